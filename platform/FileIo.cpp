@@ -1,0 +1,200 @@
+#include "platform/FileIo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace kv {
+
+Status ReadFileBytes(const std::string& path, std::string& out) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Status::FromErrno(errno, path);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return Status::FromErrno(EISDIR, path);
+  }
+  if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      out.clear();
+      return Status::FromErrno(e, path);
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return Status::Ok();
+}
+
+namespace {
+
+Status WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Status::FromErrno(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  std::string dir = ExtractFileDir(path);
+  if (dir.empty()) dir = ".";
+  std::string tmpl = JoinPath(dir, "." + ExtractFileName(path) + ".kvtmp-XXXXXX");
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return Status::FromErrno(errno, path);
+  const std::string tmp(name.data());
+  auto fail = [&](Status s) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    if (s.text.find(path) == std::string::npos) s.text += " : " + path;
+    return s;
+  };
+  struct stat old {};
+  mode_t mode = 0666;
+  if (::stat(path.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (Status s = WriteAll(fd, bytes); !s) return fail(s);
+  if (::fchmod(fd, mode) != 0) return fail(Status::FromErrno(errno));
+  if (::fsync(fd) != 0) return fail(Status::FromErrno(errno));
+  if (::close(fd) != 0) {
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    return Status::FromErrno(e, path);
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(tmp.c_str());
+    return Status::FromErrno(e, path);
+  }
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return Status::Ok();
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string ExtractFileDir(std::string_view path) {
+  const std::size_t p = path.rfind('/');
+  if (p == std::string_view::npos) return {};
+  if (p == 0) return "/";
+  std::size_t e = p;
+  while (e > 1 && path[e - 1] == '/') --e;
+  return std::string(path.substr(0, e));
+}
+
+std::string ExtractFileName(std::string_view path) {
+  const std::size_t p = path.rfind('/');
+  return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+  const std::string name = ExtractFileName(path);
+  const std::size_t p = name.rfind('.');
+  if (p == std::string::npos) return {};
+  return name.substr(p);
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  std::string base(path);
+  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+    base = std::string(path.substr(0, dot));
+  return base + std::string(ext);
+}
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string out(dir);
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  std::size_t b = 0;
+  while (b < name.size() && name[b] == '/') ++b;
+  if (out != "/") out.push_back('/');
+  out.append(name.substr(b));
+  return out;
+}
+
+std::string IncludeTrailingPathDelimiter(std::string_view path) {
+  std::string out(path);
+  if (out.empty() || out.back() != '/') out.push_back('/');
+  return out;
+}
+
+std::string ExcludeTrailingPathDelimiter(std::string_view path) {
+  std::string out(path);
+  while (out.size() > 1 && out.back() == '/') out.pop_back();
+  return out;
+}
+
+std::string ExpandFileName(std::string_view path) {
+  std::string full;
+  if (!path.empty() && path[0] == '/') {
+    full = std::string(path);
+  } else {
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return std::string(path);
+    full = JoinPath(cwd, path);
+  }
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i <= full.size()) {
+    const std::size_t j = full.find('/', i);
+    const std::size_t e = j == std::string::npos ? full.size() : j;
+    const std::string part = full.substr(i, e - i);
+    if (part.empty() || part == ".") {
+    } else if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else {
+      parts.push_back(part);
+    }
+    if (j == std::string::npos) break;
+    i = j + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+}  // namespace kv

@@ -1,0 +1,214 @@
+#include "platform/IniFile.h"
+
+#include <cerrno>
+
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+bool TryParseInteger(std::string_view s, long long& out) {
+  if (s.empty()) return false;
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[i] == '-' || s[i] == '+') {
+    neg = s[i] == '-';
+    ++i;
+  }
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= s.size()) return false;
+  unsigned long long v = 0;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return false;
+    if (v > (~0ULL - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) return false;
+    v = v * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+  }
+  if (base == 10) {
+    if (!neg && v > 9223372036854775807ULL) return false;
+    if (neg && v > 9223372036854775808ULL) return false;
+    out = neg ? static_cast<long long>(0 - v) : static_cast<long long>(v);
+  } else {
+    // Hexadecimal values keep their bit pattern, as the platform read them.
+    out = static_cast<long long>(v);
+    if (neg) out = -out;
+  }
+  return true;
+}
+
+IniFile::IniFile(std::string path) : path_(std::move(path)) { Load(); }
+
+Status IniFile::Load() {
+  sections_.clear();
+  loadStatus_ = Status::Ok();
+  if (path_.empty()) return loadStatus_;
+  std::string bytes;
+  Status s = ReadFileBytes(path_, bytes);
+  if (!s) {
+    if (s.code == ENOENT || s.code == ENOTDIR) return loadStatus_;
+    loadStatus_ = s;
+    return s;
+  }
+  SetText(DecodeTextFile(bytes));
+  return loadStatus_;
+}
+
+void IniFile::SetText(std::string_view text) {
+  sections_.clear();
+  StringList lines;
+  lines.SetText(text);
+  Section* cur = nullptr;
+  for (const std::string& raw : lines) {
+    const std::string line = Trim(raw);
+    if (line.empty() || line[0] == ';') continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}});
+      cur = &sections_.back();
+      continue;
+    }
+    if (!cur) continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      cur->entries.push_back(Entry{line, {}, false});
+    } else {
+      cur->entries.push_back(Entry{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), true});
+    }
+  }
+}
+
+std::string IniFile::Text() const {
+  std::string out;
+  for (const Section& sec : sections_) {
+    out += "[" + sec.name + "]\r\n";
+    for (const Entry& e : sec.entries) {
+      out += e.key;
+      if (e.hasValue) out += "=" + e.value;
+      out += "\r\n";
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+IniFile::Section* IniFile::Find(std::string_view section) {
+  for (Section& s : sections_)
+    if (AnsiSameText(s.name, section)) return &s;
+  return nullptr;
+}
+
+const IniFile::Section* IniFile::Find(std::string_view section) const {
+  for (const Section& s : sections_)
+    if (AnsiSameText(s.name, section)) return &s;
+  return nullptr;
+}
+
+bool IniFile::SectionExists(std::string_view section) const { return Find(section) != nullptr; }
+
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
+  const Section* s = Find(section);
+  if (!s) return false;
+  for (const Entry& e : s->entries)
+    if (AnsiSameText(e.key, key)) return true;
+  return false;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
+  const Section* s = Find(section);
+  if (s) {
+    for (const Entry& e : s->entries)
+      if (AnsiSameText(e.key, key)) return e.value;
+  }
+  return std::string(def);
+}
+
+long long IniFile::ReadInteger(std::string_view section, std::string_view key,
+                               long long def) const {
+  const std::string v = ReadString(section, key, "");
+  long long out = 0;
+  return TryParseInteger(v, out) ? out : def;
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  Section* s = Find(section);
+  if (!s) {
+    sections_.push_back(Section{std::string(section), {}});
+    s = &sections_.back();
+  }
+  for (Entry& e : s->entries) {
+    if (AnsiSameText(e.key, key)) {
+      e.value = std::string(value);
+      e.hasValue = true;
+      return;
+    }
+  }
+  s->entries.push_back(Entry{std::string(key), std::string(value), true});
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, long long value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+StringList IniFile::ReadSection(std::string_view section) const {
+  StringList out;
+  if (const Section* s = Find(section))
+    for (const Entry& e : s->entries) out.Add(e.key);
+  return out;
+}
+
+StringList IniFile::ReadSectionValues(std::string_view section) const {
+  StringList out;
+  if (const Section* s = Find(section))
+    for (const Entry& e : s->entries) out.Add(e.hasValue ? e.key + "=" + e.value : e.key);
+  return out;
+}
+
+StringList IniFile::ReadSections() const {
+  StringList out;
+  for (const Section& s : sections_) out.Add(s.name);
+  return out;
+}
+
+void IniFile::EraseSection(std::string_view section) {
+  for (auto it = sections_.begin(); it != sections_.end();) {
+    if (AnsiSameText(it->name, section)) it = sections_.erase(it);
+    else ++it;
+  }
+}
+
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+  Section* s = Find(section);
+  if (!s) return;
+  for (auto it = s->entries.begin(); it != s->entries.end(); ++it) {
+    if (AnsiSameText(it->key, key)) {
+      s->entries.erase(it);
+      return;
+    }
+  }
+}
+
+Status IniFile::UpdateFile() const {
+  if (path_.empty()) return Status::Error(EINVAL, "Kein Dateiname für die INI-Datei");
+  return WriteFileAtomic(path_, EncodeTextFile(Text()));
+}
+
+}  // namespace kv

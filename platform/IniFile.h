@@ -1,0 +1,85 @@
+#pragma once
+// An INI file held in memory: read whole when made, written whole by UpdateFile.
+//
+// Reading: each line is trimmed; empty lines and lines beginning with ";" are skipped;
+// "[name]" opens a section; lines before the first section are ignored; other lines
+// split at their first "=" into key and value, both trimmed (a line without "=" is a
+// key without value). Sections and keys compare without regard to case.
+// Writing: "[name]", the entries as key=value, one empty line after each section,
+// CR LF line ends, Windows-1252 (UTF-8 with a byte-order mark when a character does
+// not fit); the new file replaces the old one atomically.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Status.h"
+#include "platform/StringList.h"
+
+namespace kv {
+
+class IniFile {
+ public:
+  struct Entry {
+    std::string key;
+    std::string value;
+    bool hasValue = true;
+  };
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+  };
+
+  // An empty INI object that UpdateFile would write to the path.
+  IniFile() = default;
+  explicit IniFile(std::string path);
+
+  // Reads the file; a missing file reads as empty and succeeds. Any other read error
+  // (a folder, no access) leaves the object empty and is returned.
+  Status Load();
+  Status LoadStatus() const { return loadStatus_; }
+  // Parses INI text (already UTF-8).
+  void SetText(std::string_view text);
+  std::string Text() const;
+
+  const std::string& FileName() const { return path_; }
+
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view key) const;
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view def) const;
+  // Decimal, or hexadecimal with "0x" or "$"; the default otherwise.
+  long long ReadInteger(std::string_view section, std::string_view key, long long def) const;
+  // A whole number other than 0 is true; the default when the value is no number.
+  bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, long long value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+
+  // Keys of a section in file order.
+  StringList ReadSection(std::string_view section) const;
+  // key=value lines of a section.
+  StringList ReadSectionValues(std::string_view section) const;
+  StringList ReadSections() const;
+  void EraseSection(std::string_view section);
+  void DeleteKey(std::string_view section, std::string_view key);
+
+  const std::vector<Section>& Sections() const { return sections_; }
+  std::vector<Section>& Sections() { return sections_; }
+
+  // Writes the whole object to the file it was made from.
+  Status UpdateFile() const;
+
+ private:
+  Section* Find(std::string_view section);
+  const Section* Find(std::string_view section) const;
+
+  std::string path_;
+  std::vector<Section> sections_;
+  Status loadStatus_;
+};
+
+// Parses "123", "-5", "0x1F", "$1F" (blanks around are not allowed).
+bool TryParseInteger(std::string_view text, long long& out);
+
+}  // namespace kv

@@ -1,0 +1,26 @@
+#pragma once
+// The result of an operation that can fail: a code (0 = success) and a German text.
+// Codes of operating-system failures are the errno values of the failing call.
+#include <string>
+#include <utility>
+
+namespace kv {
+
+struct Status {
+  int code = 0;
+  std::string text;
+
+  bool ok() const { return code == 0; }
+  explicit operator bool() const { return ok(); }
+
+  static Status Ok() { return {}; }
+  static Status Error(int c, std::string t) { return Status{c == 0 ? -1 : c, std::move(t)}; }
+  // "Systemfehler:<code> <text>" for errno, with the German text of the error and,
+  // when given, what was being done ("... : /pfad").
+  static Status FromErrno(int err, const std::string& context = {});
+};
+
+// The German text of an errno value (falls back to the C library's text).
+std::string SystemErrorText(int err);
+
+}  // namespace kv

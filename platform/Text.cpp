@@ -1,0 +1,262 @@
+#include "platform/Text.h"
+
+#include <array>
+#include <cstdint>
+
+namespace kv {
+namespace {
+
+// Code points of the bytes 0x80..0x9F in Windows-1252; 0 marks the five unused bytes,
+// which are kept as the C1 control of the same value.
+constexpr std::array<std::uint16_t, 32> kHigh = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Decodes one UTF-8 sequence at i; returns its length, 0 when invalid.
+std::size_t DecodeOne(std::string_view s, std::size_t i, std::uint32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    cp = b0;
+    return 1;
+  }
+  std::size_t len = 0;
+  std::uint32_t min = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1F;
+    min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0F;
+    min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+// Folds a Latin-1 code point (U+00C0..U+00FE) keeping its two-byte form.
+std::uint32_t LowerLatin1(std::uint32_t cp) {
+  if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 0x20;
+  return cp;
+}
+std::uint32_t UpperLatin1(std::uint32_t cp) {
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+  return cp;
+}
+// Latin Extended-A pairs that Windows-1252 holds (Š š, Œ œ, Ž ž) fold too.
+std::uint32_t LowerExtA(std::uint32_t cp) {
+  if (cp == 0x160 || cp == 0x152 || cp == 0x17D) return cp + 1;
+  return cp;
+}
+std::uint32_t UpperExtA(std::uint32_t cp) {
+  if (cp == 0x161 || cp == 0x153 || cp == 0x17E) return cp - 1;
+  return cp;
+}
+
+template <bool Upper>
+std::string FoldCase(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      char c = static_cast<char>(b);
+      if (Upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+      if (!Upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    std::uint32_t cp = 0;
+    const std::size_t len = DecodeOne(s, i, cp);
+    if (len == 2) {
+      std::uint32_t f = Upper ? UpperExtA(UpperLatin1(cp)) : LowerExtA(LowerLatin1(cp));
+      // ÿ has its capital outside the two-byte range; keep it as it is.
+      AppendUtf8(out, f);
+    } else if (len == 0) {
+      out.push_back(s[i]);
+      ++i;
+      continue;
+    } else {
+      out.append(s.substr(i, len));
+    }
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::uint32_t cp = 0;
+    const std::size_t len = DecodeOne(s, i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string Win1252ToUtf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  for (char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80) {
+      out.push_back(ch);
+    } else if (b < 0xA0) {
+      const std::uint16_t cp = kHigh[b - 0x80];
+      AppendUtf8(out, cp ? cp : b);
+    } else {
+      AppendUtf8(out, b);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Utf8ToWin1252(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::uint32_t cp = 0;
+    const std::size_t len = DecodeOne(s, i, cp);
+    if (len == 0) return std::nullopt;
+    i += len;
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out.push_back(static_cast<char>(cp));
+      continue;
+    }
+    bool found = false;
+    for (std::size_t k = 0; k < kHigh.size(); ++k) {
+      const std::uint32_t mapped = kHigh[k] ? kHigh[k] : static_cast<std::uint32_t>(0x80 + k);
+      if (mapped == cp) {
+        out.push_back(static_cast<char>(0x80 + k));
+        found = true;
+        break;
+      }
+    }
+    if (!found) return std::nullopt;
+  }
+  return out;
+}
+
+std::string DecodeTextFile(std::string_view bytes) {
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+  bool multibyte = false;
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      multibyte = true;
+      break;
+    }
+  }
+  if (!multibyte) return std::string(bytes);
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  return Win1252ToUtf8(bytes);
+}
+
+std::string EncodeTextFile(std::string_view utf8) {
+  if (auto ansi = Utf8ToWin1252(utf8)) return *ansi;
+  std::string out = "\xEF\xBB\xBF";
+  out.append(utf8);
+  return out;
+}
+
+std::string AnsiLowerCase(std::string_view s) { return FoldCase<false>(s); }
+std::string AnsiUpperCase(std::string_view s) { return FoldCase<true>(s); }
+
+std::string AsciiUpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+std::string AsciiLowerCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+bool AnsiSameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return AnsiLowerCase(a) == AnsiLowerCase(b);
+}
+
+int AnsiCompareText(std::string_view a, std::string_view b) {
+  const std::string la = AnsiLowerCase(a);
+  const std::string lb = AnsiLowerCase(b);
+  return la.compare(lb);
+}
+
+namespace {
+bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+}  // namespace
+
+std::string Trim(std::string_view s) {
+  std::size_t b = 0;
+  std::size_t e = s.size();
+  while (b < e && IsTrimmed(s[b])) ++b;
+  while (e > b && IsTrimmed(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+std::string TrimLeft(std::string_view s) {
+  std::size_t b = 0;
+  while (b < s.size() && IsTrimmed(s[b])) ++b;
+  return std::string(s.substr(b));
+}
+
+std::string TrimRight(std::string_view s) {
+  std::size_t e = s.size();
+  while (e > 0 && IsTrimmed(s[e - 1])) --e;
+  return std::string(s.substr(0, e));
+}
+
+std::size_t Utf8Length(std::string_view s) {
+  std::size_t n = 0;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::uint32_t cp = 0;
+    const std::size_t len = DecodeOne(s, i, cp);
+    i += len ? len : 1;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace kv

@@ -1,0 +1,46 @@
+#pragma once
+// Text inside the program is UTF-8. Files that older versions wrote in the
+// Windows ANSI code page are read as Windows-1252 and written back that way
+// while every character fits, else as UTF-8 with a byte-order mark.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+bool IsValidUtf8(std::string_view s);
+
+// Every byte of a Windows-1252 text as its UTF-8 form ("\xB6" becomes U+00B6).
+std::string Win1252ToUtf8(std::string_view s);
+// The UTF-8 text in Windows-1252, or nothing when a character does not fit.
+std::optional<std::string> Utf8ToWin1252(std::string_view s);
+
+// Bytes of a text file as UTF-8: a UTF-8 byte-order mark is dropped; a text that is
+// valid UTF-8 with at least one multi-byte character is taken as it is; any other
+// text is read as Windows-1252.
+std::string DecodeTextFile(std::string_view bytes);
+// UTF-8 text as file bytes: Windows-1252 when every character fits, else UTF-8
+// behind a byte-order mark.
+std::string EncodeTextFile(std::string_view utf8);
+
+// Case folding as the ANSI rules do it: ASCII and the Latin-1 letters
+// (ä/Ä, ö/Ö, ü/Ü, é/É ...) fold; other characters pass unchanged. The byte length
+// never changes, so positions found in a folded text hold in the original.
+std::string AnsiLowerCase(std::string_view s);
+std::string AnsiUpperCase(std::string_view s);
+// ASCII-only folding, umlauts keep their case.
+std::string AsciiUpperCase(std::string_view s);
+std::string AsciiLowerCase(std::string_view s);
+bool AnsiSameText(std::string_view a, std::string_view b);
+// <0, 0, >0 after folding.
+int AnsiCompareText(std::string_view a, std::string_view b);
+
+// Trim blanks and control characters (every byte up to 0x20) at the ends.
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+// Number of characters (code points) of a UTF-8 text; invalid bytes count one each.
+std::size_t Utf8Length(std::string_view s);
+
+}  // namespace kv

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test.
+# KV_SANITIZE=1 builds a second tree with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-asan and runs the tests there as well.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/kv-xdg.XXXXXX)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=offscreen
+JOBS="${KV_JOBS:-$(nproc)}"
+
+./scripts/build.sh
+ctest --test-dir "${KV_BUILD_DIR:-build}" --output-on-failure -j "$JOBS"
+
+if [ "${KV_SANITIZE:-0}" = "1" ]; then
+  KV_BUILD_DIR=build-asan KV_BUILD_TYPE=Debug ./scripts/build.sh -DKV_SANITIZE=ON
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$JOBS"
+fi

@@ -1,0 +1,29 @@
+#include <gtest/gtest.h>
+
+#include "platform/Text.h"
+
+using namespace kv;
+
+TEST(Text, Win1252RoundTrip) {
+  const std::string utf8 = "\xC2\xB6 \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x82\xAC";  // ¶ äöü €
+  auto ansi = Utf8ToWin1252(utf8);
+  ASSERT_TRUE(ansi.has_value());
+  EXPECT_EQ(*ansi, "\xB6 \xE4\xF6\xFC \x80");
+  EXPECT_EQ(Win1252ToUtf8(*ansi), utf8);
+}
+
+TEST(Text, EncodeFallsBackToUtf8WithBom) {
+  const std::string greek = "\xCE\xB1";  // α does not fit
+  EXPECT_EQ(EncodeTextFile(greek), "\xEF\xBB\xBF" + greek);
+  EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBF" + greek), greek);
+  EXPECT_EQ(DecodeTextFile("\xE4"), "\xC3\xA4");
+}
+
+TEST(Text, CaseFoldingKeepsLength) {
+  EXPECT_EQ(AnsiLowerCase("\xC3\x84" "B"), "\xC3\xA4" "b");
+  EXPECT_EQ(AnsiUpperCase("\xC3\xBC" "x"), "\xC3\x9C" "X");
+  EXPECT_TRUE(AnsiSameText("\xC3\x84rger", "\xC3\xA4RGER"));
+  EXPECT_EQ(AsciiUpperCase("\xC3\xA4" "a"), "\xC3\xA4" "A");
+  // Bytes that are not UTF-8 pass unchanged.
+  EXPECT_EQ(AnsiLowerCase("\xFF" "A"), "\xFF" "a");
+}
