@@ -1,0 +1,132 @@
+#include "platform/DosAttributes.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/FileIo.h"
+
+namespace kv {
+namespace {
+
+constexpr const char* kOwnAttr = "user.karveno.dosattr";
+constexpr const char* kSambaAttr = "user.DOSATTRIB";
+
+struct Stored {
+  bool present = false;
+  int bits = 0;               // hidden, system and archive as stored
+  std::int64_t mtimeNs = 0;   // change state when archive was cleared
+  std::int64_t size = -1;
+};
+
+Stored ReadStored(const std::string& path) {
+  Stored s;
+  char buf[128];
+  ssize_t n = ::getxattr(path.c_str(), kOwnAttr, buf, sizeof buf - 1);
+  if (n > 0) {
+    buf[n] = '\0';
+    int bits = 0;
+    long long m = 0, z = -1;
+    if (std::sscanf(buf, "%d;%lld;%lld", &bits, &m, &z) >= 1) {
+      s.present = true;
+      s.bits = bits & (faHidden | faSysFile | faArchive);
+      s.mtimeNs = m;
+      s.size = z;
+    }
+    return s;
+  }
+  n = ::getxattr(path.c_str(), kSambaAttr, buf, sizeof buf - 1);
+  if (n > 0) {
+    // Samba's older text form "0x20"; the binary forms start with a version word.
+    buf[n] = '\0';
+    if (n > 2 && buf[0] == '0' && (buf[1] == 'x' || buf[1] == 'X')) {
+      s.present = true;
+      const long v = std::strtol(buf + 2, nullptr, 16);
+      s.bits = static_cast<int>(v) & (faHidden | faSysFile | faArchive);
+      // Samba's archive bit is its own; a cleared one means "backed up".
+      s.size = -2;
+    }
+  }
+  return s;
+}
+
+int Combine(const std::string& name, const StatLite& st, const Stored& stored) {
+  int a = 0;
+  if (S_ISDIR(st.mode)) a |= faDirectory;
+  if ((st.mode & S_IWUSR) == 0) a |= faReadOnly;
+  if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= faHidden;
+  if (!stored.present) {
+    if (!S_ISDIR(st.mode)) a |= faArchive;
+    return a;
+  }
+  a |= stored.bits & (faHidden | faSysFile);
+  if (stored.bits & faArchive) {
+    a |= faArchive;
+  } else if (stored.size != -2 && (stored.mtimeNs != st.mtimeNs || stored.size != st.size)) {
+    // Changed since the archive bit was cleared.
+    a |= faArchive;
+  }
+  return a;
+}
+
+StatLite FromStat(const struct stat& st) {
+  StatLite l;
+  l.mode = st.st_mode;
+  l.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  l.size = st.st_size;
+  return l;
+}
+
+}  // namespace
+
+int DosAttributesFromStat(const std::string& path, const std::string& name, const StatLite& st) {
+  return Combine(name, st, ReadStored(path));
+}
+
+int GetDosAttributes(const std::string& path, Status* err) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (err) *err = Status::FromErrno(errno, path);
+    return -1;
+  }
+  if (err) *err = Status::Ok();
+  return Combine(ExtractFileName(ExcludeTrailingPathDelimiter(path)), FromStat(st), ReadStored(path));
+}
+
+Status SetDosAttributes(const std::string& path, int attrs) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Status::FromErrno(errno, path);
+  mode_t mode = st.st_mode & 07777;
+  if (attrs & faReadOnly) {
+    mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+  } else {
+    mode |= S_IWUSR;
+  }
+  if (mode != (st.st_mode & 07777) && ::chmod(path.c_str(), mode) != 0)
+    return Status::FromErrno(errno, path);
+
+  const int keep = attrs & (faHidden | faSysFile | faArchive);
+  char buf[96];
+  const StatLite l = FromStat(st);
+  std::snprintf(buf, sizeof buf, "%d;%lld;%lld", keep, static_cast<long long>(l.mtimeNs),
+                static_cast<long long>(l.size));
+  const bool plain = keep == faArchive || (S_ISDIR(st.st_mode) && keep == 0);
+  if (plain) {
+    // Nothing beyond the platform's defaults: drop the stored state.
+    if (::removexattr(path.c_str(), kOwnAttr) != 0 && errno != ENODATA && errno != ENOTSUP &&
+        errno != EPERM)
+      return Status::FromErrno(errno, path);
+    return Status::Ok();
+  }
+  if (::setxattr(path.c_str(), kOwnAttr, buf, std::strlen(buf), 0) != 0) {
+    if (errno == ENOTSUP || errno == EPERM) return Status::Ok();
+    return Status::FromErrno(errno, path);
+  }
+  return Status::Ok();
+}
+
+}  // namespace kv

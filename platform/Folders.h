@@ -1,0 +1,22 @@
+#pragma once
+// Where the program and its user keep files.
+#include <string>
+
+#include "platform/Status.h"
+
+namespace kv {
+
+// Full path of the running program (from /proc/self/exe).
+std::string ExecutablePath();
+// $XDG_DATA_HOME, else $HOME/.local/share.
+std::string UserDataHome();
+// $TMPDIR when it names a folder, else /tmp; without trailing "/".
+std::string TempDir();
+// A folder of this user only (mode 0700): $XDG_RUNTIME_DIR/karveno when that exists,
+// else <TempDir>/karveno-<uid>. Created on first use; a folder that belongs to another
+// user or that others may write is refused.
+Status UserPrivateTempDir(std::string& out);
+// The user's home folder.
+std::string HomeDir();
+
+}  // namespace kv
