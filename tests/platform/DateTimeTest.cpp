@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "platform/DateTime.h"
+
+using namespace kv;
+
+TEST(DateTime, EpochAndKnownDays) {
+  EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0.0);
+  EXPECT_DOUBLE_EQ(EncodeDate(1900, 1, 1), 2.0);
+  EXPECT_DOUBLE_EQ(EncodeDate(2026, 12, 15), 46371.0);
+  const DateParts p = DecodeDate(46371.75);
+  EXPECT_EQ(p.year, 2026);
+  EXPECT_EQ(p.month, 12);
+  EXPECT_EQ(p.day, 15);
+  const TimeParts t = DecodeTime(46371.75);
+  EXPECT_EQ(t.hour, 18);
+  EXPECT_EQ(t.minute, 0);
+}
+
+TEST(DateTime, MillisecondsSurviveRoundTrip) {
+  const TDateTime dt = EncodeDateTime(2026, 3, 5, 14, 7, 9, 42);
+  const TimeParts t = DecodeTime(dt);
+  EXPECT_EQ(t.second, 9);
+  EXPECT_EQ(t.ms, 42);
+  // 23:59:59.999 must not round into the next day.
+  const TDateTime late = EncodeDateTime(2026, 12, 31, 23, 59, 59, 999);
+  EXPECT_EQ(DecodeDate(late).day, 31);
+  EXPECT_EQ(DecodeTime(late).ms, 999);
+}
+
+TEST(DateTime, Weekdays) {
+  const TDateTime thu = EncodeDate(2026, 1, 1);
+  EXPECT_EQ(DayOfWeek(thu), 5);     // Sunday = 1
+  EXPECT_EQ(DayOfTheWeek(thu), 4);  // Monday = 1
+  EXPECT_EQ(DayOfTheWeek(EncodeDate(2026, 1, 4)), 7);
+  EXPECT_EQ(DayOfYear(EncodeDate(2024, 12, 31)), 366);
+}
+
+TEST(DateTime, InvalidDatesAreRefused) {
+  TDateTime out = 0;
+  EXPECT_FALSE(TryEncodeDate(2025, 2, 29, out));
+  EXPECT_TRUE(TryEncodeDate(2024, 2, 29, out));
+  EXPECT_FALSE(TryEncodeTime(24, 0, 0, 0, out));
+  EXPECT_THROW(EncodeDate(2026, 13, 1), std::invalid_argument);
+}
+
+TEST(DateTime, FormatPictures) {
+  const TDateTime dt = EncodeDateTime(2026, 3, 5, 14, 7, 9, 42);
+  struct Case {
+    const char* pic;
+    const char* want;
+  } cases[] = {
+      {"dd.mm.yyyy", "05.03.2026"},
+      {"hh:nn:ss", "14:07:09"},
+      {"hh:mm", "14:07"},
+      {"d.m.yy", "5.3.26"},
+      {"ddd dddd", "Do Donnerstag"},
+      {"mmm mmmm", "M\xC3\xA4r M\xC3\xA4rz"},
+      {"yyyy-mm-dd_hh-nn-ss-zzz", "2026-03-05_14-07-09-042"},
+      {"'Tag' d", "Tag 5"},
+      {"c", "05.03.2026 14:07:09"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDateTime(c.pic, dt), c.want) << c.pic;
+  EXPECT_EQ(DateTimeToStr(EncodeDate(2026, 3, 5)), "05.03.2026");
+}
+
+TEST(DateTime, ParsingFollowsLocale) {
+  TDateTime out = 0;
+  ASSERT_TRUE(TryStrToDate("5.3.2026", out));
+  EXPECT_DOUBLE_EQ(out, EncodeDate(2026, 3, 5));
+  ASSERT_TRUE(TryStrToDate("05.03.26", out));
+  EXPECT_DOUBLE_EQ(out, EncodeDate(2026, 3, 5));
+  EXPECT_FALSE(TryStrToDate("31.02.2026", out));
+  EXPECT_FALSE(TryStrToDate("abc", out));
+  ASSERT_TRUE(TryStrToTime("23:50", out));
+  EXPECT_DOUBLE_EQ(out, EncodeTime(23, 50, 0));
+  ASSERT_TRUE(TryStrToTime("06:00:30", out));
+  EXPECT_FALSE(TryStrToTime("25:00", out));
+  ASSERT_TRUE(TryStrToDateTime("05.03.2026 14:07:09", out));
+  EXPECT_DOUBLE_EQ(out, EncodeDateTime(2026, 3, 5, 14, 7, 9));
+}
+
+namespace {
+TDateTime FixedClock() { return EncodeDateTime(2026, 12, 15, 10, 0, 0); }
+}  // namespace
+
+TEST(DateTime, ClockCanBeReplaced) {
+  SetClockForTesting(&FixedClock);
+  EXPECT_DOUBLE_EQ(Now(), FixedClock());
+  EXPECT_DOUBLE_EQ(Today(), EncodeDate(2026, 12, 15));
+  SetClockForTesting(nullptr);
+  EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
+}

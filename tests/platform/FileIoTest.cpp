@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/DosAttributes.h"
+#include "platform/FileIo.h"
+#include "platform/FileTimes.h"
+#include "platform/StringList.h"
+#include "TempDir.h"
+
+using namespace kv;
+
+TEST(FileIo, AtomicWriteKeepsModeAndLeavesNoTemp) {
+  test::TempDir dir;
+  const std::string p = dir.Path("a.txt");
+  ASSERT_TRUE(WriteFileAtomic(p, "one").ok());
+  ::chmod(p.c_str(), 0640);
+  ASSERT_TRUE(WriteFileAtomic(p, "two").ok());
+  std::string got;
+  ASSERT_TRUE(ReadFileBytes(p, got).ok());
+  EXPECT_EQ(got, "two");
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.Root())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(FileIo, NonUtf8NamesSurvive) {
+  test::TempDir dir;
+  const std::string p = dir.Path("caf\xE9.txt");  // Latin-1 byte, not UTF-8
+  ASSERT_TRUE(WriteFileAtomic(p, "x").ok());
+  EXPECT_TRUE(FileExists(p));
+  EXPECT_EQ(ExtractFileName(p), "caf\xE9.txt");
+}
+
+TEST(FileIo, PathPieces) {
+  EXPECT_EQ(ExtractFileDir("/a/b/c.kvc"), "/a/b");
+  EXPECT_EQ(ExtractFileDir("/c.kvc"), "/");
+  EXPECT_EQ(ExtractFileDir("c.kvc"), "");
+  EXPECT_EQ(ExtractFileExt("/a.b/c"), "");
+  EXPECT_EQ(ExtractFileExt("/a/c.tar.gz"), ".gz");
+  EXPECT_EQ(ChangeFileExt("/a/karveno", ".INI"), "/a/karveno.INI");
+  EXPECT_EQ(ChangeFileExt("/a.b/c.kvc", ".bak"), "/a.b/c.bak");
+  EXPECT_EQ(JoinPath("/a/", "/b"), "/a/b");
+  EXPECT_EQ(JoinPath("/", "b"), "/b");
+  EXPECT_EQ(ExpandFileName("/a//b/./c/../d"), "/a/b/d");
+}
+
+TEST(StringList, TextSplitsAllLineEnds) {
+  StringList l;
+  l.SetText("a\r\nb\nc\rd\r\n\r\n");
+  ASSERT_EQ(l.Count(), 5);
+  EXPECT_EQ(l[3], "d");
+  EXPECT_EQ(l[4], "");
+  EXPECT_EQ(l.Text(), "a\r\nb\r\nc\r\nd\r\n\r\n");
+}
+
+TEST(StringList, DelimitedWordsWithQuotes) {
+  StringList l;
+  l.SetDelimitedText("select * from \"My Table\"  where", ' ');
+  ASSERT_EQ(l.Count(), 5);
+  EXPECT_EQ(l[3], "My Table");
+  EXPECT_EQ(l.IndexOf("FROM"), 2);
+}
+
+TEST(DosAttributes, ReadOnlyHiddenArchive) {
+  test::TempDir dir;
+  const std::string p = dir.Path(".hidden");
+  ASSERT_TRUE(WriteFileAtomic(p, "x").ok());
+  int a = GetDosAttributes(p);
+  EXPECT_TRUE(a & faHidden);
+  EXPECT_TRUE(a & faArchive);
+  EXPECT_FALSE(a & faReadOnly);
+  ASSERT_TRUE(SetDosAttributes(p, faReadOnly | faHidden).ok());
+  a = GetDosAttributes(p);
+  EXPECT_TRUE(a & faReadOnly);
+  // The archive bit reads as cleared until the file changes (where xattrs work).
+  if (!(a & faArchive)) {
+    ::chmod(p.c_str(), 0600);
+    ASSERT_TRUE(WriteFileAtomic(p + "2", "y").ok());
+    FileTimesInfo t;
+    ASSERT_TRUE(GetFileTimes(p, t).ok());
+    ASSERT_TRUE(SetFileWriteTime(p, t.write + kOneSecond * 10).ok());
+    EXPECT_TRUE(GetDosAttributes(p) & faArchive);
+  }
+  EXPECT_EQ(GetDosAttributes(dir.Path("missing")), -1);
+  EXPECT_TRUE(GetDosAttributes(dir.Root()) & faDirectory);
+}
+
+TEST(FileTimes, PackedDosTimes) {
+  const TDateTime dt = EncodeDateTime(2026, 3, 5, 14, 7, 9);
+  const std::uint32_t packed = DateTimeToFileDate(dt);
+  // two-second precision
+  EXPECT_DOUBLE_EQ(FileDateToDateTime(packed), EncodeDateTime(2026, 3, 5, 14, 7, 8));
+  EXPECT_DOUBLE_EQ(FileDateToDateTime(DateTimeToFileDate(EncodeDate(1975, 6, 1))),
+                   EncodeDate(1980, 1, 1));
+  // After 2043 the packed value has its top bit set; differences still order correctly.
+  const std::uint32_t late = DateTimeToFileDate(EncodeDate(2050, 1, 1));
+  const std::uint32_t early = DateTimeToFileDate(EncodeDate(2030, 1, 1));
+  EXPECT_GT(FileDateDiff(late, early), 0);
+  EXPECT_EQ(FileDateSecondsDiff(DateTimeToFileDate(EncodeDateTime(2044, 1, 1, 0, 0, 10)),
+                                DateTimeToFileDate(EncodeDateTime(2044, 1, 1, 0, 0, 0))),
+            10);
+}
+
+TEST(FileTimes, SetAndReadWriteTime) {
+  test::TempDir dir;
+  const std::string p = dir.Path("t");
+  ASSERT_TRUE(WriteFileAtomic(p, "x").ok());
+  const TDateTime want = EncodeDateTime(2020, 7, 1, 12, 30, 0, 500);
+  ASSERT_TRUE(SetFileWriteTime(p, want).ok());
+  FileTimesInfo t;
+  ASSERT_TRUE(GetFileTimes(p, t).ok());
+  EXPECT_NEAR(t.write, want, 0.5 / 86400000.0 * 2);
+  EXPECT_EQ(FileAge(p), DateTimeToFileDate(want));
+  EXPECT_EQ(FileAge(dir.Path("none")), -1);
+}

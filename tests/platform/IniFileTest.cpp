@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/FileIo.h"
+#include "platform/IniFile.h"
+#include "TempDir.h"
+
+using namespace kv;
+
+TEST(IniFile, ParsesThePlatformRules) {
+  IniFile ini;
+  ini.SetText(
+      "stray=before\r\n"
+      "; comment\r\n"
+      "[ Job0 ]\r\n"
+      "  Q_Text = /data/src  \r\n"
+      "noequals\r\n"
+      "empty=\r\n"
+      "\r\n"
+      "[job0]\r\n"
+      "second=x\r\n");
+  EXPECT_FALSE(ini.ValueExists("", "stray"));
+  EXPECT_EQ(ini.ReadString("JOB0", "q_text", "d"), "/data/src");
+  EXPECT_EQ(ini.ReadString("job0", "empty", "d"), "");
+  EXPECT_EQ(ini.ReadString("job0", "missing", "d"), "d");
+  EXPECT_TRUE(ini.ValueExists("job0", "noequals"));
+  // A repeated section is kept; look-ups find the first.
+  EXPECT_EQ(ini.ReadSections().Count(), 2);
+  EXPECT_EQ(ini.ReadString("job0", "second", "none"), "none");
+}
+
+TEST(IniFile, IntegersDecimalAndHex) {
+  IniFile ini;
+  ini.SetText("[a]\nx=0x1F\ny=$1F\nz=12abc\nn=-7\n");
+  EXPECT_EQ(ini.ReadInteger("a", "x", 0), 31);
+  EXPECT_EQ(ini.ReadInteger("a", "y", 0), 31);
+  EXPECT_EQ(ini.ReadInteger("a", "z", 99), 99);
+  EXPECT_EQ(ini.ReadInteger("a", "n", 0), -7);
+}
+
+TEST(IniFile, WritesLayoutWithBlankLineAndCrLf) {
+  test::TempDir dir;
+  const std::string path = dir.Path("x.ini");
+  IniFile ini(path);
+  ini.WriteString("common", "Name", "\xC3\xA4");  // ä fits Windows-1252
+  ini.WriteString("job0", "A", "1");
+  ini.WriteString("common", "Name", "b\xC3\xA4");
+  ASSERT_TRUE(ini.UpdateFile().ok());
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(path, bytes).ok());
+  EXPECT_EQ(bytes, "[common]\r\nName=b\xE4\r\n\r\n[job0]\r\nA=1\r\n\r\n");
+  IniFile again(path);
+  EXPECT_EQ(again.ReadString("common", "name", ""), "b\xC3\xA4");
+}
+
+TEST(IniFile, MissingFileReadsEmptyAndBinaryDoesNotCrash) {
+  test::TempDir dir;
+  IniFile missing(dir.Path("nope.ini"));
+  EXPECT_TRUE(missing.LoadStatus().ok());
+  EXPECT_EQ(missing.ReadSections().Count(), 0);
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 37) & 0xFF));
+  ASSERT_TRUE(WriteFileAtomic(dir.Path("bin.ini"), garbage).ok());
+  IniFile bin(dir.Path("bin.ini"));
+  EXPECT_TRUE(bin.LoadStatus().ok());
+  IniFile folder(dir.Path(""));
+  EXPECT_FALSE(folder.LoadStatus().ok());
+}
+
+TEST(IniFile, FailedWriteIsReportedAndLeavesOldFile) {
+  test::TempDir dir;
+  // The folder vanishes between reading and writing (works as root too).
+  ASSERT_TRUE(dir.MakeDir("gone"));
+  const std::string path = dir.Path("gone/x.ini");
+  ASSERT_TRUE(WriteFileAtomic(path, "[a]\r\nk=old\r\n\r\n").ok());
+  IniFile ini(path);
+  std::filesystem::remove_all(dir.Path("gone"));
+  ini.WriteString("a", "k", "new");
+  const Status s = ini.UpdateFile();
+  EXPECT_FALSE(s.ok());
+  EXPECT_NE(s.text.find("Systemfehler:"), std::string::npos);
+
+  // A target that is a folder: the write fails and the folder stays.
+  ASSERT_TRUE(dir.MakeDir("isdir"));
+  IniFile onDir(dir.Path("isdir"));
+  onDir.WriteString("a", "k", "v");
+  EXPECT_FALSE(onDir.UpdateFile().ok());
+  EXPECT_TRUE(DirectoryExists(dir.Path("isdir")));
+}
