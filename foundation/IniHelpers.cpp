@@ -1,0 +1,167 @@
+#include "foundation/IniHelpers.h"
+
+#include <cerrno>
+#include <climits>
+#include <exception>
+
+#include "foundation/LastError.h"
+#include "foundation/Trace.h"
+#include "platform/IniFile.h"
+#include "platform/StringList.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+bool Fail(const Status& s) {
+  SetLastError(s.code, s.text);
+  return false;
+}
+
+// Hexadecimal values keep their 32-bit pattern ("$FFFFFFFF" is -1), decimal values must
+// fit.
+bool ToInt32(const std::string& text, int& out) {
+  long long v = 0;
+  if (!TryParseInteger(text, v)) return false;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const bool hex = i < text.size() && (text[i] == '$' || (text[i] == '0' && i + 1 < text.size() &&
+                                                          (text[i + 1] == 'x' || text[i + 1] == 'X')));
+  if (hex && v >= 0 && v <= 0xFFFFFFFFLL) {
+    out = static_cast<int>(static_cast<unsigned int>(v));
+    return true;
+  }
+  if (v < INT_MIN || v > INT_MAX) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+std::string Header(const std::string& name) { return "[" + name + "]"; }
+
+int FindHeader(const StringList& lines, const std::string& name) {
+  const std::string h = Header(name);
+  for (int i = 0; i < lines.Count(); ++i)
+    if (AnsiSameText(lines[i], h)) return i;
+  return -1;
+}
+
+}  // namespace
+
+std::string IniReadString(const std::string& fileName, const std::string& section,
+                          const std::string& key, const std::string& def) {
+  IniFile ini(fileName);
+  if (!ini.LoadStatus()) {
+    Fail(ini.LoadStatus());
+    return def;
+  }
+  return ini.ReadString(section, key, def);
+}
+
+int IniReadInteger(const std::string& fileName, const std::string& section,
+                   const std::string& key, int def) {
+  IniFile ini(fileName);
+  if (!ini.LoadStatus()) {
+    Fail(ini.LoadStatus());
+    return def;
+  }
+  if (!ini.ValueExists(section, key)) return def;
+  int v = 0;
+  return ToInt32(ini.ReadString(section, key, ""), v) ? v : def;
+}
+
+bool IniSetValues(const std::string& fileName, const std::vector<std::string>& names,
+                  const std::vector<std::string>& values) {
+  try {
+    StringList lines;
+    if (Status s = lines.LoadFromFile(fileName); !s) return Fail(s);
+    bool changed = false;
+    for (std::string& line : lines.Lines()) {
+      const std::size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      for (std::size_t n = 0; n < names.size() && n < values.size(); ++n) {
+        if (!AnsiSameText(key, names[n])) continue;
+        std::string next = key + "=" + values[n];
+        if (next != line) {
+          line = std::move(next);
+          changed = true;
+        }
+      }
+    }
+    // An unchanged file is left as it is (same bytes, same time stamp).
+    if (changed) {
+      if (Status s = lines.SaveToFile(fileName); !s) return Fail(s);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    return Fail(Status::Error(EIO, e.what()));
+  }
+}
+
+bool RenameIniSection(const std::string& fileName, const std::string& oldName,
+                      const std::string& newName) {
+  if (oldName == newName) return true;
+  try {
+    StringList lines;
+    if (Status s = lines.LoadFromFile(fileName); !s) return Fail(s);
+    const int pos = FindHeader(lines, oldName);
+    if (pos < 0) {
+      SetLastError(ENOENT, "Abschnitt " + Header(oldName) + " wurde nicht gefunden : " + fileName);
+      return false;
+    }
+    lines[pos] = Header(newName);
+    if (Status s = lines.SaveToFile(fileName); !s) return Fail(s);
+    return true;
+  } catch (const std::exception& e) {
+    return Fail(Status::Error(EIO, e.what()));
+  }
+}
+
+bool SwapIniSection(const std::string& fileName, const std::string& nameA,
+                    const std::string& nameB) {
+  if (nameA == nameB) return false;
+  DebugTrace("SwapIniSection " + fileName);
+  try {
+    StringList lines;
+    if (Status s = lines.LoadFromFile(fileName); !s) {
+      DebugTrace(s.text);
+      return Fail(s);
+    }
+    int posA = FindHeader(lines, nameA);
+    int posB = FindHeader(lines, nameB);
+    DebugTrace("SwapIniSection [" + nameA + "] Pos.1.alt " + std::to_string(posA));
+    DebugTrace("SwapIniSection [" + nameB + "] Pos.2.alt " + std::to_string(posB));
+    if (posA < 0 && posB < 0) {
+      SetLastError(ENOENT, "Abschnitte " + Header(nameA) + " und " + Header(nameB) +
+                               " wurden nicht gefunden : " + fileName);
+      return false;
+    }
+    if (posA >= 0) lines[posA] = Header(nameB);
+    if (posB >= 0) lines[posB] = Header(nameA);
+    if (Status s = lines.SaveToFile(fileName); !s) {
+      DebugTrace(s.text);
+      return Fail(s);
+    }
+    // Where each name's header stands now.
+    std::swap(posA, posB);
+    DebugTrace("SwapIniSection [" + nameA + "] Pos.1.neu " + std::to_string(posA));
+    DebugTrace("SwapIniSection [" + nameB + "] Pos.2.neu " + std::to_string(posB));
+    return true;
+  } catch (const std::exception& e) {
+    DebugTrace(e.what());
+    return Fail(Status::Error(EIO, e.what()));
+  }
+}
+
+bool IniEraseSection(const std::string& fileName, const std::string& section) {
+  IniFile ini(fileName);
+  if (!ini.LoadStatus()) return Fail(ini.LoadStatus());
+  // Rewriting a file whose section is not there would only strip its comment lines.
+  if (!ini.SectionExists(section)) return true;
+  ini.EraseSection(section);
+  if (Status s = ini.UpdateFile(); !s) return Fail(s);
+  return true;
+}
+
+}  // namespace kv
