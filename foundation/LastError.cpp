@@ -1,5 +1,9 @@
 #include "foundation/LastError.h"
 
+#include <cerrno>
+
+#include "platform/Status.h"
+
 namespace kv {
 
 int LastErrorCode = 0;
@@ -11,5 +15,11 @@ void SetLastError(int code, const std::string& text) {
 }
 
 void ClearLastError() { SetLastError(0, {}); }
+
+std::string LastSysErrorText() {
+  const int code = errno;
+  SetLastError(code, SystemErrorText(code));
+  return "Systemfehler:" + std::to_string(code) + " " + LastErrorText;
+}
 
 }  // namespace kv

@@ -1,7 +1,16 @@
 #include "foundation/Trace.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
+#include "foundation/FoundationLists.h"
+#include "foundation/Identity.h"
+#include "foundation/MessageLog.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/TextUtils.h"
+#include "platform/DateTime.h"
 #include "platform/EventPump.h"
 
 namespace kv {
@@ -11,9 +20,44 @@ bool Debug2 = false;
 bool Debug3 = false;
 bool MyDebugger = false;
 bool MyDebugLogSave = false;
+int LastDebugStep = 0;
+
+namespace {
+// Lines from several threads (a timer's error line) must not interleave.
+std::mutex& SinkMutex() {
+  static std::mutex m;
+  return m;
+}
+TraceSink& Sink() {
+  static TraceSink sink;
+  return sink;
+}
+bool TraceToStderr() {
+  const char* v = std::getenv("KARVENO_TRACE_STDERR");
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
+}  // namespace
+
+void SetTraceSink(TraceSink sink) {
+  std::lock_guard<std::mutex> lock(SinkMutex());
+  Sink() = std::move(sink);
+}
+
+void DebuggerOutput(const std::string& line) {
+  std::lock_guard<std::mutex> lock(SinkMutex());
+  if (Sink()) Sink()(line);
+  if (TraceToStderr()) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
+  }
+}
+
+std::string TraceLineText(const std::string& text) {
+  return ProgramBaseName + " . " + ModuleTag + " . " + text;
+}
 
 void DebugTraceAlways(const std::string& text) {
-  std::fprintf(stderr, "karveno . fu . %s\n", text.c_str());
+  DebuggerOutput(TraceLineText(text));
   ProcessMessages();
 }
 
@@ -22,11 +66,57 @@ void DebugTrace(const std::string& text) {
   DebugTraceAlways(text);
 }
 
-void DebugTraceList(const std::string& text) { DebugTrace(text); }
+void DebugTraceList(const std::string& text) {
+  if (!Debug1) return;
+  const std::string line = TraceLineText(text);
+  DebuggerOutput(line);
+  if (ListExists(&DebugInfo)) DebugInfo.Add(DateTimeToStr(Now()) + " . " + line);
+  ProcessMessages();
+}
+
+void DebugTraceValue(const std::string& name, std::int64_t value) {
+  if (!Debug1) return;
+  DebugTrace(name + " = " + FormatInt64(15, value));
+}
+
+void DebugTraceNumber(const std::string& name, std::int64_t value) {
+  if (!Debug1) return;
+  DebugTrace(FormatInt64(15, value) + " = " + name);
+}
+
+void DebugTraceLines(const StringList& lines) {
+  if (!Debug1) return;
+  for (const auto& line : lines) DebugTrace(line);
+}
 
 void myDbg(const std::string& text) {
   if (!MyDebugger) return;
-  std::fprintf(stderr, "karveno . myDbg . %s\n", text.c_str());
+  if (MyDebugLogSave) DebugListAddSaveQuiet(text);
+  DebuggerOutput(ProgramBaseName + " . myDbg . " + text);
+}
+
+void MyDebugBlock(const std::string& text) {
+  if (!MyDebugger) return;
+  myDbg(" ");
+  myDbg(DashLine(80));
+  myDbg(text);
+  myDbg(DashLine(80));
+}
+
+void MyDebugValue(const std::string& name, std::int64_t value) {
+  if (!MyDebugger) return;
+  myDbg(name + " = " + FormatInt64(15, value));
+}
+
+void MyDebugStep(int step, const std::string& text) {
+  LastDebugStep = step;
+  if (!MyDebugger) return;
+  myDbg("MyDebugStep: " + FormatInt64(3, step) + " = " + text);
+}
+
+void MyDebugBool(const std::string& name, bool value) {
+  if (!MyDebugger) return;
+  myDbg(name + " = " + BoolToJaNein(value));
 }
 
 }  // namespace kv

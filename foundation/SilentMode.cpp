@@ -1,0 +1,7 @@
+#include "foundation/SilentMode.h"
+
+namespace kv {
+
+bool SilentMode = false;
+
+}  // namespace kv

@@ -1,0 +1,380 @@
+#include "foundation/Startup.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/FoundationLists.h"
+#include "foundation/Identity.h"
+#include "foundation/IniHelpers.h"
+#include "foundation/LastError.h"
+#include "foundation/ListSave.h"
+#include "foundation/LogFiles.h"
+#include "foundation/MaxRunTime.h"
+#include "foundation/ProcessHelpers.h"
+#include "foundation/RestartWait.h"
+#include "foundation/SilentMode.h"
+#include "foundation/StatusReporter.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/TextUtils.h"
+#include "foundation/TimerStats.h"
+#include "foundation/Trace.h"
+#include "foundation/XBusy.h"
+#include "foundation/XDialog.h"
+#include "foundation/XMail.h"
+#include "platform/DateTime.h"
+#include "platform/FileIo.h"
+#include "platform/ProcessIdentity.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+bool TempLogSave = false;
+std::string LogIniFolder;
+int Bundesland = 10;
+std::int64_t DashBoardInterval = 600000;
+std::string DashBoardEnabled = "1";
+
+std::unique_ptr<tXformat> xFormat;
+std::unique_ptr<TThreadedTimer> xTimer;
+std::unique_ptr<TThreadedTimer> xDashBoard;
+
+namespace {
+
+bool g_started = false;
+bool g_shutDown = false;
+
+bool SwitchOn(const std::string& ini, const char* key) {
+  return IniReadInteger(ini, "KVN", key, 0) == 1;
+}
+
+bool ParseWholeNumber(const std::string& text, std::int64_t& out) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  const char* first = t.data();
+  const char* last = t.data() + t.size();
+  const auto r = std::from_chars(first, last, out);
+  return r.ec == std::errc() && r.ptr == last;
+}
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void TraceFree(StringList& list, const char* name) {
+  DebugTrace(std::string(name) + ".free");
+  FreeList(list);
+}
+
+template <typename T>
+void TraceReset(std::unique_ptr<T>& object, const char* traceText) {
+  DebugTrace(traceText);
+  object.reset();
+}
+
+// The two threaded timers are freed guarded: an error is recorded and the shut-down
+// goes on.
+void FreeTimerGuarded(std::unique_ptr<TThreadedTimer>& timer, const char* name) {
+  try {
+    DebugTrace(std::string(name) + ".free");
+    timer.reset();
+  } catch (const std::exception& e) {
+    const std::string line = std::string(name) + ".free " + e.what();
+    if (ListExists(&DebugInfo)) DebugInfo.Add(line);
+    DebugTrace(line);
+  }
+}
+
+// Disables a threaded timer; a tick that was under way gets half a second to finish
+// before the objects it may touch are freed. Without a running worker there is
+// nothing to wait for.
+void StopTimer(TThreadedTimer* timer) {
+  if (timer == nullptr) return;
+  const bool wasRunning = timer->Running();
+  timer->SetEnabled(false);
+  if (wasRunning) SleepMs(500);
+}
+
+void LoadIfPresent(StringList& list, const std::string& file) {
+  if (file.empty() || !FileExists(file)) return;
+  StringList loaded;
+  if (loaded.LoadFromFile(file).ok()) list = std::move(loaded);
+}
+
+void ReadProgramIni(const std::string& ini) {
+  // 7. The trace switches; from here on the trace works.
+  Debug1 = SwitchOn(ini, "Debug1");
+  Debug2 = SwitchOn(ini, "Debug2");
+  Debug3 = SwitchOn(ini, "Debug3");
+  MyDebugger = SwitchOn(ini, "MyDebugger");
+  MyDebugLogSave = SwitchOn(ini, "MyDebugLogSave");
+  TempLogSave = SwitchOn(ini, "TempLogSave");
+
+  // 8. The "LOG" folder is only made; nothing else uses it.
+  LogIniFolder = Trim(IniReadString(ini, "LOG", "LOG", ""));
+  if (LogIniFolder.empty()) LogIniFolder = GetExeDir();
+  if (!ForceDirsW(LogIniFolder)) LogIniFolder = GetExeDir();
+
+  // 9.
+  Bundesland = StrToIntDefTrim(IniReadString(ini, "KVN", "BUNDESLAND", "10"), 10);
+  if (Bundesland == 0) Bundesland = 10;
+}
+
+void StartTimerStatistics() {
+  const std::string debugIni = JoinPath(GetExeDir(), "kvndebug.ini");
+  const std::string value = IniReadString(debugIni, ProgramBaseName, "TIMER_MSEK", "x");
+  if (value == "x") {
+    DebugTraceList("TimeDebug.Enabled=0");
+    return;
+  }
+  DebugTraceList("TimeDebug.Enabled=1");
+  // A value that is no whole number keeps the interval of 500 ms; the statistics are
+  // switched on all the same.
+  int interval = 0;
+  if (TryStrToIntTrim(IniReadString(debugIni, ProgramBaseName, "TIMER_MSEK",
+                                    std::to_string(TimerStatsInterval)),
+                      interval))
+    TimerStatsInterval = interval;
+  if (ListExists(&TimerInfo)) TimerInfo.Add(TimerLogFile);
+  DebugTraceList("TimeDebug.Timer  =" + std::to_string(TimerStatsInterval) + " mSek");
+  TimerSecondsHistogram.fill(0);
+}
+
+void StartDashBoardTimer(const std::string& ini) {
+  DebugTrace("fu.initialization DashBoard");
+  xDashBoard->SetOnTimer([](TThreadedTimer*) { MeldungSendTimer(); });
+  std::int64_t interval = 0;
+  if (!ParseWholeNumber(IniReadString(ini, "DashBoard", "Interval", "600000"), interval))
+    interval = 600000;
+  DashBoardInterval = interval;
+  xDashBoard->SetInterval(interval);
+  MeldungServer("default");
+  DashBoardEnabled = IniReadString(ini, "DashBoard", "Enabled", "1");
+  if (DashBoardEnabled == "1") xDashBoard->SetEnabled(true);
+  DebugTraceList(xDashBoard->Enabled() ? "DashBoard.Enabled=1" : "DashBoard.Enabled=0");
+}
+
+}  // namespace
+
+bool FoundationStarted() { return g_started; }
+
+bool FoundationStartup() {
+  if (g_started) return false;
+  g_started = true;
+  g_shutDown = false;
+
+  // 1. Dialogs follow the active window through their parents in the window layer.
+  // 2.
+  DisableGhosting();
+  // 3.
+  Locale().TwoDigitYearCenturyWindow = 70;
+  // 4. TLS comes from the system's OpenSSL: there is no library folder to point at.
+
+  // 5. Identity.
+  ProgramBaseName = GetExeBaseName();
+  ModuleTag = "fu";
+  ComputerNameText = ComputerName();
+  LocalIPv4Value = IdentityIPv4();
+  IP4OctetForm three;
+  three.threeDigits = true;
+  LocalIPv4Text = IP4FormatParts(LocalIPv4Value, ".", {three, three, three, three});
+  ProgramProcessId = IdentityProcessId();
+  RunId = BuildRunId(LocalIPv4Value, ProgramProcessId);
+
+  // 6.
+  xBusy = std::make_unique<tXbusy>();
+  xFormat = std::make_unique<tXformat>();
+  xDialog = std::make_unique<tXdialog>();
+  xMail = std::make_unique<txmail>();
+  xTimer = std::make_unique<TThreadedTimer>();
+  xDashBoard = std::make_unique<TThreadedTimer>();
+
+  // 7. to 9.
+  const std::string ini = GetIniFileName();
+  ReadProgramIni(ini);
+
+  // 10.
+  DebugTrace("fu.initialization TStringLists.Create");
+  ProgramStartTime = Now();
+
+  // 11.
+  DebugTrace("fu.initialization MaxRunTime.Create");
+  MaxRunTime = std::make_unique<TMaxRunTime>(CommandLineText());
+  DebugTrace("\r\n" + MaxRunTime->Status());
+
+  // 12.
+  for (StringList* l : {&rsWinList, &SplitList, &SplitList1, &SplitList2, &tempFile, &tempSave,
+                        &tempInfo, &tempData, &tempText, &saveInfo, &formInfo, &progInfo,
+                        &UserInfo, &LastErrList, &SQLInfo, &SQLJournal, &SQLList})
+    CreateList(*l);
+
+  // 13.
+  DebugTrace("fu.initialization XML-Lists.Create");
+  CreateList(xmlDataList);
+  CreateList(xmlDataList1);
+  tempMemoryStream = std::make_unique<std::string>();
+  PdfViewerProcess = 0;
+
+  // 14.
+  std::string base = CmdLineFolderValue("/log=");
+  if (base.empty()) base = GetExeDir();
+  SetLogFileNames(BuildLogFileNames(base, GetExeDir(), ProgramBaseName, LocalIPv4Value,
+                                    ProgramProcessId, ProgramStartTime, Now()));
+
+  // 15.
+  timerInit(TimerInfo, TimerLogFile);
+
+  // 16.
+  DebugTrace("fu.initialization AdditionalLists.Create");
+  for (StringList* l : {&DebugInfo, &MeldeInfo, &DruckInfo, &TempList, &HostList, &PortList,
+                        &UserList, &PassList, &winPrintersList, &winPrintQueue, &kvnPrintersList})
+    CreateList(*l);
+
+  // 17. A second start in the same month with the same address and process id goes on
+  // with the files of the first.
+  DebugTrace("fu.initialization Load Old Lists Content");
+  ResetListSaveState();
+  LoadIfPresent(DebugInfo, DebugLogFile);
+  LoadIfPresent(MeldeInfo, MeldeLogFile);
+  LoadIfPresent(SQLInfo, SqlLogFile);
+  LoadIfPresent(SQLJournal, SqlJournalFile);
+  DebugInfoLoadCount = DebugInfo.Count();
+  MeldeInfoLoadCount = MeldeInfo.Count();
+
+  // 18.
+  DebugTraceList("Prog_Info.start  =" + NowStampText());
+  DebugTraceList("Prog_Info.logPath=" + LogBase);
+
+  // 19. to 20.
+  StartTimerStatistics();
+  StartDashBoardTimer(ini);
+
+  // 21. There is no crash reporter on this platform; the name is kept for one.
+  DebugTraceList("fu.initialization madExcept is enabled");
+  DebugTraceList("BugReport.Enabled=0");
+  DebugTraceList("BugReport.FileName:" + CrashReportFile);
+
+  // 22.
+  DebugTrace("fu.initialization QRCodeBitmap");
+  QRCodeBitmap = std::make_unique<BitmapData>();
+
+  // 23. to 24.
+  RestartWait();
+  DebugTrace("fu.initialization end");
+  return true;
+}
+
+void FoundationShutdown() {
+  if (!g_started || g_shutDown) return;
+  g_shutDown = true;
+
+  // 1. to 2.
+  ModuleTag = "fu";
+  DebugTrace("fu.finalization begin");
+  DebugTrace("xDashboard MeldungFinal Programmende senden");
+  MeldungFinal();
+
+  // 3. to 7. The sleeps only where something could still be under way.
+  DebugTrace("xDashboard");
+  StopTimer(xDashBoard.get());
+  DebugTrace("xTimer");
+  StopTimer(xTimer.get());
+  for (const char* step : {"ListSaveTimer1", "ListSaveTimer2", "ListSaveTimer3"}) {
+    DebugTrace(step);
+    if (ListSaveBusy) SleepMs(500);
+  }
+
+  // 8. to 9.
+  DebugTrace("TimerFinal");
+  timerFinal(TimerInfo, TimerLogFile);
+  DebugTrace("TimerInfo.free");
+  FreeList(TimerInfo);
+  TraceFree(rsWinList, "rsWinList");
+  TraceReset(MaxRunTime, "MaxRunTime.free");
+
+  // 10.
+  FreeTimerGuarded(xTimer, "xTimer");
+  FreeTimerGuarded(xDashBoard, "xDashBoard");
+
+  // 11.
+  TraceReset(xMail, "xMail.free");
+  TraceReset(xFormat, "xFormat.free");
+  TraceReset(xDialog, "xDialog.free");
+  TraceFree(xmlDataList, "xmlDataList");
+  TraceFree(xmlDataList1, "xmlDataList1");
+  TraceFree(UserInfo, "UserInfo");
+  TraceFree(formInfo, "formInfo");
+  TraceFree(tempInfo, "tempInfo");
+  TraceFree(saveInfo, "saveInfo");
+  TraceFree(SplitList, "SplitList");
+  TraceFree(SplitList1, "SplitList1");
+  TraceFree(SplitList2, "SplitList2");
+  TraceFree(tempFile, "tempFile");
+  TraceFree(tempSave, "tempSave");
+  TraceFree(tempData, "tempData");
+  TraceFree(tempText, "tempText");
+  TraceFree(progInfo, "progInfo");
+  TraceFree(LastErrList, "LastErrList");
+  TraceFree(winPrintersList, "winPrintersList");
+  TraceFree(winPrintQueue, "winPrintQueue");
+  TraceFree(kvnPrintersList, "kvnPrintersList");
+
+  // 12. After the timers, before the lists go: the last lines reach their files.
+  try {
+    ListSaveAll();
+  } catch (const std::exception& e) {
+    DebugTrace(std::string("ListSaveAll ") + e.what());
+  }
+
+  // 13.
+  TraceFree(SQLJournal, "SQLJournal");
+  TraceFree(SQLInfo, "SQLInfo");
+  TraceFree(SQLList, "SQLList");
+  TraceFree(DebugInfo, "DebugInfo");
+  TraceFree(MeldeInfo, "MeldeInfo");
+  TraceFree(DruckInfo, "DruckInfo");
+  TraceFree(HostList, "HostList");
+  TraceFree(PortList, "PortList");
+  TraceFree(UserList, "UserList");
+  TraceFree(PassList, "PassList");
+  TraceFree(TempList, "TempList");
+  TraceReset(xBusy, "xBusy.Free");
+  TraceReset(QRCodeBitmap, "QRCodeBitmap.Free");
+  TraceReset(tempMemoryStream, "tempMemoryStream.free");
+
+  // 14. to 15.
+  DebugTrace("StopSumatraPdf");
+  StopSumatraPdf();
+  DebugTrace("fu.finalization end");
+}
+
+void ResetFoundationForTesting() {
+  FoundationShutdown();
+  g_started = false;
+  g_shutDown = false;
+  Debug1 = Debug2 = Debug3 = MyDebugger = MyDebugLogSave = TempLogSave = false;
+  SilentMode = false;
+  LastDebugStep = 0;
+  ClearLastError();
+  ResetListSaveState();
+  TimerSecondsHistogram.fill(0);
+  TimerStatsInterval = 500;
+  TimerInfoLoadCount = 0;
+  LogIniFolder.clear();
+  Bundesland = 10;
+  DashBoardInterval = 600000;
+  DashBoardEnabled = "1";
+  ProgramBaseName.clear();
+  ModuleTag = "fu";
+  ComputerNameText.clear();
+  LocalIPv4Text.clear();
+  LocalIPv4Value = 0;
+  ProgramProcessId = 0;
+  RunId.clear();
+  ProgramStartTime = 0;
+  SetLogFileNames(LogFileNames{});
+}
+
+}  // namespace kv

@@ -1,0 +1,23 @@
+#include "foundation/Waits.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/EventPump.h"
+
+namespace kv {
+
+std::int64_t WaitTicks(std::int64_t ms) {
+  // The steady clock never runs backwards, so no restart of the measurement is needed.
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  for (;;) {
+    ProcessMessages();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (elapsed > ms) return elapsed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(elapsed + 10 > ms ? 1 : 10));
+  }
+}
+
+}  // namespace kv

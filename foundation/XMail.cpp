@@ -1,0 +1,7 @@
+#include "foundation/XMail.h"
+
+namespace kv {
+
+std::unique_ptr<txmail> xMail;
+
+}  // namespace kv
