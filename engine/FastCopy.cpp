@@ -1,0 +1,553 @@
+// The copy half of TFileScan: chunked copies to one or two targets and moves.
+#include "engine/FastCopy.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/FileScan.h"
+#include "foundation/Trace.h"
+#include "platform/DosAttributes.h"
+#include "platform/EventPump.h"
+#include "platform/FileIo.h"
+#include "platform/FileTimes.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+ssize_t CopyIo::Pread(int fd, void* buf, std::size_t n, std::int64_t offset) {
+  return ::pread(fd, buf, n, static_cast<off_t>(offset));
+}
+
+ssize_t CopyIo::Pwrite(int fd, const void* buf, std::size_t n, std::int64_t offset) {
+  return ::pwrite(fd, buf, n, static_cast<off_t>(offset));
+}
+
+int CopyIo::CloneRange(int in, int out, std::int64_t offset, std::int64_t n) {
+  file_clone_range r{};
+  r.src_fd = in;
+  r.src_offset = static_cast<__u64>(offset);
+  r.src_length = static_cast<__u64>(n);
+  r.dest_offset = static_cast<__u64>(offset);
+  return ::ioctl(out, FICLONERANGE, &r);
+}
+
+ssize_t CopyIo::CopyRange(int in, int out, std::int64_t offset, std::size_t n) {
+  loff_t a = offset;
+  loff_t b = offset;
+  return ::copy_file_range(in, &a, out, &b, n, 0);
+}
+
+int CopyIo::Fsync(int fd) { return ::fsync(fd); }
+
+CopyIo& SystemCopyIo() {
+  static CopyIo io;
+  return io;
+}
+
+bool IsNullTarget(std::string_view path) { return path == "/dev/null" || AnsiSameText(path, "NUL"); }
+
+namespace {
+
+constexpr std::string_view kTempTag = ".kvtmp-";
+constexpr std::size_t kTempRandom = 6;
+constexpr std::size_t kMaxName = 255;
+
+void CopyTrace(const std::string& text) {
+  // The old program wrote these lines to the debugger channel, which costs nothing
+  // unless a debugger listens; here they go out only when the trace is asked for.
+  if (Debug1 || MyDebugger) DebugTraceAlways(text);
+}
+
+std::string HandleText(int fd) { return std::to_string(static_cast<std::uint32_t>(fd)); }
+
+std::string TempTemplateFor(const std::string& target) {
+  std::string dir = ExtractFileDir(target);
+  if (dir.empty()) dir = ".";
+  std::string name = ExtractFileName(target);
+  const std::size_t extra = 1 + kTempTag.size() + kTempRandom;
+  if (name.size() + extra > kMaxName) name.resize(kMaxName - extra);
+  return JoinPath(dir, "." + name + std::string(kTempTag) + std::string(kTempRandom, 'X'));
+}
+
+mode_t CurrentUmask() {
+  const mode_t m = ::umask(0);
+  ::umask(m);
+  return m;
+}
+
+// Errors after which copy_file_range is simply not the way for this pair of files.
+bool KernelCopyUnsupported(int e) {
+  return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == ENOTSUP ||
+         e == EBADF || e == EPERM || e == ETXTBSY || e == EOVERFLOW;
+}
+
+struct FdGuard {
+  int fd = -1;
+  ~FdGuard() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// A new file beside the target that becomes the target only by rename; dropped with
+// its name on every other way out.
+class TempFile {
+ public:
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() { Discard(); }
+
+  int Create(const std::string& target) {
+    const std::string tmpl = TempTemplateFor(target);
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return errno;
+    path_ = name.data();
+    CopyTrace("OpenLongFileName " + path_ + " - Handle = " + HandleText(fd_));
+    return 0;
+  }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  int Close() {
+    if (fd_ < 0) return 0;
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0 ? 0 : errno;
+  }
+  int RenameTo(const std::string& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    path_.clear();
+    return 0;
+  }
+  void Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+struct Output {
+  std::string path;
+  bool null = false;
+  bool existed = false;
+  struct stat old {};
+  TempFile tmp;
+};
+
+int WriteAll(CopyIo& io, int fd, const char* buf, std::int64_t n, std::int64_t offset) {
+  std::int64_t done = 0;
+  while (done < n) {
+    const ssize_t w = io.Pwrite(fd, buf + done, static_cast<std::size_t>(n - done), offset + done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (w == 0) return ENOSPC;  // a short write stores less than was read
+    done += w;
+  }
+  return 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameContentState(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+int SyncFolderOf(CopyIo& io, const std::string& path) {
+  std::string dir = ExtractFileDir(path);
+  if (dir.empty()) dir = ".";
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int r = io.Fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return r;
+}
+
+int RemoveStaleIn(const std::string& folder, bool recursive, std::time_t cutoff) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return 0;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return 0;
+  }
+  int removed = 0;
+  std::vector<std::string> subs;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name(e->d_name);
+    if (name == "." || name == "..") continue;
+    if (e->d_type == DT_DIR) {
+      if (recursive) subs.push_back(JoinPath(folder, name));
+      continue;
+    }
+    if (!IsTempFileName(name)) continue;
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_ctim.tv_sec > cutoff) continue;
+    if (::unlinkat(fd, name.c_str(), 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  for (const auto& s : subs) removed += RemoveStaleIn(s, recursive, cutoff);
+  return removed;
+}
+
+}  // namespace
+
+bool IsTempFileName(std::string_view name) {
+  if (name.size() < 2 + kTempTag.size() + kTempRandom || name[0] != '.') return false;
+  for (const char c : name.substr(name.size() - kTempRandom)) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return name.substr(name.size() - kTempRandom - kTempTag.size(), kTempTag.size()) == kTempTag;
+}
+
+int RemoveStaleTempFiles(const std::string& folder, bool recursive, int minAgeSeconds) {
+  return RemoveStaleIn(ExcludeTrailingPathDelimiter(folder), recursive,
+                       std::time(nullptr) - std::max(minAgeSeconds, 0));
+}
+
+int OpenLongFileName(const std::string& name, int flags, mode_t mode) {
+  const int fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+  const int e = errno;
+  CopyTrace("OpenLongFileName " + name + " - Handle = " + HandleText(fd));
+  errno = e;
+  return fd;
+}
+
+// ---- TFileScan: copy and move ------------------------------------------------
+
+void TFileScan::Fail(int code, std::string text) {
+  lastErrorCode_ = code;
+  lastError_ = text.empty() ? SysErrorText(code) : std::move(text);
+}
+
+void TFileScan::PumpIfDue(std::chrono::milliseconds interval) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now < nextPump_) return;
+  nextPump_ = now + interval;
+  ProcessMessages();
+}
+
+void TFileScan::PauseWait() {
+  using namespace std::chrono;
+  const auto end = steady_clock::now() + milliseconds(Pause);
+  for (;;) {
+    const auto now = steady_clock::now();
+    if (now >= end) break;
+    std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, milliseconds(100)));
+    if (ReFresh) ProcessMessages();
+  }
+}
+
+bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                             int AttrSetMask, int AttrAndMask) {
+  if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
+  if (Source == Target) return false;
+  return CopyCore(Source, {Target}, AttrKeepMask, AttrSetMask, AttrAndMask, CopyKind::Copy,
+                  "FastFileCopy");
+}
+
+bool TFileScan::FastFileCopy3(const std::string& Source, const std::string& Target1,
+                              const std::string& Target2, int AttrKeepMask, int AttrSetMask,
+                              int AttrAndMask) {
+  if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
+  if (Source == Target1 || Source == Target2 || Target1 == Target2) return false;
+  return CopyCore(Source, {Target1, Target2}, AttrKeepMask, AttrSetMask, AttrAndMask,
+                  CopyKind::Copy, "FastFileCopy3");
+}
+
+bool TFileScan::CopyForMove(const std::string& source, const std::string& target, int keep, int set,
+                            int andMask) {
+  return CopyCore(source, {target}, keep, set, andMask, CopyKind::Move, "MoveFile");
+}
+
+bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                         int AttrSetMask, int AttrAndMask) {
+  if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
+  if (Source == Target) return false;
+  struct stat src {};
+  if (::lstat(Source.c_str(), &src) != 0) {
+    Fail(errno);
+    return false;
+  }
+  if (S_ISDIR(src.st_mode)) {
+    Fail(EISDIR);
+    return false;
+  }
+  struct stat tgt {};
+  if (::lstat(Target.c_str(), &tgt) == 0 && SameFile(src, tgt)) {
+    // Two names of one file: a rename would do nothing and the source would stay.
+    Fail(0, "Quelle und Ziel sind dieselbe Datei: " + Target);
+    return false;
+  }
+  std::string dir = ExtractFileDir(Target);
+  if (dir.empty()) dir = ".";
+  struct stat dirSt {};
+  if (::stat(dir.c_str(), &dirSt) == 0 && dirSt.st_dev == src.st_dev) {
+    const bool link = S_ISLNK(src.st_mode);
+    const int srcAttrs = link ? -1 : GetDosAttributes(Source);
+    if (::rename(Source.c_str(), Target.c_str()) == 0) {
+      // A link is moved as it is; its attributes would be those of the file it names.
+      if (link || srcAttrs < 0) return true;
+      const int attrs = ((srcAttrs & AttrKeepMask) | AttrSetMask) & AttrAndMask;
+      const Status s = SetDosAttributes(Target, attrs);
+      if (!s) {
+        Fail(s.code);
+        return false;
+      }
+      return true;
+    }
+    if (errno != EXDEV) {  // a bind mount of the same file system answers EXDEV
+      Fail(errno);
+      return false;
+    }
+  }
+  if (!CopyForMove(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask)) return false;
+  if (::unlink(Source.c_str()) != 0) {
+    Fail(errno);
+    return false;
+  }
+  return true;
+}
+
+bool TFileScan::CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
+                         int set, int andMask, CopyKind kind, const char* traceTag) {
+  CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
+  // O_NONBLOCK: opening a FIFO that slipped in must not hang the run.
+  FdGuard src{OpenLongFileName(source, O_RDONLY | O_NONBLOCK | O_NOCTTY)};
+  if (src.fd < 0) {
+    Fail(errno);
+    return false;
+  }
+  struct stat before {};
+  if (::fstat(src.fd, &before) != 0) {
+    Fail(errno);
+    return false;
+  }
+  if (!S_ISREG(before.st_mode)) {
+    Fail(S_ISDIR(before.st_mode) ? EISDIR : EINVAL, "Die Quelle ist keine Datei: " + source);
+    return false;
+  }
+
+  std::vector<Output> outs(targets.size());
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    Output& o = outs[i];
+    o.path = targets[i];
+    o.null = IsNullTarget(o.path);
+    if (o.null) continue;
+    if (::stat(o.path.c_str(), &o.old) == 0) {
+      if (SameFile(o.old, before)) {
+        Fail(0, "Quelle und Ziel sind dieselbe Datei: " + o.path);
+        return false;
+      }
+      o.existed = true;
+    }
+  }
+  for (Output& o : outs) {
+    if (o.null) continue;
+    if (const int e = o.tmp.Create(o.path)) {
+      Fail(e);
+      return false;
+    }
+  }
+
+  const std::int64_t size = before.st_size;
+  std::int64_t chunk = BufferSize > 0 ? BufferSize : 16777216;
+  if (size > 0 && size < chunk) chunk = size;
+  const bool single = outs.size() == 1 && !outs[0].null;
+  bool kernel = single;  // copy inside the kernel while it can
+  bool clone = single;
+  std::unique_ptr<char[]> buf;  // only when the plain path is needed
+  std::int64_t cnt = 0;
+  std::int64_t remaining = size;
+  bool cancel = false;
+  bool failed = false;
+
+  auto loop = [&] {
+    while (remaining > 0) {
+      if (OnReadFile) {
+        OnReadFile(size, cnt, cancel);
+        if (cancel) return;
+      }
+      const std::int64_t want = std::min(chunk, remaining);
+      std::int64_t got = 0;  // copied inside the kernel
+      if (kernel) {
+        const int out = outs[0].tmp.fd();
+        if (clone) {
+          if (io_->CloneRange(src.fd, out, cnt, want) == 0) {
+            got = want;
+          } else {
+            clone = false;
+          }
+        }
+        while (got < want) {
+          const ssize_t n = io_->CopyRange(src.fd, out, cnt + got, static_cast<std::size_t>(want - got));
+          if (n > 0) {
+            got += n;
+            continue;
+          }
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0 && !KernelCopyUnsupported(errno)) {
+            Fail(errno);
+            failed = true;
+            return;
+          }
+          // Unsupported, or no bytes (the end, or a file system that reports none):
+          // the plain path takes over and decides.
+          kernel = false;
+          break;
+        }
+      }
+      std::int64_t viaRead = 0;
+      if (got < want) {
+        if (!buf) buf.reset(new char[static_cast<std::size_t>(chunk)]);
+        while (got + viaRead < want) {
+          const ssize_t n = io_->Pread(src.fd, buf.get() + viaRead,
+                                       static_cast<std::size_t>(want - got - viaRead), cnt + got + viaRead);
+          if (n > 0) {
+            viaRead += n;
+            continue;
+          }
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) {
+            Fail(errno);
+            failed = true;
+            return;
+          }
+          break;  // end of file
+        }
+      }
+      const std::int64_t bytes = got + viaRead;
+      if (bytes == 0) return;  // nothing could be read
+      if (OnCopyFile) {
+        OnCopyFile(size, cnt + bytes / 2, bytes, cancel);
+        if (cancel) return;
+      }
+      if (viaRead > 0) {
+        for (Output& o : outs) {
+          if (o.null) continue;
+          if (const int e = WriteAll(*io_, o.tmp.fd(), buf.get(), viaRead, cnt + got)) {
+            Fail(e);
+            failed = true;
+            return;
+          }
+        }
+      }
+      remaining -= bytes;
+      cnt += bytes;
+      if (OnEndeFile) {
+        OnEndeFile(size, cnt, bytes, cancel);
+        if (cancel) return;
+      }
+      if (Pause > 0) PauseWait();
+      if (kind == CopyKind::Copy) {
+        PumpIfDue(std::chrono::milliseconds(ReFresh ? 100 : 1000));
+      } else if (ReFresh) {
+        PumpIfDue(std::chrono::milliseconds(100));
+      }
+    }
+  };
+
+  if (kind == CopyKind::Copy) {
+    try {
+      loop();
+    } catch (const std::exception& e) {
+      Fail(0, e.what());
+      failed = true;
+    } catch (...) {
+      Fail(0, "Unbekannter Fehler");
+      failed = true;
+    }
+  } else {
+    loop();  // a move lets a handler's exception reach its caller; the temp file goes with it
+  }
+  if (cancel || failed) return false;
+
+  // The source must be what it was when the copy began, or the copy is torn.
+  struct stat after {};
+  bool changed = remaining != 0 || ::fstat(src.fd, &after) != 0 || !SameContentState(before, after);
+  if (!changed && kind == CopyKind::Move) {
+    struct stat now {};
+    changed = ::stat(source.c_str(), &now) != 0 || !SameFile(now, before) || !SameContentState(now, before);
+  }
+  if (changed) {
+    Fail(0, "Die Quelldatei wurde während des Kopierens geändert: " + source);
+    return false;
+  }
+
+  // Time at two-second precision, as the packed form keeps it.
+  std::uint32_t packed = 0;
+  const bool hasTime = FileTimeToPacked(FileTimeFromUnix(before.st_mtim.tv_sec, before.st_mtim.tv_nsec), packed);
+  timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+  if (hasTime) times[1].tv_sec = DateTimeToUnix(FileDateToDateTime(packed));
+  int srcAttrs = GetDosAttributes(source);
+  if (srcAttrs < 0) srcAttrs = faArchive;
+  const int attrs = ((srcAttrs & keep) | set) & andMask;
+  const mode_t umask = CurrentUmask();
+
+  for (Output& o : outs) {
+    if (o.null) continue;
+    const int fd = o.tmp.fd();
+    mode_t mode = (before.st_mode & 0777) & ~umask;
+    if (o.existed) {
+      // The replaced file keeps its owner and permissions where this process may give them.
+      mode = o.old.st_mode & 0777;
+      if ((o.old.st_uid != ::geteuid() || o.old.st_gid != ::getegid()) &&
+          ::fchown(fd, o.old.st_uid, o.old.st_gid) != 0) {
+      }
+    }
+    if (::fchmod(fd, mode) != 0 || (hasTime && ::futimens(fd, times) != 0)) {
+      Fail(errno);
+      return false;
+    }
+    // After the time: clearing the archive bit records the file's state as it now is.
+    (void)SetDosAttributes(o.tmp.path(), attrs);
+    if ((FlushCopies || kind == CopyKind::Move) && io_->Fsync(fd) != 0) {
+      Fail(errno);
+      return false;
+    }
+    if (const int e = o.tmp.Close()) {
+      Fail(e);
+      return false;
+    }
+  }
+  for (Output& o : outs) {
+    if (o.null) continue;
+    if (const int e = o.tmp.RenameTo(o.path)) {
+      Fail(e);
+      return false;
+    }
+  }
+  if (kind == CopyKind::Move) {
+    // The new name must be on disk before the source goes.
+    if (const int e = SyncFolderOf(*io_, outs[0].path)) {
+      Fail(e);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace kv

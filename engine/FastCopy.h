@@ -1,0 +1,56 @@
+#pragma once
+// Pieces of the copier that stand on their own: the seam over the system calls of a
+// copy (tests replace it to inject read, write and flush failures), the temporary
+// files a copy writes before it renames them over the target, and the null target.
+//
+// A copy never writes under the target's name: it writes ".<name>.kvtmp-XXXXXX" in the
+// target's folder (created exclusively, the pattern platform/FileIo.h's WriteFileAtomic
+// uses as well), gives it time and attributes, flushes it and renames it over the
+// target. A run that was killed leaves at most such a file, which
+// RemoveStaleTempFiles clears away later.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// The system calls of one copy. Every call answers like the system call it stands
+// for: a byte count, or -1 with errno set.
+class CopyIo {
+ public:
+  virtual ~CopyIo() = default;
+  virtual ssize_t Pread(int fd, void* buf, std::size_t n, std::int64_t offset);
+  virtual ssize_t Pwrite(int fd, const void* buf, std::size_t n, std::int64_t offset);
+  // Shares the blocks of a range with the target where the file system can
+  // (reflink); 0 on success.
+  virtual int CloneRange(int in, int out, std::int64_t offset, std::int64_t n);
+  // copy_file_range at the same offset in both files.
+  virtual ssize_t CopyRange(int in, int out, std::int64_t offset, std::size_t n);
+  virtual int Fsync(int fd);
+};
+
+// The real system calls.
+CopyIo& SystemCopyIo();
+
+// The target that throws everything away ("NUL" as the old program wrote it, or
+// /dev/null): the source is read through with all progress events, nothing is written.
+bool IsNullTarget(std::string_view path);
+
+// ".<name>.kvtmp-" and six letters or digits: a temporary file of a copy or of an
+// atomic write.
+bool IsTempFileName(std::string_view name);
+
+// Removes the temporary files of interrupted copies in a folder (and its subfolders
+// when asked; links to folders are not followed) whose last change is at least
+// minAgeSeconds old, so that a copy running at the same moment keeps its own.
+// Answers how many were removed.
+int RemoveStaleTempFiles(const std::string& folder, bool recursive = false,
+                         int minAgeSeconds = 600);
+
+// Opens a file (open(2) flags and mode) and writes the trace line
+// "OpenLongFileName <path> - Handle = <handle>"; -1 with errno on failure.
+int OpenLongFileName(const std::string& name, int flags, mode_t mode = 0);
+
+}  // namespace kv

@@ -1,0 +1,162 @@
+#pragma once
+// TFileScan walks a folder tree and reports every folder and file through events;
+// before a file is reported it passes a filter of four stages (size window, date
+// window, attribute mask, include and exclude masks). The same object copies and
+// moves single files in chunks with progress events (FastCopy.cpp).
+//
+// Events are plain synchronous calls on the calling thread. Every event that carries
+// a `cancel` flag can end the walk or the copy by setting it.
+//
+// The walk streams: one folder is read at a time (only the names of its subfolders
+// are kept until they are walked), with one stat call per entry. Links to folders
+// are not followed; sockets, FIFOs and devices are skipped with a notice, and so are
+// the temporary files of interrupted copies.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/FastCopy.h"
+#include "engine/FindRecord.h"
+#include "platform/DateTime.h"
+
+namespace kv {
+
+// A folder is finished or returned to (path without trailing "/").
+using tDirEvent = std::function<void(const std::string& Name)>;
+// A folder is entered (path with trailing "/"); skipDir hides its files.
+using tSkipEvent = std::function<void(const std::string& Name, bool& cancel, bool& skipDir)>;
+// Asked before a subfolder is entered (path without trailing "/"); cancel skips it.
+using tFileEvent = std::function<void(const std::string& Name, bool& cancel)>;
+// A file: its folder (with trailing "/") and what the walk read of it.
+using tScanEvent = std::function<void(const std::string& Path, const FindRecord& Data, bool& cancel)>;
+// Copy progress: source size, bytes so far, bytes of this chunk.
+using tReadEvent = std::function<void(std::int64_t len, std::int64_t cnt, bool& cancel)>;
+using tCopyEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel)>;
+using tEndeEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel)>;
+// A line about something the walk passed over (special files, links to folders,
+// unreadable folders). Unassigned, the line goes to the debug trace.
+using tNoticeEvent = std::function<void(const std::string& line)>;
+
+class TFileScan {
+ public:
+  TFileScan();
+  TFileScan(const TFileScan&) = delete;
+  TFileScan& operator=(const TFileScan&) = delete;
+
+  // ---- settings -------------------------------------------------------------
+  int BufferSize = 0;       // chunk size of copies in bytes; 0 means 16 MiB
+  int Pause = 0;            // milliseconds to wait after each copied chunk
+  bool RecurseDirs = true;  // walk subfolders
+  bool ReFresh = false;     // let pending events run often during copies (about 10 a second)
+  bool SizeFilter = false;  // size window on
+  std::int32_t MinSize = 0; // size window in bytes, both ends inclusive
+  std::int32_t MaxSize = 0;
+  // Flush each copied file before it is renamed over its target (a move always does).
+  bool FlushCopies = true;
+
+  // Attributes a reported file may carry (the six low DOS bits; default 63 = all).
+  int Attributes() const { return (~excluded_) & 63; }
+  void SetAttributes(int value) { excluded_ = (~value) & 63; }
+
+  // Text of the last failure of a walk or copy, and its system error code (0 when
+  // the failure has none). A walk clears it at every folder.
+  const std::string& LastError() const { return lastError_; }
+  int LastErrorCode() const { return lastErrorCode_; }
+
+  // ---- events ---------------------------------------------------------------
+  tFileEvent OnChkDir;
+  tSkipEvent OnChDir;
+  tDirEvent OnChDirBack;
+  tScanEvent OnDoitFile;
+  tScanEvent OnSkipFile;
+  tReadEvent OnReadFile;
+  tCopyEvent OnCopyFile;
+  tEndeEvent OnEndeFile;
+  tNoticeEvent OnNotice;
+
+  // ---- filter ---------------------------------------------------------------
+  // Masks separated by ";" or ","; an empty include text means "*". An exclude text
+  // of blanks only empties the exclude list.
+  void SetIncludeMasks(std::string_view text);
+  void SetExcludeMasks(std::string_view text);
+  const std::vector<std::string>& IncludeMasks() const { return include_; }
+  const std::vector<std::string>& ExcludeMasks() const { return exclude_; }
+  // Local date-times as the bounds of the date window (both inclusive).
+  void SetMinDate(TDateTime date);
+  void SetMaxDate(TDateTime date);
+  FileTime MinDateBound() const { return minDate_; }
+  FileTime MaxDateBound() const { return maxDate_; }
+
+  bool IsIncluded(std::string_view name) const;
+  bool IsExcluded(std::string_view name) const;
+  bool MatchesMasks(std::string_view name) const { return IsIncluded(name) && !IsExcluded(name); }
+  // The four stages in order: size window (only with SizeFilter), date window,
+  // attribute mask, masks.
+  bool PassesFilter(const FindRecord& data) const;
+
+  // ---- walk -----------------------------------------------------------------
+  // Walks the tree below the folder. False when the folder does not exist or the
+  // walk was cancelled.
+  bool Scan(const std::string& folder);
+
+  // A file time of a find record as local date-time at two-second precision; -1 when
+  // it has no packed DOS form.
+  static TDateTime FindDataDate(FileTime ft) { return kv::FindDataDate(ft); }
+
+  // ---- copy and move (FastCopy.cpp) ------------------------------------------
+  // The target gets the source's modification time at two-second precision and the
+  // attributes ((source AND AttrKeepMask) OR AttrSetMask) AND AttrAndMask.
+  // True when the target is complete. A copy writes a temporary file beside the
+  // target and renames it over the target only when it is complete and flushed; on
+  // failure or cancel the old target is untouched. A source that changes while it is
+  // copied fails the copy.
+  bool FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                    int AttrSetMask, int AttrAndMask);
+  // The same to two targets at once, reading the source once. True when both are complete.
+  bool FastFileCopy3(const std::string& Source, const std::string& Target1,
+                     const std::string& Target2, int AttrKeepMask, int AttrSetMask,
+                     int AttrAndMask);
+  // Renames within a file system; across file systems copies, flushes and then
+  // deletes the source. True when the file is at the target and gone from the source.
+  // A source that is not complete at the target is never deleted.
+  bool MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                int AttrSetMask, int AttrAndMask);
+
+  // "Systemfehler: <code> <text>".
+  static std::string SysErrorText(int code);
+
+  // Replaces the system calls of copies (tests); nullptr restores the real ones.
+  void SetCopyIo(CopyIo* io) { io_ = io ? io : &SystemCopyIo(); }
+
+ private:
+  enum class CopyKind { Copy, Move };
+  bool ScanFolder(std::string folder, bool start);
+  void Notice(const std::string& line) const;
+  void ReportBack(const std::string& sub, const std::string& self);
+
+  bool CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
+                int set, int andMask, CopyKind kind, const char* traceTag);
+  bool CopyForMove(const std::string& source, const std::string& target, int keep, int set,
+                   int andMask);
+  void Fail(int code, std::string text = {});
+  void PumpIfDue(std::chrono::milliseconds interval);
+  void PauseWait();
+
+  std::vector<std::string> include_;
+  std::vector<std::string> exclude_;
+  int excluded_ = 0;
+  FileTime minDate_ = 0;
+  FileTime maxDate_ = 0;
+  std::string lastError_;
+  int lastErrorCode_ = 0;
+  // The most recent names given to OnChDirBack; kept from one walk to the next.
+  std::string lastBackSub_;
+  std::string lastBackSelf_;
+  CopyIo* io_;
+  std::chrono::steady_clock::time_point nextPump_{};
+};
+
+}  // namespace kv
