@@ -1,0 +1,250 @@
+#include "foundation/FileHelpers.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "foundation/LastError.h"
+#include "platform/DosAttributes.h"
+#include "platform/FileIo.h"
+#include "platform/FileTimes.h"
+#include "platform/Status.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+int FileOpCount = 0;
+std::string FileOpMessage;
+bool NulTarget = false;
+
+namespace {
+
+void Fail(int err, const std::string& path) {
+  const Status s = Status::FromErrno(err, path);
+  SetLastError(s.code, s.text);
+}
+
+bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+std::size_t Utf8SeqLen(unsigned char c) {
+  if (c < 0x80) return 1;
+  if ((c & 0xE0) == 0xC0) return 2;
+  if ((c & 0xF0) == 0xE0) return 3;
+  if ((c & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+// Wildcard match with backtracking over the last "*"; "?" takes one character.
+bool WildMatch(const std::string& m, const std::string& n) {
+  std::size_t mi = 0, ni = 0, starM = std::string::npos, starN = 0;
+  while (ni < n.size()) {
+    if (mi < m.size() && m[mi] == '*') {
+      starM = mi++;
+      starN = ni;
+    } else if (mi < m.size() && m[mi] == '?') {
+      ++mi;
+      ni += Utf8SeqLen(static_cast<unsigned char>(n[ni]));
+    } else if (mi < m.size() && m[mi] == n[ni]) {
+      ++mi;
+      ++ni;
+    } else if (starM != std::string::npos) {
+      mi = starM + 1;
+      starN += Utf8SeqLen(static_cast<unsigned char>(n[starN]));
+      ni = starN;
+    } else {
+      return false;
+    }
+  }
+  if (ni > n.size()) return false;
+  while (mi < m.size() && m[mi] == '*') ++mi;
+  return mi == m.size();
+}
+
+// Calls fn(name, isFolder) for every entry of the folder except "." and ".."; stops
+// when fn answers false. False when the folder cannot be listed.
+template <typename Fn>
+bool ForEachEntry(const std::string& folder, Fn&& fn) {
+  const std::string dir = folder.empty() ? "." : folder;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) {
+    Fail(errno, dir);
+    return false;
+  }
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool isFolder = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat st {};
+      isFolder = ::stat(JoinPath(dir, name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    if (!fn(name, isFolder)) break;
+  }
+  ::closedir(d);
+  return true;
+}
+
+}  // namespace
+
+bool FileMaskMatches(const std::string& mask, const std::string& name) {
+  if (mask == "*" || mask == "*.*") return true;
+  return WildMatch(AnsiLowerCase(mask), AnsiLowerCase(name));
+}
+
+bool FileExistsW(const std::string& pathOrMask) {
+  if (pathOrMask.empty() || ExcludeBackslashW(pathOrMask) == "/") return false;
+  const std::string name = ExtractFileName(pathOrMask);
+  if (HasWildcard(name)) {
+    bool found = false;
+    ForEachEntry(ExtractPathW(pathOrMask), [&](const std::string& n, bool) {
+      found = FileMaskMatches(name, n);
+      return !found;
+    });
+    return found;
+  }
+  struct stat st {};
+  return ::lstat(pathOrMask.c_str(), &st) == 0;
+}
+
+bool DirExistsW(const std::string& folder) {
+  if (folder.empty()) return false;
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return false;
+  ::closedir(d);
+  return true;
+}
+
+std::string IncludeBackslashW(const std::string& path) {
+  if (!path.empty() && path.back() == '/') return path;
+  return path + "/";
+}
+
+std::string ExcludeBackslashW(const std::string& path) {
+  if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);
+  return path;
+}
+
+int LastPathDelimiterW(const std::string& path) {
+  const std::size_t p = path.rfind('/');
+  return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+std::string ExtractPathW(const std::string& path) {
+  return path.substr(0, static_cast<std::size_t>(LastPathDelimiterW(path)));
+}
+
+bool CreateDirW(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0777) == 0) return true;
+  Fail(errno, folder);
+  return false;
+}
+
+bool ForceDirsW(const std::string& folder) {
+  if (folder.empty()) {
+    Fail(ENOENT, folder);
+    return false;
+  }
+  if (DirExistsW(folder)) return true;
+  // Walk up to the first folder that exists, then create the chain downwards.
+  std::vector<std::string> missing;
+  std::string p = ExcludeBackslashW(folder);
+  while (!p.empty() && p != "/" && !DirExistsW(p)) {
+    missing.push_back(p);
+    p = ExcludeBackslashW(ExtractPathW(p));
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
+      Fail(errno, *it);
+      return false;
+    }
+  }
+  if (DirExistsW(folder)) return true;
+  Fail(ENOTDIR, folder);
+  return false;
+}
+
+bool ForceFileDir(const std::string& fileName) {
+  const std::string dir = ExtractPathW(fileName);
+  return dir.empty() || ForceDirsW(dir);
+}
+
+std::int64_t FileSizeOf(const std::string& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+int GetFileAttrW(const std::string& path) {
+  Status err;
+  const int a = GetDosAttributes(path, &err);
+  if (a < 0) SetLastError(err.code, err.text);
+  return a;
+}
+
+int SetFileAttrW(const std::string& path, int attrs) {
+  if (attrs < 0) {
+    Fail(EINVAL, path);
+    return EINVAL;
+  }
+  const Status s = SetDosAttributes(path, attrs);
+  if (!s) SetLastError(s.code, s.text);
+  return s.code;
+}
+
+bool TryFileDateTime(const std::string& fileName, TDateTime& out) {
+  FileTimesInfo t;
+  const Status s = GetFileTimes(fileName, t);
+  if (!s) {
+    SetLastError(s.code, s.text);
+    return false;
+  }
+  out = t.write;
+  return true;
+}
+
+TDateTime FileDateTime(const std::string& fileName) {
+  TDateTime dt = 0;
+  return TryFileDateTime(fileName, dt) ? dt : 0;
+}
+
+bool SetFileDateTime(const std::string& fileName, TDateTime dt) {
+  const Status s = SetFileWriteTime(fileName, dt);
+  if (!s) SetLastError(s.code, s.text);
+  return s.ok();
+}
+
+std::string FindFirstPath(const std::string& pathWithMask) {
+  const std::string dir = ExtractPathW(pathWithMask);
+  const std::string mask = ExtractFileName(pathWithMask);
+  if (mask.empty()) return pathWithMask;
+  std::string found;
+  ForEachEntry(dir, [&](const std::string& n, bool) {
+    if (FileMaskMatches(mask, n)) found = n;
+    return found.empty();
+  });
+  return found.empty() ? pathWithMask : dir + found;
+}
+
+bool HasFileMatching(const std::string& folder, const std::string& mask) {
+  bool found = false;
+  ForEachEntry(folder, [&](const std::string& n, bool isFolder) {
+    found = !isFolder && FileMaskMatches(mask, n);
+    return !found;
+  });
+  return found;
+}
+
+int ListFiles(const std::string& folder, const std::string& mask, StringList& list) {
+  list.Clear();
+  const std::string prefix = folder.empty() ? std::string() : IncludeBackslashW(folder);
+  ForEachEntry(folder, [&](const std::string& n, bool isFolder) {
+    if (!isFolder && FileMaskMatches(mask, n)) list.Add(prefix + n);
+    return true;
+  });
+  return list.Count();
+}
+
+}  // namespace kv
