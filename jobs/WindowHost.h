@@ -1,0 +1,50 @@
+#pragma once
+// What the job side, the engine and the tasks ask of the main window. The Qt window
+// implements it; HeadlessWindowHost records the calls for tests and answers as a
+// window that nobody looks at would.
+#include <string>
+
+namespace kv {
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+
+  // The run lock: option pages and run actions off, and on again.
+  virtual void DisableControls() {}
+  virtual void EnableControls() {}
+  // The deferred-start timer (Timer1) and the automatic-mode timer (Timer2).
+  virtual void SetTimer1(bool enabled, int intervalMs = 100) { (void)enabled; (void)intervalMs; }
+  virtual void SetTimer2(bool enabled, int intervalMs = 1000) { (void)enabled; (void)intervalMs; }
+  // The tray icon's animation marks the automatic mode.
+  virtual bool TrayAnimating() const { return false; }
+  virtual void SetTrayAnimating(bool on) { (void)on; }
+  // Closes the main window (runs the closing sequence).
+  virtual void CloseMainWindow() {}
+  // Refreshes what the window shows of the run (status, statistics, current file).
+  virtual void RefreshRunDisplay() {}
+};
+
+// For tests and for code that runs without a window: remembers what was asked.
+class HeadlessWindowHost : public WindowHost {
+ public:
+  void DisableControls() override { ++disableCalls; controlsEnabled = false; }
+  void EnableControls() override { ++enableCalls; controlsEnabled = true; }
+  void SetTimer1(bool enabled, int intervalMs) override { timer1 = enabled; timer1Interval = intervalMs; }
+  void SetTimer2(bool enabled, int intervalMs) override { timer2 = enabled; timer2Interval = intervalMs; }
+  bool TrayAnimating() const override { return trayAnimating; }
+  void SetTrayAnimating(bool on) override { trayAnimating = on; }
+  void CloseMainWindow() override { closeRequested = true; }
+
+  int disableCalls = 0;
+  int enableCalls = 0;
+  bool controlsEnabled = true;
+  bool timer1 = false;
+  int timer1Interval = 0;
+  bool timer2 = false;
+  int timer2Interval = 0;
+  bool trayAnimating = false;
+  bool closeRequested = false;
+};
+
+}  // namespace kv
