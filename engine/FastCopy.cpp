@@ -50,6 +50,10 @@ ssize_t CopyIo::CopyRange(int in, int out, std::int64_t offset, std::size_t n) {
 
 int CopyIo::Fsync(int fd) { return ::fsync(fd); }
 
+int CopyIo::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str());
+}
+
 CopyIo& SystemCopyIo() {
   static CopyIo io;
   return io;
@@ -126,8 +130,8 @@ class TempFile {
     fd_ = -1;
     return r == 0 ? 0 : errno;
   }
-  int RenameTo(const std::string& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+  int RenameTo(CopyIo& io, const std::string& target) {
+    if (io.Rename(path_, target) != 0) return errno;
     path_.clear();
     return 0;
   }
@@ -308,7 +312,7 @@ bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, i
   if (::stat(dir.c_str(), &dirSt) == 0 && dirSt.st_dev == src.st_dev) {
     const bool link = S_ISLNK(src.st_mode);
     const int srcAttrs = link ? -1 : GetDosAttributes(Source);
-    if (::rename(Source.c_str(), Target.c_str()) == 0) {
+    if (io_->Rename(Source, Target) == 0) {
       // A link is moved as it is; its attributes would be those of the file it names.
       if (link || srcAttrs < 0) return true;
       const int attrs = ((srcAttrs & AttrKeepMask) | AttrSetMask) & AttrAndMask;
@@ -535,7 +539,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   }
   for (Output& o : outs) {
     if (o.null) continue;
-    if (const int e = o.tmp.RenameTo(o.path)) {
+    if (const int e = o.tmp.RenameTo(*io_, o.path)) {
       Fail(e);
       return false;
     }
