@@ -13,6 +13,7 @@ struct ValueCase {
   const char* expr;
   double value;
 };
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.expr; }
 
 class FormulaValueTest : public ::testing::TestWithParam<ValueCase> {};
 
@@ -58,6 +59,7 @@ struct ErrorCase {
   std::string expr;
   int error;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << '"' << c.expr << '"'; }
 
 class FormulaErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 

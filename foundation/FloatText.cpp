@@ -1,0 +1,37 @@
+#include "foundation/FloatText.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "platform/DateTime.h"
+
+namespace kv {
+
+std::string FloatToStrSep(double value, char decimalSeparator) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  if (value == 0.0) return "0";  // also -0
+  char buf[64];
+  // to_chars does not look at the C locale, unlike printf.
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  std::string raw(buf, res.ptr);
+  std::string out;
+  out.reserve(raw.size());
+  std::size_t e = raw.find('e');
+  std::string mantissa = raw.substr(0, e);
+  for (char c : mantissa) out.push_back(c == '.' ? decimalSeparator : c);
+  if (e != std::string::npos) {
+    // "e+20" -> "E20", "e-05" -> "E-5".
+    out.push_back('E');
+    std::size_t i = e + 1;
+    if (raw[i] == '-') out.push_back('-');
+    if (raw[i] == '+' || raw[i] == '-') ++i;
+    while (i + 1 < raw.size() && raw[i] == '0') ++i;
+    out.append(raw, i, std::string::npos);
+  }
+  return out;
+}
+
+std::string FloatToStr(double value) { return FloatToStrSep(value, Locale().DecimalSeparator); }
+
+}  // namespace kv

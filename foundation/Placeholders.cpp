@@ -1,0 +1,501 @@
+#include "foundation/Placeholders.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "foundation/DateUtils.h"
+#include "foundation/FloatText.h"
+#include "foundation/Identity.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/Parser1.h"
+#include "foundation/SqlLiterals.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/TextUtils.h"
+#include "platform/Folders.h"
+#include "platform/ProcessIdentity.h"
+#include "platform/Text.h"
+
+extern char** environ;
+
+namespace kv {
+
+namespace {
+
+// An expansion never grows a text beyond this; what would pass it stays unexpanded.
+constexpr std::size_t kMaxExpandedLength = 1u << 20;
+
+std::mutex g_envMutex;
+EnvLookup g_envReader;  // empty: the process environment
+
+std::string ProcessEnv(std::string_view name) {
+  std::string n(name);
+  if (const char* v = std::getenv(n.c_str())) return v;
+  // Windows names are case-insensitive; old job files rely on it.
+  for (char** e = environ; e && *e; ++e) {
+    std::string_view entry(*e);
+    std::size_t eq = entry.find('=');
+    if (eq != std::string_view::npos && AnsiSameText(entry.substr(0, eq), name)) {
+      return std::string(entry.substr(eq + 1));
+    }
+  }
+  std::string upper = AsciiUpperCase(name);
+  if (upper == "TEMP" || upper == "TMP") return TempDir();
+  if (upper == "USERPROFILE") return HomeDir();
+  if (upper == "USERNAME") {
+    if (const char* u = std::getenv("USER")) return u;
+    return {};
+  }
+  if (upper == "COMPUTERNAME") return ComputerName();
+  return {};
+}
+
+std::string WithSlash(std::string s) {
+  if (s.empty() || s.back() != '/') s.push_back('/');
+  return s;
+}
+
+std::string Lookup(const EnvLookup& env, std::string_view name) { return env ? env(name) : getEnvVar(name); }
+
+// Every occurrence of search (without regard to case) replaced by replacement, left to
+// right, without looking into what was put in.
+std::string ReplaceEach(std::string_view text, std::string_view search, std::string_view replacement) {
+  if (search.empty()) return std::string(text);
+  const std::string folded = AnsiLowerCase(text);
+  const std::string s = AnsiLowerCase(search);
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t p; (p = folded.find(s, from)) != std::string::npos; from = p + s.size()) {
+    out.append(text, from, p - from);
+    out.append(replacement);
+  }
+  out.append(text, from, std::string_view::npos);
+  return out;
+}
+
+// Byte offset of the code point with the 0-based index (the end when there are fewer).
+std::size_t Utf8Offset(std::string_view s, std::size_t index) {
+  std::size_t i = 0;
+  while (i < s.size() && index > 0) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    --index;
+  }
+  return i;
+}
+
+std::string Utf8Mid(std::string_view s, int from, int count) {
+  if (from < 1 || count < 1) return {};
+  std::size_t a = Utf8Offset(s, static_cast<std::size_t>(from - 1));
+  std::size_t b = a + Utf8Offset(s.substr(a), static_cast<std::size_t>(count));
+  return std::string(s.substr(a, b - a));
+}
+
+// ---- date placeholders -----------------------------------------------------------
+
+struct DateVar {
+  const char* name;
+  std::string (*value)(TDateTime ref, const PlaceholderContext& ctx);
+};
+
+std::string Two(int v) { return ZeroPad(2, v); }
+TDateTime PrevMonthDay(TDateTime ref) { return LastOfPrevMonth(ref); }
+
+const std::vector<std::vector<DateVar>>& DateGroups() {
+  using C = const PlaceholderContext&;
+  static const std::vector<std::vector<DateVar>> groups = {
+      {
+          {"%datum%", [](TDateTime r, C) { return DateToStr(r); }},
+          {"%date%", [](TDateTime r, C) { return DateToStr(r); }},
+          {"%isodate%", [](TDateTime r, C) { return DateTextCompact(r); }},
+          {"%dirdate%", [](TDateTime r, C) { return DateTextSep("/", r); }},
+          {"%logdate%", [](TDateTime r, C) { return DateTextSep("-", r); }},
+          {"%isojahrmonat%", [](TDateTime r, C) { return YearMonthCompact(r); }},
+          {"%dirjahrmonat%", [](TDateTime r, C) { return YearMonthText("/", r); }},
+          {"%logjahrmonat%", [](TDateTime r, C) { return YearMonthText("-", r); }},
+      },
+      {
+          {"%gestern%", [](TDateTime r, C) { return DateToStr(r - 1.0); }},
+          {"%yesterday%", [](TDateTime r, C) { return DateToStr(r - 1.0); }},
+          {"%morgen%", [](TDateTime r, C) { return DateToStr(r + 1.0); }},
+          {"%tomorrow%", [](TDateTime r, C) { return DateToStr(r + 1.0); }},
+      },
+      {
+          {"%wtag%", [](TDateTime r, C) { return std::to_string(IsoDayOfWeek(r)); }},
+          {"%wday%", [](TDateTime r, C) { return std::to_string(IsoDayOfWeek(r)); }},
+          {"%tag%", [](TDateTime r, C) { return DayText(r); }},
+          {"%day%", [](TDateTime r, C) { return DayText(r); }},
+          {"%woche%", [](TDateTime r, C) { return Two(WeekNumber(r)); }},
+          {"%week%", [](TDateTime r, C) { return Two(WeekNumber(r)); }},
+          {"%month%", [](TDateTime r, C) { return MonthText(r); }},
+          {"%monat%", [](TDateTime r, C) { return MonthText(r); }},
+          {"%vortag%", [](TDateTime r, C) { return DayText(r - 1.0); }},
+          {"%vormonat%", [](TDateTime r, C) { return MonthText(PrevMonthDay(r)); }},
+      },
+      {
+          {"%year%", [](TDateTime r, C) { return Two(YearOfDate(r)); }},
+          {"%jahr%", [](TDateTime r, C) { return Two(YearOfDate(r)); }},
+          {"%vorjahr%", [](TDateTime r, C) { return std::to_string(YearOfDate(r) - 1); }},
+          {"%vormonatjahr%", [](TDateTime r, C) { return std::to_string(YearOfDate(PrevMonthDay(r))); }},
+          {"%vormonatltag%", [](TDateTime r, C) { return DayText(PrevMonthDay(r)); }},
+      },
+      {
+          {"%wtagKurz%", [](TDateTime r, C) { return DayNameShort(r); }},
+          {"%wdayShort%", [](TDateTime r, C) { return DayNameShort(r); }},
+          {"%wtagLang%", [](TDateTime r, C) { return DayNameLong(r); }},
+          {"%wdayLong%", [](TDateTime r, C) { return DayNameLong(r); }},
+          {"%monatKurz%", [](TDateTime r, C) { return MonthNameShort(r); }},
+          {"%monthShort%", [](TDateTime r, C) { return MonthNameShort(r); }},
+          {"%monatLang%", [](TDateTime r, C) { return MonthNameLong(r); }},
+          {"%monthLong%", [](TDateTime r, C) { return MonthNameLong(r); }},
+      },
+      {
+          {"%zeit%", [](TDateTime r, C) { return TimeToStr(r); }},
+          {"%time%", [](TDateTime r, C) { return TimeToStr(r); }},
+          {"%isotime%", [](TDateTime r, C) { return TimeTextCompact(r); }},
+          {"%dirtime%", [](TDateTime r, C) { return TimeMsTextSep("/", r); }},
+          {"%logtime%", [](TDateTime r, C) { return TimeMsTextSep("-", r); }},
+          {"%startisotime%", [](TDateTime, C c) { return TimeTextCompact(c.programStart); }},
+          {"%startdirtime%", [](TDateTime, C c) { return TimeMsTextSep("/", c.programStart); }},
+          {"%startlogtime%", [](TDateTime, C c) { return TimeMsTextSep("-", c.programStart); }},
+          {"%startisodate%", [](TDateTime, C c) { return DateTextCompact(c.programStart); }},
+          {"%startdirdate%", [](TDateTime, C c) { return DateTextSep("/", c.programStart); }},
+          {"%startlogdate%", [](TDateTime, C c) { return DateTextSep("-", c.programStart); }},
+          {"%startisojahrmonat%", [](TDateTime, C c) { return YearMonthCompact(c.programStart); }},
+          {"%startdirjahrmonat%", [](TDateTime, C c) { return YearMonthText("/", c.programStart); }},
+          {"%startlogjahrmonat%", [](TDateTime, C c) { return YearMonthText("-", c.programStart); }},
+      },
+      {
+          {"%stunde%", [](TDateTime r, C) { return HourText(r); }},
+          {"%hour%", [](TDateTime r, C) { return HourText(r); }},
+          {"%minute%", [](TDateTime r, C) { return MinuteText(r); }},
+          {"%sekunde%", [](TDateTime r, C) { return SecondText(r); }},
+          {"%second%", [](TDateTime r, C) { return SecondText(r); }},
+          {"%milli%", [](TDateTime r, C) { return MilliText(r); }},
+          {"%bak5%", [](TDateTime, C c) { return RotationCode(5, c.programStart); }},
+          {"%bak6%", [](TDateTime, C c) { return RotationCode(6, c.programStart); }},
+          {"%bak7%", [](TDateTime, C c) { return RotationCode(7, c.programStart); }},
+      },
+      {
+          {"%system32%", [](TDateTime, C) { return GetSystem32Dir(); }},
+          {"%pipe%", [](TDateTime, C) { return std::string(" > temp.log 2>&1"); }},
+          {"%workgroup%", [](TDateTime, C c) { return c.workgroup ? c.workgroup() : GetWorkgroupName(); }},
+      },
+  };
+  return groups;
+}
+
+// ---- formula forms ---------------------------------------------------------------
+
+// One kind of form: opening, closing, the mark that hides a kept form, and what the
+// form's text is replaced by.
+struct FormKind {
+  std::string_view open;
+  std::string_view close;
+  std::string_view mark;
+};
+
+constexpr FormKind kIntForm{"xi[", "]", "x.i.["};
+constexpr FormKind kFloatForm{"xf[", "]", "x.f.["};
+constexpr FormKind kModForm{"xm(", ")", "x.m.("};
+constexpr FormKind kPadForm{"xl{", "}", "x.l.{"};
+
+std::string Unmark(std::string text, const FormKind& kind) {
+  std::size_t p = 0;
+  while ((p = text.find(kind.mark, p)) != std::string::npos) {
+    text.replace(p, kind.mark.size(), kind.open);
+    p += kind.open.size();
+  }
+  return text;
+}
+
+// Runs the forms of one kind from left to right. The text between the first opening and
+// the next closing is the form's text; an empty one ends the pass. Returns whether a
+// form was kept (marked) because it held the protect text.
+template <typename Eval>
+bool RunForms(std::string& text, const FormKind& kind, std::string_view protect, Eval eval) {
+  bool kept = false;
+  for (;;) {
+    std::size_t open = text.find(kind.open);
+    if (open == std::string::npos) break;
+    std::size_t from = open + kind.open.size();
+    std::size_t close = text.find(kind.close, from);
+    if (close == std::string::npos || close == from) break;
+    std::string inner = text.substr(from, close - from);
+    if (!protect.empty() && inner.find(protect) != std::string::npos) {
+      text.replace(open, kind.open.size(), kind.mark);
+      kept = true;
+      continue;
+    }
+    text.replace(open, close + kind.close.size() - open, eval(inner));
+  }
+  return kept;
+}
+
+std::string CommasToPoints(std::string s) {
+  for (char& c : s) {
+    if (c == ',') c = '.';
+  }
+  return s;
+}
+
+bool ModuloPass(std::string& text, std::string_view protect) {
+  return RunForms(text, kModForm, protect, [](const std::string& inner) {
+    long long a = IntBeforeComma(inner), b = IntAfterComma(inner);
+    // b of -1 would overflow for the smallest a; the remainder is 0 anyway.
+    if (b == 0 || b == -1) return std::string("0");
+    return std::to_string(a % b);
+  });
+}
+
+bool ZeroPadPass(std::string& text, std::string_view protect) {
+  return RunForms(text, kPadForm, protect, [](const std::string& inner) {
+    return ZeroPadInt64(IntAfterComma(inner), IntBeforeComma(inner));
+  });
+}
+
+// ---- text forms ------------------------------------------------------------------
+
+enum class TextForm { Left, Right, Mid };
+
+std::string ExpandTextForm(std::string_view input, std::string_view opening, TextForm form) {
+  std::string text(input);
+  for (;;) {
+    int open = LastPosCase(opening, text, false);
+    if (open == 0) break;
+    std::size_t o = static_cast<std::size_t>(open - 1);
+    std::size_t close = text.find(')', o + opening.size());
+    if (close == std::string::npos) break;
+    std::size_t argFrom = o + opening.size();
+    std::string whole = text.substr(o, close + 1 - o);
+    std::string inner = text.substr(argFrom, close - argFrom);
+    std::size_t c1 = inner.find(',');
+    std::string arg = inner.substr(0, c1);
+    std::string replacement;
+    if (form == TextForm::Mid) {
+      std::size_t c2 = c1 == std::string::npos ? std::string::npos : inner.find(',', c1 + 1);
+      std::size_t cl = inner.rfind(',');
+      std::string fromText = c1 == std::string::npos ? "" : inner.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
+      std::string countText = cl == std::string::npos ? "" : inner.substr(cl + 1);
+      int from = StrToIntTrim(fromText, 0), count = StrToIntTrim(countText, 0);
+      replacement = from <= 0 || count <= 0 ? inner : Utf8Mid(arg, from, count);
+    } else {
+      int n = c1 == std::string::npos ? 0 : StrToIntTrim(inner.substr(c1 + 1), 0);
+      if (n <= 0) {
+        replacement = inner;
+      } else {
+        replacement = form == TextForm::Left ? TruncateText(arg, n) : RightText(arg, n);
+      }
+    }
+    // The form is shorter than before after every round, so the loop ends.
+    int first = PosCase(whole, text, false);
+    std::size_t at = first > 0 ? static_cast<std::size_t>(first - 1) : o;
+    text.replace(at, whole.size(), replacement);
+  }
+  return text;
+}
+
+// ---- SQL value forms -------------------------------------------------------------
+
+// [sign] digits [. digits] [E [sign] digits], or [sign] . digits; blanks around.
+bool IsSqlNumber(std::string_view t) {
+  std::string s = Trim(t);
+  std::size_t i = 0, n = s.size();
+  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t exp = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+    if (exp == 0) return false;
+  }
+  return i == n;
+}
+
+template <typename Convert>
+std::string ExpandSqlForm(std::string_view input, std::string_view opening, Convert convert) {
+  std::string text(input);
+  for (;;) {
+    int open = PosCase(opening, text, false);
+    if (open == 0) break;
+    std::size_t from = static_cast<std::size_t>(open - 1) + opening.size();
+    std::size_t close = text.find(')', from);
+    if (close == std::string::npos) break;
+    // The replacement never holds the opening, so every round removes one.
+    std::string value = text.substr(from, close - from);
+    text.replace(static_cast<std::size_t>(open - 1), close + 1 - static_cast<std::size_t>(open - 1), convert(value));
+  }
+  return text;
+}
+
+std::string Without(std::string s, char c) {
+  std::string out;
+  for (char x : s) {
+    if (x != c) out.push_back(x);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string getEnvVar(std::string_view name) {
+  EnvLookup reader;
+  {
+    std::lock_guard<std::mutex> lock(g_envMutex);
+    reader = g_envReader;
+  }
+  if (name.empty()) return {};
+  return reader ? reader(name) : ProcessEnv(name);
+}
+
+void SetEnvReaderForTesting(EnvLookup reader) {
+  std::lock_guard<std::mutex> lock(g_envMutex);
+  g_envReader = std::move(reader);
+}
+
+std::string GetTempDir() { return WithSlash(TempDir()); }
+std::string GetUserProfileDir() { return WithSlash(HomeDir()); }
+
+std::string GetSystem32Dir() {
+  std::string windir = getEnvVar("WINDIR");
+  if (!windir.empty()) return windir + "/system32";
+  return "/usr/bin";
+}
+
+PlaceholderContext CurrentPlaceholderContext() {
+  PlaceholderContext ctx;
+  ctx.programStart = ProgramStartTime;
+  return ctx;
+}
+
+std::string ExpandVars(std::string_view text, TDateTime reference) {
+  return ExpandVars(text, reference, CurrentPlaceholderContext());
+}
+
+std::string ExpandVars(std::string_view text, TDateTime reference, const PlaceholderContext& ctx) {
+  return ExpandEnvVars(ExpandDateVars(text, reference, ctx), ctx.env);
+}
+
+std::string ExpandDateVars(std::string_view text, TDateTime reference) {
+  return ExpandDateVars(text, reference, CurrentPlaceholderContext());
+}
+
+std::string ExpandDateVars(std::string_view input, TDateTime reference, const PlaceholderContext& ctx) {
+  std::string text(input);
+  for (const auto& group : DateGroups()) {
+    if (text.find('%') == std::string::npos) break;
+    for (const DateVar& v : group) {
+      if (ContainsText(v.name, text, false)) text = ReplaceAllText(text, v.name, v.value(reference, ctx), false);
+    }
+  }
+  text = ExpandFormulas(text, "%", 0);
+  text = ExpandXSl(text);
+  text = ExpandXSr(text);
+  return ExpandXSm(text);
+}
+
+std::string ExpandEnvVars(std::string_view text) { return ExpandEnvVars(text, EnvLookup{}); }
+
+std::string ExpandEnvVars(std::string_view text, const EnvLookup& env) {
+  std::string done;
+  std::string rest(text);
+  // Names already put in; finding one again means a value brought its own name back.
+  std::set<std::string> replaced;
+  for (;;) {
+    std::string name = TextBetween("%", "%", rest, true);
+    if (name.empty()) break;
+    std::string folded = AnsiLowerCase(name);
+    std::string value = replaced.count(folded) ? std::string() : Lookup(env, name);
+    std::string placeholder = "%" + name + "%";
+    if (!value.empty()) {
+      std::string next = ReplaceEach(rest, placeholder, value);
+      if (next.size() + done.size() <= kMaxExpandedLength) {
+        replaced.insert(folded);
+        rest = std::move(next);
+        continue;
+      }
+    }
+    // Not set (or not to be expanded): keep it and scan on behind its closing "%".
+    std::size_t close = rest.find('%', rest.find('%') + 1);
+    done.append(rest, 0, close + 1);
+    rest.erase(0, close + 1);
+  }
+  return done + rest;
+}
+
+std::string ExpandFormulas(std::string_view input, std::string_view protect, int width) {
+  std::string text(input);
+  bool keptMod = ModuloPass(text, protect);
+  bool keptInt = RunForms(text, kIntForm, protect, [width](const std::string& inner) {
+    std::int64_t v = RoundHalfUp(FormulaValue(CommasToPoints(inner)));
+    return width > 0 ? ZeroPadInt64(width, v) : std::to_string(v);
+  });
+  bool keptFloat = RunForms(text, kFloatForm, protect, [](const std::string& inner) {
+    return FloatToStr(FormulaValue(CommasToPoints(inner)));
+  });
+  keptMod = ModuloPass(text, protect) || keptMod;
+  bool keptPad = ZeroPadPass(text, protect);
+  if (keptInt) text = Unmark(text, kIntForm);
+  if (keptFloat) text = Unmark(text, kFloatForm);
+  if (keptMod) text = Unmark(text, kModForm);
+  if (keptPad) text = Unmark(text, kPadForm);
+  return text;
+}
+
+std::string ExpandModulo(std::string_view input, std::string_view protect) {
+  std::string text(input);
+  if (ModuloPass(text, protect)) text = Unmark(text, kModForm);
+  return text;
+}
+
+std::string ExpandZeroPad(std::string_view input, std::string_view protect) {
+  std::string text(input);
+  if (ZeroPadPass(text, protect)) text = Unmark(text, kPadForm);
+  return text;
+}
+
+int IntBeforeComma(std::string_view text) {
+  std::size_t c = text.find(',');
+  return StrToIntTrim(text.substr(0, c), 0);
+}
+
+int IntAfterComma(std::string_view text) {
+  std::size_t c = text.find(',');
+  if (c == std::string_view::npos) return 0;
+  return StrToIntTrim(text.substr(c + 1), 0);
+}
+
+std::string ExpandXSl(std::string_view text) { return ExpandTextForm(text, "x_sl(", TextForm::Left); }
+std::string ExpandXSr(std::string_view text) { return ExpandTextForm(text, "x_sr(", TextForm::Right); }
+std::string ExpandXSm(std::string_view text) { return ExpandTextForm(text, "x_sm(", TextForm::Mid); }
+
+std::string ExpandXEuro(std::string_view text) {
+  return ExpandSqlForm(text, "x_euro(", [](const std::string& value) {
+    std::string v = Trim(CommasToPoints(Without(value, '.')));
+    return IsSqlNumber(v) ? v : std::string("null");
+  });
+}
+
+std::string ExpandXZahl(std::string_view text) {
+  return ExpandSqlForm(text, "x_zahl(", [](const std::string& value) {
+    std::string v = Trim(Without(value, '\''));
+    return IsSqlNumber(v) ? v : std::string("null");
+  });
+}
+
+std::string ExpandXDate(std::string_view text) {
+  return ExpandSqlForm(text, "x_date(", [](const std::string& value) {
+    std::string d = SqlDateText(Without(value, '\''));
+    return d == "null" ? d : "'" + d + "'";
+  });
+}
+
+}  // namespace kv

@@ -1,0 +1,89 @@
+#pragma once
+// The foundation's placeholder expander. Job texts (paths, masks, program lines, mail
+// and SQL texts) may hold placeholders between percent signs (%isodate%, %TEMP%) and
+// small forms: formulas "xi[5*2+3]", "xf[5/2]", "xm(7,3)", "xl{5,3}", text functions
+// "x_sl(abc,2)", "x_sr(abc,2)", "x_sm(abc,2,1)" and the SQL value forms "x_euro(..)",
+// "x_zahl(..)", "x_date(..)".
+//
+// Placeholder names match without regard to case. The formula forms are found
+// case-sensitively (XI[..] stays), the text and SQL forms without regard to case.
+// Date placeholders take the reference time the caller gives; the "%start..."
+// placeholders and "%bak5%".."%bak7%" take the program start time of the context.
+// Folder-like placeholders ("%dirdate%", "%dirtime%", ...) separate with "/".
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/DateTime.h"
+
+namespace kv {
+
+// The value of an environment variable; empty when it is not set.
+using EnvLookup = std::function<std::string(std::string_view name)>;
+
+// The process environment through the replaceable reader. A name that is not set is
+// also looked for without regard to case (old job files write %Temp%), and the
+// Windows names TEMP, TMP, USERPROFILE, USERNAME and COMPUTERNAME fall back to this
+// system's temp folder, home folder, user and computer name.
+std::string getEnvVar(std::string_view name);
+// Tests put their own environment in; an empty function restores the real one.
+void SetEnvReaderForTesting(EnvLookup reader);
+
+// The temp folder and the home folder with a trailing "/"; the folder of the system's
+// programs (WINDIR/system32 when WINDIR is set, else /usr/bin).
+std::string GetTempDir();
+std::string GetUserProfileDir();
+std::string GetSystem32Dir();
+
+// What the expansion reads besides the text and the reference time.
+struct PlaceholderContext {
+  TDateTime programStart = 0.0;              // ProgramStartTime
+  EnvLookup env;                             // getEnvVar when empty
+  std::function<std::string()> workgroup;    // GetWorkgroupName when empty
+};
+// ProgramStartTime, the process environment and this computer's workgroup.
+PlaceholderContext CurrentPlaceholderContext();
+
+// ExpandDateVars, then ExpandEnvVars of its result.
+std::string ExpandVars(std::string_view text, TDateTime reference);
+std::string ExpandVars(std::string_view text, TDateTime reference, const PlaceholderContext& ctx);
+// The date, time, start, backup and system placeholders (in eight groups, each only
+// while a "%" is left), then ExpandFormulas with protect text "%" and width 0, then
+// the text forms x_sl, x_sr and x_sm.
+std::string ExpandDateVars(std::string_view text, TDateTime reference);
+std::string ExpandDateVars(std::string_view text, TDateTime reference, const PlaceholderContext& ctx);
+// Every %NAME% of a set environment variable, paired from left to right ("100%%"
+// ends the scan). A value that brings in a name already replaced (its own placeholder,
+// or a cycle of variables) is not expanded again: that name stays as written.
+std::string ExpandEnvVars(std::string_view text);
+std::string ExpandEnvVars(std::string_view text, const EnvLookup& env);
+
+// The formula forms: xm( first, then xi[ (rounded half up, zero-padded to width when
+// width > 0), xf[ (FloatToStr), then xm( and xl{ again. A form whose text holds the
+// protect text (when not empty) is kept for a later pass. A failed formula gives 0.
+// Decimal commas in xi[ and xf[ are read as points.
+std::string ExpandFormulas(std::string_view text, std::string_view protect, int width);
+// xm(a,b): a mod b (sign of a), "0" when b is 0.
+std::string ExpandModulo(std::string_view text, std::string_view protect = {});
+// xl{value,digits}: ZeroPadInt64 (a missing or zero width gives 16 digits).
+std::string ExpandZeroPad(std::string_view text, std::string_view protect = {});
+// The integer before the first "," (the whole text without one) and after it (0 when
+// there is none); 0 when the part is not an integer.
+int IntBeforeComma(std::string_view text);
+int IntAfterComma(std::string_view text);
+
+// x_sl(text,n): the leftmost n characters; x_sr(text,n): the rightmost n; x_sm(text,
+// from,count): count characters from position from (1-based). n, from or count of 0
+// or less gives the whole argument text between the parentheses. Inner forms first.
+std::string ExpandXSl(std::string_view text);
+std::string ExpandXSr(std::string_view text);
+std::string ExpandXSm(std::string_view text);
+
+// SQL value forms. x_euro(1.234,50) gives 1234.50; x_zahl('12') gives 12;
+// x_date(31.12.2024) gives '31.12.2024'. A value that is no number (no date) gives
+// null, so that no raw text reaches the statement.
+std::string ExpandXEuro(std::string_view text);
+std::string ExpandXZahl(std::string_view text);
+std::string ExpandXDate(std::string_view text);
+
+}  // namespace kv

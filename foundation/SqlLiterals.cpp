@@ -1,0 +1,210 @@
+#include "foundation/SqlLiterals.h"
+
+#include <charconv>
+#include <cstdint>
+#include <vector>
+
+#include "foundation/FloatText.h"
+#include "foundation/NumberFormat.h"
+#include "platform/DateTime.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+const std::string kNull = "null";
+constexpr std::string_view kAcute = "\xC2\xB4";  // "´"
+
+bool IsNullText(std::string_view text) {
+  std::string t = Trim(text);
+  return t.empty() || AsciiLowerCase(t) == kNull;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Optional leading blanks, optional sign, digits, nothing else.
+bool ReadWholeNumber(std::string_view s, std::int64_t& out) {
+  std::size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  s.remove_prefix(i);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return false;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string RemoveAll(std::string_view text, std::string_view what) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (text.compare(i, what.size(), what) == 0) {
+      i += what.size();
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
+  return out;
+}
+
+std::string ReplaceChar(std::string s, char from, char to) {
+  for (char& c : s) {
+    if (c == from) c = to;
+  }
+  return s;
+}
+
+// Reads a date only when its separators are the locale's, so that 01/02/2024 is not
+// taken for 1 February by the lenient platform reader.
+bool ReadLocaleDate(std::string_view word, TDateTime& out) {
+  for (char c : word) {
+    if (!IsDigit(c) && c != Locale().DateSeparator) return false;
+  }
+  return TryStrToDate(word, out);
+}
+
+// Three numeric parts in the given order (0 day, 1 month, 2 year); a year of one or two
+// digits falls into the current century.
+bool ReadDateParts(std::string_view word, char sep, const int order[3], TDateTime& out) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t p = word.find(sep, start);
+    parts.push_back(word.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start));
+    if (p == std::string_view::npos) break;
+    start = p + 1;
+  }
+  if (parts.size() != 3) return false;
+  int v[3] = {0, 0, 0};
+  int yearDigits = 0;
+  for (int i = 0; i < 3; ++i) {
+    std::string_view part = parts[static_cast<std::size_t>(i)];
+    std::size_t maxLen = order[i] == 2 ? 4 : 2;
+    if (part.empty() || part.size() > maxLen) return false;
+    for (char c : part) {
+      if (!IsDigit(c)) return false;
+    }
+    int n = 0;
+    std::from_chars(part.data(), part.data() + part.size(), n);
+    v[order[i]] = n;
+    if (order[i] == 2) yearDigits = static_cast<int>(part.size());
+  }
+  int year = v[2];
+  if (yearDigits <= 2) year += DecodeDate(Now()).year / 100 * 100;
+  return TryEncodeDate(year, v[1], v[0], out);
+}
+
+}  // namespace
+
+std::string SqlQuoted(std::string_view text) {
+  if (AsciiLowerCase(Trim(text)) == kNull) return kNull;
+  std::string out = "'";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\'' || c == '`') {
+      out += "''";
+    } else if (text.compare(i, kAcute.size(), kAcute) == 0) {
+      out += "''";
+      i += kAcute.size() - 1;
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('\'');
+  return out;
+}
+
+std::string SqlIntValue(std::string_view text) {
+  if (IsNullText(text)) return kNull;
+  std::int64_t v = 0;
+  if (ReadWholeNumber(text, v)) return std::to_string(v);
+  std::string digits;
+  for (char c : text) {
+    if (IsDigit(c)) digits.push_back(c);
+  }
+  if (digits.empty() || !ReadWholeNumber(digits, v)) return kNull;
+  return std::to_string(v);
+}
+
+std::string SqlFloatValue(std::string_view text, bool thousandsPoint) {
+  if (IsNullText(text)) return kNull;
+  double v = 0.0;
+  if (TryStrToFloat(text, v)) return FloatToStrSep(v, '.');
+  std::string rest(text);
+  for (std::string_view sign : {"$", "\xE2\x82\xAC", "\xC2\xA3", "%", " "}) rest = RemoveAll(rest, sign);
+  rest = RemoveAll(rest, "\t");
+  if (thousandsPoint) {
+    rest = RemoveAll(rest, ".");
+  } else {
+    rest = ReplaceChar(RemoveAll(rest, ","), '.', ',');
+  }
+  // The rest is prepared for a decimal comma; it must read in the locale's format.
+  if (rest.empty() || !TryStrToFloat(rest, v)) return kNull;
+  return ReplaceChar(rest, ',', '.');
+}
+
+std::string SqlDateValue(std::string_view text) {
+  TDateTime d = 0;
+  if (IsNullText(text) || !TryStrToDate(text, d)) return kNull;
+  return DateToStr(d);
+}
+
+std::string SqlTimeValue(std::string_view text) {
+  TDateTime t = 0;
+  if (IsNullText(text) || !TryStrToTime(text, t)) return kNull;
+  return TimeToStr(t);
+}
+
+std::string SqlDateTimeValue(std::string_view text) {
+  TDateTime dt = 0;
+  if (IsNullText(text) || !TryStrToDateTime(text, dt)) return kNull;
+  return DateTimeToStr(dt);
+}
+
+std::string SqlQuoteForDialect(std::string_view text, int dialect) {
+  std::string_view quote;
+  switch (dialect) {
+    case 1: quote = "'||ascii_char(39)||'"; break;
+    case 2: quote = "'+char(39)+'"; break;
+    case 3: quote = "'||char(39)||'"; break;
+    case 4: quote = "'|| chr(39)||'"; break;
+    default: quote = "''"; break;
+  }
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += quote;
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('\'');
+  return out;
+}
+
+std::string SqlDateText(std::string_view text) {
+  std::string t = Trim(text);
+  if (t.empty()) return kNull;
+  TDateTime d = 0;
+  if (ReadLocaleDate(t, d)) return DateToStr(d);
+  std::string word = t.substr(0, t.find(' '));
+  if (ReadLocaleDate(word, d)) return DateToStr(d);
+  static const int kMdy[3] = {1, 0, 2}, kYmd[3] = {2, 1, 0}, kDmy[3] = {0, 1, 2};
+  bool read;
+  if (word.find('/') != std::string::npos) {
+    read = ReadDateParts(word, '/', kMdy, d);
+  } else if (word.find('-') != std::string::npos) {
+    read = ReadDateParts(word, '-', kYmd, d);
+  } else if (word.find('.') != std::string::npos) {
+    read = ReadDateParts(word, '.', kDmy, d);
+  } else if (word.size() == 6) {
+    read = ReadDateParts(word.substr(0, 2) + "-" + word.substr(2, 2) + "-" + word.substr(4, 2), '-', kYmd, d);
+  } else if (word.size() == 8) {
+    read = ReadDateParts(word.substr(0, 4) + "-" + word.substr(4, 2) + "-" + word.substr(6, 2), '-', kYmd, d);
+  } else {
+    read = false;
+  }
+  return read ? DateToStr(d) : kNull;
+}
+
+}  // namespace kv

@@ -1,0 +1,36 @@
+#pragma once
+// Values as SQL literals: "null", an unquoted number, or a text in single quotes.
+// The converters never raise; what cannot be read becomes "null". "Program formats"
+// are the locale record of platform/DateTime.h (dd.mm.yyyy, hh:nn:ss, decimal comma).
+#include <string>
+#include <string_view>
+
+namespace kv {
+
+// 'text' with "'" doubled; "`" and the acute accent "´" (often typed for an
+// apostrophe) become "''" too. A text that is "null" after trimming (any case) gives
+// null; the text itself is not trimmed, and the empty text gives ''.
+std::string SqlQuoted(std::string_view text);
+// The text read as a whole number and written back in decimal; when it does not read,
+// every character but the digits (the minus sign too) is dropped and the rest read;
+// "null" when nothing is left, the digits do not fit 64 bits, or the text is empty or
+// "null".
+std::string SqlIntValue(std::string_view text);
+// A number with "." as decimal separator, or "null". With thousandsPoint a "." groups
+// thousands and the comma is the decimal sign, else the other way round.
+std::string SqlFloatValue(std::string_view text, bool thousandsPoint);
+// Date, time, date and time read in the program's formats and written back in them
+// (short date; long time; short date, blank, long time without the time at midnight).
+std::string SqlDateValue(std::string_view text);
+std::string SqlTimeValue(std::string_view text);
+std::string SqlDateTimeValue(std::string_view text);
+// 'text' with every "'" inside written the dialect's way: 1 Firebird/InterBase
+// "'||ascii_char(39)||'", 2 MS SQL Server "'+char(39)+'", 3 "'||char(39)||'",
+// 4 "'|| chr(39)||'"; any other dialect doubles the quote.
+std::string SqlQuoteForDialect(std::string_view text, int dialect);
+// A date text in one of several forms (the program's, dd.mm.yyyy, yyyy-mm-dd,
+// mm/dd/yyyy, yyyymmdd, yymmdd; a time behind the date is dropped) in the program's
+// short date format, or "null".
+std::string SqlDateText(std::string_view text);
+
+}  // namespace kv
