@@ -1,0 +1,106 @@
+#pragma once
+// A reusable folder monitor: TFolderMon watches one folder, optionally its whole tree,
+// for a chosen set of change kinds and reports every change as an event on the GUI
+// thread. Its worker thread TFolderMonWorker waits for the changes (platform/DirWatcher.h)
+// and hands them over through PostToGuiThread (foundation/GuiThread.h), which needs a
+// registered poster.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Status.h"
+
+namespace kv {
+
+// The kinds a monitor can watch, as bits of one byte (bit n = element n).
+enum TFolderChangeKind : std::uint8_t {
+  fckFileName = 0,
+  fckDirName = 1,
+  fckAttributes = 2,
+  fckSize = 3,
+  fckLastWrite = 4,
+  fckLastAccess = 5,
+  fckCreation = 6,
+  fckSecurity = 7,
+};
+using TFolderChangeKinds = std::uint8_t;
+constexpr TFolderChangeKinds FolderKindBit(TFolderChangeKind k) {
+  return static_cast<TFolderChangeKinds>(1u << k);
+}
+
+// faLost stands for changes the system could not report one by one (its queue ran
+// over): something in the folder changed, but not known what.
+enum TFolderAction : std::uint8_t {
+  faAdded = 0,
+  faRemoved = 1,
+  faModified = 2,
+  faRenamedOld = 3,
+  faRenamedNew = 4,
+  faLost = 5,
+};
+extern const std::array<std::string_view, 6> FolderActionText;
+
+struct TFolderItemInfo {
+  std::string FileName;  // relative to the watched folder, "/" between folders
+  TFolderAction Action = faAdded;
+};
+
+// The bits of the platform watcher (DirWatchFlags) for a set of change kinds.
+unsigned FolderChangeKindsToWatchFlags(TFolderChangeKinds kinds);
+
+class TFolderMonWorker;
+
+class TFolderMon {
+ public:
+  using ChangeEvent = std::function<void(TFolderMon&, const TFolderItemInfo&)>;
+  using NotifyEvent = std::function<void(TFolderMon&)>;
+  using ErrorEvent = std::function<void(TFolderMon&, const Status&)>;
+
+  TFolderMon();
+  virtual ~TFolderMon();
+  TFolderMon(const TFolderMon&) = delete;
+  TFolderMon& operator=(const TFolderMon&) = delete;
+
+  // The owner's bookkeeping; the monitor itself never reads them.
+  int Index = 0;
+  int Job = 0;
+  int PlanEntry = 0;
+  bool DoNew = false;
+  bool DoChanged = false;
+  bool DoDeleted = false;
+
+  // All called on the GUI thread. OnError comes when the watch fails while running
+  // (the folder was removed, the system's watch limit was reached); the monitor then
+  // stops by itself, with OnDeactivated after OnError.
+  ChangeEvent OnChange;
+  NotifyEvent OnActivated;
+  NotifyEvent OnDeactivated;
+  ErrorEvent OnError;
+
+  const std::string& Folder() const { return folder_; }
+  TFolderChangeKinds Filter() const { return filter_; }
+  bool WatchSubtree() const { return subtree_; }
+  // Changing these while active is misuse (std::logic_error with the German text).
+  void SetFolder(const std::string& folder);
+  void SetFilter(TFolderChangeKinds filter);
+  void SetWatchSubtree(bool subtree);
+
+  // Does nothing when active. Fails with "Keine Ereignis zum Monitoring angegeben" for an
+  // empty filter, "Kein existierender Ordner angegeben" for a missing folder (in this
+  // order), or the system's reason when the folder cannot be watched.
+  Status Start();
+  // Ends the worker before it returns; no event is delivered after that.
+  void Stop();
+  bool IsActive() const { return worker_ != nullptr; }
+
+ private:
+  std::string folder_;
+  TFolderChangeKinds filter_ = 0;
+  bool subtree_ = false;
+  std::unique_ptr<TFolderMonWorker> worker_;
+};
+
+}  // namespace kv
