@@ -250,14 +250,19 @@ TEST_F(Walk, LinksAndSpecialFiles) {
   EXPECT_TRUE(noticed("Verknüpfung ohne Ziel übersprungen: " + root + "/dangling"));
 }
 
-TEST_F(Walk, UnreadableFolderYieldsNoEntries) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  Dir("locked");
-  File("locked/a.txt");
-  ::chmod((root + "/locked").c_str(), 0);
+TEST_F(Walk, FolderThatCannotBeReadYieldsNoEntries) {
+  Dir("gone");
+  File("gone/a.txt");
+  File("top.txt");
+  // The folder vanishes between the listing of its parent and its own walk.
+  scan.OnChkDir = [&](const std::string& n, bool&) {
+    ::unlink((n + "/a.txt").c_str());
+    ::rmdir(n.c_str());
+  };
   EXPECT_TRUE(scan.Scan(root));
-  ::chmod((root + "/locked").c_str(), 0700);
-  EXPECT_NE(rec.Index("ChDir R/locked/"), rec.log.size());
-  EXPECT_EQ(rec.Index("Doit R/locked/a.txt"), rec.log.size());
-  EXPECT_FALSE(rec.notices.empty());
+  EXPECT_NE(rec.Index("ChDir R/gone/"), rec.log.size());
+  EXPECT_NE(rec.Index("Doit R/top.txt"), rec.log.size());
+  ASSERT_EQ(rec.notices.size(), 1u);
+  EXPECT_EQ(rec.notices[0].rfind("Ordner nicht lesbar: " + root + "/gone/ Systemfehler: 2 ", 0), 0u);
+  EXPECT_EQ(rec.back, (std::vector<std::string>{"R/gone", "R"}));
 }

@@ -1,0 +1,496 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <tuple>
+
+#include "EngineTestUtil.h"
+#include "engine/FileScan.h"
+#include "platform/DosAttributes.h"
+#include "platform/EventPump.h"
+#include "platform/FileIo.h"
+#include "platform/FileTimes.h"
+
+using namespace kv;
+using kv::test::Pattern;
+using kv::test::ReadFile;
+using kv::test::SortedNames;
+using kv::test::TempDir;
+using kv::test::WriteFile;
+
+namespace {
+
+// Every byte through Pread/Pwrite, so that faults can be injected there.
+class PlainIo : public CopyIo {
+ public:
+  int CloneRange(int, int, std::int64_t, std::int64_t) override {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  ssize_t CopyRange(int, int, std::int64_t, std::size_t) override {
+    errno = ENOSYS;
+    return -1;
+  }
+};
+
+class FaultyIo : public PlainIo {
+ public:
+  int failRead = -1;   // number of the read call that fails (0-based)
+  int failWrite = -1;  // number of the write call that fails
+  int failFsync = -1;
+  int failRename = -1;
+  int error = EIO;
+  std::string exdevFrom;  // a rename from here answers EXDEV: a move across file systems
+  int reads = 0, writes = 0, fsyncs = 0, renames = 0;
+
+  ssize_t Pread(int fd, void* b, std::size_t n, std::int64_t off) override {
+    if (reads++ == failRead) return Err();
+    return CopyIo::Pread(fd, b, n, off);
+  }
+  ssize_t Pwrite(int fd, const void* b, std::size_t n, std::int64_t off) override {
+    if (writes++ == failWrite) return Err();
+    return CopyIo::Pwrite(fd, b, n, off);
+  }
+  int Fsync(int fd) override {
+    if (fsyncs++ == failFsync) return Err();
+    return CopyIo::Fsync(fd);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    if (from == exdevFrom) {
+      errno = EXDEV;
+      return -1;
+    }
+    if (renames++ == failRename) return Err();
+    return CopyIo::Rename(from, to);
+  }
+
+ private:
+  int Err() const {
+    errno = error;
+    return -1;
+  }
+};
+
+using Event = std::tuple<char, std::int64_t, std::int64_t, std::int64_t>;  // kind, len, cnt, size
+
+struct Progress {
+  std::vector<Event> events;
+  std::function<bool(const Event&)> cancelAt = [](const Event&) { return false; };
+  void Attach(TFileScan& s) {
+    s.OnReadFile = [this](std::int64_t len, std::int64_t cnt, bool& cancel) { Add({'R', len, cnt, 0}, cancel); };
+    s.OnCopyFile = [this](std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel) {
+      Add({'C', len, cnt, size}, cancel);
+    };
+    s.OnEndeFile = [this](std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel) {
+      Add({'E', len, cnt, size}, cancel);
+    };
+  }
+  void Add(const Event& e, bool& cancel) {
+    events.push_back(e);
+    cancel = cancelAt(e);
+  }
+};
+
+class Copy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    src = dir.Path("src.bin");
+    dst = dir.Path("dst.bin");
+    progress.Attach(scan);
+  }
+  void Old(const std::string& path = {}) { WriteFile(path.empty() ? dst : path, "OLD TARGET CONTENT"); }
+  // Nothing but the named files is in the folder: no temporary file was left behind.
+  void ExpectOnly(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(SortedNames(dir.Root()), names);
+  }
+
+  TempDir dir;
+  std::string src, dst;
+  TFileScan scan;
+  Progress progress;
+  static constexpr int kAll = 65535;
+};
+
+}  // namespace
+
+TEST_F(Copy, ChunkEventsTheSameOnEveryCopyPath) {
+  const std::string data = Pattern(2500);
+  WriteFile(src, data);
+  const std::vector<Event> expected = {
+      {'R', 2500, 0, 0},    {'C', 2500, 500, 1000},  {'E', 2500, 1000, 1000},
+      {'R', 2500, 1000, 0}, {'C', 2500, 1500, 1000}, {'E', 2500, 2000, 1000},
+      {'R', 2500, 2000, 0}, {'C', 2500, 2250, 500},  {'E', 2500, 2500, 500},
+  };
+  PlainIo plain;
+  for (CopyIo* io : {static_cast<CopyIo*>(nullptr), static_cast<CopyIo*>(&plain)}) {
+    scan.SetCopyIo(io);
+    scan.BufferSize = 1000;
+    progress.events.clear();
+    ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll)) << scan.LastError();
+    EXPECT_EQ(progress.events, expected);
+    EXPECT_EQ(ReadFile(dst), data);
+    ExpectOnly({"src.bin", "dst.bin"});
+  }
+}
+
+TEST_F(Copy, SmallFileIsOneChunkWithTheDefaultSize) {
+  WriteFile(src, Pattern(1000));
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
+  EXPECT_EQ(progress.events,
+            (std::vector<Event>{{'R', 1000, 0, 0}, {'C', 1000, 500, 1000}, {'E', 1000, 1000, 1000}}));
+}
+
+TEST_F(Copy, EmptySourceRaisesNoEvent) {
+  WriteFile(src, "");
+  kv::test::SetMtime(src, 2019, 1, 2, 3, 4, 6);
+  ::chmod(src.c_str(), 0444);
+  Old();
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
+  EXPECT_TRUE(progress.events.empty());
+  EXPECT_EQ(ReadFile(dst), "");
+  EXPECT_EQ(FileAge(dst), FileAge(src));
+  EXPECT_TRUE(GetDosAttributes(dst) & faReadOnly);
+}
+
+TEST_F(Copy, CancelKeepsTheOldTargetAndLeavesNoPartialFile) {
+  const std::string data = Pattern(3000);
+  WriteFile(src, data);
+  struct Case {
+    char kind;
+    std::int64_t cnt;
+  } cases[] = {{'R', 0}, {'C', 1500}, {'E', 1000}, {'E', 3000} /* the last event of a full copy */};
+  for (const auto& c : cases) {
+    Old();
+    scan.BufferSize = 1000;
+    bool sawTemp = false;
+    progress.cancelAt = [&](const Event& e) {
+      if (std::get<0>(e) != c.kind || std::get<2>(e) != c.cnt) return false;
+      // Mid-way the target's name still holds the old file; the new bytes sit in a temp file.
+      EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT");
+      for (const auto& n : SortedNames(dir.Root())) sawTemp |= IsTempFileName(n);
+      return true;
+    };
+    EXPECT_FALSE(scan.FastFileCopy(src, dst, kAll, 0, kAll)) << c.kind << c.cnt;
+    EXPECT_TRUE(sawTemp);
+    EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT");
+    ExpectOnly({"src.bin", "dst.bin"});
+  }
+  EXPECT_EQ(ReadFile(src), data);
+}
+
+TEST_F(Copy, InjectedFaultsFailTheCopyAndKeepTheOldTarget) {
+  WriteFile(src, Pattern(3000));
+  struct Case {
+    const char* what;
+    int FaultyIo::*field;
+    int at;
+    int error;
+  } cases[] = {
+      {"read error", &FaultyIo::failRead, 1, EIO},
+      {"disk full", &FaultyIo::failWrite, 2, ENOSPC},
+      {"flush", &FaultyIo::failFsync, 0, EIO},
+      {"rename", &FaultyIo::failRename, 0, EACCES},
+  };
+  for (const auto& c : cases) {
+    Old();
+    FaultyIo io;
+    io.*(c.field) = c.at;
+    io.error = c.error;
+    scan.SetCopyIo(&io);
+    scan.BufferSize = 1000;
+    EXPECT_FALSE(scan.FastFileCopy(src, dst, kAll, 0, kAll)) << c.what;
+    EXPECT_EQ(scan.LastErrorCode(), c.error) << c.what;
+    EXPECT_EQ(scan.LastError(), TFileScan::SysErrorText(c.error)) << c.what;
+    EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT") << c.what;
+    ExpectOnly({"src.bin", "dst.bin"});
+  }
+  EXPECT_EQ(TFileScan::SysErrorText(ENOSPC),
+            "Systemfehler: 28 Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden.");
+}
+
+TEST_F(Copy, ExceptionInAHandlerIsCaught) {
+  WriteFile(src, Pattern(100));
+  Old();
+  scan.OnCopyFile = [](std::int64_t, std::int64_t, std::int64_t, bool&) {
+    throw std::runtime_error("Fehler im Handler");
+  };
+  EXPECT_FALSE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
+  EXPECT_EQ(scan.LastError(), "Fehler im Handler");
+  EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT");
+  ExpectOnly({"src.bin", "dst.bin"});
+}
+
+TEST_F(Copy, SourceAndTargetAlike) {
+  WriteFile(src, "keep me");
+  EXPECT_FALSE(scan.FastFileCopy(dir.Path("missing"), dst, kAll, 0, kAll));
+  const std::string before = scan.LastError();
+  EXPECT_EQ(before, "Systemfehler: 2 Das System kann die angegebene Datei nicht finden.");
+  EXPECT_FALSE(scan.FastFileCopy(src, src, kAll, 0, kAll));
+  EXPECT_EQ(scan.LastError(), before);  // equal texts: nothing happens at all
+  // The same file under another name is refused too.
+  EXPECT_FALSE(scan.FastFileCopy(src, dir.Path("./src.bin"), kAll, 0, kAll));
+  ASSERT_EQ(::link(src.c_str(), dir.Path("hard.bin").c_str()), 0);
+  EXPECT_FALSE(scan.FastFileCopy(src, dir.Path("hard.bin"), kAll, 0, kAll));
+  EXPECT_EQ(ReadFile(src), "keep me");
+  EXPECT_TRUE(progress.events.empty());
+  ExpectOnly({"src.bin", "hard.bin"});
+}
+
+TEST_F(Copy, SpecialSourcesFailAtOnce) {
+  ASSERT_EQ(::mkfifo(src.c_str(), 0600), 0);  // reading it would block the run
+  EXPECT_FALSE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
+  EXPECT_FALSE(scan.FastFileCopy(dir.Root(), dst, kAll, 0, kAll));
+  EXPECT_FALSE(FileExists(dst));
+}
+
+TEST_F(Copy, TwoTargetsFromOneRead) {
+  const std::string data = Pattern(2500);
+  WriteFile(src, data);
+  kv::test::SetMtime(src, 2021, 7, 8, 9, 10, 12);
+  const std::string dst2 = dir.Path("ver.bin");
+  FaultyIo io;
+  scan.SetCopyIo(&io);
+  scan.BufferSize = 1000;
+  ASSERT_TRUE(scan.FastFileCopy3(src, dst, dst2, kAll, 0, kAll));
+  EXPECT_EQ(io.reads, 3);  // read once, written twice
+  EXPECT_EQ(io.writes, 6);
+  EXPECT_EQ(progress.events.size(), 9u);
+  EXPECT_EQ(ReadFile(dst), data);
+  EXPECT_EQ(ReadFile(dst2), data);
+  EXPECT_EQ(FileAge(dst), FileAge(src));
+  EXPECT_EQ(FileAge(dst2), FileAge(src));
+
+  EXPECT_FALSE(scan.FastFileCopy3(src, dst, dst, kAll, 0, kAll));
+  EXPECT_FALSE(scan.FastFileCopy3(src, src, dst2, kAll, 0, kAll));
+}
+
+TEST_F(Copy, TwoTargetsFailTogether) {
+  WriteFile(src, Pattern(2500));
+  const std::string dst2 = dir.Path("ver.bin");
+  Old();
+  Old(dst2);
+  FaultyIo io;
+  io.failWrite = 3;  // the second target's write of the second chunk
+  scan.SetCopyIo(&io);
+  scan.BufferSize = 1000;
+  EXPECT_FALSE(scan.FastFileCopy3(src, dst, dst2, kAll, 0, kAll));
+  EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT");
+  EXPECT_EQ(ReadFile(dst2), "OLD TARGET CONTENT");
+  ExpectOnly({"src.bin", "dst.bin", "ver.bin"});
+}
+
+TEST_F(Copy, TimeAtTwoSecondsAlsoAfter2043) {
+  WriteFile(src, "t");
+  const std::pair<TDateTime, const char*> cases[] = {
+      {EncodeDateTime(2024, 3, 5, 10, 0, 1), "2024-03-05 10:00:00"},
+      {EncodeDateTime(2050, 6, 7, 8, 9, 11), "2050-06-07 08:09:10"},
+  };
+  for (const auto& [when, expected] : cases) {
+    SetFileWriteTime(src, when);
+    ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
+    FileTimesInfo t;
+    ASSERT_TRUE(GetFileTimes(dst, t).ok());
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", t.write), std::string(expected) + ".000");
+    EXPECT_EQ(FileDateDiff(static_cast<std::uint32_t>(FileAge(dst)),
+                           static_cast<std::uint32_t>(FileAge(src))), 0);
+  }
+}
+
+TEST_F(Copy, AttributesFromTheThreeMasks) {
+  WriteFile(src, "a");
+  ASSERT_TRUE(SetDosAttributes(src, faSysFile | faHidden | faArchive).ok());
+  if ((GetDosAttributes(src) & faSysFile) == 0) GTEST_SKIP() << "no extended attributes here";
+  ::chmod(src.c_str(), 0444);
+
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
+  EXPECT_EQ(GetDosAttributes(dst), faReadOnly | faHidden | faSysFile | faArchive);
+
+  ::chmod(src.c_str(), 0644);
+  // keep 65501 drops hidden (2) and archive (32), set 1 makes it read-only, system stays.
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, 65501, faReadOnly, kAll));
+  EXPECT_EQ(GetDosAttributes(dst), faReadOnly | faSysFile);
+}
+
+TEST_F(Copy, ReplacedTargetKeepsItsPermissions) {
+  WriteFile(src, "new");
+  ::chmod(src.c_str(), 0600);
+  Old();
+  ::chmod(dst.c_str(), 0640);
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
+  struct stat st {};
+  ::stat(dst.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ReadFile(dst), "new");
+}
+
+TEST_F(Copy, NullTargetReadsThrough) {
+  WriteFile(src, Pattern(1500));
+  scan.BufferSize = 1000;
+  for (const char* nul : {"NUL", "/dev/null"}) {
+    progress.events.clear();
+    EXPECT_TRUE(scan.FastFileCopy(src, nul, kAll, 0, kAll));
+    EXPECT_EQ(progress.events.size(), 6u);
+  }
+  ExpectOnly({"src.bin"});
+  EXPECT_FALSE(PathExists("NUL"));
+}
+
+TEST_F(Copy, RefreshLetsEventsRunAndPauseWaits) {
+  int pumped = 0;
+  SetMessagePump([&] { ++pumped; });
+  WriteFile(src, Pattern(3000));
+  scan.ReFresh = true;
+  scan.Pause = 1;
+  scan.BufferSize = 1000;
+  EXPECT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
+  SetMessagePump(nullptr);
+  EXPECT_GT(pumped, 0);
+}
+
+TEST_F(Copy, LongTargetName) {
+  const std::string name(250, 'n');
+  WriteFile(src, "x");
+  ASSERT_TRUE(scan.FastFileCopy(src, dir.Path(name), kAll, 0, kAll)) << scan.LastError();
+  EXPECT_EQ(ReadFile(dir.Path(name)), "x");
+}
+
+TEST(CopyTempFiles, NamesAndCleanUp) {
+  const std::pair<const char*, bool> names[] = {
+      {".a.txt.kvtmp-Ab12Cd", true}, {".x.kvtmp-000000", true},  {"a.txt.kvtmp-Ab12Cd", false},
+      {".a.txt.kvtmp-Ab12C", false}, {".a.txt.kvtmp-Ab_2Cd", false}, {"..kvtmp-Ab12Cd", false},
+  };
+  for (const auto& [n, is] : names) EXPECT_EQ(IsTempFileName(n), is) << n;
+
+  TempDir dir;
+  ASSERT_TRUE(dir.MakeDir("sub"));
+  WriteFile(dir.Path(".a.kvtmp-Ab12Cd"), "stale");
+  WriteFile(dir.Path("sub/.b.kvtmp-Zz99Yy"), "stale");
+  WriteFile(dir.Path("keep.txt"), "data");
+  EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), true, 3600), 0);  // too young: may be a running copy
+  EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), false, 0), 1);
+  EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), true, 0), 1);
+  EXPECT_EQ(SortedNames(dir.Root()), (std::vector<std::string>{"keep.txt", "sub"}));
+  EXPECT_TRUE(SortedNames(dir.Path("sub")).empty());
+}
+
+// ---- moves ----------------------------------------------------------------------
+
+TEST_F(Copy, MoveWithinAFileSystemRenames) {
+  WriteFile(src, "moving");
+  Old();
+  struct stat before {};
+  ::stat(src.c_str(), &before);
+  ASSERT_TRUE(scan.MoveFile(src, dst, kAll, faReadOnly, kAll)) << scan.LastError();
+  EXPECT_FALSE(PathExists(src));
+  EXPECT_EQ(ReadFile(dst), "moving");
+  EXPECT_TRUE(GetDosAttributes(dst) & faReadOnly);
+  struct stat after {};
+  ::stat(dst.c_str(), &after);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);  // a rename keeps the exact time
+  EXPECT_TRUE(progress.events.empty());
+}
+
+TEST_F(Copy, MoveAcrossFileSystemsCopiesThenDeletes) {
+  const std::string data = Pattern(2500);
+  WriteFile(src, data);
+  kv::test::SetMtime(src, 2023, 1, 1, 10, 0, 1);
+  Old();
+  FaultyIo io;
+  io.exdevFrom = src;
+  scan.SetCopyIo(&io);
+  scan.BufferSize = 1000;
+  ASSERT_TRUE(scan.MoveFile(src, dst, kAll, 0, kAll)) << scan.LastError();
+  EXPECT_FALSE(PathExists(src));
+  EXPECT_EQ(ReadFile(dst), data);
+  EXPECT_EQ(progress.events.size(), 9u);
+  EXPECT_GE(io.fsyncs, 2);  // the file and its folder, before the source went
+  FileTimesInfo t;
+  ASSERT_TRUE(GetFileTimes(dst, t).ok());
+  EXPECT_EQ(FormatDateTime("hh:nn:ss", t.write), "10:00:00");
+  ExpectOnly({"dst.bin"});
+}
+
+TEST_F(Copy, FailedMoveAcrossFileSystemsKeepsTheSource) {
+  const std::string data = Pattern(2500);
+  struct Case {
+    const char* what;
+    std::function<void(FaultyIo&)> setUp;
+  } cases[] = {
+      {"source grows while copied",
+       [&](FaultyIo&) {
+         progress.cancelAt = [&](const Event& e) {
+           if (std::get<0>(e) == 'R' && std::get<2>(e) == 0) {
+             std::ofstream f(src, std::ios::app);
+             f << "more";
+           }
+           return false;
+         };
+       }},
+      {"cancel", [&](FaultyIo&) { progress.cancelAt = [](const Event& e) { return std::get<0>(e) == 'C'; }; }},
+      {"read error", [](FaultyIo& io) { io.failRead = 1; }},
+      {"flush", [](FaultyIo& io) { io.failFsync = 0; }},
+  };
+  for (const auto& c : cases) {
+    WriteFile(src, data);
+    Old();
+    FaultyIo io;
+    io.exdevFrom = src;
+    progress.cancelAt = [](const Event&) { return false; };
+    c.setUp(io);
+    scan.SetCopyIo(&io);
+    scan.BufferSize = 1000;
+    EXPECT_FALSE(scan.MoveFile(src, dst, kAll, 0, kAll)) << c.what;
+    EXPECT_TRUE(FileExists(src)) << c.what;
+    EXPECT_EQ(ReadFile(src).substr(0, data.size()), data) << c.what;
+    EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT") << c.what;
+    ExpectOnly({"src.bin", "dst.bin"});
+  }
+}
+
+TEST_F(Copy, MoveLetsAHandlerExceptionThroughAndCleansUp) {
+  WriteFile(src, Pattern(1500));
+  FaultyIo io;
+  io.exdevFrom = src;
+  scan.SetCopyIo(&io);
+  scan.BufferSize = 1000;
+  scan.OnEndeFile = [](std::int64_t, std::int64_t, std::int64_t, bool&) { throw std::runtime_error("x"); };
+  EXPECT_THROW(scan.MoveFile(src, dst, kAll, 0, kAll), std::runtime_error);
+  ExpectOnly({"src.bin"});
+}
+
+TEST_F(Copy, MoveRefusals) {
+  WriteFile(src, "stay");
+  EXPECT_FALSE(scan.MoveFile(src, src, kAll, 0, kAll));
+  ASSERT_EQ(::link(src.c_str(), dst.c_str()), 0);  // two names of one file
+  EXPECT_FALSE(scan.MoveFile(src, dst, kAll, 0, kAll));
+  EXPECT_FALSE(scan.MoveFile(src, dir.Path("no/such/folder/x"), kAll, 0, kAll));
+  EXPECT_FALSE(scan.MoveFile(dir.Path("missing"), dir.Path("x"), kAll, 0, kAll));
+  EXPECT_EQ(scan.LastErrorCode(), ENOENT);
+  EXPECT_EQ(ReadFile(src), "stay");
+  ExpectOnly({"src.bin", "dst.bin"});
+}
+
+TEST_F(Copy, MoveToAnotherRealFileSystem) {
+  struct stat a {}, b {};
+  if (::stat("/dev/shm", &b) != 0 || ::stat(dir.Root().c_str(), &a) != 0 || a.st_dev == b.st_dev ||
+      ::access("/dev/shm", W_OK) != 0)
+    GTEST_SKIP() << "no second file system at hand";
+  std::string tmpl = "/dev/shm/kvtest-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::string target = tmpl + "/moved.bin";
+  const std::string data = Pattern(5000);
+  WriteFile(src, data);
+  scan.BufferSize = 4096;
+  const bool ok = scan.MoveFile(src, target, kAll, 0, kAll);
+  const std::string got = ReadFile(target);
+  ::unlink(target.c_str());
+  ::rmdir(tmpl.c_str());
+  ASSERT_TRUE(ok) << scan.LastError();
+  EXPECT_EQ(got, data);
+  EXPECT_FALSE(PathExists(src));
+}
