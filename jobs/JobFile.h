@@ -53,12 +53,17 @@ Status A_SichernExecute(JobSession& s);
 // One storage section moved between the model and an INI object already in memory.
 // Writing erases nothing: the caller erases the section first. The common storage also
 // writes (or removes) the section "common.AuftragInfo_Lines" in the INI object.
-void WriteStorageSection(const OptionModel& m, Storage storage, IniFile& ini,
-                         const std::string& section);
+// Fails only when a password cannot be protected; the INI object is then incomplete.
+Status WriteStorageSection(const OptionModel& m, Storage storage, IniFile& ini,
+                           const std::string& section);
 // Reads the section when its FormVersion (0 when missing) is 0 or more; returns whether
 // it did. Keys compare without regard to case; unreadable values change nothing.
 bool ReadStorageSection(OptionModel& m, Storage storage, const IniFile& ini,
                         const std::string& section);
+
+// The mail-settings file ("*.KVCM"): its section "mail" with the 21 mail entries.
+Status SaveMailSettings(const OptionModel& m, const std::string& path);
+Status LoadMailSettings(OptionModel& m, const std::string& path);
 
 // A date or time as the job file writes it: general format, up to 15 significant
 // digits, "." as decimal separator ("0.5", "37621").

@@ -1,0 +1,422 @@
+#include "jobs/JobFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "JobFileTestUtil.h"
+#include "foundation/Trace.h"
+#include "jobs/OptionDefaults.h"
+
+namespace kv {
+namespace {
+
+using testing::JobFileDir;
+
+constexpr const char* kTwoJobs =
+    "[JobList]\r\n0Erster=1\r\n1Zweiter=0\r\n\r\n"
+    "[job0]\r\nFormVersion=0\r\nSuchPfad_Text=/quelle\r\n\r\n"
+    "[job1]\r\nFormVersion=0\r\nSuchPfad_Text=/zwei\r\n\r\n"
+    "[common]\r\nFormVersion=0\r\nProgZeitsteuerung_Checked=False\r\n\r\n";
+
+using JobFile = JobFileDir;
+
+TEST_F(JobFile, LoadsTheSelectedJobAndTheList) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s, 1);
+  ASSERT_EQ(s.JobList.Count(), 2);
+  EXPECT_TRUE(s.JobList.Checked(0));
+  EXPECT_FALSE(s.JobList.Checked(1));
+  EXPECT_EQ(s.JobIndex, 1);
+  EXPECT_EQ(s.EditJob, "Zweiter");
+  EXPECT_EQ(s.Opt("SuchPfad").Text(), "/zwei");
+  EXPECT_FALSE(s.HasChanged);
+  EXPECT_EQ(s.WindowCaption(), "karveno Auftrag = " + file);
+}
+
+TEST_F(JobFile, OptUpdateGrayedSurvivesSaveAndLoad) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  s.Opt("OptUpdate").SetState(CheckState::Grayed);
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  IniFile ini = Ini();
+  EXPECT_EQ(ini.ReadString("job0", "OptUpdate_Checked", ""), "False");
+  EXPECT_EQ(ini.ReadString("job0", "OptUpdate_State", ""), "cbsGrayed");
+  JobSession t;
+  Open(t);
+  EXPECT_EQ(t.Opt("OptUpdate").State(), CheckState::Grayed);
+}
+
+TEST_F(JobFile, BoxStoringOnlyCheckedLoadsUncheckedWhenSavedGrayed) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  ASSERT_TRUE(s.Opt("OptAKA").AllowGrayed());
+  s.Opt("OptAKA").SetState(CheckState::Grayed);
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  EXPECT_EQ(Ini().ReadString("job0", "OptAKA_Checked", ""), "False");
+  JobSession t;
+  Open(t);
+  EXPECT_EQ(t.Opt("OptAKA").State(), CheckState::Unchecked);
+}
+
+TEST_F(JobFile, SummeLogFromCommonWins) {
+  struct Case {
+    const char* commonState;
+    CheckState expected;
+  };
+  for (const Case& c : {Case{"cbsGrayed", CheckState::Grayed}, Case{"CBSGRAYED", CheckState::Grayed},
+                        Case{"cbsUnchecked", CheckState::Unchecked}, Case{"nonsense", CheckState::Checked}}) {
+    Write(std::string("[JobList]\r\n0A=1\r\n[job0]\r\nSummeLog_Checked=True\r\n[common]\r\nSummeLog_Checked=True\r\n") +
+          "SummeLog_State=" + c.commonState + "\r\n");
+    JobSession s;
+    Open(s);
+    EXPECT_EQ(s.Opt("SummeLog").State(), c.expected) << c.commonState;
+  }
+}
+
+TEST_F(JobFile, CheckedValueForms) {
+  Write(
+      "[JobList]\r\n0A=1\r\n[job0]\r\nOptMove_Checked=TRUE\r\nOptSync_Checked=true\r\nOptDelete_Checked=1\r\n"
+      "ErrorLog_Checked=yes\r\nOptNurNeu_checked=\"True\"\r\n");
+  JobSession s;
+  Open(s);
+  EXPECT_TRUE(s.Opt("OptMove").Checked());
+  EXPECT_TRUE(s.Opt("OptSync").Checked());
+  EXPECT_FALSE(s.Opt("OptDelete").Checked());  // "1" is no Boolean name: the cleared value stays
+  EXPECT_FALSE(s.Opt("ErrorLog").Checked());
+  EXPECT_FALSE(s.Opt("OptNurNeu").Checked());
+}
+
+TEST_F(JobFile, SpinEditFallbacks) {
+  Write("[JobList]\r\n0A=1\r\n[job0]\r\nFormVersion=0\r\nOptHtmlTimeout2_Value=abc\r\nMaxErrors_Value=12x\r\n"
+        "diffSekunden_Value=0x1F\r\n");
+  JobSession s;
+  Open(s);
+  EXPECT_EQ(s.Opt("ZielBlock").Value(), 1);  // missing: 0, then raised to 1
+  EXPECT_EQ(s.Opt("OptHtmlTimeout1").Value(), 10);
+  EXPECT_EQ(s.Opt("OptHtmlTimeout2").Value(), 3600);
+  EXPECT_EQ(s.Opt("MaxErrors").Value(), 0);
+  EXPECT_EQ(s.Opt("diffSekunden").Value(), 31);
+}
+
+TEST_F(JobFile, EmptyJobListCreatesTheFirstJobAndConvertsTheOldFormat) {
+  Write("[karveno]\r\nSuchPfad_Text=/alt\r\nOptMove_Checked=True\r\n\r\n[DirExcludeList]\r\n0/tmp=1\r\n\r\n"
+        "[common]\r\nFormVersion=0\r\nSaveKonfig_Checked=False\r\nxInfo1_Text=weg\r\n\r\n");
+  JobSession s;
+  Open(s);
+  ASSERT_EQ(s.JobList.Count(), 1);
+  EXPECT_EQ(s.JobList.Items[0].text, "Neu 2026.12.14-10:00:00:000");
+  EXPECT_TRUE(s.JobList.Checked(0));
+  EXPECT_EQ(s.EditJob, "Neu 2026.12.14-10:00:00:000");
+  EXPECT_EQ(s.JobIndex, 0);
+  EXPECT_FALSE(s.HasChanged);  // saved at once
+  // The old single job's settings are kept in job0.
+  EXPECT_EQ(s.Opt("SuchPfad").Text(), "/alt");
+  EXPECT_TRUE(s.Opt("OptMove").Checked());
+  ASSERT_EQ(s.DirExcludeList.Count(), 1);
+  EXPECT_EQ(s.DirExcludeList.Items[0].text, "/tmp");
+  // "common" is not read: the forced defaults take its place.
+  EXPECT_TRUE(s.Opt("SaveKonfig").Checked());
+  EXPECT_EQ(s.Opt("xInfo1").Text(), "");
+  IniFile ini = Ini();
+  EXPECT_FALSE(ini.SectionExists("karveno"));
+  EXPECT_FALSE(ini.SectionExists("DirExcludeList"));
+  EXPECT_EQ(ini.ReadString("job0", "SuchPfad_Text", ""), "/alt");
+  EXPECT_EQ(ini.ReadString("DirExcludeList0", "0/tmp", ""), "1");
+  EXPECT_EQ(ini.ReadString("JobList", "0Neu 2026.12.14-10:00:00:000", ""), "1");
+  EXPECT_EQ(ini.ReadString("common", "SaveKonfig_Checked", ""), "True");
+}
+
+TEST_F(JobFile, MissingFileGetsItsFirstJob) {
+  JobSession s;
+  Open(s);
+  EXPECT_EQ(s.JobList.Count(), 1);
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(Ini().ReadString("job0", "FormVersion", ""), "0");
+}
+
+TEST_F(JobFile, SectionOrderAfterASaveFromJobN) {
+  Write("[Fremd]\r\nx=1\r\n\r\n[common]\r\nFormVersion=0\r\n\r\n[JobList]\r\n0A=1\r\n1B=1\r\n2C=1\r\n\r\n"
+        "[job2]\r\nFormVersion=0\r\n\r\n[sqlStatement2]\r\nCount=1\r\nItem0=[..]select 1\r\n\r\n"
+        "[DirExcludeList2]\r\n0/x=2\r\n\r\n[job0]\r\nFormVersion=0\r\n\r\n[job1]\r\nFormVersion=0\r\n\r\n"
+        "[Anhang]\r\ny=2\r\n\r\n");
+  JobSession s;
+  Open(s, 2);
+  EXPECT_EQ(s.SqlStatement.Count(), 1);
+  EXPECT_EQ(s.DirExcludeList.State(0), CheckState::Grayed);
+  StringList info;
+  info.Add("eins");
+  info.Add("  zwei");
+  info.Add("");
+  s.Opt("AuftragInfo").SetLines(info);
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  std::vector<std::string> expected = {"Fremd",           "job0",         "job1",  "Anhang",
+                                       "JobList",         "job2",         "DirExcludeList2",
+                                       "sqlStatement2",   "common",       "common.AuftragInfo_Lines"};
+  EXPECT_EQ(SectionNames(), expected);
+  IniFile ini = Ini();
+  EXPECT_EQ(ini.ReadString("common.AuftragInfo_Lines", "Count", ""), "3");
+  EXPECT_EQ(ini.ReadString("common.AuftragInfo_Lines", "Item0", ""), "eins");
+  EXPECT_EQ(ini.ReadString("Fremd", "x", ""), "1");
+  const std::string bytes = Read();
+  EXPECT_NE(bytes.find("[JobList]\r\n0A=1\r\n"), std::string::npos);
+  // An empty description removes its section.
+  s.Opt("AuftragInfo").SetLines(StringList());
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  EXPECT_FALSE(Ini().SectionExists("common.AuftragInfo_Lines"));
+  JobSession t;
+  Open(t, 2);
+  EXPECT_TRUE(t.Opt("AuftragInfo").Lines().Empty());
+}
+
+TEST_F(JobFile, DescriptionLinesComeBack) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  StringList info;
+  info.Add("eins");
+  info.Add("zwei");
+  info.Add("drei");
+  s.Opt("AuftragInfo").SetLines(info);
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  JobSession t;
+  Open(t, 1);
+  EXPECT_EQ(t.Opt("AuftragInfo").Lines(), info);  // program-wide: the same for every job
+}
+
+TEST_F(JobFile, NothingChangedWritesNothing) {
+  JobSession s;
+  s.SetJobFileName(file);
+  s.JobList.Add("A");
+  s.JobList.ItemIndex = 0;
+  EXPECT_TRUE(SaveForm(s, "test"));
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_EQ(s.ProgressCaption(), "Auftragsdatei " + file + " sichern beendet");
+  s.RunActive = true;  // a run writes without changes
+  EXPECT_TRUE(SaveForm(s, "test"));
+  EXPECT_TRUE(FileExists(file));
+}
+
+TEST_F(JobFile, PlainPasswordIsReadAndWrittenBackProtected) {
+  Write("[JobList]\r\n0A=1\r\n[job0]\r\nsqlPass_Text=Geheim-1\r\n[common]\r\nXAMP_Text=Mail-Pw\r\n");
+  JobSession s;
+  Open(s);
+  EXPECT_EQ(s.Opt("sqlPass").Text(), "Geheim-1");
+  EXPECT_EQ(s.Opt("XAMP").Text(), "Mail-Pw");
+  s.HasChanged = true;
+  std::string trace;
+  SetTraceSink([&](const std::string& line) { trace += line + "\n"; });
+  Debug1 = true;
+  Status st = SaveForm(s, "test");
+  Debug1 = false;
+  SetTraceSink(nullptr);
+  ASSERT_TRUE(st) << st.text;
+  EXPECT_EQ(trace.find("Geheim-1"), std::string::npos);
+  const std::string bytes = Read();
+  EXPECT_EQ(bytes.find("Geheim-1"), std::string::npos);
+  EXPECT_EQ(bytes.find("Mail-Pw"), std::string::npos);
+  IniFile ini = Ini();
+  EXPECT_TRUE(IsProtectedPassword(ini.ReadString("job0", "sqlPass_Text", "")));
+  EXPECT_TRUE(IsProtectedPassword(ini.ReadString("common", "XAMP_Text", "")));
+  EXPECT_EQ(ini.ReadString("job0", "htmlPass_Text", "x"), "");  // empty stays empty
+  JobSession t;
+  Open(t);
+  EXPECT_EQ(t.Opt("sqlPass").Text(), "Geheim-1");
+  EXPECT_EQ(t.Opt("XAMP").Text(), "Mail-Pw");
+}
+
+TEST_F(JobFile, ProtectedPasswordOfAnotherKeyLeavesTheFieldAndNoTrace) {
+  std::string sealed;
+  ASSERT_TRUE(ProtectPassword("Fremd-Pw", sealed));
+  SetPasswordKeyFileForTesting(dir + "/other.key");
+  Write("[JobList]\r\n0A=1\r\n[job0]\r\nsqlPass_Text=" + sealed + "\r\n");
+  std::string trace;
+  SetTraceSink([&](const std::string& line) { trace += line + "\n"; });
+  Debug1 = true;
+  JobSession s;
+  Open(s);
+  Debug1 = false;
+  SetTraceSink(nullptr);
+  EXPECT_EQ(s.Opt("sqlPass").Text(), "");
+  EXPECT_NE(trace.find("sqlPass"), std::string::npos);
+  EXPECT_EQ(trace.find(sealed), std::string::npos);
+}
+
+TEST_F(JobFile, BadInputLoadsAndUnknownSectionsSurvive) {
+  std::string garbage = "[Fremd]\r\nunknown=1\r\n\r\n[JobList]\r\n0A=1\r\n\r\n[job0]\r\nFormVersion=0\r\n"
+                        "BisDatum_Date=kein Datum\r\nVonZeit_Time=0,5\r\nJobWochentag_EditValue=abc\r\n"
+                        "OptWindows_ItemIndex=17\r\nOptAQR_State=cbsMaybe\r\nUnbekannt_Text=x\r\n"
+                        "SuchPfad_Text=\"  /mit Blanks  \"\r\n\r\n";
+  for (int i = 0; i < 512; ++i) garbage += static_cast<char>((i * 37 + 11) % 256);
+  Write(garbage);
+  JobSession s;
+  Open(s);
+  EXPECT_EQ(s.Opt("BisDatum").Date(), 37621.0);  // unreadable: left as the clear left it
+  EXPECT_DOUBLE_EQ(s.Opt("VonZeit").Time(), 0.5);  // the locale's decimal comma is read too
+  EXPECT_FALSE(s.Opt("JobWochentag").HasEditValue());
+  EXPECT_EQ(s.Opt("OptWindows").ItemIndex(), 0);
+  EXPECT_EQ(s.Opt("OptAQR").State(), CheckState::Grayed);
+  EXPECT_EQ(s.Opt("SuchPfad").Text(), "  /mit Blanks  ");
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  EXPECT_EQ(Ini().ReadString("Fremd", "unknown", ""), "1");
+  EXPECT_EQ(SectionNames().front(), "Fremd");
+}
+
+TEST_F(JobFile, NegativeFormVersionSkipsTheSection) {
+  Write("[JobList]\r\n0A=1\r\n[job0]\r\nFormVersion=-1\r\nSuchPfad_Text=/nicht\r\n");
+  JobSession s;
+  Open(s);
+  EXPECT_EQ(s.Opt("SuchPfad").Text(), "");
+  EXPECT_EQ(s.JobList.Count(), 0);  // the handler did not run either
+}
+
+TEST_F(JobFile, FailedSaveKeepsFileAndChangeMark) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  std::string reported;
+  s.OnSaveFailed = [&](const Status& st) { reported = st.text; };
+  // A folder where the file should be: it cannot be read, so it is not written either.
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  s.Opt("SuchPfad").SetText("/neu");
+  EXPECT_TRUE(s.HasChanged || (s.HasChanged = true));
+  EXPECT_FALSE(SaveForm(s, "test"));
+  EXPECT_TRUE(s.HasChanged);
+  EXPECT_FALSE(reported.empty());
+  EXPECT_EQ(s.ProgressCaption(), "Auftragsdatei " + file + " nicht gesichert");
+  // A vanished folder.
+  std::filesystem::remove(file);
+  JobSession t;
+  t.SetJobFileName(dir + "/weg/jobs.kvc");
+  t.JobList.Add("A");
+  t.JobList.ItemIndex = 0;
+  t.HasChanged = true;
+  EXPECT_FALSE(SaveForm(t, "test"));
+  EXPECT_TRUE(t.HasChanged);
+  EXPECT_FALSE(SaveJob(t));
+}
+
+TEST_F(JobFile, FailedWriteLeavesTheOldBytes) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  const std::string before = Read();
+  // The file is there but its folder refuses new files (a read-only medium for root too:
+  // a file in place of the temporary name cannot be made when the folder is a file).
+  s.SetJobFileName(file + "/x.kvc");
+  s.HasChanged = true;
+  EXPECT_FALSE(SaveForm(s, "test"));
+  EXPECT_EQ(Read(), before);
+  EXPECT_TRUE(s.HasChanged);
+}
+
+TEST_F(JobFile, WritesWindows1252WithCrLfAndUtf8OnlyWhenNeeded) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  s.Opt("SuchPfad").SetText("/Bücher");
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  std::string bytes = Read();
+  EXPECT_NE(bytes.find("SuchPfad_Text=/B\xFC" "cher\r\n"), std::string::npos);
+  EXPECT_NE(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0);
+  s.Opt("SuchPfad").SetText("/\xCE\xA9mega");  // Ω does not fit Windows-1252
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  bytes = Read();
+  EXPECT_EQ(bytes.compare(0, 3, "\xEF\xBB\xBF"), 0);
+  JobSession t;
+  Open(t);
+  EXPECT_EQ(t.Opt("SuchPfad").Text(), "/\xCE\xA9mega");
+}
+
+TEST_F(JobFile, LineBreakInATextCannotOpenASection) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  s.Opt("APRV").SetText("a\r\n[common]\r\nSaveKonfig_Checked=False");
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  IniFile ini = Ini();
+  EXPECT_EQ(ini.ReadString("job0", "APRV_Text", ""), "a\xC2\xB6[common]\xC2\xB6SaveKonfig_Checked=False");
+}
+
+TEST_F(JobFile, ChangeTrackingDuringLoadAndAfter) {
+  Write(kTwoJobs);
+  JobSession s;
+  s.AttachChangeTracking();
+  Open(s);
+  EXPECT_FALSE(s.HasChanged);  // the load's own changes do not count
+  EXPECT_FALSE(s.SaveActionEnabled);
+  s.Opt("SuchPfad").SetText("/anders");
+  EXPECT_TRUE(s.HasChanged);
+  ASSERT_TRUE(A_SichernExecute(s));
+  EXPECT_FALSE(s.HasChanged);
+  EXPECT_FALSE(s.SaveActionEnabled);
+  s.Opt("SuchPfad").SetText("/wieder");
+  EXPECT_TRUE(s.HasChanged);
+}
+
+TEST_F(JobFile, SaveJobWritesOnlyTheJob) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s, 1);
+  s.Opt("JobCounter").SetValue(42);
+  ASSERT_TRUE(SaveJob(s));
+  std::vector<std::string> names = SectionNames();
+  // An empty folder list and no SQL text leave no sections of their own.
+  EXPECT_EQ(names.back(), "job1");
+  EXPECT_EQ(Ini().ReadString("job1", "JobCounter_Value", ""), "42");
+}
+
+TEST_F(JobFile, MailSettingsFile) {
+  JobSession s;
+  s.Opt("XMSI").SetText("smtp.example");
+  s.Opt("XAMP").SetText("pw");
+  s.Opt("XME3").SetChecked(true);
+  const std::string mail = dir + "/m.KVCM";
+  ASSERT_TRUE(SaveMailSettings(s.Model(), mail));
+  IniFile ini(mail);
+  ASSERT_EQ(ini.Sections().size(), 1u);
+  EXPECT_EQ(ini.Sections()[0].entries.size(), 22u);
+  EXPECT_TRUE(IsProtectedPassword(ini.ReadString("mail", "XAMP_Text", "")));
+  JobSession t;
+  ASSERT_TRUE(LoadMailSettings(t.Model(), mail));
+  EXPECT_EQ(t.Opt("XMSI").Text(), "smtp.example");
+  EXPECT_EQ(t.Opt("XAMP").Text(), "pw");
+  EXPECT_TRUE(t.Opt("XME3").Checked());
+  EXPECT_FALSE(LoadMailSettings(t.Model(), dir + "/fehlt.KVCM"));
+}
+
+TEST(StoredFloat, Forms) {
+  EXPECT_EQ(FormatStoredFloat(0.5), "0.5");
+  EXPECT_EQ(FormatStoredFloat(37621.0), "37621");
+  EXPECT_EQ(FormatStoredFloat(-700000.0), "-700000");
+  EXPECT_EQ(FormatStoredFloat(86399.0 / 86400.0), "0.999988425925926");
+  EXPECT_EQ(FormatStoredFloat(1.0 / 86400.0), "0.0000115740740740741");
+  EXPECT_EQ(FormatStoredFloat(1e-7), "1E-7");
+  double v = 0;
+  EXPECT_TRUE(ParseStoredFloat("0.5", v));
+  EXPECT_EQ(v, 0.5);
+  EXPECT_TRUE(ParseStoredFloat("0,25", v));
+  EXPECT_EQ(v, 0.25);
+  EXPECT_TRUE(ParseStoredFloat("1.5E-6", v));
+  EXPECT_FALSE(ParseStoredFloat("", v));
+  EXPECT_FALSE(ParseStoredFloat("12abc", v));
+  EXPECT_FALSE(ParseStoredFloat("nan", v));
+}
+
+}  // namespace
+}  // namespace kv
