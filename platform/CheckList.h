@@ -11,6 +11,7 @@ enum class CheckState { Unchecked = 0, Checked = 1, Grayed = 2 };
 struct CheckListItem {
   std::string text;
   CheckState state = CheckState::Unchecked;
+  bool operator==(const CheckListItem&) const = default;
 };
 
 struct CheckList {

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/IniHelpers.h"
+#include "foundation/LastError.h"
+#include "platform/FileIo.h"
+#include "platform/TempDir.h"
+
+using namespace kv;
+using namespace std::string_literals;
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::string b;
+  ReadFileBytes(path, b);
+  return b;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
+}
+
+class IniHelpers : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::string file = dir.Path("job.kvc");
+};
+
+}  // namespace
+
+TEST_F(IniHelpers, ReadStringGivesValuesAndDefaults) {
+  Write(file, "[common]\r\nName = KARVENO \r\nEmpty=\r\nNoEquals\r\n");
+  EXPECT_EQ(IniReadString(file, "COMMON", "name", "d"), "KARVENO");
+  EXPECT_EQ(IniReadString(file, "common", "Empty", "d"), "");
+  EXPECT_EQ(IniReadString(file, "common", "missing", "d"), "d");
+  EXPECT_EQ(IniReadString(file, "other", "Name", "d"), "d");
+  EXPECT_EQ(IniReadString(dir.Path("missing.ini"), "common", "Name", "d"), "d");
+}
+
+TEST_F(IniHelpers, ReadIntegerForms) {
+  Write(file,
+        "[KVN]\r\nhex=0x1F\r\ndollar=$1F\r\nmixed=12abc\r\nneg=-7\r\nblank=\r\n"
+        "big=99999999999\r\nallbits=$FFFFFFFF\r\n");
+  const struct {
+    const char* key;
+    int expected;
+  } cases[] = {{"hex", 31},   {"dollar", 31}, {"mixed", 5}, {"neg", -7},
+               {"blank", 5},  {"missing", 5}, {"big", 5},   {"allbits", -1}};
+  for (const auto& c : cases) EXPECT_EQ(IniReadInteger(file, "KVN", c.key, 5), c.expected) << c.key;
+}
+
+TEST_F(IniHelpers, ReadersSurviveDamagedFiles) {
+  const std::vector<std::string> damaged = {
+      "",
+      "no header at all\r\nkey=value\r\n",
+      "\0\x01\xFF\xFE[x\0]\r\n=\r\n"s,
+      std::string(1 << 20, '\xB6'),  // one long line without a line end
+      "[a]\r\nk=1\r\n[a]\r\nk=2\r\n",
+      "[unclosed\r\nk=1\r\n",
+  };
+  for (const std::string& bytes : damaged) {
+    Write(file, bytes);
+    EXPECT_EQ(IniReadString(file, "x", "k", "d"), "d");
+    EXPECT_EQ(IniReadInteger(file, "unclosed", "k", 3), 3);
+  }
+  // A duplicate section: the first one answers.
+  Write(file, "[a]\r\nk=1\r\n[a]\r\nk=2\r\n");
+  EXPECT_EQ(IniReadInteger(file, "a", "k", 0), 1);
+}
+
+TEST_F(IniHelpers, ReadersDoNotWrite) {
+  const std::string bytes = "; comment\nstray\n[s]\nk=v\n";
+  Write(file, bytes);
+  EXPECT_EQ(IniReadString(file, "s", "k", ""), "v");
+  IniReadInteger(file, "s", "k", 0);
+  EXPECT_EQ(Read(file), bytes);
+  EXPECT_FALSE(PathExists(dir.Path("absent.ini")));
+  IniReadString(dir.Path("absent.ini"), "s", "k", "");
+  EXPECT_FALSE(PathExists(dir.Path("absent.ini")));
+}
+
+TEST_F(IniHelpers, UnreadableFileGivesDefaultAndLastError) {
+  ASSERT_TRUE(dir.MakeDir("folder.ini"));
+  ClearLastError();
+  EXPECT_EQ(IniReadString(dir.Path("folder.ini"), "s", "k", "d"), "d");
+  EXPECT_NE(LastErrorCode, 0);
+  EXPECT_FALSE(LastErrorText.empty());
+}
+
+TEST_F(IniHelpers, SetValuesMatchesExactKeysInEverySection) {
+  Write(file,
+        "; keep me\r\n[job0]\r\nsqlUser2_Text=old\r\nsqlUser2_Text = blank\r\nother=1\r\n\r\n"
+        "[job1]\r\nSQLUSER2_TEXT=old\r\nsqlUser2_TextX=no\r\n");
+  ASSERT_TRUE(IniSetValues(file, {"sqlUser2_Text", "other", "ignored"}, {"new", "2"}));
+  EXPECT_EQ(Read(file),
+            "; keep me\r\n[job0]\r\nsqlUser2_Text=new\r\nsqlUser2_Text = blank\r\nother=2\r\n\r\n"
+            "[job1]\r\nSQLUSER2_TEXT=new\r\nsqlUser2_TextX=no\r\n");
+}
+
+TEST_F(IniHelpers, SetValuesWithEmptyValueAndEmptyName) {
+  Write(file, "[job0]\r\nsqlPass=secret\r\n\r\n[job1]\r\nsqlPass=x\r\n");
+  ASSERT_TRUE(IniSetValues(file, {"sqlPass", ""}, {"", "v"}));
+  // The header and blank lines have no "=", so an empty name touches nothing.
+  EXPECT_EQ(Read(file), "[job0]\r\nsqlPass=\r\n\r\n[job1]\r\nsqlPass=\r\n");
+}
+
+TEST_F(IniHelpers, SetValuesOnMissingFileFails) {
+  EXPECT_FALSE(IniSetValues(dir.Path("nope.kvc"), {"a"}, {"b"}));
+  EXPECT_FALSE(PathExists(dir.Path("nope.kvc")));
+}
+
+TEST_F(IniHelpers, RenameMatchesWholeHeaderLine) {
+  const std::string bytes = "[ job0 ]\r\na=1\r\n[JOB0]\r\nb=2\r\n";
+  Write(file, bytes);
+  ASSERT_TRUE(RenameIniSection(file, "job0", "job7"));
+  EXPECT_EQ(Read(file), "[ job0 ]\r\na=1\r\n[job7]\r\nb=2\r\n");
+  EXPECT_FALSE(RenameIniSection(file, "job0", "job8"));  // "[ job0 ]" is not a match
+  EXPECT_EQ(Read(file), "[ job0 ]\r\na=1\r\n[job7]\r\nb=2\r\n");
+}
+
+TEST_F(IniHelpers, RenameWithEqualNamesLeavesFileUntouched) {
+  const std::string bytes = "[job0]\na=1\n";  // LF endings would change on any write
+  Write(file, bytes);
+  EXPECT_TRUE(RenameIniSection(file, "job0", "job0"));
+  EXPECT_EQ(Read(file), bytes);
+  // Only the exact comparison short-cuts: a change of case is a rename.
+  EXPECT_TRUE(RenameIniSection(file, "job0", "JOB0"));
+  EXPECT_EQ(Read(file), "[JOB0]\r\na=1\r\n");
+}
+
+TEST_F(IniHelpers, SwapTradesHeadersOnly) {
+  Write(file, "[job0]\r\nName=A\r\nonlyA=1\r\n[job1]\r\nName=B\r\n");
+  ASSERT_TRUE(SwapIniSection(file, "job0", "job1"));
+  EXPECT_EQ(Read(file), "[job1]\r\nName=A\r\nonlyA=1\r\n[job0]\r\nName=B\r\n");
+}
+
+TEST_F(IniHelpers, SwapEdgeCases) {
+  const std::string bytes = "[job0]\r\nName=A\r\n[ job1 ]\r\n";
+  Write(file, bytes);
+  EXPECT_FALSE(SwapIniSection(file, "job0", "job0"));
+  EXPECT_EQ(Read(file), bytes);
+  EXPECT_FALSE(SwapIniSection(file, "job5", "job6"));
+  EXPECT_EQ(Read(file), bytes);
+  // Only one of them there (the padded header does not count): it takes the other name.
+  ASSERT_TRUE(SwapIniSection(file, "job1", "job0"));
+  EXPECT_EQ(Read(file), "[job1]\r\nName=A\r\n[ job1 ]\r\n");
+  EXPECT_FALSE(SwapIniSection(dir.Path("missing.kvc"), "a", "b"));
+}
+
+TEST_F(IniHelpers, EraseSectionRewritesOnlyWhenPresent) {
+  const std::string bytes = "; comment\r\n[a]\r\nk=1\r\n[b]\r\nk=2\r\n";
+  Write(file, bytes);
+  EXPECT_TRUE(IniEraseSection(file, "missing"));
+  EXPECT_EQ(Read(file), bytes);
+  EXPECT_TRUE(IniEraseSection(file, "A"));
+  EXPECT_EQ(Read(file), "[b]\r\nk=2\r\n\r\n");
+  EXPECT_TRUE(IniEraseSection(dir.Path("none.kvc"), "a"));
+  EXPECT_FALSE(PathExists(dir.Path("none.kvc")));
+}
+
+TEST_F(IniHelpers, WriteBelowAFileFails) {
+  Write(file, "x");
+  const std::string f = file + "/job.kvc";  // a file is no folder
+  ClearLastError();
+  EXPECT_TRUE(IniEraseSection(f, "a"));  // nothing to erase, nothing written
+  EXPECT_FALSE(RenameIniSection(f, "a", "b"));
+  EXPECT_NE(LastErrorCode, 0);
+  EXPECT_EQ(Read(file), "x");
+}
+
+TEST_F(IniHelpers, FailedWriteIsReportedAndFileKept) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+  ASSERT_TRUE(dir.MakeDir("ro"));
+  const std::string f = dir.Path("ro/job.kvc");
+  Write(f, "[a]\r\nk=1\r\n");
+  dir.ChmodDir("ro", 0500);
+  ClearLastError();
+  EXPECT_FALSE(IniEraseSection(f, "a"));
+  EXPECT_NE(LastErrorCode, 0);
+  EXPECT_FALSE(RenameIniSection(f, "a", "b"));
+  EXPECT_FALSE(IniSetValues(f, {"k"}, {"2"}));
+  dir.ChmodDir("ro", 0700);
+  EXPECT_EQ(Read(f), "[a]\r\nk=1\r\n");
+}
