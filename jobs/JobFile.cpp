@@ -46,6 +46,15 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+// The reader trims a value and drops a pair of quotes around it; a value that would
+// lose something that way is written inside quotes, which every reader drops again.
+std::string Guarded(std::string v) {
+  if (v.empty()) return v;
+  const bool edgeBlank = static_cast<unsigned char>(v.front()) <= 0x20 || static_cast<unsigned char>(v.back()) <= 0x20;
+  const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+  return edgeBlank || quoted ? "\"" + v + "\"" : v;
+}
+
 // The reader loses a pair of quotes around the whole value.
 std::string Unquote(std::string v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -75,7 +84,7 @@ Status WriteEntry(const Option& o, const StorageEntry& e, IniFile& ini, const st
         if (Status s = ProtectPassword(o.Text(), sealed); !s) return s;
         ini.WriteString(section, key, sealed);
       } else {
-        ini.WriteString(section, key, OneLine(o.Text()));
+        ini.WriteString(section, key, Guarded(OneLine(o.Text())));
       }
       break;
     case OptionProp::Value:
@@ -104,7 +113,7 @@ Status WriteEntry(const Option& o, const StorageEntry& e, IniFile& ini, const st
       const StringList& lines = o.Lines();
       if (!lines.Empty()) {
         ini.WriteString(ls, "Count", std::to_string(lines.Count()));
-        for (int i = 0; i < lines.Count(); ++i) ini.WriteString(ls, "Item" + std::to_string(i), OneLine(lines[i]));
+        for (int i = 0; i < lines.Count(); ++i) ini.WriteString(ls, "Item" + std::to_string(i), Guarded(OneLine(lines[i])));
       }
       break;
     }
@@ -121,7 +130,7 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
     // A damaged Count makes no more lines than the section could hold.
     const long long limit = static_cast<long long>(ini.ReadSection(ls).Count()) + 1024;
     if (count > limit) count = limit;
-    for (long long i = 0; i < count; ++i) lines.Add(ini.ReadString(ls, "Item" + std::to_string(i), ""));
+    for (long long i = 0; i < count; ++i) lines.Add(Unquote(ini.ReadString(ls, "Item" + std::to_string(i), "")));
     o.SetLines(lines);
     return;
   }

@@ -271,6 +271,11 @@ TEST_F(JobFile, BadInputLoadsAndUnknownSectionsSurvive) {
   ASSERT_TRUE(SaveForm(s, "test"));
   EXPECT_EQ(Ini().ReadString("Fremd", "unknown", ""), "1");
   EXPECT_EQ(SectionNames().front(), "Fremd");
+  // Blanks at the ends survive a save and a load inside quotes.
+  EXPECT_EQ(Ini().ReadString("job0", "SuchPfad_Text", ""), "\"  /mit Blanks  \"");
+  JobSession t;
+  Open(t);
+  EXPECT_EQ(t.Opt("SuchPfad").Text(), "  /mit Blanks  ");
 }
 
 TEST_F(JobFile, NegativeFormVersionSkipsTheSection) {
