@@ -38,8 +38,9 @@ void TkvCheckBox::SetStateValue(int state) {
 }
 
 void TkvCheckBox::SetAllowGrayed(bool on) {
-  setTristate(on);
+  // Qt would read a grayed box as checked once the third state is off.
   if (!on && checkState() == Qt::PartiallyChecked) setCheckState(Qt::Unchecked);
+  setTristate(on);
 }
 
 void TkvCheckBox::nextCheckState() {

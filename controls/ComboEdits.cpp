@@ -66,14 +66,16 @@ QStringList ComboEditorBase::Items() const {
 }
 
 void ComboEditorBase::SetItems(const QStringList& items) {
+  // New items keep the text of an editable box; a list box then chooses none.
   const QString text = currentText();
-  clear();
-  addItems(items);
-  if (isEditable()) {
-    setEditText(text);
-  } else {
+  {
+    const QSignalBlocker block(this);
+    clear();
+    addItems(items);
     setCurrentIndex(-1);
+    if (isEditable()) setEditText(text);
   }
+  if (currentText() != text) emit currentTextChanged(currentText());
 }
 
 TkvComboBox::TkvComboBox(QWidget* parent) : ComboEditorBase(parent, true) {
@@ -104,7 +106,11 @@ void TkvMRUEdit::SetMaxItemCount(int count) {
 }
 
 void KeyedComboBase::AddItem(const QString& text, const QVariant& value, const QIcon& icon) {
+  // A new item does not choose itself: the value stays empty until it is set.
+  const int index = currentIndex();
+  const QSignalBlocker block(this);
   addItem(icon, text, value);
+  setCurrentIndex(index);
 }
 
 void KeyedComboBase::SetEditValue(const QVariant& value) { setCurrentIndex(findData(value)); }
