@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "platform/DosAttributes.h"
+#include "platform/FileIo.h"
+#include "platform/TempDir.h"
+
+using namespace kv;
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::string b;
+  ReadFileBytes(path, b);
+  return b;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  StringList l;
+  ListFiles(dir, "*", l);
+  std::vector<std::string> out;
+  for (const auto& p : l) out.push_back(ExtractFileName(p));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class FileHelpers : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  void TearDown() override { NulTarget = false; }
+};
+
+}  // namespace
+
+TEST_F(FileHelpers, PathPieces) {
+  EXPECT_EQ(IncludeBackslashW("/a"), "/a/");
+  EXPECT_EQ(IncludeBackslashW("/a/"), "/a/");
+  EXPECT_EQ(IncludeBackslashW(""), "/");
+  EXPECT_EQ(ExcludeBackslashW("/a/"), "/a");
+  EXPECT_EQ(ExcludeBackslashW("/a//"), "/a/");
+  EXPECT_EQ(ExcludeBackslashW("/"), "/");
+  EXPECT_EQ(LastPathDelimiterW("/a/b:c"), 3);
+  EXPECT_EQ(LastPathDelimiterW("abc"), 0);
+  EXPECT_EQ(ExtractPathW("/a/b/c.txt"), "/a/b/");
+  EXPECT_EQ(ExtractPathW("c.txt"), "");
+}
+
+TEST_F(FileHelpers, ExistenceTests) {
+  Write(dir.Path("a.EXE"), "x");
+  ASSERT_TRUE(dir.MakeDir("sub"));
+  EXPECT_TRUE(FileExistsW(dir.Path("a.EXE")));
+  EXPECT_TRUE(FileExistsW(dir.Path("sub")));       // a folder is an entry too
+  EXPECT_TRUE(FileExistsW(dir.Path("*.exe")));     // masks ignore case
+  EXPECT_TRUE(FileExistsW(dir.Path("?.e*")));
+  EXPECT_FALSE(FileExistsW(dir.Path("*.dll")));
+  EXPECT_FALSE(FileExistsW("/"));
+  EXPECT_FALSE(FileExistsW(""));
+  EXPECT_TRUE(DirExistsW(dir.Path("sub")));
+  EXPECT_FALSE(DirExistsW(dir.Path("a.EXE")));
+  EXPECT_FALSE(DirExistsW(dir.Path("missing")));
+  ASSERT_EQ(::symlink("nowhere", dir.Path("dangling").c_str()), 0);
+  EXPECT_TRUE(FileExistsW(dir.Path("dangling")));
+}
+
+TEST_F(FileHelpers, MaskMatching) {
+  const struct {
+    const char* mask;
+    const char* name;
+    bool match;
+  } cases[] = {{"*.*", "README", true},   {"*.txt", "A.TXT", true},  {"a?c", "abc", true},
+               {"a?c", "ac", false},      {"a?c", "aäc", true},      {"*b*", "abc", true},
+               {"*.kvc", "x.kvc.bak", false}, {"Ä*", "äpfel", true},  {"", "x", false}};
+  for (const auto& c : cases) EXPECT_EQ(FileMaskMatches(c.mask, c.name), c.match) << c.mask << " " << c.name;
+}
+
+TEST_F(FileHelpers, ForceDirs) {
+  ASSERT_TRUE(dir.MakeDir("a"));
+  EXPECT_TRUE(ForceDirsW(dir.Path("a/b/c")));
+  EXPECT_TRUE(DirExistsW(dir.Path("a/b/c")));
+  EXPECT_TRUE(ForceDirsW(dir.Path("a/b/c/")));
+  EXPECT_FALSE(ForceDirsW(""));
+  Write(dir.Path("file"), "x");
+  EXPECT_FALSE(ForceDirsW(dir.Path("file/sub")));
+  EXPECT_TRUE(ForceFileDir(dir.Path("x/y/z.log")));
+  EXPECT_TRUE(DirExistsW(dir.Path("x/y")));
+  EXPECT_TRUE(ForceFileDir("plain.log"));
+  EXPECT_TRUE(CreateDirW(dir.Path("one")));
+  EXPECT_FALSE(CreateDirW(dir.Path("one")));
+  EXPECT_FALSE(CreateDirW(dir.Path("two/three")));
+}
+
+TEST_F(FileHelpers, SizesAttributesAndTimes) {
+  Write(dir.Path("f"), "12345");
+  EXPECT_EQ(FileSizeOf(dir.Path("f")), 5);
+  EXPECT_EQ(FileSizeOf(dir.Path("missing")), 0);
+  EXPECT_EQ(FileSizeOf(dir.Root()), 0);
+  EXPECT_EQ(GetFileAttrW(dir.Path("missing")), -1);
+  EXPECT_EQ(SetFileAttrW(dir.Path("f"), faReadOnly), 0);
+  EXPECT_TRUE(GetFileAttrW(dir.Path("f")) & faReadOnly);
+  EXPECT_EQ(SetFileAttrW(dir.Path("f"), 0), 0);
+  EXPECT_FALSE(GetFileAttrW(dir.Path("f")) & faReadOnly);
+  EXPECT_NE(SetFileAttrW(dir.Path("f"), -1), 0);
+  EXPECT_NE(SetFileAttrW(dir.Path("missing"), 0), 0);
+  const TDateTime when = EncodeDateTime(2024, 2, 29, 13, 45, 10, 0);
+  ASSERT_TRUE(SetFileDateTime(dir.Path("f"), when));
+  EXPECT_NEAR(FileDateTime(dir.Path("f")), when, 1e-6);
+  ClearLastError();
+  EXPECT_EQ(FileDateTime(dir.Path("missing")), 0);
+  EXPECT_NE(LastErrorCode, 0);
+  EXPECT_FALSE(SetFileDateTime(dir.Path("missing"), when));
+}
+
+TEST_F(FileHelpers, ListingByMask) {
+  Write(dir.Path("a.txt"), "");
+  Write(dir.Path(".hidden.txt"), "");
+  Write(dir.Path("b.log"), "");
+  ASSERT_TRUE(dir.MakeDir("folder.txt"));
+  StringList l;
+  l.Add("stale");
+  EXPECT_EQ(ListFiles(dir.Root(), "*.TXT", l), 2);
+  std::vector<std::string> got(l.begin(), l.end());
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{dir.Path(".hidden.txt"), dir.Path("a.txt")}));
+  EXPECT_TRUE(HasFileMatching(dir.Root(), "*.log"));
+  EXPECT_FALSE(HasFileMatching(dir.Root(), "folder*"));
+  EXPECT_EQ(ListFiles(dir.Path("missing"), "*", l), 0);
+  EXPECT_EQ(FindFirstPath(dir.Path("B.*")), dir.Path("b.log"));
+  EXPECT_EQ(FindFirstPath(dir.Path("folder.*")), dir.Path("folder.txt"));
+  EXPECT_EQ(FindFirstPath(dir.Path("*.none")), dir.Path("*.none"));
+}
+
+TEST_F(FileHelpers, CopyForced) {
+  Write(dir.Path("src"), "new content");
+  ::chmod(dir.Path("src").c_str(), 0640);
+  const TDateTime when = EncodeDateTime(2020, 5, 1, 8, 0, 0, 0);
+  ASSERT_TRUE(SetFileDateTime(dir.Path("src"), when));
+  Write(dir.Path("dst"), "old");
+  ::chmod(dir.Path("dst").c_str(), 0444);  // read-only target
+  ASSERT_TRUE(CopyFileForced(dir.Path("src"), dir.Path("dst")));
+  EXPECT_EQ(Read(dir.Path("dst")), "new content");
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path("dst").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_NEAR(FileDateTime(dir.Path("dst")), when, 1e-6);
+  EXPECT_TRUE(CopyFileForced(dir.Path("src"), dir.Path("fresh")));
+  EXPECT_EQ(Read(dir.Path("fresh")), "new content");
+  // No temporary file stays behind.
+  EXPECT_EQ(Entries(dir.Root()), (std::vector<std::string>{"dst", "fresh", "src"}));
+}
+
+TEST_F(FileHelpers, CopyForcedRefusals) {
+  Write(dir.Path("src"), "data");
+  ASSERT_TRUE(dir.MakeDir("folder"));
+  EXPECT_FALSE(CopyFileForced(dir.Path("missing"), dir.Path("x")));
+  EXPECT_FALSE(PathExists(dir.Path("x")));
+  EXPECT_FALSE(CopyFileForced(dir.Path("src"), dir.Path("src")));
+  ASSERT_EQ(::link(dir.Path("src").c_str(), dir.Path("hard").c_str()), 0);
+  EXPECT_FALSE(CopyFileForced(dir.Path("src"), dir.Path("hard")));
+  EXPECT_FALSE(CopyFileForced(dir.Path("src"), dir.Path("folder")));
+  EXPECT_FALSE(CopyFileForced(dir.Path("folder"), dir.Path("y")));
+  EXPECT_FALSE(CopyFileForced(dir.Path("src"), dir.Path("nofolder/y")));
+  EXPECT_EQ(Read(dir.Path("src")), "data");
+}
+
+TEST_F(FileHelpers, CopyReplacesLinkNotItsTarget) {
+  ASSERT_TRUE(dir.MakeDir("outside"));
+  ASSERT_TRUE(dir.MakeDir("work"));
+  Write(dir.Path("outside/precious"), "keep");
+  Write(dir.Path("src"), "new");
+  ASSERT_EQ(::symlink(dir.Path("outside/precious").c_str(), dir.Path("work/t").c_str()), 0);
+  ASSERT_TRUE(CopyFileForced(dir.Path("src"), dir.Path("work/t")));
+  EXPECT_EQ(Read(dir.Path("outside/precious")), "keep");
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.Path("work/t").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(Read(dir.Path("work/t")), "new");
+}
+
+TEST_F(FileHelpers, CopyWithNulTargetOnlyReads) {
+  Write(dir.Path("src"), "data");
+  Write(dir.Path("dst"), "old");
+  ::chmod(dir.Path("dst").c_str(), 0444);
+  NulTarget = true;
+  EXPECT_TRUE(CopyFileForced(dir.Path("src"), dir.Path("dst")));
+  EXPECT_TRUE(CopyFileForced(dir.Path("src"), "/dev/null"));
+  EXPECT_FALSE(CopyFileForced(dir.Path("missing"), "/dev/null"));
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path("dst").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);  // attributes untouched
+  EXPECT_EQ(Read(dir.Path("dst")), "old");
+}
+
+TEST_F(FileHelpers, CopyRefusesDeviceTarget) {
+  Write(dir.Path("src"), "data");
+  EXPECT_FALSE(CopyFileForced(dir.Path("src"), "/dev/null"));
+  struct stat st {};
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(FileHelpers, DeleteForced) {
+  Write(dir.Path("f"), "x");
+  ::chmod(dir.Path("f").c_str(), 0444);
+  EXPECT_TRUE(DeleteFileForced(dir.Path("f")));
+  EXPECT_FALSE(PathExists(dir.Path("f")));
+  EXPECT_TRUE(DeleteFileForced(dir.Path("missing")));
+  EXPECT_TRUE(DeleteFileForced(dir.Path("missing/below")));
+  ASSERT_TRUE(dir.MakeDir("folder"));
+  EXPECT_FALSE(DeleteFileForced(dir.Path("folder")));
+  EXPECT_TRUE(DirExistsW(dir.Path("folder")));
+  // A link goes, what it points to stays.
+  Write(dir.Path("target"), "keep");
+  ASSERT_EQ(::symlink(dir.Path("target").c_str(), dir.Path("link").c_str()), 0);
+  ASSERT_EQ(::symlink(dir.Path("folder").c_str(), dir.Path("dirlink").c_str()), 0);
+  EXPECT_TRUE(DeleteFileForced(dir.Path("link")));
+  EXPECT_TRUE(DeleteFileForced(dir.Path("dirlink")));
+  EXPECT_FALSE(PathExists(dir.Path("link")));
+  EXPECT_FALSE(PathExists(dir.Path("dirlink")));
+  EXPECT_EQ(Read(dir.Path("target")), "keep");
+  EXPECT_TRUE(DirExistsW(dir.Path("folder")));
+}
+
+TEST_F(FileHelpers, MoveFileOrDir) {
+  Write(dir.Path("a"), "A");
+  Write(dir.Path("b"), "B");
+  ASSERT_TRUE(dir.MakeDir("d"));
+  Write(dir.Path("d/x"), "X");
+  EXPECT_TRUE(MoveFileOrDir(dir.Path("missing"), dir.Path("z")));
+  EXPECT_FALSE(PathExists(dir.Path("z")));
+  EXPECT_FALSE(MoveFileOrDir(dir.Path("a"), dir.Path("b")));  // never replaces
+  EXPECT_EQ(Read(dir.Path("a")), "A");
+  EXPECT_EQ(Read(dir.Path("b")), "B");
+  EXPECT_TRUE(MoveFileOrDir(dir.Path("a"), dir.Path("c")));
+  EXPECT_EQ(Read(dir.Path("c")), "A");
+  EXPECT_FALSE(PathExists(dir.Path("a")));
+  EXPECT_TRUE(MoveFileOrDir(dir.Path("d"), dir.Path("e")));
+  EXPECT_EQ(Read(dir.Path("e/x")), "X");
+  EXPECT_FALSE(MoveFileOrDir(dir.Path("e"), dir.Path("e/inside")));
+  EXPECT_TRUE(MoveFileOrDir(dir.Path("c"), dir.Path("c")));
+  EXPECT_EQ(Read(dir.Path("c")), "A");
+  // A link is moved itself.
+  ASSERT_EQ(::symlink(dir.Path("b").c_str(), dir.Path("l").c_str()), 0);
+  EXPECT_TRUE(MoveFileOrDir(dir.Path("l"), dir.Path("l2")));
+  struct stat st {};
+  ASSERT_EQ(::lstat(dir.Path("l2").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(Read(dir.Path("b")), "B");
+}
+
+TEST_F(FileHelpers, MoveAcrossFileSystems) {
+  // /dev/shm is a different file system from the temp folder on most machines.
+  struct stat a {}, b {};
+  if (::stat("/dev/shm", &b) != 0 || ::stat(dir.Root().c_str(), &a) != 0 || a.st_dev == b.st_dev)
+    GTEST_SKIP() << "no second file system";
+  char tmpl[] = "/dev/shm/kvtest-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string shm = tmpl;
+  Write(shm + "/f", "payload");
+  EXPECT_TRUE(MoveFileOrDir(shm + "/f", dir.Path("f")));
+  EXPECT_EQ(Read(dir.Path("f")), "payload");
+  EXPECT_FALSE(PathExists(shm + "/f"));
+  Write(shm + "/g", "other");
+  EXPECT_FALSE(MoveFileOrDir(shm + "/g", dir.Path("f")));  // existing target stays
+  EXPECT_EQ(Read(dir.Path("f")), "payload");
+  EXPECT_TRUE(PathExists(shm + "/g"));
+  ::mkdir((shm + "/sub").c_str(), 0700);
+  EXPECT_FALSE(MoveFileOrDir(shm + "/sub", dir.Path("sub")));
+  ::unlink((shm + "/g").c_str());
+  ::rmdir((shm + "/sub").c_str());
+  ::rmdir(shm.c_str());
+}
+
+TEST_F(FileHelpers, StripDrivePartAndSafeSubPath) {
+  const struct {
+    const char* in;
+    const char* safe;
+    const char* strip;
+  } cases[] = {
+      {"C:/Daten/ A|B//", "C:/Daten/A_B", "Daten/A_B"},
+      {"/home/u/Daten/ A|B//", "home/u/Daten/A_B", "home/u/Daten/A_B"},
+      {"a<b>\"c\"?*", "a_b_c__", "a_b_c__"},
+      {"../../etc/passwd", "etc/passwd", "etc/passwd"},
+      {"x/./y/../z", "x/y/z", "x/y/z"},
+      {"time 12:30", "time 12:30", "time 1230"},
+      {"  padded  ", "padded", "padded"},
+      {"d:x/c:y", "d:x/c:y", "x/cy"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SafeSubPath(c.in), c.safe) << c.in;
+    EXPECT_EQ(StripDrivePart(SafeSubPath(c.in)), c.strip) << c.in;
+  }
+  EXPECT_EQ(StripDrivePart("C:/a/c:/b"), "a/b");
+  EXPECT_EQ(StripDrivePart("a:b"), "b");
+}

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "platform/FileIo.h"
+#include "platform/TempDir.h"
+
+using namespace kv;
+
+namespace {
+
+std::string Read(const std::string& path) {
+  std::string b;
+  ReadFileBytes(path, b);
+  return b;
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+  ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
+}
+
+long long Find(const std::string& text, const std::string& buf, bool word) {
+  return BufferFindText(text, buf.data(), buf.size(), word);
+}
+
+class FileText : public ::testing::Test {
+ protected:
+  test::TempDir dir;
+  std::string file = dir.Path("t.txt");
+};
+
+}  // namespace
+
+TEST_F(FileText, BufferFindText) {
+  const struct {
+    const char* text;
+    const char* buf;
+    bool word;
+    long long pos;
+  } cases[] = {
+      {"cat", "concatenate", false, 3}, {"cat", "concatenate", true, -1},
+      {"cat", "the cat sat", false, 4}, {"cat", "the cat sat", true, 4},
+      {"", "abc", false, 0},            {"abcd", "abc", false, -1},
+      {"Cat", "the cat", false, -1},    {"cat", "cats cat", true, 5},
+      {"cat", "cat", true, 0},          {"aab", "aaab", false, 1},
+      {"cat", "x\xE4" "cat", true, -1},  // a Windows-1252 letter before it
+  };
+  for (const auto& c : cases) EXPECT_EQ(Find(c.text, c.buf, c.word), c.pos) << c.text << " in " << c.buf;
+}
+
+TEST_F(FileText, FileContainsTextAcrossBlocks) {
+  std::string bytes(8192 - 2, '.');
+  bytes += "needle";
+  bytes += std::string(20000, '.');
+  Write(file, bytes);
+  EXPECT_TRUE(FileContainsText("needle", file, false));
+  EXPECT_TRUE(FileContainsText("needle", file, true));
+  EXPECT_FALSE(FileContainsText("needles", file, false));
+  EXPECT_TRUE(FileContainsText("", file, false));
+  // A whole-word test at the block edge sees the byte of the next block.
+  std::string edge(8192 - 3, '.');
+  edge += "catx";
+  Write(file, edge);
+  EXPECT_TRUE(FileContainsText("cat", file, false));
+  EXPECT_FALSE(FileContainsText("cat", file, true));
+  std::string edge2(8192, '.');
+  edge2[8191] = 'x';
+  edge2 += "cat.";
+  Write(file, edge2);
+  EXPECT_FALSE(FileContainsText("cat", file, true));
+  Write(file, std::string(8192, '.') + "cat");
+  EXPECT_TRUE(FileContainsText("cat", file, true));
+}
+
+TEST_F(FileText, FileContainsTextEncodingsAndErrors) {
+  Write(file, "Gr\xFC\xDF" "e");  // Windows-1252
+  EXPECT_TRUE(FileContainsText("Grüße", file, false));
+  Write(file, "Grüße");  // UTF-8
+  EXPECT_TRUE(FileContainsText("Grüße", file, true));
+  ClearLastError();
+  EXPECT_FALSE(FileContainsText("x", dir.Path("missing"), false));
+  EXPECT_NE(LastErrorCode, 0);
+  EXPECT_FALSE(FileContainsText("", dir.Path("missing"), false));
+  EXPECT_FALSE(FileContainsText(std::string(256, 'a'), file, false));
+  EXPECT_FALSE(FileContainsText("x", dir.Root(), false));
+}
+
+TEST_F(FileText, ReplaceText) {
+  const struct {
+    const char* before;
+    const char* search;
+    int flags;
+    const char* replacement;
+    const char* after;
+    int count;
+  } cases[] = {
+      {"aXa", "a", rfReplaceAll, "b", "bXb\r\n", 2},
+      {"aXa", "a", 0, "b", "bXa\r\n", 1},
+      {"AXa", "a", rfReplaceAll | rfIgnoreCase, "b", "bXb\r\n", 2},
+      {"AXa", "a", rfReplaceAll, "b", "AXb\r\n", 1},
+      {"one\ntwo\n", "e\r\nt", rfReplaceAll, "E T", "onE Two\r\n", 1},  // across lines
+      {"aaa", "aa", rfReplaceAll, "b", "ba\r\n", 1},
+      {"xyz", "q", rfReplaceAll, "b", "xyz\r\n", 0},
+  };
+  for (const auto& c : cases) {
+    Write(file, c.before);
+    ASSERT_TRUE(FileReplaceText(file, "", c.search, c.flags, c.replacement)) << c.before;
+    EXPECT_EQ(Read(file), c.after) << c.before;
+    EXPECT_EQ(FileOpCount, c.count) << c.before;
+    EXPECT_EQ(FileOpMessage, "");
+  }
+}
+
+TEST_F(FileText, ReplaceTextFailures) {
+  Write(file, "abc");
+  EXPECT_FALSE(FileReplaceText(file, "", "", rfReplaceAll, "x"));
+  EXPECT_EQ(FileOpMessage, "Suchtext ist leer");
+  Write(dir.Path("empty"), "");
+  EXPECT_FALSE(FileReplaceText(dir.Path("empty"), "", "a", rfReplaceAll, "x"));
+  EXPECT_EQ(FileOpMessage, "Textdatei ist leer");
+  EXPECT_FALSE(FileReplaceText(dir.Path("missing"), "", "a", rfReplaceAll, "x"));
+  EXPECT_FALSE(FileOpMessage.empty());
+  EXPECT_EQ(FileOpCount, 0);
+  // The backup may not be the file itself.
+  EXPECT_FALSE(FileReplaceText(file, file, "a", rfReplaceAll, "x"));
+  EXPECT_EQ(Read(file), "abc");
+}
+
+TEST_F(FileText, ReplaceTextKeepsEncodingAndBackup) {
+  Write(file, "Gr\xFC\xDF" "e\n");
+  ASSERT_TRUE(FileReplaceText(file, dir.Path("t.bak"), "ü", rfReplaceAll, "ö"));
+  EXPECT_EQ(Read(file), "Gr\xF6\xDF" "e\r\n");
+  EXPECT_EQ(Read(dir.Path("t.bak")), "Gr\xFC\xDF" "e\n");  // the bytes as they were
+  Write(file, "Grüße\n");
+  ASSERT_TRUE(FileReplaceText(file, "", "ß", rfReplaceAll, "ss"));
+  EXPECT_EQ(Read(file), "Grüsse\r\n");  // stays UTF-8
+  Write(file, "\xEF\xBB\xBFx\n");
+  ASSERT_TRUE(FileReplaceText(file, "", "x", rfReplaceAll, "y"));
+  EXPECT_EQ(Read(file), "\xEF\xBB\xBFy\r\n");
+  Write(file, "x\n");
+  ASSERT_TRUE(FileReplaceText(file, "", "x", rfReplaceAll, "€→"));  // no longer fits 1252
+  EXPECT_EQ(Read(file), "\xEF\xBB\xBF€→\r\n");
+}
+
+TEST_F(FileText, RemoveDuplicateLines) {
+  Write(file, "A\nb\na\nB\nA");
+  StringList removed;
+  removed.Add("stale");
+  ASSERT_TRUE(FileRemoveDuplicateLines(file, "", false, &removed));
+  EXPECT_EQ(Read(file), "A\r\nb\r\n");
+  EXPECT_EQ(FileOpCount, 3);
+  EXPECT_EQ(removed, StringList({"A", "B", "a"}));
+  Write(file, "A\nb\na\nB\nA");
+  ASSERT_TRUE(FileRemoveDuplicateLines(file, dir.Path("bak"), true, nullptr));
+  EXPECT_EQ(Read(file), "A\r\nb\r\na\r\nB\r\n");
+  EXPECT_EQ(FileOpCount, 1);
+  EXPECT_EQ(Read(dir.Path("bak")), "A\nb\na\nB\nA");
+  Write(file, "x\n\n \ny\n\n \n");
+  ASSERT_TRUE(FileRemoveDuplicateLines(file, "", true, nullptr));
+  EXPECT_EQ(Read(file), "x\r\n\r\n \r\ny\r\n");  // empty and blank lines count, untrimmed
+  Write(file, "Ä\nä\n");
+  ASSERT_TRUE(FileRemoveDuplicateLines(file, "", false, nullptr));
+  EXPECT_EQ(FileOpCount, 1);
+  Write(file, "no change");
+  ASSERT_TRUE(FileRemoveDuplicateLines(file, "", false, nullptr));
+  EXPECT_EQ(Read(file), "no change\r\n");
+  EXPECT_EQ(FileOpCount, 0);
+  EXPECT_FALSE(FileRemoveDuplicateLines(dir.Path("missing"), "", false, &removed));
+  EXPECT_FALSE(FileOpMessage.empty());
+  EXPECT_EQ(FileOpCount, 0);
+}
+
+TEST_F(FileText, ShellLinkWritesDesktopEntry) {
+  const std::string link = dir.Path("KARVENO.lnk");
+  ASSERT_TRUE(CreateShellLink("\"/opt/kv app/karveno\"", "\"/data/my jobs.kvc\" /start /x=$HOME\\a 50%",
+                              link, "Sicherung starten"));
+  EXPECT_FALSE(PathExists(link));
+  const std::string desktop = dir.Path("KARVENO.desktop");
+  EXPECT_EQ(Read(desktop),
+            "[Desktop Entry]\nType=Application\nVersion=1.0\nName=KARVENO\n"
+            "Comment=Sicherung starten\n"
+            "Exec=\"/opt/kv app/karveno\" \"/data/my jobs.kvc\" /start \"/x=\\\\$HOME\\\\\\\\a\" 50%%\n"
+            "Path=/opt/kv app\nTerminal=false\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(desktop.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+}
+
+TEST_F(FileText, ShellLinkFailures) {
+  EXPECT_FALSE(CreateShellLink("/bin/true", "", dir.Path("missing/x.desktop"), ""));
+  EXPECT_FALSE(CreateShellLink("/bin/true", "", "", ""));
+  EXPECT_FALSE(CreateShellLink("", "", dir.Path("x.desktop"), ""));
+  EXPECT_FALSE(CreateShellLink("/bin/true", "", dir.Path(std::string(300, 'n') + ".desktop"), ""));
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(dir.MakeDir("ro"));
+    dir.ChmodDir("ro", 0500);
+    EXPECT_FALSE(CreateShellLink("/bin/true", "", dir.Path("ro/x.desktop"), ""));
+    dir.ChmodDir("ro", 0700);
+  }
+}
