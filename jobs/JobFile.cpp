@@ -452,7 +452,8 @@ void FormChange(JobSession& s, const Option* /*sender*/) {
 Status A_SichernExecute(JobSession& s) {
   s.HasChanged = true;
   Status st = SaveForm(s, "A_SichernExecute");
-  s.SaveActionEnabled = false;
+  // A failed save leaves the action enabled, so the job stays visibly unsaved.
+  if (st) s.SaveActionEnabled = false;
   return st;
 }
 

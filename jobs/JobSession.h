@@ -76,7 +76,9 @@ class JobSession {
   std::vector<std::function<void(JobSession&)>> AfterJobLoaded;
   std::vector<std::function<void(JobSession&)>> RefreshButtonEditHints;
   // Creates a new job entry when a load finds the job list empty; the job-list
-  // commands may replace it. The default adds "Neu " + time stamp (see JobFile.cpp).
+  // commands may replace it. It adds and selects the item and clears the job options;
+  // it must not load or save (the load saves right after it). The default adds
+  // "Neu " + DateTimeStampText of now, checked, with EditClear and OptionsClear unforced.
   std::function<void(JobSession&)> NewJobEntry;
   // A save that failed: the failure, already traced.
   std::function<void(const Status&)> OnSaveFailed;

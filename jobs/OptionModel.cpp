@@ -78,6 +78,45 @@ void Option::Changed() {
   if (model_) model_->Notify(*this);
 }
 
+void Option::AppearanceChanged() {
+  auto handlers = appearance_;
+  for (auto& h : handlers) (*h.second)(*this);
+}
+
+void Option::SetEnabled(bool e) {
+  if (enabled_ == e) return;
+  enabled_ = e;
+  AppearanceChanged();
+}
+
+void Option::SetHint(std::string h) {
+  if (hint_ == h) return;
+  hint_ = std::move(h);
+  AppearanceChanged();
+}
+
+void Option::SetCaption(std::string c) {
+  if (caption_ == c) return;
+  caption_ = std::move(c);
+  AppearanceChanged();
+}
+
+void Option::SetStyle(CaptionStyle st) {
+  if (style_ == st) return;
+  style_ = st;
+  AppearanceChanged();
+}
+
+SubscriptionId Option::SubscribeAppearance(OptionHandler handler) {
+  SubscriptionId id = ++gLastId;
+  appearance_.emplace_back(id, std::make_shared<OptionHandler>(std::move(handler)));
+  return id;
+}
+
+void Option::UnsubscribeAppearance(SubscriptionId id) {
+  std::erase_if(appearance_, [id](const auto& h) { return h.first == id; });
+}
+
 SubscriptionId Option::Subscribe(OptionHandler handler) {
   SubscriptionId id = ++gLastId;
   handlers_.emplace_back(id, std::make_shared<OptionHandler>(std::move(handler)));

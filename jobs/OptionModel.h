@@ -96,14 +96,19 @@ class Option {
   // Not negative: the option takes part in change tracking.
   bool Tracked() const { return tag_ >= 0; }
 
+  // Enabled, Hint and Caption fire the appearance event (not the change event).
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool e) { enabled_ = e; }
+  void SetEnabled(bool e);
   const std::string& Hint() const { return hint_; }
-  void SetHint(std::string h) { hint_ = std::move(h); }
+  void SetHint(std::string h);
   // The text beside a check box, or the attached label of an editor.
   const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string c) { caption_ = std::move(c); }
+  void SetCaption(std::string c);
   const std::string& LabelCaption() const { return caption_; }
+  // Caption of a check box in bold or italic (AXX shows its state so).
+  enum class CaptionStyle { Normal, Bold, Italic };
+  CaptionStyle Style() const { return style_; }
+  void SetStyle(CaptionStyle st);
 
   // Back to the design value of the catalogue (fires the change event when it changes).
   void ResetToDesign();
@@ -112,10 +117,14 @@ class Option {
   SubscriptionId Subscribe(OptionHandler handler);
   void Unsubscribe(SubscriptionId id);
   bool HasSubscribers() const { return !handlers_.empty(); }
+  // What the editor shows besides the value changed (caption, hint, enabled, style).
+  SubscriptionId SubscribeAppearance(OptionHandler handler);
+  void UnsubscribeAppearance(SubscriptionId id);
 
  private:
   friend class OptionModel;
   void Changed();
+  void AppearanceChanged();
   void RequireKind(OptionKind k, const char* what) const;
 
   const OptionSpec* spec_;
@@ -133,7 +142,9 @@ class Option {
   bool enabled_ = true;
   std::string hint_;
   std::string caption_;
+  CaptionStyle style_ = CaptionStyle::Normal;
   std::vector<std::pair<SubscriptionId, std::shared_ptr<OptionHandler>>> handlers_;
+  std::vector<std::pair<SubscriptionId, std::shared_ptr<OptionHandler>>> appearance_;
 };
 
 class OptionModel {

@@ -127,6 +127,14 @@ TEST(OptionModel, ChangeEventFiresOnEveryChangeOnly) {
   o.SetChecked(false);
   EXPECT_EQ(own, 2);
   EXPECT_EQ(all, 3);
+  // Caption, hint and enabled state fire the appearance event only.
+  int look = 0;
+  o.SubscribeAppearance([&](Option&) { ++look; });
+  o.SetCaption("Nur im Ziel vorhandenen Dateien kopieren");
+  o.SetEnabled(false);
+  o.SetEnabled(false);
+  EXPECT_EQ(look, 2);
+  EXPECT_EQ(all, 3);
   // Grayed is refused by a box that does not allow it.
   m.SetState("JobZeitsteuerung", CheckState::Grayed);
   EXPECT_EQ(m.State("JobZeitsteuerung"), CheckState::Unchecked);
