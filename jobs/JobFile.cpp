@@ -257,6 +257,8 @@ Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
     s.SetProgressCaption("Auftragsdatei " + file + " nicht gesichert");
     return st;
   }
+  s.SetProgressCaption("Auftragsliste " + file + " gesichert");
+  if (JobIndexValid(s)) s.SetProgressCaption("Auftrag " + s.JobSection + " gesichert");
   s.SetProgressCaption("Auftragseinstellungen " + file + " gesichert");
   s.HasChanged = false;
   s.SaveActionEnabled = false;

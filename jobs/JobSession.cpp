@@ -9,6 +9,7 @@ JobSession::JobSession() {
   JobList.AllowGrayed = false;
   DirExcludeList.Name = "DirExcludeList";
   DirExcludeList.AllowGrayed = true;
+  RunStartTime = Now();
 }
 
 void JobSession::SetProgressCaption(const std::string& text) {

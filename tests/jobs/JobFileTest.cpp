@@ -134,6 +134,40 @@ TEST_F(JobFile, EmptyJobListCreatesTheFirstJobAndConvertsTheOldFormat) {
   EXPECT_EQ(ini.ReadString("common", "SaveKonfig_Checked", ""), "True");
 }
 
+TEST_F(JobFile, LostJobListKeepsTheJobSection) {
+  Write("[job0]\r\nFormVersion=0\r\nSuchPfad_Text=/bleibt\r\n\r\n");
+  JobSession s;
+  Open(s);
+  ASSERT_EQ(s.JobList.Count(), 1);
+  EXPECT_EQ(s.Opt("SuchPfad").Text(), "/bleibt");
+  EXPECT_EQ(Ini().ReadString("job0", "SuchPfad_Text", ""), "/bleibt");
+}
+
+TEST_F(JobFile, PureGarbageLoads) {
+  std::string bytes;
+  for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 131 + 7) % 256);
+  Write(bytes);
+  JobSession s;
+  Open(s);
+  EXPECT_EQ(s.JobList.Count(), 1);
+}
+
+TEST_F(JobFile, PasswordThatCannotBeProtectedFailsTheSave) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  const std::string before = Read();
+  SetPasswordKeyFileForTesting(file + "/kein-ordner/password.key");
+  s.Opt("JAQP").SetText("Pw-123");
+  s.HasChanged = true;
+  std::string reported;
+  s.OnSaveFailed = [&](const Status& st) { reported = st.text; };
+  EXPECT_FALSE(SaveForm(s, "test"));
+  EXPECT_TRUE(s.HasChanged);
+  EXPECT_EQ(Read(), before);
+  EXPECT_EQ(reported.find("Pw-123"), std::string::npos);
+}
+
 TEST_F(JobFile, MissingFileGetsItsFirstJob) {
   JobSession s;
   Open(s);
