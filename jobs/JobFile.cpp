@@ -1,5 +1,7 @@
 #include "jobs/JobFile.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -60,6 +62,15 @@ std::string Unquote(std::string v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     return v.substr(1, v.size() - 2);
   return v;
+}
+
+// A job file marked read-only (no write bit for its owner) is not replaced: the atomic
+// write would otherwise go round the mark by renaming a new file over it.
+Status CheckWritable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+    return Status::Error(EACCES, "Datei ist schreibgeschützt : " + path);
+  return Status::Ok();
 }
 
 bool ParseInt32(const std::string& text, long long& out) {
@@ -246,6 +257,7 @@ Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
       ini.EraseSection("common");
       st = WriteStorageSection(s.Model(), Storage::Common, ini, "common");
     }
+    if (st) st = CheckWritable(file);
     if (st) st = ini.UpdateFile();
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
@@ -395,6 +407,7 @@ Status SaveJob(JobSession& s) {
   Status st = ReadJobFile(s, ini);
   try {
     if (st) st = ComposeJob(s, ini);
+    if (st) st = CheckWritable(s.JobFileName());
     if (st) st = ini.UpdateFile();
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
@@ -464,6 +477,7 @@ Status SaveMailSettings(const OptionModel& m, const std::string& path) {
   if (!ini.LoadStatus()) return ini.LoadStatus();
   ini.EraseSection("mail");
   if (Status st = WriteStorageSection(m, Storage::Mail, ini, "mail"); !st) return st;
+  if (Status st = CheckWritable(path); !st) return st;
   return ini.UpdateFile();
 }
 

@@ -347,6 +347,22 @@ TEST_F(JobFile, FailedSaveKeepsFileAndChangeMark) {
   EXPECT_FALSE(SaveJob(t));
 }
 
+TEST_F(JobFile, ReadOnlyJobFileIsNotReplaced) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+  s.Opt("SuchPfad").SetText("/neu");
+  s.HasChanged = true;
+  EXPECT_FALSE(SaveForm(s, "test"));
+  EXPECT_TRUE(s.HasChanged);
+  EXPECT_FALSE(SaveJob(s));
+  EXPECT_EQ(Read(), kTwoJobs);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  EXPECT_TRUE(SaveForm(s, "test"));
+  EXPECT_FALSE(s.HasChanged);
+}
+
 TEST_F(JobFile, FailedWriteLeavesTheOldBytes) {
   Write(kTwoJobs);
   JobSession s;
