@@ -52,7 +52,7 @@ bool ReadCommandLine(const std::string& procDir, std::string& out) {
     const std::string arg = raw.substr(start, end - start);
     if (!first) out += ' ';
     first = false;
-    if (arg.empty() || arg.find(' ') != std::string::npos)
+    if (arg.empty() || arg.find_first_of(" \t") != std::string::npos)
       out += "\"" + arg + "\"";
     else
       out += arg;

@@ -21,6 +21,7 @@ struct TThreadedTimer::Shared {
   std::condition_variable cv;
   TThreadedTimer* timer = nullptr;
   bool stop = false;
+  bool go = false;  // the timer has recorded its worker; ticks may begin
   bool exited = false;
   bool failed = false;
   // The current hand-over.
@@ -95,8 +96,9 @@ void ReportError(const std::string& message) {
 
 void WorkerLoop(std::shared_ptr<TThreadedTimer::Shared> sh) {
   {
-    std::lock_guard<std::mutex> lock(sh->m);
+    std::unique_lock<std::mutex> lock(sh->m);
     ApplyPriority(sh->priority);
+    sh->cv.wait(lock, [&] { return sh->go || sh->stop; });
   }
   for (;;) {
     std::int64_t interval;
@@ -274,6 +276,11 @@ void TThreadedTimer::StartWorker() {
   }
   shared_ = sh;
   worker_ = std::thread(WorkerLoop, sh);
+  // A handler on the worker's own thread may stop the timer in its first tick; by then
+  // the timer must know its worker.
+  std::lock_guard<std::mutex> lock(sh->m);
+  sh->go = true;
+  sh->cv.notify_all();
 }
 
 void TThreadedTimer::StopWorker() {

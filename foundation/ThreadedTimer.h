@@ -7,6 +7,9 @@
 // delayed while the GUI thread is busy, never queued. Stopping the ticking (Enabled
 // false, Interval 0, destruction) ends the worker and waits for it; a hand-over that
 // has not begun yet is dropped, one that has begun runs to its end.
+//
+// The properties are set from one thread at a time: the GUI thread, or, without a GUI
+// poster, the tick handler on the worker's thread.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,95 @@
+#include "foundation/RestartWait.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundation/FoundationLists.h"
+#include "foundation/Identity.h"
+#include "foundation/Trace.h"
+
+namespace kv {
+namespace {
+
+using Copies = std::vector<RunningProcess>;
+
+class RestartWaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Debug1 = true;
+    ProgramBaseName = "karveno";
+    CreateList(DebugInfo);
+    CreateList(TempList);
+  }
+  void TearDown() override {
+    Debug1 = false;
+    ProgramBaseName.clear();
+    FreeList(DebugInfo);
+    FreeList(TempList);
+  }
+  // The log lines without their time stamp and prefix.
+  std::vector<std::string> Logged() const {
+    std::vector<std::string> out;
+    for (const auto& l : DebugInfo) out.push_back(l.substr(l.find(" . fu . ") + 8));
+    return out;
+  }
+  // Lists `copies` for the first `passes` calls, then this process alone.
+  RestartWaitHooks Hooks(const Copies& copies, int passes) {
+    RestartWaitHooks h;
+    h.listCopies = [this, copies, passes]() {
+      return ++listed <= passes ? copies : Copies{{7, "karveno /restart:3"}};
+    };
+    h.waitOneSecond = [this]() { ++waited; };
+    return h;
+  }
+  int listed = 0;
+  int waited = 0;
+};
+
+TEST_F(RestartWaitTest, WithoutADayCountItDoesNotWait) {
+  for (const std::string cmd : {"karveno /start", "karveno /restart:0", "karveno /restart:x"}) {
+    DebugInfo.Clear();
+    EXPECT_EQ(RestartWait(cmd, 7, "/opt/karveno", Hooks({}, 0)), 0) << cmd;
+    EXPECT_EQ(Logged(), std::vector<std::string>({"Restart.Disabled"})) << cmd;
+  }
+  EXPECT_EQ(listed, 0);
+}
+
+TEST_F(RestartWaitTest, NoOtherCopyEndsTheWait) {
+  EXPECT_EQ(RestartWait("karveno /restart:3", 7, "/opt/karveno", Hooks({}, 1)), 0);
+  EXPECT_EQ(Logged(), std::vector<std::string>(
+                          {"Restart.Enabled-Days=3", "Restart.Check-Instance OK"}));
+  DebugInfo.Clear();
+  EXPECT_EQ(RestartWait("karveno /restart:3", 7, "/opt/karveno", Hooks({}, 0)), 0);
+  EXPECT_EQ(Logged().back(), "Restart.Check-Instance self = OK");
+}
+
+TEST_F(RestartWaitTest, WaitsWhileACopyWithTheSameCommandLineRuns) {
+  // Compared trimmed, without double quotes and without regard to case.
+  const Copies copies = {{5, " \"KARVENO\" /RESTART:3 "}, {7, "karveno /restart:3"}};
+  EXPECT_EQ(RestartWait("karveno /restart:3", 7, "/opt/karveno", Hooks(copies, 2)), 2);
+  EXPECT_EQ(waited, 2);
+  const auto log = Logged();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Restart.Check-Instance Wait KARVENO /RESTART:3"), 2);
+  EXPECT_EQ(log[1], "Restart.Check-Instance 2 /opt/karveno");
+  EXPECT_EQ(log.back(), "Restart.Check-Instance self = OK");
+  EXPECT_EQ(TempList.Count(), 1);  // the last process list
+}
+
+TEST_F(RestartWaitTest, ACopyWithOtherSwitchesIsNoReasonToWait) {
+  const Copies copies = {{5, "karveno /restart:3 /time"}, {7, "karveno /restart:3"}};
+  EXPECT_EQ(RestartWait("karveno /restart:3", 7, "/opt/karveno", Hooks(copies, 100)), 0);
+  EXPECT_EQ(Logged().back(), "Restart.Check-Instance 2 /opt/karveno");
+}
+
+TEST_F(RestartWaitTest, GivesUpAfterSixtyWaits) {
+  const Copies copies = {{5, "karveno /restart:3"}, {7, "karveno /restart:3"}};
+  EXPECT_EQ(RestartWait("karveno /restart:3", 7, "/opt/karveno", Hooks(copies, 1000)), 60);
+  EXPECT_EQ(listed, 60);
+  EXPECT_EQ(Logged().back(), "Restart.Check-Instance Fehler");
+}
+
+}  // namespace
+}  // namespace kv
