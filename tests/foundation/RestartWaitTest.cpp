@@ -9,6 +9,9 @@
 #include "foundation/FoundationLists.h"
 #include "foundation/Identity.h"
 #include "foundation/Trace.h"
+#include "foundation/UiHost.h"
+#include "platform/Folders.h"
+#include "platform/ProcessIdentity.h"
 
 namespace kv {
 namespace {
@@ -89,6 +92,39 @@ TEST_F(RestartWaitTest, GivesUpAfterSixtyWaits) {
   EXPECT_EQ(RestartWait("karveno /restart:3", 7, "/opt/karveno", Hooks(copies, 1000)), 60);
   EXPECT_EQ(listed, 60);
   EXPECT_EQ(Logged().back(), "Restart.Check-Instance Fehler");
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(ProcessCommandLines, ListsAtLeastThisProcess) {
+  const std::string self = ExecutablePath();
+  const auto copies = RunningCopies(self);
+  EXPECT_TRUE(std::any_of(copies.begin(), copies.end(),
+                          [](const RunningProcess& p) { return p.pid == CurrentProcessId(); }));
+  StringList list;
+  EXPECT_TRUE(ProcessCommandLines(self, list));
+  EXPECT_EQ(list.Count(), static_cast<int>(copies.size()));
+  EXPECT_FALSE(ProcessCommandLines("/nonexistent/karveno-test-program", list));
+  EXPECT_TRUE(list.Empty());
+}
+
+TEST(UiHostDefaults, QuestionsAreAnsweredAsInSilentMode) {
+  struct Case {
+    int buttons, result;
+  };
+  const std::vector<Case> cases = {
+      {0b1011, kMrYes}, {0b0100, kMrOk}, {0b0110, kMrOk}, {0b0010, kMrNo},
+      {0b1000, kMrCancel}, {1 << 7, kMrAll}, {1 << 8, kMrNone}, {0, kMrNone},
+  };
+  UiHost host;
+  for (const Case& c : cases) EXPECT_EQ(host.ShowMsgDlg("?", 3, c.buttons, 0), c.result) << c.buttons;
+  EXPECT_TRUE(host.ShowPopupMessage("x", kWaitPopupFlags, 5));
+  EXPECT_TRUE(host.ShowContinueBox("x"));
+  EXPECT_EQ(GetUiHost(), nullptr);
 }
 
 }  // namespace
