@@ -151,6 +151,14 @@ TEST_F(LabelledEditorTest, OverflowingMarginKeepsTheLabelWhereItWas) {
   EXPECT_EQ(e.Label1()->geometry(), before);
   e.SetLabelMargin(0);
   EXPECT_EQ(e.Label1()->x() + e.Label1()->width(), 30);
+
+  // SetBounds gives the editor its bounds first; only the label stays behind.
+  e.SetLabelPosition(TxLabelPos::lpRightTop);
+  const QRect placed = e.Label1()->geometry();
+  e.Label1()->SetMarginRight(INT_MAX - 50);
+  EXPECT_THROW(e.SetBounds(10, 10, 80, 21), IntOverflowError);
+  EXPECT_EQ(e.geometry(), QRect(10, 10, 80, 21));
+  EXPECT_EQ(e.Label1()->geometry(), placed);
 }
 
 TEST_F(LabelledEditorTest, OneMarginForAllSidesReadsBackTheLeftOne) {
