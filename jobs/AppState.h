@@ -2,6 +2,7 @@
 // The main window's state besides its option controls, shared by the job side, the
 // engine, the scheduler and the tasks: the job session, the log book, the option
 // string, the run actions' tags and the run's flags. One AppState per program.
+#include <functional>
 #include <string>
 
 #include "jobs/JobSession.h"
@@ -42,6 +43,37 @@ struct AppState {
   bool AutomatikActive = false;
 
   bool HaltRequested() const { return A_Halt.Tag == 1; }
+
+  // Error counters of a run (the error reporters show ErrorCountAll; the callers count).
+  long long ErrorCount = 0;     // errors of the current job
+  long long ErrorCountAll = 0;  // errors of the whole run
+  long long ErrorExtern = 0;
+  long long ErrorHtml = 0;
+  long long ErrorSql = 0;
+  long long ErrorSize = 0;      // KB of the failed files
+
+  // Start-up state (filled by FormNew, read by the first show and the close).
+  std::string CmdLineText;      // the process command line, only searched for "/htmlurl="
+  std::string HtmlUrlValue;     // value of "/htmlurl="
+  std::string JobFileFolder;    // folder part of the "/INI=" value, with trailing "/"
+  std::string JobFileBaseName;  // file-name part of the "/INI=" value
+  bool TempJobFile = false;     // the job file was made at start and is deleted at exit
+  // The job file could not be read as a job file: nothing is ever written to it (the
+  // program works on a temporary job file instead).
+  std::string RefusedJobFile;
+  bool JobFileSizeCheck = false;  // the open command refuses files over 100 MB
+  std::string UpdateUrl;        // self-update address (program ".CFG")
+
+  // The process should end with this status once the window has closed (not 0 after
+  // a start-up that could not settle its job file).
+  int ExitCode = 0;
+
+  // Entries of the engine and the scheduler that the start-up calls. The program entry
+  // wires them; without one the call does nothing.
+  std::function<void()> StartRun;       // A_StartExecute (Timer1's tick)
+  std::function<void()> HaltRun;        // A_HaltExecute
+  std::function<void()> CloseAll;       // A_CloseAllExecute ("/halt")
+  std::function<void()> EnterAutomatic; // A_TIMERExecute ("/time")
 
   // The window; never null (a headless host until the window registers itself).
   WindowHost& Host() { return *host_; }

@@ -23,6 +23,10 @@ class WindowHost {
   virtual void CloseMainWindow() {}
   // Refreshes what the window shows of the run (status, statistics, current file).
   virtual void RefreshRunDisplay() {}
+  // Ends the message loop at once (the application is told to terminate).
+  virtual void TerminateApplication() {}
+  // The tray start's icon timer (Timer3).
+  virtual void SetTimer3(bool enabled, int intervalMs = 1000) { (void)enabled; (void)intervalMs; }
 };
 
 // For tests and for code that runs without a window: remembers what was asked.
@@ -35,6 +39,8 @@ class HeadlessWindowHost : public WindowHost {
   bool TrayAnimating() const override { return trayAnimating; }
   void SetTrayAnimating(bool on) override { trayAnimating = on; }
   void CloseMainWindow() override { closeRequested = true; }
+  void TerminateApplication() override { terminateRequested = true; }
+  void SetTimer3(bool enabled, int intervalMs) override { timer3 = enabled; timer3Interval = intervalMs; }
 
   int disableCalls = 0;
   int enableCalls = 0;
@@ -45,6 +51,9 @@ class HeadlessWindowHost : public WindowHost {
   int timer2Interval = 0;
   bool trayAnimating = false;
   bool closeRequested = false;
+  bool terminateRequested = false;
+  bool timer3 = false;
+  int timer3Interval = 0;
 };
 
 }  // namespace kv
