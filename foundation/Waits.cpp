@@ -20,4 +20,24 @@ std::int64_t WaitTicks(std::int64_t ms) {
   }
 }
 
+namespace {
+std::function<bool()> g_terminating;
+}
+
+void SetTerminatingQuery(std::function<bool()> query) { g_terminating = std::move(query); }
+
+void WaitMSec(std::int64_t ms) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  for (;;) {
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    if (elapsed >= ms) return;
+    if (g_terminating && g_terminating()) return;
+    ProcessMessages();
+    const std::int64_t left = ms - elapsed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(left < 10 ? left : 10));
+  }
+}
+
 }  // namespace kv

@@ -1,11 +1,20 @@
 #pragma once
 // Waits on the GUI thread that keep the window responsive.
 #include <cstdint>
+#include <functional>
 
 namespace kv {
 
 // Lets pending messages run until more than the given milliseconds have passed;
 // returns the milliseconds measured.
 std::int64_t WaitTicks(std::int64_t ms);
+
+// Waits the given milliseconds while letting pending messages run; ends early when the
+// application is terminating (see SetTerminatingQuery). Nothing for 0 or less.
+void WaitMSec(std::int64_t ms);
+
+// Tells the waits that the application is ending (the window registers it); empty:
+// never.
+void SetTerminatingQuery(std::function<bool()> query);
 
 }  // namespace kv

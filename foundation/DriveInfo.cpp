@@ -1,0 +1,259 @@
+#include "foundation/DriveInfo.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+std::function<std::string()> g_mountInfo;
+
+std::string MountInfoText() {
+  if (g_mountInfo) return g_mountInfo();
+  std::ifstream f("/proc/self/mountinfo");
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+bool StartsNoCase(const std::string& s, const char* prefix) {
+  const std::string p(prefix);
+  return s.size() >= p.size() && AnsiSameText(s.substr(0, p.size()), p);
+}
+
+// "//host/share" of a network path, empty for other paths.
+std::string NetworkVolume(const std::string& path) {
+  std::size_t i;
+  if (StartsNoCase(path, "smb://"))
+    i = 6;
+  else if (path.size() > 2 && IsSep(path[0]) && IsSep(path[1]) && !IsSep(path[2]))
+    i = 2;
+  else
+    return {};
+  std::size_t j = i;
+  while (j < path.size() && !IsSep(path[j])) ++j;
+  const std::string host = path.substr(i, j - i);
+  if (host.empty() || j >= path.size()) return {};
+  std::size_t k = j + 1;
+  std::size_t e = k;
+  while (e < path.size() && !IsSep(path[e])) ++e;
+  const std::string share = path.substr(k, e - k);
+  if (share.empty()) return {};
+  return "//" + host + "/" + share;
+}
+
+// Undoes the octal escapes of the mount table ("\040" for a blank).
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
+        std::isdigit(static_cast<unsigned char>(s[i + 2])) && std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
+      out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
+      i += 3;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+// The nearest folder of the path that exists (the path itself when it does).
+std::string ExistingAncestor(const std::string& path) {
+  if (path.empty() || path[0] != '/') return {};
+  std::string p = path;
+  struct stat st {};
+  while (!p.empty()) {
+    if (::stat(p.c_str(), &st) == 0) return p;
+    if (p == "/") return {};
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    const std::size_t slash = p.rfind('/');
+    p = slash == 0 ? "/" : p.substr(0, slash);
+  }
+  return {};
+}
+
+// Walks up from an existing path while the parent lies on the same device.
+std::string MountPointOf(const std::string& existing) {
+  char buf[PATH_MAX];
+  if (!::realpath(existing.c_str(), buf)) return {};
+  std::string p = buf;
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return {};
+  if (!S_ISDIR(st.st_mode)) {
+    const std::size_t slash = p.rfind('/');
+    p = slash == 0 ? "/" : p.substr(0, slash);
+    if (::stat(p.c_str(), &st) != 0) return {};
+  }
+  const dev_t dev = st.st_dev;
+  while (p != "/") {
+    const std::size_t slash = p.rfind('/');
+    const std::string parent = slash == 0 ? "/" : p.substr(0, slash);
+    struct stat ps {};
+    if (::stat(parent.c_str(), &ps) != 0 || ps.st_dev != dev || ps.st_ino == st.st_ino) break;
+    p = parent;
+    st = ps;
+  }
+  return p;
+}
+
+// The folder whose statvfs answers for the path.
+std::string QueryPath(const std::string& path) {
+  const std::string net = NetworkVolume(path);
+  if (!net.empty()) {
+    const std::string mp = NetworkMountPoint(net);
+    if (mp.empty()) return {};
+    return ExistingAncestor(mp + path.substr(net.size()));
+  }
+  return ExistingAncestor(path);
+}
+
+bool StatVfs(const std::string& path, struct statvfs& out) {
+  const std::string q = QueryPath(path);
+  if (q.empty()) {
+    SetLastError(ENOENT, "Laufwerk nicht gefunden: " + path);
+    return false;
+  }
+  if (::statvfs(q.c_str(), &out) != 0) {
+    LastSysErrorText();
+    return false;
+  }
+  return true;
+}
+
+// The name of the link in the folder that points to the device of the path.
+std::string DiskLinkName(const std::string& folder, const std::string& path) {
+  const std::string q = QueryPath(path);
+  struct stat st {};
+  if (q.empty() || ::stat(q.c_str(), &st) != 0) return {};
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return {};
+  std::string found;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat ds {};
+    if (::stat((folder + "/" + name).c_str(), &ds) == 0 && S_ISBLK(ds.st_mode) && ds.st_rdev == st.st_dev) {
+      found = name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return Unescape(found);
+}
+
+}  // namespace
+
+void SetMountInfoForTesting(std::function<std::string()> source) { g_mountInfo = std::move(source); }
+
+std::string DrivePart(const std::string& path) {
+  const std::string t = Trim(path);
+  if (t.empty()) return {};
+  const std::string net = NetworkVolume(t);
+  if (!net.empty()) return net;
+  if (t.size() >= 2 && t[1] == ':' && std::isalpha(static_cast<unsigned char>(t[0]))) return t.substr(0, 2);
+  if (t[0] != '/') return {};
+  const std::string existing = ExistingAncestor(t);
+  if (existing.empty()) return {};
+  return MountPointOf(existing);
+}
+
+std::string NetworkMountPoint(const std::string& drive) {
+  const std::string want = NetworkVolume(drive);
+  if (want.empty()) return {};
+  std::istringstream in(MountInfoText());
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::vector<std::string> parts;
+    std::string w;
+    while (f >> w) parts.push_back(w);
+    std::size_t dash = 0;
+    while (dash < parts.size() && parts[dash] != "-") ++dash;
+    if (parts.size() < 5 || dash + 2 >= parts.size()) continue;
+    const std::string source = Unescape(parts[dash + 2]);
+    const std::string vol = NetworkVolume(source);
+    if (!vol.empty() && AnsiSameText(vol, want)) return Unescape(parts[4]);
+  }
+  return {};
+}
+
+bool DriveExists(const std::string& drive) {
+  const std::string t = Trim(drive);
+  if (t.empty()) return false;
+  if (!NetworkVolume(t).empty()) {
+    const std::string mp = NetworkMountPoint(t);
+    return !mp.empty() && DirExistsW(mp);
+  }
+  if (t[0] != '/') return false;
+  return DirExistsW(t);
+}
+
+std::int64_t GetDiskSize(const std::string& path) {
+  struct statvfs v {};
+  if (!StatVfs(path, v)) return -1;
+  return static_cast<std::int64_t>(v.f_blocks) * static_cast<std::int64_t>(v.f_frsize);
+}
+
+std::int64_t GetFreeSize(const std::string& path) {
+  struct statvfs v {};
+  if (!StatVfs(path, v)) return -1;
+  return static_cast<std::int64_t>(v.f_bfree) * static_cast<std::int64_t>(v.f_frsize);
+}
+
+std::int64_t GetAvailableSize(const std::string& path) {
+  struct statvfs v {};
+  if (!StatVfs(path, v)) return -1;
+  return static_cast<std::int64_t>(v.f_bavail) * static_cast<std::int64_t>(v.f_frsize);
+}
+
+std::string GetVolumeLabel(const std::string& path) {
+  const std::string label = DiskLinkName("/dev/disk/by-label", path);
+  return label.empty() ? "?" : label;
+}
+
+std::string GetVolumeSerial(const std::string& path) {
+  std::string hex;
+  for (char c : DiskLinkName("/dev/disk/by-uuid", path))
+    if (std::isxdigit(static_cast<unsigned char>(c))) hex.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  if (hex.size() < 8) {
+    struct statvfs v {};
+    if (!StatVfs(path, v) || v.f_fsid == 0) return "\?\?\?\?-\?\?\?\?";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%08llX", static_cast<unsigned long long>(v.f_fsid) & 0xFFFFFFFFull);
+    hex = buf;
+  }
+  hex = hex.substr(hex.size() - 8);
+  return hex.substr(0, 4) + "-" + hex.substr(4);
+}
+
+bool NetAddConnection(const std::string& remoteName, const std::string& user,
+                      const std::string& password) {
+  (void)user;
+  (void)password;
+  if (DriveExists(remoteName) || (!remoteName.empty() && remoteName[0] == '/' && DirExistsW(remoteName))) {
+    ClearLastError();
+    return true;
+  }
+  SetLastError(ENOENT, "Freigabe ist nicht erreichbar: " + remoteName);
+  return false;
+}
+
+}  // namespace kv

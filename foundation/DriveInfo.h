@@ -1,0 +1,54 @@
+#pragma once
+// Drives, volumes and network logins on Linux.
+//
+// The old program spoke of drive letters and UNC shares. Here the place of a drive is
+// taken by the volume that holds a path:
+// - a network path ("//host/share/...", "\\host\share\...", "smb://host/share/...")
+//   has the volume "//host/share"; it exists when a mount of that source is listed in
+//   the mount table and its mount point can be listed;
+// - a local absolute path has the mount point of its nearest existing folder as its
+//   volume (the path need not exist yet);
+// - a text with a Windows drive letter ("C:...") has the volume "C:", which never
+//   exists here; a relative or empty text has none.
+// Free space comes from statvfs; the label and serial number from the links in
+// /dev/disk/by-label and /dev/disk/by-uuid where the file system has them.
+//
+// Failures answer -1, "?" or "????-????" and leave the reason in the last-error pair.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kv {
+
+// The volume of a path as described above; empty when it has none.
+std::string DrivePart(const std::string& path);
+// The volume exists and can be listed (a network volume: it is mounted).
+bool DriveExists(const std::string& drive);
+// The mount point of a network volume ("//host/share"); empty when it is not mounted.
+std::string NetworkMountPoint(const std::string& drive);
+
+// Bytes of the volume that holds the path: total, free, available to this user; -1
+// when unknown.
+std::int64_t GetDiskSize(const std::string& path);
+std::int64_t GetFreeSize(const std::string& path);
+std::int64_t GetAvailableSize(const std::string& path);
+
+// Label of the volume that holds the path; "?" when it has none or it cannot be read.
+std::string GetVolumeLabel(const std::string& path);
+// Serial number as "XXXX-XXXX" (upper-case hexadecimal): the last eight digits of the
+// file system's UUID (for FAT and NTFS this is the number Windows shows), else of its
+// statvfs id; "????-????" when unknown.
+std::string GetVolumeSerial(const std::string& path);
+
+// The network login of a share without a drive letter. Linux mounts shares
+// beforehand, so the login succeeds when the share is already reachable: a network
+// volume that is mounted, or a local folder that can be listed. The user and password
+// are not used and never logged. False with "Freigabe ist nicht erreichbar" and the
+// name in the last-error pair.
+bool NetAddConnection(const std::string& remoteName, const std::string& user,
+                      const std::string& password);
+
+// The mount table text; tests put their own in (empty function: /proc/self/mountinfo).
+void SetMountInfoForTesting(std::function<std::string()> source);
+
+}  // namespace kv

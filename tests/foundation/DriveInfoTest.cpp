@@ -1,0 +1,95 @@
+#include "foundation/DriveInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/Identity.h"
+#include "foundation/LastError.h"
+#include "foundation/PathParts.h"
+#include "platform/TempDir.h"
+
+namespace kv {
+namespace {
+
+TEST(DrivePart, KindsOfPaths) {
+  test::TempDir t;
+  // A local path, existing or not, lies on the mount point of its nearest folder.
+  const std::string mount = DrivePart(t.Root());
+  ASSERT_FALSE(mount.empty());
+  EXPECT_EQ(mount[0], '/');
+  EXPECT_EQ(DrivePart(t.Path("not/yet/there")), mount);
+  EXPECT_TRUE(DriveExists(mount));
+  EXPECT_EQ(DrivePart("//srv/share/dir/file"), "//srv/share");
+  EXPECT_EQ(DrivePart("\\\\srv\\share\\dir"), "//srv/share");
+  EXPECT_EQ(DrivePart("smb://srv/share"), "//srv/share");
+  EXPECT_EQ(DrivePart("C:\\data"), "C:");
+  EXPECT_FALSE(DriveExists("C:"));
+  EXPECT_EQ(DrivePart("relative/path"), "");
+  EXPECT_EQ(DrivePart(""), "");
+}
+
+TEST(DrivePart, NetworkVolumeExistsOnlyWhenMounted) {
+  test::TempDir t;
+  const std::string mp = t.Root();
+  SetMountInfoForTesting([mp] {
+    return "36 25 0:44 / " + mp + " rw,relatime shared:1 - cifs //Srv/Share rw,vers=3.0\n" +
+           "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+  });
+  EXPECT_EQ(NetworkMountPoint("//srv/share"), mp);
+  EXPECT_TRUE(DriveExists("//srv/share"));
+  EXPECT_FALSE(DriveExists("//srv/other"));
+  EXPECT_TRUE(NetAddConnection("//srv/share", "user", "secret"));
+  EXPECT_FALSE(NetAddConnection("//srv/other", "user", "secret"));
+  EXPECT_NE(LastErrorText.find("Freigabe ist nicht erreichbar"), std::string::npos);
+  EXPECT_EQ(LastErrorText.find("secret"), std::string::npos);
+  EXPECT_GE(GetAvailableSize("//srv/share/sub"), 0);
+  EXPECT_EQ(GetAvailableSize("//srv/other/sub"), -1);
+  SetMountInfoForTesting(nullptr);
+}
+
+TEST(DriveSizes, LocalFolderAndUnknown) {
+  test::TempDir t;
+  EXPECT_GE(GetAvailableSize(t.Root()), 0);
+  EXPECT_GE(GetDiskSize(t.Path("missing/below")), GetFreeSize(t.Root()));
+  EXPECT_EQ(GetAvailableSize("C:\\"), -1);
+  EXPECT_EQ(GetAvailableSize(""), -1);
+  EXPECT_EQ(GetVolumeLabel("C:\\"), "?");
+  EXPECT_EQ(GetVolumeSerial("C:\\"), "\?\?\?\?-\?\?\?\?");
+  const std::string serial = GetVolumeSerial(t.Root());
+  EXPECT_EQ(serial.size(), 9u);
+  EXPECT_EQ(serial[4], '-');
+}
+
+TEST(PathParts, RepeatedPaths) {
+  const std::string saved = ComputerNameText;
+  ComputerNameText = "PC1";
+  struct Case {
+    const char* path;
+    const char* withoutDrive;
+    const char* computer;
+  };
+  const Case cases[] = {
+      {"/data/sub", "/data/sub/", "PC1/data/sub"},
+      {"/data//sub/", "/data/sub/", "PC1/data//sub/"},
+      {"C:/data/sub/", "/data/sub/", "PC1/C/data/sub/"},
+      {"//srv/share/dir/", "/dir/", "PC1/srv/share/dir/"},
+      {"/a:b/c", "/a:b/c/", "PC1/a:b/c"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PathWithoutDrive(c.path), c.withoutDrive) << c.path;
+    EXPECT_EQ(ComputerPath(c.path), c.computer) << c.path;
+  }
+  ComputerNameText = saved;
+}
+
+TEST(PathParts, NormalizePath) {
+  EXPECT_EQ(NormalizePath("/data//sub"), "/data/sub/");
+  EXPECT_EQ(NormalizePath("//srv/share//x"), "//srv/share/x/");
+  EXPECT_EQ(NormalizePath("/"), "/");
+  EXPECT_EQ(NormalizePath("a//b"), "a/b/");
+  EXPECT_EQ(NormalizePath(""), "");  // never the file-system root
+}
+
+}  // namespace
+}  // namespace kv
