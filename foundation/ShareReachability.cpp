@@ -198,8 +198,8 @@ std::string NetworkPathHost(std::string_view path) {
   return std::string(host);
 }
 
-NetworkMount FindNetworkMount(std::string_view path, std::string_view mountInfo) {
-  NetworkMount best;
+MountEntry FindMount(std::string_view path, std::string_view mountInfo) {
+  MountEntry best;
   std::size_t bestLen = 0;
   std::size_t lineStart = 0;
   while (lineStart < mountInfo.size()) {
@@ -228,9 +228,20 @@ NetworkMount FindNetworkMount(std::string_view path, std::string_view mountInfo)
     best.fsType = std::string(fields[dash + 1]);
     best.source = UnescapeMountField(fields[dash + 2]);
   }
-  if (!NetworkFsTypes().count(best.fsType)) return {};
-  best.host = HostOfSource(best.source);
+  if (IsNetworkFsType(best.fsType)) best.host = HostOfSource(best.source);
   return best;
+}
+
+MountEntry FindNetworkMount(std::string_view path, std::string_view mountInfo) {
+  MountEntry m = FindMount(path, mountInfo);
+  return IsNetworkFsType(m.fsType) ? m : MountEntry{};
+}
+
+bool IsNetworkFsType(std::string_view fsType) { return NetworkFsTypes().count(std::string(fsType)) != 0; }
+
+std::string ReadMountInfo() {
+  ShareProbes probes = Probes();
+  return probes.mountInfo ? probes.mountInfo() : RealMountInfo();
 }
 
 ShareState CheckShareReachable(std::string_view input) {
@@ -249,7 +260,7 @@ ShareState CheckShareReachable(std::string_view input) {
     return state;
   }
   if (path.empty() || path.front() != '/') return state;
-  NetworkMount mount = FindNetworkMount(path, probes.mountInfo ? probes.mountInfo() : RealMountInfo());
+  MountEntry mount = FindNetworkMount(path, probes.mountInfo ? probes.mountInfo() : RealMountInfo());
   if (mount.mountPoint.empty()) return state;
   state.host = mount.host;
   state.place = mount.mountPoint;

@@ -29,15 +29,20 @@ ShareState CheckShareReachable(std::string_view path);
 std::string NetworkPathHost(std::string_view path);
 bool IsNetworkPath(std::string_view path);
 
-// The network mount that holds an absolute local path: its mount point, file-system
-// type and source; empty mountPoint when the path is on no network mount.
-struct NetworkMount {
+// A mount of the mount table: its mount point, file-system type and source.
+struct MountEntry {
   std::string mountPoint;
   std::string fsType;
   std::string source;
   std::string host;  // from the source: //host/share, host:/export, user@host:/path
 };
-NetworkMount FindNetworkMount(std::string_view path, std::string_view mountInfo);
+// The mount that holds an absolute path (the longest mount point made of whole
+// folders); FindNetworkMount gives an empty mountPoint unless it is a network mount.
+MountEntry FindMount(std::string_view path, std::string_view mountInfo);
+MountEntry FindNetworkMount(std::string_view path, std::string_view mountInfo);
+bool IsNetworkFsType(std::string_view fsType);
+// The text of /proc/self/mountinfo (or of the test probe).
+std::string ReadMountInfo();
 
 // Tests replace the probes; an empty function keeps the real one.
 struct ShareProbes {

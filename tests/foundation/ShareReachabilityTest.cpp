@@ -40,7 +40,7 @@ TEST(NetworkPathHost, Forms) {
 }
 
 TEST(FindNetworkMount, LongestMountPointByWholeFolders) {
-  NetworkMount m = FindNetworkMount("/mnt/nas/a/b", kMountInfo);
+  MountEntry m = FindNetworkMount("/mnt/nas/a/b", kMountInfo);
   EXPECT_EQ(m.mountPoint, "/mnt/nas");
   EXPECT_EQ(m.fsType, "cifs");
   EXPECT_EQ(m.host, "nas");
@@ -51,6 +51,8 @@ TEST(FindNetworkMount, LongestMountPointByWholeFolders) {
   EXPECT_TRUE(FindNetworkMount("/mnt/nasx/a", kMountInfo).mountPoint.empty());    // not a folder of /mnt/nas
   EXPECT_TRUE(FindNetworkMount("/mnt/nas/local/x", kMountInfo).mountPoint.empty());  // local disk inside
   EXPECT_TRUE(FindNetworkMount("/home/x", kMountInfo).mountPoint.empty());
+  EXPECT_EQ(FindMount("/mnt/nas/local/x", kMountInfo).source, "/dev/sdb1");
+  EXPECT_EQ(FindMount("/home/x", kMountInfo).mountPoint, "/");
 }
 
 TEST_F(ShareReachabilityTest, ServerThatDoesNotAnswerIsOfflineAndRemembered) {

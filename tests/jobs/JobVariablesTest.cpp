@@ -1,0 +1,218 @@
+#include "jobs/JobVariables.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "jobs/JobSession.h"
+#include "platform/DateTime.h"
+
+namespace kv {
+namespace {
+
+// The run's time base: Thursday 5 March 2026; the program started on Thursday
+// 15 January 2026 (week 2); "now" is 6 March 2026.
+const TDateTime kRunStart = EncodeDateTime(2026, 3, 5, 14, 7, 9, 42);
+const TDateTime kProgramStart = EncodeDateTime(2026, 1, 15, 10, 20, 30, 40);
+TDateTime FixedNow() { return EncodeDateTime(2026, 3, 6, 1, 2, 3, 4); }
+
+class JobVariablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClockForTesting(&FixedNow);
+    s.SetJobFileName("/home/u/jobs/Sicherung.kvc");
+    s.EditJob = "Tagessicherung";
+    auto& m = s.Model();
+    m.SetValue("JobCounter", 7);
+    m.SetValue("JobCountMin", 1);
+    m.SetValue("JobCountPlus", 2);
+    m.SetValue("JobCountMax", 99);
+    m.SetText("SuchPfad", "/srv/quelle");
+    m.SetText("ZielPfad", "/ziel");
+    m.SetText("AktPfad", "/srv/quelle/sub");
+    m.SetText("AktZiel", "/ziel/sub/");
+    m.SetText("AktDatei", "Bericht.txt");
+    m.SetText("XPLV", "/log/vor.log");
+    m.SetText("APNDPL", "/log/datei.log");
+    m.SetText("XMAD", "/tmp/anhang/bericht.pdf");
+    m.SetText("XMAD3", "liste.csv");
+    m.SetText("XMSP", "587");
+    m.SetText("XAQU", "backup");
+    m.SetText("XAQP", "geheim");
+    m.SetText("xInfo1", "%quelle%");
+    // xInfo2 -> xInfo4 -> xInfo3 -> %quelle%: the chain runs against the order of step 16.
+    m.SetText("xInfo2", "%mvar_xInfo4%");
+    m.SetText("xInfo4", "%mvar_xInfo3%");
+    m.SetText("xInfo3", "%quelle%");
+
+    env.programStart = kProgramStart;
+    env.env = [](std::string_view name) {
+      static const std::map<std::string, std::string> vars = {{"X", "4"}, {"LOOP", "a%LOOP%b"}, {"BASE", "/data"}};
+      auto it = vars.find(std::string(name));
+      return it == vars.end() ? std::string() : it->second;
+    };
+    env.workgroup = [] { return std::string("BUERO"); };
+    env.programFolder = [] { return std::string("/opt/karveno"); };
+    env.freeMemoryText = [] { return std::string("1.234 MB"); };
+    env.ip4Text = [](std::string_view sep) {
+      std::string sepText(sep);
+      return "192" + sepText + "168" + sepText + "001" + sepText + "010";
+    };
+    env.shareCheck = [calls = shareCalls](std::string_view path) {
+      ++*calls;
+      ShareState st;
+      st.host = NetworkPathHost(path);
+      st.online = st.host != "pc7";
+      return st;
+    };
+    env.pathHost = [](std::string_view p) { return "host(" + std::string(p) + ")"; };
+    env.pathShare = [](std::string_view p) { return "share(" + std::string(p) + ")"; };
+    env.volumeLabel = [](std::string_view) { return std::string("DATEN"); };
+  }
+  void TearDown() override { SetClockForTesting(nullptr); }
+
+  std::string Expand(std::string_view text, SecretForm form = SecretForm::Masked) {
+    JobVarResult r = getkarvenovar(text, kRunStart, s, env, form);
+    EXPECT_TRUE(r.ok()) << text << ": " << r.status.text;
+    return r.text;
+  }
+
+  JobSession s;
+  JobVarEnvironment env;
+  std::shared_ptr<int> shareCalls = std::make_shared<int>(0);
+};
+
+struct Case {
+  std::string in;
+  std::string out;
+};
+
+TEST_F(JobVariablesTest, EveryGroup) {
+  const Case cases[] = {
+      // 1 counters: bare, and zero-padded inside a formula
+      {"%cnt1%|%cnt2%|%CNT3%", "7|7|7"},
+      {"xi[%cnt2%]|xi[%cnt3%]|xi[%cnt3%+1]|xi[%cnt8%]", "07|007|008|00000007"},
+      {"%cnt_start%-%cnt_plus%-%cnt_ende%", "1-2-99"},
+      // 2, 3 week and day modulo of the program start (week 2, the 15th)
+      {"%kwmod01%|%kwmod02%|%kwmod03%|%kwmod12%|%kwmod01so%", "00|00|02|02|00"},
+      {"%mmod01%|%mmod02%|%mmod06%", "00|01|03"},
+      // 4, 5 source and target folder
+      {"%QUELLE%/%Datum%", "/srv/quelle/05.03.2026"},
+      {"%qhost%|%qshare%|%qlabel%", "host(/srv/quelle/)|share(/srv/quelle/)|DATEN"},
+      {"%ziel%|%zhost%", "/ziel|host(/ziel/)"},
+      // 6, 7 job file and its parts
+      {"%dateiauftrag%", "/home/u/jobs/Sicherung.kvc"},
+      {"%auftraglaufwerk%/x|%auftragordner%|%auftragdateiname%|%auftragname%", "/x|/home/u/jobs|Sicherung.kvc|Sicherung"},
+      {"%auftragstempel%|%auftragdatum%", "Sicherung_2026-03-06_01-02-03-004|Sicherung_2026-03-06"},
+      {"%auftragaktuell%", "Tagessicherung"},
+      // 8 job name
+      {"%bezeichnungstempel%|%bezeichnungdatum%", "Tagessicherung_2026-03-06_01-02-03-004|Tagessicherung_2026-03-06"},
+      // 9 stamps, folders, log book (program start), protocol subject (time base)
+      {"%zeitstempel%|%progordner%", "2026-03-06_01-02-03-004|/opt/karveno"},
+      {"%logbuch%", "/home/u/jobs/log/2026/01"},
+      {"%logbuchdatei%", "Sicherung_2026-01-15_10-20-30-040.log"},
+      {"%logbuchdatum%|%logbuchjahrmonat%|%logbuchjahr%", "Sicherung_2026-01-15.log|Sicherung_2026-01.log|Sicherung_2026.log"},
+      {"%protokollbetreff%", "Sicherung - 05.03.2026 - 14:07:09 - Tagessicherung"},
+      // 10, 11 current file
+      {"%qdatei%|%qdateiordner%", "/srv/quelle/sub/Bericht.txt|/srv/quelle/sub"},
+      {"%qdateiname%|%qdateiext%", "Bericht|.txt"},
+      {"%zdatei%|%zdateiordner%|%zdateiname%|%zdateiext%", "/ziel/sub/Bericht.txt|/ziel/sub/|Bericht|.txt"},
+      // 12 protocol files, 13 info fields, 14 mail attachments
+      {"%protoprogstart%|%protoauftrdatei%|%protoprogende%", "/log/vor.log|/log/datei.log|"},
+      {"%xMAD%|%xmad3%|%xMAD1%", "bericht.pdf|liste.csv|"},
+      // 15 network and memory
+      {"%net.IP4%|%net-IP4%|%NET_ip4%", "192.168.001.010|192-168-001-010|192_168_001_010"},
+      {"%xFrei%", "1.234 MB"},
+      // 16 control texts; only the "mvar_" items count
+      {"%mvar_XMSP%|%MVAR_xaqu%", "587|backup"},
+      {"%mVar_xmad%|%oVersion%|%oArchiv1%", "%mVar_xmad%|%oVersion%|%oArchiv1%"},
+      // escapes for batch lines
+      {"for <%i in (*.txt) do echo <%i", "for %%i in (*.txt) do echo %%i"},
+      {"set a=%>b", "set a=%%b"},
+      // date, environment and formulas after the passes
+      {"%BASE%/%isodate%", "/data/20260305"},
+      {"%BASE%/%startisodate%", "/data/20260115"},
+      {"xi[%X%+1]|xf[5/2]|x_sl(abc,2)", "5|2,5|ab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Expand(c.in), c.out) << c.in;
+}
+
+TEST_F(JobVariablesTest, TwoPasses) {
+  // The value of xInfo1 holds a job variable of an earlier step: the second pass takes it.
+  EXPECT_EQ(Expand("%xInfo1%"), "/srv/quelle");
+  // A value that the second pass brings in is not expanded as a job variable any more.
+  EXPECT_EQ(Expand("%xInfo2%"), "%quelle%");
+}
+
+TEST_F(JobVariablesTest, TextWithoutMarksIsReturnedByteForByte) {
+  const std::string texts[] = {"/daten/plain", std::string("/daten/\xFF\xFE name\x80.txt"), "C:\\Daten",
+                               "/a/xi/xf(x_s)", ""};
+  for (const std::string& t : texts) {
+    JobVarResult r = getkarvenovar(t, kRunStart, s, env);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.text, t);
+  }
+  EXPECT_EQ(*shareCalls, 0);  // no share test without a mark
+  // Invalid UTF-8 around a placeholder survives as well.
+  EXPECT_EQ(Expand(std::string("/d/\xFF%isodate%\xFE")), std::string("/d/\xFF" "20260305\xFE"));
+}
+
+TEST_F(JobVariablesTest, FileWithoutExtension) {
+  s.Model().SetText("AktDatei", "Makefile");
+  EXPECT_EQ(Expand("%qdateiname%|%qdateiext%"), "Makefile|_");
+  s.Model().SetText("AktDatei", "a.txt.txt");
+  EXPECT_EQ(Expand("%qdateiname%"), "a.txt");
+}
+
+TEST_F(JobVariablesTest, UnreachableShareGivesAStatusNeverAPath) {
+  JobVarResult r = getkarvenovar("\\\\pc7\\daten\\%datum%", kRunStart, s, env);
+  EXPECT_FALSE(r.ok());
+  EXPECT_TRUE(r.text.empty());
+  EXPECT_EQ(r.status.text, "Server pc7 is offline or try ping pc7 or try \\\\ip");
+  // A reachable server expands as usual.
+  EXPECT_EQ(Expand("//fileserver/daten/%isodate%"), "//fileserver/daten/20260305");
+  env.shareCheck = [](std::string_view) { return ShareState{false, "", ""}; };
+  r = getkarvenovar("//tsclient/c/%datum%", kRunStart, s, env);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.status.text, "//tsclient/c/%datum% is not connected");
+  env.shareCheck = [](std::string_view) { return ShareState{false, "nas", "/mnt/nas"}; };
+  r = getkarvenovar("/mnt/nas/%isodate%", kRunStart, s, env);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.status.text, "Server nas is offline or try ping nas or try \\\\ip");
+  EXPECT_TRUE(r.text.empty());
+}
+
+TEST_F(JobVariablesTest, PasswordsAreMaskedUnlessAskedForInClear) {
+  JobVarResult r = getkarvenovar("net use /user:%mvar_XAQU% %mvar_XAQP%", kRunStart, s, env);
+  EXPECT_EQ(r.text, "net use /user:backup ********");
+  EXPECT_FALSE(r.containsSecret);
+  r = getkarvenovar("net use /user:%mvar_XAQU% %mvar_XAQP%", kRunStart, s, env, SecretForm::Clear);
+  EXPECT_EQ(r.text, "net use /user:backup geheim");
+  EXPECT_TRUE(r.containsSecret);
+  // The job name reaches a password only through its own expansion; still masked.
+  s.EditJob = "Job %mvar_XAQP%";
+  EXPECT_EQ(Expand("%protokollbetreff%"), "Sicherung - 05.03.2026 - 14:07:09 - Job ********");
+}
+
+TEST_F(JobVariablesTest, SelfReferencesEnd) {
+  s.Model().SetText("XMSI", "%mvar_XMSI%!");
+  EXPECT_EQ(Expand("%mvar_XMSI%"), "%mvar_XMSI%!!");  // one round per pass
+  EXPECT_EQ(Expand("%LOOP%"), "a%LOOP%b");
+  s.EditJob = "A %auftragaktuell% %bezeichnungdatum% %protokollbetreff%";
+  std::string r = Expand("%auftragaktuell%");
+  EXPECT_EQ(r.rfind("A A ", 0), 0u) << r;
+  s.EditJob = "Name xi[%cnt3%]";
+  EXPECT_EQ(Expand("%auftragaktuell%"), "Name 007");
+}
+
+TEST(ChangeStr, ReplacesWithoutRescanning) {
+  EXPECT_EQ(changeStr2("a%X%b%x%", "%x%", "[%X%]", false), "a[%X%]b[%X%]");
+  EXPECT_EQ(changeStr2("a%X%b%x%", "%x%", "-", true), "a%X%b-");
+  EXPECT_EQ(changeStr3("xi[%cnt3%]/xi[%cnt2%]", "%cnt3%", "7", false, 3), "007/xi[%cnt2%]");
+  EXPECT_EQ(ControlTextVariables().size(), 35u);
+}
+
+}  // namespace
+}  // namespace kv
