@@ -1,0 +1,313 @@
+#include "tasks/protocol/RunProtocol.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <exception>
+#include <memory>
+#include <tuple>
+
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/Placeholders.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/Trace.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+#include "tasks/protocol/ProtocolFile.h"
+#include "tasks/protocol/ProtocolHtml.h"
+#include "tasks/protocol/ProtocolSecrets.h"
+
+namespace kv {
+
+namespace {
+
+const std::string kTildeLine(78, '~');
+const std::string kExternLine(78, 'x');
+
+bool Checked(const JobSession& s, const char* name) {
+  const Option* o = s.Model().Find(name);
+  return o && o->IsCheckBox() && o->Checked();
+}
+
+std::string OptText(const JobSession& s, const char* name) {
+  const Option* o = s.Model().Find(name);
+  return o ? o->Text() : std::string();
+}
+
+// A file-name part that names no file of its own.
+bool UnusableFileName(const std::string& name) {
+  const std::string t = Trim(name);
+  return t.empty() || t == "." || t == "..";
+}
+
+// Loads an existing protocol file; a missing file is an empty old content.
+bool LoadOldContent(const std::string& path, StringList& into) {
+  into.Clear();
+  if (!PathExists(path)) return true;
+  if (!FileExists(path)) return false;  // no regular file: never read, never replaced
+  if (!into.LoadFromFile(path)) {
+    into.Clear();
+    return false;
+  }
+  return true;
+}
+
+// A protocol that lands in the shared temp folder is readable by its owner only: the
+// file is made empty with mode 0600 before the first save (a rewrite keeps the mode).
+void MakePrivateFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
+}  // namespace
+
+std::string FullProtocolName(const std::string& jobDescriptionName) {
+  return ChangeFileExt(jobDescriptionName, "_V.LOG");
+}
+
+RunProtocol::RunProtocol(AppState& app) : app_(app) {}
+
+std::string RunProtocol::Expand(const std::string& text, TDateTime time) const {
+  return getkarvenovar(text, time, app_.Session, Env, SecretForm::Masked).text;
+}
+
+void RunProtocol::DebugMemoLine(const std::string& text) {
+  if (OptText(app_.Session, "ProgDashboardModul") == "debug" &&
+      OptText(app_.Session, "ProgDashboardTyp") != "debug")
+    app_.Log.dxMemoSystem.Add(text);
+}
+
+void RunProtocol::ErrLine(const std::string& text) { app_.Log.dxMemoErr.Add(text); }
+
+void RunProtocol::DebugNames(const char* step) {
+  DebugMemoLine(std::string("LogSave ") + step + ") LastLogFileName : " + LastLogFileName);
+  DebugMemoLine(std::string("LogSave ") + step + ") LastLogFileName2: " + LastLogFileName2);
+}
+
+const StringList& RunProtocol::VersionListing() {
+  if (VersionInfo.Empty()) {
+    StringList raw;
+    ProgramVersionInfo(&raw, true);
+    for (std::string l : raw) {
+      for (char& c : l)
+        if (c == '=') c = '\t';
+      VersionInfo.Add(std::move(l));
+    }
+  }
+  return VersionInfo;
+}
+
+void RunProtocol::LogCreate(StringList& list, StringList& second, int kind) {
+  list.Clear();
+  second.Clear();
+  DebugMemoLine(" LogCreate LogTyp:" + std::to_string(kind));
+  std::string step;
+  try {
+    const JobSession& s = app_.Session;
+    if (kind == kLogJobDescription) {
+      std::string text = Expand(OptText(s, "AuftragInfo"), s.RunStartTime);
+      if (Trim(text).empty()) text = Expand("%Computername%\r\n" + VersionListing().Text(), s.RunStartTime);
+      list.SetText(text);
+    } else {
+      step = "0";
+      const LogBook& b = app_.Log;
+      step = "1";
+      if (!b.dxMemoAll.Empty()) {
+        DebugMemoLine(" LogCreate dxMemoAll.lines " + std::to_string(b.dxMemoAll.Count()));
+        list.AddStrings(b.dxMemoAll);
+        list.Add("");
+      }
+      struct Block {
+        const char* step;
+        const StringList& memo;
+        const char* title;
+        const std::string& frame;
+      };
+      const Block blocks[] = {
+          {"2", b.dxMemoErr, " Fehlerliste", kTildeLine},     {"3", b.dxMemoDir, " Ordnerliste", kTildeLine},
+          {"4", b.dxMemoFile, " Dateiliste", kTildeLine},     {"5", b.dxMemoHtml, " Html-Protokoll", kTildeLine},
+          {"6", b.dxMemoSql, " Sql-Protokoll", kTildeLine},   {"7", b.dxMemoExt, " Externe Protokolle", kExternLine},
+      };
+      for (const Block& k : blocks) {
+        step = k.step;
+        if (k.memo.Empty()) continue;
+        list.Add("");
+        list.Add(k.frame);
+        list.Add(k.title);
+        list.Add("");
+        list.AddStrings(k.memo);
+        list.Add("");
+        list.Add(k.frame);
+        list.Add("");
+      }
+    }
+    MaskSecrets(list, SessionSecrets(s));
+  } catch (const std::exception&) {
+    ErrLine(DateTimeStampText(Now()) + " LogCreate: Fehler beim Erstellen der Protokolldatei (" + step + ")");
+  }
+}
+
+bool RunProtocol::LogAsHtml(StringList& list, const std::string& fileName) {
+  try {
+    const bool html = Checked(app_.Session, "SaveLogHtml");
+    // The plain file never holds the frame, also when the list was framed before.
+    if (html || IsHtmlFramed(list)) StripHtmlFrame(list);
+    MaskSecrets(list, SessionSecrets(app_.Session));
+    if (Status st = SaveProtocolFile(list, fileName); !st) {
+      DebugTrace("LogAsHtml " + st.text);
+      return false;
+    }
+    if (html) {
+      AddHtmlFrame(list);
+      if (Status st = SaveProtocolFile(list, fileName + ".html"); !st) {
+        DebugTrace("LogAsHtml " + st.text);
+        return false;
+      }
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+std::pair<std::string, std::string> RunProtocol::ProtocolFileNames(const ProtocolRun& run) {
+  const JobSession& s = app_.Session;
+  const std::string job = s.JobFileName();
+  const std::string jobDir = ExtractFileDir(job);
+  const std::string defaultName =
+      ChangeFileExt(job.empty() ? std::string("karveno") : job, "") + "_V" + FileStampText(run.RunStartStamp) +
+      ".LOG";
+  std::string name = defaultName;
+  if (const std::string logDatei = OptText(s, "LogDatei"); !Trim(logDatei).empty())
+    name = Expand(logDatei, run.RunStartStamp);
+  std::string file = ExtractFileName(name);
+  if (UnusableFileName(file)) {
+    name = defaultName;
+    file = ExtractFileName(name);
+  }
+  // A relative folder is taken beside the job file: the current folder of a scheduled
+  // or headless start is no place anyone would look for a protocol.
+  auto anchored = [&](const std::string& folder) {
+    if (!folder.empty() && folder.front() == '/') return folder;
+    return ExpandFileName(jobDir.empty() ? folder : JoinPath(jobDir, folder));
+  };
+  const std::string folder =
+      Trim(run.LogFolder ? *run.LogFolder : Expand(OptText(s, "LogPfad"), s.RunStartTime));
+  std::string path;
+  if (!folder.empty()) {
+    path = IncludeTrailingPathDelimiter(anchored(folder)) + file;
+  } else {
+    std::string base = ExtractFileDir(name);
+    if (base.empty()) base = jobDir;
+    path = IncludeTrailingPathDelimiter(anchored(base)) + "log/" + YearText(run.RunStartStamp) + "/" +
+           MonthText(run.RunStartStamp) + "/" + file;
+  }
+  return {path, FullProtocolName(path)};
+}
+
+void RunProtocol::MoveToTemp() {
+  const std::string tmp = GetTempDir();
+  LastLogFileName = tmp + ExtractFileName(LastLogFileName);
+  LastLogFileName2 = FullProtocolName(LastLogFileName);
+}
+
+void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
+  LogCreate(ProtoInfoList, ProtoInfoList2, kLogJobDescription);
+  LogCreate(ProtoList, ProtoList2, kLogFullProtocol);
+  DebugNames("a");
+  if (ProtoInfoList.Empty()) return;
+
+  try {
+    std::tie(LastLogFileName, LastLogFileName2) = ProtocolFileNames(run);
+  } catch (const std::exception&) {
+    ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + LastLogFileName);
+    return;
+  }
+  DebugNames("b");
+  ProtoInfoList2.Clear();
+  ProtoList2.Clear();
+  DebugTrace("Log Save into " + LastLogFileName);
+
+  // The old content is read under the folder's lock and only from files that the save
+  // can replace; a file that exists but cannot be read is never overwritten (its runs
+  // would be lost), the save then goes to the temp folder.
+  const bool made = ForceFileDir(LastLogFileName);
+  auto lock = std::make_unique<FolderLock>(ExtractFileDir(LastLogFileName));
+  bool usable = made && ProbeProtocolFile(LastLogFileName) && ProbeProtocolFile(LastLogFileName2);
+  if (usable && !(LoadOldContent(LastLogFileName, ProtoInfoList2) && LoadOldContent(LastLogFileName2, ProtoList2))) {
+    DebugTrace("Log Save into new " + LastLogFileName);
+    usable = false;
+  }
+  bool skipInfo = false;
+  bool skipFull = false;
+  if (!usable) {
+    lock.reset();
+    ErrLine(DateTimeStampText(Now()) +
+            (made ? " LogSave: Fehler beim Erstellen der Protokolldatei "
+                  : " LogSave: Fehler beim Erstellen der Ordner für die Protokolldatei ") +
+            LastLogFileName);
+    ErrLine(DateTimeStampText(Now()) + " LogSave: Speichern im Temp Ordner " + GetTempDir());
+    MoveToTemp();
+    lock = std::make_unique<FolderLock>(ExtractFileDir(LastLogFileName));
+    skipInfo = !LoadOldContent(LastLogFileName, ProtoInfoList2);
+    skipFull = !LoadOldContent(LastLogFileName2, ProtoList2);
+    MakePrivateFile(LastLogFileName);
+    MakePrivateFile(LastLogFileName2);
+  }
+  DebugNames("c");
+
+  auto append = [&](StringList& fresh, StringList& old, const std::string& name, bool skip) {
+    bool ok = !skip;
+    if (ok) {
+      if (old.Empty()) {
+        ok = LogAsHtml(fresh, name);
+      } else {
+        old.AddStrings(fresh);
+        ok = LogAsHtml(old, name);
+      }
+    }
+    if (!ok) ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + name);
+  };
+  append(ProtoInfoList, ProtoInfoList2, LastLogFileName, skipInfo);
+  append(ProtoList, ProtoList2, LastLogFileName2, skipFull);
+  lock.reset();
+  DebugNames("d");
+}
+
+void RunProtocol::BuildTexts() {
+  LogCreate(ProtoInfoList, ProtoInfoList2, kLogJobDescription);
+  LogCreate(ProtoList, ProtoList2, kLogFullProtocol);
+}
+
+bool RunProtocol::SaveAtEndOfRun(bool singleJob, long long filesHandled) const {
+  const JobSession& s = app_.Session;
+  if (!Checked(s, "SaveLog")) return false;
+  if (!singleJob) return true;
+  if (Checked(s, "SaveLogSingleExclude")) return false;
+  if (Checked(s, "SaveLogSingle") && !Checked(s, "OptExtern") && filesHandled == 0) return false;
+  return true;
+}
+
+void RunProtocol::EndOfRun(const ProtocolRun& run, bool singleJob, long long filesHandled) {
+  if (SaveAtEndOfRun(singleJob, filesHandled)) LogSaveBtnClick(run);
+  else BuildTexts();
+}
+
+void RunProtocol::ClearJobDescription() {
+  ProtoInfoList.Clear();
+  ProtoInfoList2.Clear();
+}
+
+void AttachProtocolOptionRules(JobSession& session) {
+  session.Opt("SaveLogSingleExclude").Subscribe([&session](Option& o) {
+    if (o.Checked()) session.Opt("SaveLogSingle").SetChecked(false);
+  });
+  auto single = [&session](Option&) {
+    if (session.Opt("SaveLogSingle").Checked()) session.Opt("SaveLogSingleExclude").SetChecked(false);
+  };
+  session.Opt("SaveLogSingle").Subscribe(single);
+  session.Opt("SaveLogHtml").Subscribe(single);
+}
+
+}  // namespace kv
