@@ -27,6 +27,14 @@ class WindowHost {
   virtual void TerminateApplication() {}
   // The tray start's icon timer (Timer3).
   virtual void SetTimer3(bool enabled, int intervalMs = 1000) { (void)enabled; (void)intervalMs; }
+  // "/DAU": the reduced window (only the pages "Auftrag", "Protokoll", "Version" and
+  // "Historie"; the other pages, panels, menus and actions hidden).
+  virtual void ApplyReducedWindow() {}
+  // The page shown in the main page control, and showing one (by its tab name).
+  virtual std::string ActivePage() const { return {}; }
+  virtual void ShowPage(const std::string& page) { (void)page; }
+  virtual void FocusJobList() {}
+  virtual void SetToolbarsVisible(bool visible) { (void)visible; }
 };
 
 // For tests and for code that runs without a window: remembers what was asked.
@@ -41,6 +49,12 @@ class HeadlessWindowHost : public WindowHost {
   void CloseMainWindow() override { closeRequested = true; }
   void TerminateApplication() override { terminateRequested = true; }
   void SetTimer3(bool enabled, int intervalMs) override { timer3 = enabled; timer3Interval = intervalMs; }
+  std::string ActivePage() const override { return activePage; }
+  void ShowPage(const std::string& page) override { activePage = page; }
+  void FocusJobList() override { ++focusJobListCalls; }
+  void RefreshRunDisplay() override { ++refreshRunDisplayCalls; }
+  void SetToolbarsVisible(bool visible) override { toolbarsVisible = visible; }
+  void ApplyReducedWindow() override { reducedWindow = true; }
 
   int disableCalls = 0;
   int enableCalls = 0;
@@ -54,6 +68,11 @@ class HeadlessWindowHost : public WindowHost {
   bool terminateRequested = false;
   bool timer3 = false;
   int timer3Interval = 0;
+  bool reducedWindow = false;
+  std::string activePage;
+  int focusJobListCalls = 0;
+  int refreshRunDisplayCalls = 0;
+  bool toolbarsVisible = true;
 };
 
 }  // namespace kv
