@@ -68,13 +68,13 @@ bool AnswersWithin(std::function<bool()> probe, int timeoutMs) {
 }
 
 // A TCP connection to the host on one of the file-sharing ports before the deadline.
-bool ConnectsBefore(const std::string& host, Clock::time_point deadline) {
-  for (const char* port : {"445", "139"}) {
+bool ConnectsBefore(const std::string& host, const std::vector<std::string>& ports, Clock::time_point deadline) {
+  for (const std::string& port : ports) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
-    if (::getaddrinfo(host.c_str(), port, &hints, &list) != 0) return false;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return false;
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> guard(list, &::freeaddrinfo);
     for (addrinfo* a = list; a; a = a->ai_next) {
       int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -97,9 +97,10 @@ bool ConnectsBefore(const std::string& host, Clock::time_point deadline) {
   return false;
 }
 
-bool RealConnect(const std::string& host, int timeoutMs) {
+bool RealConnect(const std::string& host, std::vector<std::string> ports, int timeoutMs) {
+  if (ports.empty()) ports = {"445", "139"};
   Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  return AnswersWithin([host, deadline] { return ConnectsBefore(host, deadline); }, timeoutMs);
+  return AnswersWithin([host, ports, deadline] { return ConnectsBefore(host, ports, deadline); }, timeoutMs);
 }
 
 std::string RealMountInfo() {
@@ -254,7 +255,7 @@ ShareState CheckShareReachable(std::string_view input) {
     if (state.host.empty()) return state;
     state.place = "//" + state.host;
     if (Remembered_(state.place, state.online)) return state;
-    state.online = probes.connect ? probes.connect(state.host, timeoutMs) : RealConnect(state.host, timeoutMs);
+    state.online = probes.connect ? probes.connect(state.host, timeoutMs) : RealConnect(state.host, probes.ports, timeoutMs);
     myDbg("IsShareOnline1 TCP Connecting to " + state.host + (state.online ? " ... OK" : " ... Fehler"));
     Remember(state.place, state.online);
     return state;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -50,6 +51,7 @@ struct ShareProbes {
   std::function<std::string()> mountInfo;                  // text of /proc/self/mountinfo
   std::function<bool(const std::string& dir)> statFolder;  // the folder answers (may block)
   int timeoutMs = 500;
+  std::vector<std::string> ports;  // of the real connect; empty: 445, then 139
 };
 void SetShareProbesForTesting(ShareProbes probes);
 void ClearShareReachabilityCache();

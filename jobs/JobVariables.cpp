@@ -411,4 +411,9 @@ JobVarResult getkarvenovar(std::string_view text, TDateTime time, const JobSessi
   return Expansion(session, env, time, secrets, 0).Run(text);
 }
 
+JobVarResult ExpandJobText(std::string_view text, const JobSession& session, const JobVarEnvironment& env,
+                           SecretForm secrets) {
+  return getkarvenovar(text, session.RunStartTime, session, env, secrets);
+}
+
 }  // namespace kv

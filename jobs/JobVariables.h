@@ -61,6 +61,10 @@ struct JobVarResult {
 JobVarResult getkarvenovar(std::string_view text, TDateTime time, const JobSession& session,
                            const JobVarEnvironment& env = {}, SecretForm secrets = SecretForm::Masked);
 
+// getkarvenovar at the run's time base (the session's RunStartTime).
+JobVarResult ExpandJobText(std::string_view text, const JobSession& session, const JobVarEnvironment& env = {},
+                           SecretForm secrets = SecretForm::Masked);
+
 // Every occurrence of oldText replaced by newText (case-sensitively when caseSensitive),
 // left to right, without looking into what was put in.
 std::string changeStr2(std::string_view text, std::string_view oldText, std::string_view newText,

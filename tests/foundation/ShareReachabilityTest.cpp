@@ -1,6 +1,9 @@
 #include "foundation/ShareReachability.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <future>
@@ -108,6 +111,28 @@ TEST_F(ShareReachabilityTest, HungMountIsOfflineWithinTheLimit) {
   EXPECT_TRUE(CheckShareReachable("/mnt/nfs/x").online);
   release->set_value();
   done.wait();  // the probe thread is finished before the test's objects go
+}
+
+// The real connect against a listener of this test on the loopback address.
+TEST_F(ShareReachabilityTest, RealConnectOnLoopback) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const std::string open = std::to_string(ntohs(a.sin_port));
+  ShareProbes p;
+  p.ports = {open};
+  p.timeoutMs = 2000;
+  SetShareProbesForTesting(p);
+  EXPECT_TRUE(CheckShareReachable("//127.0.0.1/share/x").online);
+  ::close(fd);  // nobody listens there any more: refused at once
+  ClearShareReachabilityCache();
+  EXPECT_FALSE(CheckShareReachable("//127.0.0.1/share/x").online);
 }
 
 }  // namespace

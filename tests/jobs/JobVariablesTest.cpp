@@ -139,6 +139,12 @@ TEST_F(JobVariablesTest, EveryGroup) {
   for (const Case& c : cases) EXPECT_EQ(Expand(c.in), c.out) << c.in;
 }
 
+TEST_F(JobVariablesTest, RunTimeBaseAndProgramStart) {
+  s.RunStartTime = EncodeDateTime(2026, 12, 24, 18, 0, 0, 0);
+  EXPECT_EQ(ExpandJobText("%isodate%|%startisodate%|%logbuchjahrmonat%", s, env).text,
+            "20261224|20260115|Sicherung_2026-01.log");
+}
+
 TEST_F(JobVariablesTest, TwoPasses) {
   // The value of xInfo1 holds a job variable of an earlier step: the second pass takes it.
   EXPECT_EQ(Expand("%xInfo1%"), "/srv/quelle");
