@@ -1,12 +1,12 @@
 #include "jobs/JobVariables.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "foundation/DateUtils.h"
+#include "foundation/DriveInfo.h"
 #include "foundation/Identity.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/PathParts.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "platform/Text.h"
@@ -83,33 +83,6 @@ std::string DefaultPathShare(std::string_view path) {
     return std::string(path);
   }
   return share.empty() ? std::string(path.substr(0, path.empty() ? 0 : 1)) : share;
-}
-
-// udev names the labels of block devices in /dev/disk/by-label, escaping blanks.
-std::string DefaultVolumeLabel(std::string_view path) {
-  if (path.empty() || path.front() != '/') return "?";
-  MountEntry m = FindMount(path, ReadMountInfo());
-  if (m.source.empty() || m.source.front() != '/') return "?";
-  std::error_code ec;
-  std::filesystem::path device = std::filesystem::canonical(m.source, ec);
-  if (ec) return "?";
-  for (std::filesystem::directory_iterator it("/dev/disk/by-label", ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code ec2;
-    if (std::filesystem::canonical(it->path(), ec2) == device && !ec2) {
-      std::string name = it->path().filename().string();
-      std::string label;
-      for (std::size_t i = 0; i < name.size(); ++i) {
-        if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size()) {
-          label.push_back(static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16)));
-          i += 3;
-        } else {
-          label.push_back(name[i]);
-        }
-      }
-      return label.empty() ? "?" : label;
-    }
-  }
-  return "?";
 }
 
 // ---- the expansion ---------------------------------------------------------------
@@ -195,20 +168,14 @@ class Expansion {
 
   std::string JobFileBase() const { return WithoutExtension(FileNamePart(s_.JobFileName())); }
 
-  std::string JobFileDrive() const {
-    const std::string& f = s_.JobFileName();
-    if (IsNetworkPath(f)) {
-      std::string host = NetworkPathHost(f);
-      std::string share = NetworkShare(f);
-      if (!host.empty()) return "//" + host + (share.empty() ? "" : "/" + share);
-    }
-    return {};  // one tree: the root, without its trailing "/"
-  }
+  // "//host/share" of a network path, "C:" of an old Windows path; local paths have
+  // none (the root, without its trailing "/").
+  std::string JobFileDrive() const { return PathDrivePrefix(s_.JobFileName()); }
 
   std::string PathHost(std::string_view p) const { return env_.pathHost ? env_.pathHost(p) : DefaultPathHost(p); }
   std::string PathShare(std::string_view p) const { return env_.pathShare ? env_.pathShare(p) : DefaultPathShare(p); }
   std::string VolumeLabel(std::string_view p) const {
-    return env_.volumeLabel ? env_.volumeLabel(p) : DefaultVolumeLabel(p);
+    return env_.volumeLabel ? env_.volumeLabel(p) : GetVolumeLabel(std::string(p));
   }
 
   std::string CurrentFile(std::string_view folderOption) const {

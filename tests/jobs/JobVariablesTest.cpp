@@ -172,6 +172,15 @@ TEST_F(JobVariablesTest, FileWithoutExtension) {
   EXPECT_EQ(Expand("%qdateiname%"), "a.txt");
 }
 
+TEST_F(JobVariablesTest, NetworkPathParts) {
+  s.SetJobFileName("//srv/share/jobs/Netz.kvc");
+  s.Model().SetText("SuchPfad", "//nas/daten/sub");
+  env.pathHost = {};
+  env.pathShare = {};
+  EXPECT_EQ(Expand("%auftraglaufwerk%|%auftragordner%|%auftragname%"), "//srv/share|//srv/share/jobs|Netz");
+  EXPECT_EQ(Expand("%qhost%|%qshare%"), "nas|daten");
+}
+
 TEST_F(JobVariablesTest, UnreachableShareGivesAStatusNeverAPath) {
   JobVarResult r = getkarvenovar("\\\\pc7\\daten\\%datum%", kRunStart, s, env);
   EXPECT_FALSE(r.ok());
