@@ -1,0 +1,52 @@
+#pragma once
+// The running copies of the program find each other through local sockets in the
+// per-user private folder (one per process, "instances/<pid>.sock"); "/halt" and
+// "alle KARVENOs beenden" send each other copy a close request there. Only this user's
+// processes can reach the folder, and a request from another user is ignored.
+#include <string>
+#include <vector>
+
+#include "jobs/AppState.h"
+#include "platform/Status.h"
+
+namespace kv {
+
+class InstanceChannel {
+ public:
+  InstanceChannel() = default;
+  ~InstanceChannel();
+  InstanceChannel(const InstanceChannel&) = delete;
+  InstanceChannel& operator=(const InstanceChannel&) = delete;
+
+  // Listens on this process's socket (folder: the private folder + "/instances",
+  // unless a folder is given). The socket is removed again when the channel closes.
+  Status Open(const std::string& folder = {});
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  // The listening descriptor, to watch for readability; -1 when closed.
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+  const std::string& Folder() const { return folder_; }
+
+  // Accepts what is waiting; true when a close request came.
+  bool TakeCloseRequest();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  std::string folder_;
+};
+
+// The sockets of the other running copies in the folder (stale ones of ended copies
+// are removed on the way). ownPath is left out.
+std::vector<std::string> OtherCopies(const std::string& folder, const std::string& ownPath);
+// Sends a close request; false when nobody listens there.
+bool SendCloseRequest(const std::string& socketPath);
+
+// "alle KARVENOs beenden": asks every other running copy to close and waits (200 ms
+// steps, at most about 30 seconds) until none is left, showing the progress in the
+// window caption; then closes this main window. The channel is this copy's own (it
+// may be closed or null: its folder is then the default one).
+void A_CloseAllExecute(AppState& app, const InstanceChannel* own);
+
+}  // namespace kv

@@ -1,0 +1,78 @@
+#pragma once
+// The option string Optionen: the switches of the environment variable "karveno", then
+// those of the command line, normalised so that every switch is preceded by ", " (the
+// first by a blank) and every value ends at a ",".
+//
+// On this platform paths begin with "/", so a "/" starts a switch only at the start of
+// an argument (or of a blank-separated word of the environment variable) that is not
+// a path. Every other "/" - inside a value after "=", inside a path - is kept in the
+// option string as kValueSlash, so no value or path ever matches a switch (a target
+// "/srv/start/stop" starts and stops nothing). SwitchValueText and OptionValue give
+// the values back with their "/".
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// A "/" of a value or a path inside the option string.
+inline constexpr char kValueSlash = '\x1F';
+std::string EncodeValueSlashes(std::string_view text);
+std::string DecodeValueSlashes(std::string_view text);
+
+// An argument is a switch when it begins with "/" and either is a switch the program
+// knows (with its value, "-" or "_") or is no path: a path has a second "/" before any
+// "=" or names an existing file or folder.
+bool IsSwitchArgument(std::string_view arg, const std::function<bool(const std::string&)>& pathExists);
+bool IsSwitchArgument(std::string_view arg);
+
+struct CommandLineInput {
+  std::string environment;        // the value of "karveno" (empty when unset)
+  std::vector<std::string> args;  // the arguments after the program
+  std::string currentDir;         // absolute
+  // A new temporary job file name for the two-argument form.
+  std::function<std::string()> newTempJobFile;
+  // Defaults: the file system (tests stand in).
+  std::function<bool(const std::string&)> pathExists;
+  std::function<bool(const std::string&)> dirExists;
+};
+
+struct JoinedCommandLine {
+  std::string text;              // joined, before normalisation
+  bool twoArgumentForm = false;  // source and target given as the first two arguments
+  bool tempJobFile = false;      // "/INI=" names a temporary job file made for this start
+  bool nulTarget = false;        // the target is "NUL"
+};
+
+// The environment's switches followed by the command line's (steps 3 and 4 of the
+// start): a job file as first argument becomes "/INI=" + its absolute path; source and
+// target as the first two arguments become "/Q=", "/F=", "/Z=" and "/INI=" with a
+// temporary job file; switch arguments are appended as they are.
+JoinedCommandLine JoinCommandLine(const CommandLineInput& in);
+
+// The value of "/htmlurl=" in the command line's switch arguments (up to the first
+// blank); empty when absent or empty.
+std::string HtmlUrlArgument(const std::vector<std::string>& args);
+// Every "/htmlurl=" + value cut out of the option text (any case); an empty value
+// removes nothing.
+std::string RemoveHtmlUrl(std::string_view text, std::string_view value);
+
+// Removes every ",", appends ",", trims leading and trailing blanks, puts ", " before
+// every "/" and drops a leading ",": "/INI=a/start" gives " /INI=a, /start,".
+std::string NormaliseOptions(std::string_view text);
+
+// The command line asks for the tray start ("/tray" in a switch argument).
+bool TrayRequested(const std::vector<std::string>& args);
+
+// The value of a switch in the option string, "/" restored (SwitchValueText).
+std::string OptionValue(std::string_view switchText, std::string_view options);
+
+// The option string as it may be traced, logged or shown: "/" restored and the values
+// of password switches replaced by "***".
+std::string OptionsForDisplay(std::string_view options);
+// The values of password switches in any text replaced by "***"; a value ends at one
+// of the terminators or at the end of the text.
+std::string MaskPasswordSwitches(std::string_view text, std::string_view terminators);
+
+}  // namespace kv

@@ -1,0 +1,120 @@
+#include "jobs/OptionString.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "jobs/Switches.h"
+
+namespace kv {
+namespace {
+
+// A file system that holds only the given folders and files.
+struct FakeFs {
+  std::set<std::string> dirs;
+  std::set<std::string> files;
+};
+
+CommandLineInput Input(const FakeFs& fs, std::vector<std::string> args, std::string env = {}) {
+  CommandLineInput in;
+  in.environment = std::move(env);
+  in.args = std::move(args);
+  in.currentDir = "/home/u";
+  in.newTempJobFile = [] { return std::string("/run/user/1/karveno/T.TMP"); };
+  in.pathExists = [&fs](const std::string& p) { return fs.dirs.count(p) || fs.files.count(p); };
+  in.dirExists = [&fs](const std::string& p) { return fs.dirs.count(p) > 0; };
+  return in;
+}
+
+// The option string as a user would read it ("/" restored).
+std::string Shown(const JoinedCommandLine& j) { return DecodeValueSlashes(NormaliseOptions(j.text)); }
+
+TEST(OptionStringTest, CommandLinesGiveTheNormalisedOptionString) {
+  FakeFs fs;
+  fs.dirs = {"/data/src", "/run", "/tmp", "/backup"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string env;
+    std::string expected;
+    bool twoArgs;
+  };
+  const std::vector<Case> cases = {
+      {{"jobs.kvc", "/start", "/stop"}, "", " /INI=/home/u/jobs.kvc, /start, /stop,", false},
+      {{"/home/u/jobs.kvc", "/run"}, "", " /INI=/home/u/jobs.kvc, /run,", false},
+      {{"/data/src", "/backup/dst", "/kx", "/run"}, "",
+       " /Q=/data/src, /F=*, /Z=/backup/dst, /INI=/run/user/1/karveno/T.TMP, /kx, /run,", true},
+      {{"/INI=/home/u/jobs.kvc", "/start"}, "", " /INI=/home/u/jobs.kvc, /start,", false},
+      {{"jobs.kvc", "/Q=/data/src", "/Z=/backup/dst", "/run"}, "",
+       " /INI=/home/u/jobs.kvc, /Q=/data/src, /Z=/backup/dst, /run,", false},
+      // The same switches from the environment variable, which come first.
+      {{"jobs.kvc"}, "/Q=/data/src /Z=/backup/dst /run",
+       " /Q=/data/src, /Z=/backup/dst, /run, /INI=/home/u/jobs.kvc,", false},
+      {{}, "/INI=/home/u/jobs.kvc /start", " /INI=/home/u/jobs.kvc, /start,", false},
+      // A value from the environment keeps its inner blanks.
+      {{"j.kvc"}, "/PB=Mein Betreff /run", " /PB=Mein Betreff, /run, /INI=/home/u/j.kvc,", false},
+      // Relative source: a folder part and a mask; a relative target made absolute.
+      {{"docs/*.txt", "../out"}, "", " /Q=/home/u/docs/, /F=*.txt, /Z=/home/out, /INI=/run/user/1/karveno/T.TMP,", true},
+      {{"src", "NUL"}, "", " /Q=/home/u/, /F=src, /Z=NUL, /INI=/run/user/1/karveno/T.TMP,", true},
+      // Commas are dropped.
+      {{"a,b.kvc", "/XFS=5"}, "", " /INI=/home/u/ab.kvc, /XFS=5,", false},
+      // An existing folder that looks like a switch is a path; a known switch never is.
+      {{"/tmp", "/backup"}, "", " /Q=/tmp, /F=*, /Z=/backup, /INI=/run/user/1/karveno/T.TMP,", true},
+      {{"jobs.kvc", "/run", "/tmp"}, "", " /INI=/home/u/jobs.kvc, /run/tmp,", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    const JoinedCommandLine j = JoinCommandLine(Input(fs, c.args, c.env));
+    EXPECT_EQ(Shown(j), c.expected);
+    EXPECT_EQ(j.twoArgumentForm, c.twoArgs);
+    EXPECT_EQ(j.tempJobFile, c.twoArgs);
+  }
+}
+
+TEST(OptionStringTest, NoValueOrPathMatchesASwitch) {
+  FakeFs fs;
+  const JoinedCommandLine j =
+      JoinCommandLine(Input(fs, {"/srv/start/stop", "/backup/halt", "/XFS=3", "/PD=/var/run/x.log"}));
+  const std::string o = NormaliseOptions(j.text);
+  for (const char* sw : {"/start", "/stop", "/halt", "/run", "/var", "/V=", "/S"}) EXPECT_FALSE(SwitchOccurs(sw, o)) << sw;
+  EXPECT_TRUE(SwitchOccurs("/XFS=", o));
+  EXPECT_EQ(OptionValue("/Q=", o), "/srv/start/");
+  EXPECT_EQ(OptionValue("/F=", o), "stop");
+  EXPECT_EQ(OptionValue("/Z=", o), "/backup/halt");
+  EXPECT_EQ(OptionValue("/PD=", o), "/var/run/x.log");
+}
+
+TEST(OptionStringTest, NormalisationAsTheOldProgramDidIt) {
+  EXPECT_EQ(NormaliseOptions("/INI=a/start/stop"), " /INI=a, /start, /stop,");
+  EXPECT_EQ(NormaliseOptions("  /a,/b  "), " /a, /b  ,");
+  EXPECT_EQ(NormaliseOptions("x/a"), "x, /a,");
+}
+
+TEST(OptionStringTest, HtmlUrlIsCutOut) {
+  const std::vector<std::string> args = {"j.kvc", "/htmlurl=http://h/x?a=1", "/run"};
+  EXPECT_EQ(HtmlUrlArgument(args), "http://h/x?a=1");
+  FakeFs fs;
+  const std::string raw = JoinCommandLine(Input(fs, args)).text;
+  const std::string o = NormaliseOptions(RemoveHtmlUrl(raw, HtmlUrlArgument(args)));
+  EXPECT_EQ(DecodeValueSlashes(o), " /INI=/home/u/j.kvc, /run,");
+  EXPECT_EQ(RemoveHtmlUrl("/a/htmlurl=", ""), "/a/htmlurl=");
+  EXPECT_TRUE(TrayRequested({"j.kvc", "/TRAY"}));
+  EXPECT_FALSE(TrayRequested({"/srv/tray/x"}));
+}
+
+TEST(OptionStringTest, PasswordsAreMaskedForDisplay) {
+  FakeFs fs;
+  const std::string o = NormaliseOptions(
+      JoinCommandLine(Input(fs, {"j.kvc", "/XAQP=geheim", "/jaqp=g2", "/htmlpass=x/y", "/XAQU=user"})).text);
+  const std::string shown = OptionsForDisplay(o);
+  EXPECT_EQ(shown.find("geheim"), std::string::npos);
+  EXPECT_EQ(shown.find("g2"), std::string::npos);
+  EXPECT_EQ(shown.find("x/y"), std::string::npos);
+  EXPECT_NE(shown.find("/XAQU=user"), std::string::npos);
+  EXPECT_NE(shown.find("/XAQP=***,"), std::string::npos);
+  EXPECT_EQ(MaskPasswordSwitches("karveno /XAZP=abc /run", " ,"), "karveno /XAZP=*** /run");
+}
+
+}  // namespace
+}  // namespace kv
