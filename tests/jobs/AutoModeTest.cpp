@@ -1,0 +1,572 @@
+#include "jobs/AutoMode.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "GuiQueue.h"
+#include "foundation/DateUtils.h"
+#include "jobs/JobFile.h"
+#include "jobs/SchedulePlan.h"
+#include "platform/TempDir.h"
+
+namespace kv {
+namespace {
+
+TDateTime g_now = 0;
+TDateTime FakeNow() { return g_now; }
+
+// 2025-06-02 is a Monday.
+TDateTime At(int mo, int d, int h, int mi, int s = 0) { return EncodeDateTime(2025, mo, d, h, mi, s); }
+TDateTime Day(int mo, int d) { return EncodeDate(2025, mo, d); }
+
+struct StartSeen {
+  int job;       // the job loaded when the start came
+  int selected;  // A_Selected.Tag: 0 all jobs, 1 this job
+  TDateTime at;
+};
+
+class AutoModeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_now = At(6, 2, 7, 0);
+    SetClockForTesting(&FakeNow);
+    app.StartRun = [this] {
+      runs.push_back({S().JobIndex, app.A_Selected.Tag, g_now});
+      if (duringRun) duringRun();
+    };
+    app.HaltRun = [this] {
+      ++halts;
+      if (mode) mode->Halt();
+      app.A_Halt.Tag = 1;
+    };
+    hooks.clock = &FakeNow;
+    hooks.wait = [this](int ms) { waits.push_back(ms); };
+    hooks.newLogBook = [this] { app.A_Halt.Tag = 0; };
+  }
+  void TearDown() override {
+    mode.reset();
+    SetClockForTesting(nullptr);
+  }
+
+  JobSession& S() { return app.Session; }
+  OptionModel& M() { return app.Session.Model(); }
+  HeadlessWindowHost& Host() { return static_cast<HeadlessWindowHost&>(app.Host()); }
+
+  // n jobs, all active, without any schedule.
+  void MakeJobs(int n, const std::string& jobFile = "JOB.KVC") {
+    S().SetJobFileName(dir.Path(jobFile));
+    for (int i = 0; i < n; ++i) S().JobList.Add("Auftrag " + std::to_string(i + 1), CheckState::Checked);
+    S().JobList.ItemIndex = 0;
+    ASSERT_TRUE(A_SichernExecute(S()).ok());
+  }
+  void Job(int i, const std::function<void(OptionModel&)>& set) {
+    ASSERT_TRUE(LoadJob(S(), i).ok());
+    set(M());
+    ASSERT_TRUE(A_SichernExecute(S()).ok());
+  }
+  // A daily job schedule at the given time on every weekday.
+  static std::function<void(OptionModel&)> Daily(int h, int mi, long long retry = 0) {
+    return [=](OptionModel& m) {
+      m.SetChecked("JobZeitsteuerung", true);
+      m.SetEditValue("JobWochentag", 0x7F);
+      m.SetTime("JobStartzeit", EncodeTime(h, mi, 0));
+      m.SetDate("JobStartdatum", Day(1, 1));
+      m.SetDate("JobStopDatum", EncodeDate(2100, 12, 31));
+      m.SetDate("JobNextDate", Day(1, 1));
+      m.SetDate("JobLastDate", Day(1, 1));
+      m.SetValue("JobRetry", retry);
+    };
+  }
+  static void ProgramDaily(OptionModel& m, int h, int mi) {
+    m.SetChecked("ProgZeitsteuerung", true);
+    m.SetEditValue("ProgWochentag", 0x7F);
+    m.SetTime("ProgStartzeit", EncodeTime(h, mi, 0));
+    m.SetDate("ProgStartdatum", Day(1, 1));
+    m.SetDate("ProgStopDatum", EncodeDate(2100, 12, 31));
+    m.SetDate("ProgNextDate", Day(1, 1));
+    m.SetValue("ProgRetry", 0);
+  }
+
+  void Enter() {
+    if (!mode) mode = std::make_unique<AutoMode>(app, hooks);
+    mode->A_TIMERExecute();
+  }
+  // The due check at the given time, without waiting for the countdown.
+  void CheckAt(TDateTime t) {
+    g_now = t;
+    mode->PlanCountdown = 0;
+    mode->Timer2Timer();
+  }
+  // What the job file holds for job i (read as another copy of the program would).
+  TDateTime StoredDate(int i, const char* name) {
+    AppState other;
+    other.Session.SetJobFileName(S().JobFileName());
+    other.Session.JobList = S().JobList;
+    EXPECT_TRUE(LoadJob(other.Session, i).ok());
+    return other.Session.Model().Date(name);
+  }
+  std::vector<std::string> Cells(int row) {
+    const PlanRow& r = mode->TimeView.Row(row);
+    return {r.Datum, r.Zeit, r.Tag, r.Nr, r.Auftrag, r.Flag};
+  }
+
+  test::TempDir dir;
+  AppState app;
+  AutoModeHooks hooks;
+  std::unique_ptr<AutoMode> mode;
+  std::vector<StartSeen> runs;
+  std::vector<int> waits;
+  int halts = 0;
+  std::function<void()> duringRun;
+};
+
+TEST_F(AutoModeTest, PlanHoldsProgramAndJobRowsSortedWithMonitorRowsLast) {
+  test::GuiQueue gui;
+  ASSERT_TRUE(dir.MakeDir("src"));
+  MakeJobs(3);
+  Job(0, [&](OptionModel& m) {
+    m.SetChecked("optFolderMon1", true);
+    m.SetChecked("JobZeitsteuerung", true);  // a monitored job gets its monitor row only
+    m.SetText("SuchPfad", dir.Path("src"));
+    m.SetChecked("OptFolderMonFileName", true);
+  });
+  Job(1, Daily(10, 0));
+  Job(2, [&](OptionModel& m) {
+    Daily(9, 30)(m);
+    ProgramDaily(m, 8, 0);
+  });
+  Enter();
+  ASSERT_EQ(mode->TimeView.Count(), 4);
+  EXPECT_EQ(Cells(0), (std::vector<std::string>{"02.06.2025", "08:00:00", "Mo", "0", "- Alle Aufträge -", "0"}));
+  // Job 3's row came after job 2's and sorted in front of it; the monitor row of job 1,
+  // added second, stays last.
+  EXPECT_EQ(Cells(1), (std::vector<std::string>{"02.06.2025", "09:30:00", "Mo", "3", "Auftrag 3", ""}));
+  EXPECT_EQ(Cells(2), (std::vector<std::string>{"02.06.2025", "10:00:00", "Mo", "2", "Auftrag 2", ""}));
+  EXPECT_EQ(Cells(3), (std::vector<std::string>{"Ordner", "Monitor", "--", "1",
+                                                "Auftrag 1 (" + dir.Path("src") + "/*)", "0"}));
+  EXPECT_TRUE(mode->FolderMon(0).IsActive());
+  EXPECT_EQ(mode->FolderMon(0).Job, 0);
+  EXPECT_TRUE(Host().timer2);
+  EXPECT_TRUE(app.AutomatikActive);
+  // The plan wrote the next dates back into the job file.
+  EXPECT_EQ(StoredDate(1, "JobNextDate"), Day(6, 2));
+  EXPECT_EQ(StoredDate(1, "ProgNextDate"), Day(6, 2));
+  mode->Halt();
+  EXPECT_FALSE(mode->FolderMon(0).IsActive());
+}
+
+TEST(PlanList, MonitorRowsSortLastWhateverTheOrder) {
+  PlanList p;
+  auto dated = [](const char* d, const char* t) {
+    PlanRow r;
+    r.Datum = d;
+    r.Zeit = t;
+    r.Tag = "Mo";
+    return r;
+  };
+  PlanRow mon;
+  mon.Tag = "--";
+  mon.Datum = "Ordner";
+  const int m1 = p.Add(mon);
+  p.Add(dated("03.06.2025", "08:00:00"));
+  const int m2 = p.Add(mon);
+  p.Add(dated("02.06.2025", "23:00:00"));
+  p.Add(dated("02.06.2025", "09:00:00"));
+  p.Sort();
+  EXPECT_EQ(p.Row(0).Zeit, "09:00:00");
+  EXPECT_EQ(p.Row(1).Zeit, "23:00:00");
+  EXPECT_EQ(p.Row(2).Datum, "03.06.2025");
+  EXPECT_EQ(p.Row(3).Id, m1);
+  EXPECT_EQ(p.Row(4).Id, m2);
+  EXPECT_GT(TimeViewCompare(mon, p.Row(0)), 0);
+  EXPECT_LT(TimeViewCompare(p.Row(0), mon), 0);
+}
+
+TEST_F(AutoModeTest, WeekdaysChooseTheNextDateAndNoneMeansNoRow) {
+  MakeJobs(2);
+  // Wednesday and Friday only; today is Monday.
+  Job(0, [](OptionModel& m) {
+    Daily(6, 0)(m);
+    m.SetEditValue("JobWochentag", (1u << 2) | (1u << 4));
+  });
+  Job(1, [](OptionModel& m) {
+    Daily(6, 0)(m);
+    m.SetEditValue("JobWochentag", 0);
+  });
+  Enter();
+  ASSERT_EQ(mode->TimeView.Count(), 1);
+  EXPECT_EQ(Cells(0)[0], "04.06.2025");
+  EXPECT_EQ(Cells(0)[2], "Mi");
+
+  // Without any released weekday nothing is planned, and the mode ends with its message.
+  Job(0, [](OptionModel& m) { m.SetEditValue("JobWochentag", 0); });
+  Enter();
+  EXPECT_TRUE(mode->TimeView.Empty());
+  EXPECT_FALSE(app.AutomatikActive);
+  EXPECT_EQ(app.A_Halt.Tag, 1);
+}
+
+TEST_F(AutoModeTest, NextDateRuleMovesPastDatesAndHonoursStopDate) {
+  OptionModel m;
+  m.SetEditValue("JobWochentag", 0x7F);
+  const Option& all = m.Opt("JobWochentag");
+  TDateTime next = Day(5, 1);
+  EXPECT_EQ(PlanNextDate(next, Day(1, 1), Day(12, 31), all, Day(6, 2)), Day(6, 2));
+  next = Day(5, 1);
+  EXPECT_EQ(PlanNextDate(next, Day(6, 10), Day(12, 31), all, Day(6, 2)), Day(6, 10));
+  next = Day(5, 1);
+  EXPECT_FALSE(PlanNextDate(next, Day(1, 1), Day(6, 1), all, Day(6, 2)));  // stop date yesterday
+  EXPECT_EQ(next, Day(5, 1));
+  // Stop date today, today not released: the next released day lies after the stop date
+  // and is planned all the same.
+  m.SetEditValue("JobWochentag", 1u << 2);
+  EXPECT_EQ(PlanNextDate(next, Day(1, 1), Day(6, 2), m.Opt("JobWochentag"), Day(6, 2)), Day(6, 4));
+}
+
+TEST_F(AutoModeTest, ProgramScheduleStartsAllJobsOnceAndLaterJobSchedulesWait) {
+  MakeJobs(3);
+  Job(0, [](OptionModel& m) { ProgramDaily(m, 8, 0); });
+  Job(1, Daily(8, 0));  // a job schedule: the program schedule skips this job
+  Enter();
+  EXPECT_TRUE(runs.empty());
+  CheckAt(At(6, 2, 7, 59, 59));
+  EXPECT_TRUE(runs.empty());
+  CheckAt(At(6, 2, 8, 0, 30));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].selected, 0);  // all active jobs
+  EXPECT_EQ(runs[0].job, 0);
+  // The program schedule moved on to tomorrow; the job schedule is still due and
+  // starts at the next check.
+  EXPECT_EQ(StoredDate(0, "ProgNextDate"), Day(6, 3));
+  CheckAt(At(6, 2, 8, 1, 30));
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].job, 1);
+  EXPECT_EQ(runs[1].selected, 1);
+  CheckAt(At(6, 2, 8, 2, 30));
+  EXPECT_EQ(runs.size(), 2u);
+  EXPECT_FALSE(app.Session.RunActive);
+  EXPECT_TRUE(Host().timer2);
+}
+
+TEST_F(AutoModeTest, RetryAt2350StartsNextOnTheFollowingDay) {
+  MakeJobs(1);
+  Job(0, Daily(23, 50, 30));
+  g_now = At(6, 2, 23, 0);
+  Enter();
+  CheckAt(At(6, 2, 23, 50, 10));
+  ASSERT_EQ(runs.size(), 1u);
+  // Not 00:20 today: tomorrow at the start time.
+  EXPECT_EQ(StoredDate(0, "JobNextDate"), Day(6, 3));
+  ASSERT_EQ(mode->TimeView.Count(), 1);
+  EXPECT_EQ(Cells(0)[0], "03.06.2025");
+  EXPECT_EQ(Cells(0)[1], "23:50:00");
+  CheckAt(At(6, 2, 23, 51, 10));
+  EXPECT_EQ(runs.size(), 1u);
+
+  // Over midnight the mode restarts; the plan still says 23:50, not 00:20.
+  g_now = At(6, 3, 0, 0, 1);
+  mode->Timer2Timer();
+  ASSERT_EQ(mode->TimeView.Count(), 1);
+  EXPECT_EQ(Cells(0)[1], "23:50:00");
+  CheckAt(At(6, 3, 0, 21, 0));
+  EXPECT_EQ(runs.size(), 1u);
+  CheckAt(At(6, 3, 23, 50, 5));
+  EXPECT_EQ(runs.size(), 2u);
+}
+
+TEST_F(AutoModeTest, RetryRepeatsWithinTheDayAndFitsTheReleaseWindow) {
+  struct Case {
+    int vonH, bisH;
+    TDateTime last;  // the last start, today
+    std::string date, time;
+  } cases[] = {
+      // The retry time 12:00 lies outside a window across midnight: 22:00 the same day.
+      {22, 6, At(6, 2, 11, 30), "02.06.2025", "22:00:00"},
+      // 17:30 lies after the window 08:00-17:00: 08:00 the next day.
+      {8, 17, At(6, 2, 17, 0), "03.06.2025", "08:00:00"},
+      // Before the window: its start the same day.
+      {8, 17, At(6, 2, 7, 0), "02.06.2025", "08:00:00"},
+      // Inside the window the retry stays.
+      {8, 17, At(6, 2, 9, 0), "02.06.2025", "09:30:00"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.time);
+    mode.reset();
+    S().JobList.Clear();
+    MakeJobs(1, "J" + std::to_string(n++) + ".KVC");
+    Job(0, [&](OptionModel& m) {
+      Daily(6, 0, 30)(m);
+      m.SetDate("JobLastDate", DateOnly(c.last));
+      m.SetTime("JobLastTime", TimeOnly(c.last));
+      m.SetChecked("OptFreigabe", true);
+      m.SetEditValue("FreigabeWochentag", 0x7F);
+      m.SetTime("FreigabeVon", EncodeTime(c.vonH, 0, 0));
+      m.SetTime("FreigabeBis", EncodeTime(c.bisH, 0, 0));
+    });
+    g_now = c.last + kOneMinute;
+    Enter();
+    ASSERT_EQ(mode->TimeView.Count(), 1);
+    EXPECT_EQ(Cells(0)[0], c.date);
+    EXPECT_EQ(Cells(0)[1], c.time);
+  }
+}
+
+TEST_F(AutoModeTest, ClosedReleaseWindowSkipsTheStartAndAdvancesTheJob) {
+  MakeJobs(1);
+  Job(0, [](OptionModel& m) {
+    Daily(8, 0)(m);
+    m.SetChecked("OptMonat", true);
+    m.SetEditValue("OptMonatFreigabe", 1u << 0);  // January only
+    m.SetChecked("ErrorLog", true);
+  });
+  Enter();
+  CheckAt(At(6, 2, 8, 0, 30));
+  EXPECT_TRUE(runs.empty());
+  EXPECT_EQ(StoredDate(0, "JobNextDate"), Day(6, 3));
+  EXPECT_EQ(StoredDate(0, "JobLastDate"), Day(6, 2));
+  ASSERT_GT(app.Log.dxMemoErr.Count(), 0);
+  EXPECT_NE(app.Log.dxMemoErr[app.Log.dxMemoErr.Count() - 1].find("der aktuelle Monat Jun"), std::string::npos);
+}
+
+TEST_F(AutoModeTest, TheCountdownRunsSixtyTicksAndTicksDoNotReenter) {
+  MakeJobs(1);
+  Job(0, Daily(7, 0));
+  Enter();
+  int nested = 0;
+  duringRun = [&] {
+    // Ticks keep coming while the run works; none of them starts a second check.
+    mode->PlanCountdown = 0;
+    for (int i = 0; i < 3; ++i) mode->Timer2Timer();
+    ++nested;
+  };
+  for (int tick = 1; tick <= 60; ++tick) {
+    mode->Timer2Timer();
+    ASSERT_TRUE(runs.empty()) << tick;
+  }
+  mode->Timer2Timer();  // the 61st tick
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(nested, 1);
+  EXPECT_FALSE(mode->Timer2Busy);
+}
+
+TEST_F(AutoModeTest, NewDayRestartsTheModeButNotDuringARun) {
+  MakeJobs(1);
+  Job(0, Daily(23, 59));
+  g_now = At(6, 2, 23, 0);
+  Enter();
+  mode->Timer2Timer();
+  EXPECT_EQ(mode->LastTickDay, 2);
+  // The run started at 23:59 lasts past midnight: the new day waits until it ended.
+  duringRun = [&] {
+    g_now = At(6, 3, 0, 0, 30);
+    mode->Timer2Timer();
+    EXPECT_EQ(halts, 0);
+    EXPECT_EQ(mode->LastTickDay, 2);
+  };
+  CheckAt(At(6, 2, 23, 59, 10));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(halts, 0);
+  duringRun = nullptr;
+
+  g_now = At(6, 3, 0, 0, 31);
+  mode->Timer2Timer();
+  EXPECT_EQ(halts, 1);
+  EXPECT_EQ(waits, std::vector<int>{10000});
+  EXPECT_EQ(mode->LastTickDay, 3);
+  EXPECT_EQ(mode->AutomatikState, 1);  // entered again
+  EXPECT_TRUE(app.AutomatikActive);
+  EXPECT_EQ(mode->PlanCountdown, AutoMode::kCountdown);
+  ASSERT_EQ(mode->TimeView.Count(), 1);
+  EXPECT_EQ(Cells(0)[0], "03.06.2025");
+}
+
+TEST_F(AutoModeTest, RunIsRecordedInTheJobFileBeforeItStarts) {
+  MakeJobs(1);
+  Job(0, Daily(7, 0));
+  Enter();
+  TDateTime lastDuringRun = 0;
+  duringRun = [&] { lastDuringRun = StoredDate(0, "JobLastDate"); };
+  CheckAt(At(6, 2, 7, 0, 5));
+  ASSERT_EQ(runs.size(), 1u);
+  // A crash during the run would leave a job file that loads and knows the start.
+  EXPECT_EQ(lastDuringRun, Day(6, 2));
+}
+
+TEST_F(AutoModeTest, DailyAutomaticStartEntersOnceInItsSecond) {
+  MakeJobs(1);
+  Job(0, [](OptionModel& m) {
+    Daily(9, 0)(m);
+    m.SetChecked("OptProgAuto", true);
+    m.SetTime("OptProgAutoTime", EncodeTime(6, 30, 0));
+  });
+  ASSERT_TRUE(LoadJob(S(), 0).ok());
+  mode = std::make_unique<AutoMode>(app, hooks);
+  g_now = At(6, 2, 6, 29, 59);
+  mode->kvn_timeSecondChange();
+  EXPECT_FALSE(app.AutomatikActive);
+  g_now = At(6, 2, 6, 30, 0);
+  mode->kvn_timeSecondChange();
+  EXPECT_TRUE(app.AutomatikActive);
+  const int disables = Host().disableCalls;
+  // The second clock in the same second; and after a halt, the same second again.
+  mode->kvn_timeSecondChange();
+  mode->Halt();
+  mode->kvn_timeSecondChange();
+  EXPECT_EQ(Host().disableCalls, disables);
+  EXPECT_FALSE(app.AutomatikActive);
+  mode->kvn_timeMinuteChange();
+  EXPECT_FALSE(Host().timer2);
+}
+
+// ---- folder monitors in the automatic mode, on real folders ----
+
+class AutoMonitorTest : public AutoModeTest {
+ protected:
+  void MonitorJob(int i, const std::string& folder, bool startAll = false) {
+    Job(i, [&](OptionModel& m) {
+      m.SetChecked("optFolderMon1", true);
+      m.SetChecked("optFolderMon2", true);
+      m.SetText("SuchPfad", folder);
+      m.SetChecked("OptFolderMonFileName", true);
+      m.SetChecked("optFolderMonLastWriteTime", true);
+      m.SetChecked("OptFolderMonDoNew", true);
+      m.SetChecked("OptFolderMonDoChanged", false);
+      m.SetChecked("optFolderMonStartAll", startAll);
+    });
+  }
+  bool MemoHas(const std::string& part) const {
+    for (const auto& l : mode->dxMemoMonitorTest.Lines())
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+  test::GuiQueue gui;
+};
+
+TEST_F(AutoMonitorTest, NewFileFlagsTheRowAndTheJobStartsOnTheSecondTick) {
+  ASSERT_TRUE(dir.MakeDir("src"));
+  MakeJobs(2);
+  Job(0, Daily(23, 0));
+  MonitorJob(1, dir.Path("src"));
+  Enter();
+  ASSERT_EQ(mode->TimeView.Count(), 2);
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+  EXPECT_TRUE(MemoHas(" Monitor 0 eingeschaltet"));
+
+  ASSERT_TRUE(dir.MakeDir("src/sub"));
+  std::ofstream(dir.Path("src/sub/new.txt")) << "x";
+  ASSERT_TRUE(gui.PumpUntil([&] { return mode->PlanCountdown == 1; }));
+  EXPECT_EQ(mode->TimeView.Row(1).Flag, "1");
+  EXPECT_TRUE(MemoHas("Ereignis: " + dir.Path("src") + "/sub/new.txt - Neu - Start OK"));
+  EXPECT_EQ(mode->LastEventFile.rfind(dir.Path("src/sub"), 0), 0u);
+
+  bool startLine = false;
+  duringRun = [&] { startLine = MemoHas(" Planungsliste-Eintrag 1 gestartet: Auftrag 2 ("); };
+  g_now = At(6, 2, 7, 1);
+  mode->Timer2Timer();
+  EXPECT_TRUE(runs.empty());
+  mode->Timer2Timer();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].job, 1);
+  EXPECT_EQ(runs[0].selected, 1);
+  EXPECT_TRUE(startLine);
+  EXPECT_EQ(StoredDate(1, "JobLastDate"), Day(6, 2));
+  // The plan was rebuilt with a fresh monitor.
+  ASSERT_EQ(mode->TimeView.Count(), 2);
+  EXPECT_EQ(mode->TimeView.Row(1).Flag, "0");
+  EXPECT_TRUE(mode->FolderMon(0).IsActive());
+}
+
+TEST_F(AutoMonitorTest, SavingTheJobFileInTheWatchedFolderStartsNothing) {
+  MakeJobs(1);  // the job file lies in dir itself
+  MonitorJob(0, dir.Root());
+  Enter();
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+  ASSERT_TRUE(A_SichernExecute(S()).ok());
+  std::ofstream(dir.Path("marker.txt")) << "x";
+  ASSERT_TRUE(gui.PumpUntil([&] { return MemoHas("marker.txt - Neu - Start OK"); }));
+  for (const auto& l : mode->dxMemoMonitorTest.Lines()) EXPECT_EQ(l.find("JOB.KVC"), std::string::npos) << l;
+}
+
+TEST_F(AutoMonitorTest, RenameWithoutChangedFilterIsFilteredTwice) {
+  ASSERT_TRUE(dir.MakeDir("src"));
+  std::ofstream(dir.Path("src/a.txt")) << "x";
+  MakeJobs(1);
+  MonitorJob(0, dir.Path("src"));
+  Enter();
+  ASSERT_EQ(std::rename(dir.Path("src/a.txt").c_str(), dir.Path("src/b.txt").c_str()), 0);
+  ASSERT_TRUE(gui.PumpUntil([&] { return MemoHas("b.txt - Neuer Name"); }));
+  EXPECT_TRUE(MemoHas("a.txt - Alter Name - gefiltert"));
+  EXPECT_TRUE(MemoHas("b.txt - Neuer Name - gefiltert"));
+  EXPECT_EQ(mode->TimeView.Row(0).Flag, "0");
+  EXPECT_EQ(mode->PlanCountdown, AutoMode::kCountdown);
+}
+
+TEST_F(AutoMonitorTest, MissingFolderAndEmptyFilter) {
+  MakeJobs(2);
+  MonitorJob(0, dir.Path("missing"));
+  Job(0, [](OptionModel& m) { m.SetChecked("optFolderMonLog", true); });
+  MonitorJob(1, dir.Root());
+  Job(1, [](OptionModel& m) {
+    m.SetChecked("OptFolderMonFileName", false);
+    m.SetChecked("optFolderMonLastWriteTime", false);
+  });
+  Enter();
+  // Both jobs keep their rows; neither has a running monitor.
+  ASSERT_EQ(mode->TimeView.Count(), 2);
+  for (int i = 0; i < AutoMode::kMonitorCount; ++i) EXPECT_FALSE(mode->FolderMon(i).IsActive());
+  EXPECT_TRUE(MemoHas("Fehler: Kein existierender Ordner angegeben"));
+  EXPECT_EQ(app.ErrorCountAll, 1);
+  ASSERT_GT(app.Log.dxMemoMonitor.Count(), 0);
+}
+
+TEST_F(AutoMonitorTest, FileFoundAtEntryFlagsOnlyTheFirstJob) {
+  ASSERT_TRUE(dir.MakeDir("a"));
+  ASSERT_TRUE(dir.MakeDir("b"));
+  std::ofstream(dir.Path("a/x.txt")) << "x";
+  std::ofstream(dir.Path("b/y.txt")) << "y";
+  MakeJobs(2);
+  MonitorJob(0, dir.Path("a"));
+  MonitorJob(1, dir.Path("b"), true);
+  // With the protocol on, the lines also go to the log book's monitor memo (the test
+  // memo is cleared when monitor 0 switches on).
+  Job(0, [](OptionModel& m) {
+    m.SetChecked("optFolderMon3", true);
+    m.SetChecked("optFolderMonLog", true);
+  });
+  Job(1, [](OptionModel& m) { m.SetChecked("optFolderMon3", true); });
+  Enter();
+  ASSERT_EQ(mode->TimeView.Count(), 2);
+  EXPECT_EQ(mode->TimeView.Row(0).Flag, "2");
+  EXPECT_EQ(mode->TimeView.Row(1).Flag, "0");
+  EXPECT_EQ(mode->AutomatikState, 2);
+  auto logHas = [&](const std::string& part) {
+    for (const auto& l : app.Log.dxMemoMonitor.Lines())
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(logHas(" Monitor - " + dir.Path("a") + "/* - Datei(en) gefunden"));
+  bool foundLine = false;
+  duringRun = [&] { foundLine = logHas(" Planungsliste-Eintrag 0:Auftrag 1 (" + dir.Path("a") + "/*) beim Start wurde eine Datei gefunden"); };
+  CheckAt(At(6, 2, 7, 1));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].job, 0);
+  EXPECT_TRUE(foundLine);
+}
+
+TEST_F(AutoMonitorTest, RemovedFolderIsLoggedAndTheMonitorStops) {
+  ASSERT_TRUE(dir.MakeDir("src"));
+  MakeJobs(1);
+  MonitorJob(0, dir.Path("src"));
+  Enter();
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+  ASSERT_EQ(::rmdir(dir.Path("src").c_str()), 0);
+  ASSERT_TRUE(gui.PumpUntil([&] { return !mode->FolderMon(0).IsActive(); }));
+  EXPECT_TRUE(MemoHas("Fehler: Monitor 0 " + dir.Path("src")));
+  EXPECT_TRUE(MemoHas(" Monitor 0 ausgeschaltet"));
+  EXPECT_EQ(app.ErrorCountAll, 1);
+}
+
+}  // namespace
+}  // namespace kv
