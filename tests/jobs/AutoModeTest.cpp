@@ -275,6 +275,29 @@ TEST_F(AutoModeTest, RetryAt2350StartsNextOnTheFollowingDay) {
   EXPECT_EQ(runs.size(), 2u);
 }
 
+TEST_F(AutoModeTest, ProgramRetryRepeatsWithinTheDayAndNotPastMidnight) {
+  MakeJobs(1);
+  Job(0, [](OptionModel& m) {
+    ProgramDaily(m, 8, 0);
+    m.SetValue("ProgRetry", 30);
+    m.SetDate("ProgLastDate", Day(1, 1));
+  });
+  Enter();
+  ASSERT_EQ(mode->TimeView.Count(), 1);
+  EXPECT_EQ(Cells(0)[1], "08:00:00");  // a new day begins at the start time
+  CheckAt(At(6, 2, 8, 0, 20));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Cells(0)[0], "02.06.2025");
+  EXPECT_EQ(Cells(0)[1], "08:30:00");
+  CheckAt(At(6, 2, 23, 50, 0));
+  ASSERT_EQ(runs.size(), 2u);
+  // 00:20 would be due at once again; the next repetition is tomorrow's start.
+  EXPECT_EQ(Cells(0)[0], "03.06.2025");
+  EXPECT_EQ(Cells(0)[1], "08:00:00");
+  CheckAt(At(6, 2, 23, 51, 0));
+  EXPECT_EQ(runs.size(), 2u);
+}
+
 TEST_F(AutoModeTest, RetryRepeatsWithinTheDayAndFitsTheReleaseWindow) {
   struct Case {
     int vonH, bisH;
@@ -566,6 +589,27 @@ TEST_F(AutoMonitorTest, RemovedFolderIsLoggedAndTheMonitorStops) {
   EXPECT_TRUE(MemoHas("Fehler: Monitor 0 " + dir.Path("src")));
   EXPECT_TRUE(MemoHas(" Monitor 0 ausgeschaltet"));
   EXPECT_EQ(app.ErrorCountAll, 1);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(AutoModeTest, HaltDuringARunEndsThePassAndTheMode) {
+  MakeJobs(2);
+  Job(0, Daily(7, 0));
+  Job(1, Daily(7, 0));
+  Enter();
+  duringRun = [&] { app.HaltRun(); };
+  CheckAt(At(6, 2, 7, 0, 30));
+  // The second job, due in the same pass, does not start after the halt.
+  EXPECT_EQ(runs.size(), 1u);
+  EXPECT_FALSE(app.AutomatikActive);
+  EXPECT_TRUE(mode->TimeView.Empty());
+  EXPECT_FALSE(Host().timer2);
+  EXPECT_FALSE(app.Session.RunActive);
 }
 
 }  // namespace
