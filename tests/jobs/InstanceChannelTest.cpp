@@ -1,0 +1,67 @@
+#include "jobs/InstanceChannel.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/FileIo.h"
+
+namespace kv {
+namespace {
+
+class InstanceChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kv-inst-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = std::string(tmpl) + "/instances";
+  }
+  void TearDown() override { std::filesystem::remove_all(ExtractFileDir(dir)); }
+  std::string dir;
+};
+
+TEST_F(InstanceChannelTest, CloseRequestReachesTheOtherCopy) {
+  InstanceChannel copy;
+  ASSERT_TRUE(copy.Open(dir));
+  EXPECT_FALSE(copy.TakeCloseRequest());
+  const auto others = OtherCopies(dir, "/elsewhere.sock");
+  ASSERT_EQ(others.size(), 1u);
+  EXPECT_EQ(others[0], copy.Path());
+  EXPECT_FALSE(copy.TakeCloseRequest());  // the probe is no request
+  EXPECT_TRUE(OtherCopies(dir, copy.Path()).empty());
+  ASSERT_TRUE(SendCloseRequest(copy.Path()));
+  EXPECT_TRUE(copy.TakeCloseRequest());
+  copy.Close();
+  EXPECT_FALSE(PathExists(copy.Path()));
+  EXPECT_FALSE(SendCloseRequest(copy.Path()));
+}
+
+TEST_F(InstanceChannelTest, SocketsOfEndedCopiesAreRemoved) {
+  std::filesystem::create_directories(dir);
+  const std::string stale = dir + "/999999.sock";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr {};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, stale.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::close(fd);  // bound, never listened: nobody answers
+  EXPECT_TRUE(OtherCopies(dir, "").empty());
+  EXPECT_FALSE(PathExists(stale));
+}
+
+TEST_F(InstanceChannelTest, CloseAllEndsWithTheOwnWindow) {
+  AppState app;
+  InstanceChannel own;
+  ASSERT_TRUE(own.Open(dir));
+  A_CloseAllExecute(app, &own);
+  EXPECT_TRUE(static_cast<HeadlessWindowHost&>(app.Host()).closeRequested);
+  EXPECT_EQ(app.Session.WindowCaption(), "KAR.VENO beenden");
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,165 @@
+#include "jobs/ProgramStart.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "StartupTestUtil.h"
+#include "foundation/FileHelpers.h"
+#include "jobs/JobFileLadder.h"
+#include "jobs/OptionString.h"
+#include "platform/FileIo.h"
+
+namespace kv {
+namespace {
+
+using ProgramStart = testing::StartupWorld;
+
+TEST_F(ProgramStart, BareFileNameArgumentIsMadeInTheCurrentFolderWithItsCase) {
+  const FormNewResult r = Start({"Jobs.KVC"});
+  ASSERT_FALSE(r.endProgram) << r.report;
+  EXPECT_EQ(app.Session.JobFileName(), root + "/cwd/Jobs.KVC");
+  EXPECT_TRUE(FileExists(root + "/cwd/Jobs.KVC"));
+  EXPECT_FALSE(app.TempJobFile);
+  // The first job was made and saved.
+  EXPECT_EQ(app.Session.JobList.Count(), 1);
+  EXPECT_TRUE(Ini(app.Session.JobFileName()).SectionExists("job0"));
+}
+
+TEST_F(ProgramStart, BareNameThroughIniSwitchFollowsTheFolderLadder) {
+  ASSERT_TRUE(WriteFileAtomic(root + "/prog/lad.kvc", ""));
+  Start({"/INI=lad.kvc"});
+  EXPECT_EQ(app.Session.JobFileName(), root + "/prog/lad.kvc");
+  EXPECT_EQ(app.JobFileFolder, root + "/cwd/");
+  EXPECT_EQ(app.JobFileBaseName, "lad.kvc");
+
+  AppState other;
+  other.Session.ProgramPath = app.Session.ProgramPath;
+  in.args = {"/INI=neu.kvc"};
+  FormNew(other, in);
+  EXPECT_EQ(other.Session.JobFileName(), root + "/cwd/neu.kvc");
+  EXPECT_TRUE(FileExists(root + "/cwd/neu.kvc"));
+}
+
+TEST_F(ProgramStart, MissingFoldersOfANamedJobFileAreMade) {
+  const std::string file = root + "/deep/er/jobs.kvc";
+  const FormNewResult r = Start({file, "/XFS=4"});
+  ASSERT_FALSE(r.endProgram);
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(app.JobFileFolder, root + "/deep/er/");
+}
+
+TEST_F(ProgramStart, JobFileThatCannotBeMadeEndsTheProgram) {
+  ASSERT_TRUE(WriteFileAtomic(root + "/afile", "x"));
+  const FormNewResult r = Start({root + "/afile/sub/jobs.kvc"});
+  EXPECT_TRUE(r.endProgram);
+  EXPECT_EQ(app.ExitCode, 1);
+  EXPECT_EQ(r.report.rfind("Die erforderliche INI Datei \r\n  jobs.kvc\r\nwurde in folgenden Ordnern nicht gefunden\r\n", 0), 0u)
+      << r.report;
+  EXPECT_NE(r.report.find("  " + root + "/afile/sub/\r\nDas Programm wird beendet."), std::string::npos);
+  ASSERT_GT(app.Log.dxMemoErr.Count(), 0);
+  EXPECT_NE(app.Log.dxMemoErr[0].find(".FehlerOK Die erforderliche INI Datei"), std::string::npos);
+  // Nothing was made elsewhere instead.
+  EXPECT_FALSE(PathExists(root + "/cwd/jobs.kvc"));
+}
+
+TEST_F(ProgramStart, DefaultJobFilePresentOrTemporaryJobFile) {
+  const std::string def = root + "/data/Brodalwick/karveno/karveno.kvc";
+  Start({});
+  EXPECT_TRUE(app.TempJobFile);
+  EXPECT_EQ(app.Session.JobFileName().rfind(root + "/tmp/", 0), 0u);
+  EXPECT_EQ(ExtractFileExt(app.Session.JobFileName()), ".TMP");
+  EXPECT_FALSE(PathExists(def));  // a missing default is never made
+
+  ASSERT_TRUE(WriteFileAtomic(def, "[JobList]\r\n"));
+  AppState second;
+  second.Session.ProgramPath = app.Session.ProgramPath;
+  in.args = {};
+  FormNew(second, in);
+  EXPECT_FALSE(second.TempJobFile);
+  EXPECT_EQ(second.Session.JobFileName(), def);
+}
+
+TEST_F(ProgramStart, TwoArgumentFormMakesATemporaryJobFile) {
+  std::filesystem::create_directories(root + "/src");
+  const FormNewResult r = Start({root + "/src", "NUL", "/run"});
+  EXPECT_TRUE(r.twoArgumentForm);
+  EXPECT_TRUE(app.TempJobFile);
+  EXPECT_TRUE(NulTarget);
+  EXPECT_EQ(OptionValue("/Q=", app.Optionen), root + "/src");
+  EXPECT_EQ(OptionValue("/F=", app.Optionen), "*");
+  EXPECT_EQ(OptionValue("/Z=", app.Optionen), "NUL");
+  EXPECT_TRUE(FileExists(app.Session.JobFileName()));
+  NulTarget = false;
+}
+
+TEST_F(ProgramStart, OldSingleJobSectionBecomesJobZero) {
+  const std::string file = root + "/cwd/alt.kvc";
+  ASSERT_TRUE(WriteFileAtomic(file, "[karveno]\r\nSuchPfad_Text=/alt/quelle\r\n"));
+  Start({file});
+  EXPECT_EQ(app.Session.Opt("SuchPfad").Text(), "/alt/quelle");
+  EXPECT_TRUE(Ini(file).SectionExists("job0"));
+}
+
+TEST_F(ProgramStart, FilesThatAreNoJobFilesAreNeverWritten) {
+  std::filesystem::create_directories(root + "/cwd/ordner.kvc");
+  const std::string binary = root + "/cwd/bild.kvc";
+  ASSERT_TRUE(WriteFileAtomic(binary, std::string("\x89PNG\r\n\x1a\n\0\0\0", 11)));
+  const std::string foreign = root + "/cwd/fremd.kvc";
+  ASSERT_TRUE(WriteFileAtomic(foreign, "[Desktop Entry]\nName=Etwas\n"));
+  const std::string unreadable = root + "/cwd/zu.kvc";
+  ASSERT_TRUE(WriteFileAtomic(unreadable, "[JobList]\r\n"));
+  ::chmod(unreadable.c_str(), 0);
+  const bool rootUser = ::geteuid() == 0;
+
+  for (const std::string& file : {root + "/cwd/ordner.kvc", binary, foreign, unreadable}) {
+    if (file == unreadable && rootUser) continue;  // root reads everything
+    SCOPED_TRACE(file);
+    const std::string before = DirectoryExists(file) ? "" : Read(file);
+    AppState a;
+    a.Session.ProgramPath = app.Session.ProgramPath;
+    a.Session.Opt("ErrorLog").SetChecked(true);
+    in.args = {file, "/XFS=9"};
+    const FormNewResult r = FormNew(a, in);
+    EXPECT_FALSE(r.endProgram);
+    EXPECT_EQ(a.RefusedJobFile, file);
+    EXPECT_TRUE(a.TempJobFile);
+    EXPECT_NE(a.Session.JobFileName(), file);
+    EXPECT_EQ(a.ExitCode, 2);
+    ASSERT_GT(a.Log.dxMemoErr.Count(), 0);
+    EXPECT_NE(a.Log.dxMemoErr[0].find("Die Auftragsdatei " + file), std::string::npos);
+    FormShow2(a);
+    if (!DirectoryExists(file)) {
+      ::chmod(file.c_str(), 0600);
+      EXPECT_EQ(Read(file), before);
+      ::chmod(file.c_str(), 0);
+    }
+  }
+  ::chmod(unreadable.c_str(), 0600);
+}
+
+TEST(JobFileContentTest, EmptyAndJobFilesAreAccepted) {
+  char tmpl[] = "/tmp/kv-content-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"", true},           {"  \r\n", true},          {"[JobList]\r\nCount=0\r\n", true},
+      {"[common]\r\n", true}, {"[job3]\r\nx=1\r\n", true}, {"[karveno]\r\n", true},
+      {"[Other]\r\na=b\r\n", false}, {"just text\n", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteFileAtomic(dir + "/f", c.text));
+    EXPECT_EQ(static_cast<bool>(CheckJobFileContent(dir + "/f")), c.ok) << c.text;
+  }
+  EXPECT_TRUE(CheckJobFileContent(dir + "/missing"));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,84 @@
+#pragma once
+// A temporary world for start-up tests: current, program, private temp and per-user
+// program folders inside one temporary folder, its own runtime folder for the locks and
+// the instance sockets, a fixed clock and a key file of its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/SilentMode.h"
+#include "jobs/AppState.h"
+#include "jobs/FirstShow.h"
+#include "jobs/InstanceLock.h"
+#include "jobs/PasswordEnvelope.h"
+#include "jobs/ProgramStart.h"
+#include "platform/DateTime.h"
+#include "platform/FileIo.h"
+#include "platform/IniFile.h"
+
+namespace kv::testing {
+
+inline TDateTime StartClock() { return EncodeDateTime(2026, 12, 14, 10, 0, 0, 0); }
+
+class StartupWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kv-start-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    for (const char* d : {"cwd", "prog", "tmp", "data/Brodalwick/karveno", "run"})
+      std::filesystem::create_directories(root + "/" + d);
+    ::chmod((root + "/run").c_str(), 0700);
+    ::chmod((root + "/tmp").c_str(), 0700);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    oldRuntime = old ? old : "";
+    hadRuntime = old != nullptr;
+    ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    SetPasswordKeyFileForTesting(root + "/key/password.key");
+    SetClockForTesting(&StartClock);
+    SetStartPauseForTesting([this](int ms) { pausedMs += ms; });
+    in.folders.current = root + "/cwd/";
+    in.folders.program = root + "/prog/";
+    in.folders.temp = root + "/tmp/";
+    in.folders.appData = root + "/data/Brodalwick/karveno/";
+    in.folders.programBaseName = "karveno";
+    app.Session.ProgramPath = root + "/prog/karveno";
+  }
+  void TearDown() override {
+    ReleaseInstanceLocksForTesting();
+    SetStartPauseForTesting({});
+    SetClockForTesting(nullptr);
+    SetPasswordKeyFileForTesting("");
+    SilentMode = false;
+    if (hadRuntime) ::setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  // FormNew with these arguments (and environment value).
+  FormNewResult Start(std::vector<std::string> args, std::string env = {}) {
+    in.args = std::move(args);
+    in.environment = std::move(env);
+    return FormNew(app, in);
+  }
+  HeadlessWindowHost& Host() { return static_cast<HeadlessWindowHost&>(app.Host()); }
+  static std::string Read(const std::string& path) {
+    std::string bytes;
+    (void)ReadFileBytes(path, bytes);
+    return bytes;
+  }
+  static IniFile Ini(const std::string& path) { return IniFile(path); }
+
+  std::string root;
+  std::string oldRuntime;
+  bool hadRuntime = false;
+  StartInput in;
+  AppState app;
+  int pausedMs = 0;
+};
+
+}  // namespace kv::testing
