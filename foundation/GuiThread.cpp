@@ -37,4 +37,15 @@ void PostToGuiThread(GuiCall call) {
     call();
 }
 
+bool TryPostToGuiThread(GuiCall call) {
+  GuiPoster p;
+  {
+    std::lock_guard<std::mutex> lock(PosterMutex());
+    p = Poster();
+  }
+  if (!p) return false;
+  p(std::move(call));
+  return true;
+}
+
 }  // namespace kv

@@ -16,5 +16,8 @@ void SetGuiPoster(GuiPoster poster);
 bool HasGuiPoster();
 // Queues the call for the GUI thread, or runs it at once without a poster.
 void PostToGuiThread(GuiCall call);
+// Queues the call for the GUI thread; without a poster it drops the call and answers
+// false (for workers whose calls must never run on their own thread).
+bool TryPostToGuiThread(GuiCall call);
 
 }  // namespace kv

@@ -75,7 +75,7 @@ void TFolderMonWorker::Execute() {
     if (r == DirWatcher::WaitResult::Failed) {
       // Reported once; the monitor stops itself on the GUI thread. Retrying a watch that
       // failed would only spin.
-      PostToGuiThread([link, err] {
+      TryPostToGuiThread([link, err] {
         TFolderMon* m = link->monitor.load();
         if (!m) return;
         if (auto cb = m->OnError) cb(*m, err);
@@ -93,7 +93,9 @@ void TFolderMonWorker::Execute() {
       if (link->stopping) break;
       ++link->inFlight;
     }
-    PostToGuiThread([link, batch = std::move(items)] {
+    // Without a GUI thread (the program is going down) the events are dropped: they
+    // must not run here, beside the GUI thread.
+    const bool posted = TryPostToGuiThread([link, batch = std::move(items)] {
       Deliver(link, batch);
       {
         std::lock_guard<std::mutex> lock(link->mu);
@@ -101,6 +103,10 @@ void TFolderMonWorker::Execute() {
       }
       link->cv.notify_all();
     });
+    if (!posted) {
+      std::lock_guard<std::mutex> lock(link->mu);
+      --link->inFlight;
+    }
   }
 }
 
