@@ -137,10 +137,9 @@ bool SendCloseRequest(const std::string& socketPath) {
   return n == static_cast<ssize_t>(sizeof kCloseRequest - 1);
 }
 
-void A_CloseAllExecute(AppState& app, const InstanceChannel* own) {
+int CloseOtherCopies(const InstanceChannel* own, const std::function<void(int)>& progress) {
   const std::string folder = own && !own->Folder().empty() ? own->Folder() : DefaultFolder();
   const std::string ownPath = own ? own->Path() : std::string();
-  app.Session.SetWindowCaption("KAR.VENO beenden");
   int count = 0;
   // A copy that does not answer must not keep this one waiting for ever.
   for (int round = 0; round < 150 && !folder.empty(); ++round) {
@@ -148,7 +147,7 @@ void A_CloseAllExecute(AppState& app, const InstanceChannel* own) {
     if (others.empty()) break;
     for (const std::string& other : others) {
       ++count;
-      app.Session.SetWindowCaption("KARVENO beenden senden " + std::to_string(count) + " bitte warten ...");
+      if (progress) progress(count);
       SendCloseRequest(other);
     }
     for (int i = 0; i < 4; ++i) {
@@ -156,8 +155,8 @@ void A_CloseAllExecute(AppState& app, const InstanceChannel* own) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
-  DebugTrace("A_CloseAllExecute " + std::to_string(count));
-  app.Host().CloseMainWindow();
+  DebugTrace("CloseOtherCopies " + std::to_string(count));
+  return count;
 }
 
 }  // namespace kv

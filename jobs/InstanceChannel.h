@@ -3,10 +3,10 @@
 // per-user private folder (one per process, "instances/<pid>.sock"); "/halt" and
 // "alle KARVENOs beenden" send each other copy a close request there. Only this user's
 // processes can reach the folder, and a request from another user is ignored.
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "jobs/AppState.h"
 #include "platform/Status.h"
 
 namespace kv {
@@ -43,10 +43,10 @@ std::vector<std::string> OtherCopies(const std::string& folder, const std::strin
 // Sends a close request; false when nobody listens there.
 bool SendCloseRequest(const std::string& socketPath);
 
-// "alle KARVENOs beenden": asks every other running copy to close and waits (200 ms
-// steps, at most about 30 seconds) until none is left, showing the progress in the
-// window caption; then closes this main window. The channel is this copy's own (it
-// may be closed or null: its folder is then the default one).
-void A_CloseAllExecute(AppState& app, const InstanceChannel* own);
+// Asks every other running copy to close ("/halt", "alle KARVENOs beenden") and waits
+// in 200 ms steps, at most about 30 seconds, until none is left; progress(count) is
+// called for every request sent. The channel is this copy's own (may be null: the
+// default folder, no own socket). Returns the number of requests sent.
+int CloseOtherCopies(const InstanceChannel* own, const std::function<void(int)>& progress);
 
 }  // namespace kv

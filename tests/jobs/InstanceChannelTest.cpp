@@ -54,13 +54,12 @@ TEST_F(InstanceChannelTest, SocketsOfEndedCopiesAreRemoved) {
   EXPECT_FALSE(PathExists(stale));
 }
 
-TEST_F(InstanceChannelTest, CloseAllEndsWithTheOwnWindow) {
-  AppState app;
+TEST_F(InstanceChannelTest, CloseOtherCopiesWithoutOthersReturnsAtOnce) {
   InstanceChannel own;
   ASSERT_TRUE(own.Open(dir));
-  A_CloseAllExecute(app, &own);
-  EXPECT_TRUE(static_cast<HeadlessWindowHost&>(app.Host()).closeRequested);
-  EXPECT_EQ(app.Session.WindowCaption(), "KAR.VENO beenden");
+  int calls = 0;
+  EXPECT_EQ(CloseOtherCopies(&own, [&](int) { ++calls; }), 0);
+  EXPECT_EQ(calls, 0);
 }
 
 }  // namespace

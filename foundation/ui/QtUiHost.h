@@ -1,0 +1,43 @@
+#pragma once
+// The foundation's windows on Qt: the five simple message boxes, the run-time message
+// dialog of ShowMsgDlg, the top-most handling around a box and the screen cursor.
+// The program entry registers one QtUiHost with SetUiHost when there is a display.
+#include <QString>
+#include <QWidget>
+#include <QPointer>
+#include <vector>
+
+#include "foundation/UiHost.h"
+
+class QDialog;
+
+namespace kv {
+
+class QtUiHost : public UiHost {
+ public:
+  bool ShowWarningBox(const std::string& text) override;
+  bool ShowErrorBox(const std::string& text) override;
+  bool ShowContinueBox(const std::string& text) override;
+  bool ShowYesNoBox(const std::string& text) override;
+  bool ShowInfoBox(const std::string& text) override;
+  int ShowMsgDlg(const std::string& text, int type, int buttons, int helpContext) override;
+  void NormalizeTopMosts() override;
+  void RestoreTopMosts() override;
+  void SetScreenCursor(CursorShape shape) override;
+  CursorShape ScreenCursor() const override { return cursor_; }
+
+ private:
+  CursorShape cursor_ = CursorShape::Default;
+  std::vector<QPointer<QWidget>> loweredTopMosts_;
+};
+
+// The run-time message dialog, built but not shown (for ShowMsgDlg and for tests):
+// title and icon by type, the buttons of the set in bit order, the layout rules in
+// dialog units of the dialog font.
+QDialog* BuildMsgDlg(const QString& text, int type, int buttons, QWidget* parent = nullptr);
+
+// Captions of the button bits 0 to 8 and the dialog titles of the types 0 to 3.
+QString MsgDlgButtonCaption(int bit);
+QString MsgDlgTitle(int type);
+
+}  // namespace kv
