@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -20,25 +21,22 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 }  // namespace
 
-bool FileHasUtf8Bom(const std::string& path) {
-  if (!FileExists(path)) return false;  // a FIFO or device is never opened
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  char head[3] = {};
-  ssize_t n = 0;
-  do {
-    n = ::read(fd, head, sizeof head);
-  } while (n < 0 && errno == EINTR);
-  ::close(fd);
-  return n == 3 && std::string_view(head, 3) == kBom;
+FileCoding ExistingFileCoding(const std::string& path) {
+  if (!FileExists(path)) return FileCoding::None;  // a FIFO or device is never opened
+  std::string bytes;
+  if (!ReadFileBytes(path, bytes)) return FileCoding::None;
+  if (bytes.compare(0, kBom.size(), kBom) == 0) return FileCoding::Utf8Bom;
+  const bool high = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return high && IsValidUtf8(bytes) ? FileCoding::Utf8 : FileCoding::Ansi;
 }
 
 Status SaveProtocolFile(const StringList& list, const std::string& path) {
   const std::string text = list.Text();
-  if (FileHasUtf8Bom(path)) {
-    std::string bytes(kBom);
-    bytes += text;
-    return WriteFileAtomic(path, bytes);
+  switch (ExistingFileCoding(path)) {
+    case FileCoding::Utf8Bom: return WriteFileAtomic(path, std::string(kBom) + text);
+    case FileCoding::Utf8: return WriteFileAtomic(path, text);
+    case FileCoding::None:
+    case FileCoding::Ansi: break;
   }
   return WriteFileAtomic(path, EncodeTextFile(text));
 }

@@ -11,12 +11,19 @@
 
 namespace kv {
 
-// The list as the file's text. A file that already is UTF-8 with a byte-order mark
-// stays so; otherwise Windows-1252 when every character fits, else UTF-8 with a mark.
-Status SaveProtocolFile(const StringList& list, const std::string& path);
+// How an existing protocol file is encoded.
+enum class FileCoding {
+  None,     // no regular file yet
+  Ansi,     // Windows-1252 (or plain ASCII)
+  Utf8Bom,  // UTF-8 behind a byte-order mark
+  Utf8,     // UTF-8 without a mark (as another tool may have written it)
+};
+FileCoding ExistingFileCoding(const std::string& path);
 
-// True when the existing file starts with the UTF-8 byte-order mark.
-bool FileHasUtf8Bom(const std::string& path);
+// The list as the file's text, the whole file in one encoding: a file that already is
+// UTF-8 stays UTF-8 (with its mark, or without when it had none); otherwise
+// Windows-1252 when every character fits, else UTF-8 with a mark.
+Status SaveProtocolFile(const StringList& list, const std::string& path);
 
 // Whether a save of the file can succeed, without touching it: the folder takes a new
 // file (made exclusively and removed again), and an existing file is a regular file

@@ -280,20 +280,6 @@ void RunProtocol::BuildTexts() {
   LogCreate(ProtoList, ProtoList2, kLogFullProtocol);
 }
 
-bool RunProtocol::SaveAtEndOfRun(bool singleJob, long long filesHandled) const {
-  const JobSession& s = app_.Session;
-  if (!Checked(s, "SaveLog")) return false;
-  if (!singleJob) return true;
-  if (Checked(s, "SaveLogSingleExclude")) return false;
-  if (Checked(s, "SaveLogSingle") && !Checked(s, "OptExtern") && filesHandled == 0) return false;
-  return true;
-}
-
-void RunProtocol::EndOfRun(const ProtocolRun& run, bool singleJob, long long filesHandled) {
-  if (SaveAtEndOfRun(singleJob, filesHandled)) LogSaveBtnClick(run);
-  else BuildTexts();
-}
-
 void RunProtocol::ClearJobDescription() {
   ProtoInfoList.Clear();
   ProtoInfoList2.Clear();

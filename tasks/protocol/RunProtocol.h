@@ -66,11 +66,6 @@ class RunProtocol {
 
   // Both texts built, nothing saved (for the mail when the run does not save).
   void BuildTexts();
-  // What the end of a run does: save, or only build. filesHandled is CopyCount +
-  // UpdateCount + DownCount + OverCount + DelCount of the run.
-  bool SaveAtEndOfRun(bool singleJob, long long filesHandled) const;
-  // The end of a run: LogSaveBtnClick or BuildTexts as SaveAtEndOfRun decides.
-  void EndOfRun(const ProtocolRun& run, bool singleJob, long long filesHandled);
   // The pass driver's reset (mode -1) clears the job-description lists.
   void ClearJobDescription();
 
