@@ -252,8 +252,10 @@ void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
     lock = std::make_unique<FolderLock>(ExtractFileDir(LastLogFileName));
     skipInfo = !LoadOldContent(LastLogFileName, ProtoInfoList2);
     skipFull = !LoadOldContent(LastLogFileName2, ProtoList2);
-    MakePrivateFile(LastLogFileName);
-    MakePrivateFile(LastLogFileName2);
+    for (const std::string& n : {LastLogFileName, LastLogFileName2}) {
+      MakePrivateFile(n);
+      if (Checked(app_.Session, "SaveLogHtml")) MakePrivateFile(n + ".html");
+    }
   }
   DebugNames("c");
 

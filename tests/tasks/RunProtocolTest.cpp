@@ -215,6 +215,7 @@ TEST_F(RunProtocolTest, AppendKeepsOneEncodingPerFile) {
 }
 
 TEST_F(RunProtocolTest, FolderThatCannotBeMadeSendsBothFilesToTemp) {
+  app.Session.Opt("SaveLogHtml").SetChecked(true);
   Write(t.Path("blocker"), "x");
   run.LogFolder = t.Path("blocker/logs");
   app.Log.dxMemoAll = StringList({"| Lauf"});
@@ -230,6 +231,8 @@ TEST_F(RunProtocolTest, FolderThatCannotBeMadeSendsBothFilesToTemp) {
   struct stat st {};
   ASSERT_EQ(::stat(proto.LastLogFileName2.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // the shared temp folder: owner only
+  ASSERT_EQ(::stat((proto.LastLogFileName + ".html").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(RunProtocolTest, FileThatCannotBeReplacedIsLeftAloneAndTempIsUsed) {
