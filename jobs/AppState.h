@@ -4,9 +4,12 @@
 // string, the run actions' tags and the run's flags. One AppState per program.
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "jobs/DialogHooks.h"
 #include "jobs/JobSession.h"
 #include "jobs/LogBook.h"
+#include "jobs/PageDisplay.h"
 #include "jobs/WindowHost.h"
 
 namespace kv {
@@ -15,6 +18,20 @@ namespace kv {
 struct ActionState {
   int Tag = 0;
   bool Enabled = true;
+};
+
+// What the run lock (jobs/RunLock.h) switches besides the options of the locked pages.
+struct RunLockState {
+  bool HideRun = true;        // toolbar group: file, job-list, folder-list, preset, variable-menu, start items
+  bool ShowRun = true;        // toolbar group with the halt item
+  bool Auftrag1 = true;       // the menu "&Auftrag"
+  bool ChangeEinheit = true;  // toolbar button "Anzeigeeinheit"
+  bool SelectStart = true;    // toolbar button "&Einzelstart"
+  bool EditJob = true;        // the job name editor
+  bool Locked = false;        // between DisableControls and EnableControls
+  bool ToolbarsVisible = true;  // AllControlsEnabled
+  // The options the lock disabled (and only those are enabled again).
+  std::vector<Option*> LockedOptions;
 };
 
 struct AppState {
@@ -29,6 +46,8 @@ struct AppState {
   ActionState A_Start;
   ActionState A_Selected;
   ActionState A_Halt;
+  ActionState A_Beenden;
+  ActionState A_TIMER;
   // Tag of the toolbar button SelectStart: 1 while a single start chosen by the user runs.
   int SelectStartTag = 0;
 
@@ -75,6 +94,24 @@ struct AppState {
   std::function<void()> CloseAll;       // A_CloseAllExecute ("/halt")
   std::function<void()> EnterAutomatic; // A_TIMERExecute ("/time")
 
+  // Run lock state (jobs/RunLock.h).
+  RunLockState Lock;
+  // The engine's rate window back to empty (its index and 11 slots); called by the lock.
+  std::function<void()> ResetRateWindow;
+
+  // Page and job-list state of the main window without the window (jobs/PageRules.h,
+  // jobs/JobListCommands.h, jobs/JobFileCommands.h).
+  PageDisplay Pages;
+  std::string EditExcludeDir;    // the folder editor above the folder list
+  int Unter2Tag = 0;             // 1: the backup copy works silently
+  int AuftragsauswahlTag = 0;    // 1 while the job selector itself selects a job
+  std::string RunStatusSuffix;   // set by the run-status display; EditJobChange shows it
+  bool PageRulesAttached = false;
+
+  // The dialogs; never null (every dialog cancelled until the window registers its own).
+  DialogHooks& Dialogs() { return *dialogs_; }
+  void SetDialogs(DialogHooks* dialogs) { dialogs_ = dialogs ? dialogs : &noDialogs_; }
+
   // The window; never null (a headless host until the window registers itself).
   WindowHost& Host() { return *host_; }
   void SetHost(WindowHost* host) { host_ = host ? host : &headless_; }
@@ -82,6 +119,8 @@ struct AppState {
  private:
   HeadlessWindowHost headless_;
   WindowHost* host_ = &headless_;
+  DialogHooks noDialogs_;
+  DialogHooks* dialogs_ = &noDialogs_;
 };
 
 }  // namespace kv

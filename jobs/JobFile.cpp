@@ -156,8 +156,10 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
       else if (AnsiSameText(v, "False")) o.SetChecked(false);
       break;
     case OptionProp::State:
+      // A stored grayed state is taken also where the user cannot gray the box: the
+      // program grays OptZeiteinheit (minutes) itself.
       for (CheckState s : {CheckState::Unchecked, CheckState::Checked, CheckState::Grayed})
-        if (AnsiSameText(v, CheckStateName(s))) o.SetState(s);
+        if (AnsiSameText(v, CheckStateName(s))) o.SetStateForced(s);
       break;
     case OptionProp::Text:
       if (o.IsPassword()) {

@@ -93,6 +93,9 @@ void OptSetCloneClick(JobSession& s) {
 void OptStandardClick(JobSession& s) { OptSetDefaultExecute(s, true); }
 
 void OptionsClear(JobSession& s, bool force) {
+  // The grouping mode first: the grouping rule checks OptGrpPfad again while its mode
+  // is above 0, so a mode cleared after the boxes would leave the box checked.
+  s.Opt("OptGrpPfad").SetTag(0);
   for (auto& p : s.Model()) {
     Option& o = *p;
     if (o.IsCheckBox() && (IsJobOption(s, o) || force)) o.SetChecked(false);
@@ -102,7 +105,6 @@ void OptionsClear(JobSession& s, bool force) {
   UncheckItems(s.Opt("JobWochentag"));
   UncheckItems(s.Opt("FreigabeWochentag"));
   Numbers(s);
-  s.Opt("OptGrpPfad").SetTag(0);
   s.Opt("OptDSTignore").SetChecked(true);
   AttributeBoxes(s);
 }

@@ -144,6 +144,13 @@ void Option::SetState(CheckState s) {
   Changed();
 }
 
+void Option::SetStateForced(CheckState s) {
+  RequireKind(OptionKind::CheckBox, "State");
+  if (state_ == s) return;
+  state_ = s;
+  Changed();
+}
+
 std::string Option::Text() const {
   switch (Kind()) {
     case OptionKind::ButtonEdit:

@@ -47,6 +47,8 @@ class Option {
   void SetChecked(bool on);
   CheckState State() const;
   void SetState(CheckState s);
+  // The program may gray a box that the user cannot gray (the rate unit's cycle).
+  void SetStateForced(CheckState s);
   bool AllowGrayed() const { return spec_->allowGrayed; }
   bool Grayed() const { return State() == CheckState::Grayed; }
 
