@@ -30,6 +30,7 @@ struct RunLockState {
   bool EditJob = true;        // the job name editor
   bool Locked = false;        // between DisableControls and EnableControls
   bool ToolbarsVisible = true;  // AllControlsEnabled
+  bool InLockCall = false;      // a lock call runs (the window's host methods may call back)
   // The options the lock disabled (and only those are enabled again).
   std::vector<Option*> LockedOptions;
 };

@@ -37,7 +37,30 @@ bool IsLockedPage(const std::string& page) {
   return std::find(kLockedPages.begin(), kLockedPages.end(), top) != kLockedPages.end();
 }
 
+namespace {
+
+// The window's host methods may call the lock functions in turn; that inner call
+// does nothing.
+class ReentryGuard {
+ public:
+  explicit ReentryGuard(AppState& app) : app_(app), entered_(!app.Lock.InLockCall) { app_.Lock.InLockCall = true; }
+  ~ReentryGuard() {
+    if (entered_) app_.Lock.InLockCall = false;
+  }
+  ReentryGuard(const ReentryGuard&) = delete;
+  ReentryGuard& operator=(const ReentryGuard&) = delete;
+  bool Entered() const { return entered_; }
+
+ private:
+  AppState& app_;
+  bool entered_;
+};
+
+}  // namespace
+
 void DisableControls(AppState& app) {
+  ReentryGuard guard(app);
+  if (!guard.Entered()) return;
   if (app.ResetRateWindow) app.ResetRateWindow();
   StopUhr(4);
   StopUhr(5);
@@ -60,6 +83,8 @@ void DisableControls(AppState& app) {
 }
 
 void EnableControls(AppState& app) {
+  ReentryGuard guard(app);
+  if (!guard.Entered()) return;
   SetRunActions(app, true);
   for (Option* o : app.Lock.LockedOptions) o->SetEnabled(true);
   app.Lock.LockedOptions.clear();

@@ -3,7 +3,9 @@
 // actions are off and only the halt action is on. The engine (start and end of a run),
 // the halt action, the automatic mode, the job-list commands and the web and data
 // tasks call these rather than the window host's methods: they switch the model's
-// options and the AppState's actions, then let the window follow.
+// options and the AppState's actions, then let the window follow through
+// WindowHost::DisableControls / EnableControls (which should only paint; a call back
+// into these functions from there is ignored).
 #include "jobs/AppState.h"
 
 namespace kv {

@@ -10,6 +10,7 @@
 #include "foundation/ListStorage.h"
 #include "jobs/JobFile.h"
 #include "jobs/JobFileCommands.h"
+#include "jobs/JobSections.h"
 
 namespace kv {
 namespace {
@@ -65,6 +66,22 @@ TEST_F(JobListCommands, DeleteRenumbersTheFollowingJobsSectionsInOneWrite) {
     EXPECT_TRUE(ui.shown.empty());  // no question before a job is deleted
     ExpectUnlocked();
   }
+}
+
+TEST(JobSections, NumbersAreMatchedWholeAndWithoutRegardToCase) {
+  IniFile ini;
+  ini.SetText("[JobList]\n[JOB1]\na=1\n[job1.x_Lines]\n[direxcludelist1]\n[job10]\na=10\n[sqlStatement10]\n"
+              "[job11]\n[DirExcludeList11]\n[common]\n");
+  DeleteJobSections(ini, 1, 12);
+  std::vector<std::string> names;
+  for (const auto& sec : ini.Sections()) names.push_back(sec.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"JobList", "job9", "sqlStatement9", "job10", "DirExcludeList10", "common"}));
+  EXPECT_EQ(ini.ReadString("job9", "a", ""), "10");
+
+  SwapJobSections(ini, 9, 10);
+  names.clear();
+  for (const auto& sec : ini.Sections()) names.push_back(sec.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"JobList", "job10", "sqlStatement10", "job9", "DirExcludeList9", "common"}));
 }
 
 TEST_F(JobListCommands, DeletingTheOnlyJobLeavesANewDefaultJob) {

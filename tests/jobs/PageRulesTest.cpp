@@ -384,5 +384,34 @@ TEST_F(PageRules, TheRunLockDisablesThePagesAndKeepsTheHaltUsable) {
   EXPECT_FALSE(host.toolbarsVisible);
 }
 
+// A window whose host methods call the lock functions again.
+class CallingBackHost : public HeadlessWindowHost {
+ public:
+  explicit CallingBackHost(AppState& a) : app(a) {}
+  void DisableControls() override {
+    HeadlessWindowHost::DisableControls();
+    kv::DisableControls(app);
+  }
+  void EnableControls() override {
+    HeadlessWindowHost::EnableControls();
+    kv::EnableControls(app);
+  }
+  AppState& app;
+};
+
+TEST_F(PageRules, ALockCallFromTheWindowBackIntoTheLockIsIgnored) {
+  CallingBackHost calling(app);
+  app.SetHost(&calling);
+  DisableControls(app);
+  EXPECT_EQ(calling.disableCalls, 1);
+  EXPECT_FALSE(app.Session.Opt("SuchPfad").Enabled());
+  calling.DisableControls();  // the engine calls the host directly
+  EXPECT_EQ(calling.disableCalls, 3);
+  EnableControls(app);
+  EXPECT_TRUE(app.Session.Opt("SuchPfad").Enabled());
+  EXPECT_FALSE(app.Lock.InLockCall);
+  app.SetHost(&host);
+}
+
 }  // namespace
 }  // namespace kv
