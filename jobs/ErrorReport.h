@@ -31,4 +31,31 @@ bool FehlerStop(AppState& app, const std::string& message);
 // played, else the system beep.
 void PlaySound(AppState& app, const std::string& name);
 
+// The continue question on its own: an error box with the message and "Vorgang
+// fortsetzen ?" (Yes without a box in the silent mode); No halts the run.
+bool FortsetzenJa(AppState& app, const std::string& message);
+
+// The drive test of FehlerOK: the volume of a job folder that handles files (source,
+// target unless it is the null device, the archive and version folders in use) can
+// no longer be listed. Sets kvnBreak and answers true then.
+bool JobDriveGone(AppState& app);
+
+// Counter resets: ErrorCount, ErrorHtml, ErrorSql, ErrorExtern and ErrorSize (the run
+// total ErrorCountAll stays). The folder and file counters belong to the engine.
+void ClearErrorCounters(AppState& app);
+
+// The change handler of ErrorCountAll: a debug-memo line with all error counters.
+void ErrorCountAllPropertiesChange(AppState& app);
+
+// Debug-memo lines into dxMemoSystem, only while ProgDashboardModul is "debug" and
+// ProgDashboardTyp is not.
+void DebugMemoLine(AppState& app, const std::string& text);
+void DebugMemoBool(AppState& app, const std::string& text, bool flag);
+void DebugMemoValue(AppState& app, const std::string& key, const std::string& value);
+
+// A numbered step of the file and folder events: ":dbg: ... " + number to the debug
+// trace while Debug3 is on. (The old status-bar display of the number is left out: it
+// let pending events run at every step of every file.)
+void dbg(AppState& app, int number);
+
 }  // namespace kv

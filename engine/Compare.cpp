@@ -1,0 +1,241 @@
+// Source and target comparison: the verdict of ChkOptions and its parts.
+//
+// File times are compared as packed local DOS date-times. The values are taken
+// unsigned and widened, so dates after 2043 keep their order (the old signed compare
+// put them before 1980); a missing file counts -1, before every real time.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+#include "engine/MemoText.h"
+#include "engine/Runner.h"
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "platform/DosAttributes.h"
+#include "platform/FileIo.h"
+#include "platform/FileTimes.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kAttrBits[] = {0x01, 0x02, 0x04, 0x20};
+
+std::int64_t Abs(std::int64_t v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+std::int64_t Engine::PackedFileAge(const FindRecord& r) {
+  std::uint32_t packed = 0;
+  if (!FileTimeToPacked(r.LastWriteTime, packed)) return -1;
+  return static_cast<std::int64_t>(packed);
+}
+
+std::int64_t Engine::PackedFileAge(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return -1;
+  return PackedFileAge(FindRecord{0, 0, 0, FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec), 0, {}, 0, 0});
+}
+
+bool Engine::getZielInfo(const std::string& path, FindRecord& out) {
+  out = FindRecord{};
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  out.Name = ExtractFileName(path);
+  out.Mode = st.st_mode;
+  out.Size = static_cast<std::int64_t>(st.st_size);
+  out.WriteTimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  out.LastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  out.LastAccessTime = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+  out.CreationTime = out.LastWriteTime;
+  StatLite lite;
+  lite.mode = st.st_mode;
+  lite.mtimeNs = out.WriteTimeNs;
+  lite.size = out.Size;
+  out.Attributes = DosAttributesFromStat(path, out.Name, lite);
+  return true;
+}
+
+std::string Engine::AttribToStr(int attributes) {
+  static const char kLetters[] = {'R', 'H', 'Y', 'L', 'S', 'A', 'N', '?'};
+  std::string s;
+  for (int i = 0; i < 8; ++i) {
+    if (attributes & (1 << i)) {
+      s.push_back(kLetters[i]);
+      s.push_back(' ');
+    } else {
+      s += "_ ";
+    }
+  }
+  return s;
+}
+
+bool Engine::ChkOptionsAge(const FindRecord& file, std::uint32_t reference) {
+  try {
+    const bool older = Checked("OptAlter");
+    const bool newer = Checked("OptNeuer");
+    if (!older && !newer) return true;
+    const std::int64_t age = PackedFileAge(file);
+    const std::int64_t ref = static_cast<std::int64_t>(reference);
+    bool ok = true;
+    if (older && !(age < ref)) ok = false;
+    if (newer && !(age > ref)) ok = false;
+    return ok;
+  } catch (const std::exception& e) {
+    ErrorEntry("ChkOptionsAge", e.what());
+    return true;
+  }
+}
+
+bool Engine::ChkOptionsAge(const std::string& path, std::uint32_t reference) {
+  FindRecord r;
+  if (!getZielInfo(path, r)) r.LastWriteTime = 0;  // no packed form: -1
+  return ChkOptionsAge(r, reference);
+}
+
+bool Engine::ChkOptionsAtr(const FindRecord& file, const std::string& path, int required) {
+  bool archiveStage = true;
+  bool attrStage = true;
+  const int attrs = file.Attributes;
+  try {
+    const CheckState bit = O("OptArchivBit").State();
+    if (bit != CheckState::Unchecked) {
+      const int day = IsoDayOfWeek(RunStartStamp);
+      if (!O("OptArchivBitWTVoll").ItemChecked(day - 1)) archiveStage = (attrs & faArchive) != 0;
+    } else if (Checked("OptArchivBit2")) {
+      archiveStage = (attrs & faArchive) != 0;
+    }
+    static const char* const kBoxes[] = {"OptAQR", "OptAQH", "OptAQY", "OptAQA"};
+    for (int i = 0; i < 4; ++i) {
+      if (O(kBoxes[i]).State() == CheckState::Grayed) continue;
+      if ((attrs & kAttrBits[i]) != (required & kAttrBits[i])) attrStage = false;
+    }
+  } catch (const std::exception& e) {
+    MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .ChkOptionsAtr:" + std::to_string(attrs) + " Datei:" +
+                                 path + " Zeit:" + DateTimeToStr(RunStartStamp) + " Tag:" +
+                                 std::to_string(IsoDayOfWeek(RunStartStamp) - 1) + " " + e.what());
+  }
+  return archiveStage && attrStage;
+}
+
+bool Engine::ChkOptionsAtr(const std::string& path, int required) {
+  FindRecord r;
+  getZielInfo(path, r);
+  return ChkOptionsAtr(r, path, required);
+}
+
+bool Engine::ChkOverwriteAtr(const FindRecord* target) {
+  try {
+    if (!target) return true;
+    static const char* const kBoxes[] = {"OptAUR", "OptAUH", "OptAUY", "OptAUA"};
+    for (int i = 0; i < 4; ++i)
+      if (!Checked(kBoxes[i]) && (target->Attributes & kAttrBits[i])) return false;
+  } catch (const std::exception& e) {
+    ErrorEntry("ChkOverwriteAtr", e.what());
+  }
+  return true;
+}
+
+bool Engine::ChkOverwriteAtr(const std::string& target) {
+  FindRecord r;
+  if (!getZielInfo(target, r)) return true;
+  return ChkOverwriteAtr(&r);
+}
+
+int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V) {
+  int verdict = 0;
+  try {
+    // The target is read once; every later test of it uses this record.
+    const bool found = getZielInfo(T, TargetFindData);
+    struct stat lst {};
+    const bool exists = found || ::lstat(T.c_str(), &lst) == 0;
+    if (PassMode == 6) return exists ? 9 : 0;
+    verdict = 1;
+    if (!Checked("OptNullByteCopy") && D.Size == 0) return 0;
+    if (!ChkOptionsAge(D, AgeReference)) return 0;
+    if (exists && found) {
+      const TDateTime t = TFileScan::FindDataDate(TargetFindData.LastWriteTime);
+      Display.ZielDatum = t < 0 ? std::string("?") : DateTimeToStr(t);
+      Display.ZielSize = FindDataSizeKB(TargetFindData);
+      Display.ZielAttrib = AttribToStr(TargetFindData.Attributes);
+    } else if (exists) {
+      Display.ZielDatum = "?";
+      Display.ZielSize = 0;
+      Display.ZielAttrib = "?";
+    } else {
+      Display.ZielDatum = ".";
+      Display.ZielSize = 0;
+      Display.ZielAttrib = ".";
+    }
+    const std::int64_t r = PackedFileAge(D);
+    std::int64_t s = found ? PackedFileAge(TargetFindData) : -1;
+    if (!Checked("OptNurNeu")) {
+      if (exists) {
+        verdict = 4;
+        if (r > s) verdict = 2;
+        else if (r < s) verdict = 3;
+      }
+    } else if (exists) {
+      const long long tolerance = Value("diffSekunden");
+      const bool dst = Checked("OptDSTignore");
+      if ((dst || tolerance > 0) && r >= 0 && s >= 0) {
+        const std::int64_t diff = Abs(r - s);
+        if (diff > 0 && diff < 4000) {
+          const std::int64_t secs = Abs(FileDateSecondsDiff(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(s)));
+          if (dst && secs >= 3598 && secs <= 3602) s = r;
+          if (tolerance > 0 && secs <= tolerance) s = r;
+        }
+      }
+      const bool sizesDiffer = D.Size != TargetFindData.Size;
+      if (Checked("OptUngleichDatum")) {
+        if (r > s) verdict = 2;
+        else if (r < s) verdict = 3;
+      }
+      if (Checked("OptUngleichGroesse") && sizesDiffer) verdict = r > s ? 2 : r < s ? 3 : 4;
+      if (verdict == 1) {
+        const bool alsoSize = Checked("optAuchGroesse");
+        if (r > s) {
+          verdict = 2;
+          if (tolerance > 0 && Abs(r - s) <= tolerance && !(alsoSize && sizesDiffer)) verdict = 0;
+        } else if (r < s) {
+          verdict = 0;
+        } else {
+          verdict = alsoSize && sizesDiffer ? 4 : 0;
+        }
+      }
+      if (verdict == 0 && Checked("OptVersAbgleich") && Checked("OptVersion")) {
+        struct stat vs {};
+        if (::lstat(V.c_str(), &vs) != 0) verdict = 7;
+      }
+      return verdict;
+    }
+    const CheckState update = O("OptUpdate").State();
+    if (update == CheckState::Checked && !exists) return 0;
+    if (update == CheckState::Grayed && exists) return 0;
+    if (!ChkOptionsAtr(D, S, SourceAttrMask)) return 0;
+    if (!ChkOverwriteAtr(found ? &TargetFindData : nullptr)) return 0;
+    const CheckState textFind = O("OptTextFind").State();
+    if (textFind != CheckState::Unchecked) {
+      const std::string text = Text("OptTextFindInhalt");
+      ClearLastError();
+      const bool has = FileContainsText(text, S, Checked("OptTextFindWord"));
+      if (!has && LastErrorCode != 0) {
+        // Unreadable: the verdict stands as it was before the text filter.
+        ErrorEntry("ChkOptions", LastErrorText);
+        return verdict;
+      }
+      MemoAdd(Log().dxMemoFile, "\"" + text + "\" in " + S + (has ? " gefunden." : " nicht gefunden."));
+      if (has && textFind == CheckState::Grayed) return 0;
+      if (!has && textFind == CheckState::Checked) return 0;
+    }
+    return verdict;
+  } catch (const std::exception& e) {
+    ErrorEntry("ChkOptions", e.what());
+    return verdict;
+  }
+}
+
+}  // namespace kv

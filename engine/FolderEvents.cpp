@@ -1,0 +1,357 @@
+// The folder and file events of the passes: current folders, the folder list, empty
+// folders made and removed, the stop test and the free-space checks.
+#include <unistd.h>
+
+#include <exception>
+
+#include "engine/MemoText.h"
+#include "engine/Runner.h"
+#include "foundation/DateUtils.h"
+#include "foundation/DriveInfo.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/Trace.h"
+#include "jobs/ErrorReport.h"
+#include "jobs/ReleaseWindow.h"
+#include "platform/DateTime.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+// The text after the first n characters; empty when it is not longer ("kept whole").
+std::string After(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(n) : std::string(); }
+
+bool ContainsNoCase(const std::string& text, const std::string& part) {
+  return AnsiLowerCase(text).find(AnsiLowerCase(part)) != std::string::npos;
+}
+
+std::string MB(Currency v) { return FormatCurrWidth(16, 3, v) + " MB"; }
+
+Currency ToCurrency(long double v) { return static_cast<Currency>(v * kCurrencyScale); }
+
+}  // namespace
+
+bool Engine::ReleaseClosed() { return !ChkFreigabeZeit(app_); }
+
+bool Engine::StopTest(bool withDiskTest) {
+  if (app_.HaltRequested()) return true;
+  // A broken job (error limits, a drive that went away) ends the walk as well.
+  if (app_.kvnBreak) return true;
+  if (ReleaseClosed()) return true;
+  if (withDiskTest && !ChkDiskFree()) return true;
+  return false;
+}
+
+void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir) {
+  dbg(app_, 101);
+  cancel = StopTest(false);
+  if (GroupText.empty()) ++Dirs.DirCount;
+  CurSourceFolder = Name;
+  if (Checked("OptOnePfad")) {
+    if (Checked("OptGrpPfad") && !GroupText.empty()) {
+      const int level = O("OptGrpPfad").Tag();
+      std::string grouping;
+      if (level == 1) grouping = GroupText.substr(0, 4);
+      else if (level == 2) grouping = GroupText.substr(0, 7);
+      else if (level == 3) grouping = GroupText;
+      const std::string find = Text("OptTextFindInhalt");
+      if (Checked("OptGrpSuffix") && !find.empty()) {
+        if (!grouping.empty() && grouping.back() != '/') grouping += "/";
+        grouping += StripDrivePart(SafeSubPath(find));
+      }
+      auto folderOf = [&](const std::string& root) {
+        std::string f = IncludeBackslashW(root);
+        if (!grouping.empty()) f += IncludeBackslashW(grouping);
+        return f;
+      };
+      CurTargetFolder = folderOf(Text("ZielPfad"));
+      if (Checked("OptVersion") && !Text("VersionPfad").empty()) CurVersionFolder = folderOf(Text("VersionPfad"));
+      if (Checked("OptArchiv") && !Text("ArchivPfad").empty()) CurArchiveFolder = folderOf(Text("ArchivPfad"));
+      if (Checked("OptArchiv2") && !Text("ArchivPfad2").empty()) CurArchive2Folder = folderOf(Text("ArchivPfad2"));
+    }
+  } else if (!Checked("OptZielAll")) {
+    CurTargetFolder = TargetRoot + After(CurSourceFolder, SourceRoot.size());
+    const std::string rel = After(CurTargetFolder, TargetRoot.size());
+    if (Checked("OptVersion")) CurVersionFolder = VersionRoot + rel;
+    if (Checked("OptArchiv")) CurArchiveFolder = ArchiveRoot + rel;
+    if (Checked("OptArchiv2")) CurArchive2Folder = Archive2Root + rel;
+  }
+  dbg(app_, 102);
+  Display.AktPfad = CurSourceFolder;
+  Display.AktZiel = CurTargetFolder;
+  if (Checked("OptVersion") && !Text("VersionPfad").empty()) Display.AktVersion = CurVersionFolder;
+  if (Checked("OptArchiv") && !Text("ArchivPfad").empty()) Display.AktArchiv = CurArchiveFolder;
+  if (Checked("OptArchiv2") && !Text("ArchivPfad2").empty()) Display.AktArchiv2 = CurArchive2Folder;
+  if (O("DirLog").State() == CheckState::Checked) MemoAdd(Log().dxMemoDir, "CD -OK- " + CurSourceFolder);
+  dbg(app_, 103);
+  if (!Checked("OptDirInclude") && !Checked("OptDirExclude"))
+    FolderExcluded = false;
+  else
+    FolderExcluded = Checked("OptDirInclude") ? !CheckExclude() : CheckExclude();
+  skipDir = FolderExcluded;
+  dbg(app_, 104);
+  if (!Checked("OptTest") && !FolderExcluded && (PassMode == 1 || PassMode == 3)) MakeEmptyTargetDir();
+  dbg(app_, 105);
+  Anzeige("FileScan1ChDir");
+  dbg(app_, 106);
+}
+
+void Engine::FileScan1ChkDir(const std::string& Name, bool& cancel) {
+  dbg(app_, 121);
+  cancel = Checked("OptDirInclude") ? !CheckInclude(Name) : false;
+  dbg(app_, 122);
+}
+
+bool Engine::CheckInclude(const std::string& folder) {
+  const std::string p = IncludeBackslashW(folder);
+  for (const std::string& e : DirTreeList) {
+    const std::string head = e.substr(0, p.size());
+    if (Debug1) DebugTrace("CheckInclude ist " + head + " in " + p + " enthalten?");
+    if (ContainsNoCase(p, head)) {
+      if (Debug1) DebugTrace("CheckInclude Ja   " + p);
+      return true;
+    }
+  }
+  for (const std::string& e : DirOnlyList) {
+    if (Debug1) DebugTrace("CheckInclude " + e + " = " + p + " ?");
+    if (AnsiSameText(e, p)) {
+      if (Debug1) DebugTrace("CheckInclude Ja  " + p);
+      return true;
+    }
+  }
+  if (Debug1) DebugTrace("CheckInclude Nein " + p);
+  return false;
+}
+
+bool Engine::CheckExclude() {
+  auto covered = [&](const std::string& folder) {
+    for (const std::string& e : DirTreeList)
+      if (ContainsNoCase(folder, e)) return true;
+    for (const std::string& e : DirOnlyList)
+      if (AnsiSameText(e, folder)) return true;
+    return false;
+  };
+  if (Checked("OptZielAll")) {
+    const std::string t = IncludeBackslashW(CurTargetFolder);
+    const std::string mask = Trim(Text("OptTextFindInhalt"));
+    if (!mask.empty() && !HasFileMatching(t, mask)) {
+      if (Debug1) DebugTrace("CheckExclude Ja  " + t);
+      return true;
+    }
+    if (covered(t)) {
+      if (Debug1) DebugTrace("CheckExclude Ja  " + t);
+      return true;
+    }
+  }
+  const std::string p = IncludeBackslashW(CurSourceFolder);
+  if (Debug1) DebugTrace("CheckExclude ist " + p);
+  if (covered(p)) {
+    if (Debug1) DebugTrace("CheckExclude Ja  " + p);
+    return true;
+  }
+  if (Debug1) DebugTrace("CheckExclude Nein " + p);
+  return false;
+}
+
+void Engine::MakeEmptyTargetDir() {
+  dbg(app_, 181);
+  // A null target has no folders.
+  if (!Checked("OptEmptyFolderCopy") || NulTarget) return;
+  const std::string path = Expand(CurTargetFolder);
+  if (path.empty() || DirExistsW(path)) return;
+  dbg(app_, 182);
+  const bool log = CheckedOrGrayed("DirLog");
+  if (ForceDirsW(path)) {
+    dbg(app_, 183);
+    ++Dirs.mdCount;
+    if (log) MemoAdd(Log().dxMemoDir, "MD -OK- " + path);
+  } else {
+    dbg(app_, 184);
+    const std::string reason = LastSysErrorText();
+    ++app_.ErrorCount;
+    ++app_.ErrorCountAll;
+    if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + path);
+    FehlerOK(app_, "MD " + path + kCRLF + reason);
+  }
+  dbg(app_, 186);
+}
+
+void Engine::RemoveIfEmpty(const std::string& folder) {
+  const std::string f = ExcludeBackslashW(folder);
+  if (f.empty() || f == "/") return;
+  // rmdir removes only an empty folder; anything else fails silently.
+  if (::rmdir(f.c_str()) == 0) {
+    ++Dirs.rdCount;
+    if (CheckedOrGrayed("DirLog")) MemoAdd(Log().dxMemoDir, "RD -OK- " + f);
+  }
+}
+
+void Engine::FileScan1ChDirBack(const std::string& Name) {
+  if (!Checked("OptDirLeer")) return;
+  dbg(app_, 111);
+  CurSourceFolder = Name;
+  if (!Checked("OptDirInclude") && !Checked("OptDirExclude"))
+    FolderExcluded = false;
+  else
+    FolderExcluded = Checked("OptDirInclude") ? !CheckExclude() : CheckExclude();
+  if (Checked("OptTest") || FolderExcluded) return;
+  dbg(app_, 112);
+  switch (PassMode) {
+    case 1:
+      if (Checked("OptMove")) RemoveIfEmpty(Name);
+      break;
+    case 2:
+      if (!DirExistsW(CurTargetFolder)) RemoveIfEmpty(Name);
+      break;
+    case 5:
+      RemoveIfEmpty(Name);
+      break;
+    case 6:
+      RemoveIfEmpty(TargetRoot + After(Name, SourceRoot.size()));
+      break;
+    default:
+      break;
+  }
+  dbg(app_, 114);
+}
+
+void Engine::FileScan2ChDir(const std::string& Name, bool& cancel, bool& skipDir) {
+  (void)skipDir;
+  dbg(app_, 211);
+  cancel = StopTest(true);
+  CurTargetFolder = Name;
+  Display.AktZiel = Name;
+  dbg(app_, 212);
+  FileScan1.Scan(CurSourceFolder);
+  dbg(app_, 213);
+  Anzeige("FileScan2ChDir");
+  dbg(app_, 214);
+}
+
+void Engine::FileScan1SkipFile(const std::string& Path, const FindRecord& Data, bool& cancel) {
+  dbg(app_, 171);
+  ++Files.FiltCount;
+  Files.FiltSize += FindDataSizeKB(Data);
+  if (Checked("FiltLog")) MemoAdd(Log().dxMemoFile, "~ " + Path + Data.Name);
+  dbg(app_, 172);
+  cancel = StopTest(true);
+  Anzeige("FileScan1SkipFile");
+  dbg(app_, 173);
+}
+
+void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, bool& cancel) {
+  dbg(app_, 141);
+  if (Debug2) myDbg("TKARVENOF.FileScan1DoitFile " + Data.Name);
+  cancel = StopTest(true);
+  Display.doitTime = StopUhrDHMST(0);
+  if (cancel) return;
+  dbg(app_, 142);
+  File.Path = Path;
+  File.Data = &Data;
+  File.cancel = &cancel;
+  File.FileVerdict = 0;
+  const bool test = Checked("OptTest");
+  File.ArchiveFlag = test && Checked("OptArchiv") ? 1 : 0;
+  File.VersionFlag = test && Checked("OptVersion") ? 1 : 0;
+  ++Files.DoitCount;
+  Files.doitSize += FindDataSizeKB(Data);
+  dbg(app_, 143);
+  Display.AktPfad = Path;
+  Display.AktDatei = Data.Name;
+  const TDateTime written = TFileScan::FindDataDate(Data.LastWriteTime);
+  Display.AktDatum = written < 0 ? std::string("?") : DateTimeToStr(written);
+  Display.AktSize = FindDataSizeKB(Data);
+  Display.AktAttrib = AttribToStr(Data.Attributes);
+  Display.ZielDatum.clear();
+  Display.ZielAttrib.clear();
+  Display.ZielSize = 0;
+  dbg(app_, 144);
+  switch (PassMode) {
+    case 1:
+    case 3:
+    case 4:
+    case 6:
+      DoCopyFile();
+      break;
+    case 2:
+    case 5:
+    case 7:
+      DoDelFile();
+      break;
+    default:
+      break;
+  }
+  File.Data = nullptr;
+  File.cancel = nullptr;
+  dbg(app_, 148);
+}
+
+bool Engine::ChkDiskFree() {
+  try {
+    if (!Checked("OptZielFreiCheck") || Value("ZielFreiMB") <= 0) return true;
+    const Currency required = Value("ZielFreiMB") * kCurrencyScale;
+    const std::int64_t bytes = GetAvailableSize(Text("ZielPfad"));
+    const Currency available = ToCurrency(static_cast<long double>(bytes) / 1048576.0L);
+    if (required <= available) return true;
+    ++app_.ErrorCount;
+    ++app_.ErrorCountAll;
+    const std::string report = "|    Prüfung: " + TimeText(Now()) + kCRLF + "|      Ziel-Laufwerk: " + Text("ZielPfad") +
+                               kCRLF + "|        Soll : " + MB(required) + kCRLF + "|        Frei : " + MB(available) +
+                               kCRLF + "|        Diff : " + MB(required - available);
+    if (SummeLog()) MemoAdd(Log().dxMemoAll, report);
+    if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, report);
+    return false;
+  } catch (const std::exception& e) {
+    ErrorEntry("ChkDiskFree", e.what());
+    ++app_.ErrorCountAll;
+    ++app_.ErrorCount;
+    return false;
+  }
+}
+
+bool Engine::ChkDiskFreeAll() {
+  bool result = true;
+  try {
+    if (!Checked("OptExtern") || !Checked("OptZielFreiCheck")) return true;
+    StringList& all = Log().dxMemoAll;
+    if (SummeLog()) MemoAdd(all, "|    Prüfung: " + TimeText(Now()));
+    const Currency required = Value("ZielFreiMB") * kCurrencyScale;
+    for (const char* folder : {"SuchPfad", "ZielPfad", "VersionPfad", "ArchivPfad", "ArchivPfad2"}) {
+      const std::string path = Trim(ExpandAt(Text(folder), Now()));
+      const std::string drive = Trim(DrivePart(path));
+      if (drive.empty()) continue;
+      std::string report;
+      if (!DriveExists(drive)) {
+        report = "|      Laufwerk: " + drive + " nicht vorhanden";
+      } else {
+        const Currency available =
+            ToCurrency(static_cast<long double>(GetAvailableSize(path)) / 1048576.0L);
+        if (required <= 0) {
+          report = "|      Laufwerk: " + drive + " frei: " + MB(available);
+        } else {
+          report = "|      Laufwerk: " + drive + kCRLF + "|        Soll: " + MB(required) + kCRLF +
+                   "|        Frei: " + MB(available) + kCRLF + "|        Diff: " + MB(required - available);
+          if (required > available) {
+            ++app_.ErrorCount;
+            ++app_.ErrorCountAll;
+            if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, report);
+            result = false;
+          }
+        }
+      }
+      if (SummeLog()) MemoAdd(all, report);
+    }
+  } catch (const std::exception& e) {
+    ErrorEntry("ChkDiskFreeAll", e.what());
+    ++app_.ErrorCountAll;
+    ++app_.ErrorCount;
+    return false;
+  }
+  return result;
+}
+
+}  // namespace kv

@@ -1,0 +1,347 @@
+// Job execution: JobStart with the repetitions over the counter range, JobInit,
+// JobEnde, the programs before and after the job and the network logins.
+#include <exception>
+
+#include "engine/MemoText.h"
+#include "engine/Runner.h"
+#include "foundation/DateUtils.h"
+#include "foundation/DriveInfo.h"
+#include "foundation/LastError.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "foundation/Waits.h"
+#include "jobs/ErrorReport.h"
+#include "jobs/JobFile.h"
+#include "jobs/JobVariables.h"
+#include "jobs/ReleaseWindow.h"
+#include "platform/DateTime.h"
+#include "platform/EventPump.h"
+#include "platform/FileTimes.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+bool ErrorLimitReached(Engine& e) {
+  AppState& app = e.App();
+  return (e.Checked("MaxErrorsStop") && app.ErrorCount >= e.Value("MaxErrors")) ||
+         (e.Checked("MaxErrorsStopAll") && app.ErrorCountAll >= e.Value("MaxErrorsStopAllCount"));
+}
+
+}  // namespace
+
+void Engine::JobStart() {
+  try {
+    const bool loop = Checked("JobCountLoop");
+    long long from = 0, to = 0, step = 1;
+    if (loop && Value("JobCountMax") > Value("JobCountMin")) {
+      O("JobCounter").SetValue(Value("JobCountMin"));
+      from = Value("JobCountMin");
+      to = Value("JobCountMax");
+      step = Value("JobCountPlus");
+    } else if (!ErrorLimitReached(*this) && !app_.BreakAll && !app_.HaltRequested()) {
+      app_.kvnBreak = false;
+    }
+    // A step below 1 (only a hand-edited job file) would never end the loop.
+    if (step < 1) step = 1;
+    if (app_.BreakAll) return;
+    if (!ChkFreigabeZeit(app_)) return;
+    NetLogins();
+
+    for (long long rep = from; rep <= to; rep += step) {
+      if (loop) {
+        Session().RunStartTime = Now();
+        if (!app_.HaltRequested()) {
+          ClearDirCounters();
+          ClearFileCounters();
+          if (!ErrorLimitReached(*this)) app_.kvnBreak = false;
+        }
+      }
+      JobInit();
+      ChkDiskFreeAll();
+      if (!app_.kvnBreak) {
+        if (Checked("OptExtern")) JobHtmlDatenRun();
+        if (Checked("APV")) {
+          const std::string prog = Expand(Text("APRV"));
+          if (ContainsText("xHtml", prog, false))
+            Services().JobHtmlRun(*this, 0);
+          else if (ContainsText("xDaten", prog, false))
+            Services().JobDatenRun(*this, 3);
+          else
+            RunProgram(nullptr, "APRV", "APAV", "APZ1", "APX1", "APW1", Checked("APF") ? "kvnBreak-5" : nullptr);
+        }
+        if (Checked("OptExtern") && Checked("APVD1")) {
+          if (Services().Extern(*this, Text("APVDPR"), Expand(Text("APVDPP")), Value("APVDZ"), Checked("APVDX"),
+                                Checked("APVDW")))
+            Services().ExternProtokoll(*this, Expand(Text("APVDPL")));
+          else if (Checked("APF"))
+            app_.kvnBreak = true;
+        }
+      }
+      Services().ExternProtokoll(*this, Expand(Text("APLV")));
+      if (app_.kvnBreak) {
+        DebugTrace(".");
+        DebugTrace("Kein JobRun wegen kvnBreak = true");
+        DebugTrace(".");
+      } else {
+        if (Checked("APW2")) {
+          MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + Text("APZ2") + " Sekunden warten ...");
+          WaitMSec(Value("APZ2") * 1000);
+        }
+        JobRun();
+        if (Checked("NoFilesStop") && Files.ProcessedSum() == 0) {
+          MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " +
+                                       " Opt.[x] Keine Datei(en) verarbeitet, alle Aufträge anhalten");
+          DebugTrace("kvnBreak-NoFilesStop");
+          app_.BreakAll = true;
+          app_.kvnBreak = true;
+          app_.AllJobsHalted = true;
+        }
+        if (!app_.BreakAll) {
+          if (Checked("OptExtern") && Checked("APND1")) {
+            if (Services().Extern(*this, Text("APNDPR"), Expand(Text("APNDPP")), Value("APNDZ"), Checked("APNDX"),
+                                  Checked("APNDW")))
+              Services().ExternProtokoll(*this, Expand(Text("APNDPL")));
+            else if (Checked("APF"))
+              app_.kvnBreak = true;
+          }
+          if (Checked("APN")) ProgramAfterJob();
+          Services().ExternProtokoll(*this, Expand(Text("APLN")));
+        }
+      }
+      JobEnde();
+      Services().DataBaseDisconnectAll(*this, false);
+      const int command = O("OptWindows").ItemIndex();
+      if (command > 0) {
+        SystemCommand = command;
+        app_.kvnBreak = true;
+      }
+    }
+  } catch (const std::exception& e) {
+    MemoAdd(Log().dxMemoErr, std::string("JobStart : ") + e.what());
+  }
+}
+
+void Engine::ProgramAfterJob() {
+  auto runIt = [&](const char* trace) {
+    const std::string prog = Expand(Text("APRN"));
+    if (ContainsText("xHtml", prog, false))
+      Services().JobHtmlRun(*this, 0);
+    else if (ContainsText("xDaten", prog, false))
+      Services().JobDatenRun(*this, 3);
+    else
+      RunProgram(nullptr, "APRN", "APAN", "APZ", "APX", "APW", Checked("APF") ? trace : nullptr);
+  };
+  const CheckState n3 = O("APN3").State();
+  bool ran = false;
+  if (!Checked("APN2") && n3 == CheckState::Unchecked) {
+    runIt("kvnBreak-6");
+    ran = true;
+  }
+  if (!ran && Checked("APN2") && Files.ProcessedSum() > 0) {
+    runIt("kvnBreak-7");
+    ran = true;
+  }
+  if (!ran && n3 == CheckState::Checked && app_.ErrorCountAll > 0) {
+    runIt("kvnBreak-8");
+    ran = true;
+  }
+  if (!ran && n3 == CheckState::Grayed && app_.ErrorCountAll == 0) runIt("kvnBreak-9");
+}
+
+void Engine::JobHtmlDatenRun() {
+  Services().JobHtmlRun(*this, 0);
+  Services().JobDatenRun(*this, 0);
+}
+
+void Engine::JobInit() {
+  try {
+    StartUhr(6);
+    ArchiveBitReference = Now() - 8.0;
+    StringList& all = Log().dxMemoAll;
+    const TDateTime start = Session().RunStartTime;
+    if (SummeLog()) {
+      StringList& mon = Log().dxMemoMonitor;
+      if (mon.Count() > 0) {
+        MemoAdd(all, "+" + MinusLine());
+        MemoAdd(all, "| Monitor");
+        for (const std::string& line : mon) MemoAdd(all, "|   " + line);
+        mon.Clear();
+      }
+      MemoAdd(all, "+" + MinusLine());
+      MemoAdd(all, "| " + Expand(Session().EditJob));
+      MemoAdd(all, "| Referenz1 : " + DateTimeToStr(start) + " - Zähler : " + std::to_string(Value("JobCounter")) +
+                       " + " + std::to_string(Value("JobCountPlus")) + " = " + std::to_string(Value("JobCountMax")));
+      MemoAdd(all, "| Referenz2 : " + DateTimeToStr(RunStartStamp));
+      MemoAdd(all, "|" + MinusLine());
+      if (!Checked("OptExtern") || SyncSearchActive) {
+        const CheckState bit = O("OptArchivBit").State();
+        if (bit == CheckState::Unchecked) {
+          MemoAdd(all, Checked("OptArchivBit2") ? "|  Dasimode : ArchivBit" : "|  Dasimode : Normal");
+        } else {
+          const bool diff = bit == CheckState::Grayed;
+          MemoAdd(all, diff ? "|  Dasimode : Differenziell" : "|  Dasimode : Inkrementell");
+          const int day = IsoDayOfWeek(RunStartStamp);
+          const std::string name = DayNameShort(RunStartStamp);
+          if (O("OptArchivBitWTVoll").ItemChecked(day - 1))
+            MemoAdd(all, "|  Aktuell  : Volles Backup          " + name);
+          else
+            MemoAdd(all, (diff ? "|  Aktuell  : Differenzielles Backup " : "|  Aktuell  : Inkrementelles Backup  ") + name);
+          MemoAdd(all, "|  Option 1.Wochentag ist Sonntag KW " + WeekNumberSunText(RunStartStamp));
+          MemoAdd(all, "|                         Montag  KW " + WeekNumberText(RunStartStamp));
+        }
+        MemoAdd(all, "|" + MinusLine());
+      }
+    }
+    if (app_.A_Selected.Tag == 0) {
+      O("ProgLastDate").SetDate(DateOnly(start));
+      O("ProgLastTime").SetTime(TimeOnly(start));
+    }
+    O("JobLastDate").SetDate(DateOnly(start));
+    O("JobLastTime").SetTime(TimeOnly(start));
+    for (auto& hook : Session().RefreshButtonEditHints) hook(Session());
+    if (Value("JobCounter") < Value("JobCountMin")) O("JobCounter").SetValue(Value("JobCountMin"));
+    if (Session().JobList.Count() > 0) A_SichernExecute(Session());
+    const TDateTime age = IncDateTime(start, -static_cast<int>(Value("sollJahre")), -static_cast<int>(Value("sollMonate")),
+                                      -static_cast<int>(Value("sollTage")), -static_cast<int>(Value("sollStunden")),
+                                      -static_cast<int>(Value("sollMinuten")), -static_cast<int>(Value("sollSekunden")));
+    AgeReference = DateTimeToFileDate(age);
+    if (Debug1) DebugTrace("JobInit age-Soll = " + DateTimeToStr(FileDateToDateTime(AgeReference)));
+
+    SourceAttrMask = 0;
+    CopyAttrMask = 0xFFFF;
+    TargetAttrSet = 0;
+    TargetAttrKeep = 0xFFFF;
+    struct Bits {
+      const char* q;
+      const char* k;
+      const char* z;
+      int bit;
+    };
+    static const Bits kBits[] = {{"OptAQR", "OptAKR", "OptAZR", 0x01},
+                                 {"OptAQH", "OptAKH", "OptAZH", 0x02},
+                                 {"OptAQY", "OptAKY", "OptAZY", 0x04},
+                                 {"OptAQA", "OptAKA", "OptAZA", 0x20}};
+    for (const Bits& b : kBits) {
+      if (O(b.q).State() == CheckState::Checked) SourceAttrMask |= b.bit;
+      if (O(b.k).State() == CheckState::Unchecked) CopyAttrMask &= ~b.bit;
+      const CheckState z = O(b.z).State();
+      if (z == CheckState::Checked) TargetAttrSet |= b.bit;
+      if (z == CheckState::Unchecked) TargetAttrKeep &= ~b.bit;
+    }
+  } catch (const std::exception& e) {
+    ErrorEntry("JobInit", e.what());
+  }
+}
+
+void Engine::JobEnde() {
+  try {
+    if (CheckedOrGrayed("OptProtFind")) {
+      for (const char* p : {"APLV", "APLN", "APVDPL", "APNDPL"}) Services().ExternProtokollFind(*this, Expand(Text(p)));
+    }
+    Option& counter = O("JobCounter");
+    counter.SetValue(counter.Value() + Value("JobCountPlus"));
+    bool wrapped = false;
+    if (Value("JobCountMax") > 0 && counter.Value() >= Value("JobCountMax")) {
+      counter.SetValue(Value("JobCountMin"));
+      wrapped = true;
+    }
+    if (SummeLog()) {
+      StringList& all = Log().dxMemoAll;
+      MemoAdd(all, "|" + MinusLine());
+      MemoAdd(all, "| " + Expand(Session().EditJob));
+      MemoAdd(all, "| Dauer : " + StopUhrDHMS(6));
+      if (Checked("JobCountHalt") && wrapped) {
+        MemoAdd(all, "| Zähler: " + std::to_string(Value("JobCountMax")));
+        MemoAdd(all, "| Endstand erreicht, Automatik angehalten");
+      } else {
+        MemoAdd(all, "| Zähler: " + std::to_string(counter.Value()));
+      }
+      MemoAdd(all, "+" + MinusLine());
+      MemoAdd(all, ".");
+    }
+    StopUhr(6);
+    SaveJob(Session());
+    if (Checked("JobCountHalt") && wrapped) A_HaltExecute();
+  } catch (const std::exception& e) {
+    ErrorEntry("JobEnde", e.what());
+  }
+}
+
+void Engine::NetLogins() {
+  LoginsOk = true;
+  struct Login {
+    const char* enable;
+    const char* unlessJob;
+    const char* user;
+    const char* pass;
+    const char* path;
+  };
+  static const Login kLogins[] = {
+      {"XAQ", "JAQ", "XAQU", "XAQP", "SuchPfad"},     {"XAZ", "JAZ", "XAZU", "XAZP", "ZielPfad"},
+      {"XAV", "JAV", "XAVU", "XAVP", "VersionPfad"},  {"XAA", "JAA", "XAAU", "XAAP", "ArchivPfad"},
+      {"XAP", nullptr, "XAPU", "XAPP", "LogPfad"},    {"JAQ", nullptr, "JAQU", "JAQP", "SuchPfad"},
+      {"JAZ", nullptr, "JAZU", "JAZP", "ZielPfad"},   {"JAV", nullptr, "JAVU", "JAVP", "VersionPfad"},
+      {"JAA", nullptr, "JAAU", "JAAP", "ArchivPfad"},
+  };
+  for (const Login& l : kLogins) {
+    if (!LoginsOk) break;
+    const bool enabled = Checked(l.enable) && (l.unlessJob == nullptr || !Checked(l.unlessJob));
+    LoginsOk = NetLogin(enabled, Text(l.user), Text(l.pass), Text(l.path));
+  }
+}
+
+bool Engine::NetLogin(bool enabled, const std::string& user, const std::string& password,
+                      const std::string& path) {
+  bool result = true;
+  try {
+    if (!enabled) return true;
+    const TDateTime base = Session().RunStartTime;
+    const std::string u = Expand(user);
+    // The password goes to the login only; it is never written anywhere.
+    const std::string pw = getkarvenovar(password, base, Session(), {}, SecretForm::Clear).text;
+    const std::string p = Expand(path);
+    if (pw.find(':') != std::string::npos) return true;
+    std::string remote;
+    std::string name;
+    const std::size_t at = u.find('@');
+    if (at != std::string::npos) {
+      name = u.substr(0, at);
+      remote = u.substr(at + 1);
+    } else {
+      remote = DrivePart(Trim(p));
+      name = u;
+    }
+    const std::string msg = " Anmeldung an " + remote + " als Benutzer " + name;
+    if (SummeLog()) MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + msg);
+    Session().SetProgressCaption(msg);
+    ProcessMessages();
+    int attempt = 1;
+    bool ok = NetAddConnection(remote, name, pw);
+    if (!ok) {
+      ProcessMessages();
+      attempt = 2;
+      ok = NetAddConnection(remote, name, pw);
+    }
+    if (!ok) {
+      result = false;
+      const std::string reason = "Systemfehler:" + std::to_string(LastErrorCode) + " " + LastErrorText;
+      FehlerOK(app_, msg + " fehlgeschlagen: " + reason);
+      ++app_.ErrorCount;
+      ++app_.ErrorCountAll;
+      Session().SetProgressCaption(msg + " fehlgeschlagen: ");
+      return false;
+    }
+    const std::string done = msg + " OK (" + std::to_string(attempt) + ")";
+    if (SummeLog()) MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + done);
+    Session().SetProgressCaption(done);
+    return true;
+  } catch (const std::exception& e) {
+    ErrorEntry("NetLogin", e.what());
+    return result;
+  }
+}
+
+}  // namespace kv

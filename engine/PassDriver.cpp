@@ -1,0 +1,355 @@
+// The pass driver Run: preparing modes -2 to 0, and the passes 1 to 7 with their roots,
+// suffixes, header, walk and statistics block.
+#include <cerrno>
+#include <exception>
+
+#include "engine/MemoText.h"
+#include "engine/RootCheck.h"
+#include "engine/Runner.h"
+#include "foundation/DateUtils.h"
+#include "foundation/DriveInfo.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/PathParts.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "jobs/ErrorReport.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+const char* PassTitle(int mode, bool move) {
+  switch (mode) {
+    case 1: return move ? "Verschieben" : "Kopieren";
+    case 2: return "Abgleichen L-Ziel";
+    case 3: return "Abgleichen L-2";
+    case 4: return "Kopieren L-4";
+    case 5: return "Löschen L-S";
+    case 6: return "Löschen L-X";
+    case 7: return "Abgleichen L-Vers";
+    default: return "";
+  }
+}
+
+std::string CountText(long long v) { return FormatInt64(16, v); }
+std::string SizeText(Currency v) { return FormatCurrWidth(16, 3, v); }
+
+}  // namespace
+
+void Engine::StatText(const std::string& label, const std::string& value) {
+  if (Checked("LogNotNullOnly") && Trim(value).empty()) return;
+  MemoAdd(Log().dxMemoAll, label + value);
+}
+
+void Engine::StatTextIf(const std::string& label, bool condition, const std::string& value) {
+  if (Checked("LogNotNullOnly") && (Trim(value).empty() || !condition)) return;
+  MemoAdd(Log().dxMemoAll, label + value);
+}
+
+void Engine::StatNumber(const std::string& text, long double number) {
+  if (Checked("LogNotNullOnly") && number == 0) return;
+  MemoAdd(Log().dxMemoAll, text);
+}
+
+void Engine::Run(int passMode) {
+  try {
+    if (Debug2) DebugTrace("Run Mode " + std::to_string(passMode));
+    RunStatus(passMode);
+    PassMode = passMode;
+    FileScan1.ReFresh = Checked("OptAnzeige");
+    FileScan2.ReFresh = FileScan1.ReFresh;
+    LogFolder = Expand(Text("LogPfad"));
+    CurLogFolder = LogFolder;
+  } catch (const std::exception& e) {
+    ErrorEntry("Run(init)", e.what());
+  }
+  try {
+    if (passMode == -2) {
+      ClearFileCounters();
+      ClearErrorCounters(app_);
+    }
+    if (passMode == -1) {
+      app_.A_Halt.Tag = 0;
+      LogBook& l = Log();
+      for (StringList* m : {&l.dxMemoDir, &l.dxMemoFile, &l.dxMemoAll, &l.dxMemoErr, &l.dxMemoExt, &l.dxMemoHtml,
+                            &l.dxMemoSql})
+        m->Clear();
+      if (OnNewLogBook) OnNewLogBook();
+    }
+    if (passMode == 0) {
+      ClearDirCounters();
+      Files.DoitCount = 0;
+      Files.doitSize = 0;
+      if (Checked("OptZielMax")) {
+        Blocks.BlockSoll = Value("ZielMax") * 1024 * kCurrencyScale;
+      } else {
+        const std::int64_t avail = GetAvailableSize(Text("ZielPfad"));
+        Blocks.BlockSoll = static_cast<Currency>(static_cast<long double>(avail) * kCurrencyScale / 1024);
+      }
+      Blocks.BlockIst = Blocks.BlockFehl = Blocks.BlockSum = 0;
+      Blocks.DateiIst = Blocks.DateiFehl = Blocks.DateiSum = 0;
+      for (TFileScan* scan : {&FileScan1, &FileScan2}) {
+        if (Checked("OptNurDatum")) {
+          scan->SetMinDate(O("VonDatum").Date() + O("VonZeit").Time());
+          scan->SetMaxDate(O("BisDatum").Date() + O("BisZeit").Time());
+        } else {
+          scan->SetMinDate(-9.2233720368547758e18);
+          scan->SetMaxDate(9.2233720368547758e18);
+        }
+        scan->SizeFilter = Checked("OptNurGroesse");
+        scan->MinSize = scan->SizeFilter ? static_cast<std::int32_t>(Value("VonGroesse")) : 0;
+        scan->MaxSize = scan->SizeFilter ? static_cast<std::int32_t>(Value("BisGroesse")) : 0;
+      }
+    }
+    if (passMode <= 0) errno = 0;
+  } catch (const std::exception& e) {
+    ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
+  }
+  if (passMode >= 1 && passMode <= 7) {
+    bool walk = true;
+    try {
+      PassRoots(passMode);
+      walk = !RootsOverlap(passMode);
+    } catch (const std::exception& e) {
+      walk = false;
+      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
+    }
+    try {
+      if (walk) PassWalk(passMode);
+    } catch (const std::exception& e) {
+      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
+    }
+    try {
+      if (SummeLog()) Statistics();
+    } catch (const std::exception& e) {
+      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
+    }
+  }
+  RunStatus(6);
+}
+
+void Engine::PassRoots(int mode) {
+  const std::string such = Text("SuchPfad");
+  const std::string ziel = Text("ZielPfad");
+  const std::string version = Text("VersionPfad");
+  const std::string archiv = Text("ArchivPfad");
+  TargetRootHasVar = VersionRootHasVar = ArchiveRootHasVar = Archive2RootHasVar = false;
+  switch (mode) {
+    case 1:
+      SourceRoot = Expand(such);
+      TargetRoot = ziel;
+      break;
+    case 2:
+    case 3:
+    case 5:
+      SourceRoot = Expand(ziel);
+      TargetRoot = Expand(such);
+      break;
+    case 4:
+    case 6:
+      SourceRoot = Expand(such);
+      TargetRoot = Expand(ziel);
+      break;
+    case 7:
+      SourceRoot = Expand(version);
+      TargetRoot = Expand(such);
+      break;
+    default:
+      break;
+  }
+  if (mode == 1) {
+    VersionRoot = version;
+    ArchiveRoot = archiv;
+    TargetRootHasVar = TargetRoot.find('%') != std::string::npos;
+    VersionRootHasVar = VersionRoot.find('%') != std::string::npos;
+    ArchiveRootHasVar = ArchiveRoot.find('%') != std::string::npos;
+  } else {
+    VersionRoot = Expand(version);
+    ArchiveRoot = Expand(archiv);
+  }
+  Archive2Root = Expand(Text("ArchivPfad2"));
+
+  const bool all = Checked("OptQuellAll");
+  if (!Checked("OptOnePfad") && (all || Checked("OptQuelPfad"))) {
+    auto P = [&](const std::string& x) { return all ? ComputerPath(x) : PathWithoutDrive(x); };
+    auto Q = [&](const std::string& x) { return all ? x : PathWithoutDrive(x); };
+    // An empty root stays empty: a suffix alone would name a folder of the file-system root.
+    auto add = [](std::string& root, const std::string& tail) {
+      if (!root.empty()) root += "/" + tail;
+    };
+    const std::string S0 = SourceRoot;
+    const std::string T0 = TargetRoot;
+    const bool archivPfad = Checked("OptArchivPfad");
+    switch (mode) {
+      case 1: {
+        add(TargetRoot, P(S0));
+        add(VersionRoot, P(S0));
+        const std::string a = archivPfad ? Q(TargetRoot) : P(S0);
+        add(ArchiveRoot, a);
+        add(Archive2Root, a);
+        break;
+      }
+      case 3: {
+        add(TargetRoot, P(S0));
+        add(VersionRoot, Q(TargetRoot));
+        const std::string a = archivPfad ? P(S0) : Q(TargetRoot);
+        add(ArchiveRoot, a);
+        add(Archive2Root, a);
+        break;
+      }
+      case 4:
+        add(TargetRoot, P(S0));
+        add(VersionRoot, Q(TargetRoot));
+        add(ArchiveRoot, Q(TargetRoot));
+        add(Archive2Root, Q(TargetRoot));
+        break;
+      case 2:
+      case 6:
+      case 7: {
+        add(SourceRoot, P(T0));
+        add(VersionRoot, P(T0));
+        const std::string a = archivPfad ? Q(SourceRoot) : P(T0);
+        add(ArchiveRoot, a);
+        add(Archive2Root, a);
+        break;
+      }
+      case 5:
+        add(SourceRoot, P(T0));
+        add(VersionRoot, P(T0));
+        add(ArchiveRoot, P(T0));
+        add(Archive2Root, P(T0));
+        break;
+      default:
+        break;
+    }
+  }
+  if (mode == 1) Archive2RootHasVar = Archive2Root.find('%') != std::string::npos;
+
+  if (SummeLog()) MemoAdd(Log().dxMemoAll, JobOptionsText("| ", PassTitle(mode, Checked("OptMove"))));
+
+  SourceRoot = NormalizePath(SourceRoot);
+  if (!NulTarget) TargetRoot = NormalizePath(TargetRoot);
+  VersionRoot = NormalizePath(VersionRoot);
+  ArchiveRoot = NormalizePath(ArchiveRoot);
+  Archive2Root = NormalizePath(Archive2Root);
+  CurSourceFolder = SourceRoot;
+  CurTargetFolder = TargetRoot;
+  CurVersionFolder = VersionRoot;
+  CurArchiveFolder = ArchiveRoot;
+  CurArchive2Folder = Archive2Root;
+
+  if (SummeLog()) {
+    const std::string q = Expand(SourceRoot);
+    const std::string z = Expand(TargetRoot);
+    StatText("|  Q.Ordner = ", mode == 5 ? z : q);
+    StatText("|  Z.Ordner = ", mode == 5 ? q : z);
+    StatTextIf("|  Version  = ", Checked("OptVersion"), Expand(VersionRoot));
+    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), Expand(ArchiveRoot));
+    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), Expand(Archive2Root));
+    StatText("|  Dateien  = ", Text("SuchDatei"));
+    StatText("|  Filter   = ", Text("FilterDatei"));
+    StatText("|   Start: ", DateTimeStampText(Now()));
+  }
+}
+
+bool Engine::RootsOverlap(int mode) {
+  // Renaming programs work on the source folder itself: identical roots are their
+  // purpose (the copier never copies or moves a file onto itself).
+  const bool renames = (Checked("APVD1") && ContainsText("xren", Trim(Text("APVDPR")), false)) ||
+                       (Checked("APND1") && ContainsText("xren", Trim(Text("APNDPR")), false));
+  const std::string walked = Expand(SourceRoot);
+  struct Pair {
+    std::string other;
+    bool active;
+  };
+  const bool nul = NulTarget || IsNullTarget(Trim(TargetRoot));
+  const Pair pairs[] = {{Expand(TargetRoot), !nul},
+                        {Expand(ArchiveRoot), Checked("OptArchiv") && mode != 4},
+                        {Expand(Archive2Root), Checked("OptArchiv2") && mode != 4},
+                        {Expand(VersionRoot), Checked("OptVersion") && mode != 7}};
+  bool first = true;
+  for (const Pair& p : pairs) {
+    const bool isTarget = first;
+    first = false;
+    if (!p.active || p.other.empty() || walked.empty()) continue;
+    if (!kv::RootsOverlap(walked, p.other)) continue;
+    if (isTarget && renames && (mode == 1 || mode == 3) && SameRoot(walked, p.other)) continue;
+    Report("Quell- und Zielordner überschneiden sich" + kCRLF + "  " + walked + kCRLF + "  " + p.other);
+    return true;
+  }
+  return false;
+}
+
+void Engine::PassWalk(int mode) {
+  FileScan1.Pause = FileScan2.Pause = static_cast<int>(Value("CopyPause"));
+  FileScan1.BufferSize = FileScan2.BufferSize = static_cast<int>(Value("CopyBlockSize") * 1024);
+  const std::string include = Expand(Text("SuchDatei"));
+  const std::string exclude = Expand(Text("FilterDatei"));
+  TFileScan& scan = mode == 4 ? FileScan2 : FileScan1;
+  const char* name = mode == 4 ? "FileScan2" : "FileScan1";
+  if (mode == 4) {
+    FileScan1.RecurseDirs = false;
+    FileScan2.RecurseDirs = true;
+    FileScan2.SetIncludeMasks(include);
+    FileScan2.SetExcludeMasks(exclude);
+  } else {
+    FileScan1.RecurseDirs = Checked("OptSubPfad");
+  }
+  FileScan1.SetIncludeMasks(include);
+  FileScan1.SetExcludeMasks(exclude);
+  if (!app_.HaltRequested()) {
+    const std::string& folder = mode == 4 ? CurTargetFolder : CurSourceFolder;
+    if (Debug2) {
+      DebugTrace(name);
+      DebugTrace(std::string(name) + ".find " + folder);
+    }
+    scan.Scan(folder);
+    if (Debug2) DebugTrace(std::string(name) + ".ende " + folder);
+  }
+  if (!scan.LastError().empty())
+    MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + name + ".LastError " + scan.LastError());
+}
+
+void Engine::Statistics() {
+  StringList& all = Log().dxMemoAll;
+  const FileCounters& f = Files;
+  MemoAdd(all, "|   Ende : " + DateTimeStampText(Now()));
+  MemoAdd(all, "|   Laufzeit");
+  MemoAdd(all, "|     Bearbeitet    : " + Display.doitTime);
+  MemoAdd(all, "|     Kopiert       : " + Display.copyTime);
+  MemoAdd(all, "|   Ordner");
+  MemoAdd(all, "|     Bearbeitet    : " + CountText(Dirs.DirCount));
+  StatNumber("|     Angelegt      : " + CountText(Dirs.mdCount), Dirs.mdCount);
+  StatNumber("|     Gelöscht      : " + CountText(Dirs.rdCount), Dirs.rdCount);
+  MemoAdd(all, "|   Dateien");
+  const std::pair<const char*, long long> counts[] = {
+      {"|     Bearbeitet    : ", f.DoitCount},   {"|     Kopiert Neu   : ", f.CopyCount},
+      {"|     Aktualisiert  : ", f.UpdateCount}, {"|     Überschrieben : ", f.DownCount},
+      {"|     Identisch     : ", f.OverCount},   {"|     Archiviert    : ", f.ArcCount},
+      {"|     Versioniert   : ", f.VerCount},    {"|     Gelöscht      : ", f.DelCount},
+      {"|     Übersprungen  : ", f.SkipCount},   {"|     Gefiltert     : ", f.FiltCount},
+      {"|     Fehlerhaft    : ", app_.ErrorCount}};
+  for (const auto& [label, v] : counts) StatNumber(label + CountText(v), v);
+  MemoAdd(all, "|   Datenmenge in KB");
+  const std::pair<const char*, Currency> sizes[] = {
+      {"|     Bearbeitet    : ", f.doitSize},   {"|     Kopiert       : ", f.CopySize},
+      {"|     Aktualisiert  : ", f.UpdateSize}, {"|     Überschrieben : ", f.DownSize},
+      {"|     Identisch     : ", f.OverSize},   {"|     Archiviert    : ", f.ArcSize},
+      {"|     Versioniert   : ", f.VerSize},    {"|     Gelöscht      : ", f.DelSize},
+      {"|     Übersprungen  : ", f.SkipSize},   {"|     Gefiltert     : ", f.FiltSize},
+      {"|     Fehlerhaft    : ", app_.ErrorSize}};
+  for (const auto& [label, v] : sizes) StatNumber(label + SizeText(v), static_cast<long double>(v));
+  MemoAdd(all, "|   Geschwindigkeit KB/Sek");
+  StatNumber("|     Bearbeitet    : " + SizeText(Display.doitByte * kCurrencyScale), Display.doitByte);
+  StatNumber("|     Kopiert       : " + SizeText(Display.copyByte * kCurrencyScale), Display.copyByte);
+  MemoAdd(all, "|   Fehler ");
+  const std::pair<const char*, long long> errors[] = {{"|     Extern        : ", app_.ErrorExtern},
+                                                      {"|     Html          : ", app_.ErrorHtml},
+                                                      {"|     Daten         : ", app_.ErrorSql},
+                                                      {"|     Alle Aufträge : ", app_.ErrorCountAll}};
+  for (const auto& [label, v] : errors) StatNumber(label + CountText(v), v);
+}
+
+}  // namespace kv

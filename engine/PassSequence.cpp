@@ -1,0 +1,188 @@
+// The pass sequence of the copy modes and the folder checks that guard the passes.
+#include <exception>
+
+#include "engine/FastCopy.h"
+#include "engine/MemoText.h"
+#include "engine/Runner.h"
+#include "foundation/DateUtils.h"
+#include "foundation/DriveInfo.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/PathParts.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "jobs/ErrorReport.h"
+#include "jobs/ReleaseWindow.h"
+#include "platform/EventPump.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+void Engine::Report(const std::string& message, bool showCaption) {
+  if (showCaption) {
+    Session().SetProgressCaption(message);
+    ProcessMessages();
+  }
+  FehlerOK(app_, message);
+  ++app_.ErrorCount;
+  ++app_.ErrorCountAll;
+}
+
+void Engine::JobRun() {
+  int step = 0;
+  try {
+    DebugTrace("JobRun Start");
+    auto trace = [&](int n) {
+      step = n;
+      if (Debug2) DebugTrace("JobRun 1." + std::to_string(n));
+    };
+    trace(1);
+    DirOnlyList.Clear();
+    DirTreeList.Clear();
+    if (Checked("OptDirInclude") || Checked("OptDirExclude")) {
+      const CheckList& list = Session().DirExcludeList;
+      for (const CheckListItem& item : list.Items) {
+        const std::string folder = IncludeBackslashW(item.text);
+        if (item.state == CheckState::Checked) DirTreeList.Add(folder);
+        else if (item.state == CheckState::Grayed) DirOnlyList.Add(folder);
+      }
+    }
+    trace(2);
+    OpLetter = Checked("OptMove") ? "M" : "C";
+    trace(3);
+    if (!ChkFreigabeZeit(app_)) return;
+    trace(4);
+    if (ChkDiskFree() && LoginsOk && !Checked("OptExtern")) {
+      trace(5);
+      if (Checked("OptSync")) {
+        if (ZCheck()) Run(3);
+        if (QZCheck()) Run(1);
+      } else if (Checked("OptAbgleich")) {
+        if (QZCheck()) {
+          Run(2);
+          if (Checked("OptVersAbgleich")) Run(7);
+          Run(1);
+        }
+      } else if (Checked("OptZielAll")) {
+        if (QZCheck()) Run(4);
+      } else if (Checked("OptDelete")) {
+        if (ZCheck()) Run(5);
+      } else if (Checked("OptDelete2")) {
+        // No folder check here; the pass driver refuses overlapping roots itself.
+        Run(6);
+      } else if (QZCheck()) {
+        Run(1);
+      }
+    }
+    trace(9);
+    if (SummeLog()) MemoAdd(Log().dxMemoAll, "|.");
+  } catch (const std::exception& e) {
+    std::string n = std::to_string(step);
+    while (n.size() < 3) n.insert(0, " ");
+    MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .JobRun:" + n + " " + e.what());
+  }
+}
+
+bool Engine::ZCheck() {
+  bool ok = true;
+  try {
+    const std::string target = Trim(Expand(Text("ZielPfad")));
+    if (!DirExistsW(target)) {
+      ok = false;
+      Report("Zielordner wurde nicht gefunden" + kCRLF + "  " + target);
+    }
+    if (Checked("OptArchiv")) {
+      const std::string drive = DrivePart(Trim(Expand(Text("ArchivPfad"))));
+      if (!DriveExists(drive)) {
+        ok = false;
+        Report("Archivordner wurde nicht gefunden" + kCRLF + "  " + drive);
+      }
+    }
+  } catch (const std::exception& e) {
+    ErrorEntry("ZCheck", e.what());
+  }
+  return ok;
+}
+
+bool Engine::QZCheck() {
+  bool ok = true;
+  try {
+    const std::string source = Trim(Expand(Text("SuchPfad")));
+    const std::string target = Trim(Expand(Text("ZielPfad")));
+    const bool renames = (Checked("APVD1") && ContainsText("xren", Trim(Text("APVDPR")), false)) ||
+                         (Checked("APND1") && ContainsText("xren", Trim(Text("APNDPR")), false));
+    if (!renames && source == target) {
+      ok = false;
+      Report("Quell- und Zielordner sind identisch" + kCRLF + "  " + source + kCRLF + "  " + target, false);
+    }
+    const std::string sDrive = DrivePart(source);
+    auto labelChecks = [&](const char* labelOpt, const char* serialOpt, const std::string& drive,
+                           const std::string& tail, const char* labelText, const char* serialText) {
+      const std::string label = Trim(Text(labelOpt));
+      if (!label.empty()) {
+        const std::string actual = GetVolumeLabel(drive);
+        if (label != actual) {
+          ok = false;
+          Report(labelText + label + " <> " + drive + "-Label:" + actual + kCRLF + "  " + tail);
+        }
+      }
+      const std::string serial = Trim(Text(serialOpt));
+      if (!serial.empty()) {
+        const std::string actual = GetVolumeSerial(drive);
+        if (serial != actual) {
+          ok = false;
+          Report(serialText + serial + " <> " + drive + "-Seriennummer:" + actual + kCRLF + "  " + tail);
+        }
+      }
+    };
+    labelChecks("Opt_QLW_Label", "Opt_QLW_Serial", sDrive, source, "Quell-LW-Label:", "Quell-LW-Seriennummer:");
+    if (!DirExistsW(source)) {
+      ok = false;
+      Report("Quellordner wurde nicht gefunden" + kCRLF + "  " + source);
+    }
+    NulTarget = AnsiUpperCase(target) == "NUL" || IsNullTarget(target);
+    if (!NulTarget) {
+      const std::string tDrive = DrivePart(target);
+      labelChecks("Opt_ZLW_Label", "Opt_ZLW_Serial", tDrive, tDrive, "Ziel-LW-Label:", "Ziel-LW-Seriennummer:");
+      // A network path is reached through its mount point; it is never created under
+      // its own name, which would be a folder of the local root.
+      const bool local = !target.empty() && target[0] == '/' && PathDrivePrefix(target).empty();
+      if (DriveExists(tDrive)) {
+        if (!DirExistsW(target) && local) ForceDirsW(target);
+        if (!DirExistsW(target)) {
+          ok = false;
+          Report("Ziel-Ordner: suchen/anlegen" + kCRLF + "  " + target);
+        }
+      } else if (!DirExistsW(target)) {
+        if (!(local && ForceDirsW(target))) {
+          ok = false;
+          const std::string msg = "Ziel-Ordner: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + target;
+          if (Debug2) {
+            DebugTrace("Ziel-Laufwerk: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + tDrive);
+            DebugTrace("? Drive Exist " + tDrive);
+            DebugTrace("? Path Exist " + target);
+          }
+          Report(msg);
+        }
+      }
+    }
+    if (Checked("OptArchiv")) {
+      const std::string drive = DrivePart(Trim(Expand(Text("ArchivPfad"))));
+      if (!DriveExists(drive)) {
+        ok = false;
+        Report("Archivordner wurde nicht gefunden" + kCRLF + "  " + drive);
+      }
+    }
+    if (Checked("OptVersion")) {
+      const std::string drive = DrivePart(Trim(Expand(Text("VersionPfad"))));
+      if (!DriveExists(drive)) {
+        ok = false;
+        Report("Versionsordner wurde nicht gefunden" + kCRLF + "  " + drive);
+      }
+    }
+  } catch (const std::exception& e) {
+    ErrorEntry("QZCheck", e.what());
+  }
+  return ok;
+}
+
+}  // namespace kv

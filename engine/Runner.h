@@ -1,0 +1,226 @@
+#pragma once
+// The copy engine without a window: the run of jobs, the job execution with its
+// repetitions, the pass sequence of the copy modes, the pass driver with its roots and
+// statistics, the folder and file events of the walks and the source and target
+// comparison. The window's actions call in here under their old names; the window
+// itself is reached only through AppState (options, log book, flags, WindowHost).
+//
+// One Engine per AppState. Everything runs on the GUI thread. The per-file actions
+// (copy, move, archive, version, delete) are DoCopyFile and DoDelFile (CopyPass.cpp).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/Counters.h"
+#include "engine/FileScan.h"
+#include "engine/RunServices.h"
+#include "jobs/AppState.h"
+#include "platform/StringList.h"
+
+namespace kv {
+
+// What the statistics page and the status bar show of a run. The window reads it when
+// the engine asks for a refresh (WindowHost::RefreshRunDisplay).
+struct RunDisplay {
+  std::string AktPfad, AktZiel, AktVersion, AktArchiv, AktArchiv2;
+  std::string AktDatei, AktDatum, AktAttrib;
+  Currency AktSize = 0;
+  std::string ZielDatum, ZielAttrib;
+  Currency ZielSize = 0;
+  std::string doitTime, copyTime;
+  std::int64_t doitByte = 0, doitFile = 0, copyByte = 0;  // rates per time unit
+  int StatusMode = 6;         // pass mode of the last RunStatus
+  std::string RunStatusText;  // its status text, shown behind the job name
+};
+
+// Placeholder expansion of job texts at a time base (getkarvenovar).
+using VarExpander = std::function<std::string(AppState& app, std::string_view text, TDateTime base)>;
+
+// Per-file state of the file event, shared with DoCopyFile and DoDelFile.
+struct FileContext {
+  std::string Path;               // walked folder with trailing "/"
+  const FindRecord* Data = nullptr;
+  bool* cancel = nullptr;
+  int FileVerdict = 0;
+  int ArchiveFlag = 0;
+  int VersionFlag = 0;
+};
+
+class Engine {
+ public:
+  explicit Engine(AppState& app, RunServices* services = nullptr);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  AppState& App() { return app_; }
+  JobSession& Session() { return app_.Session; }
+  LogBook& Log() { return app_.Log; }
+  RunServices& Services() { return *services_; }
+  void SetServices(RunServices* services) { services_ = services ? services : &DefaultRunServices(); }
+  // Replaces the expansion (the job variables); empty: the foundation's placeholders.
+  void SetExpander(VarExpander expander);
+  // getkarvenovar at RunStartTime, or at the given time base.
+  std::string Expand(std::string_view text);
+  std::string ExpandAt(std::string_view text, TDateTime base);
+
+  // ---- run of jobs -------------------------------------------------------------
+  void A_StartExecute();
+  void A_HaltExecute();
+  void A_BeendenExecute();
+  void A_CloseAllExecute();
+  // The single start: the single-job mark, then A_StartExecute.
+  void A_SelectedExecute();
+  // The deferred-start timer's tick: a run when armed, the single-job mark cleared,
+  // closing the window after "/stop".
+  void Timer1Timer();
+
+  // ---- job execution -----------------------------------------------------------
+  void JobStart();
+  void JobInit();
+  void JobEnde();
+  void NetLogins();
+  bool NetLogin(bool enabled, const std::string& user, const std::string& password,
+                const std::string& path);
+  void JobHtmlDatenRun();
+
+  // ---- pass sequence and pass driver --------------------------------------------
+  void JobRun();
+  bool QZCheck();
+  bool ZCheck();
+  void Run(int passMode);
+
+  // ---- run status ----------------------------------------------------------------
+  void RunStatus(int passMode);
+  void Anzeige(const std::string& reason);
+  std::string JobOptionsText(const std::string& prefix, const std::string& title);
+  std::string OptionStateText(const std::string& option, bool showUnchecked, bool lineEnd, int indent);
+
+  // ---- folder and file events ----------------------------------------------------
+  void FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir);
+  void FileScan1ChkDir(const std::string& Name, bool& cancel);
+  void FileScan1ChDirBack(const std::string& Name);
+  void FileScan1DoitFile(const std::string& Path, const FindRecord& Data, bool& cancel);
+  void FileScan1SkipFile(const std::string& Path, const FindRecord& Data, bool& cancel);
+  void FileScan2ChDir(const std::string& Name, bool& cancel, bool& skipDir);
+  bool CheckInclude(const std::string& folder);
+  bool CheckExclude();
+  void MakeEmptyTargetDir();
+  bool ChkDiskFree();
+  bool ChkDiskFreeAll();
+  // The stop test of the handlers: halt mark, a broken job (kvnBreak), a closed release
+  // window, and with the disk test a target that is full.
+  bool StopTest(bool withDiskTest);
+
+  // ---- comparison ----------------------------------------------------------------
+  int ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V);
+  bool ChkOptionsAge(const FindRecord& file, std::uint32_t reference);
+  bool ChkOptionsAge(const std::string& path, std::uint32_t reference);
+  bool ChkOptionsAtr(const FindRecord& file, const std::string& path, int required);
+  bool ChkOptionsAtr(const std::string& path, int required);
+  bool ChkOverwriteAtr(const std::string& target);
+  // The target's record read once: ChkOverwriteAtr of a path just read by getZielInfo.
+  bool ChkOverwriteAtr(const FindRecord* target);
+  bool getZielInfo(const std::string& path, FindRecord& out);
+  static std::string AttribToStr(int attributes);
+  // The packed local last-write time; -1 when the file is missing.
+  static std::int64_t PackedFileAge(const std::string& path);
+  static std::int64_t PackedFileAge(const FindRecord& r);
+
+  // ---- per-file actions (CopyPass.cpp) -------------------------------------------
+  void DoCopyFile();
+  void DoDelFile();
+
+  // ---- counters ------------------------------------------------------------------
+  void ClearFileCounters();
+  void ClearDirCounters();
+
+  // ---- run state ---------------------------------------------------------------
+  // The pass of the running call of Run (-2 .. 7).
+  int PassMode = 6;
+  std::string SourceRoot, TargetRoot, VersionRoot, ArchiveRoot, Archive2Root;
+  std::string CurSourceFolder, CurTargetFolder, CurVersionFolder, CurArchiveFolder, CurArchive2Folder;
+  bool TargetRootHasVar = false, VersionRootHasVar = false, ArchiveRootHasVar = false,
+       Archive2RootHasVar = false;
+  std::string LogFolder, CurLogFolder;
+  bool FolderExcluded = false;
+  // Group text of the grouped target layout (empty: an ordinary folder event).
+  std::string GroupText;
+  StringList DirTreeList, DirOnlyList;
+  std::string OpLetter = "C";
+
+  // Set per repetition by JobInit.
+  std::uint32_t AgeReference = 0;
+  TDateTime ArchiveBitReference = 0;
+  int SourceAttrMask = 0, CopyAttrMask = 0xFFFF, TargetAttrSet = 0, TargetAttrKeep = 0xFFFF;
+  bool LoginsOk = true;
+  int SystemCommand = 0;
+  // The moment the run phase started (not per repetition).
+  TDateTime RunStartStamp = 0;
+
+  DirCounters Dirs;
+  FileCounters Files;
+  BlockCounters Blocks;
+  RunDisplay Display;
+  // The current target's record, read by getZielInfo.
+  FindRecord TargetFindData;
+  // The file being handled by the file event.
+  FileContext File;
+  // The Sync tab's search is running (it forces the test option).
+  bool SyncSearchActive = false;
+
+  TFileScan FileScan1;
+  TFileScan FileScan2;
+
+  // What the halt action stops besides the run (the window wires them): the folder
+  // monitors (stopped and unlinked from their jobs) and the automatic mode's plan list.
+  std::function<void()> OnStopMonitors;
+  std::function<void()> OnClearPlan;
+  // A new log book (pass mode -1): the protocol clears its job-description lists.
+  std::function<void()> OnNewLogBook;
+
+  // Options by name, the control looked up once.
+  Option& O(const char* name);
+  bool Checked(const char* name) { return O(name).Checked(); }
+  bool CheckedOrGrayed(const char* name) { return O(name).State() != CheckState::Unchecked; }
+  bool Grayed(const char* name) { return O(name).State() == CheckState::Grayed; }
+  std::string Text(const char* name) { return O(name).Text(); }
+  long long Value(const char* name) { return O(name).Value(); }
+  bool SummeLog() { return CheckedOrGrayed("SummeLog"); }
+  // One entry of the error memo: time stamp, " .", tag, " ", message.
+  void ErrorEntry(const std::string& tag, const std::string& message);
+
+ private:
+  void StartArm();
+  void StartRunPhase();
+  void RunHeader();
+  void RunJobs();
+  void RunEnd();
+  void GlobalProgram(bool before, const char* traceOnFail);
+  void ProgramAfterJob();
+  bool RunProgram(const char* enable, const char* program, const char* params, const char* waitSecs,
+                  const char* endAfterWait, const char* wait, const char* trace);
+  void PassRoots(int mode);
+  void PassWalk(int mode);
+  void Statistics();
+  bool RootsOverlap(int mode);
+  void Report(const std::string& message, bool showCaption = true);
+  // The statistics lines: with LogNotNullOnly checked empty values and zeros are left out.
+  void StatText(const std::string& label, const std::string& value);
+  void StatTextIf(const std::string& label, bool condition, const std::string& value);
+  void StatNumber(const std::string& text, long double number);
+  void ExcludedFromLists(const std::string& folder);
+  bool ReleaseClosed();
+  void PumpDisplay(bool force);
+  void RemoveIfEmpty(const std::string& folder);
+
+  AppState& app_;
+  RunServices* services_;
+  VarExpander expander_;
+  std::unordered_map<const char*, Option*> options_;
+  int displaySecondParity_ = -1;
+  std::int64_t nextPumpMs_ = 0;
+};
+
+}  // namespace kv
