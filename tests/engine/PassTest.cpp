@@ -358,3 +358,25 @@ TEST_F(PassTest, EmptyFoldersMadeAndRemoved) {
 
 }  // namespace
 }  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+TEST_F(PassTest, PassTitleWithOptionStates) {
+  EXPECT_EQ(engine.JobOptionsText("| ", "Kopieren"), "| Kopieren");
+  Gray("SummeLog");
+  Check("OptSubPfad");
+  Check("OptTest", false);
+  const std::string block = engine.JobOptionsText("| ", "Kopieren");
+  StringList lines;
+  MemoAdd(lines, block);
+  EXPECT_EQ(lines[0], "| Kopieren| ");
+  EXPECT_EQ(lines[1], "|   Einstellungen-Ordner");
+  EXPECT_EQ(lines[2], "|     [ ]-" + Opt("OptTest").Caption());
+  EXPECT_EQ(lines[4], "|     [x]-" + Opt("OptSubPfad").Caption());
+  EXPECT_EQ(lines[lines.Count() - 1].rfind("|     [", 0), 0u);
+  EXPECT_EQ(engine.OptionStateText("OptTest", false, true, 4), "");
+}
+
+}  // namespace
+}  // namespace kv::test
