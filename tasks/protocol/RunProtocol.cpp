@@ -12,6 +12,7 @@
 #include "foundation/Placeholders.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
+#include "jobs/ErrorReport.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 #include "tasks/protocol/ProtocolFile.h"
@@ -72,11 +73,7 @@ std::string RunProtocol::Expand(const std::string& text, TDateTime time) const {
   return getkarvenovar(text, time, app_.Session, Env, SecretForm::Masked).text;
 }
 
-void RunProtocol::DebugMemoLine(const std::string& text) {
-  if (OptText(app_.Session, "ProgDashboardModul") == "debug" &&
-      OptText(app_.Session, "ProgDashboardTyp") != "debug")
-    app_.Log.dxMemoSystem.Add(text);
-}
+void RunProtocol::DebugMemoLine(const std::string& text) { kv::DebugMemoLine(app_, text); }
 
 void RunProtocol::ErrLine(const std::string& text) { app_.Log.dxMemoErr.Add(text); }
 
