@@ -1,2 +1,84 @@
-// Program entry.
-int main() { return 0; }
+// Program entry: the foundation's start-up, the application object (on Qt's offscreen
+// platform when there is no display), the main window with its start-up, the tray or
+// the normal start, the message loop, the foundation's shut-down and the exit status.
+#include <QApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "foundation/Sound.h"
+#include "foundation/Startup.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/UiHost.h"
+#include "foundation/ui/QtUiHost.h"
+#include "jobs/AppState.h"
+#include "jobs/OptionString.h"
+#include "jobs/ProgramStart.h"
+#include "platform/EventPump.h"
+
+namespace {
+
+bool NoDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (!x || !*x) && (!w || !*w);
+}
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// The offscreen platform reports what it cannot do with a window; nobody needs that.
+void MessageFilter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QLatin1String("propagateSizeHints"))) return;
+  if (g_qtHandler) g_qtHandler(type, context, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kv::SetCommandLineArgs(argc, argv);
+  // Without a display the program still runs (a server, CI): nothing is shown.
+  if (NoDisplay() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  kv::FoundationStartup();
+  int status = 0;
+  {
+    g_qtHandler = qInstallMessageHandler(MessageFilter);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KARVENO"));
+    QApplication::setApplicationDisplayName(QStringLiteral("KARVENO"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
+    kv::SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
+    // Without anybody to answer, boxes must not wait: they answer as in the silent mode.
+    kv::QtUiHost uiHost;
+    if (!headless) {
+      kv::SetUiHost(&uiHost);
+      kv::SetBeepHandler([] { QApplication::beep(); });
+    }
+
+    kv::AppState app;
+    const kv::StartInput in = kv::CurrentStartInput();
+    {
+      kv::TKARVENOF window(app, in);
+      if (window.StartResult().endProgram) {
+        std::fprintf(stderr, "%s\n", window.StartResult().report.c_str());
+        status = app.ExitCode ? app.ExitCode : 1;
+      } else {
+        if (kv::TrayRequested(in.args)) window.StartInTray();
+        else window.show();
+        application.exec();
+        status = app.ExitCode;
+        // Without a window the error memo goes to standard error.
+        if (headless)
+          for (int i = 0; i < app.Log.dxMemoErr.Count(); ++i)
+            std::fprintf(stderr, "%s\n", kv::MaskPasswordSwitches(app.Log.dxMemoErr[i], " ,").c_str());
+      }
+    }
+    kv::SetUiHost(nullptr);
+    kv::SetBeepHandler({});
+    kv::SetMessagePump({});
+  }
+  kv::FoundationShutdown();
+  return status;
+}

@@ -171,3 +171,33 @@ TEST_F(FirstShow, HaltAsksTheOtherCopiesAndClearRunsFirst) {
 
 }  // namespace
 }  // namespace kv
+
+#include "jobs/ProgramClose.h"
+
+namespace kv {
+namespace {
+
+TEST_F(FirstShow, TemporaryAndEmptyJobFilesAreDeletedAtClose) {
+  Show({});
+  const std::string temp = app.Session.JobFileName();
+  ASSERT_TRUE(app.TempJobFile);
+  ASSERT_TRUE(FileExists(temp));
+  CloseJobFile(app);
+  EXPECT_FALSE(PathExists(temp));
+
+  AppState kept;
+  kept.Session.ProgramPath = app.Session.ProgramPath;
+  in.args = {file};
+  FormNew(kept, in);
+  FormShow2(kept);
+  kept.Session.Opt("SaveKonfig").SetChecked(true);
+  CloseJobFile(kept);
+  EXPECT_TRUE(FileExists(file));  // a job file with content stays
+  ASSERT_TRUE(WriteFileAtomic(file, ""));
+  kept.Session.Opt("SaveKonfig").SetChecked(false);
+  CloseJobFile(kept);
+  EXPECT_FALSE(PathExists(file));  // an empty one goes
+}
+
+}  // namespace
+}  // namespace kv

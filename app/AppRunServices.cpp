@@ -1,0 +1,10 @@
+#include "app/AppRunServices.h"
+
+namespace kv {
+
+int AppRunServices::CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) {
+  (void)engine;
+  return kv::CloseOtherCopies(own_, progress);
+}
+
+}  // namespace kv
