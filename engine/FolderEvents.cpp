@@ -81,8 +81,8 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
     if (Checked("OptArchiv2")) CurArchive2Folder = Archive2Root + rel;
   }
   dbg(app_, 102);
-  Display.AktPfad = CurSourceFolder;
-  Display.AktZiel = CurTargetFolder;
+  ShowCurrent("AktPfad", Display.AktPfad, CurSourceFolder);
+  ShowCurrent("AktZiel", Display.AktZiel, CurTargetFolder);
   if (Checked("OptVersion") && !Text("VersionPfad").empty()) Display.AktVersion = CurVersionFolder;
   if (Checked("OptArchiv") && !Text("ArchivPfad").empty()) Display.AktArchiv = CurArchiveFolder;
   if (Checked("OptArchiv2") && !Text("ArchivPfad2").empty()) Display.AktArchiv2 = CurArchive2Folder;
@@ -224,7 +224,7 @@ void Engine::FileScan2ChDir(const std::string& Name, bool& cancel, bool& skipDir
   dbg(app_, 211);
   cancel = StopTest(true);
   CurTargetFolder = Name;
-  Display.AktZiel = Name;
+  ShowCurrent("AktZiel", Display.AktZiel, Name);
   dbg(app_, 212);
   FileScan1.Scan(CurSourceFolder);
   dbg(app_, 213);
@@ -260,8 +260,8 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   ++Files.DoitCount;
   Files.doitSize += FindDataSizeKB(Data);
   dbg(app_, 143);
-  Display.AktPfad = Path;
-  Display.AktDatei = Data.Name;
+  ShowCurrent("AktPfad", Display.AktPfad, Path);
+  ShowCurrent("AktDatei", Display.AktDatei, Data.Name);
   const TDateTime written = TFileScan::FindDataDate(Data.LastWriteTime);
   Display.AktDatum = written < 0 ? std::string("?") : DateTimeToStr(written);
   Display.AktSize = FindDataSizeKB(Data);

@@ -8,6 +8,7 @@
 #include "foundation/DateUtils.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Stopwatch.h"
+#include "jobs/JobListCommands.h"
 #include "platform/EventPump.h"
 
 namespace kv {
@@ -46,7 +47,16 @@ std::int64_t RateOf(int slot, std::int64_t count, std::int64_t factor) {
 void Engine::RunStatus(int passMode) {
   Display.StatusMode = passMode;
   Display.RunStatusText = StatusText(passMode);
+  app_.RunStatusSuffix = Display.RunStatusText;
+  EditJobChange(app_);
   PumpDisplay(true);
+}
+
+void Engine::ShowCurrent(const char* option, std::string& field, const std::string& value) {
+  field = value;
+  // The job variables of the current file (%qdatei%, %zdateiordner% ...) read the option.
+  Option& o = O(option);
+  if (o.Text() != value) o.SetText(value);
 }
 
 void Engine::PumpDisplay(bool force) {

@@ -22,7 +22,9 @@
 namespace kv {
 
 // What the statistics page and the status bar show of a run. The window reads it when
-// the engine asks for a refresh (WindowHost::RefreshRunDisplay).
+// the engine asks for a refresh (WindowHost::RefreshRunDisplay). AktPfad, AktZiel and
+// AktDatei are also written into the options of those names, which the job variables
+// of the current file read.
 struct RunDisplay {
   std::string AktPfad, AktZiel, AktVersion, AktArchiv, AktArchiv2;
   std::string AktDatei, AktDatum, AktAttrib;
@@ -214,6 +216,8 @@ class Engine {
   bool ReleaseClosed();
   void PumpDisplay(bool force);
   void RemoveIfEmpty(const std::string& folder);
+  // Sets a display field and the option of the same name (AktPfad, AktZiel, AktDatei).
+  void ShowCurrent(const char* option, std::string& field, const std::string& value);
 
   AppState& app_;
   RunServices* services_;
