@@ -300,7 +300,8 @@ void Engine::PassWalk(int mode) {
   FileScan1.SetIncludeMasks(include);
   FileScan1.SetExcludeMasks(exclude);
   if (!app_.HaltRequested()) {
-    const std::string& folder = mode == 4 ? CurTargetFolder : CurSourceFolder;
+    // A copy: the walk moves the current folders.
+    const std::string folder = mode == 4 ? CurTargetFolder : CurSourceFolder;
     if (Debug2) {
       DebugTrace(name);
       DebugTrace(std::string(name) + ".find " + folder);

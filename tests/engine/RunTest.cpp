@@ -283,6 +283,9 @@ TEST_F(RunTest, HeadlessRunFromTheCommandLineWalksTheTreeAndCloses) {
   EXPECT_EQ(engine.Files.DoitCount, 5);
   EXPECT_EQ(engine.Files.SkipCount, 1);
   EXPECT_EQ(engine.Dirs.DirCount, 3);
+  // The current file as the job variables read it.
+  EXPECT_FALSE(Opt("AktDatei").Text().empty());
+  EXPECT_EQ(Opt("AktPfad").Text(), engine.Display.AktPfad);
   EXPECT_TRUE(Has(app.Log.dxMemoAll, "| Kopieren"));
   EXPECT_TRUE(app.Log.dxMemoErr.Empty()) << app.Log.dxMemoErr.Text();
   EXPECT_FALSE(app.Session.RunActive);
