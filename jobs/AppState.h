@@ -70,7 +70,9 @@ struct AppState {
   long long ErrorExtern = 0;
   long long ErrorHtml = 0;
   long long ErrorSql = 0;
-  long long ErrorSize = 0;      // KB of the failed files
+  // Size of the failed files in KB of 1000 bytes, as a currency value (four decimals:
+  // one byte is 10), like the engine's size counters.
+  long long ErrorSize = 0;
 
   // Start-up state (filled by FormNew, read by the first show and the close).
   std::string CmdLineText;      // the process command line, only searched for "/htmlurl="
