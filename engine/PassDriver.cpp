@@ -269,6 +269,11 @@ bool Engine::RootsOverlap(int mode) {
                         {Expand(ArchiveRoot), Checked("OptArchiv") && mode != 4},
                         {Expand(Archive2Root), Checked("OptArchiv2") && mode != 4},
                         {Expand(VersionRoot), Checked("OptVersion") && mode != 7}};
+  // An empty root would make every path of the pass a path below the file-system root.
+  if (Trim(walked).empty() || (!nul && Trim(pairs[0].other).empty())) {
+    Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + walked + kCRLF + "  " + pairs[0].other);
+    return true;
+  }
   bool first = true;
   for (const Pair& p : pairs) {
     const bool isTarget = first;

@@ -206,6 +206,7 @@ class Engine {
   void PassRoots(int mode);
   void PassWalk(int mode);
   void Statistics();
+  // A pass that writes or deletes needs its roots given and apart (reported, counted).
   bool RootsOverlap(int mode);
   void Report(const std::string& message, bool showCaption = true);
   // The statistics lines: with LogNotNullOnly checked empty values and zeros are left out.

@@ -153,6 +153,15 @@ TEST_F(PassTest, OverlappingRootsAreRefusedForEveryWritingPass) {
     EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Quell- und Zielordner überschneiden sich")) << c.target;
     EXPECT_EQ(engine.Files.DoitCount, 0) << c.target;
   }
+  // An empty target is refused before pass 6 could take paths below the root.
+  SetUp();
+  Check("OptDelete2");
+  Set("ZielPfad", "");
+  app.Log.dxMemoErr.Clear();
+  engine.Files = FileCounters{};
+  engine.JobRun();
+  EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Quell- oder Zielordner ist nicht angegeben"));
+  EXPECT_EQ(engine.Files.DoitCount, 0);
   // An archive folder inside the source is refused as well.
   SetUp();
   Check("OptArchiv");
