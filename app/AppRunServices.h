@@ -1,15 +1,14 @@
 #pragma once
-// The run services of the program: what the engine asks of the parts above it. Until
-// those parts exist only closing the other running copies is more than the engine's
-// default.
-#include "engine/RunServices.h"
+// The run services of the program: the tasks' services (the run protocol and what
+// joins it there) and closing the other running copies through the instance channel.
 #include "jobs/InstanceChannel.h"
+#include "tasks/TaskServices.h"
 
 namespace kv {
 
-class AppRunServices : public RunServices {
+class AppRunServices : public TaskServices {
  public:
-  explicit AppRunServices(const InstanceChannel* own) : own_(own) {}
+  AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), own_(own) {}
   int CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) override;
 
  private:

@@ -35,6 +35,7 @@
 #include "jobs/JobListCommands.h"
 #include "jobs/OptionCatalog.h"
 #include "jobs/OptionString.h"
+#include "jobs/PageRules.h"
 #include "jobs/ProgramClose.h"
 #include "platform/DateTime.h"
 
@@ -71,11 +72,12 @@ constexpr const char* kVersionPage = "Version";
 }  // namespace
 
 TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
-    : QMainWindow(parent), app_(app), services_(&channel_) {
+    : QMainWindow(parent), app_(app), services_(app, &channel_) {
   setObjectName(QStringLiteral("KARVENOF"));
   setWindowTitle(QStringLiteral("KARVENO"));
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_, &services_);
+  services_.AttachTo(*engine_);
   autoMode_ = std::make_unique<AutoMode>(app_);
   engine_->OnStopMonitors = [this] { autoMode_->Halt(); };
   app_.StartRun = [this] { engine_->A_StartExecute(); };
@@ -130,6 +132,8 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   app_.Session.OnWindowCaption = [this](const std::string& c) { setWindowTitle(Q(c)); };
   app_.Session.OnProgressCaption = [this](const std::string& c) { statusBar()->showMessage(Q(c)); };
 
+  // The option pages' rules hold for every change, a job load and the switches included.
+  AttachPageRules(app_);
   startResult_ = FormNew(app_, in);
   if (startResult_.twoArgumentForm) ShowPage("Auswahl");
 
