@@ -333,6 +333,8 @@ FirstShowOutcome TKARVENOF::RunFirstShow() {
   };
   w.finish = [this] { resize(800, 600); };
   const FirstShowOutcome outcome = FormShow2(app_, w);
+  // The other copy works on the job file: this one never writes or deletes it.
+  if (outcome == FirstShowOutcome::CheckRefused) checkRefused_ = true;
   binder_->RefreshAll();
   RefreshJobList();
   RefreshMemos();
@@ -341,7 +343,6 @@ FirstShowOutcome TKARVENOF::RunFirstShow() {
     std::fprintf(stderr, "KARVENO: Die Auftragsdatei %s wird von einem anderen KARVENO benutzt (/check).\n",
                  app_.Session.JobFileName().c_str());
     app_.ExitCode = 3;
-    closed_ = true;  // the close leaves the job file alone
     CloseMainWindow();
   }
   return outcome;
@@ -444,7 +445,7 @@ void TKARVENOF::FormClose() {
   clock_.stop();
   memoTimer_.stop();
   // A start that "/check" refused leaves the other copy's job file alone.
-  if (!closed_) CloseJobFile(app_);
+  if (!checkRefused_) CloseJobFile(app_);
   delete channelNotifier_;
   channelNotifier_ = nullptr;
   channel_.Close();

@@ -49,7 +49,8 @@ class TKARVENOF : public QMainWindow, public WindowHost {
   OptionBinder& Binder() { return *binder_; }
   QTabWidget* Pages() const { return PageControl1; }
   QPlainTextEdit* Memo(const std::string& name) const;
-  bool ClosedByRequest() const { return closed_; }
+  // "/check" found the job file held by another copy.
+  bool CheckRefused() const { return checkRefused_; }
   // The page that shows a catalogue page ("Auftrag", "Einstellung", ...), or null.
   QWidget* Page(const std::string& name) const;
 
@@ -114,7 +115,7 @@ class TKARVENOF : public QMainWindow, public WindowHost {
   std::vector<QToolBar*> toolbars_;
   int lastMinute_ = -1;
   bool fillingJobs_ = false;
-  bool closed_ = false;
+  bool checkRefused_ = false;
   bool closing_ = false;
 };
 
