@@ -39,7 +39,9 @@ struct AppState {
   JobSession Session;
   LogBook Log;
 
-  // The normalised command line with the extra switches from the environment.
+  // The normalised command line with the extra switches from the environment. The "/"
+  // of values and paths are kept as kValueSlash (jobs/OptionString.h): test switches
+  // with SwitchOccurs, read values with OptionValue, trace or show OptionsForDisplay.
   std::string Optionen;
 
   // A_Start.Tag: 0 idle, 1 armed, -1 close after the run. A_Selected.Tag: 1 for a
