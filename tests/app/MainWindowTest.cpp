@@ -125,5 +125,20 @@ TEST_F(MainWindowTest, TemporaryJobFileIsDeletedAtClose) {
   EXPECT_FALSE(PathExists(temp));
 }
 
+TEST_F(MainWindowTest, TrayStartRunsTheFirstShowBeforeTheLoopOnce) {
+  AppState app;
+  in.args = {file, "/tray", "/XFS=3"};
+  TKARVENOF w(app, in);
+  w.StartInTray();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(app.Session.FirstTime);
+  EXPECT_EQ(IniFile(file).ReadInteger("job0", "diffSekunden_Value", 0), 3);
+  // Showing the window later does not apply the switches again.
+  app.Session.Opt("diffSekunden").SetValue(4);
+  w.show();
+  EXPECT_EQ(app.Session.Opt("diffSekunden").Value(), 4);
+  w.close();
+}
+
 }  // namespace
 }  // namespace kv
