@@ -18,6 +18,7 @@
 #include "jobs/ErrorReport.h"
 #include "jobs/JobFile.h"
 #include "jobs/JobVariables.h"
+#include "jobs/OptionString.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 
@@ -380,7 +381,7 @@ void Engine::A_HaltExecute() {
 }
 
 void Engine::A_BeendenExecute() {
-  DebugTraceAlways("### A_Beenden " + app_.Optionen);
+  DebugTraceAlways("### A_Beenden " + OptionsForDisplay(app_.Optionen));
   Services().DataBaseDisconnectAll(*this, true);
   MemoAdd(Log().dxMemoSql, "DataBaseDisconnectAll Ende");
   app_.Host().CloseMainWindow();
