@@ -17,8 +17,10 @@
 #include "foundation/Trace.h"
 #include "jobs/ErrorReport.h"
 #include "jobs/JobFile.h"
+#include "jobs/JobFileCommands.h"
 #include "jobs/JobVariables.h"
 #include "jobs/OptionString.h"
+#include "jobs/RunLock.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 
@@ -97,12 +99,12 @@ void Engine::A_StartExecute() {
 
 void Engine::StartArm() {
   app_.A_Start.Tag = 1;
-  app_.Host().DisableControls();
+  DisableControls(app_);
   ProcessMessages();
   if (Debug2) DebugTrace("Start HasChanged = " + BoolToJaNein(Session().HasChanged));
   if (Session().HasChanged) {
     if (Checked("SaveKonfig"))
-      A_SichernExecute(Session());
+      A_SichernExecute(app_);
     else if (Session().JobList.Count() == 0)
       SaveForm(Session(), "A_StartExecute");
   }
@@ -114,7 +116,7 @@ void Engine::StartRunPhase() {
     Services().RunMailing(*this);
   } else {
     ProcessMessages();
-    app_.Host().DisableControls();
+    DisableControls(app_);
     ProcessMessages();
     RunStartStamp = Now();
     // The foundation's run start: the date and week placeholders take it.
@@ -250,7 +252,7 @@ void Engine::RunJobs() {
 void Engine::RunEnd() {
   StringList& all = Log().dxMemoAll;
   CursorDefault();
-  if (!app_.Host().TrayAnimating()) app_.Host().EnableControls();
+  if (!app_.Host().TrayAnimating()) EnableControls(app_);
   Anzeige("A_StartExecute");
   if (CheckedOrGrayed("OptProtFind")) {
     Services().ExternProtokollFind(*this, Expand(Text("XPLV")));
@@ -360,7 +362,7 @@ void Engine::A_HaltExecute() {
     if (Debug1) DebugTrace("Halt-6");
     app_.Host().SetTimer2(false, 1000);
     if (Debug1) DebugTrace("Halt-7");
-    app_.Host().EnableControls();
+    EnableControls(app_);
     if (Debug1) DebugTrace("Halt-8");
     app_.Host().SetTrayAnimating(false);
     if (Debug1) DebugTrace("Halt-9");

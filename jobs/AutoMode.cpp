@@ -10,6 +10,7 @@
 #include "jobs/ErrorReport.h"
 #include "jobs/JobFile.h"
 #include "jobs/ReleaseWindow.h"
+#include "jobs/RunLock.h"
 #include "jobs/SchedulePlan.h"
 
 namespace kv {
@@ -72,7 +73,7 @@ void AutoMode::A_TIMERExecute() {
   app_.SelectStartTag = 0;
   app_.AutomatikActive = true;
   StatusReport(3, false);
-  app_.Host().DisableControls();
+  DisableControls(app_);
   if (hooks_.newLogBook)
     hooks_.newLogBook();
   else

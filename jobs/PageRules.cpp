@@ -12,6 +12,7 @@
 #include "jobs/JobFile.h"
 #include "jobs/JobListCommands.h"
 #include "jobs/JobVariables.h"
+#include "jobs/MonitorOptionRules.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 
@@ -586,6 +587,21 @@ void AttachPageRules(AppState& app) {
       "ProgLastTime", "JobLastTime", "ProgNextDate", "ProgNextTime", "JobNextDate", "JobNextTime", "ProgRetry",
       "JobRetry", "FreigabeVon", "FreigabeBis", "ProgDashboardTimeout", "CopyBlockSize", "CopyPause"},
      [](AppState& a, Option&) { ProgStartzeitChange(a); });
+  // The monitor page's rules, then the mode display (which marks the change). A job
+  // load sets the boxes one after the other: a rule that ran between two of them would
+  // change what the job file holds (DoNew checked again before DoChanged is read).
+  On(app, {"optFolderMon1"}, [](AppState& a, Option&) {
+    if (!a.Session.RestoreActive) optFolderMon1PropertiesChange(a.Session.Model());
+    OptTestChange(a);
+  });
+  On(app, {"optFolderMon2"}, [](AppState& a, Option&) {
+    if (!a.Session.RestoreActive) optFolderMon2PropertiesChange(a.Session.Model());
+    OptTestChange(a);
+  });
+  On(app, {"OptFolderMonDoNew", "OptFolderMonDoChanged", "OptFolderMonDoDeleted"}, [](AppState& a, Option&) {
+    if (!a.Session.RestoreActive) OptFolderMonDoNewPropertiesChange(a.Session.Model());
+    OptTestChange(a);
+  });
   for (const PathField& f : PathFields())
     app.Session.Opt(f.field).Subscribe([&app](Option& o) { PathFieldChange(app, o.Name()); });
 
