@@ -14,6 +14,7 @@ std::string TimerLogFile;
 std::string SqlLogFile;
 std::string SqlJournalFile;
 std::string CrashReportFile;
+std::string TraceLogFile;
 
 std::string LogProcessPart(std::uint32_t ipv4, int processId) {
   std::string part;
@@ -38,6 +39,7 @@ LogFileNames BuildLogFileNames(const std::string& baseFolder, const std::string&
   n.SqlLogFile = n.LogBase + "SQL" + "." + "Log";
   n.SqlJournalFile = n.JournalBase + "SQL" + "_" + DateTextSep("-", startTime) + "." + "SQL";
   n.CrashReportFile = n.LogBase + "BUG" + "_" + FileStampText(crashStamp) + "." + "MBR";
+  n.TraceLogFile = n.LogBase + "Trace" + "." + "Log";
   return n;
 }
 
@@ -50,6 +52,7 @@ void SetLogFileNames(const LogFileNames& n) {
   SqlLogFile = n.SqlLogFile;
   SqlJournalFile = n.SqlJournalFile;
   CrashReportFile = n.CrashReportFile;
+  TraceLogFile = n.TraceLogFile;
 }
 
 }  // namespace kv

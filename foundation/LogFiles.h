@@ -22,11 +22,13 @@ extern std::string TimerLogFile;     // LogBase + "Timer.Log"
 extern std::string SqlLogFile;       // LogBase + "SQL.Log"
 extern std::string SqlJournalFile;   // JournalBase + "SQL_YYYY-MM-DD.SQL"
 extern std::string CrashReportFile;  // LogBase + "BUG_" + file stamp + ".MBR"
+// The debugger output of this platform while a trace switch is on (see Trace.h).
+extern std::string TraceLogFile;     // LogBase + "Trace.Log"
 
 struct LogFileNames {
   std::string LogBase, JournalBase;
   std::string DebugLogFile, MeldeLogFile, TimerLogFile, SqlLogFile, SqlJournalFile,
-      CrashReportFile;
+      CrashReportFile, TraceLogFile;
 };
 
 // "010_000_000_007_00123_Process" for 10.0.0.7 and process 123.

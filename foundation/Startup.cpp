@@ -194,6 +194,9 @@ bool FoundationStartup() {
   // 7. to 9.
   const std::string ini = GetIniFileName();
   ReadProgramIni(ini);
+  // The trace goes to a file under the log base, whose name is known only at step 14.
+  const bool traceToFile = Debug1 || MyDebugger;
+  if (traceToFile) HoldTraceLines();
 
   // 10.
   DebugTrace("fu.initialization TStringLists.Create");
@@ -222,6 +225,7 @@ bool FoundationStartup() {
   if (base.empty()) base = GetExeDir();
   SetLogFileNames(BuildLogFileNames(base, GetExeDir(), ProgramBaseName, LocalIPv4Value,
                                     ProgramProcessId, ProgramStartTime, Now()));
+  if (traceToFile) SetTraceFile(TraceLogFile);
 
   // 15.
   timerInit(TimerInfo, TimerLogFile);
@@ -348,10 +352,12 @@ void FoundationShutdown() {
   DebugTrace("StopSumatraPdf");
   StopSumatraPdf();
   DebugTrace("fu.finalization end");
+  SetTraceFile("");
 }
 
 void ResetFoundationForTesting() {
   FoundationShutdown();
+  SetTraceFile("");
   g_started = false;
   g_shutDown = false;
   Debug1 = Debug2 = Debug3 = MyDebugger = MyDebugLogSave = TempLogSave = false;

@@ -10,6 +10,9 @@
 // status reporter's timer, the crash report name, and the restart wait.
 // Shut-down: timers stopped, timer statistics written, objects freed, lists saved
 // once more, lists freed, the manual's viewer ended.
+// With "Debug1" or "MyDebugger" on, the debugger output of the whole process (from the
+// first trace line of the start-up to the last of the shut-down) also goes to
+// TraceLogFile under the log base.
 #include <cstdint>
 #include <memory>
 #include <string>

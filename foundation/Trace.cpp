@@ -1,10 +1,15 @@
 #include "foundation/Trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
+#include "foundation/FileHelpers.h"
 #include "foundation/FoundationLists.h"
 #include "foundation/Identity.h"
 #include "foundation/MessageLog.h"
@@ -32,6 +37,20 @@ TraceSink& Sink() {
   static TraceSink sink;
   return sink;
 }
+// The trace file and the lines kept for it (both under the sink's lock).
+struct TraceFileState {
+  std::FILE* file = nullptr;
+  bool holding = false;
+  std::vector<std::string> held;
+};
+TraceFileState& FileState() {
+  static TraceFileState state;
+  return state;
+}
+void WriteTraceLine(std::FILE* f, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fputc('\n', f);
+}
 bool TraceToStderr() {
   const char* v = std::getenv("KARVENO_TRACE_STDERR");
   return v != nullptr && std::strcmp(v, "1") == 0;
@@ -43,9 +62,40 @@ void SetTraceSink(TraceSink sink) {
   Sink() = std::move(sink);
 }
 
+void HoldTraceLines() {
+  std::lock_guard<std::mutex> lock(SinkMutex());
+  FileState().holding = true;
+}
+
+bool SetTraceFile(const std::string& path) {
+  std::FILE* opened = nullptr;
+  if (!path.empty() && ForceFileDir(path)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      opened = ::fdopen(fd, "a");
+      if (opened == nullptr) ::close(fd);
+    }
+  }
+  std::lock_guard<std::mutex> lock(SinkMutex());
+  TraceFileState& st = FileState();
+  if (st.file != nullptr) std::fclose(st.file);
+  st.file = opened;
+  if (st.file != nullptr) {
+    // Every line reaches the file at once: a crash keeps what was traced before it.
+    std::setvbuf(st.file, nullptr, _IOLBF, 0);
+    for (const std::string& line : st.held) WriteTraceLine(st.file, line);
+  }
+  st.held.clear();
+  st.holding = false;
+  return path.empty() || st.file != nullptr;
+}
+
 void DebuggerOutput(const std::string& line) {
   std::lock_guard<std::mutex> lock(SinkMutex());
   if (Sink()) Sink()(line);
+  TraceFileState& st = FileState();
+  if (st.file != nullptr) WriteTraceLine(st.file, line);
+  else if (st.holding) st.held.push_back(line);
   if (TraceToStderr()) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);

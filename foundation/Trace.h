@@ -3,7 +3,8 @@
 // With the trace switched off they return at once, so they may stand in inner loops.
 //
 // Debugger output: every line goes, in order, to the sink registered with
-// SetTraceSink (tests and a debug window read it there), and to stderr when the
+// SetTraceSink (tests and a debug window read it there), to the trace file while one
+// is named (the start-up names it when a trace switch is on), and to stderr when the
 // environment variable KARVENO_TRACE_STDERR is "1".
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,14 @@ using TraceSink = std::function<void(const std::string& line)>;
 void SetTraceSink(TraceSink sink);
 // Writes one line to the debugger output as it is (no switch, no message processing).
 void DebuggerOutput(const std::string& line);
+
+// From now on lines are kept until SetTraceFile names their file, so that the lines
+// written before the log-file names exist are not lost.
+void HoldTraceLines();
+// Appends every further line of the debugger output to the file (UTF-8, one line each,
+// its folder made when missing), the kept lines first. An empty name closes the file
+// and drops kept lines. False when the file cannot be opened; nothing is kept then.
+bool SetTraceFile(const std::string& path);
 
 // Program base name, " . ", module tag, " . ", text.
 std::string TraceLineText(const std::string& text);

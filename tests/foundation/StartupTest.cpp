@@ -99,6 +99,7 @@ TEST_F(StartupTest, LogFileNamesUnderTheProgramFolder) {
   EXPECT_EQ(JournalBase, prog + "/log/2026/12/rgj/karveno/" + kProcessPart);
   EXPECT_EQ(SqlJournalFile, JournalBase + "SQL_2026-12-14.SQL");
   EXPECT_EQ(CrashReportFile, base + "BUG_2026-12-14_15-04-05-000.MBR");
+  EXPECT_EQ(TraceLogFile, base + "Trace.Log");
 }
 
 TEST_F(StartupTest, LogSwitchNamesTheBaseFolderOnlyWhenItExists) {
@@ -137,6 +138,52 @@ TEST_F(StartupTest, WithDebug1TheTraceStartsAtTheListsAndReachesTheDebugLog) {
                            "Restart.Disabled"})
     EXPECT_TRUE(HasLineEndingWith(log, std::string(" . karveno . fu . ") + line)) << line;
   EXPECT_TRUE(HasLineEndingWith(log, "BugReport.FileName:" + CrashReportFile));
+}
+
+TEST_F(StartupTest, WithATraceSwitchTheWholeTraceReachesTheTraceFile) {
+  struct Case {
+    const char* ini;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"[KVN]\r\nDebug1=1\r\n", true},
+      {"[KVN]\r\nMyDebugger=1\r\n", true},
+      {"[KVN]\r\nDebug1=0\r\nDebug2=1\r\n", false},
+  };
+  for (const Case& c : cases) {
+    ResetFoundationForTesting();
+    std::filesystem::remove_all(prog + "/log");
+    WriteIni(std::string(c.ini) + "[DashBoard]\r\nEnabled=0\r\n");
+    test::TraceCapture out;
+    ASSERT_TRUE(FoundationStartup());
+    DebugTrace("zwischen Start und Ende");
+    myDbg("Entwickler");
+    FoundationShutdown();
+    ASSERT_EQ(FileExists(TraceLogFile), c.written) << c.ini;
+    if (!c.written) continue;
+    // The file holds the debugger output line by line, the early lines of the start-up
+    // (before the file had its name) included.
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(TraceLogFile, bytes).ok());
+    std::string expected;
+    for (const std::string& line : out.lines) expected += line + "\n";
+    EXPECT_EQ(bytes, expected) << c.ini;
+    if (Debug1) {
+      EXPECT_EQ(bytes.rfind("karveno . fu . fu.initialization TStringLists.Create\n", 0), 0u);
+      EXPECT_NE(bytes.find("karveno . fu . zwischen Start und Ende\n"), std::string::npos);
+      EXPECT_EQ(out.lines.back(), "karveno . fu . fu.finalization end");
+    }
+  }
+  // A later start with the same address and process id goes on in the same file.
+  WriteIni("[KVN]\r\nDebug1=1\r\n[DashBoard]\r\nEnabled=0\r\n");
+  for (int start = 0; start < 2; ++start) {
+    ResetFoundationForTesting();
+    ASSERT_TRUE(FoundationStartup());
+    FoundationShutdown();
+  }
+  std::string twice;
+  ASSERT_TRUE(ReadFileBytes(TraceLogFile, twice).ok());
+  EXPECT_NE(twice.find("fu.initialization end"), twice.rfind("fu.initialization end"));
 }
 
 TEST_F(StartupTest, ShutDownRunsInItsOrder) {
