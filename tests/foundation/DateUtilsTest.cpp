@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TempDir.h"
+
 namespace kv {
 namespace {
 
@@ -254,9 +256,8 @@ TEST(DateTexts, NowAndLogLines) {
 TDateTime TempClock() { return EncodeDateTime(2098, 5, 6, 7, 8, 9, 100); }
 
 TEST(DateTexts, TempFileNames) {
-  char pattern[] = "/tmp/kv-datetest-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  test::TempDir temp;
+  const std::string dir = temp.Root();
   const char* oldTmp = std::getenv("TMPDIR");
   const std::string savedTmp = oldTmp ? oldTmp : "";
   setenv("TMPDIR", dir.c_str(), 1);
@@ -279,7 +280,6 @@ TEST(DateTexts, TempFileNames) {
   } else {
     unsetenv("TMPDIR");
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

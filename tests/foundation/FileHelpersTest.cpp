@@ -263,9 +263,8 @@ TEST_F(FileHelpers, MoveAcrossFileSystems) {
   struct stat a {}, b {};
   if (::stat("/dev/shm", &b) != 0 || ::stat(dir.Root().c_str(), &a) != 0 || a.st_dev == b.st_dev)
     GTEST_SKIP() << "no second file system";
-  char tmpl[] = "/dev/shm/kvtest-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string shm = tmpl;
+  test::TempDir shmDir("/dev/shm");
+  const std::string shm = shmDir.Root();
   Write(shm + "/f", "payload");
   EXPECT_TRUE(MoveFileOrDir(shm + "/f", dir.Path("f")));
   EXPECT_EQ(Read(dir.Path("f")), "payload");
@@ -276,9 +275,6 @@ TEST_F(FileHelpers, MoveAcrossFileSystems) {
   EXPECT_TRUE(PathExists(shm + "/g"));
   ::mkdir((shm + "/sub").c_str(), 0700);
   EXPECT_FALSE(MoveFileOrDir(shm + "/sub", dir.Path("sub")));
-  ::unlink((shm + "/g").c_str());
-  ::rmdir((shm + "/sub").c_str());
-  ::rmdir(shm.c_str());
 }
 
 TEST_F(FileHelpers, StripDrivePartAndSafeSubPath) {

@@ -10,19 +10,15 @@
 #include <string>
 
 #include "platform/FileIo.h"
+#include "platform/TempDir.h"
 
 namespace kv {
 namespace {
 
 class InstanceChannelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kv-inst-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = std::string(tmpl) + "/instances";
-  }
-  void TearDown() override { std::filesystem::remove_all(ExtractFileDir(dir)); }
-  std::string dir;
+  test::TempDir temp;
+  std::string dir = temp.Path("instances");
 };
 
 TEST_F(InstanceChannelTest, CloseRequestReachesTheOtherCopy) {

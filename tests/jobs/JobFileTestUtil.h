@@ -13,6 +13,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
+#include "platform/TempDir.h"
 #include "platform/Text.h"
 
 namespace kv::testing {
@@ -22,9 +23,8 @@ inline TDateTime FixedNow() { return EncodeDateTime(2026, 12, 14, 10, 0, 0, 0); 
 class JobFileDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kv-jobfile-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    ASSERT_FALSE(tempRoot.Root().empty());
+    dir = tempRoot.Root();
     file = dir + "/jobs.kvc";
     SetPasswordKeyFileForTesting(dir + "/key/password.key");
     SetClockForTesting(&FixedNow);
@@ -32,8 +32,6 @@ class JobFileDir : public ::testing::Test {
   void TearDown() override {
     SetClockForTesting(nullptr);
     SetPasswordKeyFileForTesting("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
   void Write(const std::string& text) { ASSERT_TRUE(WriteFileAtomic(file, text)); }
   std::string Read() const {
@@ -62,6 +60,7 @@ class JobFileDir : public ::testing::Test {
     RestoreForm(s);
   }
 
+  test::TempDir tempRoot;
   std::string dir;
   std::string file;
 };

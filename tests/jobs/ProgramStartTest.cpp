@@ -11,6 +11,7 @@
 #include "jobs/JobFileLadder.h"
 #include "jobs/OptionString.h"
 #include "platform/FileIo.h"
+#include "platform/TempDir.h"
 
 namespace kv {
 namespace {
@@ -141,9 +142,8 @@ TEST_F(ProgramStart, FilesThatAreNoJobFilesAreNeverWritten) {
 }
 
 TEST(JobFileContentTest, EmptyAndJobFilesAreAccepted) {
-  char tmpl[] = "/tmp/kv-content-XXXXXX";
-  ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  test::TempDir temp;
+  const std::string dir = temp.Root();
   struct Case {
     std::string text;
     bool ok;
@@ -158,7 +158,6 @@ TEST(JobFileContentTest, EmptyAndJobFilesAreAccepted) {
     EXPECT_EQ(static_cast<bool>(CheckJobFileContent(dir + "/f")), c.ok) << c.text;
   }
   EXPECT_TRUE(CheckJobFileContent(dir + "/missing"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

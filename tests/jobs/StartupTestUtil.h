@@ -19,6 +19,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
+#include "platform/TempDir.h"
 
 namespace kv::testing {
 
@@ -27,9 +28,8 @@ inline TDateTime StartClock() { return EncodeDateTime(2026, 12, 14, 10, 0, 0, 0)
 class StartupWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kv-start-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    ASSERT_FALSE(tempRoot.Root().empty());
+    root = tempRoot.Root();
     for (const char* d : {"cwd", "prog", "tmp", "data/Brodalwick/karveno", "run"})
       std::filesystem::create_directories(root + "/" + d);
     ::chmod((root + "/run").c_str(), 0700);
@@ -56,8 +56,6 @@ class StartupWorld : public ::testing::Test {
     SilentMode = false;
     if (hadRuntime) ::setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
     else ::unsetenv("XDG_RUNTIME_DIR");
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
   // FormNew with these arguments (and environment value).
   FormNewResult Start(std::vector<std::string> args, std::string env = {}) {
@@ -73,6 +71,7 @@ class StartupWorld : public ::testing::Test {
   }
   static IniFile Ini(const std::string& path) { return IniFile(path); }
 
+  test::TempDir tempRoot;
   std::string root;
   std::string oldRuntime;
   bool hadRuntime = false;

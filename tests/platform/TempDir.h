@@ -11,8 +11,9 @@ namespace kv::test {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kvtest-XXXXXX").string();
+  // Below the temp folder, or below another folder (a second file system, say).
+  explicit TempDir(const std::string& parent = std::filesystem::temp_directory_path().string()) {
+    std::string tmpl = parent + "/kvtest-XXXXXX";
     char* p = ::mkdtemp(tmpl.data());
     root_ = p ? p : "";
   }
