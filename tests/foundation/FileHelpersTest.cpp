@@ -10,21 +10,15 @@
 #include "foundation/LastError.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
+#include "platform/FileBytes.h"
 #include "platform/TempDir.h"
 
 using namespace kv;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::string b;
-  ReadFileBytes(path, b);
-  return b;
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
-}
+using test::Read;
+using test::Write;
 
 std::vector<std::string> Entries(const std::string& dir) {
   StringList l;

@@ -7,21 +7,15 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
 #include "platform/FileIo.h"
+#include "platform/FileBytes.h"
 #include "platform/TempDir.h"
 
 using namespace kv;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::string b;
-  ReadFileBytes(path, b);
-  return b;
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
-}
+using test::Read;
+using test::Write;
 
 long long Find(const std::string& text, const std::string& buf, bool word) {
   return BufferFindText(text, buf.data(), buf.size(), word);

@@ -2,12 +2,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/IniHelpers.h"
 #include "foundation/LastError.h"
+#include "foundation/ListStorage.h"
 #include "platform/FileIo.h"
+#include "platform/FileBytes.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/TempDir.h"
 
 using namespace kv;
@@ -15,15 +22,8 @@ using namespace std::string_literals;
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::string b;
-  ReadFileBytes(path, b);
-  return b;
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-  ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
-}
+using test::Read;
+using test::Write;
 
 class IniHelpers : public ::testing::Test {
  protected:
@@ -186,4 +186,37 @@ TEST_F(IniHelpers, FailedWriteIsReportedAndFileKept) {
   EXPECT_FALSE(IniSetValues(f, {"k"}, {"2"}));
   dir.ChmodDir("ro", 0700);
   EXPECT_EQ(Read(f), "[a]\r\nk=1\r\n");
+}
+
+TEST_F(IniHelpers, FullDiskIsReportedAndFileKept) {
+  std::string bytes = "[a]\r\nk=1\r\n\r\n[b]\r\n";
+  for (int i = 0; i < 20; ++i) bytes += "key" + std::to_string(i) + "=" + std::string(20, 'v') + "\r\n";
+  bytes += "\r\n";
+  CheckList list;
+  list.Name = "JobList";
+  list.Add("Auftrag", CheckState::Checked);
+  const std::vector<std::pair<const char*, std::function<bool()>>> writers = {
+      {"IniEraseSection", [&] { return IniEraseSection(file, "a"); }},
+      {"RenameIniSection", [&] { return RenameIniSection(file, "a", "c"); }},
+      {"SwapIniSection", [&] { return SwapIniSection(file, "a", "b"); }},
+      {"IniSetValues", [&] { return IniSetValues(file, {"key1"}, {"neu"}); }},
+      {"IniSaveList", [&] { return IniSaveList(list, file, ""); }},
+      {"IniSaveSynEdit", [&] { return IniSaveSynEdit("sqlStatement", StringList({"select 1"}), file, "0"); }},
+  };
+  for (const auto& [name, write] : writers) {
+    Write(file, bytes);
+    ClearLastError();
+    bool ok = true;
+    {
+      test::FileSizeLimit full(64);
+      ok = write();
+    }
+    EXPECT_FALSE(ok) << name;
+    EXPECT_EQ(LastErrorCode, EFBIG) << name;
+    EXPECT_EQ(Read(file), bytes) << name;
+    // No half-written temporary file stays behind.
+    StringList entries;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Root())) entries.Add(e.path().filename().string());
+    EXPECT_EQ(entries, StringList({"job.kvc"})) << name;
+  }
 }

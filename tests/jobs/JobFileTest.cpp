@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "JobFileTestUtil.h"
+#include "platform/FileSizeLimit.h"
 #include "foundation/Trace.h"
 #include "jobs/OptionDefaults.h"
 
@@ -375,6 +376,33 @@ TEST_F(JobFile, FailedWriteLeavesTheOldBytes) {
   EXPECT_FALSE(SaveForm(s, "test"));
   EXPECT_EQ(Read(), before);
   EXPECT_TRUE(s.HasChanged);
+}
+
+TEST_F(JobFile, FullDiskKeepsTheOldFileAndTheChangeMark) {
+  Write(kTwoJobs);
+  JobSession s;
+  Open(s);
+  std::string reported;
+  s.OnSaveFailed = [&](const Status& st) { reported = st.text; };
+  s.Opt("SuchPfad").SetText("/neu");
+  s.HasChanged = true;
+  bool saved = true;
+  {
+    test::FileSizeLimit full(256);
+    saved = SaveForm(s, "test").ok();
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(s.HasChanged);
+  EXPECT_FALSE(reported.empty());
+  EXPECT_EQ(Read(), kTwoJobs);
+  std::vector<std::string> entries;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file()) entries.push_back(e.path().filename().string());
+  EXPECT_EQ(entries, std::vector<std::string>({"jobs.kvc"}));
+  // With room again the same save goes through.
+  EXPECT_TRUE(SaveForm(s, "test"));
+  EXPECT_FALSE(s.HasChanged);
+  EXPECT_EQ(Ini().ReadString("job0", "SuchPfad_Text", ""), "/neu");
 }
 
 TEST_F(JobFile, WritesWindows1252WithCrLfAndUtf8OnlyWhenNeeded) {
