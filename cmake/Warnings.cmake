@@ -3,10 +3,11 @@ add_library(kv_options INTERFACE)
 target_compile_options(kv_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
   -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
-# GCC 12 reports -Wrestrict inside libstdc++'s string code at -O2 where there is no
-# overlap (its own known false positive); -Wnull-dereference is left out for the same reason.
+# GCC 12 reports -Wrestrict and -Wmaybe-uninitialized inside libstdc++'s string, optional
+# and vector code at -O2 where there is no fault (its own known false positives);
+# -Wnull-dereference is left out for the same reason.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(kv_options INTERFACE -Wno-restrict)
+  target_compile_options(kv_options INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
 endif()
 if(KV_WERROR)
   target_compile_options(kv_options INTERFACE -Werror)
