@@ -1,16 +1,21 @@
-// The per-file steps of the passes. DoCopyFile (passes 1, 3, 4, 6) and DoDelFile
-// (passes 2, 5, 7) decide what happens with the file the walk handed over. The copy,
-// move, archive, version and delete actions with their counters are not part of this
-// file yet: a file that is to be acted on gets its verdict line in the file memo, a
-// file that is skipped is counted and logged as skipped.
+// The per-file step of the copy passes 1, 3, 4 and 6: verdict, archive-bit day rule,
+// skip, the user's space limit, the file's paths, the action and its accounting with
+// one protocol line per logged file. The actions themselves are in CopyActions.cpp and
+// DeletePass.cpp.
 #include "engine/CopyPass.h"
+
+#include <sys/stat.h>
 
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/PathParts.h"
+#include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
 #include "jobs/ErrorReport.h"
+#include "platform/DosAttributes.h"
 
 namespace kv {
 
@@ -22,15 +27,88 @@ std::string FileProtocolLine(const Engine& engine, const std::string& tag, const
   return line;
 }
 
-std::string VerdictLine(int verdict, const std::string& walked, const std::string& counterpart) {
-  return "Urteil " + std::to_string(verdict) + "\t" + walked + "\t" + counterpart;
+std::string FlatTargetPrefix(const std::string& folder) {
+  std::string s = folder;
+  const std::size_t unc = s.find("//");
+  if (unc != std::string::npos) s.erase(unc, 2);
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == ':' && i + 1 < s.size() && s[i + 1] == '/') {
+      out += '_';
+      ++i;
+    } else {
+      out += s[i] == '/' ? '_' : s[i];
+    }
+  }
+  return out;
+}
+
+bool FullBackupDay(Engine& engine) {
+  return engine.O("OptArchivBitWTVoll").ItemChecked(IsoDayOfWeek(engine.RunStartStamp) - 1);
+}
+
+bool FilePresent(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+void Engine::MakeFileTargetDir(const std::string& folder) {
+  dbg(app_, 181);
+  if (NulTarget) {
+    dbg(app_, 189);
+    return;
+  }
+  // A test run writes nothing, folders included.
+  if (Checked("OptTest")) return;
+  // Files come folder by folder: a folder found or made for the previous file needs no
+  // second look until the walk enters another folder.
+  if (!folder.empty() && folder == madeFolder_) return;
+  if (!DirExistsW(folder)) {
+    dbg(app_, 182);
+    const bool log = CheckedOrGrayed("DirLog");
+    if (ForceDirsW(folder)) {
+      dbg(app_, 183);
+      ++Dirs.mdCount;
+      if (log) MemoAdd(Log().dxMemoDir, "MD -OK- " + folder);
+      madeFolder_ = folder;
+    } else {
+      dbg(app_, 184);
+      const std::string reason = LastSysErrorText();
+      ++app_.ErrorCountAll;
+      ++app_.ErrorCount;
+      if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + folder);
+      dbg(app_, 185);
+      FehlerOK(app_, "MD " + folder + kCRLF + reason);
+    }
+  } else {
+    madeFolder_ = folder;
+  }
+  dbg(app_, 186);
 }
 
 void Engine::DoCopyFile() {
   const FindRecord& d = *File.Data;
   const std::string walked = File.Path + d.Name;
-  if (Checked("doitLog")) MemoAdd(Log().dxMemoFile, ": " + walked);
+  StringList& fileMemo = Log().dxMemoFile;
+  if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
 
+  const bool flat = Checked("OptOnePfad");
+  const bool grouped = flat && Checked("OptGrpPfad");
+  // The date grouping: the file's write date chooses the group folders.
+  auto groupByDate = [&] {
+    const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
+    GroupText = DateTextSep("/", written < 0 ? Now() : written);
+    bool skipDir = false;
+    FileScan1ChDir(CurSourceFolder, *File.cancel, skipDir);
+    GroupText.clear();
+  };
+  // A folder text expanded only when it can hold a placeholder.
+  auto expanded = [&](const std::string& text) {
+    return text.find('%') == std::string::npos ? text : Expand(text);
+  };
+
+  // ---- verdict -------------------------------------------------------------------
   int verdict;
   std::string targetFolder;
   std::string versionFolder;
@@ -40,73 +118,181 @@ void Engine::DoCopyFile() {
     verdict = 1;
     targetFolder = Display.AktZiel;
   } else {
-    if (Checked("OptOnePfad") && Checked("OptGrpPfad")) {
-      // The file's date chooses its group folder.
-      const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
-      GroupText = DateTextSep("/", written < 0 ? Now() : written);
-      bool skipDir = false;
-      FileScan1ChDir(CurSourceFolder, *File.cancel, skipDir);
-      GroupText.clear();
+    if (grouped) {
+      groupByDate();
       targetFolder = CurTargetFolder;
     } else {
-      targetFolder = IncludeBackslashW(Expand(Display.AktZiel));
-      if (Checked("OptVersion")) versionFolder = IncludeBackslashW(Expand(Display.AktVersion));
+      targetFolder = IncludeBackslashW(expanded(Display.AktZiel));
+      if (Checked("OptVersion")) versionFolder = IncludeBackslashW(expanded(Display.AktVersion));
     }
     verdict = ChkOptions(d, walked, targetFolder + d.Name, versionFolder + d.Name);
   }
+  const bool zeroFromStart = verdict == 0;
 
   // Archive-bit day rule: outside the full-backup days only files changed since the
   // reference are taken.
-  if (verdict > 0 && CheckedOrGrayed("OptArchivBit") &&
-      !O("OptArchivBitWTVoll").ItemChecked(IsoDayOfWeek(RunStartStamp) - 1)) {
+  const bool archiveBit = CheckedOrGrayed("OptArchivBit");
+  if (verdict > 0 && archiveBit && !FullBackupDay(*this)) {
     const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
     if (written < ArchiveBitReference) verdict = 0;
   }
   File.FileVerdict = verdict;
 
+  const Currency size = FindDataSizeKB(d);
+
+  // ---- skip ------------------------------------------------------------------------
   if (verdict < 1) {
+    verdict = 0;
     File.FileVerdict = 0;
-    if (Checked("skipLog")) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, false));
+    if (zeroFromStart && archiveBit && FullBackupDay(*this) && (d.Attributes & faArchive)) ArchivBitHandler(walked);
+    if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
     ++Files.SkipCount;
-    Files.SkipSize += FindDataSizeKB(d);
+    Files.SkipSize += size;
+    Anzeige("DoCopyFile");
+    return;
+  }
+
+  // ---- the user's space limit ------------------------------------------------------
+  const std::int64_t unit = Value("ZielBlock");
+  const Currency block = FindDataSizeRoundKB(d, unit);
+  const Currency targetBlock = FindDataSizeRoundKB(TargetFindData, unit);
+  const Currency added = verdict == 1 ? block : block - targetBlock;
+  if (Checked("OptZielMax") && Blocks.BlockIst + added >= Blocks.BlockSoll) {
+    ++Blocks.DateiFehl;
+    Blocks.BlockFehl += block;
+    if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " Benutzerlimit " + walked);
+    ++app_.ErrorCountAll;
+    ++app_.ErrorCount;
+    app_.ErrorSize += size;
+    Anzeige("DoCopyFile");
+    return;
+  }
+
+  // ---- the file's folders ------------------------------------------------------------
+  std::string sub;
+  std::string archive1Folder;
+  std::string archive2Folder;
+  const bool version = Checked("OptVersion");
+  const bool archive1 = Checked("OptArchiv");
+  const bool archive2 = Checked("OptArchiv2");
+  if (flat) {
+    if (grouped) {
+      groupByDate();
+    } else {
+      std::string folder;
+      if (Checked("OptQuellAll")) {
+        folder = ExtractPathW(CurSourceFolder);
+      } else if (Checked("OptQuelPfad")) {
+        folder = PathWithoutDrive(CurSourceFolder);
+      }
+      if (!folder.empty()) sub = FlatTargetPrefix(folder);
+    }
+    auto take = [&](const char* option, std::string& field) {
+      std::string f = IncludeBackslashW(expanded(field));
+      if (option) ShowCurrent(option, field, f);
+      else field = f;
+      MakeFileTargetDir(f);
+      return f;
+    };
+    targetFolder = take("AktZiel", Display.AktZiel);
+    if (version) versionFolder = take(nullptr, Display.AktVersion);
+    if (archive1) archive1Folder = take(nullptr, Display.AktArchiv);
+    if (archive2) archive2Folder = take(nullptr, Display.AktArchiv2);
   } else {
-    MemoAdd(Log().dxMemoFile, VerdictLine(verdict, walked, targetFolder + d.Name));
+    targetFolder = TargetRootHasVar ? Expand(CurTargetFolder) : CurTargetFolder;
+    ShowCurrent("AktZiel", Display.AktZiel, targetFolder);
+    MakeFileTargetDir(targetFolder);
+    if (version) Display.AktVersion = versionFolder = VersionRootHasVar ? Expand(CurVersionFolder) : CurVersionFolder;
+    if (archive1) Display.AktArchiv = archive1Folder = ArchiveRootHasVar ? Expand(CurArchiveFolder) : CurArchiveFolder;
+    if (archive2)
+      Display.AktArchiv2 = archive2Folder = Archive2RootHasVar ? Expand(CurArchive2Folder) : CurArchive2Folder;
+    if (Debug1) {
+      DebugTrace("zPath1 " + CurTargetFolder);
+      DebugTrace("zPath2 " + targetFolder);
+    }
+  }
+  const std::string name = sub + d.Name;
+  const std::string targetFile = targetFolder + name;
+  const std::string versionFile = versionFolder + name;
+  const std::string archive1File = archive1Folder + name;
+  const std::string archive2File = archive2Folder + name;
+
+  // ---- the action ---------------------------------------------------------------------
+  StartUhr(1);
+  bool ok;
+  if (verdict == 9 && !DeleteGuardHolds()) {
+    HaltUhr(1);
+    Anzeige("DoCopyFile");
+    return;
+  }
+  if (verdict == 9) {
+    if (Debug2) DebugTrace("DoDelFile_1 " + targetFile);
+    ok = ArchiveDeleteTarget(targetFile, archive1File, archive2File, versionFile);
+  } else {
+    if (Debug2) DebugTrace("DoCopyFile_1 " + walked);
+    ok = CopyAction(walked, targetFile, archive1File, versionFile);
+  }
+  HaltUhr(1);
+
+  // ---- accounting ----------------------------------------------------------------------
+  if (ok) {
+    if (File.ArchiveFlag > 0) {
+      if (Checked("ArcLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
+      ++Files.ArcCount;
+      Files.ArcSize += size;
+    }
+    if (File.VersionFlag > 0) {
+      if (Checked("VerLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "V+", walked, false));
+      ++Files.VerCount;
+      Files.VerSize += size;
+    }
+    auto syncRow = [&](Currency targetSize, const std::string& targetDate) {
+      SyncListAdd(File.Path, targetFolder, name, targetSize, Display.AktSize, targetDate, Display.AktDatum);
+    };
+    switch (verdict) {
+      case 1:
+        ++Blocks.DateiIst;
+        Blocks.BlockIst += block;
+        if (Checked("CopyLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "+", walked, false));
+        ++Files.CopyCount;
+        Files.CopySize += size;
+        syncRow(0, std::string());
+        break;
+      case 2:
+      case 3:
+      case 4: {
+        ++Blocks.DateiIst;
+        Blocks.BlockIst += block;
+        static const char* const kTags[] = {">", "<", "="};
+        static const char* const kLogs[] = {"UpdateLog", "DownLog", "OverLog"};
+        if (Checked(kLogs[verdict - 2]))
+          MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + kTags[verdict - 2], walked, true));
+        long long* counts[] = {&Files.UpdateCount, &Files.DownCount, &Files.OverCount};
+        Currency* sizes[] = {&Files.UpdateSize, &Files.DownSize, &Files.OverSize};
+        ++*counts[verdict - 2];
+        *sizes[verdict - 2] += size;
+        syncRow(Display.ZielSize, Display.ZielDatum);
+        break;
+      }
+      case 9:
+        --Blocks.DateiIst;
+        Blocks.BlockIst -= targetBlock;
+        if (Checked("DelLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "D-", CurTargetFolder + d.Name, false));
+        syncRow(Display.ZielSize, Display.ZielDatum);
+        ++Files.DelCount;
+        Files.DelSize += size;
+        break;
+      default:  // 7: the version copy was the whole work
+        break;
+    }
+  } else {
+    ++app_.ErrorCountAll;
+    ++app_.ErrorCount;
+    app_.ErrorSize += size;
+    ++Blocks.DateiFehl;
+    Blocks.BlockFehl += block;
   }
   Anzeige("DoCopyFile");
-}
-
-void Engine::DoDelFile() {
-  const FindRecord& d = *File.Data;
-  const std::string walked = File.Path + d.Name;
-  if (Checked("doitLog")) MemoAdd(Log().dxMemoFile, ": " + walked);
-
-  int decision = 0;
-  if (FolderExcluded) {
-    decision = 0;
-  } else if (PassMode == 5) {
-    decision = ChkOptionsAge(d, AgeReference) ? 1 : 0;
-    if (decision > 0) decision = ChkOptionsAtr(d, walked, SourceAttrMask) ? 1 : 0;
-    if (decision > 0) decision = ChkOverwriteAtr(&d) ? 1 : 0;
-  } else {
-    FindRecord counterpart;
-    const bool fullDay = O("OptArchivBitWTVoll").ItemChecked(IsoDayOfWeek(RunStartStamp) - 1);
-    if (CheckedOrGrayed("OptArchivBit") && !fullDay)
-      decision = 1;
-    else if (getZielInfo(CurTargetFolder + d.Name, counterpart) || FileExistsW(CurTargetFolder + d.Name))
-      decision = 0;
-    else
-      decision = ChkOverwriteAtr(&d) ? 1 : 0;
-  }
-  File.FileVerdict = decision;
-
-  if (decision < 1) {
-    if (Checked("skipLog")) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, false));
-    ++Files.SkipCount;
-    Files.SkipSize += FindDataSizeKB(d);
-  } else {
-    MemoAdd(Log().dxMemoFile, VerdictLine(decision, walked, CurTargetFolder + d.Name));
-  }
-  Anzeige("DoDelFile");
 }
 
 }  // namespace kv

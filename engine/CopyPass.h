@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the per-file passes (DoCopyFile, DoDelFile in CopyPass.cpp).
+// Shared pieces of the per-file passes (CopyPass.cpp, CopyActions.cpp, DeletePass.cpp).
 #include <string>
 
 #include "engine/Runner.h"
@@ -11,8 +11,15 @@ namespace kv {
 std::string FileProtocolLine(const Engine& engine, const std::string& tag, const std::string& path,
                              bool withTarget);
 
-// The verdict line the passes write until the copy and delete actions take over:
-// "Urteil " + verdict, TAB, the walked file, TAB, its counterpart.
-std::string VerdictLine(int verdict, const std::string& walked, const std::string& counterpart);
+// The name prefix of a flat target made from a source folder: the first "//" removed,
+// then every ":/" and every "/" replaced by "_" ("//srv/share/dir/" gives
+// "srv_share_dir_", "/data/sub/" gives "_data_sub_").
+std::string FlatTargetPrefix(const std::string& folder);
+
+// Today (the run's start stamp) is checked in the full-backup weekdays.
+bool FullBackupDay(Engine& engine);
+
+// Something that can be read as a file exists under the path (links followed).
+bool FilePresent(const std::string& path);
 
 }  // namespace kv

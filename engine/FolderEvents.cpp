@@ -51,6 +51,7 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
   cancel = StopTest(false);
   if (GroupText.empty()) ++Dirs.DirCount;
   CurSourceFolder = Name;
+  madeFolder_.clear();
   if (Checked("OptOnePfad")) {
     if (Checked("OptGrpPfad") && !GroupText.empty()) {
       const int level = O("OptGrpPfad").Tag();
@@ -259,6 +260,9 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   File.VersionFlag = test && Checked("OptVersion") ? 1 : 0;
   ++Files.DoitCount;
   Files.doitSize += FindDataSizeKB(Data);
+  // What the display shows as the run's total (DoitCountChange).
+  Blocks.BlockSum = Files.doitSize;
+  Blocks.DateiSum = Files.DoitCount;
   dbg(app_, 143);
   ShowCurrent("AktPfad", Display.AktPfad, Path);
   ShowCurrent("AktDatei", Display.AktDatei, Data.Name);

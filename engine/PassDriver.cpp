@@ -72,6 +72,7 @@ void Engine::Run(int passMode) {
     }
     if (passMode == -1) {
       app_.A_Halt.Tag = 0;
+      cleanedRoots_.clear();
       LogBook& l = Log();
       for (StringList* m : {&l.dxMemoDir, &l.dxMemoFile, &l.dxMemoAll, &l.dxMemoErr, &l.dxMemoExt, &l.dxMemoHtml,
                             &l.dxMemoSql})
@@ -112,6 +113,8 @@ void Engine::Run(int passMode) {
     try {
       PassRoots(passMode);
       walk = !RootsOverlap(passMode);
+      if (walk) walk = StartDeleteGuard(passMode);
+      if (walk) RemoveStaleCopies(passMode);
     } catch (const std::exception& e) {
       walk = false;
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
@@ -283,6 +286,23 @@ bool Engine::RootsOverlap(int mode) {
     if (isTarget && renames && (mode == 1 || mode == 3) && SameRoot(walked, p.other)) continue;
     Report("Quell- und Zielordner überschneiden sich" + kCRLF + "  " + walked + kCRLF + "  " + p.other);
     return true;
+  }
+  // The written trees among themselves: an archive or version folder inside the target
+  // would be mirrored away with it, and archive and version copies into one folder
+  // would overwrite each other. The two archive folders are alternatives of one file's
+  // copy and may be the same.
+  constexpr std::size_t kCount = sizeof pairs / sizeof pairs[0];
+  for (std::size_t i = 0; i < kCount; ++i) {
+    for (std::size_t j = i + 1; j < kCount; ++j) {
+      if (i == 1 && j == 2) continue;
+      const Pair& a = pairs[i];
+      const Pair& b = pairs[j];
+      if (!a.active || !b.active || Trim(a.other).empty() || Trim(b.other).empty()) continue;
+      if (!kv::RootsOverlap(a.other, b.other)) continue;
+      Report("Ziel-, Archiv- oder Versionsordner überschneiden sich" + kCRLF + "  " + a.other + kCRLF + "  " +
+             b.other);
+      return true;
+    }
   }
   return false;
 }

@@ -22,6 +22,13 @@ bool RunServices::Extern(Engine& engine, const std::string& program, const std::
   return false;
 }
 
+int RunServices::ExternXSepa(Engine& engine, const std::string& program, const std::string& params) {
+  if (engine.SummeLog())
+    MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : ( " + program + " " + params +
+                                        " ) SEPA-Umwandlung ist nicht verfügbar");
+  return 1;
+}
+
 void RunServices::SystemInfo(Engine& engine, StringList& memo) {
   (void)engine;
   ShowInfoAll(memo);

@@ -15,6 +15,18 @@ namespace kv {
 
 class Engine;
 
+// One row of the Sync tab's file list: what a test run would do with one file. The
+// "source" fields always describe the source tree, the "target" fields the target
+// tree. Sizes are KB of 1000 bytes as currency values.
+struct SyncRow {
+  enum Todo { CopyToTarget = 0, CopyToSource = 1, DeleteTarget = 2 };
+  bool Marked = true;
+  int Todo = CopyToTarget;
+  std::string SourceFolder, TargetFolder, Name;
+  std::string SourceDate, TargetDate;
+  std::int64_t SourceSize = 0, TargetSize = 0;
+};
+
 class RunServices {
  public:
   virtual ~RunServices() = default;
@@ -61,8 +73,12 @@ class RunServices {
                                  const std::string& commandLine) {
     (void)engine, (void)timeout, (void)state, (void)module, (void)type, (void)commandLine;
   }
-  // The Sync tab's file list (cleared at every run entry).
+  // The Sync tab's file list (cleared at every run entry; rows added by test runs).
   virtual void SyncListClear(Engine& engine) { (void)engine; }
+  virtual void SyncListAdd(Engine& engine, const SyncRow& row) { (void)engine; (void)row; }
+  // The built-in SEPA conversion of a program line ("xSepa"): its result code, 0 on
+  // success. The default has no SEPA library and answers 1 with a line in the summary.
+  virtual int ExternXSepa(Engine& engine, const std::string& program, const std::string& params);
 };
 
 // The services used when none are given.

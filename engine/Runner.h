@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/Counters.h"
 #include "engine/FileScan.h"
@@ -35,6 +36,14 @@ struct RunDisplay {
   std::int64_t doitByte = 0, doitFile = 0, copyByte = 0;  // rates per time unit
   int StatusMode = 6;         // pass mode of the last RunStatus
   std::string RunStatusText;  // its status text, shown behind the job name
+  // The copy of the current file as its progress events last reported it: the phase
+  // image of the toolbar item (78 reading, 77 writing, 19 done or stopped), the bytes
+  // copied of the file's size, the bar in units of 65536 bytes (with OptFortschritt)
+  // and the estimated time left.
+  int CopyImage = 19;
+  std::int64_t CopyLen = 0, CopyCnt = 0;
+  std::int64_t CopyBarMax = 1, CopyBarPos = 0;
+  std::string CopyTimeLeft;
 };
 
 // Placeholder expansion of job texts at a time base (getkarvenovar).
@@ -130,9 +139,32 @@ class Engine {
   static std::int64_t PackedFileAge(const std::string& path);
   static std::int64_t PackedFileAge(const FindRecord& r);
 
-  // ---- per-file actions (CopyPass.cpp) -------------------------------------------
+  // ---- per-file passes and actions (CopyPass.cpp, CopyActions.cpp, DeletePass.cpp) --
   void DoCopyFile();
   void DoDelFile();
+  // Makes a target, version or archive folder of the copy pass (counted and logged).
+  void MakeFileTargetDir(const std::string& folder);
+  // The work for one file of the copy pass: program before, archive copy of the old
+  // target, version copy, copy or move, archive-bit reset, program after. True on success.
+  bool CopyAction(const std::string& source, const std::string& target, const std::string& archive1,
+                  const std::string& version);
+  // The program before each file; "xRen" may change the target path, "xSepa" ok.
+  void PerFileBefore(std::string& target, const std::string& source, bool& ok);
+  void DelOverwrite(const std::string& file);
+  bool ArchivBitHandler(const std::string& file);
+  // Archive copy (archive 2 wins over archive 1), then deletion; true when deleted (or
+  // in test mode). A file whose archive copy failed stays.
+  bool ArchiveDeleteTarget(const std::string& file, const std::string& archive1, const std::string& archive2,
+                           const std::string& version);
+  // A row of the Sync tab's file list, only in test mode.
+  void SyncListAdd(const std::string& walked, const std::string& counterpart, const std::string& name,
+                   Currency counterpartSize, Currency walkedSize, const std::string& counterpartDate,
+                   const std::string& walkedDate);
+
+  // ---- copy progress of FileScan1 (CopyProgress.cpp) -----------------------------
+  void FileScan1ReadFile(std::int64_t len, std::int64_t cnt, bool& cancel);
+  void FileScan1CopyFile(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel);
+  void FileScan1EndeFile(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel);
 
   // ---- counters ------------------------------------------------------------------
   void ClearFileCounters();
@@ -171,6 +203,9 @@ class Engine {
   FileContext File;
   // The Sync tab's search is running (it forces the test option).
   bool SyncSearchActive = false;
+  // Temporary files of interrupted copies at least this old are removed at a pass's
+  // start; younger ones may belong to a copy that runs at this moment.
+  int StaleTempAgeSeconds = 600;
 
   TFileScan FileScan1;
   TFileScan FileScan2;
@@ -217,6 +252,16 @@ class Engine {
   bool ReleaseClosed();
   void PumpDisplay(bool force);
   void RemoveIfEmpty(const std::string& folder);
+  // Pass start: temporary files of interrupted copies in the trees the pass writes to.
+  void RemoveStaleCopies(int mode);
+  // Deleting passes: the roots as they were at the start, and the test before each
+  // deletion that they still are (a vanished or unmounted source stops the pass).
+  bool StartDeleteGuard(int mode);
+  bool DeleteGuardHolds();
+  // The failure text of the last copy: the system's text for its error code, else the
+  // copier's own text.
+  std::string CopyErrorText();
+  void ProgramAfterFile(std::string& target, const std::string& source, bool& ok);
   // Sets a display field and the option of the same name (AktPfad, AktZiel, AktDatei).
   void ShowCurrent(const char* option, std::string& field, const std::string& value);
 
@@ -225,6 +270,17 @@ class Engine {
   VarExpander expander_;
   std::unordered_map<const char*, Option*> options_;
   int displaySecondParity_ = -1;
+  // The folder MakeFileTargetDir last found or made (cleared by every folder event).
+  std::string madeFolder_;
+  // Roots whose stale temporary files were removed in this run.
+  std::vector<std::string> cleanedRoots_;
+  struct RootId {
+    std::string path;
+    bool exists = false;
+    std::uint64_t dev = 0, ino = 0;
+  };
+  std::vector<RootId> guardRoots_;
+  bool guardStopped_ = false;
   std::int64_t nextPumpMs_ = 0;
 };
 

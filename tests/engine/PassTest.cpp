@@ -316,7 +316,7 @@ TEST_F(PassTest, StatisticsBlock) {
                            "|   Geschwindigkeit KB/Sek", "|   Fehler "})
     EXPECT_TRUE(Has(all, line)) << line;
   EXPECT_TRUE(Has(all, "|     Bearbeitet    : " + FormatInt64(16, 2)));  // folders, and files
-  EXPECT_TRUE(Has(all, "|     Kopiert Neu   : " + FormatInt64(16, 0)));
+  EXPECT_TRUE(Has(all, "|     Kopiert Neu   : " + FormatInt64(16, 2)));
   EXPECT_TRUE(Has(all, "|     Bearbeitet    : " + FormatCurrWidth(16, 3, 60)));  // 6 bytes
   EXPECT_TRUE(Has(all, "|     Alle Aufträge : " + FormatInt64(16, 0)));
 
@@ -325,7 +325,7 @@ TEST_F(PassTest, StatisticsBlock) {
   app.Log.dxMemoAll.Clear();
   engine.Run(0);
   engine.Run(1);
-  EXPECT_FALSE(HasPart(all, "|     Kopiert Neu   : "));
+  EXPECT_FALSE(HasPart(all, "|     Gelöscht      : "));
   EXPECT_FALSE(HasPart(all, "|  Filter   = "));
   EXPECT_FALSE(HasPart(all, "|     Angelegt      : "));
   EXPECT_EQ(Starting(all, "|     Bearbeitet    : ").size(), 4u);  // run time, folders, files, KB

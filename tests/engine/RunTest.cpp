@@ -262,6 +262,8 @@ TEST_F(RunTest, HeadlessRunFromTheCommandLineWalksTheTreeAndCloses) {
   Make("dst/older.txt", "old", t - 1);
   Check("OptNurNeu");
   Check("skipLog");
+  Check("CopyLog");
+  Check("UpdateLog");
   app.Optionen = "/run /stop";
 
   // The start action only arms the run; the timer's tick runs it.
@@ -275,10 +277,14 @@ TEST_F(RunTest, HeadlessRunFromTheCommandLineWalksTheTreeAndCloses) {
   engine.Timer1Timer();
   const std::string src = tmp.Path("src"), dst = tmp.Path("dst");
   const StringList& files = app.Log.dxMemoFile;
-  EXPECT_TRUE(Has(files, "Urteil 1\t" + src + "/a.txt\t" + dst + "/a.txt"));
-  EXPECT_TRUE(Has(files, "Urteil 1\t" + src + "/sub/b.txt\t" + dst + "/sub/b.txt"));
-  EXPECT_TRUE(Has(files, "Urteil 1\t" + src + "/sub/deeper/c.txt\t" + dst + "/sub/deeper/c.txt"));
-  EXPECT_TRUE(Has(files, "Urteil 2\t" + src + "/older.txt\t" + dst + "/older.txt"));
+  for (const char* rel : {"/a.txt", "/sub/b.txt", "/sub/deeper/c.txt"}) {
+    EXPECT_EQ(Starting(files, "C+\t" + src + rel + "\t").size(), 1u) << rel;
+    EXPECT_EQ(ReadFile(dst + rel), ReadFile(src + rel)) << rel;
+  }
+  EXPECT_EQ(Starting(files, "C>\t" + src + "/older.txt\t").size(), 1u);
+  EXPECT_EQ(ReadFile(dst + "/older.txt"), "new");
+  EXPECT_EQ(engine.Files.CopyCount, 3);
+  EXPECT_EQ(engine.Files.UpdateCount, 1);
   EXPECT_EQ(Starting(files, "C=\t" + src + "/same.txt\t").size(), 1u);
   EXPECT_EQ(engine.Files.DoitCount, 5);
   EXPECT_EQ(engine.Files.SkipCount, 1);

@@ -1,0 +1,266 @@
+// The actions of the copy pass for one file: the program before the file, the archive
+// copy of the target about to be replaced, the version copy, the copy or move, the
+// archive-bit reset, the free-space figure and the program after the file.
+//
+// Every write goes through the copier, which writes a new file beside the target and
+// renames it over the target only when it is complete; a failure anywhere leaves the
+// old target as it was.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/CopyPass.h"
+#include "engine/MemoText.h"
+#include "foundation/DriveInfo.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "foundation/Waits.h"
+#include "jobs/ErrorReport.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+const std::string kCR = "\r";
+
+bool Has(std::string_view part, std::string_view text) { return ContainsText(part, text, false); }
+
+// The file could be replaced by a new one: nothing there, or a non-folder entry in a
+// folder this process may change.
+bool Replaceable(const std::string& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return true;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  std::string dir = ExtractFileDir(file);
+  if (dir.empty()) dir = ".";
+  return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+std::string Engine::CopyErrorText() {
+  if (FileScan1.LastErrorCode() != 0) {
+    errno = FileScan1.LastErrorCode();
+    return LastSysErrorText();
+  }
+  return FileScan1.LastError();
+}
+
+void Engine::DelOverwrite(const std::string& file) {
+  if (!Checked("OptDelOverwrite") || IsNullTarget(file)) return;
+  // The old target is not deleted ahead of the copy: the copier writes a new file and
+  // renames it over the old one once it is complete, which replaces it as a deletion
+  // would, without a moment in which neither exists. What is tested here is whether
+  // it could be replaced, with one retry after a second.
+  if (Replaceable(file)) return;
+  FehlerOK(app_, "(OptDelOver) #1 Löschen " + file);
+  FehlerOK(app_, "(OptDelOver) #2 Löschen " + file + " noch vorhanden, 1 Sekunde warten...");
+  WaitMSec(1000);
+  if (Replaceable(file)) return;
+  FehlerOK(app_, "(OptDelOver) #3 Löschen " + file);
+  FehlerOK(app_, "(OptDelOver) #4 Löschen " + file + " nicht erfolgreich");
+}
+
+bool Engine::ArchivBitHandler(const std::string& file) {
+  bool clear;
+  if (CheckedOrGrayed("OptArchivBit"))
+    clear = FullBackupDay(*this) || Checked("OptArchivBit");
+  else
+    clear = Checked("OptArchivBit2");
+  if (!clear) return true;
+  const int attrs = GetFileAttrW(file);
+  if (attrs >= 0 && SetFileAttrW(file, attrs & 0x1F) == 0) return true;
+  ++app_.ErrorCount;
+  ++app_.ErrorCountAll;
+  FehlerOK(app_, "Archiv-Attribut zurücksetzen " + file);
+  return false;
+}
+
+void Engine::PerFileBefore(std::string& target, const std::string& source, bool& ok) {
+  if (!Checked("APVD1")) return;
+  const std::string program = Text("APVDPR");
+  const std::string trimmed = Trim(program);
+  const std::string expandedProgram = Expand(program);
+  const std::string params = Expand(Text("APVDPP"));
+  auto dataPart = [&] {
+    if (!Checked("optSqlImport")) return;
+    O("sqlImpFolder").SetText(ExtractPathW(source));
+    O("sqlimpFile").SetText(ExtractFileName(source));
+    if (!Trim(Text("sqlimpFile")).empty()) Services().JobDatenRun(*this, 1);
+  };
+  if (Has("xHtml", expandedProgram)) {
+    Services().JobHtmlRun(*this, 0);
+  } else if (Has("xDaten", expandedProgram) || Has("run=daten", params) || Has("xBlob", trimmed)) {
+    dataPart();
+  } else if (Has("xRen", trimmed)) {
+    if (!Checked("OptTest")) {
+      MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
+      target = IncludeBackslashW(ExtractFileDir(target)) + params;
+      MemoAdd(Log().dxMemoExt, " xRen neu : " + target);
+    }
+  } else if (Has("xSepa", trimmed)) {
+    ok = Services().ExternXSepa(*this, trimmed, params) == 0;
+  } else if (Services().Extern(*this, program, params, Value("APVDZ"), Checked("APVDX"), Checked("APVDW"))) {
+    Services().ExternProtokoll(*this, Expand(Text("APVDPL")));
+  } else if (Checked("APF")) {
+    app_.kvnBreak = true;
+  }
+}
+
+void Engine::ProgramAfterFile(std::string& target, const std::string& source, bool& ok) {
+  const std::string program = Text("APNDPR");
+  const std::string trimmed = Trim(program);
+  const std::string expandedProgram = Expand(program);
+  const std::string params = Expand(Text("APNDPP"));
+  if (Has("xHtml", expandedProgram)) {
+    Services().JobHtmlRun(*this, 0);
+  } else if (Has("xDaten", expandedProgram) || Has("run=daten", params)) {
+    if (!Checked("optSqlImport")) return;
+    O("sqlImpFolder").SetText(ExtractPathW(source));
+    O("sqlimpFile").SetText(ExtractFileName(source));
+    if (!Trim(Text("sqlimpFile")).empty()) Services().JobDatenRun(*this, 1);
+  } else if (Has("xren", trimmed)) {
+    const std::string renamed = IncludeBackslashW(ExtractFileDir(target)) + params;
+    ok = MoveFileOrDir(target, renamed);
+    MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
+    MemoAdd(Log().dxMemoExt, " xRen neu : " + renamed + (ok ? " OK" : " Fehler"));
+    if (!ok) {
+      FehlerOK(app_, " xRen alt : " + target + kCR + " xRen neu : " + renamed);
+      ++app_.ErrorCountAll;
+      ++app_.ErrorCount;
+      ++app_.ErrorExtern;
+    }
+  } else if (Has("xSepa", trimmed)) {
+    ok = Services().ExternXSepa(*this, trimmed, params) == 0;
+  } else if (Services().Extern(*this, program, params, Value("APNDZ"), Checked("APNDX"), Checked("APNDW"))) {
+    Services().ExternProtokoll(*this, Expand(Text("APNDPL")));
+  } else if (Checked("APF")) {
+    app_.kvnBreak = true;
+  }
+}
+
+bool Engine::CopyAction(const std::string& source, const std::string& targetFile, const std::string& archive1,
+                        const std::string& version) {
+  bool ok = true;
+  std::string target = targetFile;
+  const int verdict = File.FileVerdict;
+  if (Checked("OptTest")) {
+    PerFileBefore(target, source, ok);
+    return ok;
+  }
+  const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
+
+  if (verdict != 7) {
+    PerFileBefore(target, source, ok);
+    // The old target is copied away before it is replaced.
+    if (Checked("OptArchiv") && FilePresent(target)) {
+      ok = ForceFileDir(archive1);
+      if (ok) {
+        ok = FileScan1.FastFileCopy(target, archive1, keep, set, andMask);
+        if (ok)
+          ++File.ArchiveFlag;
+        else
+          FehlerOK(app_, "Kopieren " + archive1 + kCRLF + CopyErrorText());
+      } else {
+        FehlerOK(app_, "Archivpfad " + archive1 + kCRLF + LastSysErrorText());
+      }
+    }
+  } else {
+    // Only the version copy is missing.
+    if (Checked("OptVersion") && FilePresent(source)) {
+      ok = ForceFileDir(version);
+      if (ok) {
+        ok = FileScan1.FastFileCopy(source, version, keep, set, andMask);
+        if (ok)
+          ++File.VersionFlag;
+        else
+          FehlerOK(app_, "Version. " + version + kCRLF + CopyErrorText());
+      } else {
+        FehlerOK(app_, "Versionspfad " + version + kCRLF + LastSysErrorText());
+      }
+    }
+    return ok;
+  }
+  // A failed archive copy: the target stays as it is and nothing runs after the file.
+  if (!ok) return ok;
+
+  if (Checked("OptMove")) {
+    auto move = [&] {
+      ok = FileScan1.MoveFile(source, target, keep, set, andMask);
+      if (!ok) FehlerOK(app_, "Verschieben " + kCR + source + kCR + target + kCRLF + CopyErrorText());
+    };
+    if (Checked("OptVersion")) {
+      if (FilePresent(source)) {
+        if (ForceFileDir(version)) {
+          if (FileScan1.FastFileCopy(source, version, keep, set, andMask))
+            ++File.VersionFlag;
+          else
+            FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + CopyErrorText());
+        } else {
+          FehlerOK(app_, "Versionspfad " + version + kCRLF + LastSysErrorText());
+        }
+        DelOverwrite(target);
+        move();
+      } else {
+        ok = false;
+        FehlerOK(app_, "Verschieben " + source + " nicht gefunden!");
+      }
+    } else {
+      move();
+    }
+  } else {
+    const std::string dest = NulTarget ? std::string("NUL") : target;
+    if (Debug2) {
+      DebugTrace("FileScan1.FastFileCopy " + source);
+      DebugTrace("FileScan1.FastFileCopy " + dest);
+    }
+    auto plainCopy = [&] {
+      DelOverwrite(dest);
+      ok = FileScan1.FastFileCopy(source, dest, keep, set, andMask);
+      if (ok)
+        ok = ArchivBitHandler(source);
+      else
+        FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + CopyErrorText());
+    };
+    if (Checked("OptVersion")) {
+      if (FilePresent(source)) {
+        if (ForceFileDir(version)) {
+          DelOverwrite(dest);
+          ok = FileScan1.FastFileCopy3(source, dest, version, keep, set, andMask);
+          if (ok) {
+            ++File.VersionFlag;
+            ok = ArchivBitHandler(source);
+          } else {
+            const std::string reason = CopyErrorText();
+            FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + reason);
+            FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + reason);
+          }
+        } else {
+          FehlerOK(app_, "Versionspfad " + version + kCRLF + LastSysErrorText());
+          plainCopy();
+        }
+      } else {
+        ok = false;
+        FehlerOK(app_, "Kopieren " + source + " nicht gefunden!");
+      }
+    } else {
+      plainCopy();
+    }
+  }
+  if (!Checked("OptZielMax") && Checked("optZielFrei")) {
+    const std::int64_t available = GetAvailableSize(Display.AktZiel);
+    Blocks.BlockSoll = static_cast<Currency>(static_cast<long double>(available) * kCurrencyScale / 1024);
+  }
+  if (ok && Checked("APND1")) ProgramAfterFile(target, source, ok);
+  return ok;
+}
+
+}  // namespace kv

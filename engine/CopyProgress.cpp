@@ -1,0 +1,84 @@
+// The progress events of FileScan1's copies: they stop a copy between two chunks when
+// the halt mark is set or the release window has closed (the copier then drops its
+// unfinished file and the old target stays), and keep the fields the progress display
+// reads.
+#include "engine/Runner.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/Trace.h"
+#include "jobs/ErrorReport.h"
+#include "platform/EventPump.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::int64_t kBarUnit = 65536;
+
+}  // namespace
+
+void Engine::FileScan1ReadFile(std::int64_t len, std::int64_t cnt, bool& cancel) {
+  dbg(app_, 161);
+  cancel = app_.HaltRequested() || ReleaseClosed();
+  if (cancel) {
+    FileScan1EndeFile(len, cnt, 0, cancel);
+    return;
+  }
+  if (cnt == 0) {
+    StartUhr(3);
+    if (Debug1) DebugTraceNumber("Startuhr", cnt);
+  }
+  if (Debug1) DebugTraceNumber("Read", cnt);
+  Display.CopyImage = 78;
+  Display.CopyLen = len;
+  Display.CopyCnt = cnt;
+  if (Checked("OptFortschritt")) {
+    Display.CopyBarMax = len / kBarUnit;
+    Display.CopyBarPos = cnt / kBarUnit;
+  }
+  Display.CopyTimeLeft = StopUhrRestzeit(3, cnt / kBarUnit, len / kBarUnit);
+  if (Checked("OptAnzeige")) ProcessMessages();
+  dbg(app_, 169);
+}
+
+void Engine::FileScan1CopyFile(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel) {
+  (void)size;
+  dbg(app_, 131);
+  cancel = app_.HaltRequested() || ReleaseClosed();
+  if (cancel) {
+    FileScan1EndeFile(len, cnt, 0, cancel);
+    return;
+  }
+  if (Debug1) DebugTraceNumber("write", cnt);
+  Display.CopyImage = 77;
+  Display.CopyLen = len;
+  Display.CopyCnt = cnt;
+  if (Checked("OptFortschritt")) {
+    Display.CopyBarMax = len / kBarUnit;
+    Display.CopyBarPos = cnt / kBarUnit;
+  }
+  Display.CopyTimeLeft = StopUhrRestzeit(3, cnt / kBarUnit, len / kBarUnit);
+  if (Checked("OptAnzeige")) ProcessMessages();
+  dbg(app_, 136);
+}
+
+void Engine::FileScan1EndeFile(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel) {
+  (void)size;
+  dbg(app_, 151);
+  cancel = app_.HaltRequested() || ReleaseClosed();
+  Display.CopyLen = len;
+  Display.CopyCnt = cnt;
+  if (cancel || cnt == len) {
+    if (Debug1) DebugTraceNumber("Ende", cnt);
+    Display.CopyImage = 19;
+    if (Checked("OptFortschritt")) {
+      Display.CopyBarMax = 1;
+      Display.CopyBarPos = 0;
+    }
+    StopUhr(3);
+  }
+  Display.CopyTimeLeft = StopUhrRestzeit(3, cnt / kBarUnit, len / kBarUnit);
+  if (Checked("OptAnzeige")) ProcessMessages();
+  dbg(app_, 159);
+}
+
+}  // namespace kv

@@ -1,0 +1,167 @@
+// The per-file step of the delete passes 2 (mirror), 5 (delete by filter) and 7 (mirror
+// of the version folder), the archive-and-delete action they share with pass 6, the
+// Sync tab's rows of a test run.
+#include <sys/stat.h>
+
+#include "engine/CopyPass.h"
+#include "engine/MemoText.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/Trace.h"
+#include "jobs/ErrorReport.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+void Engine::SyncListAdd(const std::string& walked, const std::string& counterpart, const std::string& name,
+                         Currency counterpartSize, Currency walkedSize, const std::string& counterpartDate,
+                         const std::string& walkedDate) {
+  if (!Checked("OptTest")) return;
+  if (Debug1) DebugTrace("synclist kvnmode " + std::to_string(PassMode));
+  SyncRow row;
+  row.Name = name;
+  switch (PassMode) {
+    case 2:
+    case 5:
+    case 7:
+      row.Todo = SyncRow::DeleteTarget;
+      row.TargetFolder = walked;
+      row.SourceDate = counterpartDate;
+      row.TargetDate = walkedDate;
+      row.SourceSize = counterpartSize;
+      row.TargetSize = walkedSize;
+      break;
+    case 3:
+      row.Todo = SyncRow::CopyToSource;
+      row.SourceFolder = counterpart;
+      row.TargetFolder = walked;
+      row.SourceDate = counterpartDate;
+      row.TargetDate = walkedDate;
+      row.SourceSize = counterpartSize;
+      row.TargetSize = walkedSize;
+      break;
+    default:
+      row.Todo = SyncRow::CopyToTarget;
+      row.SourceFolder = walked;
+      row.TargetFolder = counterpart;
+      row.SourceDate = walkedDate;
+      row.TargetDate = counterpartDate;
+      row.SourceSize = walkedSize;
+      row.TargetSize = counterpartSize;
+      break;
+  }
+  Services().SyncListAdd(*this, row);
+}
+
+bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& archive1, const std::string& archive2,
+                                 const std::string& version) {
+  (void)version;
+  bool ok = true;
+  if (Checked("OptTest")) return ok;
+  auto archive = [&](const std::string& dest, const char* copyText, const char* pathText) {
+    ok = ForceFileDir(dest);
+    if (ok) {
+      ok = FileScan1.FastFileCopy(file, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep);
+      if (ok)
+        ++File.ArchiveFlag;
+      else
+        FehlerOK(app_, copyText + dest + kCRLF + CopyErrorText());
+    } else {
+      FehlerOK(app_, pathText + dest + kCRLF + LastSysErrorText());
+    }
+  };
+  if (Checked("OptArchiv2"))
+    archive(archive2, "Archivieren2 ", "Archivpfad2 ");
+  else if (Checked("OptArchiv"))
+    archive(archive1, "Archivieren1 ", "Archivpfad1 ");
+  if (ok) {
+    ok = DeleteFileForced(file);
+    if (!ok) FehlerOK(app_, "Löschen " + file + kCRLF + LastSysErrorText());
+  }
+  return ok;
+}
+
+void Engine::DoDelFile() {
+  const FindRecord& d = *File.Data;
+  const std::string walked = File.Path + d.Name;
+  StringList& fileMemo = Log().dxMemoFile;
+  if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
+
+  int decision = 0;
+  if (FolderExcluded) {
+    decision = 0;
+  } else if (PassMode == 5) {
+    decision = ChkOptionsAge(d, AgeReference) ? 1 : 0;
+    if (decision > 0) decision = ChkOptionsAtr(d, walked, SourceAttrMask) ? 1 : 0;
+    if (decision > 0) decision = ChkOverwriteAtr(&d) ? 1 : 0;
+  } else {
+    const std::string counterpart = CurTargetFolder + d.Name;
+    if (CheckedOrGrayed("OptArchivBit") && !FullBackupDay(*this))
+      decision = 1;
+    else if (FilePresent(counterpart) || FileExistsW(counterpart))
+      decision = 0;
+    else
+      decision = ChkOverwriteAtr(&d) ? 1 : 0;
+  }
+  File.FileVerdict = decision;
+  const Currency size = FindDataSizeKB(d);
+
+  if (decision < 1) {
+    if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
+    ++Files.SkipCount;
+    Files.SkipSize += size;
+    Anzeige("DoDelFile");
+    return;
+  }
+
+  // The roots are tested right before each file goes, not only once per pass.
+  if (!DeleteGuardHolds()) {
+    Anzeige("DoDelFile");
+    return;
+  }
+  if (Checked("APVD1")) {
+    if (Services().Extern(*this, Text("APVDPR"), Expand(Text("APVDPP")), Value("APVDZ"), Checked("APVDX"),
+                          Checked("APVDW")))
+      Services().ExternProtokoll(*this, Expand(Text("APVDPL")));
+    else if (Checked("APF"))
+      app_.kvnBreak = true;
+  }
+  StartUhr(2);
+  const bool ok = ArchiveDeleteTarget(walked, CurArchiveFolder + d.Name, CurArchive2Folder + d.Name,
+                                      CurVersionFolder + d.Name);
+  HaltUhr(2);
+
+  if (ok) {
+    Blocks.BlockIst -= FindDataSizeRoundKB(d, Value("ZielBlock"));
+    --Blocks.DateiIst;
+    if (File.ArchiveFlag > 0) {
+      if (Checked("ArcLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
+      ++Files.ArcCount;
+      Files.ArcSize += size;
+    }
+    if (Checked("DelLog")) MemoAdd(fileMemo, FileProtocolLine(*this, PassMode == 7 ? "V-" : "Z-", walked, false));
+    SyncListAdd(File.Path, CurTargetFolder, d.Name, Display.ZielSize, Display.AktSize, Display.ZielDatum,
+                Display.AktDatum);
+    ++Files.DelCount;
+    Files.DelSize += size;
+    const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
+    Display.ZielDatum = written < 0 ? std::string("?") : DateTimeToStr(written);
+    Display.ZielSize = size;
+    Display.ZielAttrib = AttribToStr(d.Attributes);
+    if (Checked("APND1")) {
+      if (Services().Extern(*this, Text("APNDPR"), Expand(Text("APNDPP")), Value("APNDZ"), Checked("APNDX"),
+                            Checked("APNDW")))
+        Services().ExternProtokoll(*this, Expand(Text("APNDPL")));
+      else if (Checked("APF"))
+        app_.kvnBreak = true;
+    }
+  } else {
+    ++app_.ErrorCountAll;
+    ++app_.ErrorCount;
+    app_.ErrorSize += size;
+  }
+  Anzeige("DoDelFile");
+}
+
+}  // namespace kv

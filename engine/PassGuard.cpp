@@ -1,0 +1,88 @@
+// What a pass does before its walk besides its roots: the temporary files of
+// interrupted copies are cleared away, and a deleting pass records the identity of its
+// roots so that it deletes nothing once one of them has gone away or been replaced
+// (an unmounted source would make every target file look deleted).
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "engine/FastCopy.h"
+#include "engine/MemoText.h"
+#include "engine/Runner.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/Trace.h"
+
+namespace kv {
+
+void Engine::RemoveStaleCopies(int mode) {
+  if (Checked("OptTest") || mode < 1 || mode > 7) return;
+  std::vector<std::string> roots;
+  // The trees a pass writes into or deletes from.
+  if (mode == 1 || mode == 3 || mode == 4 || mode == 6) {
+    if (!NulTarget) roots.push_back(TargetRoot);
+  } else {
+    roots.push_back(SourceRoot);
+  }
+  if (Checked("OptArchiv")) roots.push_back(ArchiveRoot);
+  if (Checked("OptArchiv2")) roots.push_back(Archive2Root);
+  if (Checked("OptVersion")) roots.push_back(VersionRoot);
+  for (const std::string& r : roots) {
+    const std::string root = ExcludeBackslashW(Expand(r));
+    if (root.empty() || root == "/" || root.find('%') != std::string::npos) continue;
+    if (std::find(cleanedRoots_.begin(), cleanedRoots_.end(), root) != cleanedRoots_.end()) continue;
+    cleanedRoots_.push_back(root);
+    const int removed = RemoveStaleTempFiles(root, true, StaleTempAgeSeconds);
+    if (removed > 0 && CheckedOrGrayed("DirLog"))
+      MemoAdd(Log().dxMemoDir, "Temporäre Dateien entfernt: " + std::to_string(removed) + " in " + root);
+  }
+}
+
+bool Engine::StartDeleteGuard(int mode) {
+  guardRoots_.clear();
+  guardStopped_ = false;
+  if (mode != 2 && mode != 5 && mode != 6 && mode != 7) return true;
+  auto record = [&](const std::string& root) {
+    RootId id;
+    id.path = ExcludeBackslashW(Expand(root));
+    struct stat st {};
+    if (::stat(id.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      id.exists = true;
+      id.dev = static_cast<std::uint64_t>(st.st_dev);
+      id.ino = static_cast<std::uint64_t>(st.st_ino);
+    }
+    guardRoots_.push_back(id);
+    return id.exists;
+  };
+  record(SourceRoot);
+  if (mode == 6) record(TargetRoot);
+  // Passes 2 and 7 delete what the counterpart tree does not hold: without that tree
+  // every file would look deleted.
+  if (mode == 2 || mode == 7) {
+    if (!record(TargetRoot)) {
+      Report("Quellordner wurde nicht gefunden, es wird nichts gelöscht" + kCRLF + "  " + guardRoots_.back().path);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Engine::DeleteGuardHolds() {
+  if (guardStopped_) return false;
+  for (const RootId& id : guardRoots_) {
+    if (!id.exists) continue;
+    struct stat st {};
+    const bool same = ::stat(id.path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == id.dev &&
+                      static_cast<std::uint64_t>(st.st_ino) == id.ino;
+    if (same) continue;
+    // Unmounted, removed or replaced: what the pass compares against is no longer the
+    // tree it started with. Nothing more is deleted in this pass.
+    guardStopped_ = true;
+    Report("Ordner ist nicht mehr vorhanden oder nicht mehr derselbe, es wird nichts gelöscht" + kCRLF + "  " +
+           id.path);
+    if (File.cancel) *File.cancel = true;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kv
