@@ -7,72 +7,28 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <vector>
 
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
+#include "foundation/ShareReachability.h"
+#include "platform/MountTable.h"
 #include "platform/Text.h"
 
 namespace kv {
 
 namespace {
 
-std::function<std::string()> g_mountInfo;
-
-std::string MountInfoText() {
-  if (g_mountInfo) return g_mountInfo();
-  std::ifstream f("/proc/self/mountinfo");
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-bool IsSep(char c) { return c == '/' || c == '\\'; }
-
-bool StartsNoCase(const std::string& s, const char* prefix) {
-  const std::string p(prefix);
-  return s.size() >= p.size() && AnsiSameText(s.substr(0, p.size()), p);
-}
-
-// "//host/share" of a network path, empty for other paths.
-std::string NetworkVolume(const std::string& path) {
-  std::size_t i;
-  if (StartsNoCase(path, "smb://"))
-    i = 6;
-  else if (path.size() > 2 && IsSep(path[0]) && IsSep(path[1]) && !IsSep(path[2]))
-    i = 2;
-  else
-    return {};
-  std::size_t j = i;
-  while (j < path.size() && !IsSep(path[j])) ++j;
-  const std::string host = path.substr(i, j - i);
-  if (host.empty() || j >= path.size()) return {};
-  std::size_t k = j + 1;
-  std::size_t e = k;
-  while (e < path.size() && !IsSep(path[e])) ++e;
-  const std::string share = path.substr(k, e - k);
-  if (share.empty()) return {};
+// "//host/share" of a network path, empty for other paths; rest receives what
+// follows the share.
+std::string NetworkVolume(const std::string& path, std::string* rest = nullptr) {
+  const std::string host = NetworkPathHost(path);
+  const std::string share = NetworkPathShare(path, rest);
+  if (host.empty() || share.empty()) return {};
   return "//" + host + "/" + share;
-}
-
-// Undoes the octal escapes of the mount table ("\040" for a blank).
-std::string Unescape(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])) &&
-        std::isdigit(static_cast<unsigned char>(s[i + 2])) && std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
-      out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
-      i += 3;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
 }
 
 // The nearest folder of the path that exists (the path itself when it does).
@@ -116,11 +72,13 @@ std::string MountPointOf(const std::string& existing) {
 
 // The folder whose statvfs answers for the path.
 std::string QueryPath(const std::string& path) {
-  const std::string net = NetworkVolume(path);
+  std::string rest;
+  const std::string net = NetworkVolume(path, &rest);
   if (!net.empty()) {
     const std::string mp = NetworkMountPoint(net);
     if (mp.empty()) return {};
-    return ExistingAncestor(mp + path.substr(net.size()));
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    return ExistingAncestor(mp + rest);
   }
   return ExistingAncestor(path);
 }
@@ -156,12 +114,10 @@ std::string DiskLinkName(const std::string& folder, const std::string& path) {
     }
   }
   ::closedir(d);
-  return Unescape(found);
+  return UnescapeDiskLinkName(found);
 }
 
 }  // namespace
-
-void SetMountInfoForTesting(std::function<std::string()> source) { g_mountInfo = std::move(source); }
 
 std::string DrivePart(const std::string& path) {
   const std::string t = Trim(path);
@@ -178,19 +134,9 @@ std::string DrivePart(const std::string& path) {
 std::string NetworkMountPoint(const std::string& drive) {
   const std::string want = NetworkVolume(drive);
   if (want.empty()) return {};
-  std::istringstream in(MountInfoText());
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream f(line);
-    std::vector<std::string> parts;
-    std::string w;
-    while (f >> w) parts.push_back(w);
-    std::size_t dash = 0;
-    while (dash < parts.size() && parts[dash] != "-") ++dash;
-    if (parts.size() < 5 || dash + 2 >= parts.size()) continue;
-    const std::string source = Unescape(parts[dash + 2]);
-    const std::string vol = NetworkVolume(source);
-    if (!vol.empty() && AnsiSameText(vol, want)) return Unescape(parts[4]);
+  for (const MountRecord& m : ParseMountTable(MountTableText())) {
+    const std::string vol = NetworkVolume(m.source);
+    if (!vol.empty() && AnsiSameText(vol, want)) return m.mountPoint;
   }
   return {};
 }

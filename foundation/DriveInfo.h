@@ -15,7 +15,6 @@
 //
 // Failures answer -1, "?" or "????-????" and leave the reason in the last-error pair.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace kv {
@@ -47,8 +46,5 @@ std::string GetVolumeSerial(const std::string& path);
 // name in the last-error pair.
 bool NetAddConnection(const std::string& remoteName, const std::string& user,
                       const std::string& password);
-
-// The mount table text; tests put their own in (empty function: /proc/self/mountinfo).
-void SetMountInfoForTesting(std::function<std::string()> source);
 
 }  // namespace kv

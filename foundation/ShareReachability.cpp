@@ -9,17 +9,15 @@
 
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "foundation/Trace.h"
+#include "platform/MountTable.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -103,46 +101,9 @@ bool RealConnect(const std::string& host, std::vector<std::string> ports, int ti
   return AnswersWithin([host, ports, deadline] { return ConnectsBefore(host, ports, deadline); }, timeoutMs);
 }
 
-std::string RealMountInfo() {
-  std::ifstream in("/proc/self/mountinfo");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 bool RealStatFolder(const std::string& dir) {
   struct stat st {};
   return ::stat(dir.c_str(), &st) == 0;
-}
-
-// Mount points escape blanks, tabs, line breaks and backslashes as octal.
-std::string UnescapeMountField(std::string_view s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size()) {
-      int v = 0;
-      bool octal = true;
-      for (std::size_t k = 1; k <= 3; ++k) {
-        char c = s[i + k];
-        if (c < '0' || c > '7') octal = false;
-        v = v * 8 + (c - '0');
-      }
-      if (octal) {
-        out.push_back(static_cast<char>(v));
-        i += 3;
-        continue;
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
-
-const std::set<std::string>& NetworkFsTypes() {
-  static const std::set<std::string> types = {
-      "cifs", "smb3", "smbfs", "nfs", "nfs4", "ncpfs", "afs", "ceph", "glusterfs", "9p", "davfs",
-      "fuse.sshfs", "sshfs", "fuse.davfs2", "fuse.glusterfs", "fuse.rclone", "fuse.smbnetfs", "fuse.s3fs"};
-  return types;
 }
 
 std::string HostOfSource(std::string_view source) {
@@ -177,7 +138,11 @@ bool IsNetworkPath(std::string_view path) {
   return (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) || StartsWithNoCase(path, "smb://");
 }
 
-std::string NetworkPathHost(std::string_view path) {
+namespace {
+
+// The server of a network path and what follows it (from the separator after the
+// server on); false for other paths and when no separator follows the server.
+bool SplitNetworkPath(std::string_view path, std::string_view& host, std::string_view& after) {
   std::string_view rest;
   if (StartsWithNoCase(path, "smb://")) {
     rest = path.substr(6);
@@ -189,36 +154,40 @@ std::string NetworkPathHost(std::string_view path) {
       rest = rest.substr(6);
     }
   } else {
-    return {};
+    return false;
   }
   std::size_t end = 0;
   while (end < rest.size() && !IsSep(rest[end])) ++end;
-  if (end == rest.size()) return {};
-  std::string_view host = rest.substr(0, end);
+  if (end == rest.size()) return false;
+  host = rest.substr(0, end);
   if (std::size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
-  return std::string(host);
+  after = rest.substr(end);
+  return true;
+}
+
+}  // namespace
+
+std::string NetworkPathHost(std::string_view path) {
+  std::string_view host, after;
+  return SplitNetworkPath(path, host, after) ? std::string(host) : std::string();
+}
+
+std::string NetworkPathShare(std::string_view path, std::string* rest) {
+  std::string_view host, after;
+  if (rest) rest->clear();
+  if (!SplitNetworkPath(path, host, after) || host.empty()) return {};
+  while (!after.empty() && IsSep(after.front())) after.remove_prefix(1);
+  std::size_t end = 0;
+  while (end < after.size() && !IsSep(after[end])) ++end;
+  if (rest && end > 0) *rest = std::string(after.substr(end));
+  return std::string(after.substr(0, end));
 }
 
 MountEntry FindMount(std::string_view path, std::string_view mountInfo) {
   MountEntry best;
   std::size_t bestLen = 0;
-  std::size_t lineStart = 0;
-  while (lineStart < mountInfo.size()) {
-    std::size_t lineEnd = mountInfo.find('\n', lineStart);
-    if (lineEnd == std::string_view::npos) lineEnd = mountInfo.size();
-    std::string_view line = mountInfo.substr(lineStart, lineEnd - lineStart);
-    lineStart = lineEnd + 1;
-    std::vector<std::string_view> fields;
-    for (std::size_t i = 0; i < line.size();) {
-      std::size_t j = line.find(' ', i);
-      if (j == std::string_view::npos) j = line.size();
-      fields.push_back(line.substr(i, j - i));
-      i = j + 1;
-    }
-    std::size_t dash = 0;
-    while (dash < fields.size() && fields[dash] != "-") ++dash;
-    if (fields.size() < 5 || dash + 2 >= fields.size()) continue;
-    std::string mountPoint = UnescapeMountField(fields[4]);
+  for (const MountRecord& r : ParseMountTable(mountInfo)) {
+    const std::string& mountPoint = r.mountPoint;
     bool holds = mountPoint == "/" || path == mountPoint ||
                  (path.size() > mountPoint.size() && path.compare(0, mountPoint.size(), mountPoint) == 0 &&
                   path[mountPoint.size()] == '/');
@@ -226,8 +195,8 @@ MountEntry FindMount(std::string_view path, std::string_view mountInfo) {
     if (!holds || mountPoint.size() < bestLen) continue;
     bestLen = mountPoint.size();
     best.mountPoint = mountPoint;
-    best.fsType = std::string(fields[dash + 1]);
-    best.source = UnescapeMountField(fields[dash + 2]);
+    best.fsType = r.fsType;
+    best.source = r.source;
   }
   if (IsNetworkFsType(best.fsType)) best.host = HostOfSource(best.source);
   return best;
@@ -236,13 +205,6 @@ MountEntry FindMount(std::string_view path, std::string_view mountInfo) {
 MountEntry FindNetworkMount(std::string_view path, std::string_view mountInfo) {
   MountEntry m = FindMount(path, mountInfo);
   return IsNetworkFsType(m.fsType) ? m : MountEntry{};
-}
-
-bool IsNetworkFsType(std::string_view fsType) { return NetworkFsTypes().count(std::string(fsType)) != 0; }
-
-std::string ReadMountInfo() {
-  ShareProbes probes = Probes();
-  return probes.mountInfo ? probes.mountInfo() : RealMountInfo();
 }
 
 ShareState CheckShareReachable(std::string_view input) {
@@ -261,7 +223,7 @@ ShareState CheckShareReachable(std::string_view input) {
     return state;
   }
   if (path.empty() || path.front() != '/') return state;
-  MountEntry mount = FindNetworkMount(path, probes.mountInfo ? probes.mountInfo() : RealMountInfo());
+  MountEntry mount = FindNetworkMount(path, MountTableText());
   if (mount.mountPoint.empty()) return state;
   state.host = mount.host;
   state.place = mount.mountPoint;

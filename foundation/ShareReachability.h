@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/MountTable.h"
+
 namespace kv {
 
 struct ShareState {
@@ -28,6 +30,9 @@ ShareState CheckShareReachable(std::string_view path);
 // The host of a network path in one of the forms above; empty for other paths and when
 // no separator follows the host.
 std::string NetworkPathHost(std::string_view path);
+// The share of a network path: the folder after the server; empty without one. rest
+// receives what follows the share ("/dir/file" or empty).
+std::string NetworkPathShare(std::string_view path, std::string* rest = nullptr);
 bool IsNetworkPath(std::string_view path);
 
 // A mount of the mount table: its mount point, file-system type and source.
@@ -41,14 +46,11 @@ struct MountEntry {
 // folders); FindNetworkMount gives an empty mountPoint unless it is a network mount.
 MountEntry FindMount(std::string_view path, std::string_view mountInfo);
 MountEntry FindNetworkMount(std::string_view path, std::string_view mountInfo);
-bool IsNetworkFsType(std::string_view fsType);
-// The text of /proc/self/mountinfo (or of the test probe).
-std::string ReadMountInfo();
 
-// Tests replace the probes; an empty function keeps the real one.
+// Tests replace the probes; an empty function keeps the real one (the mount table:
+// SetMountTableForTesting).
 struct ShareProbes {
   std::function<bool(const std::string& host, int timeoutMs)> connect;  // server answers
-  std::function<std::string()> mountInfo;                  // text of /proc/self/mountinfo
   std::function<bool(const std::string& dir)> statFolder;  // the folder answers (may block)
   int timeoutMs = 500;
   std::vector<std::string> ports;  // of the real connect; empty: 445, then 139

@@ -25,6 +25,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
+#include "platform/MountTable.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/Text.h"
 
@@ -77,19 +78,6 @@ void ShowInfoMemory(StringList& l) {
 
 // ---- mounted file systems ----------------------------------------------------------
 
-std::string UnescapeMount(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3') {
-      out.push_back(static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0')));
-      i += 3;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 // Real path of every link in /dev/disk/<kind> -> link name (label or UUID).
 std::map<std::string, std::string> DiskNames(const std::string& kind) {
   std::map<std::string, std::string> out;
@@ -100,7 +88,7 @@ std::map<std::string, std::string> DiskNames(const std::string& kind) {
     const std::string n = e->d_name;
     if (n == "." || n == "..") continue;
     char real[PATH_MAX];
-    if (::realpath(JoinPath(dir, n).c_str(), real)) out.emplace(real, UnescapeMount(n));
+    if (::realpath(JoinPath(dir, n).c_str(), real)) out.emplace(real, UnescapeDiskLinkName(n));
   }
   ::closedir(d);
   return out;
@@ -126,31 +114,16 @@ void ShowInfoDrives(StringList& l) {
       "tracefs", "securityfs", "pstore", "bpf", "configfs", "fusectl", "hugetlbfs", "autofs",
       "binfmt_misc", "nsfs", "rpc_pipefs", "efivarfs", "selinuxfs", "squashfs", "fuse.gvfsd-fuse",
       "fuse.portal"};
-  static const std::set<std::string> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs",
-                                                "fuse.sshfs", "sshfs", "9p", "glusterfs", "ceph",
-                                                "afs", "davfs", "fuse.davfs2"};
   l.Add(" Drives-Info");
-  std::string text;
-  if (Status s = ReadFileBytes("/proc/self/mountinfo", text); !s) throw std::runtime_error(s.text);
+  const std::string text = MountTableText();
+  if (text.empty()) throw std::runtime_error(Status::FromErrno(ENOENT, "/proc/self/mountinfo").text);
   const auto labels = DiskNames("by-label");
   const auto uuids = DiskNames("by-uuid");
-  StringList lines;
-  lines.SetText(text);
-  for (const std::string& line : lines) {
-    // id parent major:minor root mount-point options [optional...] - fstype source super-options
-    StringList f;
-    f.SetDelimitedText(line, ' ', '\x01');
-    int dash = -1;
-    for (int i = 6; i < f.Count(); ++i)
-      if (f[i] == "-") {
-        dash = i;
-        break;
-      }
-    if (f.Count() < 5 || dash < 0 || dash + 2 >= f.Count()) continue;
-    const std::string root = UnescapeMount(f[3]);
-    const std::string mount = UnescapeMount(f[4]);
-    const std::string fstype = f[dash + 1];
-    const std::string source = UnescapeMount(f[dash + 2]);
+  for (const MountRecord& m : ParseMountTable(text)) {
+    const std::string& root = m.root;
+    const std::string& mount = m.mountPoint;
+    const std::string& fstype = m.fsType;
+    const std::string& source = m.source;
     if (pseudo.count(fstype)) continue;
     try {
       if (root != "/") {
@@ -159,7 +132,7 @@ void ShowInfoDrives(StringList& l) {
         continue;
       }
       std::string code;
-      if (network.count(fstype)) code = "NW";
+      if (IsNetworkFsType(fstype)) code = "NW";
       else if (fstype == "iso9660" || fstype == "udf") code = "CD";
       else if (fstype == "tmpfs" || fstype == "ramfs") code = "RM";
       else if (source.rfind("/dev/", 0) == 0) code = IsRemovable(source) ? "FD" : "HD";

@@ -49,23 +49,12 @@ std::string WithSlash(std::string s) {
 
 // ---- path facts (server, share, label) -------------------------------------------
 
-// The share of a network path: the folder after the server.
-std::string NetworkShare(std::string_view path) {
-  std::string host = NetworkPathHost(path);
-  if (host.empty()) return {};
-  int p = PosCase(host, path, false);
-  std::string_view rest = path.substr(static_cast<std::size_t>(p - 1) + host.size());
-  while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
-  std::size_t end = rest.find_first_of("/\\");
-  return std::string(rest.substr(0, end));
-}
-
 std::string DefaultPathHost(std::string_view path) {
   if (IsNetworkPath(path)) {
     std::string h = NetworkPathHost(path);
     if (!h.empty()) return h;
   } else if (!path.empty() && path.front() == '/') {
-    MountEntry m = FindNetworkMount(path, ReadMountInfo());
+    MountEntry m = FindNetworkMount(path, MountTableText());
     if (!m.host.empty()) return m.host;
   }
   return std::string(path.substr(0, path.empty() ? 0 : 1));
@@ -74,11 +63,11 @@ std::string DefaultPathHost(std::string_view path) {
 std::string DefaultPathShare(std::string_view path) {
   std::string share;
   if (IsNetworkPath(path)) {
-    share = NetworkShare(path);
+    share = NetworkPathShare(path);
   } else if (!path.empty() && path.front() == '/') {
-    MountEntry m = FindNetworkMount(path, ReadMountInfo());
+    MountEntry m = FindNetworkMount(path, MountTableText());
     if (m.mountPoint.empty()) return std::string(path);
-    share = IsNetworkPath(m.source) ? NetworkShare(m.source + "/") : TextAfter(":", m.source, true);
+    share = IsNetworkPath(m.source) ? NetworkPathShare(m.source + "/") : TextAfter(":", m.source, true);
   } else {
     return std::string(path);
   }

@@ -7,6 +7,7 @@
 #include "foundation/Identity.h"
 #include "foundation/LastError.h"
 #include "foundation/PathParts.h"
+#include "platform/MountTable.h"
 #include "platform/TempDir.h"
 
 namespace kv {
@@ -32,7 +33,7 @@ TEST(DrivePart, KindsOfPaths) {
 TEST(DrivePart, NetworkVolumeExistsOnlyWhenMounted) {
   test::TempDir t;
   const std::string mp = t.Root();
-  SetMountInfoForTesting([mp] {
+  SetMountTableForTesting([mp] {
     return "36 25 0:44 / " + mp + " rw,relatime shared:1 - cifs //Srv/Share rw,vers=3.0\n" +
            "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
   });
@@ -45,7 +46,7 @@ TEST(DrivePart, NetworkVolumeExistsOnlyWhenMounted) {
   EXPECT_EQ(LastErrorText.find("secret"), std::string::npos);
   EXPECT_GE(GetAvailableSize("//srv/share/sub"), 0);
   EXPECT_EQ(GetAvailableSize("//srv/other/sub"), -1);
-  SetMountInfoForTesting(nullptr);
+  SetMountTableForTesting(nullptr);
 }
 
 TEST(DriveSizes, LocalFolderAndUnknown) {

@@ -25,6 +25,7 @@ class ShareReachabilityTest : public ::testing::Test {
   void SetUp() override { ClearShareReachabilityCache(); }
   void TearDown() override {
     SetShareProbesForTesting({});
+    SetMountTableForTesting({});
     ClearShareReachabilityCache();
   }
 };
@@ -39,6 +40,22 @@ TEST(NetworkPathHost, Forms) {
                         Case{"smb://user@nas/x", "nas"}, Case{"SMB://nas/x", "nas"}, Case{"//srv", ""},
                         Case{"\\\\srv", ""}, Case{"C:/x", ""}, Case{"/data/x", ""}, Case{"", ""}}) {
     EXPECT_EQ(NetworkPathHost(c.path), c.host) << c.path;
+  }
+}
+
+TEST(NetworkPathShare, Forms) {
+  struct Case {
+    const char* path;
+    const char* share;
+    const char* rest;
+  };
+  for (const Case& c : {Case{"\\\\srv\\share\\dir", "share", "\\dir"}, Case{"//srv/share", "share", ""},
+                        Case{"//srv//share/a/b", "share", "/a/b"}, Case{"//?/UNC/srv/share/x", "share", "/x"},
+                        Case{"smb://nasuser@nas/daten/x", "daten", "/x"}, Case{"//srv/", "", ""},
+                        Case{"//srv", "", ""}, Case{"/data/x", "", ""}, Case{"", "", ""}}) {
+    std::string rest = "alt";
+    EXPECT_EQ(NetworkPathShare(c.path, &rest), c.share) << c.path;
+    EXPECT_EQ(rest, c.rest) << c.path;
   }
 }
 
@@ -79,7 +96,7 @@ TEST_F(ShareReachabilityTest, ServerThatDoesNotAnswerIsOfflineAndRemembered) {
 TEST_F(ShareReachabilityTest, LocalPathsNeedNoTest) {
   ShareProbes p;
   p.connect = [](const std::string&, int) -> bool { ADD_FAILURE() << "no connect expected"; return false; };
-  p.mountInfo = [] { return std::string(kMountInfo); };
+  SetMountTableForTesting([] { return std::string(kMountInfo); });
   p.statFolder = [](const std::string&) -> bool { ADD_FAILURE() << "no status query expected"; return false; };
   SetShareProbesForTesting(p);
   EXPECT_TRUE(CheckShareReachable("/home/user/%datum%").online);
@@ -93,7 +110,7 @@ TEST_F(ShareReachabilityTest, HungMountIsOfflineWithinTheLimit) {
   auto finished = std::make_shared<std::promise<void>>();
   std::future<void> done = finished->get_future();
   ShareProbes p;
-  p.mountInfo = [] { return std::string(kMountInfo); };
+  SetMountTableForTesting([] { return std::string(kMountInfo); });
   p.statFolder = [released, finished](const std::string& dir) {
     if (dir == "/mnt/nas") {
       released.wait();  // hangs like a dead server's mount
