@@ -1,42 +1,33 @@
+// The main window: creation (FormCreate), the first show, the timers and clocks, and
+// the window host methods that the job side and the engine call.
 #include "app/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
-#include <QCloseEvent>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
+#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QSocketNotifier>
-#include <QSplitter>
 #include <QStatusBar>
-#include <QStyle>
-#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTime>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
 
-#include "foundation/DateUtils.h"
+#include "app/LayoutCaptions.h"
+#include "app/QtDialogHooks.h"
+#include "controls/kvlbledt.h"
 #include "foundation/FoundationLists.h"
+#include "foundation/ListSave.h"
+#include "foundation/SilentMode.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
-#include "jobs/FirstShow.h"
-#include "jobs/JobFileCommands.h"
 #include "jobs/JobListCommands.h"
-#include "jobs/OptionCatalog.h"
 #include "jobs/OptionString.h"
 #include "jobs/PageRules.h"
-#include "jobs/ProgramClose.h"
 #include "platform/DateTime.h"
 
 namespace kv {
@@ -44,27 +35,6 @@ namespace kv {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-// The catalogue page of an option: the part before " / ", and the sub-page after it.
-std::pair<std::string, std::string> SplitPage(const std::string& page) {
-  const std::size_t sep = page.find(" / ");
-  if (sep == std::string::npos) return {page, {}};
-  return {page.substr(0, sep), page.substr(sep + 3)};
-}
-
-struct MemoPage {
-  const char* name;
-  const char* caption;
-  StringList LogBook::*list;
-};
-
-constexpr MemoPage kMemoPages[] = {
-    {"dxMemoAll", "  Zusammenfassung", &LogBook::dxMemoAll}, {"dxMemoErr", "Fehler", &LogBook::dxMemoErr},
-    {"dxMemoDir", "Ordner", &LogBook::dxMemoDir},            {"dxMemoFile", "Dateien", &LogBook::dxMemoFile},
-    {"dxMemoExt", "Extern", &LogBook::dxMemoExt},            {"dxMemoHtml", "Html", &LogBook::dxMemoHtml},
-    {"dxMemoSql", "SQL", &LogBook::dxMemoSql},               {"dxMemoMonitor", "Monitor", &LogBook::dxMemoMonitor},
-    {"dxMemoSystem", "System", &LogBook::dxMemoSystem},
-};
 
 constexpr const char* kLogPage = "Protokoll";
 constexpr const char* kVersionPage = "Version";
@@ -78,12 +48,22 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_, &services_);
   services_.AttachTo(*engine_);
-  autoMode_ = std::make_unique<AutoMode>(app_);
+  AutoModeHooks hooks;
+  // The automatic mode's new log book is the engine's (pass mode -1 clears the halt mark).
+  hooks.newLogBook = [this] { engine_->Run(-1); };
+  hooks.runStatus = [this](const std::string&) { engine_->RunStatus(7); };
+  autoMode_ = std::make_unique<AutoMode>(app_, std::move(hooks));
   engine_->OnStopMonitors = [this] { autoMode_->Halt(); };
+  engine_->OnClearPlan = [this] { autoMode_->TimeView.Clear(); };
   app_.StartRun = [this] { engine_->A_StartExecute(); };
   app_.HaltRun = [this] { engine_->A_HaltExecute(); };
   app_.CloseAll = [this] { engine_->A_CloseAllExecute(); };
   app_.EnterAutomatic = [this] { autoMode_->A_TIMERExecute(); };
+  // Nobody can answer a dialog on the offscreen platform: the commands see a cancel.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    dialogs_ = std::make_unique<QtDialogHooks>(this);
+    app_.SetDialogs(dialogs_.get());
+  }
 
   timer1_.setObjectName(QStringLiteral("Timer1"));
   timer2_.setObjectName(QStringLiteral("Timer2"));
@@ -97,7 +77,12 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   clock_.setInterval(1000);
   connect(&clock_, &QTimer::timeout, this, &TKARVENOF::ClockTick);
   memoTimer_.setInterval(500);
-  connect(&memoTimer_, &QTimer::timeout, this, &TKARVENOF::RefreshMemos);
+  connect(&memoTimer_, &QTimer::timeout, this, [this] {
+    RefreshMemos();
+    if (JobListSignature() != shownJobs_) RefreshJobList();
+  });
+  listSaveTimer_.setInterval(60000);
+  connect(&listSaveTimer_, &QTimer::timeout, this, &TKARVENOF::ListSaveTick);
 
   if (Status st = channel_.Open(); st) {
     channelNotifier_ = new QSocketNotifier(channel_.Fd(), QSocketNotifier::Read, this);
@@ -107,30 +92,38 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   } else {
     DebugTrace("Programmkopien: " + st.text);
   }
+  qApp->installEventFilter(this);
   FormCreate(in);
 }
 
 TKARVENOF::~TKARVENOF() {
+  qApp->removeEventFilter(this);
+  FormDestroy();
   app_.StartRun = nullptr;
   app_.HaltRun = nullptr;
   app_.CloseAll = nullptr;
   app_.EnterAutomatic = nullptr;
   app_.Session.OnWindowCaption = nullptr;
   app_.Session.OnProgressCaption = nullptr;
-  autoMode_.reset();
+  app_.Pages.OnChanged = nullptr;
+  if (dialogs_ && &app_.Dialogs() == dialogs_.get()) app_.SetDialogs(nullptr);
   engine_.reset();
+  binder_.reset();
   app_.SetHost(nullptr);
 }
 
 void TKARVENOF::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
   (void)LoadSslLibraries();
-  resize(800, 600);
+  resize(1100, 760);
   binder_ = std::make_unique<OptionBinder>(app_.Session.Model(), this);
   BuildActions();
+  BuildMenus();
   BuildPages();
+  WireOptionEvents();
   app_.Session.OnWindowCaption = [this](const std::string& c) { setWindowTitle(Q(c)); };
   app_.Session.OnProgressCaption = [this](const std::string& c) { statusBar()->showMessage(Q(c)); };
+  app_.Pages.OnChanged = [this](const std::string& field) { PaintDisplay(field); };
 
   // The option pages' rules hold for every change, a job load and the switches included.
   AttachPageRules(app_);
@@ -145,133 +138,14 @@ void TKARVENOF::FormCreate(const StartInput& in) {
     if (c == '=') c = '\t';
   if (QPlainTextEdit* v = Memo("VersionInfo")) v->setPlainText(Q(MaskPasswordSwitches(text, " ,\t\r\n")));
   app_.Session.RunStartTime = Now();
+  for (const PageDisplayField& f : DisplayFields()) PaintDisplay(f.name);
+  for (const char* f : {"Panel1", "Auftragsauswahl", "Auftrag2", "doitFile.Label", "doitByte.Label", "copyByte.Label"})
+    PaintDisplay(f);
   RefreshJobList();
   RefreshMemos();
+  PaintLock();
   memoTimer_.start();
-}
-
-void TKARVENOF::BuildActions() {
-  QToolBar* bar = addToolBar(QStringLiteral("Ausführen"));
-  bar->setObjectName(QStringLiteral("ToolbarRun"));
-  toolbars_.push_back(bar);
-  auto add = [&](const char* name, const char* caption, auto handler) {
-    QAction* a = bar->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QString::fromUtf8(name));
-    connect(a, &QAction::triggered, this, handler);
-    actions_[name] = a;
-    return a;
-  };
-  add("A_Start", "Sta&rt", [this] { engine_->A_StartExecute(); });
-  add("A_Halt", "&Halt", [this] { engine_->A_HaltExecute(); });
-  add("A_TIMER", "Au&tomatik", [this] { autoMode_->A_TIMERExecute(); });
-  add("A_Sichern", "&Speichern", [this] { A_SichernExecute(app_); });
-  add("A_Beenden", "&Beenden", [this] { engine_->A_BeendenExecute(); });
-}
-
-QWidget* TKARVENOF::BuildJobPanel() {
-  auto* panel = new QWidget;
-  auto* layout = new QVBoxLayout(panel);
-  editJob_ = new QLineEdit(panel);
-  editJob_->setObjectName(QStringLiteral("EditJob"));
-  connect(editJob_, &QLineEdit::textEdited, this, [this](const QString& t) { app_.Session.EditJob = t.toStdString(); });
-  jobList_ = new QListWidget(panel);
-  jobList_->setObjectName(QStringLiteral("JobList"));
-  connect(jobList_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (!fillingJobs_) OnJobClicked(row);
-  });
-  connect(jobList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
-    if (fillingJobs_) return;
-    const int row = jobList_->row(it);
-    if (row < 0 || row >= app_.Session.JobList.Count()) return;
-    app_.Session.JobList.SetState(row, it->checkState() == Qt::Checked ? CheckState::Checked : CheckState::Unchecked);
-    JobListClickCheck(app_);
-    RefreshJobList();
-  });
-  auto* buttons = new QHBoxLayout;
-  auto button = [&](const char* caption, Status (*command)(AppState&)) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
-    connect(b, &QPushButton::clicked, this, [this, command] {
-      command(app_);
-      RefreshJobList();
-    });
-    buttons->addWidget(b);
-  };
-  button("Neu", &JobListEntryNewClick);
-  button("kopieren", &A_ListeAddExecute);
-  button("löschen", &A_ListeDelExecute);
-  button("nach oben", &A_ListeUpExecute);
-  button("nach unten", &A_ListeDownExecute);
-  button("Übernehmen", &A_ListeSaveExecute);
-  layout->addWidget(editJob_);
-  layout->addWidget(jobList_);
-  layout->addLayout(buttons);
-  return panel;
-}
-
-QWidget* TKARVENOF::BuildLogPages() {
-  PageControlLogbuch = new QTabWidget;
-  PageControlLogbuch->setObjectName(QStringLiteral("PageControlLogbuch"));
-  for (const MemoPage& m : kMemoPages) {
-    auto* memo = new QPlainTextEdit;
-    memo->setObjectName(QString::fromUtf8(m.name));
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memos_[m.name] = memo;
-    PageControlLogbuch->addTab(memo, QString::fromUtf8(m.caption));
-  }
-  return PageControlLogbuch;
-}
-
-void TKARVENOF::BuildPages() {
-  PageControl1 = new QTabWidget(this);
-  PageControl1->setObjectName(QStringLiteral("PageControl1"));
-  setCentralWidget(PageControl1);
-  // One tab per catalogue page, in catalogue order; sub-pages become groups.
-  std::map<std::string, QFormLayout*> forms;
-  std::vector<std::string> order;
-  for (const OptionSpec& spec : OptionCatalog::Instance().Specs()) {
-    const auto [page, sub] = SplitPage(spec.page);
-    const std::string key = sub.empty() ? page : page + " / " + sub;
-    if (!pages_.count(page)) {
-      auto* scroll = new QScrollArea;
-      scroll->setWidgetResizable(true);
-      auto* inner = new QWidget;
-      auto* box = new QVBoxLayout(inner);
-      if (page == "Auftrag") box->addWidget(BuildJobPanel());
-      scroll->setWidget(inner);
-      scroll->setObjectName(Q("TS_" + page));
-      pages_[page] = scroll;
-      PageControl1->addTab(scroll, Q(page));
-      forms[page] = new QFormLayout;
-      box->addLayout(forms[page]);
-    }
-    if (!forms.count(key)) {
-      auto* group = new QGroupBox(Q(sub));
-      forms[key] = new QFormLayout(group);
-      static_cast<QVBoxLayout*>(static_cast<QScrollArea*>(pages_[page])->widget()->layout())->addWidget(group);
-    }
-    Option& o = app_.Session.Opt(spec.name);
-    QWidget* editor = binder_->CreateEditor(o, nullptr);
-    if (!editor) continue;
-    if (o.IsCheckBox()) forms[key]->addRow(editor);
-    else forms[key]->addRow(Q(o.Caption().empty() ? o.Name() : o.Caption()), editor);
-  }
-  for (auto& [page, w] : pages_)
-    if (auto* scroll = qobject_cast<QScrollArea*>(w))
-      static_cast<QVBoxLayout*>(scroll->widget()->layout())->addStretch(1);
-
-  QWidget* log = BuildLogPages();
-  log->setObjectName(QStringLiteral("TS_Logbuch"));
-  pages_[kLogPage] = log;
-  PageControl1->addTab(log, QString::fromUtf8(kLogPage));
-
-  auto* version = new QPlainTextEdit;
-  version->setObjectName(QStringLiteral("VersionInfo"));
-  version->setReadOnly(true);
-  memos_["VersionInfo"] = version;
-  pages_[kVersionPage] = version;
-  PageControl1->addTab(version, QString::fromUtf8(kVersionPage));
-  PageControl1->setCurrentIndex(0);
+  listSaveTimer_.start();
 }
 
 QPlainTextEdit* TKARVENOF::Memo(const std::string& name) const {
@@ -284,40 +158,37 @@ QWidget* TKARVENOF::Page(const std::string& name) const {
   return it == pages_.end() ? nullptr : it->second;
 }
 
+TkvTextEdit* TKARVENOF::DisplayField(const std::string& name) const {
+  auto it = displays_.find(name);
+  return it == displays_.end() ? nullptr : it->second;
+}
+
+QAction* TKARVENOF::Action(const std::string& name) const {
+  auto it = actions_.find(name);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
 void TKARVENOF::RefreshMemos() {
-  for (const MemoPage& m : kMemoPages) {
-    const StringList& list = app_.Log.*(m.list);
-    QPlainTextEdit* memo = memos_[m.name];
-    int& shown = memoCounts_[m.name];
-    if (list.Count() < shown || shown == 0) {
+  for (auto& [name, memo] : memos_) {
+    const StringList* list = nullptr;
+    if (name == "dxMemoAll") list = &app_.Log.dxMemoAll;
+    else if (name == "dxMemoErr") list = &app_.Log.dxMemoErr;
+    else if (name == "dxMemoDir") list = &app_.Log.dxMemoDir;
+    else if (name == "dxMemoFile") list = &app_.Log.dxMemoFile;
+    else if (name == "dxMemoExt") list = &app_.Log.dxMemoExt;
+    else if (name == "dxMemoHtml") list = &app_.Log.dxMemoHtml;
+    else if (name == "dxMemoSql") list = &app_.Log.dxMemoSql;
+    else if (name == "dxMemoMonitor") list = &app_.Log.dxMemoMonitor;
+    else if (name == "dxMemoSystem") list = &app_.Log.dxMemoSystem;
+    if (!list) continue;
+    int& shown = memoCounts_[name];
+    if (list->Count() < shown || shown == 0) {
       memo->clear();
       shown = 0;
     }
-    for (int i = shown; i < list.Count(); ++i) memo->appendPlainText(Q(list[i]));
-    shown = list.Count();
+    for (int i = shown; i < list->Count(); ++i) memo->appendPlainText(Q((*list)[i]));
+    shown = list->Count();
   }
-}
-
-void TKARVENOF::RefreshJobList() {
-  if (!jobList_) return;
-  fillingJobs_ = true;
-  const CheckList& jobs = app_.Session.JobList;
-  jobList_->clear();
-  for (int i = 0; i < jobs.Count(); ++i) {
-    auto* it = new QListWidgetItem(Q(jobs.Items[static_cast<std::size_t>(i)].text), jobList_);
-    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-    it->setCheckState(jobs.Checked(i) ? Qt::Checked : Qt::Unchecked);
-  }
-  jobList_->setCurrentRow(jobs.ItemIndex);
-  editJob_->setText(Q(app_.Session.EditJob));
-  fillingJobs_ = false;
-}
-
-void TKARVENOF::OnJobClicked(int row) {
-  if (row < 0 || row >= app_.Session.JobList.Count()) return;
-  app_.Session.JobList.ItemIndex = row;
-  JobListeClick(app_);
-  RefreshJobList();
 }
 
 void TKARVENOF::StartInTray() {
@@ -331,7 +202,7 @@ FirstShowOutcome TKARVENOF::RunFirstShow() {
     clock_.start();
     binder_->RefreshAll();
   };
-  w.finish = [this] { resize(800, 600); };
+  w.finish = [this] { resize(1100, 760); };
   const FirstShowOutcome outcome = FormShow2(app_, w);
   // The other copy works on the job file: this one never writes or deletes it.
   if (outcome == FirstShowOutcome::CheckRefused) checkRefused_ = true;
@@ -362,7 +233,7 @@ void TKARVENOF::FormShow() {
 
 void TKARVENOF::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
-  if (app_.Session.FirstTime) FormShow();
+  if (app_.Session.FirstTime && !closing_) FormShow();
 }
 
 void TKARVENOF::Timer1Timer() {
@@ -385,33 +256,16 @@ void TKARVENOF::ClockTick() {
   }
 }
 
-void TKARVENOF::ActivateTray(bool on) {
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  if (!tray_) {
-    tray_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveHDIcon), this);
-    tray_->setToolTip(QStringLiteral("KARVENO"));
-    auto* menu = new QMenu(this);
-    menu->addAction(QStringLiteral("&Beenden"), this, [this] { engine_->A_BeendenExecute(); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("&Halt"), this, [this] { engine_->A_HaltExecute(); });
-    menu->addAction(QStringLiteral("Sta&rt"), this, [this] { engine_->A_StartExecute(); });
-    menu->addAction(QStringLiteral("Au&tomatik"), this, [this] { autoMode_->A_TIMERExecute(); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Anzeigen"), this, [this] {
-      ActivateTray(false);
-      show();
-      raise();
-    });
-    tray_->setContextMenu(menu);
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-      if (r == QSystemTrayIcon::DoubleClick) {
-        ActivateTray(false);
-        show();
-        raise();
-      }
-    });
+void TKARVENOF::ListSaveTick() {
+  // The minute save of the logs; it pauses in the silent mode.
+  if (SilentMode || ListSaveBusy) return;
+  ListSaveBusy = true;
+  try {
+    ListSaveAll();
+  } catch (const std::exception& e) {
+    DebugTrace(std::string("ListSaveAll ") + e.what());
   }
-  tray_->setVisible(on);
+  ListSaveBusy = false;
 }
 
 void TKARVENOF::OnCloseRequest() {
@@ -421,50 +275,31 @@ void TKARVENOF::OnCloseRequest() {
   CloseMainWindow();
 }
 
-void TKARVENOF::closeEvent(QCloseEvent* e) {
-  if (!closing_) {
-    closing_ = true;
-    setWindowTitle(QStringLiteral("KAR.VENO wird beendet ..."));
-    try {
-      engine_->A_HaltExecute();
-    } catch (const std::exception& ex) {
-      DebugTrace(std::string("FormCloseQuery : ") + ex.what());
-    }
-    FormClose();
-  }
-  e->accept();
-  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-}
-
-void TKARVENOF::FormClose() {
-  DebugTrace("FormClose : Start");
-  ActivateTray(false);
-  timer1_.stop();
-  timer2_.stop();
-  timer3_.stop();
-  clock_.stop();
-  memoTimer_.stop();
-  // A start that "/check" refused leaves the other copy's job file alone.
-  if (!checkRefused_) CloseJobFile(app_);
-  delete channelNotifier_;
-  channelNotifier_ = nullptr;
-  channel_.Close();
-}
-
 // ---- WindowHost ----
 
-void TKARVENOF::DisableControls() {
-  binder_->RefreshEnabled();
-  if (jobList_) jobList_->setEnabled(false);
-  for (const char* a : {"A_Start", "A_TIMER", "A_Beenden"}) actions_[a]->setEnabled(false);
-  actions_["A_Halt"]->setEnabled(true);
-}
+void TKARVENOF::DisableControls() { PaintLock(); }
 
-void TKARVENOF::EnableControls() {
-  binder_->RefreshEnabled();
-  if (jobList_) jobList_->setEnabled(true);
-  for (const char* a : {"A_Start", "A_TIMER", "A_Beenden"}) actions_[a]->setEnabled(true);
-  actions_["A_Halt"]->setEnabled(app_.A_Halt.Enabled);
+void TKARVENOF::EnableControls() { PaintLock(); }
+
+void TKARVENOF::PaintLock() {
+  const RunLockState& lock = app_.Lock;
+  auto enable = [this](const char* name, bool on) {
+    if (QAction* a = Action(name)) a->setEnabled(on);
+  };
+  enable("A_Start", app_.A_Start.Enabled && lock.HideRun);
+  enable("A_Beenden", app_.A_Beenden.Enabled);
+  enable("A_TIMER", app_.A_TIMER.Enabled);
+  enable("A_Halt", app_.A_Halt.Enabled && lock.ShowRun);
+  enable("SelectStart", lock.SelectStart && lock.HideRun);
+  enable("ChangeEinheit", lock.ChangeEinheit);
+  for (QAction* a : hideRun_) a->setEnabled(lock.HideRun);
+  for (QWidget* w : hideRunWidgets_) w->setEnabled(lock.HideRun);
+  if (auftrag1_) auftrag1_->setEnabled(lock.Auftrag1);
+  if (editJob_) editJob_->setEnabled(lock.EditJob);
+  if (jobList_) jobList_->setEnabled(app_.Session.Opt("JobList").Enabled());
+  if (folderList_) folderList_->setEnabled(!lock.Locked);
+  if (editExcludeDir_) editExcludeDir_->setEnabled(!lock.Locked);
+  if (jobSelector_) jobSelector_->setEnabled(lock.HideRun);
 }
 
 void TKARVENOF::SetTimer1(bool enabled, int intervalMs) {
@@ -491,7 +326,21 @@ void TKARVENOF::CloseMainWindow() {
   QTimer::singleShot(0, this, [this] { close(); });
 }
 
-void TKARVENOF::RefreshRunDisplay() { RefreshMemos(); }
+void TKARVENOF::RefreshRunDisplay() {
+  RefreshMemos();
+  // What the run works on besides the options AktPfad, AktZiel and AktDatei.
+  const RunDisplay& d = engine_->Display;
+  if (app_.Session.RunActive) {
+    const std::pair<const char*, const std::string*> current[] = {
+        {"AktArchiv", &d.AktArchiv}, {"AktArchiv2", &d.AktArchiv2}, {"AktVersion", &d.AktVersion}};
+    for (const auto& [name, text] : current)
+      if (TkvTextEdit* f = DisplayField(name)) f->SetText(Q(*text));
+  }
+  const std::pair<const char*, std::int64_t> rates[] = {
+      {"doitFile", d.doitFile}, {"doitByte", d.doitByte}, {"copyByte", d.copyByte}};
+  for (const auto& [name, value] : rates)
+    if (TkvTextEdit* f = DisplayField(name)) f->SetText(QString::number(value));
+}
 
 void TKARVENOF::TerminateApplication() { CloseMainWindow(); }
 
@@ -504,7 +353,7 @@ void TKARVENOF::ApplyReducedWindow() {
     PageControl1->setTabVisible(i, keep);
   }
   if (PageControlLogbuch) PageControlLogbuch->setCurrentIndex(0);
-  for (const char* a : {"A_Beenden"}) actions_[a]->setVisible(false);
+  if (QAction* a = Action("A_Beenden")) a->setVisible(false);
 }
 
 std::string TKARVENOF::ActivePage() const {

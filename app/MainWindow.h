@@ -1,18 +1,23 @@
 #pragma once
 // The main window TKARVENOF: the job list, the option pages built from the option
-// catalogue, the log book, the run actions, the tray icon and the timers. It is the
-// window host of the job side and the engine, and it drives the start: FormCreate
-// (FormNew), the first show (FormShow2), the deferred start on Timer1 and the close.
+// catalogue with their labelled editors, the log book, the run actions, the tray icon
+// and the timers. It is the window host of the job side and the engine, and it drives
+// the start: FormCreate (FormNew), the first show (FormShow2), the deferred start on
+// Timer1, and the close: FormCloseQuery, FormClose, FormDestroy.
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/AppRunServices.h"
+#include "app/LinkCommands.h"
 #include "app/OptionBinder.h"
 #include "engine/Runner.h"
+#include "foundation/DateUtils.h"
 #include "jobs/AppState.h"
 #include "jobs/AutoMode.h"
 #include "jobs/FirstShow.h"
@@ -20,17 +25,26 @@
 #include "jobs/ProgramStart.h"
 
 class QAction;
+class QComboBox;
+class QLabel;
 class QListWidget;
+class QMenu;
 class QPlainTextEdit;
 class QSocketNotifier;
 class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
-class QLineEdit;
+class QVBoxLayout;
 
 namespace kv {
 
-class TKARVENOF : public QMainWindow, public WindowHost {
+class DialogHooks;
+class OptionPageLayout;
+class TkvButtonEdit;
+class TkvTextEdit;
+
+class TKARVENOF : public QMainWindow, public WindowHost
+{
   Q_OBJECT
 
  public:
@@ -46,6 +60,7 @@ class TKARVENOF : public QMainWindow, public WindowHost {
   FirstShowOutcome RunFirstShow();
   AppState& App() { return app_; }
   Engine& RunEngine() { return *engine_; }
+  AutoMode& Automatic() { return *autoMode_; }
   OptionBinder& Binder() { return *binder_; }
   QTabWidget* Pages() const { return PageControl1; }
   QPlainTextEdit* Memo(const std::string& name) const;
@@ -53,6 +68,47 @@ class TKARVENOF : public QMainWindow, public WindowHost {
   bool CheckRefused() const { return checkRefused_; }
   // The page that shows a catalogue page ("Auftrag", "Einstellung", ...), or null.
   QWidget* Page(const std::string& name) const;
+  // A read-only field of the pages (AktArchiv, SuchPfad2, doitFile, ...), or null.
+  TkvTextEdit* DisplayField(const std::string& name) const;
+  QAction* Action(const std::string& name) const;
+  QListWidget* JobListWidget() const { return jobList_; }
+  QListWidget* FolderListWidget() const { return folderList_; }
+  TkvTextEdit* EditJobWidget() const { return editJob_; }
+  QLabel* ModePanel() const { return panel1_; }
+  QComboBox* JobSelector() const { return jobSelector_; }
+  // Fills the job list, the folder list and EditJob from the session.
+  void RefreshJobList();
+
+  // ---- life cycle ----
+  // The tray icon (RxTray) is active: the window is hidden in the tray.
+  bool TrayActive() const { return trayActive_; }
+  void A_AnzeigenExecute();
+  void A_AnzeigenHaltExecute();
+  void A_AnzHaltEndeExecute();
+  // Prepares the closing (shows the window, halts); always allows it.
+  bool FormCloseQuery();
+  // The close sequence: restart launcher, leave the tray, report, stop timers and
+  // clocks, disconnect, save, delete an empty or temporary job file.
+  void FormClose();
+  // Frees the folder monitors (the automatic mode).
+  void FormDestroy();
+  // The Tag of A_Link: 0 the shortcut dialog; 1, 2, 3 the restart launcher on the
+  // desktop, in the user's or the system's autostart folder.
+  int A_LinkTag = 0;
+  void A_LinkExecute();
+  // The keys of the window (Ctrl+S, Esc, F2, F3, F4) with the focused widget; true when
+  // the key was used.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers, QWidget* focused);
+  void B_SystemInfoPropertiesButtonClick();
+  void ExplorerAuftragsOrdnerClick();
+
+  // Dialogs of the window that tests answer: the shortcut dialog (false: cancelled) and
+  // the seconds calculator of F2.
+  std::function<bool(LinkChoices&)> LinkDialog;
+  std::function<bool(DhmsParts&)> SecondsDialog;
+  std::function<bool(const std::string&)> SetClipboardText;
+  // The plain pause of the close sequence after the timers stopped (1000 ms).
+  static void SetClosePauseForTesting(int ms);
 
   // ---- WindowHost ----
   void DisableControls() override;
@@ -74,49 +130,79 @@ class TKARVENOF : public QMainWindow, public WindowHost {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FormCreate(const StartInput& in);
   void BuildActions();
+  void BuildMenus();
   void BuildPages();
+  void BuildOptionPage(const std::string& page, QVBoxLayout* box);
   QWidget* BuildJobPanel();
+  QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();
+  TkvTextEdit* AddDisplayField(const char* name, const char* caption, QWidget* parent);
+  void WireOptionEvents();
   void FormShow();
   void Timer1Timer();
   void Timer3Timer();
   void ClockTick();
+  void ListSaveTick();
   void RefreshMemos();
-  void RefreshJobList();
+  void PaintDisplay(const std::string& field);
+  void PaintLock();
   void OnJobClicked(int row);
   void OnCloseRequest();
   void ActivateTray(bool on);
-  void FormClose();
+  void RunListCommand(Status (*command)(AppState&));
+  void OnOptionClick(Option& o);
+  void OnOptionButton(Option& o, int index);
+  void OnOptionContext(Option& o);
+  void ShowSettingsPage(const std::string& item);
+  bool RunLinkDialog(LinkChoices& choices);
+  bool RunSecondsDialog(DhmsParts& parts);
+  std::string JobListSignature() const;
 
   AppState& app_;
   std::unique_ptr<OptionBinder> binder_;
+  std::unique_ptr<DialogHooks> dialogs_;
   InstanceChannel channel_;
   AppRunServices services_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<AutoMode> autoMode_;
   FormNewResult startResult_;
 
-  QTimer timer1_, timer2_, timer3_, clock_, memoTimer_;
+  QTimer timer1_, timer2_, timer3_, clock_, memoTimer_, listSaveTimer_;
   QSocketNotifier* channelNotifier_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
+  bool trayActive_ = false;
   bool trayAnimating_ = false;
   QTabWidget* PageControl1 = nullptr;
   QTabWidget* PageControlLogbuch = nullptr;
   QListWidget* jobList_ = nullptr;
-  QLineEdit* editJob_ = nullptr;
+  QListWidget* folderList_ = nullptr;
+  TkvTextEdit* editJob_ = nullptr;
+  TkvButtonEdit* editExcludeDir_ = nullptr;
+  QLabel* panel1_ = nullptr;
+  QLabel* auftrag2_ = nullptr;
+  QComboBox* jobSelector_ = nullptr;
+  QMenu* auftrag1_ = nullptr;
   std::map<std::string, QPlainTextEdit*> memos_;
   std::map<std::string, int> memoCounts_;
   std::map<std::string, QWidget*> pages_;
   std::map<std::string, QAction*> actions_;
+  std::map<std::string, TkvTextEdit*> displays_;
+  // The actions of the toolbar group HideRun (off during a run) besides the run actions.
+  std::vector<QAction*> hideRun_;
+  std::vector<QWidget*> hideRunWidgets_;
   std::vector<QToolBar*> toolbars_;
+  std::string shownJobs_;
   int lastMinute_ = -1;
   bool fillingJobs_ = false;
   bool checkRefused_ = false;
   bool closing_ = false;
+  bool destroyed_ = false;
 };
 
 }  // namespace kv

@@ -1,17 +1,16 @@
 #include "app/OptionBinder.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QSpinBox>
-#include <QTimeEdit>
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QListView>
+#include <QPalette>
 #include <climits>
-#include <cmath>
 
-#include "platform/DateTime.h"
+#include "app/LayoutCaptions.h"
+#include "controls/kvlbledt.h"
+#include "jobs/PageDisplay.h"
+#include "jobs/PageRules.h"
 
 namespace kv {
 
@@ -20,27 +19,36 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-// Date-time values as days since 30.12.1899.
-const QDate kBaseDate(1899, 12, 30);
-QDate ToQDate(TDateTime d) { return kBaseDate.addDays(static_cast<qint64>(std::floor(d))); }
-TDateTime FromQDate(const QDate& d) { return static_cast<TDateTime>(kBaseDate.daysTo(d)); }
-QTime ToQTime(TDateTime t) {
-  const double frac = t - std::floor(t);
-  return QTime(0, 0).addMSecs(static_cast<int>(std::llround(frac * 86400000.0)) % 86400000);
-}
-TDateTime FromQTime(const QTime& t) { return QTime(0, 0).msecsTo(t) / 86400000.0; }
+// The login passwords that the label "[Passwort]" shows or masks together.
+constexpr const char* kLoginPasswords[] = {"XAMP", "XAQP", "XAZP", "XAVP", "XAAP",
+                                           "XAPP", "JAQP", "JAZP", "JAVP", "JAAP"};
 
-Qt::CheckState ToQt(CheckState s) {
-  switch (s) {
-    case CheckState::Checked: return Qt::Checked;
-    case CheckState::Grayed: return Qt::PartiallyChecked;
-    default: return Qt::Unchecked;
+// A check box whose grayed state only the program sets (the rate unit cycles through
+// it; a click goes between checked and unchecked).
+class ProgramGrayedCheckBox : public TkvCheckBox {
+ public:
+  using TkvCheckBox::TkvCheckBox;
+
+ protected:
+  void nextCheckState() override {
+    if (ReadOnly()) return;
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
   }
+};
+
+// A week or month list shows its items in one row.
+bool OneRowList(const OptionSpec& spec) { return spec.items.size() == 7 || spec.items.size() == 12; }
+
+StringList ToStringList(const QStringList& lines) {
+  StringList out;
+  for (const QString& l : lines) out.Add(S(l));
+  return out;
 }
-CheckState FromQt(int s) {
-  if (s == Qt::Checked) return CheckState::Checked;
-  if (s == Qt::PartiallyChecked) return CheckState::Grayed;
-  return CheckState::Unchecked;
+
+QStringList ToQStringList(const StringList& lines) {
+  QStringList out;
+  for (const std::string& l : lines) out << Q(l);
+  return out;
 }
 
 }  // namespace
@@ -49,162 +57,300 @@ OptionBinder::OptionBinder(OptionModel& model, QObject* parent) : QObject(parent
   subscription_ = model_.SubscribeAll([this](Option& o) { ToEditor(o); });
 }
 
-OptionBinder::~OptionBinder() { model_.UnsubscribeAll(subscription_); }
+OptionBinder::~OptionBinder() {
+  model_.UnsubscribeAll(subscription_);
+  for (auto& [o, b] : bindings_) const_cast<Option*>(o)->UnsubscribeAppearance(b.appearance);
+}
+
+std::string OptionBinder::ShownCaption(const Option& o) {
+  return o.Caption().empty() ? LayoutCaption(o.Name()) : o.Caption();
+}
+
+std::string OptionBinder::ShownHint(const Option& o) {
+  if (!o.Hint().empty()) return o.Hint();
+  const OptionSpec& spec = o.Spec();
+  std::string hint = spec.hintToken;
+  if (!spec.grayedMeaning.empty()) hint += (hint.empty() ? "" : "\n") + spec.grayedMeaning;
+  return hint;
+}
 
 QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
-  QWidget* w = nullptr;
   const OptionSpec& spec = o.Spec();
+  QWidget* w = nullptr;
+  LabelledEditor* e = nullptr;
   switch (o.Kind()) {
     case OptionKind::CheckBox: {
-      auto* box = new QCheckBox(Q(o.Caption().empty() ? o.Name() : o.Caption()), parent);
-      box->setTristate(o.AllowGrayed());
+      TkvCheckBox* box = spec.allowGrayed || !spec.threeState ? new TkvCheckBox(parent)
+                                                             : new ProgramGrayedCheckBox(parent);
+      box->SetAllowGrayed(spec.allowGrayed || spec.threeState);
+      // The grouping box steps its mode on a click (OptGrpPfadClick); the click must not
+      // toggle it by itself.
+      if (o.Name() == "OptGrpPfad") box->SetReadOnly(true);
+      box->OnKeyPress = [this, opt = &o](QWidget*, QChar& key) {
+        if (key.unicode() < 128 && CheckboxKeyPress(*opt, static_cast<char>(key.unicode()))) key = QChar();
+      };
+      connect(box, &QAbstractButton::clicked, this, [this, opt = &o] {
+        if (OnClick) OnClick(*opt);
+      });
+      box->installEventFilter(this);
       w = box;
+      e = box;
       break;
     }
-    case OptionKind::ButtonEdit:
-    case OptionKind::TextEdit: {
-      auto* edit = new QLineEdit(parent);
-      if (o.IsPassword()) edit->setEchoMode(QLineEdit::Password);
+    case OptionKind::ButtonEdit: {
+      auto* edit = new TkvButtonEdit(parent);
+      connect(edit, &TkvButtonEdit::ButtonClick, this, [this, opt = &o](QWidget*, int index) {
+        if (OnButtonClick) OnButtonClick(*opt, index);
+      });
       w = edit;
+      e = edit;
+      break;
+    }
+    case OptionKind::TextEdit: {
+      auto* edit = new TkvTextEdit(parent);
+      // The display fields (current folder and file) are written by the run only.
+      if (!spec.stored() && o.Tag() < 0) edit->SetReadOnly(true);
+      w = edit;
+      e = edit;
       break;
     }
     case OptionKind::SpinEdit: {
-      auto* spin = new QSpinBox(parent);
+      auto* spin = new TkvSpinEdit(parent);
       const bool limits = spec.minValue != 0 || spec.maxValue != 0;
-      spin->setRange(limits ? static_cast<int>(std::max<long long>(spec.minValue, INT_MIN)) : INT_MIN,
-                     limits && spec.maxValue > spec.minValue ? static_cast<int>(std::min<long long>(spec.maxValue, INT_MAX))
-                                                             : INT_MAX);
-      spin->setSingleStep(static_cast<int>(spec.increment > 0 ? spec.increment : 1));
+      if (limits) {
+        const auto lo = static_cast<int>(std::clamp<long long>(spec.minValue, INT_MIN, INT_MAX));
+        const auto hi = spec.maxValue > spec.minValue
+                            ? static_cast<int>(std::clamp<long long>(spec.maxValue, INT_MIN, INT_MAX))
+                            : INT_MAX;
+        spin->SetMinValue(lo);
+        spin->SetMaxValue(hi);
+      }
+      spin->SetIncrement(static_cast<int>(spec.increment > 0 ? spec.increment : 1));
       w = spin;
+      e = spin;
       break;
     }
     case OptionKind::TimeEdit: {
-      auto* time = new QTimeEdit(parent);
-      time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+      auto* time = new TkvTimeEdit(parent);
       w = time;
+      e = time;
       break;
     }
     case OptionKind::DateEdit: {
-      auto* date = new QDateEdit(parent);
-      date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-      date->setCalendarPopup(true);
-      // The lowest date stands for "no date".
-      date->setMinimumDate(QDate(1752, 9, 14));
-      date->setSpecialValueText(QStringLiteral(" "));
+      auto* date = new TkvDateEdit(parent);
       w = date;
+      e = date;
       break;
     }
     case OptionKind::CheckList: {
-      auto* list = new QListWidget(parent);
-      for (const std::string& item : spec.items) {
-        auto* it = new QListWidgetItem(Q(item), list);
-        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-        it->setCheckState(Qt::Unchecked);
+      auto* list = new TkvCheckListBox(parent);
+      QStringList items;
+      for (const std::string& item : spec.items) items << Q(item);
+      list->SetItems(items);
+      const int row = QFontMetrics(list->font()).height() + 8;
+      if (OneRowList(spec)) {
+        list->setFlow(QListView::LeftToRight);
+        list->setWrapping(false);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setFixedHeight(row + 6);
+      } else {
+        list->setFixedHeight(row * std::max<int>(1, static_cast<int>(spec.items.size())) + 6);
       }
-      list->setMaximumHeight(120);
+      list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      list->installEventFilter(this);
       w = list;
+      e = list;
       break;
     }
     case OptionKind::RadioGroup: {
-      auto* combo = new QComboBox(parent);
-      for (const std::string& item : spec.items) combo->addItem(Q(item));
-      w = combo;
+      auto* group = new TkvRadioGroup(parent);
+      QStringList items;
+      for (const std::string& item : spec.items) items << Q(item);
+      group->SetItems(items);
+      group->SetColumns(2);
+      group->SetCaption(Q(o.Caption()));
+      w = group;
+      e = group;
       break;
     }
     case OptionKind::Memo: {
-      auto* memo = new QPlainTextEdit(parent);
-      memo->setMaximumHeight(140);
+      auto* memo = new TkvMemo(parent);
+      memo->setFixedHeight(110);
       w = memo;
+      e = memo;
       break;
     }
     case OptionKind::JobList:
       return nullptr;
   }
-  w->setObjectName(Q(o.Name()));
-  const std::string tip = o.Hint().empty() ? spec.hintToken : o.Hint();
-  w->setToolTip(Q(tip.empty() ? o.Name() : tip + " (" + o.Name() + ")"));
-  Bind(o, w);
+  e->SetName(Q(o.Name()));
+  e->SetTag(o.Tag());
+  if (auto* line = dynamic_cast<LineEditorBase*>(w); line && o.IsPassword()) {
+    line->SetEchoMode(TxEchoMode::eemPassword);
+    if (spec.passwordChar) line->SetPasswordChar(QChar(spec.passwordChar));
+  }
+  w->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(w, &QWidget::customContextMenuRequested, this, [this, opt = &o] {
+    if (OnContextPopup) OnContextPopup(*opt);
+  });
+  Bind(o, w, e);
   ToEditor(o);
+  ApplyAppearance(o);
   return w;
 }
 
-void OptionBinder::Bind(Option& o, QWidget* w) {
-  editors_[&o] = w;
-  Option* opt = &o;
-  auto guard = [this] { return !filling_; };
-  if (auto* box = qobject_cast<QCheckBox*>(w)) {
-    connect(box, &QCheckBox::stateChanged, this, [=](int s) { if (guard()) opt->SetState(FromQt(s)); });
-  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    connect(edit, &QLineEdit::textEdited, this, [=](const QString& t) { if (guard()) opt->SetText(S(t)); });
-  } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-    connect(spin, &QSpinBox::valueChanged, this, [=](int v) { if (guard()) opt->SetValue(v); });
-  } else if (auto* time = qobject_cast<QTimeEdit*>(w)) {
-    connect(time, &QTimeEdit::timeChanged, this, [=](const QTime& t) { if (guard()) opt->SetTime(FromQTime(t)); });
-  } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
-    connect(date, &QDateEdit::dateChanged, this, [=](const QDate& d) {
-      if (guard()) opt->SetDate(d == date->minimumDate() ? kNoDate : FromQDate(d));
-    });
-  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-    connect(list, &QListWidget::itemChanged, this, [=](QListWidgetItem* it) {
-      if (guard()) opt->SetItemChecked(list->row(it), it->checkState() == Qt::Checked);
-    });
-  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    connect(combo, &QComboBox::currentIndexChanged, this, [=](int i) { if (guard()) opt->SetItemIndex(i); });
-  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-    connect(memo, &QPlainTextEdit::textChanged, this, [=] {
-      if (!guard()) return;
-      StringList lines;
-      for (const QString& line : memo->toPlainText().split(QLatin1Char('\n'))) lines.Add(S(line));
-      if (!memo->toPlainText().isEmpty() || !opt->Lines().Empty()) opt->SetLines(lines);
-    });
+void OptionBinder::Bind(Option& o, QWidget* w, LabelledEditor* e) {
+  Binding& b = bindings_[&o];
+  b.widget = w;
+  b.editor = e;
+  b.appearance = o.SubscribeAppearance([this](Option& opt) { ApplyAppearance(opt); });
+  byWidget_[w] = &o;
+  connect(e->Notifier(), &EditorNotifier::Changed, this, [this, opt = &o](QWidget*) {
+    if (!filling_) FromEditor(*opt);
+  });
+  connect(w, &QObject::destroyed, this, [this, w] { byWidget_.erase(w); });
+}
+
+const OptionBinder::Binding* OptionBinder::Find(const Option& o) const {
+  auto it = bindings_.find(&o);
+  if (it == bindings_.end() || !it->second.widget) return nullptr;
+  return &it->second;
+}
+
+void OptionBinder::FromEditor(Option& o) {
+  const Binding* b = Find(o);
+  if (!b) return;
+  QWidget* w = b->widget;
+  if (auto* box = qobject_cast<TkvCheckBox*>(w)) {
+    o.SetState(box->State());
+  } else if (auto* line = dynamic_cast<LineEditorBase*>(w)) {
+    if (o.IsTextEdit()) o.SetText(S(line->Text()));
+  } else if (auto* spin = qobject_cast<TkvSpinEdit*>(w)) {
+    o.SetValue(spin->Value());
+  } else if (auto* time = qobject_cast<TkvTimeEdit*>(w)) {
+    o.SetTime(time->Time());
+  } else if (auto* date = qobject_cast<TkvDateEdit*>(w)) {
+    o.SetDate(date->Date());
+  } else if (auto* list = qobject_cast<TkvCheckListBox*>(w)) {
+    o.SetEditValue(static_cast<std::uint32_t>(list->EditValue()));
+  } else if (auto* group = qobject_cast<TkvRadioGroup*>(w)) {
+    o.SetItemIndex(group->ItemIndex());
+  } else if (auto* memo = qobject_cast<TkvMemo*>(w)) {
+    o.SetLines(ToStringList(memo->Lines()));
   }
+  // The model may have refused or corrected the value (a grayed state it does not
+  // allow, a rule that set it back): the editor shows what the option holds.
+  ToEditor(o);
 }
 
 void OptionBinder::ToEditor(Option& o) {
-  auto found = editors_.find(&o);
-  if (found == editors_.end() || !found->second) return;
-  QWidget* w = found->second;
+  const Binding* b = Find(o);
+  if (!b) return;
+  QWidget* w = b->widget;
   const bool wasFilling = filling_;
   filling_ = true;
-  if (auto* box = qobject_cast<QCheckBox*>(w)) {
-    box->setCheckState(ToQt(o.State()));
-  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    if (S(edit->text()) != o.Text()) edit->setText(Q(o.Text()));
-  } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-    spin->setValue(static_cast<int>(std::clamp<long long>(o.Value(), INT_MIN, INT_MAX)));
-  } else if (auto* time = qobject_cast<QTimeEdit*>(w)) {
-    time->setTime(ToQTime(o.Time()));
-  } else if (auto* date = qobject_cast<QDateEdit*>(w)) {
-    date->setDate(o.HasDate() ? ToQDate(o.Date()) : date->minimumDate());
-  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(o.ItemChecked(i) ? Qt::Checked : Qt::Unchecked);
-  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    combo->setCurrentIndex(o.ItemIndex());
-  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-    QStringList lines;
-    for (int i = 0; i < o.Lines().Count(); ++i) lines << Q(o.Lines()[i]);
-    const QString text = lines.join(QLatin1Char('\n'));
-    if (memo->toPlainText() != text) memo->setPlainText(text);
+  if (auto* box = qobject_cast<TkvCheckBox*>(w)) {
+    if (box->State() != o.State()) box->SetState(o.State());
+  } else if (auto* line = dynamic_cast<LineEditorBase*>(w)) {
+    const QString text = Q(o.Text());
+    if (line->Text() != text) line->SetText(text);
+  } else if (auto* spin = qobject_cast<TkvSpinEdit*>(w)) {
+    const int v = static_cast<int>(std::clamp<long long>(o.Value(), INT_MIN, INT_MAX));
+    if (spin->Value() != v) spin->SetValue(v);
+  } else if (auto* time = qobject_cast<TkvTimeEdit*>(w)) {
+    if (time->Time() != o.Time()) time->SetTime(o.Time());
+  } else if (auto* date = qobject_cast<TkvDateEdit*>(w)) {
+    if (date->Date() != o.Date()) date->SetDate(o.Date());
+  } else if (auto* list = qobject_cast<TkvCheckListBox*>(w)) {
+    if (list->EditValue() != static_cast<qint64>(o.EditValue())) list->SetEditValue(o.EditValue());
+  } else if (auto* group = qobject_cast<TkvRadioGroup*>(w)) {
+    const int i = o.ItemIndex() < group->Count() ? o.ItemIndex() : -1;
+    if (group->ItemIndex() != i) group->SetItemIndex(i);
+  } else if (auto* memo = qobject_cast<TkvMemo*>(w)) {
+    memo->SetLines(ToQStringList(o.Lines()));
   }
-  w->setEnabled(o.Enabled());
   filling_ = wasFilling;
+}
+
+void OptionBinder::ApplyAppearance(Option& o) {
+  const Binding* b = Find(o);
+  if (!b) return;
+  QWidget* w = b->widget;
+  w->setEnabled(o.Enabled());
+  b->editor->SetHint(Q(ShownHint(o)));
+  const QString caption = Q(ShownCaption(o));
+  if (auto* box = qobject_cast<TkvCheckBox*>(w)) {
+    if (box->Caption() != caption) box->SetCaption(caption);
+    QFont f = box->font();
+    f.setBold(o.Style() == Option::CaptionStyle::Bold);
+    f.setItalic(o.Style() == Option::CaptionStyle::Italic);
+    box->setFont(f);
+  } else if (auto* group = qobject_cast<TkvRadioGroup*>(w)) {
+    group->SetCaption(caption);
+  } else if (b->editor->LabelCaption() != caption) {
+    b->editor->SetLabelCaption(caption);
+  }
 }
 
 QWidget* OptionBinder::Editor(const std::string& name) const {
   const Option* o = model_.Find(name);
   if (!o) return nullptr;
-  auto found = editors_.find(o);
-  return found == editors_.end() ? nullptr : found->second.data();
+  const Binding* b = Find(*o);
+  return b ? b->widget.data() : nullptr;
+}
+
+LabelledEditor* OptionBinder::Labelled(const std::string& name) const {
+  const Option* o = model_.Find(name);
+  if (!o) return nullptr;
+  const Binding* b = Find(*o);
+  return b ? b->editor : nullptr;
+}
+
+Option* OptionBinder::OptionOf(QWidget* widget) const {
+  LabelledEditor* e = FindLabelledEditor(widget);
+  if (!e) return nullptr;
+  auto it = byWidget_.find(e->Widget());
+  return it == byWidget_.end() ? nullptr : it->second;
 }
 
 void OptionBinder::RefreshAll() {
-  for (auto& [o, w] : editors_)
-    if (w) ToEditor(*const_cast<Option*>(o));
+  for (auto& [o, b] : bindings_) {
+    if (!b.widget) continue;
+    ToEditor(*const_cast<Option*>(o));
+    ApplyAppearance(*const_cast<Option*>(o));
+  }
 }
 
 void OptionBinder::RefreshEnabled() {
-  for (auto& [o, w] : editors_)
-    if (w) w->setEnabled(o->Enabled());
+  for (auto& [o, b] : bindings_)
+    if (b.widget) b.widget->setEnabled(o->Enabled());
+}
+
+void OptionBinder::SetPasswordsShown(bool shown) {
+  for (const char* name : kLoginPasswords)
+    if (auto* line = dynamic_cast<LineEditorBase*>(Labelled(name)))
+      line->SetEchoMode(shown ? TxEchoMode::eemNormal : TxEchoMode::eemPassword);
+}
+
+bool OptionBinder::eventFilter(QObject* watched, QEvent* event) {
+  // A check box or check list shows that it has the focus in the focus colour.
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    if (auto* w = qobject_cast<QWidget*>(watched)) {
+      const bool in = event->type() == QEvent::FocusIn;
+      QWidget* face = qobject_cast<QAbstractScrollArea*>(w) ? static_cast<QAbstractScrollArea*>(w)->viewport() : w;
+      if (in) {
+        QPalette p = face->palette();
+        p.setColor(QPalette::Window, QColor(kFocusColor.r, kFocusColor.g, kFocusColor.b));
+        p.setColor(QPalette::Base, QColor(kFocusColor.r, kFocusColor.g, kFocusColor.b));
+        face->setPalette(p);
+        face->setAutoFillBackground(true);
+      } else {
+        face->setPalette(QPalette());
+        face->setAutoFillBackground(qobject_cast<QAbstractScrollArea*>(w) != nullptr);
+      }
+    }
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace kv

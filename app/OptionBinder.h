@@ -1,16 +1,27 @@
 #pragma once
-// Plain Qt editors for the job options, bound to the option model in both directions:
-// a change in the editor sets the option, a change of the option (by a load, a switch,
-// a rule) shows in the editor. The labelled editors can replace these editors later
-// without touching the model.
+// The labelled editors of the job options, bound to the option model in both
+// directions: a change in an editor sets its option, a change of the option (a job
+// load, a switch, a preset, a page rule) shows in the editor. The model's appearance
+// event carries Enabled, Hint, Caption and the caption style into the editor: a check
+// box shows the caption as its own text, every other editor as its label caption
+// (LabelCaption, at the label's default place lpLeftCenter).
+//
+// What an editor does beyond its value (a click on a check box, a button of a button
+// edit, a right-click, the keys "+", "-" and "#" on check boxes) is handed to the
+// window through the hooks below.
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "jobs/OptionModel.h"
 
 namespace kv {
+
+class LabelledEditor;
 
 class OptionBinder : public QObject {
   Q_OBJECT
@@ -19,22 +30,50 @@ class OptionBinder : public QObject {
   explicit OptionBinder(OptionModel& model, QObject* parent = nullptr);
   ~OptionBinder() override;
 
-  // The editor of the option's kind, named after the option, showing its value; null
-  // for the kinds that have no editor of their own (the job list).
+  // The labelled editor of the option's kind, named after the option, showing its
+  // value and appearance; null for the kinds that have no editor of their own (the job
+  // list).
   QWidget* CreateEditor(Option& o, QWidget* parent);
   QWidget* Editor(const std::string& name) const;
-  // Every editor shows its option's value and enabled state again.
+  LabelledEditor* Labelled(const std::string& name) const;
+  // The option an editor (or a part inside it) belongs to; null for other widgets.
+  Option* OptionOf(QWidget* widget) const;
+  // Every editor shows its option's value and appearance again.
   void RefreshAll();
   void RefreshEnabled();
+  // The login passwords shown in clear or masked (the label "[Passwort]").
+  void SetPasswordsShown(bool shown);
+  // The caption an option's editor shows: the model's, else the layout's.
+  static std::string ShownCaption(const Option& o);
+  static std::string ShownHint(const Option& o);
+
+  // A check box was clicked (mouse or space), after its state changed.
+  std::function<void(Option&)> OnClick;
+  // A button of a button edit (index from 0).
+  std::function<void(Option&, int)> OnButtonClick;
+  // A right-click on an editor.
+  std::function<void(Option&)> OnContextPopup;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  struct Binding {
+    QPointer<QWidget> widget;
+    LabelledEditor* editor = nullptr;
+    SubscriptionId appearance = 0;
+  };
   void ToEditor(Option& o);
-  void Bind(Option& o, QWidget* editor);
+  void FromEditor(Option& o);
+  void ApplyAppearance(Option& o);
+  void Bind(Option& o, QWidget* widget, LabelledEditor* editor);
+  const Binding* Find(const Option& o) const;
 
   OptionModel& model_;
   SubscriptionId subscription_ = 0;
-  std::unordered_map<const Option*, QPointer<QWidget>> editors_;
-  // An editor is being filled from its option: its signals must not write back.
+  std::unordered_map<const Option*, Binding> bindings_;
+  std::unordered_map<const QWidget*, Option*> byWidget_;
+  // An editor is being filled from its option: its change must not write back.
   bool filling_ = false;
 };
 

@@ -10,8 +10,7 @@
 
 namespace kv {
 
-// The value of a date editor without a date.
-constexpr TDateTime kNoDate = -700000.0;
+// The value of a date editor without a date: kNoDate (platform/DateTime.h).
 
 // The buttons a date editor offers below its calendar.
 enum TxDateButton : unsigned { btnClear = 1U, btnNow = 2U, btnToday = 4U };

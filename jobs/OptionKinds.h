@@ -29,8 +29,7 @@ enum class OptionProp { Checked, State, Text, Value, Time, Date, EditValue, Item
 enum class Storage : unsigned { None = 0, Job = 1, Common = 2, Mail = 4 };
 constexpr unsigned StorageBit(Storage s) { return static_cast<unsigned>(s); }
 
-// The value a date edit holds when it shows no date.
-inline constexpr TDateTime kNoDate = -700000.0;
+// The value a date edit holds when it shows no date: kNoDate (platform/DateTime.h).
 
 std::string_view OptionKindName(OptionKind k);
 std::string_view OptionPropName(OptionProp p);  // "Checked", "State", ...

@@ -10,6 +10,8 @@
 namespace kv {
 
 using TDateTime = double;
+// The value of a date field that holds no date (editors, options, stored values).
+inline constexpr TDateTime kNoDate = -700000.0;
 
 constexpr double kMsPerDay = 86400000.0;
 constexpr TDateTime kOneSecond = 1.0 / 86400.0;

@@ -1,13 +1,16 @@
-// Program entry: the foundation's start-up, the application object (on Qt's offscreen
-// platform when there is no display), the main window with its start-up, the tray or
-// the normal start, the message loop, the foundation's shut-down and the exit status.
+// Program entry: the application object (on Qt's offscreen platform when there is no
+// display) with its GUI-thread poster, the foundation's start-up, the main window with
+// its start-up, the tray or the normal start, the message loop, the foundation's
+// shut-down and the exit status.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/MainWindow.h"
+#include "foundation/GuiThread.h"
 #include "foundation/Sound.h"
 #include "foundation/Startup.h"
 #include "foundation/SystemHelpers.h"
@@ -30,7 +33,8 @@ QtMessageHandler g_qtHandler = nullptr;
 
 // The offscreen platform reports what it cannot do with a window; nobody needs that.
 void MessageFilter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-  if (text.contains(QLatin1String("propagateSizeHints"))) return;
+  if (text.contains(QLatin1String("propagateSizeHints")) || text.contains(QLatin1String("does not support raise")))
+    return;
   if (g_qtHandler) g_qtHandler(type, context, text);
 }
 
@@ -40,14 +44,19 @@ int main(int argc, char** argv) {
   kv::SetCommandLineArgs(argc, argv);
   // Without a display the program still runs (a server, CI): nothing is shown.
   if (NoDisplay() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  kv::FoundationStartup();
   int status = 0;
+  g_qtHandler = qInstallMessageHandler(MessageFilter);
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("KARVENO"));
+  QApplication::setApplicationDisplayName(QStringLiteral("KARVENO"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  // Workers (timers, folder monitors) hand their events to the GUI thread from the
+  // start of the foundation on.
+  kv::SetGuiPoster([](kv::GuiCall call) {
+    QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+  });
+  kv::FoundationStartup();
   {
-    g_qtHandler = qInstallMessageHandler(MessageFilter);
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KARVENO"));
-    QApplication::setApplicationDisplayName(QStringLiteral("KARVENO"));
-    QApplication::setQuitOnLastWindowClosed(false);
     const bool headless = QGuiApplication::platformName() == QLatin1String("offscreen");
     kv::SetMessagePump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
     // Without anybody to answer, boxes must not wait: they answer as in the silent mode.
@@ -80,5 +89,6 @@ int main(int argc, char** argv) {
     kv::SetMessagePump({});
   }
   kv::FoundationShutdown();
+  kv::SetGuiPoster({});
   return status;
 }

@@ -1,0 +1,66 @@
+#include "app/LayoutCaptions.h"
+
+#include <map>
+
+namespace kv {
+
+std::string LayoutCaption(const std::string& name) {
+  static const std::map<std::string, std::string> kCaptions = {
+      // "Auswahl": the folders and masks of a job.
+      {"SuchPfad", "Quellordner"},
+      {"ZielPfad", "Zielordner"},
+      {"ArchivPfad", "Archiv"},
+      {"ArchivPfad2", "Archiv 2"},
+      {"VersionPfad", "Version"},
+      {"SuchDatei", "Dateien"},
+      {"FilterDatei", "Filter"},
+      // "Auswahl": what the protocol lists.
+      {"ArcLog", "Archivierte Dateien protokollieren"},
+      {"CopyLog", "Neue Dateien protokollieren"},
+      {"DelLog", "Gelöschte Dateien protokollieren"},
+      {"doitLog", "Bearbeitete Dateien protokollieren"},
+      {"DownLog", "Ältere Dateien protokollieren"},
+      {"ErrorLog", "Fehler protokollieren"},
+      {"FiltLog", "Gefilterte Dateien protokollieren"},
+      {"OverLog", "Überschriebene Dateien protokollieren"},
+      {"skipLog", "Übersprungene Dateien protokollieren"},
+      {"UpdateLog", "Aktualisierte Dateien protokollieren"},
+      {"VerLog", "Versionierte Dateien protokollieren"},
+      {"DirLog", "Ordner protokollieren ([#] nur Neue und Entfernte)"},
+      // "Auftrag": what the run works on.
+      {"AktPfad", "Aktueller Quellordner"},
+      {"AktZiel", "Aktueller Zielordner"},
+      {"AktDatei", "Aktuelle Datei"},
+      // Week and month lists.
+      {"ProgWochentag", "Wochentage"},
+      {"JobWochentag", "Wochentage"},
+      {"FreigabeWochentag", "Freigabe an"},
+      {"OptArchivBitWTVoll", "Vollsicherung an"},
+      {"OptMonatFreigabe", "Freigabe im"},
+  };
+  auto it = kCaptions.find(name);
+  return it == kCaptions.end() ? std::string() : it->second;
+}
+
+const std::vector<PageDisplayField>& DisplayFields() {
+  static const std::vector<PageDisplayField> kFields = {
+      {"AktArchiv", "Auftrag", "Aktueller Archivordner"},
+      {"AktArchiv2", "Auftrag", "Aktueller Archivordner 2"},
+      {"AktVersion", "Auftrag", "Aktueller Versionsordner"},
+      {"SuchPfad2", "Auftrag", "Quellordner"},
+      {"ZielPfad2", "Auftrag", "Zielordner"},
+      {"ArchivPfad12", "Auftrag", "Archiv"},
+      {"ArchivPfad22", "Auftrag", "Archiv 2"},
+      {"VersionPfad2", "Auftrag", "Version"},
+      {"SuchDatei2", "Auftrag", "Dateien"},
+      {"FilterDatei2", "Auftrag", "Filter"},
+      {"doitFile", "Auftrag", "Dateien/Sekunde"},
+      {"doitByte", "Auftrag", "KBytes/Sekunde"},
+      {"copyByte", "Auftrag", "KBytes/Sekunde"},
+      {"Progstartzeit2", "Planung", "Programm - Startzeit"},
+      {"JobStartzeit2", "Planung", "Auftrag - Startzeit"},
+  };
+  return kFields;
+}
+
+}  // namespace kv

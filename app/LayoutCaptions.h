@@ -1,0 +1,22 @@
+#pragma once
+// Captions that only the window layout gives: the option controls whose catalogue entry
+// has no caption (their text stood in a neighbouring label) and the display fields of
+// the pages. The option model keeps its own (empty) captions; the window shows these.
+#include <string>
+#include <vector>
+
+namespace kv {
+
+// The layout's caption of an option or display field; "" when it has none.
+std::string LayoutCaption(const std::string& name);
+
+// A read-only field of a page that shows what the page rules or the run write
+// (jobs/PageDisplay.h names, or a run-display value).
+struct PageDisplayField {
+  const char* name;
+  const char* page;     // catalogue page it sits on
+  const char* caption;  // label caption
+};
+const std::vector<PageDisplayField>& DisplayFields();
+
+}  // namespace kv

@@ -1,0 +1,193 @@
+// The actions of the main window (toolbars and menus) and what the option editors hand
+// to the window: clicks, buttons of button edits and right-clicks.
+#include <QAction>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "app/MainWindow.h"
+#include "controls/kvlbledt.h"
+#include "jobs/JobFileCommands.h"
+#include "jobs/JobListCommands.h"
+#include "jobs/PageRules.h"
+
+namespace kv {
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+void TKARVENOF::BuildActions() {
+  auto make = [this](const char* name, const char* caption, auto handler, bool hideRun = false) {
+    auto* a = new QAction(U(caption), this);
+    a->setObjectName(U(name));
+    connect(a, &QAction::triggered, this, handler);
+    actions_[name] = a;
+    if (hideRun) hideRun_.push_back(a);
+    return a;
+  };
+  // File.
+  make("A_Neu", "&Neu", [this] { A_NeuExecute(app_); RefreshJobList(); }, true)->setToolTip(U("Neue Auftragsdatei anlegen"));
+  make("A_Oeffnen", "&Öffnen", [this] { A_OeffnenExecute(app_); RefreshJobList(); }, true)->setToolTip(U("Konfiguration öffnen"));
+  make("A_Sichern", "&Speichern", [this] { A_SichernExecute(app_); RefreshJobList(); }, true)
+      ->setToolTip(U("Konfiguration speichern"));
+  make("A_Unter", "Speichern &unter", [this] { A_UnterExecute(app_); RefreshJobList(); }, true)
+      ->setToolTip(U("Konfiguration speichern unter"));
+  make("Unter2", "Sicherheitskopie", [this] { Unter2Click(app_); }, true)
+      ->setToolTip(U("Erstellt eine Sicherheitskopie der Konfiguration mit Zeitstempel"));
+  make("A_Link", "Verknüpfung anlegen", [this] { A_LinkExecute(); }, true);
+  make("A_Beenden", "&Beenden", [this] { engine_->A_BeendenExecute(); });
+  // Run.
+  make("A_Start", "Sta&rt", [this] { engine_->A_StartExecute(); });
+  make("SelectStart", "&Einzelstart", [this] { SelectStartClick(app_); RefreshJobList(); });
+  make("A_Halt", "&Halt", [this] { engine_->A_HaltExecute(); });
+  make("A_TIMER", "Au&tomatik", [this] { autoMode_->A_TIMERExecute(); });
+  make("A_Anzeigen", "Anzeigen", [this] { A_AnzeigenExecute(); })->setToolTip(U("Programm anzeigen"));
+  QAction* f11 = make("A_AnzeigenHalt", "Anhalten und anzeigen", [this] { A_AnzeigenHaltExecute(); });
+  f11->setShortcut(QKeySequence(Qt::Key_F11));
+  QAction* f12 = make("A_AnzHaltEnde", "Anhalten und beenden", [this] { A_AnzHaltEndeExecute(); });
+  f12->setShortcut(QKeySequence(Qt::Key_F12));
+  addAction(f11);
+  addAction(f12);
+  // Jobs.
+  make("A_JobUp", "Vorheriger Auftrag", [this] { A_JobUpExecute(app_); RefreshJobList(); }, true);
+  make("A_JobDown", "Nächster Auftrag", [this] { A_JobDownExecute(app_); RefreshJobList(); }, true);
+  // Page tools.
+  make("ChangeEinheit", "Anzeigeeinheit", [this] { ChangeEinheitClick(app_); });
+  make("SwitchQZ", "Quell- und Ziel-Ordner tauschen", [this] { SwitchQZClick(app_); }, true);
+  make("ExplorerAuftragsOrdner", "Explorer Auftragsordner", [this] { ExplorerAuftragsOrdnerClick(); })
+      ->setToolTip(U("Auftragsordner im Explorer öffnen"));
+  make("LogSaveBtn", "Protokoll speichern", [this] { services_.LogSaveBtnClick(*engine_); });
+
+  // Three toolbars, as the reduced window and the editor overlay switch them together.
+  auto bar = [this](const char* name, const char* title) {
+    QToolBar* t = addToolBar(U(title));
+    t->setObjectName(U(name));
+    toolbars_.push_back(t);
+    return t;
+  };
+  QToolBar* file = bar("dxBarManager1Bar1", "Datei");
+  for (const char* a : {"A_Sichern", "Unter2", "A_Oeffnen"}) file->addAction(Action(a));
+  QToolBar* run = bar("dxBarManager1Bar2", "Ausführen");
+  for (const char* a : {"A_Start", "SelectStart", "A_Halt", "A_TIMER"}) run->addAction(Action(a));
+  run->addSeparator();
+  for (const char* a : {"ChangeEinheit", "LogSaveBtn", "A_Beenden"}) run->addAction(Action(a));
+  QToolBar* job = bar("dxBarManager1Bar3", "Auftrag");
+  job->addAction(Action("A_JobUp"));
+  jobSelector_ = new QComboBox(job);
+  jobSelector_->setObjectName(QStringLiteral("Auftragsauswahl"));
+  jobSelector_->setMinimumContentsLength(24);
+  connect(jobSelector_, &QComboBox::activated, this, [this](int i) {
+    if (fillingJobs_) return;
+    AuftragsauswahlChange(app_, i);
+    RefreshJobList();
+  });
+  job->addWidget(jobSelector_);
+  job->addAction(Action("A_JobDown"));
+  job->addSeparator();
+  for (const char* a : {"SwitchQZ", "ExplorerAuftragsOrdner"}) job->addAction(Action(a));
+  auftrag2_ = new QLabel(this);
+  auftrag2_->setObjectName(QStringLiteral("Auftrag2"));
+  statusBar()->addWidget(auftrag2_, 1);
+  panel1_ = new QLabel(this);
+  panel1_->setObjectName(QStringLiteral("Panel1"));
+  statusBar()->addPermanentWidget(panel1_);
+}
+
+void TKARVENOF::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(U("&Datei"));
+  for (const char* a : {"A_Neu", "A_Oeffnen", "A_Sichern", "A_Unter", "Unter2"}) file->addAction(Action(a));
+  file->addSeparator();
+  file->addAction(Action("A_Link"));
+  file->addSeparator();
+  file->addAction(Action("A_Beenden"));
+
+  auftrag1_ = menuBar()->addMenu(U("&Auftrag"));
+  auftrag1_->setObjectName(QStringLiteral("Auftrag1"));
+  for (const char* a : {"A_Start", "SelectStart", "A_Halt", "A_TIMER"}) auftrag1_->addAction(Action(a));
+  auftrag1_->addSeparator();
+  for (const char* a : {"A_JobUp", "A_JobDown"}) auftrag1_->addAction(Action(a));
+  auftrag1_->addSeparator();
+  for (const char* a : {"A_Anzeigen", "A_AnzeigenHalt", "A_AnzHaltEnde"}) auftrag1_->addAction(Action(a));
+
+  // "Ein&stellungen": a page and a control on it.
+  QMenu* settings = menuBar()->addMenu(U("Ein&stellungen"));
+  const std::pair<const char*, const char*> items[] = {
+      {"m_e_A", "&A - Auftrag"},          {"m_e_B", "&B - Auswahl"},
+      {"m_e_C", "&C - Einstellung"},      {"m_e_D", "&D - Ordnerfilter"},
+      {"m_e_E", "&E - Mail/Login"},       {"m_e_F", "&F - Planung"},
+      {"m_e_G", "&G - Monitor"},          {"m_e_H", "&H - Externe Programme"},
+      {"m_e_I", "&I - HTML - Funktionen"}, {"m_e_J", "&J - Datenbank - Funktionen"},
+      {"m_e_L", "&L - Protokolle"},       {"m_e_M", "&M - Versionsinfos"},
+  };
+  for (const auto& [name, caption] : items) {
+    QAction* a = settings->addAction(U(caption));
+    a->setObjectName(U(name));
+    actions_[name] = a;
+    connect(a, &QAction::triggered, this, [this, item = std::string(name)] { ShowSettingsPage(item); });
+  }
+}
+
+void TKARVENOF::ShowSettingsPage(const std::string& item) {
+  static const std::map<std::string, std::pair<const char*, const char*>> kPages = {
+      {"m_e_A", {"Auftrag", "EditJob"}},     {"m_e_B", {"Auswahl", "SuchPfad"}},
+      {"m_e_C", {"Einstellung", "OptTest"}}, {"m_e_D", {"Filter", "OptDirInclude"}},
+      {"m_e_E", {"Mail/Login", "XAM"}},      {"m_e_F", {"Planung", "ProgZeitsteuerung"}},
+      {"m_e_G", {"Monitor", "optFolderMon1"}}, {"m_e_H", {"Extern", "XPV"}},
+      {"m_e_I", {"Html", "OptHtmlSelect"}},  {"m_e_J", {"Daten", "OptConnectionHold"}},
+      {"m_e_L", {"Protokoll", ""}},          {"m_e_M", {"Version", "VersionInfo"}},
+  };
+  auto it = kPages.find(item);
+  if (it == kPages.end()) return;
+  ShowPage(it->second.first);
+  const std::string focus = it->second.second;
+  // A control that cannot take the focus (hidden, disabled) is left as it is.
+  QWidget* w = focus == "EditJob" ? editJob_ : focus == "VersionInfo" ? Memo("VersionInfo") : binder_->Editor(focus);
+  if (w && w->isEnabled()) w->setFocus();
+  if (item == "m_e_L" && PageControlLogbuch) PageControlLogbuch->setCurrentIndex(0);
+}
+
+void TKARVENOF::WireOptionEvents() {
+  binder_->OnClick = [this](Option& o) { OnOptionClick(o); };
+  binder_->OnButtonClick = [this](Option& o, int index) { OnOptionButton(o, index); };
+  binder_->OnContextPopup = [this](Option& o) { OnOptionContext(o); };
+  // A click on the label "[Passwort]" shows or masks the login passwords.
+  if (LabelledEditor* xamp = binder_->Labelled("XAMP"); xamp && xamp->Label1()) {
+    xamp->Label1()->setObjectName(QStringLiteral("XAMPSubLabel"));
+    xamp->Label1()->installEventFilter(this);
+  }
+}
+
+void TKARVENOF::OnOptionClick(Option& o) {
+  const std::string& n = o.Name();
+  if (n == "OptGrpPfad") OptGrpPfadClick(app_);
+  else if (n == "OptArchiv" || n == "OptVersion" || n == "OptArchiv2") OptArchivMouseUp(app_);
+}
+
+void TKARVENOF::OnOptionButton(Option& o, int index) {
+  (void)index;
+  const std::string& n = o.Name();
+  if (n == "SuchPfad" || n == "ZielPfad" || n == "ArchivPfad" || n == "ArchivPfad2" || n == "VersionPfad" ||
+      n == "LogPfad")
+    FolderButtonClick(app_, n);
+  else if (n == "SuchDatei") SuchDateiButtonClick(app_);
+  else if (n == "FilterDatei") FilterDateiButtonClick(app_);
+  else if (n == "Opt_QLW_Label") Opt_QLW_LabelPropertiesButtonClick(app_);
+  else if (n == "Opt_QLW_Serial") Opt_QLW_SerialPropertiesButtonClick(app_);
+  else if (n == "Opt_ZLW_Label") Opt_ZLW_LabelPropertiesButtonClick(app_);
+  else if (n == "Opt_ZLW_Serial") Opt_ZLW_SerialPropertiesButtonClick(app_);
+}
+
+void TKARVENOF::OnOptionContext(Option& o) {
+  const std::string& n = o.Name();
+  if (n == "ProgZeitsteuerung" || n == "JobZeitsteuerung" || n == "OptFreigabe" || n == "OptMonat" ||
+      n == "OptArchivBit")
+    SwitchBoxContextPopup(app_, n);
+}
+
+}  // namespace kv

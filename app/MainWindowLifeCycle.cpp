@@ -1,0 +1,345 @@
+// The life cycle of the main window: the tray icon, the keys of the window, the
+// closing sequence (FormCloseQuery, FormClose, FormDestroy), the shortcuts and the
+// restart launcher (A_LinkExecute), the system information and the job folder.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QSpinBox>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "app/DesktopLaunch.h"
+#include "app/MainWindow.h"
+#include "controls/kvlbledt.h"
+#include "foundation/FoundationLists.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/StatusReporter.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/Trace.h"
+#include "jobs/JobFileCommands.h"
+#include "jobs/PageRules.h"
+#include "jobs/ProgramClose.h"
+#include "jobs/RunLock.h"
+#include "platform/EventPump.h"
+#include "platform/FileIo.h"
+
+namespace kv {
+
+namespace {
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+int& ClosePauseMs() {
+  static int ms = 1000;
+  return ms;
+}
+
+bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+
+}  // namespace
+
+void TKARVENOF::SetClosePauseForTesting(int ms) { ClosePauseMs() = ms; }
+
+// ---- tray ----
+
+void TKARVENOF::ActivateTray(bool on) {
+  trayActive_ = on;
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  if (!tray_) {
+    tray_ = new QSystemTrayIcon(style()->standardIcon(QStyle::SP_DriveHDIcon), this);
+    tray_->setToolTip(QStringLiteral("KARVENO"));
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    menu->addSeparator();
+    menu->addAction(Action("A_Beenden"));
+    menu->addSeparator();
+    for (const char* a : {"A_Halt", "A_Start", "A_TIMER"}) menu->addAction(Action(a));
+    menu->addSeparator();
+    for (const char* a : {"A_Anzeigen", "A_AnzeigenHalt", "A_AnzHaltEnde"}) menu->addAction(Action(a));
+    menu->addSeparator();
+    tray_->setContextMenu(menu);
+    // RxTrayDblClick.
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+      if (r == QSystemTrayIcon::DoubleClick) A_AnzeigenExecute();
+    });
+  }
+  tray_->setVisible(on);
+}
+
+void TKARVENOF::A_AnzeigenExecute() {
+  ActivateTray(false);
+  if (isMinimized()) showNormal();
+  else show();
+  if (Offscreen()) return;  // nothing to bring to the front
+  raise();
+  activateWindow();
+}
+
+void TKARVENOF::A_AnzeigenHaltExecute() {
+  A_AnzeigenExecute();
+  engine_->A_HaltExecute();
+}
+
+void TKARVENOF::A_AnzHaltEndeExecute() {
+  A_AnzeigenExecute();
+  engine_->A_HaltExecute();
+  engine_->A_BeendenExecute();
+}
+
+void TKARVENOF::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  // Minimising hides the window in the tray, where there is a tray to hide it in.
+  if (e->type() == QEvent::WindowStateChange && isMinimized() && QSystemTrayIcon::isSystemTrayAvailable() &&
+      !closing_) {
+    ActivateTray(true);
+    QTimer::singleShot(0, this, [this] { hide(); });
+  }
+}
+
+// ---- closing ----
+
+void TKARVENOF::closeEvent(QCloseEvent* e) {
+  if (!closing_) {
+    closing_ = true;
+    FormCloseQuery();
+    FormClose();
+  }
+  e->accept();
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+bool TKARVENOF::FormCloseQuery() {
+  closing_ = true;
+  if (isMinimized()) showNormal();
+  else if (!Offscreen()) raise();
+  setWindowTitle(U("KAR.VENO wird beendet ..."));
+  ProcessMessages();
+  try {
+    A_AnzeigenExecute();
+    engine_->A_HaltExecute();
+  } catch (const std::exception& ex) {
+    DebugTrace(std::string("FormCloseQuery : ") + ex.what());
+  }
+  return true;
+}
+
+void TKARVENOF::FormClose() {
+  DebugTrace("FormClose : Start");
+  // The restart launcher of "/restart".
+  if (const int tag = RestartLinkTag(app_.Optionen); tag > 0 && !checkRefused_) {
+    A_LinkTag = tag;
+    A_LinkExecute();
+    A_LinkTag = 0;
+  }
+  if (trayActive_) {
+    DebugTrace("FormClose : from Tray");
+    ActivateTray(false);
+    app_.Session.FirstTime = false;
+    show();
+    if (!Offscreen()) raise();
+  }
+  try {
+    kv::DisableControls(app_);
+    if (app_.Session.Opt("ProgDashboard").Checked()) {
+      const JobSession& s = app_.Session;
+      MeldungServer(s.Opt("ProgDashboardServer").Text());
+      services_.StatusReportStart(*engine_, s.Opt("ProgDashboardTimeout").Value(), 2, s.Opt("ProgDashboardModul").Text(),
+                                  s.Opt("ProgDashboardTyp").Text(), CommandLineText());
+      MeldungFinal();
+    }
+    app_.A_Halt.Enabled = false;
+    app_.Session.RunActive = false;
+    app_.Lock.ShowRun = false;
+    PaintLock();
+    clock_.stop();
+    timer1_.stop();
+    timer2_.stop();
+    timer3_.stop();
+    memoTimer_.stop();
+    listSaveTimer_.stop();
+    // A plain pause: messages are not processed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ClosePauseMs()));
+    services_.DataBaseDisconnectAll(*engine_, true);
+    // A start that "/check" refused leaves the other copy's job file alone.
+    if (!checkRefused_) CloseJobFile(app_);
+  } catch (const std::exception& e) {
+    DebugTrace(std::string("FormClose : from Tray Error ") + e.what());
+  }
+  delete channelNotifier_;
+  channelNotifier_ = nullptr;
+  channel_.Close();
+}
+
+void TKARVENOF::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  // The folder monitors go with the automatic mode; nothing may reach them afterwards.
+  if (engine_) {
+    engine_->OnStopMonitors = nullptr;
+    engine_->OnClearPlan = nullptr;
+  }
+  autoMode_.reset();
+}
+
+// ---- shortcuts and the restart launcher ----
+
+void TKARVENOF::A_LinkExecute() {
+  if (A_LinkTag >= 1 && A_LinkTag <= 3) {
+    if (WriteRestartLauncher(app_, A_LinkTag) != RestartOutcome::NoFolder) return;
+  }
+  LinkChoices choices;
+  if (!RunLinkDialog(choices)) return;
+  auto clipboard = [this](const std::string& text) {
+    if (SetClipboardText) return SetClipboardText(text);
+    if (QClipboard* c = QGuiApplication::clipboard()) {
+      c->setText(QString::fromStdString(text));
+      return true;
+    }
+    return false;
+  };
+  const std::string message = CreateLinks(choices, app_.Session.JobFileName(), clipboard);
+  CursorDefault();
+  MsgInfo(message);
+}
+
+bool TKARVENOF::RunLinkDialog(LinkChoices& c) {
+  if (LinkDialog) return LinkDialog(c);
+  if (Offscreen()) return false;
+  QDialog dialog(this);
+  dialog.setWindowTitle(U("KARVENO Verknüpfung anlegen"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(U("Ziel(e) für die Verknüpfung auswählen"), &dialog));
+  const std::pair<const char*, bool*> links[] = {{"Link auf den Desktop", &c.desktop},
+                                                 {"Link in den Autostartordner des Benutzers", &c.userStartup},
+                                                 {"Link in den Autostartordner aller Benutzer", &c.commonStartup},
+                                                 {"Link in die Zwischenablage", &c.clipboard},
+                                                 {"Link in die Zwischenablage mit @start \"karveno\" ...", &c.clipboardStart}};
+  const std::pair<const char*, bool*> actions[] = {{"Aktion Zeitsteuerung starten", &c.timeMode},
+                                                   {"Aktion sofort ausführen", &c.runNow},
+                                                   {"Aktion in den Infobereich minimieren", &c.tray}};
+  std::vector<std::pair<QCheckBox*, bool*>> boxes;
+  for (const auto& [text, flag] : links) boxes.emplace_back(new QCheckBox(U(text), &dialog), flag);
+  for (auto& [box, flag] : boxes) layout->addWidget(box);
+  layout->addWidget(new QLabel(U("Welche Option(en) sollen eingestellt werden?"), &dialog));
+  for (const auto& [text, flag] : actions) {
+    boxes.emplace_back(new QCheckBox(U(text), &dialog), flag);
+    layout->addWidget(boxes.back().first);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  for (auto& [box, flag] : boxes) *flag = box->isChecked();
+  return true;
+}
+
+// ---- keys ----
+
+bool TKARVENOF::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("XAMPSubLabel")) {
+    XAMPSubLabelClick(app_);
+    return false;
+  }
+  if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+  // The window sees the keys before its controls; each key event once, at the widget
+  // that has the focus.
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->window() != this || w != QApplication::focusWidget()) return QMainWindow::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  return FormKeyDown(key->key(), key->modifiers(), w) || QMainWindow::eventFilter(watched, event);
+}
+
+bool TKARVENOF::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, QWidget* focused) {
+  if (key == Qt::Key_S && (modifiers & Qt::ControlModifier)) {
+    // The text overlay's own save would come first; the window has no overlay.
+    A_SichernExecute(app_);
+    RefreshJobList();
+    return true;
+  }
+  if (key != Qt::Key_F2 && key != Qt::Key_F3 && key != Qt::Key_F4) return false;
+  LabelledEditor* editor = focused ? FindLabelledEditor(focused) : nullptr;
+  if (!editor) return false;
+  QWidget* w = editor->Widget();
+  if (key == Qt::Key_F2) {
+    const std::string page = ActivePage();
+    auto* spin = qobject_cast<TkvSpinEdit*>(w);
+    if (!spin || (page != "Extern" && page != "Html")) return false;
+    DhmsParts parts = SplitSeconds(spin->Value());
+    if (RunSecondsDialog(parts)) spin->SetValue(JoinSeconds(parts.days, parts.hours, parts.minutes, parts.seconds));
+    return true;
+  }
+  std::string text;
+  bool oneLine = true;
+  if (auto* line = qobject_cast<TkvTextEdit*>(w)) text = line->Text().toStdString();
+  else if (auto* button = qobject_cast<TkvButtonEdit*>(w)) text = button->Text().toStdString();
+  else if (auto* memo = qobject_cast<TkvMemo*>(w)) text = memo->Text().toStdString(), oneLine = false;
+  else return false;
+  const std::string folder = FieldFolder(text, oneLine, Now(), app_.Session);
+  if (folder.empty()) return true;
+  if (key == Qt::Key_F3) OpenFileManagerAt(folder);
+  else OpenTerminalAt(folder);
+  return true;
+}
+
+bool TKARVENOF::RunSecondsDialog(DhmsParts& parts) {
+  if (SecondsDialog) return SecondsDialog(parts);
+  if (Offscreen()) return false;
+  QDialog dialog(this);
+  dialog.setWindowTitle(U("Zeit in Sekunden umrechnen"));
+  auto* form = new QFormLayout(&dialog);
+  const struct {
+    const char* caption;
+    int max;
+    int* value;
+  } fields[] = {{"Tag", 999, &parts.days}, {"Std", 9999, &parts.hours}, {"Min", 99999, &parts.minutes},
+                {"Sek", 999999, &parts.seconds}};
+  std::vector<std::pair<QSpinBox*, int*>> spins;
+  for (const auto& f : fields) {
+    auto* spin = new QSpinBox(&dialog);
+    spin->setRange(0, f.max);
+    spin->setValue(*f.value);
+    form->addRow(U(f.caption), spin);
+    spins.emplace_back(spin, f.value);
+  }
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  form->addRow(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  for (auto& [spin, value] : spins) *value = spin->value();
+  return true;
+}
+
+// ---- the system information and the job folder ----
+
+void TKARVENOF::B_SystemInfoPropertiesButtonClick() {
+  app_.Log.dxMemoSystem.Clear();
+  ClearTempInfo();
+  ShowInfoAll();
+  for (const std::string& line : tempInfo) app_.Log.dxMemoSystem.Add(line);
+  ClearTempInfo();
+  RefreshMemos();
+}
+
+void TKARVENOF::ExplorerAuftragsOrdnerClick() {
+  const std::string folder = ExtractFileDir(app_.Session.JobFileName());
+  if (DirectoryExists(folder)) OpenFileManagerAt(folder);
+}
+
+}  // namespace kv

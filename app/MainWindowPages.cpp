@@ -1,0 +1,424 @@
+// The pages of the main window: one tab per catalogue page with the labelled editors
+// of its options (sub-pages as framed groups), the job list on "Auftrag", the folder
+// list on "Filter", the display fields, the log book and the version listing; and
+// what the pages paint from the page rules' display state.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/LayoutCaptions.h"
+#include "app/MainWindow.h"
+#include "app/OptionPageLayout.h"
+#include "controls/kvlbledt.h"
+#include "jobs/JobFile.h"
+#include "jobs/JobListCommands.h"
+#include "jobs/OptionCatalog.h"
+#include "jobs/PageRules.h"
+
+namespace kv {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The catalogue page of an option: the part before " / ", and the sub-page after it.
+std::pair<std::string, std::string> SplitPage(const std::string& page) {
+  const std::size_t sep = page.find(" / ");
+  if (sep == std::string::npos) return {page, {}};
+  return {page.substr(0, sep), page.substr(sep + 3)};
+}
+
+struct MemoPage {
+  const char* name;
+  const char* caption;
+};
+
+constexpr MemoPage kMemoPages[] = {
+    {"dxMemoAll", "  Zusammenfassung"}, {"dxMemoErr", "Fehler"}, {"dxMemoDir", "Ordner"},
+    {"dxMemoFile", "Dateien"},          {"dxMemoExt", "Extern"}, {"dxMemoHtml", "Html"},
+    {"dxMemoSql", "SQL"},               {"dxMemoMonitor", "Monitor"}, {"dxMemoSystem", "System"},
+};
+
+constexpr const char* kLogPage = "Protokoll";
+constexpr const char* kVersionPage = "Version";
+
+// A login's user and password follow its switch ("XAQ", "XAQU", "XAQP").
+std::vector<Option*> LoginOrder(std::vector<Option*> in) {
+  std::vector<Option*> out;
+  std::vector<bool> placed(in.size(), false);
+  auto follower = [&](const std::string& base, char suffix) {
+    for (std::size_t j = 0; j < in.size(); ++j)
+      if (!placed[j] && in[j]->Name() == base + suffix) return static_cast<int>(j);
+    return -1;
+  };
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    if (placed[i]) continue;
+    placed[i] = true;
+    out.push_back(in[i]);
+    if (!in[i]->IsCheckBox()) continue;
+    for (char suffix : {'U', 'P'})
+      if (int j = follower(in[i]->Name(), suffix); j >= 0) {
+        placed[static_cast<std::size_t>(j)] = true;
+        out.push_back(in[static_cast<std::size_t>(j)]);
+      }
+  }
+  return out;
+}
+
+QWidget* Framed(const std::string& title, OptionPageLayout*& layout) {
+  auto* group = new QGroupBox(Q(title));
+  layout = new OptionPageLayout(group);
+  return group;
+}
+
+}  // namespace
+
+TkvTextEdit* TKARVENOF::AddDisplayField(const char* name, const char* caption, QWidget* parent) {
+  auto* f = new TkvTextEdit(parent);
+  f->SetName(QString::fromUtf8(name));
+  f->SetTag(-1);
+  f->SetReadOnly(true);
+  f->SetLabelCaption(QString::fromUtf8(caption));
+  displays_[name] = f;
+  return f;
+}
+
+void TKARVENOF::BuildPages() {
+  PageControl1 = new QTabWidget(this);
+  PageControl1->setObjectName(QStringLiteral("PageControl1"));
+  setCentralWidget(PageControl1);
+
+  // The options of every page and sub-page, in catalogue order.
+  std::vector<std::string> pageOrder;
+  std::map<std::string, std::vector<std::string>> subOrder;
+  std::map<std::string, std::vector<Option*>> options;
+  for (const OptionSpec& spec : OptionCatalog::Instance().Specs()) {
+    const auto [page, sub] = SplitPage(spec.page);
+    if (std::find(pageOrder.begin(), pageOrder.end(), page) == pageOrder.end()) pageOrder.push_back(page);
+    auto& subs = subOrder[page];
+    if (std::find(subs.begin(), subs.end(), sub) == subs.end()) subs.push_back(sub);
+    options[spec.page].push_back(&app_.Session.Opt(spec.name));
+  }
+
+  for (const std::string& page : pageOrder) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setObjectName(Q("TS_" + page));
+    auto* inner = new QWidget;
+    inner->setObjectName(Q("SB_" + page));
+    auto* box = new QVBoxLayout(inner);
+    box->setContentsMargins(4, 4, 4, 4);
+    scroll->setWidget(inner);
+    pages_[page] = scroll;
+    PageControl1->addTab(scroll, Q(page));
+
+    if (page == "Filter") box->addWidget(BuildFolderPanel());
+    QHBoxLayout* top = nullptr;
+    if (page == "Auftrag") {
+      top = new QHBoxLayout;
+      top->addWidget(BuildJobPanel(), 2);
+      box->addLayout(top);
+    }
+    for (const std::string& sub : subOrder[page]) {
+      const std::string key = sub.empty() ? page : page + " / " + sub;
+      OptionPageLayout* layout = nullptr;
+      QWidget* holder = nullptr;
+      if (sub.empty()) {
+        holder = new QWidget;
+        layout = new OptionPageLayout(holder);
+      } else {
+        holder = Framed(sub, layout);
+      }
+      holder->setObjectName(Q("Box_" + key));
+      for (Option* o : LoginOrder(options[key]))
+        if (QWidget* editor = binder_->CreateEditor(*o, holder)) layout->AddEditor(editor);
+      if (top && sub.empty()) {
+        // "Auftrag": the description and the current folders beside the job list.
+        auto* right = new QVBoxLayout;
+        right->addWidget(holder);
+        OptionPageLayout* current = nullptr;
+        QWidget* group = Framed("Aktuell", current);
+        group->setObjectName(QStringLiteral("Box_Aktuell"));
+        for (const PageDisplayField& f : DisplayFields())
+          if (std::string(f.page) == page) current->AddEditor(AddDisplayField(f.name, f.caption, group));
+        right->addWidget(group);
+        right->addStretch(1);
+        top->addLayout(right, 3);
+      } else {
+        box->addWidget(holder);
+      }
+    }
+    // The other pages' display fields follow their options.
+    if (page != "Auftrag") {
+      OptionPageLayout* rest = nullptr;
+      QWidget* holder = nullptr;
+      for (const PageDisplayField& f : DisplayFields()) {
+        if (std::string(f.page) != page) continue;
+        if (!holder) {
+          holder = new QWidget;
+          rest = new OptionPageLayout(holder);
+          box->addWidget(holder);
+        }
+        rest->AddEditor(AddDisplayField(f.name, f.caption, holder));
+      }
+    }
+    box->addStretch(1);
+  }
+
+  QWidget* log = BuildLogPages();
+  log->setObjectName(QStringLiteral("TS_Logbuch"));
+  pages_[kLogPage] = log;
+  PageControl1->addTab(log, QString::fromUtf8(kLogPage));
+
+  auto* version = new QPlainTextEdit;
+  version->setObjectName(QStringLiteral("VersionInfo"));
+  version->setReadOnly(true);
+  memos_["VersionInfo"] = version;
+  pages_[kVersionPage] = version;
+  PageControl1->addTab(version, QString::fromUtf8(kVersionPage));
+  PageControl1->setCurrentIndex(0);
+}
+
+QWidget* TKARVENOF::BuildJobPanel() {
+  auto* panel = new QWidget;
+  panel->setObjectName(QStringLiteral("AuftragsPanel"));
+  auto* layout = new QVBoxLayout(panel);
+  auto* nameRow = new QWidget(panel);
+  auto* nameLayout = new OptionPageLayout(nameRow);
+  nameLayout->setContentsMargins(0, 0, 0, 0);
+  editJob_ = new TkvTextEdit(nameRow);
+  editJob_->SetName(QStringLiteral("EditJob"));
+  editJob_->SetTag(-1);
+  editJob_->SetLabelCaption(QStringLiteral("Auftrag"));
+  nameLayout->AddEditor(editJob_);
+  connect(editJob_, &QLineEdit::textEdited, this, [this](const QString& t) { app_.Session.EditJob = t.toStdString(); });
+  connect(editJob_, &QLineEdit::returnPressed, this, [this] { RunListCommand(&A_ListeSaveExecute); });
+  jobList_ = new QListWidget(panel);
+  jobList_->setObjectName(QStringLiteral("JobList"));
+  jobList_->setMinimumHeight(260);
+  connect(jobList_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (!fillingJobs_) OnJobClicked(row);
+  });
+  connect(jobList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
+    if (fillingJobs_) return;
+    const int row = jobList_->row(it);
+    if (row < 0 || row >= app_.Session.JobList.Count()) return;
+    app_.Session.JobList.SetState(row, it->checkState() == Qt::Checked ? CheckState::Checked : CheckState::Unchecked);
+    JobListClickCheck(app_);
+    RefreshJobList();
+  });
+  connect(jobList_, &QListWidget::itemDoubleClicked, this, [this] {
+    A_ListeEditExecute(app_, ClickedList::JobList);
+    RefreshJobList();
+  });
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* name, const char* caption, Status (*command)(AppState&)) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
+    b->setObjectName(QString::fromUtf8(name));
+    connect(b, &QPushButton::clicked, this, [this, command] { RunListCommand(command); });
+    buttons->addWidget(b);
+    hideRunWidgets_.push_back(b);
+  };
+  button("JobListEntryNew", "Neu", &JobListEntryNewClick);
+  button("A_ListeAdd", "kopieren", &A_ListeAddExecute);
+  button("A_ListeDel", "löschen", &A_ListeDelExecute);
+  button("A_ListeUp", "nach oben", &A_ListeUpExecute);
+  button("A_ListeDown", "nach unten", &A_ListeDownExecute);
+  button("A_ListeSave", "Übernehmen", &A_ListeSaveExecute);
+  layout->addWidget(nameRow);
+  layout->addWidget(jobList_, 1);
+  layout->addLayout(buttons);
+  return panel;
+}
+
+QWidget* TKARVENOF::BuildFolderPanel() {
+  auto* panel = new QGroupBox(QStringLiteral("Ordnerliste"));
+  panel->setObjectName(QStringLiteral("OptionenBox2"));
+  auto* layout = new QVBoxLayout(panel);
+  auto* row = new QWidget(panel);
+  auto* rowLayout = new OptionPageLayout(row);
+  rowLayout->setContentsMargins(0, 0, 0, 0);
+  editExcludeDir_ = new TkvButtonEdit(row);
+  editExcludeDir_->SetName(QStringLiteral("EditExcludeDir"));
+  editExcludeDir_->SetTag(-1);
+  editExcludeDir_->SetLabelCaption(QStringLiteral("Ordner"));
+  rowLayout->AddEditor(editExcludeDir_);
+  connect(editExcludeDir_, &QLineEdit::textEdited, this,
+          [this](const QString& t) { app_.EditExcludeDir = t.toStdString(); });
+  connect(editExcludeDir_, &TkvButtonEdit::ButtonClick, this, [this](QWidget*, int) {
+    EditExcludeDirButtonClick(app_);
+    RefreshJobList();
+  });
+  folderList_ = new QListWidget(panel);
+  folderList_->setObjectName(QStringLiteral("DirExcludeList"));
+  folderList_->setMinimumHeight(140);
+  connect(folderList_, &QListWidget::currentRowChanged, this, [this](int r) {
+    if (!fillingJobs_) app_.Session.DirExcludeList.ItemIndex = r;
+  });
+  connect(folderList_, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
+    if (fillingJobs_) return;
+    const int r = folderList_->row(it);
+    if (r < 0 || r >= app_.Session.DirExcludeList.Count()) return;
+    const Qt::CheckState s = it->checkState();
+    app_.Session.DirExcludeList.SetState(r, s == Qt::Checked            ? CheckState::Checked
+                                            : s == Qt::PartiallyChecked ? CheckState::Grayed
+                                                                        : CheckState::Unchecked);
+    FormChange(app_.Session);  // DirExcludeListClickCheck
+  });
+  connect(folderList_, &QListWidget::itemDoubleClicked, this, [this] {
+    A_ListeEditExecute(app_, ClickedList::DirExcludeList);
+    RefreshJobList();
+  });
+  auto* buttons = new QHBoxLayout;
+  const std::pair<const char*, Status (*)(AppState&)> commands[] = {
+      {"Neu", &JobListEntryNewClick}, {"kopieren", &A_ListeAddExecute}, {"löschen", &A_ListeDelExecute},
+      {"nach oben", &A_ListeUpExecute}, {"nach unten", &A_ListeDownExecute}, {"Übernehmen", &A_ListeSaveExecute}};
+  for (const auto& [caption, command] : commands) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
+    connect(b, &QPushButton::clicked, this, [this, command = command] { RunListCommand(command); });
+    buttons->addWidget(b);
+    hideRunWidgets_.push_back(b);
+  }
+  layout->addWidget(row);
+  layout->addWidget(folderList_);
+  layout->addLayout(buttons);
+  return panel;
+}
+
+QWidget* TKARVENOF::BuildLogPages() {
+  PageControlLogbuch = new QTabWidget;
+  PageControlLogbuch->setObjectName(QStringLiteral("PageControlLogbuch"));
+  for (const MemoPage& m : kMemoPages) {
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(QString::fromUtf8(m.name));
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memos_[m.name] = memo;
+    if (std::string(m.name) != "dxMemoSystem") {
+      PageControlLogbuch->addTab(memo, QString::fromUtf8(m.caption));
+      continue;
+    }
+    // The system information is read on request.
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* row = new QWidget(page);
+    auto* rowLayout = new OptionPageLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    auto* read = new TkvButtonEdit(row);
+    read->SetName(QStringLiteral("B_SystemInfo"));
+    read->SetTag(-1);
+    read->SetReadOnly(true);
+    read->SetText(QStringLiteral("lesen"));
+    read->SetLabelCaption(QStringLiteral("Systeminformationen"));
+    rowLayout->AddEditor(read);
+    connect(read, &TkvButtonEdit::ButtonClick, this, [this](QWidget*, int) { B_SystemInfoPropertiesButtonClick(); });
+    layout->addWidget(row);
+    layout->addWidget(memo, 1);
+    PageControlLogbuch->addTab(page, QString::fromUtf8(m.caption));
+  }
+  return PageControlLogbuch;
+}
+
+// ---- painting from the page state ----
+
+void TKARVENOF::PaintDisplay(const std::string& field) {
+  const PageDisplay& pages = app_.Pages;
+  if (TkvTextEdit* f = DisplayField(field)) {
+    f->SetText(Q(pages.Text(field)));
+    return;
+  }
+  const std::size_t dot = field.find(".Label");
+  if (dot != std::string::npos) {
+    // The unit labels of the run display.
+    if (TkvTextEdit* f = DisplayField(field.substr(0, dot)); f && !pages.Text(field).empty())
+      f->SetLabelCaption(Q(pages.Text(field)));
+    return;
+  }
+  if (field == "Panel1" && panel1_) {
+    static const std::map<int, const char*> kModes = {
+        {6, "Suchlauf / Extern"}, {9, "Löschen"}, {8, "Verschieben"}, {82, "Abgleich"}, {7, "Kopieren"}};
+    const Rgb c = pages.ModeColor();
+    auto it = kModes.find(pages.ModeImage());
+    panel1_->setText(QString::fromUtf8(it == kModes.end() ? "" : it->second));
+    panel1_->setStyleSheet(QStringLiteral("QLabel { background-color: rgb(%1, %2, %3); padding: 2px 8px; }")
+                               .arg(c.r)
+                               .arg(c.g)
+                               .arg(c.b));
+    panel1_->setProperty("ModeImage", pages.ModeImage());
+  } else if (field == "Passwords") {
+    binder_->SetPasswordsShown(pages.PasswordsShown());
+  } else if (field == "Auftragsauswahl" && jobSelector_) {
+    const bool filling = fillingJobs_;
+    fillingJobs_ = true;
+    jobSelector_->clear();
+    for (const std::string& item : pages.JobSelectorItems()) jobSelector_->addItem(Q(item));
+    jobSelector_->setCurrentIndex(pages.JobSelectorIndex());
+    fillingJobs_ = filling;
+  } else if (field == "Auftrag2" && auftrag2_) {
+    auftrag2_->setText(Q(pages.Text("Auftrag2")));
+  }
+}
+
+// ---- job and folder list ----
+
+std::string TKARVENOF::JobListSignature() const {
+  const JobSession& s = app_.Session;
+  std::string sig = std::to_string(s.JobList.ItemIndex) + "|" + s.EditJob + "|";
+  for (const CheckListItem& it : s.JobList.Items) sig += it.text + (it.state == CheckState::Checked ? "+" : "-") + "\n";
+  sig += "|" + std::to_string(s.DirExcludeList.ItemIndex) + "|" + app_.EditExcludeDir + "|";
+  for (const CheckListItem& it : s.DirExcludeList.Items) sig += it.text + std::to_string(static_cast<int>(it.state)) + "\n";
+  return sig;
+}
+
+void TKARVENOF::RefreshJobList() {
+  if (!jobList_) return;
+  const bool filling = fillingJobs_;
+  fillingJobs_ = true;
+  const CheckList& jobs = app_.Session.JobList;
+  jobList_->clear();
+  for (int i = 0; i < jobs.Count(); ++i) {
+    auto* it = new QListWidgetItem(Q(jobs.Items[static_cast<std::size_t>(i)].text), jobList_);
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+    it->setCheckState(jobs.Checked(i) ? Qt::Checked : Qt::Unchecked);
+  }
+  jobList_->setCurrentRow(jobs.ItemIndex);
+  if (editJob_->Text().toStdString() != app_.Session.EditJob) editJob_->SetText(Q(app_.Session.EditJob));
+
+  const CheckList& folders = app_.Session.DirExcludeList;
+  folderList_->clear();
+  for (int i = 0; i < folders.Count(); ++i) {
+    const CheckListItem& f = folders.Items[static_cast<std::size_t>(i)];
+    auto* it = new QListWidgetItem(Q(f.text), folderList_);
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsUserTristate);
+    it->setCheckState(f.state == CheckState::Checked  ? Qt::Checked
+                      : f.state == CheckState::Grayed ? Qt::PartiallyChecked
+                                                      : Qt::Unchecked);
+  }
+  folderList_->setCurrentRow(folders.ItemIndex);
+  if (editExcludeDir_->Text().toStdString() != app_.EditExcludeDir) editExcludeDir_->SetText(Q(app_.EditExcludeDir));
+  shownJobs_ = JobListSignature();
+  fillingJobs_ = filling;
+}
+
+void TKARVENOF::OnJobClicked(int row) {
+  if (row < 0 || row >= app_.Session.JobList.Count()) return;
+  app_.Session.JobList.ItemIndex = row;
+  JobListeClick(app_);
+  RefreshJobList();
+}
+
+void TKARVENOF::RunListCommand(Status (*command)(AppState&)) {
+  command(app_);
+  RefreshJobList();
+}
+
+}  // namespace kv
