@@ -58,22 +58,6 @@ std::string WithSlash(std::string s) {
 
 std::string Lookup(const EnvLookup& env, std::string_view name) { return env ? env(name) : getEnvVar(name); }
 
-// Every occurrence of search (without regard to case) replaced by replacement, left to
-// right, without looking into what was put in.
-std::string ReplaceEach(std::string_view text, std::string_view search, std::string_view replacement) {
-  if (search.empty()) return std::string(text);
-  const std::string folded = AnsiLowerCase(text);
-  const std::string s = AnsiLowerCase(search);
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t p; (p = folded.find(s, from)) != std::string::npos; from = p + s.size()) {
-    out.append(text, from, p - from);
-    out.append(replacement);
-  }
-  out.append(text, from, std::string_view::npos);
-  return out;
-}
-
 // Byte offset of the code point with the 0-based index (the end when there are fewer).
 std::size_t Utf8Offset(std::string_view s, std::size_t index) {
   std::size_t i = 0;
@@ -416,7 +400,7 @@ std::string ExpandEnvVars(std::string_view text, const EnvLookup& env) {
     std::string value = replaced.count(folded) ? std::string() : Lookup(env, name);
     std::string placeholder = "%" + name + "%";
     if (!value.empty()) {
-      std::string next = ReplaceEach(rest, placeholder, value);
+      std::string next = ReplaceEachText(rest, placeholder, value, false);
       if (next.size() + done.size() <= kMaxExpandedLength) {
         replaced.insert(folded);
         rest = std::move(next);

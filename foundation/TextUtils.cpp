@@ -539,4 +539,19 @@ std::string ReplaceAllText(std::string_view text, std::string_view search,
   return out;
 }
 
+std::string ReplaceEachText(std::string_view text, std::string_view search,
+                            std::string_view replacement, bool caseSensitive) {
+  if (search.empty()) return std::string(text);
+  const std::string folded = Fold(text, caseSensitive);
+  const std::string s = Fold(search, caseSensitive);
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t p; (p = folded.find(s, from)) != std::string::npos; from = p + s.size()) {
+    out.append(text, from, p - from);
+    out.append(replacement);
+  }
+  out.append(text, from, std::string_view::npos);
+  return out;
+}
+
 }  // namespace kv

@@ -157,5 +157,10 @@ std::string BoolToText(bool flag);
 // starts again after each replacement, so occurrences formed by it are replaced too.
 std::string ReplaceAllText(std::string_view text, std::string_view search,
                            std::string_view replacement, bool caseSensitive);
+// Every occurrence replaced, left to right, without looking into what was put in (so a
+// replacement that holds the search text is kept as it is). An empty search changes
+// nothing.
+std::string ReplaceEachText(std::string_view text, std::string_view search,
+                            std::string_view replacement, bool caseSensitive);
 
 }  // namespace kv

@@ -327,21 +327,6 @@ class Expansion {
   bool containsSecret_ = false;
 };
 
-std::string ReplaceEach(std::string_view text, std::string_view search, std::string_view replacement,
-                        bool caseSensitive) {
-  if (search.empty()) return std::string(text);
-  const std::string folded = caseSensitive ? std::string(text) : AnsiLowerCase(text);
-  const std::string s = caseSensitive ? std::string(search) : AnsiLowerCase(search);
-  std::string out;
-  std::size_t from = 0;
-  for (std::size_t p; (p = folded.find(s, from)) != std::string::npos; from = p + s.size()) {
-    out.append(text, from, p - from);
-    out.append(replacement);
-  }
-  out.append(text, from, std::string_view::npos);
-  return out;
-}
-
 }  // namespace
 
 const std::vector<std::string>& ControlTextVariables() {
@@ -354,7 +339,7 @@ const std::vector<std::string>& ControlTextVariables() {
 
 std::string changeStr2(std::string_view text, std::string_view oldText, std::string_view newText,
                        bool caseSensitive) {
-  return ReplaceEach(text, oldText, newText, caseSensitive);
+  return ReplaceEachText(text, oldText, newText, caseSensitive);
 }
 
 std::string changeStr3(std::string_view text, std::string_view oldText, std::string_view newText,

@@ -398,5 +398,24 @@ TEST(TextConvert, ReplaceAllText) {
   }
 }
 
+TEST(TextConvert, ReplaceEachText) {
+  struct Case {
+    std::string text, search, repl;
+    bool cs;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"A%x%B%X%", "%x%", "1", false, "A1B1"},
+      {"A%x%B%X%", "%x%", "1", true, "A1B%X%"},
+      {"A%x%B", "%x%", "<%X%>", false, "A<%X%>B"},  // what was put in is not looked at
+      {"aabb", "ab", "", true, "ab"},               // nor what a replacement forms
+      {"abc", "", "x", true, "abc"},
+      {"\xC4rger \xE4rger", "\xC3\xA4", "ae", false, "\xC4rger \xE4rger"},  // bytes as they are
+      {"\xC3\x84rger \xC3\xA4rger", "\xC3\xA4", "ae", false, "aerger aerger"},
+      {"xxx", "xx", "y", true, "yx"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReplaceEachText(c.text, c.search, c.repl, c.cs), c.out) << c.text;
+}
+
 }  // namespace
 }  // namespace kv
