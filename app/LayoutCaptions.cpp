@@ -32,8 +32,8 @@ std::string LayoutCaption(const std::string& name) {
       {"AktZiel", "Aktueller Zielordner"},
       {"AktDatei", "Aktuelle Datei"},
       // Week and month lists.
-      {"ProgWochentag", "Wochentage"},
-      {"JobWochentag", "Wochentage"},
+      {"ProgWochentag", "Programm - Wochentage"},
+      {"JobWochentag", "Auftrag - Wochentage"},
       {"FreigabeWochentag", "Freigabe an"},
       {"OptArchivBitWTVoll", "Vollsicherung an"},
       {"OptMonatFreigabe", "Freigabe im"},

@@ -26,7 +26,6 @@
 #include "app/DesktopLaunch.h"
 #include "app/MainWindow.h"
 #include "controls/kvlbledt.h"
-#include "foundation/FoundationLists.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/StatusReporter.h"
 #include "foundation/SystemHelpers.h"
@@ -37,6 +36,7 @@
 #include "jobs/RunLock.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
+#include "platform/StringList.h"
 
 namespace kv {
 
@@ -331,8 +331,11 @@ bool TKARVENOF::RunSecondsDialog(DhmsParts& parts) {
 void TKARVENOF::B_SystemInfoPropertiesButtonClick() {
   app_.Log.dxMemoSystem.Clear();
   ClearTempInfo();
-  ShowInfoAll();
-  for (const std::string& line : tempInfo) app_.Log.dxMemoSystem.Add(line);
+  // The listing goes through a list of its own: the foundation's list exists only
+  // between its start-up and shut-down.
+  StringList info;
+  ShowInfoAll(info);
+  for (const std::string& line : info) app_.Log.dxMemoSystem.Add(line);
   ClearTempInfo();
   RefreshMemos();
 }

@@ -149,10 +149,12 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
       list->SetItems(items);
       const int row = QFontMetrics(list->font()).height() + 8;
       if (OneRowList(spec)) {
+        // The days or months side by side, wrapped into as few rows as the width takes.
         list->setFlow(QListView::LeftToRight);
-        list->setWrapping(false);
+        list->setWrapping(true);
+        list->setResizeMode(QListView::Adjust);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setFixedHeight(row + 6);
+        list->setFixedHeight(row * (spec.items.size() == 7 ? 2 : 3) + 6);
       } else {
         list->setFixedHeight(row * std::max<int>(1, static_cast<int>(spec.items.size())) + 6);
       }

@@ -30,9 +30,9 @@ class OptionPageLayout : public QLayout {
   Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
 
   // The widest label column the layout leaves (longer captions stick out to the left).
-  static constexpr int kMaxLabelColumn = 300;
+  static constexpr int kMaxLabelColumn = 260;
   // The narrowest editor part of a column.
-  static constexpr int kMinEditorWidth = 260;
+  static constexpr int kMinEditorWidth = 180;
 
  private:
   struct Metrics;

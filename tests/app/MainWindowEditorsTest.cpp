@@ -1,0 +1,228 @@
+// The option pages with their labelled editors: labels placed, editors and model in
+// step both ways, the page rules through the editors, the run lock, the display fields.
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "WindowTestUtil.h"
+#include "controls/kvlbledt.h"
+#include "jobs/JobFile.h"
+#include "jobs/OptionCatalog.h"
+#include "jobs/PageRules.h"
+#include "jobs/RunLock.h"
+
+namespace kv {
+namespace {
+
+using testing::WindowTest;
+
+// Shows the page an option sits on, so that its editors are laid out.
+void ShowPageOf(TKARVENOF& w, const char* name) {
+  const std::string page = OptionCatalog::Instance().Find(name)->page;
+  w.ShowPage(page.substr(0, page.find(" / ")));
+  WindowTest::Pump();
+}
+
+TDateTime At(int h, int m) {
+  TDateTime t = 0;
+  EXPECT_TRUE(TryEncodeTime(h, m, 0, 0, t));
+  return t;
+}
+
+class WindowEditors : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    in.args = {file};
+  }
+};
+
+TEST_F(WindowEditors, EveryOptionHasALabelledEditorWithItsCaptionPlacedOnTheLeft) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.resize(1200, 800);
+  w.show();
+  int labelled = 0;
+  for (const OptionSpec& spec : OptionCatalog::Instance().Specs()) {
+    SCOPED_TRACE(spec.name);
+    if (spec.kind == OptionKind::JobList) continue;
+    LabelledEditor* e = w.Binder().Labelled(spec.name);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Widget()->objectName().toStdString(), spec.name);
+    EXPECT_EQ(e->Tag(), app.Session.Opt(spec.name).Tag());
+    EXPECT_EQ(e->LabelPosition(), TxLabelPos::lpLeftCenter);
+    const Option& o = app.Session.Opt(spec.name);
+    const std::string caption = OptionBinder::ShownCaption(o);
+    if (auto* box = qobject_cast<TkvCheckBox*>(e->Widget())) {
+      EXPECT_EQ(box->Caption().toStdString(), caption);
+      EXPECT_EQ(box->AllowGrayed(), spec.allowGrayed || spec.threeState);
+    } else if (spec.kind != OptionKind::RadioGroup) {
+      EXPECT_EQ(e->LabelCaption().toStdString(), caption);
+      EXPECT_FALSE(caption.empty());
+      ++labelled;
+    }
+  }
+  EXPECT_GT(labelled, 150);
+
+  // A label shares its editor's parent and stands left of it, vertically centred.
+  for (const char* name : {"SuchPfad", "diffSekunden", "MaxErrors", "JobStartdatum", "XAQU"}) {
+    SCOPED_TRACE(name);
+    ShowPageOf(w, name);
+    LabelledEditor* e = w.Binder().Labelled(name);
+    TBoundLabel2* label = e->Label1();
+    QWidget* editor = e->Widget();
+    EXPECT_EQ(label->parentWidget(), editor->parentWidget());
+    EXPECT_TRUE(label->isVisible());
+    const LabelPoint p = PlaceLabel(TxLabelPos::lpLeftCenter,
+                                    {editor->x(), editor->y(), editor->width(), e->EditorHeight()}, label->width(),
+                                    label->height(), label->Margins());
+    EXPECT_EQ(label->x(), p.X);
+    EXPECT_EQ(label->y(), p.Y);
+    EXPECT_EQ(label->x() + label->width() + label->Margins().Left, editor->x());
+    EXPECT_GE(label->x(), 0);  // the layout left room for it
+  }
+  w.close();
+}
+
+TEST_F(WindowEditors, EditorsAndModelFollowEachOther) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  app.Session.HasChanged = false;
+  app.Session.SaveActionEnabled = false;
+  // Editor -> model.
+  auto* path = qobject_cast<TkvButtonEdit*>(w.Binder().Editor("ZielPfad"));
+  ASSERT_NE(path, nullptr);
+  path->SetText(QStringLiteral("/ziel/neu"));
+  EXPECT_EQ(app.Session.Opt("ZielPfad").Text(), "/ziel/neu");
+  EXPECT_TRUE(app.Session.HasChanged);
+  auto* spin = qobject_cast<TkvSpinEdit*>(w.Binder().Editor("diffSekunden"));
+  spin->SetValue(7);
+  EXPECT_EQ(app.Session.Opt("diffSekunden").Value(), 7);
+  auto* days = qobject_cast<TkvCheckListBox*>(w.Binder().Editor("JobWochentag"));
+  ASSERT_NE(days, nullptr);
+  days->SetChecked(0, true);
+  days->SetChecked(6, true);
+  EXPECT_EQ(app.Session.Opt("JobWochentag").EditValue(), 0x41U);
+  auto* radio = qobject_cast<TkvRadioGroup*>(w.Binder().Editor("OptWindows"));
+  radio->SetItemIndex(2);
+  EXPECT_EQ(app.Session.Opt("OptWindows").ItemIndex(), 2);
+  auto* memo = qobject_cast<TkvMemo*>(w.Binder().Editor("AuftragInfo"));
+  memo->SetLines({QStringLiteral("eins"), QStringLiteral("zwei")});
+  EXPECT_EQ(app.Session.Opt("AuftragInfo").Lines().Count(), 2);
+  auto* date = qobject_cast<TkvDateEdit*>(w.Binder().Editor("JobStopDatum"));
+  date->SetDate(EncodeDate(2030, 5, 6));
+  EXPECT_EQ(app.Session.Opt("JobStopDatum").Date(), EncodeDate(2030, 5, 6));
+  auto* time = qobject_cast<TkvTimeEdit*>(w.Binder().Editor("JobStartzeit"));
+  time->SetTime(At(6, 30));
+  EXPECT_NEAR(app.Session.Opt("JobStartzeit").Time(), At(6, 30), 1e-9);
+
+  // Model -> editor (a switch, a preset or a load sets the option).
+  app.Session.Opt("SuchPfad").SetText("/quelle/x");
+  EXPECT_EQ(qobject_cast<TkvButtonEdit*>(w.Binder().Editor("SuchPfad"))->Text(), QStringLiteral("/quelle/x"));
+  app.Session.Opt("OptUpdate").SetState(CheckState::Grayed);
+  EXPECT_EQ(qobject_cast<TkvCheckBox*>(w.Binder().Editor("OptUpdate"))->State(), CheckState::Grayed);
+
+  // A box that does not allow grayed refuses it from its editor too.
+  auto* test = qobject_cast<TkvCheckBox*>(w.Binder().Editor("OptTest"));
+  test->SetState(CheckState::Grayed);
+  EXPECT_EQ(app.Session.Opt("OptTest").State(), CheckState::Unchecked);
+  // The keys "+", "-" and "#" of a check box act on its option and are consumed.
+  test->setFocus();
+  QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+  QApplication::sendEvent(test, &plus);
+  EXPECT_TRUE(app.Session.Opt("OptTest").Checked());
+  EXPECT_TRUE(test->Checked());
+
+  // Appearance: caption, hint and enabled state come from the model.
+  app.Session.Opt("OptGrpPfad").SetCaption("Gruppe X");
+  EXPECT_EQ(qobject_cast<TkvCheckBox*>(w.Binder().Editor("OptGrpPfad"))->Caption(), QStringLiteral("Gruppe X"));
+  app.Session.Opt("ZielMax").SetEnabled(false);
+  EXPECT_FALSE(w.Binder().Editor("ZielMax")->isEnabled());
+  app.Session.Opt("XPRV").SetHint("Hinweis");
+  EXPECT_EQ(w.Binder().Labelled("XPRV")->Hint(), QStringLiteral("Hinweis"));
+  w.close();
+}
+
+TEST_F(WindowEditors, PageRulesActThroughTheEditors) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  auto box = [&](const char* name) { return qobject_cast<TkvCheckBox*>(w.Binder().Editor(name)); };
+  // Copy modes exclude each other.
+  box("OptSync")->click();
+  EXPECT_TRUE(app.Session.Opt("OptSync").Checked());
+  box("OptMove")->click();
+  EXPECT_TRUE(box("OptMove")->Checked());
+  EXPECT_FALSE(box("OptSync")->Checked());
+  // The mode panel shows the move mode.
+  EXPECT_EQ(w.ModePanel()->property("ModeImage").toInt(), 8);
+  // A click on the grouping box steps its mode; mode 1 checks OptOnePfad.
+  box("OptGrpPfad")->click();
+  EXPECT_EQ(app.Session.Opt("OptGrpPfad").Tag(), 1);
+  EXPECT_TRUE(box("OptGrpPfad")->Checked());
+  EXPECT_TRUE(box("OptOnePfad")->Checked());
+  EXPECT_EQ(box("OptGrpPfad")->Caption().toStdString(), GrpPfadCaption(1));
+  for (int i = 0; i < 3; ++i) box("OptGrpPfad")->click();
+  EXPECT_EQ(app.Session.Opt("OptGrpPfad").Tag(), 0);
+  EXPECT_FALSE(box("OptGrpPfad")->Checked());
+  // An archive box without its folder is unchecked again after the click, with a note.
+  boxes.shown.clear();
+  box("OptArchiv")->click();
+  EXPECT_FALSE(box("OptArchiv")->Checked());
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_NE(boxes.shown.back().find("Archiv"), std::string::npos);
+  // Paths show their expansion in the display fields.
+  qobject_cast<TkvButtonEdit*>(w.Binder().Editor("ArchivPfad"))->SetText(QStringLiteral("/archiv/eins"));
+  EXPECT_EQ(w.DisplayField("AktArchiv")->Text(), QStringLiteral("/archiv/eins"));
+  EXPECT_EQ(w.DisplayField("ArchivPfad12")->Text(), QStringLiteral("/archiv/eins"));
+  // The rate unit renames the labels of the run display.
+  app.Session.Opt("OptZeiteinheit").SetChecked(true);
+  EXPECT_EQ(w.DisplayField("doitFile")->LabelCaption().toStdString(), "Dateien/" + RateUnitText(CheckState::Checked));
+  // "[Passwort]" shows the login passwords.
+  auto* pass = qobject_cast<TkvTextEdit*>(w.Binder().Editor("XAQP"));
+  EXPECT_EQ(pass->EchoMode(), TxEchoMode::eemPassword);
+  XAMPSubLabelClick(app);
+  EXPECT_EQ(pass->EchoMode(), TxEchoMode::eemNormal);
+  w.close();
+}
+
+TEST_F(WindowEditors, TheRunLockDisablesTheLockedPagesAndTheJobList) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  DisableControls(app);
+  EXPECT_FALSE(w.Binder().Editor("SuchPfad")->isEnabled());   // "Auswahl"
+  EXPECT_FALSE(w.Binder().Editor("ProgStartzeit")->isEnabled());  // "Planung"
+  EXPECT_TRUE(w.Binder().Editor("AuftragInfo")->isEnabled());  // "Auftrag" stays
+  EXPECT_FALSE(w.JobListWidget()->isEnabled());
+  EXPECT_FALSE(w.EditJobWidget()->isEnabled());
+  EXPECT_FALSE(w.Action("A_Start")->isEnabled());
+  EXPECT_FALSE(w.Action("A_Sichern")->isEnabled());
+  EXPECT_TRUE(w.Action("A_Halt")->isEnabled());
+  EXPECT_TRUE(w.Action("ChangeEinheit")->isEnabled());
+  EnableControls(app);
+  EXPECT_TRUE(w.Binder().Editor("SuchPfad")->isEnabled());
+  EXPECT_TRUE(w.JobListWidget()->isEnabled());
+  EXPECT_TRUE(w.Action("A_Start")->isEnabled());
+  EXPECT_FALSE(w.Action("A_Halt")->isEnabled());
+  w.close();
+}
+
+TEST_F(WindowEditors, ActivePageIsTheCataloguePageCaption) {
+  AppState app;
+  TKARVENOF w(app, in);
+  for (const char* page : {"Auftrag", "Auswahl", "Filter", "Mail/Login", "Daten", "Protokoll"}) {
+    w.ShowPage(page);
+    EXPECT_EQ(w.ActivePage(), page);
+  }
+  // The settings menu shows a page.
+  w.Action("m_e_D")->trigger();
+  EXPECT_EQ(w.ActivePage(), "Filter");
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,74 @@
+// Shows the main window page by page and takes a picture of the screen for each page
+// (xwd of the X root window). Runs only when KV_WINDOW_SCREENSHOT_DIR names a folder and
+// the program runs on an X display (Xvfb); see docs/SCREENSHOT.md.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTabWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "foundation/SilentMode.h"
+#include "jobs/InstanceLock.h"
+#include "jobs/PasswordEnvelope.h"
+
+namespace kv {
+namespace {
+
+void Settle(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(WindowScreenshot, EveryOptionPage) {
+  const char* dir = std::getenv("KV_WINDOW_SCREENSHOT_DIR");
+  if (!dir || !*dir) GTEST_SKIP() << "KV_WINDOW_SCREENSHOT_DIR not set";
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  char tmpl[] = "/tmp/kv-shot-XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string root = tmpl;
+  for (const char* d : {"cwd", "prog", "tmp", "data", "run"}) std::filesystem::create_directories(root + "/" + d);
+  ::chmod((root + "/run").c_str(), 0700);
+  SetPasswordKeyFileForTesting(root + "/key/password.key");
+  TKARVENOF::SetClosePauseForTesting(0);
+  StartInput in;
+  in.folders.current = root + "/cwd/";
+  in.folders.program = root + "/prog/";
+  in.folders.temp = root + "/tmp/";
+  in.folders.appData = root + "/data/";
+  in.args = {root + "/cwd/jobs.kvc", "/Q=/daten/quelle", "/Z=/sicherung/ziel", "/XFS=2"};
+  {
+    AppState app;
+    TKARVENOF w(app, in);
+    w.show();
+    Settle(500);
+    w.setGeometry(0, 0, 1280, 900);
+    Settle(500);
+    for (int i = 0; i < w.Pages()->count(); ++i) {
+      w.Pages()->setCurrentIndex(i);
+      Settle(400);
+      std::string name = w.Pages()->tabText(i).toStdString();
+      for (char& c : name)
+        if (c == '/') c = '-';
+      const std::string out = std::string(dir) + "/page-" + std::to_string(i) + "-" + name + ".png";
+      const std::string cmd = "xwd -root -silent | convert xwd:- '" + out + "'";
+      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    w.close();
+    Settle(200);
+  }
+  TKARVENOF::SetClosePauseForTesting(1000);
+  ReleaseInstanceLocksForTesting();
+  SetPasswordKeyFileForTesting("");
+  SilentMode = false;
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace kv
