@@ -107,7 +107,8 @@ TEST(ProcessCommandLines, ListsAtLeastThisProcess) {
                           [](const RunningProcess& p) { return p.pid == CurrentProcessId(); }));
   StringList list;
   EXPECT_TRUE(ProcessCommandLines(self, list));
-  EXPECT_EQ(list.Count(), static_cast<int>(copies.size()));
+  // Other copies of this test program come and go while ctest runs tests in parallel.
+  EXPECT_GE(list.Count(), 1);
   EXPECT_FALSE(ProcessCommandLines("/nonexistent/karveno-test-program", list));
   EXPECT_TRUE(list.Empty());
 }
