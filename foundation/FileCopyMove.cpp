@@ -18,12 +18,6 @@ namespace kv {
 
 namespace {
 
-bool Fail(int err, const std::string& path) {
-  const Status s = Status::FromErrno(err, path);
-  SetLastError(s.code, s.text);
-  return false;
-}
-
 class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
@@ -75,14 +69,14 @@ std::string CopyToTemp(int src, const struct stat& srcSt, const std::string& src
   name.push_back('\0');
   Fd out(::mkostemp(name.data(), O_CLOEXEC));
   if (out.get() < 0) {
-    Fail(errno, target);
+    FailWithErrno(errno, target);
     return {};
   }
   const std::string tmp(name.data());
   auto fail = [&](int err, const std::string& what) {
     ::close(out.release());
     ::unlink(tmp.c_str());
-    Fail(err, what);
+    FailWithErrno(err, what);
     return std::string();
   };
   std::vector<char> buf(1 << 20);
@@ -99,7 +93,7 @@ std::string CopyToTemp(int src, const struct stat& srcSt, const std::string& src
   if (::close(out.release()) != 0) {
     const int e = errno;
     ::unlink(tmp.c_str());
-    Fail(e, target);
+    FailWithErrno(e, target);
     return {};
   }
   return tmp;
@@ -131,24 +125,24 @@ bool MoveAcrossDevices(const std::string& oldPath, const struct stat& oldSt,
   if (S_ISLNK(oldSt.st_mode)) {
     std::vector<char> buf(static_cast<std::size_t>(oldSt.st_size > 0 ? oldSt.st_size : 4096) + 1);
     const ssize_t n = ::readlink(oldPath.c_str(), buf.data(), buf.size());
-    if (n < 0) return Fail(errno, oldPath);
+    if (n < 0) return FailWithErrno(errno, oldPath);
     if (::symlink(std::string(buf.data(), static_cast<std::size_t>(n)).c_str(), newPath.c_str()) != 0)
-      return Fail(errno, newPath);
+      return FailWithErrno(errno, newPath);
   } else if (S_ISREG(oldSt.st_mode)) {
     Fd src(::open(oldPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (src.get() < 0) return Fail(errno, oldPath);
+    if (src.get() < 0) return FailWithErrno(errno, oldPath);
     const std::string tmp = CopyToTemp(src.get(), oldSt, oldPath, newPath);
     if (tmp.empty()) return false;
     if (const int e = RenameNoReplace(tmp, newPath); e != 0) {
       ::unlink(tmp.c_str());
-      return Fail(e, newPath);
+      return FailWithErrno(e, newPath);
     }
     SyncFolderOf(newPath);
   } else {
     // Folders (and special files) are not moved between file systems.
-    return Fail(EXDEV, oldPath);
+    return FailWithErrno(EXDEV, oldPath);
   }
-  if (::unlink(oldPath.c_str()) != 0) return Fail(errno, oldPath);
+  if (::unlink(oldPath.c_str()) != 0) return FailWithErrno(errno, oldPath);
   return true;
 }
 
@@ -156,38 +150,38 @@ bool MoveAcrossDevices(const std::string& oldPath, const struct stat& oldSt,
 
 bool CopyFileForced(const std::string& source, const std::string& target) {
   Fd src(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (src.get() < 0) return Fail(errno, source);
+  if (src.get() < 0) return FailWithErrno(errno, source);
   struct stat srcSt {};
-  if (::fstat(src.get(), &srcSt) != 0) return Fail(errno, source);
-  if (!S_ISREG(srcSt.st_mode)) return Fail(S_ISDIR(srcSt.st_mode) ? EISDIR : EINVAL, source);
+  if (::fstat(src.get(), &srcSt) != 0) return FailWithErrno(errno, source);
+  if (!S_ISREG(srcSt.st_mode)) return FailWithErrno(S_ISDIR(srcSt.st_mode) ? EISDIR : EINVAL, source);
 
   if (NulTarget) {
     // Nothing is written: reading the whole source is what a copy to the null device does.
     std::vector<char> buf(1 << 20);
     for (;;) {
       ssize_t n = 0;
-      if (!ReadSome(src.get(), buf.data(), buf.size(), n)) return Fail(errno, source);
+      if (!ReadSome(src.get(), buf.data(), buf.size(), n)) return FailWithErrno(errno, source);
       if (n == 0) return true;
     }
   }
 
   struct stat tgtSt {};
   if (::lstat(target.c_str(), &tgtSt) == 0) {
-    if (S_ISDIR(tgtSt.st_mode)) return Fail(EISDIR, target);
-    if (!S_ISREG(tgtSt.st_mode) && !S_ISLNK(tgtSt.st_mode)) return Fail(EINVAL, target);
+    if (S_ISDIR(tgtSt.st_mode)) return FailWithErrno(EISDIR, target);
+    if (!S_ISREG(tgtSt.st_mode) && !S_ISLNK(tgtSt.st_mode)) return FailWithErrno(EINVAL, target);
     if (S_ISREG(tgtSt.st_mode) && tgtSt.st_dev == srcSt.st_dev && tgtSt.st_ino == srcSt.st_ino) {
       SetLastError(EINVAL, "Quelle und Ziel sind dieselbe Datei : " + target);
       return false;
     }
   } else if (errno != ENOENT) {
-    return Fail(errno, target);
+    return FailWithErrno(errno, target);
   }
   const std::string tmp = CopyToTemp(src.get(), srcSt, source, target);
   if (tmp.empty()) return false;
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     const int e = errno;
     ::unlink(tmp.c_str());
-    return Fail(e, target);
+    return FailWithErrno(e, target);
   }
   SyncFolderOf(target);
   return true;
@@ -197,11 +191,11 @@ bool DeleteFileForced(const std::string& fileName) {
   struct stat st {};
   if (::lstat(fileName.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return true;
-    return Fail(errno, fileName);
+    return FailWithErrno(errno, fileName);
   }
-  if (S_ISDIR(st.st_mode)) return Fail(EISDIR, fileName);
+  if (S_ISDIR(st.st_mode)) return FailWithErrno(EISDIR, fileName);
   // Linux needs no attribute cleared to delete: the folder's permission decides.
-  if (::unlink(fileName.c_str()) != 0 && errno != ENOENT) return Fail(errno, fileName);
+  if (::unlink(fileName.c_str()) != 0 && errno != ENOENT) return FailWithErrno(errno, fileName);
   return true;
 }
 
@@ -209,13 +203,13 @@ bool MoveFileOrDir(const std::string& oldPath, const std::string& newPath) {
   struct stat oldSt {};
   if (::lstat(oldPath.c_str(), &oldSt) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return true;
-    return Fail(errno, oldPath);
+    return FailWithErrno(errno, oldPath);
   }
   if (ExpandFileName(oldPath) == ExpandFileName(newPath)) return true;
   const int e = RenameNoReplace(oldPath, newPath);
   if (e == 0) return true;
   if (e == EXDEV) return MoveAcrossDevices(oldPath, oldSt, newPath);
-  return Fail(e, newPath);
+  return FailWithErrno(e, newPath);
 }
 
 }  // namespace kv

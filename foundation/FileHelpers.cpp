@@ -22,11 +22,6 @@ bool NulTarget = false;
 
 namespace {
 
-void Fail(int err, const std::string& path) {
-  const Status s = Status::FromErrno(err, path);
-  SetLastError(s.code, s.text);
-}
-
 bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 std::size_t Utf8SeqLen(unsigned char c) {
@@ -70,7 +65,7 @@ bool ForEachEntry(const std::string& folder, Fn&& fn) {
   const std::string dir = folder.empty() ? "." : folder;
   DIR* d = ::opendir(dir.c_str());
   if (!d) {
-    Fail(errno, dir);
+    FailWithErrno(errno, dir);
     return false;
   }
   while (dirent* e = ::readdir(d)) {
@@ -138,13 +133,13 @@ std::string ExtractPathW(const std::string& path) {
 
 bool CreateDirW(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0777) == 0) return true;
-  Fail(errno, folder);
+  FailWithErrno(errno, folder);
   return false;
 }
 
 bool ForceDirsW(const std::string& folder) {
   if (folder.empty()) {
-    Fail(ENOENT, folder);
+    FailWithErrno(ENOENT, folder);
     return false;
   }
   if (DirExistsW(folder)) return true;
@@ -157,12 +152,12 @@ bool ForceDirsW(const std::string& folder) {
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
-      Fail(errno, *it);
+      FailWithErrno(errno, *it);
       return false;
     }
   }
   if (DirExistsW(folder)) return true;
-  Fail(ENOTDIR, folder);
+  FailWithErrno(ENOTDIR, folder);
   return false;
 }
 
@@ -186,7 +181,7 @@ int GetFileAttrW(const std::string& path) {
 
 int SetFileAttrW(const std::string& path, int attrs) {
   if (attrs < 0) {
-    Fail(EINVAL, path);
+    FailWithErrno(EINVAL, path);
     return EINVAL;
   }
   const Status s = SetDosAttributes(path, attrs);

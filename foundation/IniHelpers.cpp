@@ -14,11 +14,6 @@ namespace kv {
 
 namespace {
 
-bool Fail(const Status& s) {
-  SetLastError(s.code, s.text);
-  return false;
-}
-
 // Hexadecimal values keep their 32-bit pattern ("$FFFFFFFF" is -1), decimal values must
 // fit.
 bool ToInt32(const std::string& text, int& out) {
@@ -52,7 +47,7 @@ std::string IniReadString(const std::string& fileName, const std::string& sectio
                           const std::string& key, const std::string& def) {
   IniFile ini(fileName);
   if (!ini.LoadStatus()) {
-    Fail(ini.LoadStatus());
+    FailWith(ini.LoadStatus());
     return def;
   }
   return ini.ReadString(section, key, def);
@@ -62,7 +57,7 @@ int IniReadInteger(const std::string& fileName, const std::string& section,
                    const std::string& key, int def) {
   IniFile ini(fileName);
   if (!ini.LoadStatus()) {
-    Fail(ini.LoadStatus());
+    FailWith(ini.LoadStatus());
     return def;
   }
   if (!ini.ValueExists(section, key)) return def;
@@ -74,7 +69,7 @@ bool IniSetValues(const std::string& fileName, const std::vector<std::string>& n
                   const std::vector<std::string>& values) {
   try {
     StringList lines;
-    if (Status s = lines.LoadFromFile(fileName); !s) return Fail(s);
+    if (Status s = lines.LoadFromFile(fileName); !s) return FailWith(s);
     bool changed = false;
     for (std::string& line : lines.Lines()) {
       const std::size_t eq = line.find('=');
@@ -91,11 +86,11 @@ bool IniSetValues(const std::string& fileName, const std::vector<std::string>& n
     }
     // An unchanged file is left as it is (same bytes, same time stamp).
     if (changed) {
-      if (Status s = lines.SaveToFile(fileName); !s) return Fail(s);
+      if (Status s = lines.SaveToFile(fileName); !s) return FailWith(s);
     }
     return true;
   } catch (const std::exception& e) {
-    return Fail(Status::Error(EIO, e.what()));
+    return FailWith(Status::Error(EIO, e.what()));
   }
 }
 
@@ -104,17 +99,17 @@ bool RenameIniSection(const std::string& fileName, const std::string& oldName,
   if (oldName == newName) return true;
   try {
     StringList lines;
-    if (Status s = lines.LoadFromFile(fileName); !s) return Fail(s);
+    if (Status s = lines.LoadFromFile(fileName); !s) return FailWith(s);
     const int pos = FindHeader(lines, oldName);
     if (pos < 0) {
       SetLastError(ENOENT, "Abschnitt " + Header(oldName) + " wurde nicht gefunden : " + fileName);
       return false;
     }
     lines[pos] = Header(newName);
-    if (Status s = lines.SaveToFile(fileName); !s) return Fail(s);
+    if (Status s = lines.SaveToFile(fileName); !s) return FailWith(s);
     return true;
   } catch (const std::exception& e) {
-    return Fail(Status::Error(EIO, e.what()));
+    return FailWith(Status::Error(EIO, e.what()));
   }
 }
 
@@ -126,7 +121,7 @@ bool SwapIniSection(const std::string& fileName, const std::string& nameA,
     StringList lines;
     if (Status s = lines.LoadFromFile(fileName); !s) {
       DebugTrace(s.text);
-      return Fail(s);
+      return FailWith(s);
     }
     int posA = FindHeader(lines, nameA);
     int posB = FindHeader(lines, nameB);
@@ -141,7 +136,7 @@ bool SwapIniSection(const std::string& fileName, const std::string& nameA,
     if (posB >= 0) lines[posB] = Header(nameA);
     if (Status s = lines.SaveToFile(fileName); !s) {
       DebugTrace(s.text);
-      return Fail(s);
+      return FailWith(s);
     }
     // Where each name's header stands now.
     std::swap(posA, posB);
@@ -150,17 +145,17 @@ bool SwapIniSection(const std::string& fileName, const std::string& nameA,
     return true;
   } catch (const std::exception& e) {
     DebugTrace(e.what());
-    return Fail(Status::Error(EIO, e.what()));
+    return FailWith(Status::Error(EIO, e.what()));
   }
 }
 
 bool IniEraseSection(const std::string& fileName, const std::string& section) {
   IniFile ini(fileName);
-  if (!ini.LoadStatus()) return Fail(ini.LoadStatus());
+  if (!ini.LoadStatus()) return FailWith(ini.LoadStatus());
   // Rewriting a file whose section is not there would only strip its comment lines.
   if (!ini.SectionExists(section)) return true;
   ini.EraseSection(section);
-  if (Status s = ini.UpdateFile(); !s) return Fail(s);
+  if (Status s = ini.UpdateFile(); !s) return FailWith(s);
   return true;
 }
 

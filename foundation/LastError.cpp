@@ -16,6 +16,13 @@ void SetLastError(int code, const std::string& text) {
 
 void ClearLastError() { SetLastError(0, {}); }
 
+bool FailWith(const Status& status) {
+  SetLastError(status.code, status.text);
+  return false;
+}
+
+bool FailWithErrno(int err, const std::string& path) { return FailWith(Status::FromErrno(err, path)); }
+
 std::string LastSysErrorText() {
   const int code = errno;
   SetLastError(code, SystemErrorText(code));

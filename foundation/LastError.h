@@ -10,6 +10,13 @@ extern std::string LastErrorText;
 void SetLastError(int code, const std::string& text);
 void ClearLastError();
 
+struct Status;
+// Leaves the status in the pair and answers false (for the routines that answer by a
+// Boolean).
+bool FailWith(const Status& status);
+// The same for an operating-system error code on a path.
+bool FailWithErrno(int err, const std::string& path);
+
 // Takes the calling thread's last operating-system error (errno), stores its code in
 // LastErrorCode and the system's German text in LastErrorText, and returns
 // "Systemfehler:" + code + " " + text.

@@ -12,11 +12,6 @@ namespace kv {
 
 namespace {
 
-bool Fail(const Status& s) {
-  SetLastError(s.code, s.text);
-  return false;
-}
-
 void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
   if (from.empty()) return;
   std::size_t p = 0;
@@ -51,14 +46,14 @@ std::unordered_map<std::string, const IniFile::Entry*> IndexByKey(const IniFile:
 bool WithFile(const std::string& fileName, bool write, const auto& body) {
   try {
     IniFile ini(fileName);
-    if (!ini.LoadStatus()) return Fail(ini.LoadStatus());
+    if (!ini.LoadStatus()) return FailWith(ini.LoadStatus());
     if (!body(ini)) return false;
     if (write) {
-      if (Status s = ini.UpdateFile(); !s) return Fail(s);
+      if (Status s = ini.UpdateFile(); !s) return FailWith(s);
     }
     return true;
   } catch (const std::exception& e) {
-    return Fail(Status::Error(EIO, e.what()));
+    return FailWith(Status::Error(EIO, e.what()));
   }
 }
 
