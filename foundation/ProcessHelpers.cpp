@@ -92,7 +92,9 @@ std::vector<RunningProcess> RunningCopies(const std::string& programFile) {
     if (!match) continue;
     RunningProcess p;
     p.pid = std::atoi(e->d_name);
-    if (!ReadCommandLine(procDir, p.commandLine)) continue;
+    // A process that has ended but is not reaped yet (or a kernel thread) has no
+    // command line and no program any more: it is no running copy.
+    if (!ReadCommandLine(procDir, p.commandLine) || p.commandLine.empty()) continue;
     found.push_back(std::move(p));
   }
   ::closedir(dir);

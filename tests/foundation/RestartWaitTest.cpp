@@ -1,6 +1,9 @@
 #include "foundation/RestartWait.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -111,6 +114,26 @@ TEST(ProcessCommandLines, ListsAtLeastThisProcess) {
   EXPECT_GE(list.Count(), 1);
   EXPECT_FALSE(ProcessCommandLines("/nonexistent/karveno-test-program", list));
   EXPECT_TRUE(list.Empty());
+}
+
+TEST(ProcessCommandLines, AnEndedCopyThatIsNotReapedIsNoCopy) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::prctl(PR_SET_NAME, "kvzombietest");
+    ::_exit(0);
+  }
+  // Until it is reaped the child stays listed in /proc with its name but no program.
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    siginfo_t info{};
+    ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) == 0;
+  }
+  ASSERT_TRUE(ended);
+  StringList list;
+  EXPECT_FALSE(ProcessCommandLines("/nonexistent/kvzombietest", list));
+  EXPECT_TRUE(list.Empty());
+  ::waitpid(child, nullptr, 0);
 }
 
 TEST(UiHostDefaults, QuestionsAreAnsweredAsInSilentMode) {
