@@ -1,7 +1,6 @@
 #include "foundation/IniHelpers.h"
 
 #include <cerrno>
-#include <climits>
 #include <exception>
 
 #include "foundation/LastError.h"
@@ -13,24 +12,6 @@
 namespace kv {
 
 namespace {
-
-// Hexadecimal values keep their 32-bit pattern ("$FFFFFFFF" is -1), decimal values must
-// fit.
-bool ToInt32(const std::string& text, int& out) {
-  long long v = 0;
-  if (!TryParseInteger(text, v)) return false;
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  const bool hex = i < text.size() && (text[i] == '$' || (text[i] == '0' && i + 1 < text.size() &&
-                                                          (text[i + 1] == 'x' || text[i + 1] == 'X')));
-  if (hex && v >= 0 && v <= 0xFFFFFFFFLL) {
-    out = static_cast<int>(static_cast<unsigned int>(v));
-    return true;
-  }
-  if (v < INT_MIN || v > INT_MAX) return false;
-  out = static_cast<int>(v);
-  return true;
-}
 
 std::string Header(const std::string& name) { return "[" + name + "]"; }
 
@@ -62,7 +43,7 @@ int IniReadInteger(const std::string& fileName, const std::string& section,
   }
   if (!ini.ValueExists(section, key)) return def;
   int v = 0;
-  return ToInt32(ini.ReadString(section, key, ""), v) ? v : def;
+  return TryParseInt32(ini.ReadString(section, key, ""), v) ? v : def;
 }
 
 bool IniSetValues(const std::string& fileName, const std::vector<std::string>& names,

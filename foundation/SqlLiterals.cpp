@@ -6,6 +6,7 @@
 
 #include "foundation/FloatText.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/TextUtils.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
 
@@ -22,17 +23,6 @@ bool IsNullText(std::string_view text) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Optional leading blanks, optional sign, digits, nothing else.
-bool ReadWholeNumber(std::string_view s, std::int64_t& out) {
-  std::size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  s.remove_prefix(i);
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return false;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && p == s.data() + s.size();
-}
 
 std::string RemoveAll(std::string_view text, std::string_view what) {
   std::string out;
@@ -117,12 +107,12 @@ std::string SqlQuoted(std::string_view text) {
 std::string SqlIntValue(std::string_view text) {
   if (IsNullText(text)) return kNull;
   std::int64_t v = 0;
-  if (ReadWholeNumber(text, v)) return std::to_string(v);
+  if (TryStrToInt64Trim(text, v)) return std::to_string(v);
   std::string digits;
   for (char c : text) {
     if (IsDigit(c)) digits.push_back(c);
   }
-  if (digits.empty() || !ReadWholeNumber(digits, v)) return kNull;
+  if (digits.empty() || !TryStrToInt64Trim(digits, v)) return kNull;
   return std::to_string(v);
 }
 

@@ -1,7 +1,6 @@
 #include "foundation/Startup.h"
 
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -50,15 +49,6 @@ bool g_shutDown = false;
 
 bool SwitchOn(const std::string& ini, const char* key) {
   return IniReadInteger(ini, "KVN", key, 0) == 1;
-}
-
-bool ParseWholeNumber(const std::string& text, std::int64_t& out) {
-  const std::string t = Trim(text);
-  if (t.empty()) return false;
-  const char* first = t.data();
-  const char* last = t.data() + t.size();
-  const auto r = std::from_chars(first, last, out);
-  return r.ec == std::errc() && r.ptr == last;
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -146,7 +136,7 @@ void StartDashBoardTimer(const std::string& ini) {
   DebugTrace("fu.initialization DashBoard");
   xDashBoard->SetOnTimer([](TThreadedTimer*) { MeldungSendTimer(); });
   std::int64_t interval = 0;
-  if (!ParseWholeNumber(IniReadString(ini, "DashBoard", "Interval", "600000"), interval))
+  if (!TryStrToInt64Trim(IniReadString(ini, "DashBoard", "Interval", "600000"), interval))
     interval = 600000;
   DashBoardInterval = interval;
   xDashBoard->SetInterval(interval);

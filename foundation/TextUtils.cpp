@@ -457,6 +457,21 @@ bool TryStrToIntTrim(std::string_view text, int& value) {
   return v.has_value();
 }
 
+bool TryStrToInt64Trim(std::string_view text, std::int64_t& value) {
+  const std::string t = Trim(text);
+  std::string_view s = t;
+  if (!s.empty() && s.front() == '+') {
+    s.remove_prefix(1);
+    if (!s.empty() && s.front() == '-') return false;
+  }
+  if (s.empty()) return false;
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return false;
+  value = v;
+  return true;
+}
+
 Currency StrToCurrDefTrim(std::string_view text, Currency defaultValue) {
   Currency v = 0;
   return TryStrToCurr(Trim(text), v) ? v : defaultValue;

@@ -12,6 +12,7 @@
 // Counts of "characters" (TruncateText, RightText, PadLeftText, ReplaceTail,
 // FileExt3, AlignListAt's columns) are counted in characters (code points), so a
 // cut never splits a multi-byte character.
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -137,6 +138,9 @@ int StrToIntTrim(std::string_view text, int defaultValue);
 int StrToIntDefTrim(std::string_view text, int defaultValue);
 // True and the value, or false and 0.
 bool TryStrToIntTrim(std::string_view text, int& value);
+// The trimmed text as a decimal 64-bit integer (optional "+" or "-"); false when it is
+// none or does not fit.
+bool TryStrToInt64Trim(std::string_view text, std::int64_t& value);
 // The trimmed text as a currency value (scaled by 10000) in the locale's number
 // format; the default when it is not one.
 Currency StrToCurrDefTrim(std::string_view text, Currency defaultValue);

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -73,9 +72,10 @@ Status CheckWritable(const std::string& path) {
   return Status::Ok();
 }
 
+// Whole numbers as the INI helpers read them (hexadecimal keeps its 32-bit pattern).
 bool ParseInt32(const std::string& text, long long& out) {
-  long long v = 0;
-  if (!TryParseInteger(text, v) || v < INT_MIN || v > INT_MAX) return false;
+  int v = 0;
+  if (!TryParseInt32(text, v)) return false;
   out = v;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/IniFile.h"
 
 #include <cerrno>
+#include <climits>
 
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -44,6 +45,22 @@ bool TryParseInteger(std::string_view s, long long& out) {
     out = static_cast<long long>(v);
     if (neg) out = -out;
   }
+  return true;
+}
+
+bool TryParseInt32(std::string_view text, int& out) {
+  long long v = 0;
+  if (!TryParseInteger(text, v)) return false;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const bool hex = i < text.size() && (text[i] == '$' || (text[i] == '0' && i + 1 < text.size() &&
+                                                          (text[i + 1] == 'x' || text[i + 1] == 'X')));
+  if (hex && v >= 0 && v <= 0xFFFFFFFFLL) {
+    out = static_cast<int>(static_cast<unsigned int>(v));
+    return true;
+  }
+  if (v < INT_MIN || v > INT_MAX) return false;
+  out = static_cast<int>(v);
   return true;
 }
 

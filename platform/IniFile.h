@@ -81,5 +81,8 @@ class IniFile {
 
 // Parses "123", "-5", "0x1F", "$1F" (blanks around are not allowed).
 bool TryParseInteger(std::string_view text, long long& out);
+// The same as a 32-bit integer: decimal values must fit, hexadecimal values keep their
+// 32-bit pattern ("$FFFFFFFF" is -1).
+bool TryParseInt32(std::string_view text, int& out);
 
 }  // namespace kv

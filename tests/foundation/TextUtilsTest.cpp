@@ -398,6 +398,21 @@ TEST(TextConvert, ReplaceAllText) {
   }
 }
 
+TEST(TextConvert, TryStrToInt64Trim) {
+  const struct {
+    const char* text;
+    bool ok;
+    std::int64_t value;
+  } cases[] = {{" 600000 ", true, 600000}, {"+5", true, 5},     {"-9223372036854775808", true, INT64_MIN},
+               {"9223372036854775808", false, 0}, {"12abc", false, 0}, {"", false, 0},
+               {"+", false, 0},            {"+-5", false, 0},   {"0x10", false, 0}, {"\t42\r\n", true, 42}};
+  for (const auto& c : cases) {
+    std::int64_t v = 77;
+    EXPECT_EQ(TryStrToInt64Trim(c.text, v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : 77) << c.text;
+  }
+}
+
 TEST(TextConvert, ReplaceEachText) {
   struct Case {
     std::string text, search, repl;

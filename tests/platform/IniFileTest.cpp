@@ -40,6 +40,23 @@ TEST(IniFile, IntegersDecimalAndHex) {
   EXPECT_EQ(ini.ReadInteger("a", "n", 0), -7);
 }
 
+TEST(IniFile, WholeNumbersOf32Bits) {
+  const struct {
+    const char* text;
+    bool ok;
+    int value;
+  } cases[] = {{"0", true, 0},          {"-7", true, -7},           {"+7", true, 7},
+               {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+               {"2147483648", false, 0}, {"$1F", true, 31},         {"0x1f", true, 31},
+               {"$FFFFFFFF", true, -1},  {"0x100000000", false, 0}, {"12abc", false, 0},
+               {"", false, 0},           {" 1", false, 0},          {"-", false, 0}};
+  for (const auto& c : cases) {
+    int v = 12345;
+    EXPECT_EQ(TryParseInt32(c.text, v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : 12345) << c.text;
+  }
+}
+
 TEST(IniFile, WritesLayoutWithBlankLineAndCrLf) {
   test::TempDir dir;
   const std::string path = dir.Path("x.ini");
