@@ -112,10 +112,7 @@ bool DirExistsW(const std::string& folder) {
   return true;
 }
 
-std::string IncludeBackslashW(const std::string& path) {
-  if (!path.empty() && path.back() == '/') return path;
-  return path + "/";
-}
+std::string IncludeBackslashW(const std::string& path) { return IncludeTrailingPathDelimiter(path); }
 
 std::string ExcludeBackslashW(const std::string& path) {
   if (path.size() > 1 && path.back() == '/') return path.substr(0, path.size() - 1);

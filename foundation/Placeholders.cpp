@@ -13,6 +13,7 @@
 #include "foundation/SqlLiterals.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
+#include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/Text.h"
@@ -49,11 +50,6 @@ std::string ProcessEnv(std::string_view name) {
   }
   if (upper == "COMPUTERNAME") return ComputerName();
   return {};
-}
-
-std::string WithSlash(std::string s) {
-  if (s.empty() || s.back() != '/') s.push_back('/');
-  return s;
 }
 
 std::string Lookup(const EnvLookup& env, std::string_view name) { return env ? env(name) : getEnvVar(name); }
@@ -345,8 +341,8 @@ void SetEnvReaderForTesting(EnvLookup reader) {
   g_envReader = std::move(reader);
 }
 
-std::string GetTempDir() { return WithSlash(TempDir()); }
-std::string GetUserProfileDir() { return WithSlash(HomeDir()); }
+std::string GetTempDir() { return IncludeTrailingPathDelimiter(TempDir()); }
+std::string GetUserProfileDir() { return IncludeTrailingPathDelimiter(HomeDir()); }
 
 std::string GetSystem32Dir() {
   std::string windir = getEnvVar("WINDIR");

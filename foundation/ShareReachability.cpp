@@ -41,10 +41,6 @@ ShareProbes Probes() {
   return g_probes;
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && AnsiSameText(s.substr(0, prefix.size()), prefix);
-}
-
 bool IsSep(char c) { return c == '/' || c == '\\'; }
 
 // Runs the probe on a thread of its own and waits at most timeoutMs for it; a probe
@@ -135,7 +131,7 @@ void Remember(const std::string& key, bool online) {
 }  // namespace
 
 bool IsNetworkPath(std::string_view path) {
-  return (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) || StartsWithNoCase(path, "smb://");
+  return (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) || AnsiStartsText("smb://", path);
 }
 
 namespace {
@@ -144,12 +140,12 @@ namespace {
 // server on); false for other paths and when no separator follows the server.
 bool SplitNetworkPath(std::string_view path, std::string_view& host, std::string_view& after) {
   std::string_view rest;
-  if (StartsWithNoCase(path, "smb://")) {
+  if (AnsiStartsText("smb://", path)) {
     rest = path.substr(6);
   } else if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
     rest = path.substr(2);
     // The long form: //?/UNC/host/...
-    if (rest.size() >= 6 && rest[0] == '?' && IsSep(rest[1]) && StartsWithNoCase(rest.substr(2), "UNC") &&
+    if (rest.size() >= 6 && rest[0] == '?' && IsSep(rest[1]) && AnsiStartsText("UNC", rest.substr(2)) &&
         IsSep(rest[5])) {
       rest = rest.substr(6);
     }

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
@@ -32,10 +31,8 @@ std::string CurrentDir() {
 bool IsJobSectionName(const std::string& name) {
   for (const char* exact : {"JobList", "common", "karveno"})
     if (AnsiSameText(name, exact)) return true;
-  for (const char* prefix : {"job", "DirExcludeList", "sqlStatement", "common."}) {
-    const std::size_t n = std::strlen(prefix);
-    if (name.size() >= n && AnsiSameText(std::string_view(name).substr(0, n), prefix)) return true;
-  }
+  for (const char* prefix : {"job", "DirExcludeList", "sqlStatement", "common."})
+    if (AnsiStartsText(prefix, name)) return true;
   return false;
 }
 

@@ -18,7 +18,7 @@ std::string Renamed(const std::string& name, int from, int to) {
   const std::string f = std::to_string(from);
   for (std::string_view prefix : kPrefixes) {
     const std::string base = std::string(prefix) + f;
-    if (name.size() < base.size() || !AnsiSameText(std::string_view(name).substr(0, base.size()), base)) continue;
+    if (!AnsiStartsText(base, name)) continue;
     const std::string rest = name.substr(base.size());
     // "job1" and "job1.x" belong to job 1; "job12" does not.
     if (rest.empty() || (prefix == "job" && rest.front() == '.'))

@@ -9,6 +9,7 @@
 #include "foundation/PathParts.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
+#include "platform/FileIo.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -40,11 +41,6 @@ std::string ExtensionOf(std::string_view name) {
 std::string WithoutExtension(std::string_view name) {
   std::size_t dot = name.rfind('.');
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
-}
-
-std::string WithSlash(std::string s) {
-  if (s.empty() || s.back() != '/') s.push_back('/');
-  return s;
 }
 
 // ---- path facts (server, share, label) -------------------------------------------
@@ -168,7 +164,7 @@ class Expansion {
   }
 
   std::string CurrentFile(std::string_view folderOption) const {
-    return WithSlash(Text(folderOption)) + Text("AktDatei");
+    return IncludeTrailingPathDelimiter(Text(folderOption)) + Text("AktDatei");
   }
   std::string CurrentFileName() const {
     std::string name = FileNamePart(Text("AktDatei"));
@@ -223,15 +219,15 @@ class Expansion {
     // 4 source folder, 5 target folder
     if (Has("%q", t)) {
       Put(t, "%quelle%", [&] { return Text("SuchPfad"); });
-      Put(t, "%qhost%", [&] { return PathHost(WithSlash(Text("SuchPfad"))); });
-      Put(t, "%qshare%", [&] { return PathShare(WithSlash(Text("SuchPfad"))); });
-      Put(t, "%qlabel%", [&] { return VolumeLabel(WithSlash(Text("SuchPfad"))); });
+      Put(t, "%qhost%", [&] { return PathHost(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
+      Put(t, "%qshare%", [&] { return PathShare(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
+      Put(t, "%qlabel%", [&] { return VolumeLabel(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
     }
     if (Has("%z", t)) {
       Put(t, "%ziel%", [&] { return Text("ZielPfad"); });
-      Put(t, "%zhost%", [&] { return PathHost(WithSlash(Text("ZielPfad"))); });
-      Put(t, "%zshare%", [&] { return PathShare(WithSlash(Text("ZielPfad"))); });
-      Put(t, "%zlabel%", [&] { return VolumeLabel(WithSlash(Text("ZielPfad"))); });
+      Put(t, "%zhost%", [&] { return PathHost(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
+      Put(t, "%zshare%", [&] { return PathShare(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
+      Put(t, "%zlabel%", [&] { return VolumeLabel(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
     }
     // 6 job file, 7 its parts
     Put(t, "%dateiauftrag%", [&] { return s_.JobFileName(); });

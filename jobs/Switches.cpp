@@ -14,10 +14,6 @@ namespace kv {
 
 namespace {
 
-bool StartsWithText(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && AnsiSameText(text.substr(0, prefix.size()), prefix);
-}
-
 void FormatError(AppState& app, std::string_view s, const std::string& value) {
   FehlerExit(app, "Format-Fehler im Parameter:\r\r" + std::string(s) + value);
 }
@@ -163,7 +159,7 @@ bool IsKnownSwitchArgument(std::string_view arg) {
   auto matches = [arg](std::string_view text) {
     if (text.empty()) return false;
     const char last = text.back();
-    if (last == '=' || last == ':') return StartsWithText(arg, text);
+    if (last == '=' || last == ':') return AnsiStartsText(text, arg);
     if (arg.size() == text.size()) return AnsiSameText(arg, text);
     if (arg.size() == text.size() + 1 && (arg.back() == '-' || arg.back() == '_'))
       return AnsiSameText(arg.substr(0, text.size()), text);
@@ -175,7 +171,7 @@ bool IsKnownSwitchArgument(std::string_view arg) {
   for (std::string_view text : FlowSwitchTexts())
     if (matches(text)) return true;
   // "/K" with any one letter acts as the default preset.
-  return arg.size() == 3 && StartsWithText(arg, "/K") && std::isalpha(static_cast<unsigned char>(arg[2]));
+  return arg.size() == 3 && AnsiStartsText("/K", arg) && std::isalpha(static_cast<unsigned char>(arg[2]));
 }
 
 const std::vector<std::string>& PasswordSwitchTexts() {

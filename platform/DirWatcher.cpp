@@ -28,10 +28,6 @@ bool IsPrefixPath(const std::string& prefix, const std::string& path) {
           path[prefix.size()] == '/');
 }
 
-std::string JoinRel(const std::string& dir, const std::string& name) {
-  return dir.empty() ? name : dir + "/" + name;
-}
-
 // A sub-folder that vanished or that we may not read is left out of the tree; the
 // kernel's watch limit and the like stop the watch, or the tree would be watched in part.
 bool SkippableWatchError(int err) {
@@ -122,7 +118,7 @@ Status DirWatcher::AddTree(const std::string& top, bool report, std::vector<DirE
         struct stat st {};
         isDir = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
       }
-      const std::string child = JoinRel(rel, name);
+      const std::string child = JoinPath(rel, name);
       // Entries of a folder that was just created came after the watch began.
       if (report) Emit(out, DirChange::Added, child, isDir);
       if (isDir) todo.push_back(child);
@@ -211,7 +207,7 @@ bool DirWatcher::Process(const char* buf, long len, std::vector<DirEvent>& out, 
     }
     if (ev.len == 0) continue;  // the folder itself; its parent reports it by name
     const std::string name(namePtr, ::strnlen(namePtr, ev.len));
-    const std::string path = JoinRel(it->second, name);
+    const std::string path = JoinPath(it->second, name);
     const bool isDir = (m & IN_ISDIR) != 0;
 
     if (m & IN_CREATE) {

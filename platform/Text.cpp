@@ -212,6 +212,10 @@ std::string AsciiLowerCase(std::string_view s) {
   return out;
 }
 
+bool AnsiStartsText(std::string_view prefix, std::string_view text) {
+  return text.size() >= prefix.size() && AnsiSameText(text.substr(0, prefix.size()), prefix);
+}
+
 bool AnsiSameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   return AnsiLowerCase(a) == AnsiLowerCase(b);

@@ -32,6 +32,8 @@ std::string AnsiUpperCase(std::string_view s);
 std::string AsciiUpperCase(std::string_view s);
 std::string AsciiLowerCase(std::string_view s);
 bool AnsiSameText(std::string_view a, std::string_view b);
+// The text begins with the prefix, compared as AnsiSameText compares.
+bool AnsiStartsText(std::string_view prefix, std::string_view text);
 // <0, 0, >0 after folding.
 int AnsiCompareText(std::string_view a, std::string_view b);
 

@@ -27,3 +27,14 @@ TEST(Text, CaseFoldingKeepsLength) {
   // Bytes that are not UTF-8 pass unchanged.
   EXPECT_EQ(AnsiLowerCase("\xFF" "A"), "\xFF" "a");
 }
+
+TEST(Text, StartsTextFoldsLikeSameText) {
+  const struct {
+    const char* prefix;
+    const char* text;
+    bool starts;
+  } cases[] = {{"smb://", "SMB://nas/x", true}, {"\xC3\x84r", "\xC3\xA4rger", true}, {"", "x", true},
+               {"", "", true},                 {"job", "jo", false},                  {"job", "xjob", false},
+               {"JOB1", "job12", true}};
+  for (const auto& c : cases) EXPECT_EQ(AnsiStartsText(c.prefix, c.text), c.starts) << c.prefix << " " << c.text;
+}
