@@ -225,17 +225,26 @@ std::string RotationCode(int day, TDateTime dt) {
 
 // ---- date arithmetic -------------------------------------------------------------
 
+namespace {
+
+// The day moved by months, then by years (a day past the new month's end falls back to
+// its last day), with ms as its time of day; the fallback when no date results.
+TDateTime MonthsThenYears(std::int64_t dayNo, int months, int years, std::int64_t ms, TDateTime fallback) {
+  const TDateTime shifted = static_cast<double>(dayNo);
+  if (!IsDateValue(shifted)) return fallback;
+  DateParts p = DecodeDate(shifted);
+  if (!AddMonths(p.year, p.month, p.day, months)) return fallback;
+  if (!AddMonths(p.year, p.month, p.day, static_cast<std::int64_t>(years) * 12)) return fallback;
+  TDateTime r = 0;
+  if (!TryEncodeDate(p.year, p.month, p.day, r)) return fallback;
+  return FromDaysMs(static_cast<std::int64_t>(r), ms);
+}
+
+}  // namespace
+
 TDateTime IncDate(TDateTime dt, int years, int months, int days) {
   if (!IsDateValue(dt)) return dt;
-  const std::int64_t ms = MsOfDay(dt);
-  TDateTime shifted = static_cast<double>(WholeDays(dt) + days);
-  if (!IsDateValue(shifted)) return dt;
-  DateParts p = DecodeDate(shifted);
-  if (!AddMonths(p.year, p.month, p.day, months)) return dt;
-  if (!AddMonths(p.year, p.month, p.day, static_cast<std::int64_t>(years) * 12)) return dt;
-  TDateTime r = 0;
-  if (!TryEncodeDate(p.year, p.month, p.day, r)) return dt;
-  return FromDaysMs(static_cast<std::int64_t>(r), ms);
+  return MonthsThenYears(WholeDays(dt) + days, months, years, MsOfDay(dt), dt);
 }
 
 TDateTime IncDateTime(TDateTime dt, int years, int months, int days, int hours, int minutes,
@@ -250,15 +259,7 @@ TDateTime IncDateTime(TDateTime dt, int years, int months, int days, int hours, 
     msOfDay += kMsDay;
     --carry;
   }
-  const std::int64_t dayNo = WholeDays(dt) + carry + days;
-  const TDateTime shifted = static_cast<double>(dayNo);
-  if (!IsDateValue(shifted)) return dt;
-  DateParts p = DecodeDate(shifted);
-  if (!AddMonths(p.year, p.month, p.day, months)) return dt;
-  if (!AddMonths(p.year, p.month, p.day, static_cast<std::int64_t>(years) * 12)) return dt;
-  TDateTime r = 0;
-  if (!TryEncodeDate(p.year, p.month, p.day, r)) return dt;
-  return FromDaysMs(static_cast<std::int64_t>(r), msOfDay);
+  return MonthsThenYears(WholeDays(dt) + carry + days, months, years, msOfDay, dt);
 }
 
 TDateTime IncTimeWrap(TDateTime time, int hours, int minutes, int seconds) {
