@@ -1,4 +1,4 @@
-// Shortcuts as freedesktop launchers (".desktop" files, Desktop Entry Specification 1.5).
+// Shortcuts as freedesktop launchers (".desktop" files of the desktop-entry format 1.5).
 #include <sys/stat.h>
 
 #include "foundation/FileHelpers.h"
