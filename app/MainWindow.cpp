@@ -29,6 +29,7 @@
 #include "jobs/OptionString.h"
 #include "jobs/PageRules.h"
 #include "platform/DateTime.h"
+#include "tasks/protocol/RunProtocol.h"
 
 namespace kv {
 
@@ -126,6 +127,8 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   app_.Pages.OnChanged = [this](const std::string& field) { PaintDisplay(field); };
 
   // The option pages' rules hold for every change, a job load and the switches included.
+  // Both sets are attached once per AppState.
+  if (!app_.PageRulesAttached) AttachProtocolOptionRules(app_.Session);
   AttachPageRules(app_);
   startResult_ = FormNew(app_, in);
   if (startResult_.twoArgumentForm) ShowPage("Auswahl");
