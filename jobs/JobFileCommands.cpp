@@ -1,6 +1,8 @@
 #include "jobs/JobFileCommands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <exception>
@@ -65,7 +67,23 @@ std::string BackupCopyName(const std::string& jobFile, TDateTime t) {
   return name.substr(0, name.size() - ExtractFileExt(name).size()) + "_" + FileStampText(t) + ".KVC";
 }
 
-std::string NewJobFileName() { return MakeTempFileName("kvc"); }
+// A new job file lies in this user's private temporary folder (the shared one would let
+// another user read or plant it). The name is reserved by creating the file exclusively,
+// so two programs started in the same millisecond never share it.
+std::string NewJobFileName() {
+  std::string dir;
+  if (!UserPrivateTempDir(dir)) dir = TempDir();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = JoinPath(dir, ExtractFileName(MakeTempFileName("kvc")));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return path;
+    }
+    if (errno != EEXIST) return path;
+  }
+  return JoinPath(dir, ExtractFileName(MakeTempFileName("kvc")));
+}
 
 std::string JobWindowCaption(const JobSession& s) {
   const std::string prog = s.ProgramPath.empty() ? ExecutablePath() : s.ProgramPath;
