@@ -1,6 +1,7 @@
 #include "foundation/RestartWait.h"
 
 #include "foundation/FoundationLists.h"
+#include "foundation/SecretSwitches.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
@@ -55,8 +56,8 @@ int RestartWait(const std::string& commandLine, int ownPid, const std::string& p
     for (const auto& c : copies) {
       if (c.pid == ownPid) continue;
       const std::string other = RestartCompareText(c.commandLine);
-      DebugTrace("Restart.Check-Instance List " + other);
-      DebugTrace("Restart.Check-Instance Prog " + own);
+      DebugTrace("Restart.Check-Instance List " + MaskSecretSwitches(other, " "));
+      DebugTrace("Restart.Check-Instance Prog " + MaskSecretSwitches(own, " "));
       if (other == own) {
         same = true;
         break;
@@ -64,7 +65,7 @@ int RestartWait(const std::string& commandLine, int ownPid, const std::string& p
     }
     if (!same) return waits;
     --counter;
-    DebugTraceList("Restart.Check-Instance Wait " + own);
+    DebugTraceList("Restart.Check-Instance Wait " + MaskSecretSwitches(own, " "));
     if (hooks.waitOneSecond) hooks.waitOneSecond();
     ++waits;
     if (counter <= 0) {

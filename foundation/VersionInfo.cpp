@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/SecretSwitches.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
 #include "platform/DateTime.h"
@@ -68,7 +69,7 @@ void ProgramVersionInfo(StringList* list, bool names) {
   l.Add(names ? "Program-FileDate=" + date : date);
   l.Add(names ? "Program-FileTime=" + time : time);
   l.Add("Program-FileName=" + exe);
-  l.Add("Program-StartPar=" + CommandLineParams());
+  l.Add("Program-StartPar=" + MaskSecretSwitches(CommandLineParams(), " "));
   while (l.Count() < 15) l.Add("");
   DebugTraceLines(l);
   ProcessMessages();

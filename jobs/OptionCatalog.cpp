@@ -48,9 +48,16 @@ void ForEach(std::vector<OptionSpec>& specs, std::initializer_list<std::string_v
   for (std::string_view n : names) fn(Need(specs, n));
 }
 
-const std::vector<std::string> kWeekdays = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
-const std::vector<std::string> kMonths = {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun",
-                                          "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+// Function statics: the catalogue may be built during the static start of the program.
+const std::vector<std::string>& Weekdays() {
+  static const std::vector<std::string> k = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
+  return k;
+}
+const std::vector<std::string>& Months() {
+  static const std::vector<std::string> k = {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun",
+                                             "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+  return k;
+}
 
 // 31.12.2002: the form's initial date, also the marker of a never-set program schedule.
 constexpr TDateTime kDesignDate = 37621.0;
@@ -138,8 +145,8 @@ void ApplyDetails(std::vector<OptionSpec>& s) {
 
   // Item lists.
   ForEach(s, {"ProgWochentag", "JobWochentag", "FreigabeWochentag", "OptArchivBitWTVoll"},
-          [](OptionSpec& o) { o.items = kWeekdays; });
-  Need(s, "OptMonatFreigabe").items = kMonths;
+          [](OptionSpec& o) { o.items = Weekdays(); });
+  Need(s, "OptMonatFreigabe").items = Months();
   Need(s, "OptFreigabeTag").items = {"Nur am 1. Tag im Monat", "Nur am letzten Tag im Monat"};
   OptionSpec& win = Need(s, "OptWindows");
   win.items = {"Keine Aktion", "Benutzer abmelden", "Windows neu starten", "Windows runterfahren"};

@@ -1,5 +1,6 @@
 #include "jobs/OptionString.h"
 
+#include "foundation/SecretSwitches.h"
 #include "foundation/TextUtils.h"
 #include "jobs/Switches.h"
 #include "platform/FileIo.h"
@@ -182,20 +183,7 @@ std::string OptionValue(std::string_view switchText, std::string_view options) {
 }
 
 std::string MaskPasswordSwitches(std::string_view text, std::string_view terminators) {
-  std::string out(text);
-  for (const std::string& sw : PasswordSwitchTexts()) {
-    int from = 1;
-    for (;;) {
-      const int pos = PosExCase(sw, out, false, from);
-      if (pos == 0) break;
-      const std::size_t start = static_cast<std::size_t>(pos - 1) + sw.size();
-      std::size_t end = out.find_first_of(terminators, start);
-      if (end == std::string::npos) end = out.size();
-      if (end > start) out.replace(start, end - start, "***");
-      from = static_cast<int>(start) + 1;
-    }
-  }
-  return out;
+  return MaskSwitchValues(text, PasswordSwitchTexts(), terminators);
 }
 
 std::string OptionsForDisplay(std::string_view options) {

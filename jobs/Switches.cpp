@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "foundation/CheckListHelpers.h"
+#include "foundation/SecretSwitches.h"
 #include "foundation/TextUtils.h"
 #include "jobs/ErrorReport.h"
 #include "jobs/OptionDefaults.h"
@@ -173,6 +174,15 @@ bool IsKnownSwitchArgument(std::string_view arg) {
   // "/K" with any one letter acts as the default preset.
   return arg.size() == 3 && AnsiStartsText("/K", arg) && std::isalpha(static_cast<unsigned char>(arg[2]));
 }
+
+namespace {
+// The foundation masks the password switches in every command line it shows or traces,
+// from the first trace line of the start-up on.
+[[maybe_unused]] const bool kSecretSwitchesKnown = [] {
+  SetSecretSwitchTexts(PasswordSwitchTexts());
+  return true;
+}();
+}  // namespace
 
 const std::vector<std::string>& PasswordSwitchTexts() {
   static const std::vector<std::string> texts = [] {

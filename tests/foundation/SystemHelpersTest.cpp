@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "foundation/SecretSwitches.h"
 #include "foundation/FoundationLists.h"
 #include "foundation/MemoryStatus.h"
 #include "foundation/SystemHelpers.h"
@@ -216,6 +217,37 @@ TEST_F(SystemHelpers, VersionInfoLines) {
   EXPECT_EQ(plain[15], "Program-FileName=/opt/kv/karveno");
   EXPECT_EQ(plain[16], "Program-StartPar=/start job.kvc");
   ProgramVersionInfo(nullptr, true);  // a list of its own
+}
+
+TEST_F(SystemHelpers, VersionInfoNeverShowsAPassword) {
+  SetSecretSwitchTexts({"/XAQP=", "/htmlpass="});
+  SetCommandLineArgs({"/opt/kv/karveno", "job.kvc", "/xaqp=Geheim", "/HTMLPASS=a/b", "/XAQU=anna"});
+  StringList l;
+  ProgramVersionInfo(&l, true);
+  SetSecretSwitchTexts({});
+  ASSERT_GE(l.Count(), 16);
+  EXPECT_EQ(l[15], "Program-StartPar=job.kvc /xaqp=*** /HTMLPASS=*** /XAQU=anna");
+}
+
+TEST(SecretSwitches, ValuesAreMaskedUpToTheirEnd) {
+  const std::vector<std::string> sw = {"/XAQP=", "/JAZP="};
+  const struct {
+    const char* text;
+    const char* terminators;
+    const char* masked;
+  } cases[] = {
+      {"karveno /XAQP=abc /run", " ", "karveno /XAQP=*** /run"},
+      {" /xaqp=a b, /JAZP=c,", ",", " /xaqp=***, /JAZP=***,"},
+      {"/XAQP=,/XAQP=x", ",", "/XAQP=,/XAQP=***"},  // an empty value stays empty
+      {"/XAQP=x/JAZP=y", " ", "/XAQP=***"},          // the value runs to a terminator
+      {"/XAQU=x /XAQPX", " ", "/XAQU=x /XAQPX"},
+      {"", " ", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskSwitchValues(c.text, sw, c.terminators), c.masked) << c.text;
+  SetSecretSwitchTexts(sw);
+  EXPECT_EQ(MaskSecretSwitches("/JAZP=geheim /run", " "), "/JAZP=*** /run");
+  SetSecretSwitchTexts({});
+  EXPECT_EQ(MaskSecretSwitches("/JAZP=geheim /run", " "), "/JAZP=geheim /run");
 }
 
 TEST_F(SystemHelpers, UserIdleAndTls) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "foundation/SecretSwitches.h"
 #include "jobs/Switches.h"
 
 namespace kv {
@@ -101,6 +103,13 @@ TEST(OptionStringTest, HtmlUrlIsCutOut) {
   EXPECT_EQ(RemoveHtmlUrl("/a/htmlurl=", ""), "/a/htmlurl=");
   EXPECT_TRUE(TrayRequested({"j.kvc", "/TRAY"}));
   EXPECT_FALSE(TrayRequested({"/srv/tray/x"}));
+}
+
+TEST(OptionStringTest, TheFoundationKnowsThePasswordSwitchesBeforeTheStart) {
+  const std::vector<std::string> known = SecretSwitchTexts();
+  EXPECT_EQ(known, PasswordSwitchTexts());
+  for (const char* sw : {"/XAQP=", "/XAZP=", "/JAAP=", "/htmlpass="})
+    EXPECT_NE(std::find(known.begin(), known.end(), sw), known.end()) << sw;
 }
 
 TEST(OptionStringTest, PasswordsAreMaskedForDisplay) {

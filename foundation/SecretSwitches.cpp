@@ -1,0 +1,55 @@
+#include "foundation/SecretSwitches.h"
+
+#include <mutex>
+
+#include "foundation/TextUtils.h"
+
+namespace kv {
+
+namespace {
+
+std::mutex& RegistryMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::string>& Registry() {
+  static std::vector<std::string> texts;
+  return texts;
+}
+
+}  // namespace
+
+void SetSecretSwitchTexts(std::vector<std::string> texts) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  Registry() = std::move(texts);
+}
+
+std::vector<std::string> SecretSwitchTexts() {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  return Registry();
+}
+
+std::string MaskSwitchValues(std::string_view text, const std::vector<std::string>& switches,
+                             std::string_view terminators) {
+  std::string out(text);
+  for (const std::string& sw : switches) {
+    if (sw.empty()) continue;
+    int from = 1;
+    for (;;) {
+      const int pos = PosExCase(sw, out, false, from);
+      if (pos == 0) break;
+      const std::size_t start = static_cast<std::size_t>(pos - 1) + sw.size();
+      std::size_t end = out.find_first_of(terminators, start);
+      if (end == std::string::npos) end = out.size();
+      if (end > start) out.replace(start, end - start, "***");
+      from = static_cast<int>(start) + 1;
+    }
+  }
+  return out;
+}
+
+std::string MaskSecretSwitches(std::string_view text, std::string_view terminators) {
+  return MaskSwitchValues(text, SecretSwitchTexts(), terminators);
+}
+
+}  // namespace kv

@@ -1,0 +1,24 @@
+#pragma once
+// Switches whose values are secrets (the password switches of the command line). Every
+// text that shows, traces or logs a command line or an option string goes through
+// MaskSecretSwitches, so that no password reaches a trace, a log or a listing.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// The job side registers its password switches ("/XAQP=", ...) before anything is
+// traced; compared without regard to case.
+void SetSecretSwitchTexts(std::vector<std::string> texts);
+std::vector<std::string> SecretSwitchTexts();
+
+// The text with the value after every occurrence of one of the switches replaced by
+// "***"; a value ends at one of the terminators or at the end of the text. An empty
+// value stays empty.
+std::string MaskSwitchValues(std::string_view text, const std::vector<std::string>& switches,
+                             std::string_view terminators);
+// The same with the registered switches.
+std::string MaskSecretSwitches(std::string_view text, std::string_view terminators);
+
+}  // namespace kv
