@@ -151,6 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FormulaForms, ProtectTextOnlyWhenGiven) {
   EXPECT_EQ(ExpandFormulas("xi[5%3]", "", 0), "0");  // "%" is no operator: a failed formula
   EXPECT_EQ(ExpandModulo("xm(7,%a%)"), "0");
+  EXPECT_EQ(ExpandZeroPad("n_xl{7,3}_xl{-5,3}"), "n_007_-005");
+  EXPECT_EQ(ExpandZeroPad("xl{%n%,3}", "%"), "xl{%n%,3}");
+  EXPECT_EQ(ExpandZeroPad("xl{%n%,3}"), "000");  // no number: 0 in its width
+  EXPECT_EQ(ExpandZeroPad("xl{}xl{1,2}"), "xl{}xl{1,2}");      // an empty form ends the pass
   EXPECT_EQ(IntBeforeComma(" 12 ,3"), 12);
   EXPECT_EQ(IntAfterComma("12, 3"), 3);
   EXPECT_EQ(IntAfterComma("12"), 0);
