@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/MainWindow.h"
+#include "app/TerminationSignals.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Sound.h"
 #include "foundation/Startup.h"
@@ -74,6 +75,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", window.StartResult().report.c_str());
         status = app.ExitCode ? app.ExitCode : 1;
       } else {
+        // A second signal while the closing sequence runs ends the program at once.
+        kv::TerminationSignals onTerminate([&app, &application, requested = false]() mutable {
+          if (requested) application.exit(app.ExitCode ? app.ExitCode : 1);
+          requested = true;
+          app.Host().CloseMainWindow();
+        });
         if (kv::TrayRequested(in.args)) window.StartInTray();
         else window.show();
         application.exec();

@@ -161,5 +161,24 @@ TEST_F(ProgramEndToEnd, SecondCopyWithCheckDoesNothingAndHaltClosesTheFirst) {
   EXPECT_EQ(Wait(first, 30), 0);
 }
 
+TEST_F(ProgramEndToEnd, TerminationSignalRunsTheClosingSequence) {
+  std::filesystem::create_directories(home + "/src");
+  const pid_t pid = Spawn({home + "/src", home + "/dst"});
+  ASSERT_GT(pid, 0);
+  // The two-argument form made its temporary job file once the window is up.
+  auto tempJobFiles = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home + "/run"))
+      if (e.path().extension() == ".TMP") ++n;
+    return n;
+  };
+  for (int i = 0; i < 400 && tempJobFiles() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_GT(tempJobFiles(), 0) << Stderr();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid, 30), 0) << Stderr();
+  EXPECT_EQ(tempJobFiles(), 0);
+}
+
 }  // namespace
 }  // namespace kv
