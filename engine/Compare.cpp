@@ -41,9 +41,17 @@ std::int64_t Engine::PackedFileAge(const std::string& path) {
 }
 
 bool Engine::getZielInfo(const std::string& path, FindRecord& out) {
+  bool entry = false;
+  return getZielInfo(path, out, entry);
+}
+
+bool Engine::getZielInfo(const std::string& path, FindRecord& out, bool& entry) {
   out = FindRecord{};
+  // One look for the common case; a link is followed with a second.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
+  entry = ::lstat(path.c_str(), &st) == 0;
+  if (!entry) return false;
+  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return false;
   out.Name = ExtractFileName(path);
   out.Mode = st.st_mode;
   out.Size = static_cast<std::int64_t>(st.st_size);
@@ -149,9 +157,8 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
   int verdict = 0;
   try {
     // The target is read once; every later test of it uses this record.
-    const bool found = getZielInfo(T, TargetFindData);
-    struct stat lst {};
-    const bool exists = found || ::lstat(T.c_str(), &lst) == 0;
+    bool exists = false;
+    const bool found = getZielInfo(T, TargetFindData, exists);
     if (PassMode == 6) return exists ? 9 : 0;
     verdict = 1;
     if (!Checked("OptNullByteCopy") && D.Size == 0) return 0;

@@ -50,6 +50,8 @@ ssize_t CopyIo::CopyRange(int in, int out, std::int64_t offset, std::size_t n) {
 
 int CopyIo::Fsync(int fd) { return ::fsync(fd); }
 
+int CopyIo::SyncFs(int fd) { return ::syncfs(fd); }
+
 int CopyIo::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str());
 }
@@ -85,9 +87,13 @@ std::string TempTemplateFor(const std::string& target) {
 }
 
 mode_t CurrentUmask() {
-  const mode_t m = ::umask(0);
-  ::umask(m);
-  return m;
+  // Read once: the program never changes it, and reading it means setting it twice.
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
 }
 
 // Errors after which copy_file_range is simply not the way for this pair of files.
@@ -135,6 +141,12 @@ class TempFile {
     path_.clear();
     return 0;
   }
+  // The closed file is kept under its temporary name; its path is handed over.
+  std::string Release() {
+    std::string p;
+    p.swap(path_);
+    return p;
+  }
   void Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -151,6 +163,7 @@ struct Output {
   std::string path;
   bool null = false;
   bool existed = false;
+  std::uint64_t dev = 0;
   struct stat old {};
   TempFile tmp;
 };
@@ -241,6 +254,52 @@ int OpenLongFileName(const std::string& name, int flags, mode_t mode) {
 }
 
 // ---- TFileScan: copy and move ------------------------------------------------
+
+TFileScan::~TFileScan() {
+  // Deferred copies are complete: they become final rather than lost.
+  OnCommitFailed = nullptr;
+  CommitCopies();
+}
+
+int TFileScan::CommitCopies() {
+  if (pending_.empty()) return 0;
+  std::vector<PendingCopy> batch;
+  batch.swap(pending_);
+  pendingBytes_ = 0;
+  // One flush per file system; where it fails, each file is flushed on its own and a
+  // file that cannot be flushed is not made final.
+  std::vector<std::uint64_t> synced, failedDevs;
+  for (const PendingCopy& p : batch) {
+    if (std::find(synced.begin(), synced.end(), p.dev) != synced.end() ||
+        std::find(failedDevs.begin(), failedDevs.end(), p.dev) != failedDevs.end())
+      continue;
+    std::string dir = ExtractFileDir(p.temp);
+    if (dir.empty()) dir = ".";
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && io_->SyncFs(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    (ok ? synced : failedDevs).push_back(p.dev);
+  }
+  int failed = 0;
+  for (const PendingCopy& p : batch) {
+    int e = 0;
+    if (std::find(failedDevs.begin(), failedDevs.end(), p.dev) != failedDevs.end()) {
+      const int fd = ::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) {
+        e = errno;
+      } else {
+        if (io_->Fsync(fd) != 0) e = errno;
+        ::close(fd);
+      }
+    }
+    if (e == 0 && io_->Rename(p.temp, p.target) != 0) e = errno;
+    if (e == 0) continue;
+    ::unlink(p.temp.c_str());
+    ++failed;
+    if (OnCommitFailed) OnCommitFailed(p.target, SysErrorText(e));
+  }
+  return failed;
+}
 
 void TFileScan::Fail(int code, std::string text) {
   lastErrorCode_ = code;
@@ -366,6 +425,10 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
         Fail(0, "Quelle und Ziel sind dieselbe Datei: " + o.path);
         return false;
       }
+      if (S_ISDIR(o.old.st_mode)) {  // a file is never renamed over a folder
+        Fail(EISDIR);
+        return false;
+      }
       o.existed = true;
     }
   }
@@ -382,7 +445,9 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   if (size > 0 && size < chunk) chunk = size;
   const bool single = outs.size() == 1 && !outs[0].null;
   bool kernel = single;  // copy inside the kernel while it can
-  bool clone = single;
+  // A file system that shares no blocks says so for every file of a folder: asked once.
+  const std::string targetFolder = single ? ExtractFileDir(outs[0].path) : std::string();
+  bool clone = single && !(noCloneDev_ == static_cast<std::uint64_t>(before.st_dev) && noCloneFolder_ == targetFolder);
   std::unique_ptr<char[]> buf;  // only when the plain path is needed
   std::int64_t cnt = 0;
   std::int64_t remaining = size;
@@ -404,6 +469,10 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
             got = want;
           } else {
             clone = false;
+            if (errno == EOPNOTSUPP || errno == EXDEV || errno == EINVAL || errno == ENOTTY) {
+              noCloneDev_ = static_cast<std::uint64_t>(before.st_dev);
+              noCloneFolder_ = targetFolder;
+            }
           }
         }
         while (got < want) {
@@ -506,7 +575,12 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   const bool hasTime = FileTimeToPacked(FileTimeFromUnix(before.st_mtim.tv_sec, before.st_mtim.tv_nsec), packed);
   timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
   if (hasTime) times[1].tv_sec = DateTimeToUnix(FileDateToDateTime(packed));
-  int srcAttrs = GetDosAttributes(source);
+  // The source's attributes from what was read of the open file (no second stat).
+  StatLite lite;
+  lite.mode = before.st_mode;
+  lite.mtimeNs = static_cast<std::int64_t>(before.st_mtim.tv_sec) * 1000000000LL + before.st_mtim.tv_nsec;
+  lite.size = before.st_size;
+  int srcAttrs = DosAttributesFromStat(source, ExtractFileName(source), lite);
   if (srcAttrs < 0) srcAttrs = faArchive;
   const int attrs = ((srcAttrs & keep) | set) & andMask;
   const mode_t umask = CurrentUmask();
@@ -527,15 +601,41 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       return false;
     }
     // After the time: clearing the archive bit records the file's state as it now is.
-    (void)SetDosAttributes(o.tmp.path(), attrs);
-    if ((FlushCopies || kind == CopyKind::Move) && io_->Fsync(fd) != 0) {
+    // A new file with the plain attributes (archive only, writable) carries nothing to set.
+    if (attrs != faArchive || (mode & S_IWUSR) == 0) (void)SetDosAttributes(o.tmp.path(), attrs);
+    const bool deferred = DeferCommit && kind == CopyKind::Copy;
+    if (!deferred && (FlushCopies || kind == CopyKind::Move) && io_->Fsync(fd) != 0) {
       Fail(errno);
       return false;
+    }
+    if (deferred) {
+      // The file system of the batch's flush; one look per folder.
+      const std::string folder = ExtractFileDir(o.path);
+      if (folder != devFolder_) {
+        struct stat tst {};
+        if (::fstat(fd, &tst) != 0) {
+          Fail(errno);
+          return false;
+        }
+        devFolder_ = folder;
+        devOfFolder_ = static_cast<std::uint64_t>(tst.st_dev);
+      }
+      o.dev = devOfFolder_;
     }
     if (const int e = o.tmp.Close()) {
       Fail(e);
       return false;
     }
+  }
+  if (DeferCommit && kind == CopyKind::Copy) {
+    for (Output& o : outs) {
+      if (o.null) continue;
+      pending_.push_back({o.tmp.Release(), o.path, o.dev});
+      pendingBytes_ += size;
+    }
+    if (static_cast<int>(pending_.size()) >= CommitBatchFiles || pendingBytes_ >= CommitBatchBytes)
+      CommitCopies();
+    return true;
   }
   for (Output& o : outs) {
     if (o.null) continue;

@@ -29,6 +29,8 @@ class CopyIo {
   // copy_file_range at the same offset in both files.
   virtual ssize_t CopyRange(int in, int out, std::int64_t offset, std::size_t n);
   virtual int Fsync(int fd);
+  // syncfs(2): everything of the file system that holds the open file.
+  virtual int SyncFs(int fd);
   // rename(2): the temporary file over its target, and a move within a file system.
   virtual int Rename(const std::string& from, const std::string& to);
 };

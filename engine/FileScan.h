@@ -43,6 +43,7 @@ using tNoticeEvent = std::function<void(const std::string& line)>;
 class TFileScan {
  public:
   TFileScan();
+  ~TFileScan();
   TFileScan(const TFileScan&) = delete;
   TFileScan& operator=(const TFileScan&) = delete;
 
@@ -56,6 +57,14 @@ class TFileScan {
   std::int32_t MaxSize = 0;
   // Flush each copied file before it is renamed over its target (a move always does).
   bool FlushCopies = true;
+  // Copies may leave their finished files under their temporary names and rename them
+  // over their targets in batches: CommitCopies flushes the file systems of a batch
+  // once and then renames each file, so a crash still never leaves an incomplete file
+  // under a target's name, at the cost of one flush per batch instead of one per file.
+  // For passes in which nothing reads a written target again before CommitCopies.
+  bool DeferCommit = false;
+  int CommitBatchFiles = 1000;
+  std::int64_t CommitBatchBytes = 256LL << 20;
 
   // Attributes a reported file may carry (the six low DOS bits; default 63 = all).
   int Attributes() const { return (~excluded_) & 63; }
@@ -125,6 +134,14 @@ class TFileScan {
   bool MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
                 int AttrSetMask, int AttrAndMask);
 
+  // Renames the deferred copies over their targets after flushing their file systems.
+  // A copy that cannot be made final is removed and reported through OnCommitFailed
+  // (its target, the failure text); answers how many failed. Also runs by itself when
+  // a batch is full, and when the object goes.
+  int CommitCopies();
+  std::size_t PendingCopies() const { return pending_.size(); }
+  std::function<void(const std::string& target, const std::string& error)> OnCommitFailed;
+
   // "Systemfehler: <code> <text>".
   static std::string SysErrorText(int code);
 
@@ -157,6 +174,18 @@ class TFileScan {
   std::string lastBackSelf_;
   CopyIo* io_;
   std::chrono::steady_clock::time_point nextPump_{};
+  struct PendingCopy {
+    std::string temp, target;
+    std::uint64_t dev = 0;
+  };
+  std::vector<PendingCopy> pending_;
+  std::int64_t pendingBytes_ = 0;
+  // The last folder whose file system shares no blocks with the source's.
+  std::uint64_t noCloneDev_ = ~std::uint64_t{0};
+  std::string noCloneFolder_;
+  // The last target folder of a deferred copy and its file system.
+  std::string devFolder_;
+  std::uint64_t devOfFolder_ = 0;
 };
 
 }  // namespace kv

@@ -120,8 +120,17 @@ void Engine::Run(int passMode) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     try {
-      if (walk) PassWalk(passMode);
+      if (walk) {
+        FileScan1.DeferCommit = CommitInBatches(passMode);
+        PassWalk(passMode);
+      }
     } catch (const std::exception& e) {
+      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
+    }
+    try {
+      FinishCopies();
+    } catch (const std::exception& e) {
+      FileScan1.DeferCommit = false;
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     try {

@@ -1,7 +1,8 @@
-// What a pass does before its walk besides its roots: the temporary files of
-// interrupted copies are cleared away, and a deleting pass records the identity of its
+// What a pass does around its walk besides its roots: the temporary files of
+// interrupted copies are cleared away, a deleting pass records the identity of its
 // roots so that it deletes nothing once one of them has gone away or been replaced
-// (an unmounted source would make every target file look deleted).
+// (an unmounted source would make every target file look deleted), and the copies of
+// a pass become final in batches and at its end.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "engine/Runner.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Trace.h"
+#include "jobs/ErrorReport.h"
 
 namespace kv {
 
@@ -35,6 +37,26 @@ void Engine::RemoveStaleCopies(int mode) {
     if (removed > 0 && CheckedOrGrayed("DirLog"))
       MemoAdd(Log().dxMemoDir, "Temporäre Dateien entfernt: " + std::to_string(removed) + " in " + root);
   }
+}
+
+bool Engine::CommitInBatches(int mode) {
+  if (mode != 1 && mode != 3) return false;
+  if (Checked("OptOnePfad") || Checked("OptMove") || Checked("APVD1") || Checked("APND1")) return false;
+  // The source's archive bit must not be cleared before its copy is final.
+  if (CheckedOrGrayed("OptArchivBit") || Checked("OptArchivBit2")) return false;
+  return true;
+}
+
+void Engine::FinishCopies() {
+  FileScan1.CommitCopies();
+  FileScan1.DeferCommit = false;
+}
+
+void Engine::CommitFailed(const std::string& target, const std::string& error) {
+  ++app_.ErrorCountAll;
+  ++app_.ErrorCount;
+  ++Blocks.DateiFehl;
+  FehlerOK(app_, "Kopieren " + target + kCRLF + error);
 }
 
 bool Engine::StartDeleteGuard(int mode) {

@@ -43,6 +43,7 @@ Engine::Engine(AppState& app, RunServices* services)
   FileScan1.OnDoitFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1DoitFile(p, d, c); };
   FileScan1.OnSkipFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1SkipFile(p, d, c); };
   FileScan1.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
+  FileScan1.OnCommitFailed = [this](const std::string& t, const std::string& e) { CommitFailed(t, e); };
   FileScan1.OnReadFile = [this](std::int64_t l, std::int64_t n, bool& c) { FileScan1ReadFile(l, n, c); };
   FileScan1.OnCopyFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1CopyFile(l, n, s, c); };
   FileScan1.OnEndeFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1EndeFile(l, n, s, c); };

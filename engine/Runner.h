@@ -134,6 +134,8 @@ class Engine {
   // The target's record read once: ChkOverwriteAtr of a path just read by getZielInfo.
   bool ChkOverwriteAtr(const FindRecord* target);
   bool getZielInfo(const std::string& path, FindRecord& out);
+  // The same; entry tells whether anything is there, a dangling link included.
+  bool getZielInfo(const std::string& path, FindRecord& out, bool& entry);
   static std::string AttribToStr(int attributes);
   // The packed local last-write time; -1 when the file is missing.
   static std::int64_t PackedFileAge(const std::string& path);
@@ -258,6 +260,12 @@ class Engine {
   // deletion that they still are (a vanished or unmounted source stops the pass).
   bool StartDeleteGuard(int mode);
   bool DeleteGuardHolds();
+  // Copies of passes 1 and 3 become final in batches where nothing reads a written
+  // target again before the pass ends (no flat target, no per-file programs, no move,
+  // no archive-bit reset); the pass end makes the rest final.
+  bool CommitInBatches(int mode);
+  void FinishCopies();
+  void CommitFailed(const std::string& target, const std::string& error);
   // The failure text of the last copy: the system's text for its error code, else the
   // copier's own text.
   std::string CopyErrorText();

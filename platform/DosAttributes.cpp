@@ -23,10 +23,33 @@ struct Stored {
   std::int64_t size = -1;
 };
 
+// Which of the two attributes the file carries, from one listing of its names (most
+// files have none, so one call answers); both when the listing does not fit.
+void PresentNames(const std::string& path, bool& own, bool& samba) {
+  own = samba = true;
+  char names[1024];
+  const ssize_t n = ::listxattr(path.c_str(), names, sizeof names);
+  if (n < 0) {
+    if (errno == ENOTSUP || errno == ENODATA) own = samba = false;
+    return;  // ERANGE and others: ask for each one
+  }
+  own = samba = false;
+  for (ssize_t i = 0; i < n;) {
+    const char* name = names + i;
+    const std::size_t len = ::strnlen(name, static_cast<std::size_t>(n - i));
+    if (std::strcmp(name, kOwnAttr) == 0) own = true;
+    if (std::strcmp(name, kSambaAttr) == 0) samba = true;
+    i += static_cast<ssize_t>(len) + 1;
+  }
+}
+
 Stored ReadStored(const std::string& path) {
   Stored s;
+  bool own = true, samba = true;
+  PresentNames(path, own, samba);
+  if (!own && !samba) return s;
   char buf[128];
-  ssize_t n = ::getxattr(path.c_str(), kOwnAttr, buf, sizeof buf - 1);
+  ssize_t n = own ? ::getxattr(path.c_str(), kOwnAttr, buf, sizeof buf - 1) : -1;
   if (n > 0) {
     buf[n] = '\0';
     int bits = 0;
@@ -39,7 +62,7 @@ Stored ReadStored(const std::string& path) {
     }
     return s;
   }
-  n = ::getxattr(path.c_str(), kSambaAttr, buf, sizeof buf - 1);
+  n = samba ? ::getxattr(path.c_str(), kSambaAttr, buf, sizeof buf - 1) : -1;
   if (n > 0) {
     // Samba's older text form "0x20"; the binary forms start with a version word.
     buf[n] = '\0';

@@ -164,6 +164,43 @@ TEST_F(CopyActionTest, MovesWithinAndAcrossFileSystems) {
   engine.FileScan1.SetCopyIo(nullptr);
 }
 
+TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
+  for (const char* n : {"a", "b", "c", "d", "e"}) Make(std::string("src/") + n, std::string(n) + " new", t0);
+  Make("dst/a", "a old", t1);
+  FaultyCopyIo io;
+  engine.FileScan1.SetCopyIo(&io);
+  engine.FileScan1.CommitBatchFiles = 2;
+  RunJob();
+  EXPECT_EQ(io.syncs, 3);  // two full batches and the rest at the pass end
+  EXPECT_EQ(io.fsyncs, 0);
+  for (const char* n : {"a", "b", "c", "d", "e"}) EXPECT_EQ(ReadFile(D(n)), std::string(n) + " new") << n;
+  EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
+  EXPECT_FALSE(engine.FileScan1.DeferCommit);
+
+  // Nothing can be flushed: nothing becomes final, every file is an error.
+  Make("src/a", "a newer", t0 + 1);
+  Make("src/b", "b newer", t0 + 1);
+  io.failSync = true;
+  io.failFsync = true;
+  RunJob();
+  EXPECT_EQ(ReadFile(D("a")), "a new");
+  EXPECT_EQ(ReadFile(D("b")), "b new");
+  EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
+  EXPECT_EQ(app.ErrorCount, 2);
+  EXPECT_EQ(engine.Blocks.DateiFehl, 2);
+  EXPECT_TRUE(HasPart(Errors(), ".FehlerOK Kopieren " + D("a") + "\r\n"));
+
+  // A move makes each file final at once (its source goes right after).
+  io.failSync = io.failFsync = false;
+  io.syncs = 0;
+  Check("OptMove");
+  RunJob();
+  EXPECT_EQ(io.syncs, 0);
+  EXPECT_EQ(ReadFile(D("a")), "a newer");
+  EXPECT_FALSE(PathExists(S("a")));
+  engine.FileScan1.SetCopyIo(nullptr);
+}
+
 TEST_F(CopyActionTest, ArchiveAndVersionFolders) {
   Check("OptArchiv");
   Set("ArchivPfad", tmp.Path("arc"));

@@ -17,7 +17,9 @@ class FaultyCopyIo : public CopyIo {
   std::string exdevFrom;  // a rename from this path answers EXDEV (another file system)
   // Called before every write (number of the call); a test can press the halt here.
   std::function<void(int)> beforeWrite;
-  int reads = 0, writes = 0;
+  bool failFsync = false;  // every fsync fails
+  bool failSync = false;   // every syncfs fails
+  int reads = 0, writes = 0, fsyncs = 0, syncs = 0, renames = 0;
 
   int CloneRange(int, int, std::int64_t, std::int64_t) override {
     errno = EOPNOTSUPP;
@@ -36,7 +38,18 @@ class FaultyCopyIo : public CopyIo {
     if (writes++ == failWrite) return Err();
     return CopyIo::Pwrite(fd, b, n, off);
   }
+  int Fsync(int fd) override {
+    ++fsyncs;
+    if (failFsync) return Err();
+    return CopyIo::Fsync(fd);
+  }
+  int SyncFs(int fd) override {
+    ++syncs;
+    if (failSync) return Err();
+    return CopyIo::SyncFs(fd);
+  }
   int Rename(const std::string& from, const std::string& to) override {
+    ++renames;
     if (!exdevFrom.empty() && from == exdevFrom) {
       errno = EXDEV;
       return -1;

@@ -1,0 +1,92 @@
+// Copies that become final in batches: one flush per batch, nothing under a target's
+// name before its batch is flushed, and a failed flush makes nothing final.
+#include <gtest/gtest.h>
+
+#include "CopyFaults.h"
+#include "EngineTestUtil.h"
+#include "engine/FileScan.h"
+#include "platform/FileIo.h"
+
+namespace kv::test {
+namespace {
+
+class CommitBatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scan.SetCopyIo(&io);
+    scan.DeferCommit = true;
+    scan.OnCommitFailed = [this](const std::string& target, const std::string& error) {
+      failures.push_back(target + " | " + error);
+    };
+  }
+  void TearDown() override { scan.OnCommitFailed = nullptr; }
+  std::string P(const std::string& rel) { return tmp.Path(rel); }
+  bool Copy(const std::string& name) { return scan.FastFileCopy(P("src/" + name), P("dst/" + name), 0xFFFF, 0, 0xFFFF); }
+
+  TempDir tmp;
+  FaultyCopyIo io;
+  TFileScan scan;
+  std::vector<std::string> failures;
+};
+
+TEST_F(CommitBatch, OneFlushPerBatchAndNothingFinalBefore) {
+  tmp.MakeDir("src");
+  tmp.MakeDir("dst");
+  for (int i = 0; i < 5; ++i) WriteFile(P("src/f" + std::to_string(i)), Pattern(3000, i));
+  WriteFile(P("dst/f0"), "old");
+  scan.CommitBatchFiles = 2;
+  ASSERT_TRUE(Copy("f0"));
+  // Complete, but not yet final: the old target is untouched.
+  EXPECT_EQ(ReadFile(P("dst/f0")), "old");
+  EXPECT_EQ(scan.PendingCopies(), 1u);
+  for (int i = 1; i < 5; ++i) ASSERT_TRUE(Copy("f" + std::to_string(i)));
+  EXPECT_EQ(io.syncs, 2);   // two full batches
+  EXPECT_EQ(io.fsyncs, 0);  // no flush per file
+  EXPECT_FALSE(FileExists(P("dst/f4")));
+  EXPECT_EQ(scan.CommitCopies(), 0);
+  EXPECT_EQ(io.syncs, 3);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ReadFile(P("dst/f" + std::to_string(i))), Pattern(3000, i)) << i;
+  EXPECT_EQ(SortedNames(P("dst")).size(), 5u);  // no temporary file left
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(CommitBatch, AFailedFlushMakesNothingFinal) {
+  tmp.MakeDir("src");
+  tmp.MakeDir("dst");
+  WriteFile(P("src/a"), "new a");
+  WriteFile(P("src/b"), "new b");
+  WriteFile(P("dst/a"), "old a");
+  io.failSync = true;
+  // The file system's flush fails: each file is flushed on its own.
+  ASSERT_TRUE(Copy("a"));
+  EXPECT_EQ(scan.CommitCopies(), 0);
+  EXPECT_EQ(ReadFile(P("dst/a")), "new a");
+  EXPECT_EQ(io.fsyncs, 1);
+  // That fails as well: the old target stays and the copy is reported.
+  io.failFsync = true;
+  WriteFile(P("dst/a"), "old a");
+  ASSERT_TRUE(Copy("a"));
+  ASSERT_TRUE(Copy("b"));
+  EXPECT_EQ(scan.CommitCopies(), 2);
+  EXPECT_EQ(ReadFile(P("dst/a")), "old a");
+  EXPECT_FALSE(FileExists(P("dst/b")));
+  EXPECT_EQ(SortedNames(P("dst")), std::vector<std::string>{"a"});
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].rfind(P("dst/a") + " | Systemfehler: 5 ", 0), 0u) << failures[0];
+}
+
+TEST_F(CommitBatch, PendingCopiesBecomeFinalWhenTheCopierGoes) {
+  tmp.MakeDir("src");
+  tmp.MakeDir("dst");
+  WriteFile(P("src/a"), "a");
+  {
+    TFileScan other;
+    other.DeferCommit = true;
+    ASSERT_TRUE(other.FastFileCopy(P("src/a"), P("dst/a"), 0xFFFF, 0, 0xFFFF));
+    EXPECT_FALSE(FileExists(P("dst/a")));
+  }
+  EXPECT_EQ(ReadFile(P("dst/a")), "a");
+}
+
+}  // namespace
+}  // namespace kv::test
