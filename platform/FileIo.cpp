@@ -55,7 +55,17 @@ Status WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Status WriteFileAtomic(const std::string& path, std::string_view bytes) {
+Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
+  // A file reached through a symbolic link is replaced where it really lies; renaming
+  // over the link would leave the real file stale and turn the link into a copy.
+  std::string path = linkOrPath;
+  struct stat lst {};
+  if (::lstat(linkOrPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    if (char* real = ::realpath(linkOrPath.c_str(), nullptr)) {
+      path = real;
+      std::free(real);
+    }
+  }
   std::string dir = ExtractFileDir(path);
   if (dir.empty()) dir = ".";
   std::string tmpl = JoinPath(dir, "." + ExtractFileName(path) + ".kvtmp-XXXXXX");

@@ -13,7 +13,8 @@ Status ReadFileBytes(const std::string& path, std::string& out);
 
 // Writes a new temporary file beside the target (created exclusively), flushes it
 // to disk, gives it the mode of the file it replaces, and renames it over the target.
-// A crash or a full disk leaves the old file as it was.
+// A crash or a full disk leaves the old file as it was. A path that is a symbolic link
+// to a file replaces the file the link points to; the link stays.
 Status WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 bool FileExists(const std::string& path);       // a regular file (links followed)

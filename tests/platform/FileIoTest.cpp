@@ -30,6 +30,22 @@ TEST(FileIo, AtomicWriteKeepsModeAndLeavesNoTemp) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(FileIo, AtomicWriteThroughALinkReplacesTheRealFile) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.MakeDir("real"));
+  const std::string target = dir.Path("real/jobs.kvc");
+  const std::string link = dir.Path("jobs.kvc");
+  ASSERT_TRUE(WriteFileAtomic(target, "old").ok());
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(WriteFileAtomic(link, "new").ok());
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  std::string got;
+  ASSERT_TRUE(ReadFileBytes(target, got).ok());
+  EXPECT_EQ(got, "new");
+}
+
 TEST(FileIo, NonUtf8NamesSurvive) {
   test::TempDir dir;
   const std::string p = dir.Path("caf\xE9.txt");  // Latin-1 byte, not UTF-8
