@@ -95,7 +95,10 @@ pad() { local t="$1" w="$2"; printf "%s%*s" "$t" $((w - ${#t})) ""; }
 export LC_ALL=C.UTF-8
 
 echo
-printf "%s %s %10s %12s %10s\n" "$(pad Lauf 16)" "$(pad Werkzeug 26)" "Sekunden" "x rsync" "Spitze MB"
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { v = a - b; if (v < 0) v = 0; printf "%.2f", v }'; }
+BASE="${SECS[empty.karveno-empty]}"
+printf "%s %s %9s %8s %9s %8s %10s\n" "$(pad Lauf 16)" "$(pad Werkzeug 26)" "Sekunden" "x rsync" "netto" "x rsync" \
+  "Spitze MB"
 for key in first unchanged changed; do
   case "$key" in
     first) label="Erstkopie" ;;
@@ -112,12 +115,18 @@ for key in first unchanged changed; do
       rsync) name="rsync -a"; ref="$s" ;;
       rsync-delete) name="rsync -a --delete"; ref="$s" ;;
     esac
-    printf "%s %s %10s %12s %10s\n" "$(pad "$label" 16)" "$(pad "$name" 26)" "$s" "$(ratio "$s" "$ref")" \
-      "${MEM[$key.$tool]}"
+    net="-"
+    netRatio="-"
+    if [[ "$tool" == karveno-* ]]; then
+      net="$(minus "$s" "$BASE")"
+      netRatio="$(ratio "$net" "$ref")"
+    fi
+    printf "%s %s %9s %8s %9s %8s %10s\n" "$(pad "$label" 16)" "$(pad "$name" 26)" "$s" "$(ratio "$s" "$ref")" \
+      "$net" "$netRatio" "${MEM[$key.$tool]}"
   done
 done
-printf "%s %s %10s %12s %10s\n" "$(pad "Leerer Auftrag" 16)" "$(pad "karveno /kx" 26)" \
-  "${SECS[empty.karveno-empty]}" "-" "${MEM[empty.karveno-empty]}"
+printf "%s %s %9s %8s %9s %8s %10s\n" "$(pad "Leerer Auftrag" 16)" "$(pad "karveno /kx" 26)" "$BASE" "-" "-" "-" \
+  "${MEM[empty.karveno-empty]}"
 echo
 echo "Verhältnis: karveno /kx und cp -a zu rsync -a, karveno /ks zu rsync -a --delete."
-echo "Leerer Auftrag: Start, ein Lauf ohne Dateien und Programmende von karveno (in jeder Zeile enthalten)."
+echo "Leerer Auftrag: Start, ein Lauf ohne Dateien und Programmende von karveno; netto = Sekunden ohne diese Grundzeit."
