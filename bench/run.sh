@@ -48,8 +48,11 @@ declare -A CMD=(
 declare -A SECS MEM
 
 # One timed run: wall seconds and peak resident memory in MB.
+# Every run starts without unwritten data of an earlier one: karveno flushes what it
+# wrote before its files take their names, cp and rsync do not flush at all.
 timed() {
   local key="$1" tool="$2"
+  sync
   # shellcheck disable=SC2086
   if ! "$TIME" -f "%e %M" -o "$WORK/time.out" ${CMD[$tool]} >"$WORK/run.log" 2>&1; then
     echo "$tool failed:" >&2
@@ -75,7 +78,6 @@ mkdir -p "$WORK/empty"
 CMD[karveno-empty]="$KARVENO $WORK/empty $WORK/t-karveno-empty /kx /run"
 timed empty karveno-empty
 
-sync
 for tool in "${TOOLS[@]}"; do timed first "$tool"; done
 for tool in karveno-copy karveno-mirror rsync rsync-delete; do same_tree "$SRC" "$WORK/t-$tool"; done
 for tool in karveno-copy karveno-mirror rsync rsync-delete; do timed unchanged "$tool"; done

@@ -103,10 +103,6 @@ void Engine::DoCopyFile() {
     FileScan1ChDir(CurSourceFolder, *File.cancel, skipDir);
     GroupText.clear();
   };
-  // A folder text expanded only when it can hold a placeholder.
-  auto expanded = [&](const std::string& text) {
-    return text.find('%') == std::string::npos ? text : Expand(text);
-  };
 
   // ---- verdict -------------------------------------------------------------------
   int verdict;
@@ -122,8 +118,8 @@ void Engine::DoCopyFile() {
       groupByDate();
       targetFolder = CurTargetFolder;
     } else {
-      targetFolder = IncludeBackslashW(expanded(Display.AktZiel));
-      if (Checked("OptVersion")) versionFolder = IncludeBackslashW(expanded(Display.AktVersion));
+      targetFolder = IncludeBackslashW(Expand(Display.AktZiel));
+      if (Checked("OptVersion")) versionFolder = IncludeBackslashW(Expand(Display.AktVersion));
     }
     verdict = ChkOptions(d, walked, targetFolder + d.Name, versionFolder + d.Name);
   }
@@ -188,7 +184,7 @@ void Engine::DoCopyFile() {
       if (!folder.empty()) sub = FlatTargetPrefix(folder);
     }
     auto take = [&](const char* option, std::string& field) {
-      std::string f = IncludeBackslashW(expanded(field));
+      std::string f = IncludeBackslashW(Expand(field));
       if (option) ShowCurrent(option, field, f);
       else field = f;
       MakeFileTargetDir(f);
