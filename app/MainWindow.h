@@ -107,8 +107,6 @@ class TKARVENOF : public QMainWindow, public WindowHost
   std::function<bool(LinkChoices&)> LinkDialog;
   std::function<bool(DhmsParts&)> SecondsDialog;
   std::function<bool(const std::string&)> SetClipboardText;
-  // The plain pause of the close sequence after the timers stopped (1000 ms).
-  static void SetClosePauseForTesting(int ms);
 
   // ---- WindowHost ----
   void DisableControls() override;

@@ -19,9 +19,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <chrono>
 #include <exception>
-#include <thread>
 
 #include "app/DesktopLaunch.h"
 #include "app/MainWindow.h"
@@ -44,16 +42,9 @@ namespace {
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
-int& ClosePauseMs() {
-  static int ms = 1000;
-  return ms;
-}
-
 bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 
 }  // namespace
-
-void TKARVENOF::SetClosePauseForTesting(int ms) { ClosePauseMs() = ms; }
 
 // ---- tray ----
 
@@ -172,8 +163,8 @@ void TKARVENOF::FormClose() {
     timer3_.stop();
     memoTimer_.stop();
     listSaveTimer_.stop();
-    // A plain pause: messages are not processed.
-    std::this_thread::sleep_for(std::chrono::milliseconds(ClosePauseMs()));
+    // No pause after stopping the timers: they stop at once, and the workers of the folder
+    // monitors and threaded timers are joined by their own stop, so nothing is in flight.
     services_.DataBaseDisconnectAll(*engine_, true);
     // A start that "/check" refused leaves the other copy's job file alone.
     if (!checkRefused_) CloseJobFile(app_);

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QListView>
 #include <QPalette>
+#include <QMetaObject>
+#include <algorithm>
 #include <climits>
 
 #include "app/LayoutCaptions.h"
@@ -54,7 +56,31 @@ QStringList ToQStringList(const StringList& lines) {
 }  // namespace
 
 OptionBinder::OptionBinder(OptionModel& model, QObject* parent) : QObject(parent), model_(model) {
-  subscription_ = model_.SubscribeAll([this](Option& o) { ToEditor(o); });
+  subscription_ = model_.SubscribeAll([this](Option& o) { Changed(o); });
+}
+
+namespace {
+bool RunDisplayField(const Option& o) {
+  return o.Name() == "AktPfad" || o.Name() == "AktDatei" || o.Name() == "AktZiel";
+}
+}  // namespace
+
+void OptionBinder::Changed(Option& o) {
+  if (!RunDisplayField(o)) {
+    ToEditor(o);
+    return;
+  }
+  if (std::find(deferred_.begin(), deferred_.end(), &o) == deferred_.end()) deferred_.push_back(&o);
+  if (flushQueued_) return;
+  flushQueued_ = true;
+  QMetaObject::invokeMethod(this, [this] { FlushDeferred(); }, Qt::QueuedConnection);
+}
+
+void OptionBinder::FlushDeferred() {
+  flushQueued_ = false;
+  std::vector<Option*> pending;
+  pending.swap(deferred_);
+  for (Option* o : pending) ToEditor(*o);
 }
 
 OptionBinder::~OptionBinder() {

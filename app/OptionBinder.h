@@ -69,8 +69,16 @@ class OptionBinder : public QObject {
   void Bind(Option& o, QWidget* widget, LabelledEditor* editor);
   const Binding* Find(const Option& o) const;
 
+  // The fields the engine rewrites for every file (current folder, file, target) are
+  // shown when events are next processed, not once per file: laying out their text on
+  // every file cost a fifth of an unchanged run.
+  void Changed(Option& o);
+  void FlushDeferred();
+
   OptionModel& model_;
   SubscriptionId subscription_ = 0;
+  std::vector<Option*> deferred_;
+  bool flushQueued_ = false;
   std::unordered_map<const Option*, Binding> bindings_;
   std::unordered_map<const QWidget*, Option*> byWidget_;
   // An editor is being filled from its option: its change must not write back.

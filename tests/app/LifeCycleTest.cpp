@@ -175,6 +175,7 @@ TEST_F(LifeCycle, FileManagerAndTerminalAtTheFieldsFolder) {
   }
   // Read-only display fields take part too; a check box does not.
   app.Session.Opt("SuchPfad").SetText(root + "/daten/2031");
+  QCoreApplication::processEvents();  // the run display fields are shown on the next events
   started.clear();
   EXPECT_TRUE(w.FormKeyDown(Qt::Key_F3, Qt::NoModifier, w.Binder().Editor("AktPfad")));
   EXPECT_EQ(started.size(), 1U);

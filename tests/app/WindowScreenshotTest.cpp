@@ -36,7 +36,6 @@ TEST(WindowScreenshot, EveryOptionPage) {
   for (const char* d : {"cwd", "prog", "tmp", "data", "run"}) std::filesystem::create_directories(root + "/" + d);
   ::chmod((root + "/run").c_str(), 0700);
   SetPasswordKeyFileForTesting(root + "/key/password.key");
-  TKARVENOF::SetClosePauseForTesting(0);
   StartInput in;
   in.folders.current = root + "/cwd/";
   in.folders.program = root + "/prog/";
@@ -63,7 +62,6 @@ TEST(WindowScreenshot, EveryOptionPage) {
     w.close();
     Settle(200);
   }
-  TKARVENOF::SetClosePauseForTesting(1000);
   ReleaseInstanceLocksForTesting();
   SetPasswordKeyFileForTesting("");
   SilentMode = false;

@@ -68,7 +68,6 @@ class WindowTest : public ::testing::Test {
     Keep("XDG_CONFIG_HOME", root + "/config");
     Keep("XDG_CONFIG_DIRS", root + "/etc-xdg");
     SetPasswordKeyFileForTesting(root + "/key/password.key");
-    TKARVENOF::SetClosePauseForTesting(0);
     SetUiHost(&boxes);
     SetProcessStarter([this](const ProcessStartRequest& r) {
       started.push_back(r);
@@ -83,7 +82,6 @@ class WindowTest : public ::testing::Test {
   void TearDown() override {
     SetProcessStarter({});
     SetUiHost(nullptr);
-    TKARVENOF::SetClosePauseForTesting(1000);
     ReleaseInstanceLocksForTesting();
     SetPasswordKeyFileForTesting("");
     SilentMode = false;
