@@ -77,14 +77,13 @@ void FreeTimerGuarded(std::unique_ptr<TThreadedTimer>& timer, const char* name) 
   }
 }
 
-// Disables a threaded timer; a tick that was under way gets half a second to finish
-// before the objects it may touch are freed. Without a running worker there is
-// nothing to wait for.
+// Disables a threaded timer. Disabling joins its worker, so there is nothing left to
+// wait for; only a worker that could not be joined (stopped from inside its own tick)
+// gets half a second to finish before the objects it may touch are freed.
 void StopTimer(TThreadedTimer* timer) {
   if (timer == nullptr) return;
-  const bool wasRunning = timer->Running();
   timer->SetEnabled(false);
-  if (wasRunning) SleepMs(500);
+  if (timer->Running()) SleepMs(500);
 }
 
 void LoadIfPresent(StringList& list, const std::string& file) {
