@@ -1,5 +1,5 @@
-// One QApplication for all widget tests of this program (offscreen unless the caller
-// chose a platform).
+// Linked into the window and widget test programs: one QApplication for all their tests
+// (offscreen unless the caller chose a platform).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,7 +20,7 @@ class QtAppEnvironment : public testing::Environment {
 
  private:
   int argc_ = 1;
-  char name_[20] = "kv_fui_tests";
+  char name_[sizeof(KV_TEST_PROGRAM)] = KV_TEST_PROGRAM;
   char* argv_[2] = {name_, nullptr};
   QApplication* app_ = nullptr;
 };
