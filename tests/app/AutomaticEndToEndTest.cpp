@@ -2,73 +2,34 @@
 // job whose folder monitor watches its source; a new file in the source is copied to
 // the target by the job that the monitor starts. The program runs in a home of its own
 // without a display and is ended after at most 60 seconds.
-#include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "ProgramRunTest.h"
 #include "platform/FileIo.h"
-
-extern char** environ;
 
 namespace kv {
 namespace {
 
-class AutomaticEndToEnd : public ::testing::Test {
+class AutomaticEndToEnd : public testing::ProgramRunTest {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("KV_BINARY_DIR");
-    if (!bin) GTEST_SKIP() << "KV_BINARY_DIR not set";
-    program = std::string(bin) + "/app/karveno";
-    if (!FileExists(program)) GTEST_SKIP() << program << " not built";
-    char tmpl[] = "/tmp/kv-auto-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    home = tmpl;
-    for (const char* d : {"run", "quelle", "ziel"}) std::filesystem::create_directories(home + "/" + d);
-    ::chmod((home + "/run").c_str(), 0700);
+    ProgramRunTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* d : {"quelle", "ziel"}) std::filesystem::create_directories(home + "/" + d);
+    env.push_back("QT_QPA_PLATFORM=offscreen");
     file = home + "/monitor.kvc";
   }
   void TearDown() override {
     if (pid > 0) Stop();
-    if (!home.empty()) std::filesystem::remove_all(home);
+    ProgramRunTest::TearDown();
   }
 
-  pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {"HOME=" + home,
-                                    "XDG_DATA_HOME=" + home + "/data",
-                                    "XDG_CONFIG_HOME=" + home + "/config",
-                                    "XDG_RUNTIME_DIR=" + home + "/run",
-                                    "TMPDIR=" + home,
-                                    "QT_QPA_PLATFORM=offscreen",
-                                    "PATH=/usr/bin:/bin"};
-    std::vector<char*> envp;
-    for (std::string& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    const std::string err = home + "/stderr.txt";
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = -1;
-    const int rc = posix_spawn(&child, program.c_str(), &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? child : -1;
-  }
   bool Running() {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) != pid) return true;
@@ -86,13 +47,8 @@ class AutomaticEndToEnd : public ::testing::Test {
     ::waitpid(pid, nullptr, 0);
     pid = -1;
   }
-  std::string Stderr() {
-    std::string s;
-    (void)ReadFileBytes(home + "/stderr.txt", s);
-    return s;
-  }
 
-  std::string program, home, file;
+  std::string file;
   pid_t pid = -1;
 };
 

@@ -1,19 +1,11 @@
 // The program copies and mirrors a tree from the command line without a window, and
 // saves the run's protocol files.
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "ProgramRunTest.h"
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
 
@@ -22,64 +14,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CopyRunEndToEnd : public ::testing::Test {
+class CopyRunEndToEnd : public testing::ProgramRunTest {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("KV_BINARY_DIR");
-    if (!bin) GTEST_SKIP() << "KV_BINARY_DIR not set";
-    program = std::string(bin) + "/app/karveno";
-    if (!FileExists(program)) GTEST_SKIP() << program << " not built";
-    char tmpl[] = "/tmp/kv-copy-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    home = tmpl;
-    fs::create_directories(home + "/run");
-    ::chmod((home + "/run").c_str(), 0700);
-    env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
-           "XDG_RUNTIME_DIR=" + home + "/run", "TMPDIR=" + home, "PATH=/usr/bin:/bin"};
+    ProgramRunTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     src = home + "/src";
     dst = home + "/dst";
   }
-  void TearDown() override {
-    if (!home.empty()) fs::remove_all(home);
-  }
 
-  // Runs the program to its end; its exit status, or -1 when it did not end in time.
-  int Run(const std::vector<std::string>& args) {
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& v : env) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    const std::string err = home + "/stderr.txt";
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -2;
-    for (int i = 0; i < 60 * 20; ++i) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-  }
   void Write(const std::string& path, const std::string& bytes, TDateTime when) {
     fs::create_directories(fs::path(path).parent_path());
     ASSERT_TRUE(WriteFileAtomic(path, bytes).ok());
     ASSERT_TRUE(SetFileWriteTime(path, when).ok());
-  }
-  static std::string Read(const std::string& path) {
-    std::string s;
-    (void)ReadFileBytes(path, s);
-    return s;
   }
   // The files below a folder (relative paths), sorted.
   static std::vector<std::string> Tree(const std::string& root) {
@@ -100,8 +47,7 @@ class CopyRunEndToEnd : public ::testing::Test {
     return out;
   }
 
-  std::string program, home, src, dst;
-  std::vector<std::string> env;
+  std::string src, dst;
   const TDateTime t0 = EncodeDateTime(2024, 3, 4, 10, 0, 0);
 };
 
@@ -109,7 +55,7 @@ TEST_F(CopyRunEndToEnd, CopiesATreeHeadlessAndSavesTheProtocol) {
   Write(src + "/a.txt", "aaa", t0);
   Write(src + "/sub/deeper/b.bin", std::string(100000, 'b'), t0);
   Write(src + "/sub/c.txt", "c", t0);
-  ASSERT_EQ(Run({src, dst, "/kx", "/run"}), 0) << Read(home + "/stderr.txt");
+  ASSERT_EQ(Run({src, dst, "/kx", "/run"}), 0) << Stderr();
   EXPECT_EQ(Tree(dst), Tree(src));
   for (const std::string& rel : Tree(src)) {
     EXPECT_EQ(Read(dst + "/" + rel), Read(src + "/" + rel)) << rel;
@@ -131,7 +77,7 @@ TEST_F(CopyRunEndToEnd, MirrorsATree) {
   Write(src + "/sub/n.txt", "n", t0);
   Write(dst + "/gone.txt", "g", t0);
   Write(dst + "/sub/gone2.txt", "g", t0);
-  ASSERT_EQ(Run({src, dst, "/ks", "/run"}), 0) << Read(home + "/stderr.txt");
+  ASSERT_EQ(Run({src, dst, "/ks", "/run"}), 0) << Stderr();
   EXPECT_EQ(Tree(dst), Tree(src));
   EXPECT_EQ(Read(dst + "/keep.txt"), "new");
 }

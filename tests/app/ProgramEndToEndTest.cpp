@@ -1,10 +1,6 @@
 // Runs the built program as a user would, without a display, in a home of its own.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,92 +8,36 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "ProgramRunTest.h"
 #include "jobs/InstanceLock.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 
-extern char** environ;
-
 namespace kv {
 namespace {
 
-class ProgramEndToEnd : public ::testing::Test {
+class ProgramEndToEnd : public testing::ProgramRunTest {
  protected:
   void SetUp() override {
-    const char* bin = std::getenv("KV_BINARY_DIR");
-    if (!bin) GTEST_SKIP() << "KV_BINARY_DIR not set";
-    program = std::string(bin) + "/app/karveno";
-    if (!FileExists(program)) GTEST_SKIP() << program << " not built";
-    char tmpl[] = "/tmp/kv-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    home = tmpl;
-    std::filesystem::create_directories(home + "/run");
-    ::chmod((home + "/run").c_str(), 0700);
+    ProgramRunTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const char* old = std::getenv("XDG_RUNTIME_DIR");
     oldRuntime = old ? old : "";
     hadRuntime = old != nullptr;
     // The test computes the program's lock paths with the program's runtime folder.
     ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
-           "XDG_RUNTIME_DIR=" + home + "/run", "TMPDIR=" + home, "PATH=/usr/bin:/bin"};
+    changedRuntime = true;
     file = home + "/jobs.kvc";
   }
   void TearDown() override {
-    if (home.empty()) return;
-    if (hadRuntime) ::setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
-    std::filesystem::remove_all(home);
+    if (changedRuntime) {
+      if (hadRuntime) ::setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+      else ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    ProgramRunTest::TearDown();
   }
 
-  // Starts the program with the arguments; stderr goes to a file in the home.
-  pid_t Spawn(const std::vector<std::string>& args, const std::string& extraEnv = {}) {
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> e = env;
-    if (!extraEnv.empty()) e.push_back(extraEnv);
-    std::vector<char*> envp;
-    for (std::string& v : e) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    const std::string err = home + "/stderr.txt";
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0 ? pid : -1;
-  }
-  // The exit status, or -1 when the program did not end in time (it is then killed).
-  static int Wait(pid_t pid, int seconds = 60) {
-    for (int i = 0; i < seconds * 20; ++i) {
-      int status = 0;
-      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    return -1;
-  }
-  int Run(const std::vector<std::string>& args, const std::string& extraEnv = {}) {
-    const pid_t pid = Spawn(args, extraEnv);
-    return pid < 0 ? -2 : Wait(pid);
-  }
-  std::string Stderr() {
-    std::string s;
-    (void)ReadFileBytes(home + "/stderr.txt", s);
-    return s;
-  }
-  static std::string Read(const std::string& path) {
-    std::string s;
-    (void)ReadFileBytes(path, s);
-    return s;
-  }
   // True once another process holds the job file's "/check" lock.
   bool LockHeldElsewhere() {
     const int fd = ::open(InstanceLockPath(file).c_str(), O_RDWR);
@@ -107,9 +47,8 @@ class ProgramEndToEnd : public ::testing::Test {
     return held;
   }
 
-  std::string program, home, file, oldRuntime;
-  bool hadRuntime = false;
-  std::vector<std::string> env;
+  std::string file, oldRuntime;
+  bool hadRuntime = false, changedRuntime = false;
 };
 
 TEST_F(ProgramEndToEnd, SwitchesAreSavedAndStopEndsTheProgram) {

@@ -1,0 +1,96 @@
+#pragma once
+// The built program run as a user would, without a display, in a home of its own:
+// a fresh folder with a private runtime folder "run", HOME, the XDG folders and TMPDIR
+// inside it. Standard error of every run is appended to "stderr.txt" in the home.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/FileIo.h"
+
+namespace kv::testing {
+
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  // Skips the test when the program is not built. A fixture that adds to this checks
+  // IsSkipped() and HasFatalFailure() before it goes on.
+  void SetUp() override {
+    const char* bin = std::getenv("KV_BINARY_DIR");
+    if (!bin) GTEST_SKIP() << "KV_BINARY_DIR not set";
+    program = std::string(bin) + "/app/karveno";
+    if (!FileExists(program)) GTEST_SKIP() << program << " not built";
+    char tmpl[] = "/tmp/kv-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    home = tmpl;
+    std::filesystem::create_directories(home + "/run");
+    ::chmod((home + "/run").c_str(), 0700);
+    env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+           "XDG_RUNTIME_DIR=" + home + "/run", "TMPDIR=" + home, "PATH=/usr/bin:/bin"};
+  }
+  void TearDown() override {
+    if (!home.empty()) std::filesystem::remove_all(home);
+  }
+
+  // Starts the program with the arguments and env (plus extraEnv when given); -1 when
+  // it could not be started.
+  pid_t Spawn(const std::vector<std::string>& args, const std::string& extraEnv = {}) {
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> e = env;
+    if (!extraEnv.empty()) e.push_back(extraEnv);
+    std::vector<char*> envp;
+    for (std::string& v : e) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const std::string err = home + "/stderr.txt";
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+  }
+  // The exit status (128 for a signal), or -1 when the program did not end in time (it
+  // is then killed).
+  static int Wait(pid_t pid, int seconds = 60) {
+    for (int i = 0; i < seconds * 20; ++i) {
+      int status = 0;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+  }
+  // Runs the program to its end: Wait's answer, -2 when it could not be started.
+  int Run(const std::vector<std::string>& args, const std::string& extraEnv = {}) {
+    const pid_t pid = Spawn(args, extraEnv);
+    return pid < 0 ? -2 : Wait(pid);
+  }
+  std::string Stderr() const { return Read(home + "/stderr.txt"); }
+  static std::string Read(const std::string& path) {
+    std::string s;
+    (void)ReadFileBytes(path, s);
+    return s;
+  }
+
+  std::string program, home;
+  std::vector<std::string> env;
+};
+
+}  // namespace kv::testing
