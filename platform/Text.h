@@ -2,6 +2,7 @@
 // Text inside the program is UTF-8. Files that older versions wrote in the
 // Windows ANSI code page are read as Windows-1252 and written back that way
 // while every character fits, else as UTF-8 with a byte-order mark.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,5 +45,11 @@ std::string TrimRight(std::string_view s);
 
 // Number of characters (code points) of a UTF-8 text; invalid bytes count one each.
 std::size_t Utf8Length(std::string_view s);
+
+// The UTF-8 sequence at byte i (i < s.size()): its length with its code point in cp, or
+// 0 when the bytes there are no valid sequence (overlong forms and surrogates included).
+std::size_t Utf8DecodeAt(std::string_view s, std::size_t i, std::uint32_t& cp);
+// Appends the UTF-8 form of a code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, std::uint32_t cp);
 
 }  // namespace kv

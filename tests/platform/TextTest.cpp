@@ -38,3 +38,34 @@ TEST(Text, StartsTextFoldsLikeSameText) {
                {"JOB1", "job12", true}};
   for (const auto& c : cases) EXPECT_EQ(AnsiStartsText(c.prefix, c.text), c.starts) << c.prefix << " " << c.text;
 }
+
+TEST(Text, Utf8DecodeAtAndAppendUtf8) {
+  const struct {
+    std::string bytes;
+    std::size_t len;  // 0: no valid sequence at byte 0
+    std::uint32_t cp;
+  } cases[] = {
+      {"A", 1, 0x41},
+      {"\xC3\xA4x", 2, 0xE4},
+      {"\xE2\x82\xAC", 3, 0x20AC},
+      {"\xF0\x9F\x98\x80", 4, 0x1F600},
+      {"\xC3", 0, 0},              // cut short
+      {"\xC3(", 0, 0},             // no continuation byte
+      {"\xC0\x80", 0, 0},          // overlong
+      {"\xED\xA0\x80", 0, 0},      // surrogate
+      {"\xF4\x90\x80\x80", 0, 0},  // beyond U+10FFFF
+      {"\x80", 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::uint32_t cp = 0;
+    EXPECT_EQ(Utf8DecodeAt(c.bytes, 0, cp), c.len) << c.bytes;
+    if (c.len == 0) continue;
+    EXPECT_EQ(cp, c.cp) << c.bytes;
+    std::string out;
+    AppendUtf8(out, cp);
+    EXPECT_EQ(out, c.bytes.substr(0, c.len));
+  }
+  std::uint32_t cp = 0;
+  EXPECT_EQ(Utf8DecodeAt("ab\xC3\xB6", 2, cp), 2u);  // at a position inside the text
+  EXPECT_EQ(cp, 0xF6u);
+}
