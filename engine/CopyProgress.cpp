@@ -18,46 +18,22 @@ constexpr std::int64_t kBarUnit = 65536;
 
 void Engine::FileScan1ReadFile(std::int64_t len, std::int64_t cnt, bool& cancel) {
   dbg(app_, 161);
-  cancel = app_.HaltRequested() || ReleaseClosed();
-  if (cancel) {
-    FileScan1EndeFile(len, cnt, 0, cancel);
-    return;
-  }
+  if (CopyStopped(len, cnt, cancel)) return;
   if (cnt == 0) {
     StartUhr(3);
     if (Debug1) DebugTraceNumber("Startuhr", cnt);
   }
   if (Debug1) DebugTraceNumber("Read", cnt);
-  Display.CopyImage = 78;
-  Display.CopyLen = len;
-  Display.CopyCnt = cnt;
-  if (Checked("OptFortschritt")) {
-    Display.CopyBarMax = len / kBarUnit;
-    Display.CopyBarPos = cnt / kBarUnit;
-  }
-  Display.CopyTimeLeft = StopUhrRestzeit(3, cnt / kBarUnit, len / kBarUnit);
-  if (Checked("OptAnzeige")) ProcessMessages();
+  ShowCopyChunk(78, len, cnt);
   dbg(app_, 169);
 }
 
 void Engine::FileScan1CopyFile(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel) {
   (void)size;
   dbg(app_, 131);
-  cancel = app_.HaltRequested() || ReleaseClosed();
-  if (cancel) {
-    FileScan1EndeFile(len, cnt, 0, cancel);
-    return;
-  }
+  if (CopyStopped(len, cnt, cancel)) return;
   if (Debug1) DebugTraceNumber("write", cnt);
-  Display.CopyImage = 77;
-  Display.CopyLen = len;
-  Display.CopyCnt = cnt;
-  if (Checked("OptFortschritt")) {
-    Display.CopyBarMax = len / kBarUnit;
-    Display.CopyBarPos = cnt / kBarUnit;
-  }
-  Display.CopyTimeLeft = StopUhrRestzeit(3, cnt / kBarUnit, len / kBarUnit);
-  if (Checked("OptAnzeige")) ProcessMessages();
+  ShowCopyChunk(77, len, cnt);
   dbg(app_, 136);
 }
 
@@ -76,9 +52,30 @@ void Engine::FileScan1EndeFile(std::int64_t len, std::int64_t cnt, std::int64_t 
     }
     StopUhr(3);
   }
+  ShowCopyTimeLeft(len, cnt);
+  dbg(app_, 159);
+}
+
+bool Engine::CopyStopped(std::int64_t len, std::int64_t cnt, bool& cancel) {
+  cancel = app_.HaltRequested() || ReleaseClosed();
+  if (cancel) FileScan1EndeFile(len, cnt, 0, cancel);
+  return cancel;
+}
+
+void Engine::ShowCopyChunk(int image, std::int64_t len, std::int64_t cnt) {
+  Display.CopyImage = image;
+  Display.CopyLen = len;
+  Display.CopyCnt = cnt;
+  if (Checked("OptFortschritt")) {
+    Display.CopyBarMax = len / kBarUnit;
+    Display.CopyBarPos = cnt / kBarUnit;
+  }
+  ShowCopyTimeLeft(len, cnt);
+}
+
+void Engine::ShowCopyTimeLeft(std::int64_t len, std::int64_t cnt) {
   Display.CopyTimeLeft = StopUhrRestzeit(3, cnt / kBarUnit, len / kBarUnit);
   if (Checked("OptAnzeige")) ProcessMessages();
-  dbg(app_, 159);
 }
 
 }  // namespace kv

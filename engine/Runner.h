@@ -270,6 +270,12 @@ class Engine {
   // copier's own text.
   std::string CopyErrorText();
   void ProgramAfterFile(std::string& target, const std::string& source, bool& ok);
+  // Copy progress: a halted run or a closed release window stops the copy (and ends
+  // its display); a chunk read (image 78) or written (77) shows the bytes, the bar and
+  // the time left.
+  bool CopyStopped(std::int64_t len, std::int64_t cnt, bool& cancel);
+  void ShowCopyChunk(int image, std::int64_t len, std::int64_t cnt);
+  void ShowCopyTimeLeft(std::int64_t len, std::int64_t cnt);
   // Sets a display field and the option of the same name (AktPfad, AktZiel, AktDatei).
   void ShowCurrent(const char* option, std::string& field, const std::string& value);
 
