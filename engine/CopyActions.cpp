@@ -84,22 +84,23 @@ bool Engine::ArchivBitHandler(const std::string& file) {
   return false;
 }
 
+void Engine::ImportFileData(const std::string& source) {
+  if (!Checked("optSqlImport")) return;
+  O("sqlImpFolder").SetText(ExtractPathW(source));
+  O("sqlimpFile").SetText(ExtractFileName(source));
+  if (!Trim(Text("sqlimpFile")).empty()) Services().JobDatenRun(*this, 1);
+}
+
 void Engine::PerFileBefore(std::string& target, const std::string& source, bool& ok) {
   if (!Checked("APVD1")) return;
   const std::string program = Text("APVDPR");
   const std::string trimmed = Trim(program);
   const std::string expandedProgram = Expand(program);
   const std::string params = Expand(Text("APVDPP"));
-  auto dataPart = [&] {
-    if (!Checked("optSqlImport")) return;
-    O("sqlImpFolder").SetText(ExtractPathW(source));
-    O("sqlimpFile").SetText(ExtractFileName(source));
-    if (!Trim(Text("sqlimpFile")).empty()) Services().JobDatenRun(*this, 1);
-  };
   if (Has("xHtml", expandedProgram)) {
     Services().JobHtmlRun(*this, 0);
   } else if (Has("xDaten", expandedProgram) || Has("run=daten", params) || Has("xBlob", trimmed)) {
-    dataPart();
+    ImportFileData(source);
   } else if (Has("xRen", trimmed)) {
     if (!Checked("OptTest")) {
       MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
@@ -108,10 +109,8 @@ void Engine::PerFileBefore(std::string& target, const std::string& source, bool&
     }
   } else if (Has("xSepa", trimmed)) {
     ok = Services().ExternXSepa(*this, trimmed, params) == 0;
-  } else if (Services().Extern(*this, program, params, Value("APVDZ"), Checked("APVDX"), Checked("APVDW"))) {
-    Services().ExternProtokoll(*this, Expand(Text("APVDPL")));
-  } else if (Checked("APF")) {
-    app_.kvnBreak = true;
+  } else {
+    FileProgram(true, params);
   }
 }
 
@@ -123,10 +122,7 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
   if (Has("xHtml", expandedProgram)) {
     Services().JobHtmlRun(*this, 0);
   } else if (Has("xDaten", expandedProgram) || Has("run=daten", params)) {
-    if (!Checked("optSqlImport")) return;
-    O("sqlImpFolder").SetText(ExtractPathW(source));
-    O("sqlimpFile").SetText(ExtractFileName(source));
-    if (!Trim(Text("sqlimpFile")).empty()) Services().JobDatenRun(*this, 1);
+    ImportFileData(source);
   } else if (Has("xren", trimmed)) {
     const std::string renamed = IncludeBackslashW(ExtractFileDir(target)) + params;
     ok = MoveFileOrDir(target, renamed);
@@ -140,10 +136,8 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
     }
   } else if (Has("xSepa", trimmed)) {
     ok = Services().ExternXSepa(*this, trimmed, params) == 0;
-  } else if (Services().Extern(*this, program, params, Value("APNDZ"), Checked("APNDX"), Checked("APNDW"))) {
-    Services().ExternProtokoll(*this, Expand(Text("APNDPL")));
-  } else if (Checked("APF")) {
-    app_.kvnBreak = true;
+  } else {
+    FileProgram(false, params);
   }
 }
 

@@ -21,36 +21,22 @@ void Engine::SyncListAdd(const std::string& walked, const std::string& counterpa
   if (Debug1) DebugTrace("synclist kvnmode " + std::to_string(PassMode));
   SyncRow row;
   row.Name = name;
-  switch (PassMode) {
-    case 2:
-    case 5:
-    case 7:
-      row.Todo = SyncRow::DeleteTarget;
-      row.TargetFolder = walked;
-      row.SourceDate = counterpartDate;
-      row.TargetDate = walkedDate;
-      row.SourceSize = counterpartSize;
-      row.TargetSize = walkedSize;
-      break;
-    case 3:
-      row.Todo = SyncRow::CopyToSource;
-      row.SourceFolder = counterpart;
-      row.TargetFolder = walked;
-      row.SourceDate = counterpartDate;
-      row.TargetDate = walkedDate;
-      row.SourceSize = counterpartSize;
-      row.TargetSize = walkedSize;
-      break;
-    default:
-      row.Todo = SyncRow::CopyToTarget;
-      row.SourceFolder = walked;
-      row.TargetFolder = counterpart;
-      row.SourceDate = walkedDate;
-      row.TargetDate = counterpartDate;
-      row.SourceSize = walkedSize;
-      row.TargetSize = counterpartSize;
-      break;
+  // Passes 2, 3, 5 and 7 walk the target: its counterpart is the source.
+  const bool walksTarget = PassMode == 2 || PassMode == 3 || PassMode == 5 || PassMode == 7;
+  if (PassMode == 3) {
+    row.Todo = SyncRow::CopyToSource;
+    row.SourceFolder = counterpart;
+  } else if (walksTarget) {
+    row.Todo = SyncRow::DeleteTarget;
+  } else {
+    row.Todo = SyncRow::CopyToTarget;
+    row.SourceFolder = walked;
   }
+  row.TargetFolder = walksTarget ? walked : counterpart;
+  row.SourceDate = walksTarget ? counterpartDate : walkedDate;
+  row.TargetDate = walksTarget ? walkedDate : counterpartDate;
+  row.SourceSize = walksTarget ? counterpartSize : walkedSize;
+  row.TargetSize = walksTarget ? walkedSize : counterpartSize;
   Services().SyncListAdd(*this, row);
 }
 
@@ -120,13 +106,7 @@ void Engine::DoDelFile() {
     Anzeige("DoDelFile");
     return;
   }
-  if (Checked("APVD1")) {
-    if (Services().Extern(*this, Text("APVDPR"), Expand(Text("APVDPP")), Value("APVDZ"), Checked("APVDX"),
-                          Checked("APVDW")))
-      Services().ExternProtokoll(*this, Expand(Text("APVDPL")));
-    else if (Checked("APF"))
-      app_.kvnBreak = true;
-  }
+  if (Checked("APVD1")) FileProgram(true);
   StartUhr(2);
   const bool ok = ArchiveDeleteTarget(walked, CurArchiveFolder + d.Name, CurArchive2Folder + d.Name,
                                       CurVersionFolder + d.Name);
@@ -149,13 +129,7 @@ void Engine::DoDelFile() {
     Display.ZielDatum = written < 0 ? std::string("?") : DateTimeToStr(written);
     Display.ZielSize = size;
     Display.ZielAttrib = AttribToStr(d.Attributes);
-    if (Checked("APND1")) {
-      if (Services().Extern(*this, Text("APNDPR"), Expand(Text("APNDPP")), Value("APNDZ"), Checked("APNDX"),
-                            Checked("APNDW")))
-        Services().ExternProtokoll(*this, Expand(Text("APNDPL")));
-      else if (Checked("APF"))
-        app_.kvnBreak = true;
-    }
+    if (Checked("APND1")) FileProgram(false);
   } else {
     ++app_.ErrorCountAll;
     ++app_.ErrorCount;

@@ -72,13 +72,7 @@ void Engine::JobStart() {
           else
             RunProgram(nullptr, "APRV", "APAV", "APZ1", "APX1", "APW1", Checked("APF") ? "kvnBreak-5" : nullptr);
         }
-        if (Checked("OptExtern") && Checked("APVD1")) {
-          if (Services().Extern(*this, Text("APVDPR"), Expand(Text("APVDPP")), Value("APVDZ"), Checked("APVDX"),
-                                Checked("APVDW")))
-            Services().ExternProtokoll(*this, Expand(Text("APVDPL")));
-          else if (Checked("APF"))
-            app_.kvnBreak = true;
-        }
+        if (Checked("OptExtern") && Checked("APVD1")) FileProgram(true);
       }
       Services().ExternProtokoll(*this, Expand(Text("APLV")));
       if (app_.kvnBreak) {
@@ -100,13 +94,7 @@ void Engine::JobStart() {
           app_.AllJobsHalted = true;
         }
         if (!app_.BreakAll) {
-          if (Checked("OptExtern") && Checked("APND1")) {
-            if (Services().Extern(*this, Text("APNDPR"), Expand(Text("APNDPP")), Value("APNDZ"), Checked("APNDX"),
-                                  Checked("APNDW")))
-              Services().ExternProtokoll(*this, Expand(Text("APNDPL")));
-            else if (Checked("APF"))
-              app_.kvnBreak = true;
-          }
+          if (Checked("OptExtern") && Checked("APND1")) FileProgram(false);
           if (Checked("APN")) ProgramAfterJob();
           Services().ExternProtokoll(*this, Expand(Text("APLN")));
         }

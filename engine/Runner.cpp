@@ -195,6 +195,19 @@ bool Engine::RunProgram(const char* enable, const char* program, const char* par
   return ok;
 }
 
+void Engine::FileProgram(bool before) { FileProgram(before, Expand(Text(before ? "APVDPP" : "APNDPP"))); }
+
+void Engine::FileProgram(bool before, const std::string& params) {
+  const bool ok = before ? Services().Extern(*this, Text("APVDPR"), params, Value("APVDZ"), Checked("APVDX"),
+                                             Checked("APVDW"))
+                         : Services().Extern(*this, Text("APNDPR"), params, Value("APNDZ"), Checked("APNDX"),
+                                             Checked("APNDW"));
+  if (ok)
+    Services().ExternProtokoll(*this, Expand(Text(before ? "APVDPL" : "APNDPL")));
+  else if (Checked("APF"))
+    app_.kvnBreak = true;
+}
+
 void Engine::GlobalProgram(bool before, const char* traceOnFail) {
   const bool ok = before ? Services().Extern(*this, Text("XPRV"), Text("XPAV"), Value("XPZ"), Checked("XPX"),
                                              Checked("XPW"))

@@ -237,6 +237,11 @@ class Engine {
   void RunJobs();
   void RunEnd();
   void GlobalProgram(bool before, const char* traceOnFail);
+  // The program before ("APVD...") or after ("APND...") the files, with its parameters
+  // expanded (or as the caller expanded them): its protocol file is taken in when it
+  // succeeds, a failure breaks the job with "APF".
+  void FileProgram(bool before);
+  void FileProgram(bool before, const std::string& params);
   void ProgramAfterJob();
   bool RunProgram(const char* enable, const char* program, const char* params, const char* waitSecs,
                   const char* endAfterWait, const char* wait, const char* trace);
@@ -270,6 +275,8 @@ class Engine {
   // copier's own text.
   std::string CopyErrorText();
   void ProgramAfterFile(std::string& target, const std::string& source, bool& ok);
+  // The per-file programs' "xDaten": with optSqlImport the file goes to the data task.
+  void ImportFileData(const std::string& source);
   // Copy progress: a halted run or a closed release window stops the copy (and ends
   // its display); a chunk read (image 78) or written (77) shows the bytes, the bar and
   // the time left.
