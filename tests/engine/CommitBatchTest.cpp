@@ -56,14 +56,14 @@ TEST_F(CommitBatch, AFailedFlushMakesNothingFinal) {
   WriteFile(P("src/a"), "new a");
   WriteFile(P("src/b"), "new b");
   WriteFile(P("dst/a"), "old a");
-  io.failSync = true;
+  io.allSyncsFail = true;
   // The file system's flush fails: each file is flushed on its own.
   ASSERT_TRUE(Copy("a"));
   EXPECT_EQ(scan.CommitCopies(), 0);
   EXPECT_EQ(ReadFile(P("dst/a")), "new a");
   EXPECT_EQ(io.fsyncs, 1);
   // That fails as well: the old target stays and the copy is reported.
-  io.failFsync = true;
+  io.allFsyncsFail = true;
   WriteFile(P("dst/a"), "old a");
   ASSERT_TRUE(Copy("a"));
   ASSERT_TRUE(Copy("b"));

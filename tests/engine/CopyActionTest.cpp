@@ -180,8 +180,8 @@ TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   // Nothing can be flushed: nothing becomes final, every file is an error.
   Make("src/a", "a newer", t0 + 1);
   Make("src/b", "b newer", t0 + 1);
-  io.failSync = true;
-  io.failFsync = true;
+  io.allSyncsFail = true;
+  io.allFsyncsFail = true;
   RunJob();
   EXPECT_EQ(ReadFile(D("a")), "a new");
   EXPECT_EQ(ReadFile(D("b")), "b new");
@@ -191,7 +191,7 @@ TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   EXPECT_TRUE(HasPart(Errors(), ".FehlerOK Kopieren " + D("a") + "\r\n"));
 
   // A move makes each file final at once (its source goes right after).
-  io.failSync = io.failFsync = false;
+  io.allSyncsFail = io.allFsyncsFail = false;
   io.syncs = 0;
   Check("OptMove");
   RunJob();

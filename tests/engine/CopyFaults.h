@@ -1,6 +1,6 @@
 #pragma once
-// A copy layer for the engine tests that fails where it is told to: every byte goes
-// through Pread/Pwrite (no kernel copy), so faults can be placed at a chunk.
+// Copy layers for the engine tests: every byte goes through Pread/Pwrite (no kernel
+// copy), so faults can be placed at a chunk.
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -9,18 +9,9 @@
 
 namespace kv::test {
 
-class FaultyCopyIo : public CopyIo {
+// The plain copy layer without the kernel's clone and copy calls.
+class UserSpaceCopyIo : public CopyIo {
  public:
-  int failRead = -1;   // number of the read call that fails (0-based)
-  int failWrite = -1;  // number of the write call that fails
-  int error = EIO;
-  std::string exdevFrom;  // a rename from this path answers EXDEV (another file system)
-  // Called before every write (number of the call); a test can press the halt here.
-  std::function<void(int)> beforeWrite;
-  bool failFsync = false;  // every fsync fails
-  bool failSync = false;   // every syncfs fails
-  int reads = 0, writes = 0, fsyncs = 0, syncs = 0, renames = 0;
-
   int CloneRange(int, int, std::int64_t, std::int64_t) override {
     errno = EOPNOTSUPP;
     return -1;
@@ -29,6 +20,23 @@ class FaultyCopyIo : public CopyIo {
     errno = ENOSYS;
     return -1;
   }
+};
+
+// Fails where it is told to; calls are numbered from 0, -1 fails none.
+class FaultyCopyIo : public UserSpaceCopyIo {
+ public:
+  int failRead = -1;    // number of the read call that fails
+  int failWrite = -1;   // number of the write call that fails
+  int failFsync = -1;   // number of the fsync call that fails
+  int failRename = -1;  // number of the rename call that fails
+  bool allFsyncsFail = false;
+  bool allSyncsFail = false;  // syncfs
+  int error = EIO;
+  std::string exdevFrom;  // a rename from this path answers EXDEV (another file system)
+  // Called before every write (number of the call); a test can press the halt here.
+  std::function<void(int)> beforeWrite;
+  int reads = 0, writes = 0, fsyncs = 0, syncs = 0, renames = 0;
+
   ssize_t Pread(int fd, void* b, std::size_t n, std::int64_t off) override {
     if (reads++ == failRead) return Err();
     return CopyIo::Pread(fd, b, n, off);
@@ -39,17 +47,16 @@ class FaultyCopyIo : public CopyIo {
     return CopyIo::Pwrite(fd, b, n, off);
   }
   int Fsync(int fd) override {
-    ++fsyncs;
-    if (failFsync) return Err();
+    if (fsyncs++ == failFsync || allFsyncsFail) return Err();
     return CopyIo::Fsync(fd);
   }
   int SyncFs(int fd) override {
     ++syncs;
-    if (failSync) return Err();
+    if (allSyncsFail) return Err();
     return CopyIo::SyncFs(fd);
   }
   int Rename(const std::string& from, const std::string& to) override {
-    ++renames;
+    if (renames++ == failRename) return Err();
     if (!exdevFrom.empty() && from == exdevFrom) {
       errno = EXDEV;
       return -1;

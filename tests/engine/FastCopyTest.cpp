@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "CopyFaults.h"
 #include "EngineTestUtil.h"
 #include "engine/FileScan.h"
 #include "platform/DosAttributes.h"
@@ -16,64 +17,15 @@
 #include "platform/FileTimes.h"
 
 using namespace kv;
+using kv::test::FaultyCopyIo;
 using kv::test::Pattern;
 using kv::test::ReadFile;
 using kv::test::SortedNames;
 using kv::test::TempDir;
+using kv::test::UserSpaceCopyIo;
 using kv::test::WriteFile;
 
 namespace {
-
-// Every byte through Pread/Pwrite, so that faults can be injected there.
-class PlainIo : public CopyIo {
- public:
-  int CloneRange(int, int, std::int64_t, std::int64_t) override {
-    errno = EOPNOTSUPP;
-    return -1;
-  }
-  ssize_t CopyRange(int, int, std::int64_t, std::size_t) override {
-    errno = ENOSYS;
-    return -1;
-  }
-};
-
-class FaultyIo : public PlainIo {
- public:
-  int failRead = -1;   // number of the read call that fails (0-based)
-  int failWrite = -1;  // number of the write call that fails
-  int failFsync = -1;
-  int failRename = -1;
-  int error = EIO;
-  std::string exdevFrom;  // a rename from here answers EXDEV: a move across file systems
-  int reads = 0, writes = 0, fsyncs = 0, renames = 0;
-
-  ssize_t Pread(int fd, void* b, std::size_t n, std::int64_t off) override {
-    if (reads++ == failRead) return Err();
-    return CopyIo::Pread(fd, b, n, off);
-  }
-  ssize_t Pwrite(int fd, const void* b, std::size_t n, std::int64_t off) override {
-    if (writes++ == failWrite) return Err();
-    return CopyIo::Pwrite(fd, b, n, off);
-  }
-  int Fsync(int fd) override {
-    if (fsyncs++ == failFsync) return Err();
-    return CopyIo::Fsync(fd);
-  }
-  int Rename(const std::string& from, const std::string& to) override {
-    if (from == exdevFrom) {
-      errno = EXDEV;
-      return -1;
-    }
-    if (renames++ == failRename) return Err();
-    return CopyIo::Rename(from, to);
-  }
-
- private:
-  int Err() const {
-    errno = error;
-    return -1;
-  }
-};
 
 using Event = std::tuple<char, std::int64_t, std::int64_t, std::int64_t>;  // kind, len, cnt, size
 
@@ -126,7 +78,7 @@ TEST_F(Copy, ChunkEventsTheSameOnEveryCopyPath) {
       {'R', 2500, 1000, 0}, {'C', 2500, 1500, 1000}, {'E', 2500, 2000, 1000},
       {'R', 2500, 2000, 0}, {'C', 2500, 2250, 500},  {'E', 2500, 2500, 500},
   };
-  PlainIo plain;
+  UserSpaceCopyIo plain;
   for (CopyIo* io : {static_cast<CopyIo*>(nullptr), static_cast<CopyIo*>(&plain)}) {
     scan.SetCopyIo(io);
     scan.BufferSize = 1000;
@@ -187,18 +139,18 @@ TEST_F(Copy, InjectedFaultsFailTheCopyAndKeepTheOldTarget) {
   WriteFile(src, Pattern(3000));
   struct Case {
     const char* what;
-    int FaultyIo::*field;
+    int FaultyCopyIo::*field;
     int at;
     int error;
   } cases[] = {
-      {"read error", &FaultyIo::failRead, 1, EIO},
-      {"disk full", &FaultyIo::failWrite, 2, ENOSPC},
-      {"flush", &FaultyIo::failFsync, 0, EIO},
-      {"rename", &FaultyIo::failRename, 0, EACCES},
+      {"read error", &FaultyCopyIo::failRead, 1, EIO},
+      {"disk full", &FaultyCopyIo::failWrite, 2, ENOSPC},
+      {"flush", &FaultyCopyIo::failFsync, 0, EIO},
+      {"rename", &FaultyCopyIo::failRename, 0, EACCES},
   };
   for (const auto& c : cases) {
     Old();
-    FaultyIo io;
+    FaultyCopyIo io;
     io.*(c.field) = c.at;
     io.error = c.error;
     scan.SetCopyIo(&io);
@@ -253,7 +205,7 @@ TEST_F(Copy, TwoTargetsFromOneRead) {
   WriteFile(src, data);
   kv::test::SetMtime(src, 2021, 7, 8, 9, 10, 12);
   const std::string dst2 = dir.Path("ver.bin");
-  FaultyIo io;
+  FaultyCopyIo io;
   scan.SetCopyIo(&io);
   scan.BufferSize = 1000;
   ASSERT_TRUE(scan.FastFileCopy3(src, dst, dst2, kAll, 0, kAll));
@@ -274,7 +226,7 @@ TEST_F(Copy, TwoTargetsFailTogether) {
   const std::string dst2 = dir.Path("ver.bin");
   Old();
   Old(dst2);
-  FaultyIo io;
+  FaultyCopyIo io;
   io.failWrite = 3;  // the second target's write of the second chunk
   scan.SetCopyIo(&io);
   scan.BufferSize = 1000;
@@ -400,7 +352,7 @@ TEST_F(Copy, MoveAcrossFileSystemsCopiesThenDeletes) {
   WriteFile(src, data);
   kv::test::SetMtime(src, 2023, 1, 1, 10, 0, 1);
   Old();
-  FaultyIo io;
+  FaultyCopyIo io;
   io.exdevFrom = src;
   scan.SetCopyIo(&io);
   scan.BufferSize = 1000;
@@ -419,10 +371,10 @@ TEST_F(Copy, FailedMoveAcrossFileSystemsKeepsTheSource) {
   const std::string data = Pattern(2500);
   struct Case {
     const char* what;
-    std::function<void(FaultyIo&)> setUp;
+    std::function<void(FaultyCopyIo&)> setUp;
   } cases[] = {
       {"source grows while copied",
-       [&](FaultyIo&) {
+       [&](FaultyCopyIo&) {
          progress.cancelAt = [&](const Event& e) {
            if (std::get<0>(e) == 'R' && std::get<2>(e) == 0) {
              std::ofstream f(src, std::ios::app);
@@ -431,14 +383,14 @@ TEST_F(Copy, FailedMoveAcrossFileSystemsKeepsTheSource) {
            return false;
          };
        }},
-      {"cancel", [&](FaultyIo&) { progress.cancelAt = [](const Event& e) { return std::get<0>(e) == 'C'; }; }},
-      {"read error", [](FaultyIo& io) { io.failRead = 1; }},
-      {"flush", [](FaultyIo& io) { io.failFsync = 0; }},
+      {"cancel", [&](FaultyCopyIo&) { progress.cancelAt = [](const Event& e) { return std::get<0>(e) == 'C'; }; }},
+      {"read error", [](FaultyCopyIo& io) { io.failRead = 1; }},
+      {"flush", [](FaultyCopyIo& io) { io.failFsync = 0; }},
   };
   for (const auto& c : cases) {
     WriteFile(src, data);
     Old();
-    FaultyIo io;
+    FaultyCopyIo io;
     io.exdevFrom = src;
     progress.cancelAt = [](const Event&) { return false; };
     c.setUp(io);
@@ -454,7 +406,7 @@ TEST_F(Copy, FailedMoveAcrossFileSystemsKeepsTheSource) {
 
 TEST_F(Copy, MoveLetsAHandlerExceptionThroughAndCleansUp) {
   WriteFile(src, Pattern(1500));
-  FaultyIo io;
+  FaultyCopyIo io;
   io.exdevFrom = src;
   scan.SetCopyIo(&io);
   scan.BufferSize = 1000;
