@@ -6,26 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "platform/FileBytes.h"
 #include "platform/TempDir.h"
 
 namespace kv {
 namespace {
 
-std::string Read(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void Write(const std::string& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
+using test::Read;
+using test::Write;
 
 int EntryCount(const std::string& dir) {
   int n = 0;

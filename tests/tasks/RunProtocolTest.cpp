@@ -6,34 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/DateTime.h"
+#include "platform/FileBytes.h"
 #include "platform/TempDir.h"
 #include "platform/Text.h"
 
 namespace kv {
 namespace {
 
+using test::Read;
+using test::Write;
+
 TDateTime Clock() { return EncodeDateTime(2026, 3, 5, 14, 7, 9, 42); }
 const std::string kNow = "2026.03.05-14:07:09:042";
 const std::string kStamp = "2026-03-05_14-07-09-042";
 const std::string kTilde(78, '~');
 const std::string kX(78, 'x');
-
-std::string Read(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void Write(const std::string& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
 
 bool Exists(const std::string& p) {
   struct stat st {};

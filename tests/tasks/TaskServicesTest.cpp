@@ -3,25 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "engine/Runner.h"
 #include "platform/DateTime.h"
+#include "platform/FileBytes.h"
 #include "platform/TempDir.h"
 
 namespace kv {
 namespace {
 
-TDateTime Clock() { return EncodeDateTime(2026, 3, 5, 14, 7, 9, 42); }
+using test::Read;
 
-std::string Read(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+TDateTime Clock() { return EncodeDateTime(2026, 3, 5, 14, 7, 9, 42); }
 
 class TaskServicesTest : public ::testing::Test {
  protected:
