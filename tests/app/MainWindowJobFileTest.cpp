@@ -15,8 +15,9 @@
 namespace kv {
 namespace {
 
+using testing::JobData;
 using testing::WindowTest;
-using Jobs = std::vector<WindowTest::JobData>;
+using Jobs = std::vector<JobData>;
 
 class WindowJobFile : public WindowTest {
  protected:
@@ -70,9 +71,9 @@ TEST_F(WindowJobFile, AddCopyMoveAndDeleteRenumberTheSections) {
   AppState app;
   TKARVENOF w(app, in);
   w.show();
-  const WindowTest::JobData alpha{"Alpha", "/a", "0/a/x=1,1/a/y=2", "[..]select a"};
-  const WindowTest::JobData beta{"Beta", "/b", "0/b/x=1", "-"};
-  const WindowTest::JobData gamma{"Gamma", "/c", "-", "[..]select c"};
+  const JobData alpha{"Alpha", "/a", "0/a/x=1,1/a/y=2", "[..]select a"};
+  const JobData beta{"Beta", "/b", "0/b/x=1", "-"};
+  const JobData gamma{"Gamma", "/c", "-", "[..]select c"};
   ASSERT_EQ(FileJobs(), (Jobs{alpha, beta, gamma}));
 
   // Beta (no SQL section) one up: its folder list goes along, no SQL section is made.

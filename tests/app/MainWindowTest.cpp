@@ -1,62 +1,22 @@
 #include "app/MainWindow.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "foundation/SilentMode.h"
-#include "jobs/InstanceLock.h"
-#include "jobs/PasswordEnvelope.h"
+#include "WindowTestUtil.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 
 namespace kv {
 namespace {
 
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kv-window-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    for (const char* d : {"cwd", "prog", "tmp", "data", "run"}) std::filesystem::create_directories(root + "/" + d);
-    ::chmod((root + "/run").c_str(), 0700);
-    ::chmod((root + "/tmp").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
-    SetPasswordKeyFileForTesting(root + "/key/password.key");
-    in.folders.current = root + "/cwd/";
-    in.folders.program = root + "/prog/";
-    in.folders.temp = root + "/tmp/";
-    in.folders.appData = root + "/data/";
-    file = root + "/cwd/jobs.kvc";
-  }
-  void TearDown() override {
-    ReleaseInstanceLocksForTesting();
-    SetPasswordKeyFileForTesting("");
-    SilentMode = false;
-    std::filesystem::remove_all(root);
-  }
-  // Lets the event loop run until the condition holds (or a generous limit passes).
-  template <class F>
-  bool RunUntil(F done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-  }
-  std::string root, file;
-  StartInput in;
-};
+using MainWindowTest = testing::WindowTest;
 
 TEST_F(MainWindowTest, PagesEditorsAndFirstShow) {
   AppState app;

@@ -9,10 +9,10 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "ThreeJobsFile.h"
 #include "app/DesktopLaunch.h"
 #include "app/MainWindow.h"
 #include "foundation/SilentMode.h"
@@ -23,19 +23,6 @@
 #include "platform/IniFile.h"
 
 namespace kv::testing {
-
-// job0 "Alpha": SuchPfad /a, two folders, SQL; job1 "Beta": SuchPfad /b, one folder,
-// no SQL; job2 "Gamma": SuchPfad /c, no folders, SQL.
-inline constexpr const char* kThreeJobsFile =
-    "[JobList]\r\n0Alpha=1\r\n1Beta=1\r\n2Gamma=0\r\n\r\n"
-    "[job0]\r\nFormVersion=0\r\nSuchPfad_Text=/a\r\nErrorLog_Checked=True\r\n\r\n"
-    "[DirExcludeList0]\r\n0/a/x=1\r\n1/a/y=2\r\n\r\n"
-    "[sqlStatement0]\r\nCount=1\r\nItem0=[..]select a\r\n\r\n"
-    "[job1]\r\nFormVersion=0\r\nSuchPfad_Text=/b\r\nErrorLog_Checked=True\r\n\r\n"
-    "[DirExcludeList1]\r\n0/b/x=1\r\n\r\n"
-    "[job2]\r\nFormVersion=0\r\nSuchPfad_Text=/c\r\nErrorLog_Checked=True\r\n\r\n"
-    "[sqlStatement2]\r\nCount=1\r\nItem0=[..]select c\r\n\r\n"
-    "[common]\r\nFormVersion=0\r\nProgZeitsteuerung_Checked=False\r\n\r\n";
 
 class RecordingBoxes : public UiHost {
  public:
@@ -96,7 +83,7 @@ class WindowTest : public ::testing::Test {
     saved_.push_back({name, {old ? old : "", old != nullptr}});
     ::setenv(name.c_str(), value.c_str(), 1);
   }
-  void WriteThreeJobs() { ASSERT_TRUE(WriteFileAtomic(file, kThreeJobsFile)); }
+  void WriteThreeJobs() { ASSERT_TRUE(WriteFileAtomic(file, kThreeJobs)); }
   // Lets the event loop run until the condition holds (or a generous limit passes).
   template <class F>
   static bool RunUntil(F done, int limitMs = 20000) {
@@ -109,35 +96,7 @@ class WindowTest : public ::testing::Test {
     for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 
-  // What job n holds in the file: name, SuchPfad, folders and SQL ("-" for none).
-  struct JobData {
-    std::string name, path, folders, sql;
-    bool operator==(const JobData&) const = default;
-    friend void PrintTo(const JobData& d, std::ostream* os) {
-      *os << "{" << d.name << " | " << d.path << " | " << d.folders << " | " << d.sql << "}";
-    }
-  };
-  std::vector<JobData> FileJobs() const {
-    const IniFile ini(file);
-    std::vector<JobData> out;
-    const StringList keys = ini.ReadSection("JobList");
-    for (int i = 0; i < keys.Count(); ++i) {
-      const std::string n = std::to_string(out.size());
-      JobData d;
-      d.name = keys[i].substr(n.size());
-      d.path = ini.ReadString("job" + n, "SuchPfad_Text", "-");
-      const std::string dirs = "DirExcludeList" + n;
-      if (ini.SectionExists(dirs)) {
-        const StringList lines = ini.ReadSectionValues(dirs);
-        for (int j = 0; j < lines.Count(); ++j) d.folders += (d.folders.empty() ? "" : ",") + lines[j];
-      } else {
-        d.folders = "-";
-      }
-      d.sql = ini.SectionExists("sqlStatement" + n) ? ini.ReadString("sqlStatement" + n, "Item0", "") : "-";
-      out.push_back(d);
-    }
-    return out;
-  }
+  std::vector<JobData> FileJobs() const { return JobsInFile(IniFile(file)); }
 
   std::string root, file;
   StartInput in;

@@ -1,7 +1,7 @@
 #pragma once
-// A job file of three jobs in a temporary folder, an AppState on it with a headless
-// window on the "Auftrag" page, scripted dialogs and message boxes that record what
-// they were asked.
+// A job file in a temporary folder (ThreeJobsFile.h has one of three jobs), an
+// AppState on it with a headless window on the "Auftrag" page, scripted dialogs and
+// message boxes that record what they were asked.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "JobFileTestUtil.h"
+#include "ThreeJobsFile.h"
 #include "foundation/SilentMode.h"
 #include "foundation/UiHost.h"
 #include "jobs/AppState.h"
@@ -50,25 +51,6 @@ class RecordingUi : public UiHost {
   }
 };
 
-// job0 "Alpha": SuchPfad /a, two folders, SQL; job1 "Beta": SuchPfad /b, one folder,
-// no SQL; job2 "Gamma": SuchPfad /c, no folders, SQL.
-inline constexpr const char* kThreeJobs =
-    "[JobList]\r\n0Alpha=1\r\n1Beta=1\r\n2Gamma=0\r\n\r\n"
-    "[job0]\r\nFormVersion=0\r\nSuchPfad_Text=/a\r\nErrorLog_Checked=True\r\n\r\n"
-    "[DirExcludeList0]\r\n0/a/x=1\r\n1/a/y=2\r\n\r\n"
-    "[sqlStatement0]\r\nCount=1\r\nItem0=[..]select a\r\n\r\n"
-    "[job1]\r\nFormVersion=0\r\nSuchPfad_Text=/b\r\nErrorLog_Checked=True\r\n\r\n"
-    "[DirExcludeList1]\r\n0/b/x=1\r\n\r\n"
-    "[job2]\r\nFormVersion=0\r\nSuchPfad_Text=/c\r\nErrorLog_Checked=True\r\n\r\n"
-    "[sqlStatement2]\r\nCount=1\r\nItem0=[..]select c\r\n\r\n"
-    "[common]\r\nFormVersion=0\r\nProgZeitsteuerung_Checked=False\r\n\r\n";
-
-// What job n holds in the file: its name, SuchPfad, folders and SQL ("-" for none).
-struct JobData {
-  std::string name, path, folders, sql;
-  bool operator==(const JobData&) const = default;
-};
-
 class JobCommandsTest : public JobFileDir {
  protected:
   void SetUp() override {
@@ -86,29 +68,7 @@ class JobCommandsTest : public JobFileDir {
   // The session on the job file with job n loaded, as after the start-up.
   void OpenApp(int n = 0) { Open(app.Session, n); }
 
-  std::vector<JobData> FileJobs() const {
-    const IniFile ini = Ini();
-    std::vector<JobData> out;
-    const StringList keys = ini.ReadSection("JobList");
-    for (int i = 0; i < keys.Count(); ++i) {
-      const std::string& key = keys[i];
-      const std::string n = std::to_string(out.size());
-      JobData d;
-      d.name = key.substr(n.size());
-      d.path = ini.ReadString("job" + n, "SuchPfad_Text", "-");
-      d.folders = Folders(ini, "DirExcludeList" + n);
-      d.sql = ini.SectionExists("sqlStatement" + n) ? ini.ReadString("sqlStatement" + n, "Item0", "") : "-";
-      out.push_back(d);
-    }
-    return out;
-  }
-  static std::string Folders(const IniFile& ini, const std::string& section) {
-    if (!ini.SectionExists(section)) return "-";
-    std::string out;
-    const StringList lines = ini.ReadSectionValues(section);
-    for (int i = 0; i < lines.Count(); ++i) out += (out.empty() ? "" : ",") + lines[i];
-    return out;
-  }
+  std::vector<JobData> FileJobs() const { return JobsInFile(Ini()); }
   // Errors written by FehlerOK.
   std::string Errors() const {
     std::string out;
