@@ -141,6 +141,20 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
   }
 }
 
+bool Engine::CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
+                       const char* folderText) {
+  if (!ForceFileDir(dest)) {
+    FehlerOK(app_, folderText + dest + kCRLF + LastSysErrorText());
+    return false;
+  }
+  if (!FileScan1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep)) {
+    FehlerOK(app_, copyText + dest + kCRLF + CopyErrorText());
+    return false;
+  }
+  ++flag;
+  return true;
+}
+
 bool Engine::CopyAction(const std::string& source, const std::string& targetFile, const std::string& archive1,
                         const std::string& version) {
   bool ok = true;
@@ -155,32 +169,12 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
   if (verdict != 7) {
     PerFileBefore(target, source, ok);
     // The old target is copied away before it is replaced.
-    if (Checked("OptArchiv") && FilePresent(target)) {
-      ok = ForceFileDir(archive1);
-      if (ok) {
-        ok = FileScan1.FastFileCopy(target, archive1, keep, set, andMask);
-        if (ok)
-          ++File.ArchiveFlag;
-        else
-          FehlerOK(app_, "Kopieren " + archive1 + kCRLF + CopyErrorText());
-      } else {
-        FehlerOK(app_, "Archivpfad " + archive1 + kCRLF + LastSysErrorText());
-      }
-    }
+    if (Checked("OptArchiv") && FilePresent(target))
+      ok = CopyAside(target, archive1, File.ArchiveFlag, "Kopieren ", "Archivpfad ");
   } else {
     // Only the version copy is missing.
-    if (Checked("OptVersion") && FilePresent(source)) {
-      ok = ForceFileDir(version);
-      if (ok) {
-        ok = FileScan1.FastFileCopy(source, version, keep, set, andMask);
-        if (ok)
-          ++File.VersionFlag;
-        else
-          FehlerOK(app_, "Version. " + version + kCRLF + CopyErrorText());
-      } else {
-        FehlerOK(app_, "Versionspfad " + version + kCRLF + LastSysErrorText());
-      }
-    }
+    if (Checked("OptVersion") && FilePresent(source))
+      ok = CopyAside(source, version, File.VersionFlag, "Version. ", "Versionspfad ");
     return ok;
   }
   // A failed archive copy: the target stays as it is and nothing runs after the file.

@@ -45,22 +45,10 @@ bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& arc
   (void)version;
   bool ok = true;
   if (Checked("OptTest")) return ok;
-  auto archive = [&](const std::string& dest, const char* copyText, const char* pathText) {
-    ok = ForceFileDir(dest);
-    if (ok) {
-      ok = FileScan1.FastFileCopy(file, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep);
-      if (ok)
-        ++File.ArchiveFlag;
-      else
-        FehlerOK(app_, copyText + dest + kCRLF + CopyErrorText());
-    } else {
-      FehlerOK(app_, pathText + dest + kCRLF + LastSysErrorText());
-    }
-  };
   if (Checked("OptArchiv2"))
-    archive(archive2, "Archivieren2 ", "Archivpfad2 ");
+    ok = CopyAside(file, archive2, File.ArchiveFlag, "Archivieren2 ", "Archivpfad2 ");
   else if (Checked("OptArchiv"))
-    archive(archive1, "Archivieren1 ", "Archivpfad1 ");
+    ok = CopyAside(file, archive1, File.ArchiveFlag, "Archivieren1 ", "Archivpfad1 ");
   if (ok) {
     ok = DeleteFileForced(file);
     if (!ok) FehlerOK(app_, "Löschen " + file + kCRLF + LastSysErrorText());

@@ -274,6 +274,10 @@ class Engine {
   // The failure text of the last copy: the system's text for its error code, else the
   // copier's own text.
   std::string CopyErrorText();
+  // A copy of a file into the archive or version tree (its folder made first), counted
+  // in flag; a failure is reported with the text for the copy or for the folder.
+  bool CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
+                 const char* folderText);
   void ProgramAfterFile(std::string& target, const std::string& source, bool& ok);
   // The per-file programs' "xDaten": with optSqlImport the file goes to the data task.
   void ImportFileData(const std::string& source);
