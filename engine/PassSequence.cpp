@@ -82,6 +82,14 @@ void Engine::JobRun() {
   }
 }
 
+bool Engine::TreeDriveExists(const char* option, const char* folderOption, const char* missingText) {
+  if (!Checked(option)) return true;
+  const std::string drive = DrivePart(Trim(Expand(Text(folderOption))));
+  if (DriveExists(drive)) return true;
+  Report(missingText + kCRLF + "  " + drive);
+  return false;
+}
+
 bool Engine::ZCheck() {
   bool ok = true;
   try {
@@ -90,13 +98,7 @@ bool Engine::ZCheck() {
       ok = false;
       Report("Zielordner wurde nicht gefunden" + kCRLF + "  " + target);
     }
-    if (Checked("OptArchiv")) {
-      const std::string drive = DrivePart(Trim(Expand(Text("ArchivPfad"))));
-      if (!DriveExists(drive)) {
-        ok = false;
-        Report("Archivordner wurde nicht gefunden" + kCRLF + "  " + drive);
-      }
-    }
+    if (!TreeDriveExists("OptArchiv", "ArchivPfad", "Archivordner wurde nicht gefunden")) ok = false;
   } catch (const std::exception& e) {
     ErrorEntry("ZCheck", e.what());
   }
@@ -165,20 +167,8 @@ bool Engine::QZCheck() {
         }
       }
     }
-    if (Checked("OptArchiv")) {
-      const std::string drive = DrivePart(Trim(Expand(Text("ArchivPfad"))));
-      if (!DriveExists(drive)) {
-        ok = false;
-        Report("Archivordner wurde nicht gefunden" + kCRLF + "  " + drive);
-      }
-    }
-    if (Checked("OptVersion")) {
-      const std::string drive = DrivePart(Trim(Expand(Text("VersionPfad"))));
-      if (!DriveExists(drive)) {
-        ok = false;
-        Report("Versionsordner wurde nicht gefunden" + kCRLF + "  " + drive);
-      }
-    }
+    if (!TreeDriveExists("OptArchiv", "ArchivPfad", "Archivordner wurde nicht gefunden")) ok = false;
+    if (!TreeDriveExists("OptVersion", "VersionPfad", "Versionsordner wurde nicht gefunden")) ok = false;
   } catch (const std::exception& e) {
     ErrorEntry("QZCheck", e.what());
   }

@@ -251,6 +251,9 @@ class Engine {
   // A pass that writes or deletes needs its roots given and apart (reported, counted).
   bool RootsOverlap(int mode);
   void Report(const std::string& message, bool showCaption = true);
+  // With the option checked, the drive of the folder option's tree must exist (reported
+  // when it does not).
+  bool TreeDriveExists(const char* option, const char* folderOption, const char* missingText);
   // The statistics lines: with LogNotNullOnly checked empty values and zeros are left out.
   void StatText(const std::string& label, const std::string& value);
   void StatTextIf(const std::string& label, bool condition, const std::string& value);
