@@ -51,9 +51,13 @@ void WriteTraceLine(std::FILE* f, const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), f);
   std::fputc('\n', f);
 }
+// Read once: the environment of the process does not change while it traces.
 bool TraceToStderr() {
-  const char* v = std::getenv("KARVENO_TRACE_STDERR");
-  return v != nullptr && std::strcmp(v, "1") == 0;
+  static const bool on = [] {
+    const char* v = std::getenv("KARVENO_TRACE_STDERR");
+    return v != nullptr && std::strcmp(v, "1") == 0;
+  }();
+  return on;
 }
 }  // namespace
 
@@ -96,10 +100,7 @@ void DebuggerOutput(const std::string& line) {
   TraceFileState& st = FileState();
   if (st.file != nullptr) WriteTraceLine(st.file, line);
   else if (st.holding) st.held.push_back(line);
-  if (TraceToStderr()) {
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-  }
+  if (TraceToStderr()) WriteTraceLine(stderr, line);
 }
 
 std::string TraceLineText(const std::string& text) {
