@@ -34,6 +34,18 @@ std::string GroupDigits(std::string_view digits) {
   return out;
 }
 
+// Adds one to the last of the decimal digits; true when it carries out of the first.
+bool IncrementCarries(std::string& digits) {
+  for (std::size_t i = digits.size(); i > 0; --i) {
+    if (digits[i - 1] != '9') {
+      ++digits[i - 1];
+      return false;
+    }
+    digits[i - 1] = '0';
+  }
+  return true;
+}
+
 // "n" format from a non-negative decimal number given as integer and fraction digits,
 // rounded half away from zero to `decimals` places.
 std::string FormatDecimalDigits(bool negative, std::string intDigits, std::string fracDigits,
@@ -42,31 +54,8 @@ std::string FormatDecimalDigits(bool negative, std::string intDigits, std::strin
   if (fracDigits.size() > d) {
     const bool up = fracDigits[d] >= '5';
     fracDigits.resize(d);
-    if (up) {
-      // Carry through the fraction, then the integer digits.
-      std::size_t i = fracDigits.size();
-      bool carry = true;
-      while (carry && i > 0) {
-        --i;
-        if (fracDigits[i] == '9') {
-          fracDigits[i] = '0';
-        } else {
-          ++fracDigits[i];
-          carry = false;
-        }
-      }
-      i = intDigits.size();
-      while (carry && i > 0) {
-        --i;
-        if (intDigits[i] == '9') {
-          intDigits[i] = '0';
-        } else {
-          ++intDigits[i];
-          carry = false;
-        }
-      }
-      if (carry) intDigits.insert(intDigits.begin(), '1');
-    }
+    // Carry through the fraction, then the integer digits.
+    if (up && IncrementCarries(fracDigits) && IncrementCarries(intDigits)) intDigits.insert(intDigits.begin(), '1');
   } else {
     fracDigits.append(d - fracDigits.size(), '0');
   }
