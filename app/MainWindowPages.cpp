@@ -101,12 +101,12 @@ void TKARVENOF::BuildPages() {
   std::vector<std::string> pageOrder;
   std::map<std::string, std::vector<std::string>> subOrder;
   std::map<std::string, std::vector<Option*>> options;
-  for (const OptionSpec& spec : OptionCatalog::Instance().Specs()) {
-    const auto [page, sub] = SplitPage(spec.page);
+  for (const OptionSpec& entry : OptionCatalog::Instance().Specs()) {
+    const auto [page, sub] = SplitPage(entry.page);
     if (std::find(pageOrder.begin(), pageOrder.end(), page) == pageOrder.end()) pageOrder.push_back(page);
     auto& subs = subOrder[page];
     if (std::find(subs.begin(), subs.end(), sub) == subs.end()) subs.push_back(sub);
-    options[spec.page].push_back(&app_.Session.Opt(spec.name));
+    options[entry.page].push_back(&app_.Session.Opt(entry.name));
   }
 
   for (const std::string& page : pageOrder) {

@@ -39,7 +39,7 @@ class ProgramGrayedCheckBox : public TkvCheckBox {
 };
 
 // A week or month list shows its items in one row.
-bool OneRowList(const OptionSpec& spec) { return spec.items.size() == 7 || spec.items.size() == 12; }
+bool OneRowList(const OptionSpec& entry) { return entry.items.size() == 7 || entry.items.size() == 12; }
 
 StringList ToStringList(const QStringList& lines) {
   StringList out;
@@ -94,21 +94,21 @@ std::string OptionBinder::ShownCaption(const Option& o) {
 
 std::string OptionBinder::ShownHint(const Option& o) {
   if (!o.Hint().empty()) return o.Hint();
-  const OptionSpec& spec = o.Spec();
-  std::string hint = spec.hintToken;
-  if (!spec.grayedMeaning.empty()) hint += (hint.empty() ? "" : "\n") + spec.grayedMeaning;
+  const OptionSpec& entry = o.Spec();
+  std::string hint = entry.hintToken;
+  if (!entry.grayedMeaning.empty()) hint += (hint.empty() ? "" : "\n") + entry.grayedMeaning;
   return hint;
 }
 
 QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
-  const OptionSpec& spec = o.Spec();
+  const OptionSpec& entry = o.Spec();
   QWidget* w = nullptr;
   LabelledEditor* e = nullptr;
   switch (o.Kind()) {
     case OptionKind::CheckBox: {
-      TkvCheckBox* box = spec.allowGrayed || !spec.threeState ? new TkvCheckBox(parent)
+      TkvCheckBox* box = entry.allowGrayed || !entry.threeState ? new TkvCheckBox(parent)
                                                              : new ProgramGrayedCheckBox(parent);
-      box->SetAllowGrayed(spec.allowGrayed || spec.threeState);
+      box->SetAllowGrayed(entry.allowGrayed || entry.threeState);
       // The grouping box steps its mode on a click (OptGrpPfadClick); the click must not
       // toggle it by itself.
       if (o.Name() == "OptGrpPfad") box->SetReadOnly(true);
@@ -135,23 +135,23 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
     case OptionKind::TextEdit: {
       auto* edit = new TkvTextEdit(parent);
       // The display fields (current folder and file) are written by the run only.
-      if (!spec.stored() && o.Tag() < 0) edit->SetReadOnly(true);
+      if (!entry.stored() && o.Tag() < 0) edit->SetReadOnly(true);
       w = edit;
       e = edit;
       break;
     }
     case OptionKind::SpinEdit: {
       auto* spin = new TkvSpinEdit(parent);
-      const bool limits = spec.minValue != 0 || spec.maxValue != 0;
+      const bool limits = entry.minValue != 0 || entry.maxValue != 0;
       if (limits) {
-        const auto lo = static_cast<int>(std::clamp<long long>(spec.minValue, INT_MIN, INT_MAX));
-        const auto hi = spec.maxValue > spec.minValue
-                            ? static_cast<int>(std::clamp<long long>(spec.maxValue, INT_MIN, INT_MAX))
+        const auto lo = static_cast<int>(std::clamp<long long>(entry.minValue, INT_MIN, INT_MAX));
+        const auto hi = entry.maxValue > entry.minValue
+                            ? static_cast<int>(std::clamp<long long>(entry.maxValue, INT_MIN, INT_MAX))
                             : INT_MAX;
         spin->SetMinValue(lo);
         spin->SetMaxValue(hi);
       }
-      spin->SetIncrement(static_cast<int>(spec.increment > 0 ? spec.increment : 1));
+      spin->SetIncrement(static_cast<int>(entry.increment > 0 ? entry.increment : 1));
       w = spin;
       e = spin;
       break;
@@ -171,18 +171,18 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
     case OptionKind::CheckList: {
       auto* list = new TkvCheckListBox(parent);
       QStringList items;
-      for (const std::string& item : spec.items) items << Q(item);
+      for (const std::string& item : entry.items) items << Q(item);
       list->SetItems(items);
       const int row = QFontMetrics(list->font()).height() + 8;
-      if (OneRowList(spec)) {
+      if (OneRowList(entry)) {
         // The days or months side by side, wrapped into as few rows as the width takes.
         list->setFlow(QListView::LeftToRight);
         list->setWrapping(true);
         list->setResizeMode(QListView::Adjust);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setFixedHeight(row * (spec.items.size() == 7 ? 2 : 3) + 6);
+        list->setFixedHeight(row * (entry.items.size() == 7 ? 2 : 3) + 6);
       } else {
-        list->setFixedHeight(row * std::max<int>(1, static_cast<int>(spec.items.size())) + 6);
+        list->setFixedHeight(row * std::max<int>(1, static_cast<int>(entry.items.size())) + 6);
       }
       list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       list->installEventFilter(this);
@@ -193,7 +193,7 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
     case OptionKind::RadioGroup: {
       auto* group = new TkvRadioGroup(parent);
       QStringList items;
-      for (const std::string& item : spec.items) items << Q(item);
+      for (const std::string& item : entry.items) items << Q(item);
       group->SetItems(items);
       group->SetColumns(2);
       group->SetCaption(Q(o.Caption()));
@@ -215,7 +215,7 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
   e->SetTag(o.Tag());
   if (auto* line = dynamic_cast<LineEditorBase*>(w); line && o.IsPassword()) {
     line->SetEchoMode(TxEchoMode::eemPassword);
-    if (spec.passwordChar) line->SetPasswordChar(QChar(spec.passwordChar));
+    if (entry.passwordChar) line->SetPasswordChar(QChar(entry.passwordChar));
   }
   w->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(w, &QWidget::customContextMenuRequested, this, [this, opt = &o] {

@@ -47,20 +47,20 @@ TDateTime TimeOfDay(TDateTime t) {
 
 }  // namespace
 
-Option::Option(const OptionSpec& spec) : spec_(&spec) {
-  list_.Name = spec.name;
+Option::Option(const OptionSpec& entry) : spec_(&entry) {
+  list_.Name = entry.name;
   list_.AllowGrayed = false;
-  for (const std::string& item : spec.items) list_.Add(item);
-  tag_ = spec.tag;
-  caption_ = spec.caption;
-  hint_ = spec.hintToken;
-  if (!spec.grayedMeaning.empty()) hint_ += (hint_.empty() ? "" : " ") + spec.grayedMeaning;
-  state_ = spec.designState;
-  text_ = spec.designText;
-  value_ = spec.designValue;
-  date_ = spec.designDate;
-  time_ = spec.designTime;
-  itemIndex_ = spec.kind == OptionKind::RadioGroup ? static_cast<int>(spec.designValue) : -1;
+  for (const std::string& item : entry.items) list_.Add(item);
+  tag_ = entry.tag;
+  caption_ = entry.caption;
+  hint_ = entry.hintToken;
+  if (!entry.grayedMeaning.empty()) hint_ += (hint_.empty() ? "" : " ") + entry.grayedMeaning;
+  state_ = entry.designState;
+  text_ = entry.designText;
+  value_ = entry.designValue;
+  date_ = entry.designDate;
+  time_ = entry.designTime;
+  itemIndex_ = entry.kind == OptionKind::RadioGroup ? static_cast<int>(entry.designValue) : -1;
 }
 
 void Option::RequireKind(OptionKind k, const char* what) const {
@@ -350,10 +350,10 @@ OptionModel::OptionModel() : OptionModel(OptionCatalog::Instance()) {}
 
 OptionModel::OptionModel(const OptionCatalog& catalog) : catalog_(&catalog) {
   options_.reserve(catalog.Specs().size());
-  for (const OptionSpec& spec : catalog.Specs()) {
-    auto o = std::make_unique<Option>(spec);
+  for (const OptionSpec& entry : catalog.Specs()) {
+    auto o = std::make_unique<Option>(entry);
     o->model_ = this;
-    byName_.emplace(AnsiLowerCase(spec.name), o.get());
+    byName_.emplace(AnsiLowerCase(entry.name), o.get());
     options_.push_back(std::move(o));
   }
 }

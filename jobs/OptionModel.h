@@ -29,7 +29,7 @@ using SubscriptionId = std::uint64_t;
 
 class Option {
  public:
-  explicit Option(const OptionSpec& spec);
+  explicit Option(const OptionSpec& entry);
   Option(const Option&) = delete;
   Option& operator=(const Option&) = delete;
 

@@ -190,7 +190,7 @@ const std::vector<std::string>& PasswordSwitchTexts() {
     const OptionCatalog& catalog = OptionCatalog::Instance();
     for (const SwitchStep& step : SwitchTable())
       for (const SwitchRow& row : step.rows)
-        if (const OptionSpec* spec = catalog.Find(row.control); spec && spec->password) out.push_back(row.text);
+        if (const OptionSpec* entry = catalog.Find(row.control); entry && entry->password) out.push_back(row.text);
     return out;
   }();
   return texts;

@@ -46,20 +46,20 @@ TEST_F(WindowEditors, EveryOptionHasALabelledEditorWithItsCaptionPlacedOnTheLeft
   w.resize(1200, 800);
   w.show();
   int labelled = 0;
-  for (const OptionSpec& spec : OptionCatalog::Instance().Specs()) {
-    SCOPED_TRACE(spec.name);
-    if (spec.kind == OptionKind::JobList) continue;
-    LabelledEditor* e = w.Binder().Labelled(spec.name);
+  for (const OptionSpec& entry : OptionCatalog::Instance().Specs()) {
+    SCOPED_TRACE(entry.name);
+    if (entry.kind == OptionKind::JobList) continue;
+    LabelledEditor* e = w.Binder().Labelled(entry.name);
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->Widget()->objectName().toStdString(), spec.name);
-    EXPECT_EQ(e->Tag(), app.Session.Opt(spec.name).Tag());
+    EXPECT_EQ(e->Widget()->objectName().toStdString(), entry.name);
+    EXPECT_EQ(e->Tag(), app.Session.Opt(entry.name).Tag());
     EXPECT_EQ(e->LabelPosition(), TxLabelPos::lpLeftCenter);
-    const Option& o = app.Session.Opt(spec.name);
+    const Option& o = app.Session.Opt(entry.name);
     const std::string caption = OptionBinder::ShownCaption(o);
     if (auto* box = qobject_cast<TkvCheckBox*>(e->Widget())) {
       EXPECT_EQ(box->Caption().toStdString(), caption);
-      EXPECT_EQ(box->AllowGrayed(), spec.allowGrayed || spec.threeState);
-    } else if (spec.kind != OptionKind::RadioGroup) {
+      EXPECT_EQ(box->AllowGrayed(), entry.allowGrayed || entry.threeState);
+    } else if (entry.kind != OptionKind::RadioGroup) {
       EXPECT_EQ(e->LabelCaption().toStdString(), caption);
       EXPECT_FALSE(caption.empty());
       ++labelled;

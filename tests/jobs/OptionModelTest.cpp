@@ -14,15 +14,15 @@ TEST(OptionCatalog, StoragesMatchTheCatalogue) {
   for (Storage st : {Storage::Job, Storage::Common, Storage::Mail}) {
     std::set<std::string> fromList;
     for (const StorageEntry& e : c.Entries(st)) {
-      const OptionSpec* spec = c.Find(e.control);
-      ASSERT_NE(spec, nullptr) << e.control;
-      EXPECT_EQ(spec->name, e.control) << "spelling of " << e.control;
-      EXPECT_TRUE(spec->inStorage(st)) << e.control;
+      const OptionSpec* entry = c.Find(e.control);
+      ASSERT_NE(entry, nullptr) << e.control;
+      EXPECT_EQ(entry->name, e.control) << "spelling of " << e.control;
+      EXPECT_TRUE(entry->inStorage(st)) << e.control;
       fromList.insert(e.control);
     }
     std::set<std::string> fromCatalog;
-    for (const OptionSpec& spec : c.Specs())
-      if (spec.inStorage(st)) fromCatalog.insert(spec.name);
+    for (const OptionSpec& entry : c.Specs())
+      if (entry.inStorage(st)) fromCatalog.insert(entry.name);
     EXPECT_EQ(fromList, fromCatalog);
   }
   EXPECT_EQ(c.Entries(Storage::Job).size(), 285u);
@@ -34,40 +34,40 @@ TEST(OptionCatalog, StoredPropertyFitsTheKind) {
   const OptionCatalog& c = OptionCatalog::Instance();
   for (Storage st : {Storage::Job, Storage::Common, Storage::Mail}) {
     for (const StorageEntry& e : c.Entries(st)) {
-      const OptionSpec& spec = *c.Find(e.control);
+      const OptionSpec& entry = *c.Find(e.control);
       switch (e.prop) {
         case OptionProp::Checked:
-          EXPECT_EQ(spec.kind, OptionKind::CheckBox) << e.control;
+          EXPECT_EQ(entry.kind, OptionKind::CheckBox) << e.control;
           break;
         case OptionProp::State:
-          EXPECT_TRUE(spec.threeState) << e.control;
+          EXPECT_TRUE(entry.threeState) << e.control;
           break;
         case OptionProp::Tag:
           EXPECT_EQ(e.control, "OptGrpPfad");
           break;
         case OptionProp::Text:
-          EXPECT_TRUE(spec.kind == OptionKind::ButtonEdit || spec.kind == OptionKind::TextEdit) << e.control;
+          EXPECT_TRUE(entry.kind == OptionKind::ButtonEdit || entry.kind == OptionKind::TextEdit) << e.control;
           break;
         case OptionProp::Value:
-          EXPECT_EQ(spec.kind, OptionKind::SpinEdit) << e.control;
+          EXPECT_EQ(entry.kind, OptionKind::SpinEdit) << e.control;
           break;
         case OptionProp::Date:
-          EXPECT_EQ(spec.kind, OptionKind::DateEdit) << e.control;
+          EXPECT_EQ(entry.kind, OptionKind::DateEdit) << e.control;
           break;
         case OptionProp::Time:
-          EXPECT_EQ(spec.kind, OptionKind::TimeEdit) << e.control;
+          EXPECT_EQ(entry.kind, OptionKind::TimeEdit) << e.control;
           break;
         case OptionProp::EditValue:
-          EXPECT_EQ(spec.kind, OptionKind::CheckList) << e.control;
+          EXPECT_EQ(entry.kind, OptionKind::CheckList) << e.control;
           break;
         case OptionProp::ItemIndex:
-          EXPECT_EQ(spec.kind, OptionKind::RadioGroup) << e.control;
+          EXPECT_EQ(entry.kind, OptionKind::RadioGroup) << e.control;
           break;
         case OptionProp::Height:
-          EXPECT_EQ(spec.kind, OptionKind::JobList) << e.control;
+          EXPECT_EQ(entry.kind, OptionKind::JobList) << e.control;
           break;
         case OptionProp::Lines:
-          EXPECT_EQ(spec.kind, OptionKind::Memo) << e.control;
+          EXPECT_EQ(entry.kind, OptionKind::Memo) << e.control;
           break;
       }
     }
