@@ -64,27 +64,27 @@ void Engine::MakeFileTargetDir(const std::string& folder) {
   // Files come folder by folder: a folder found or made for the previous file needs no
   // second look until the walk enters another folder.
   if (!folder.empty() && folder == madeFolder_) return;
-  if (!DirExistsW(folder)) {
-    dbg(app_, 182);
-    const bool log = CheckedOrGrayed("DirLog");
-    if (ForceDirsW(folder)) {
-      dbg(app_, 183);
-      ++Dirs.mdCount;
-      if (log) MemoAdd(Log().dxMemoDir, "MD -OK- " + folder);
-      madeFolder_ = folder;
-    } else {
-      dbg(app_, 184);
-      const std::string reason = LastSysErrorText();
-      ++app_.ErrorCountAll;
-      ++app_.ErrorCount;
-      if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + folder);
-      dbg(app_, 185);
-      FehlerOK(app_, "MD " + folder + kCRLF + reason);
-    }
-  } else {
-    madeFolder_ = folder;
-  }
+  if (DirExistsW(folder) || MakeTargetFolder(folder)) madeFolder_ = folder;
   dbg(app_, 186);
+}
+
+bool Engine::MakeTargetFolder(const std::string& folder) {
+  dbg(app_, 182);
+  const bool log = CheckedOrGrayed("DirLog");
+  if (ForceDirsW(folder)) {
+    dbg(app_, 183);
+    ++Dirs.mdCount;
+    if (log) MemoAdd(Log().dxMemoDir, "MD -OK- " + folder);
+    return true;
+  }
+  dbg(app_, 184);
+  const std::string reason = LastSysErrorText();
+  ++app_.ErrorCountAll;
+  ++app_.ErrorCount;
+  if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + folder);
+  dbg(app_, 185);
+  FehlerOK(app_, "MD " + folder + kCRLF + reason);
+  return false;
 }
 
 void Engine::DoCopyFile() {

@@ -164,20 +164,7 @@ void Engine::MakeEmptyTargetDir() {
   if (!Checked("OptEmptyFolderCopy") || NulTarget) return;
   const std::string path = Expand(CurTargetFolder);
   if (path.empty() || DirExistsW(path)) return;
-  dbg(app_, 182);
-  const bool log = CheckedOrGrayed("DirLog");
-  if (ForceDirsW(path)) {
-    dbg(app_, 183);
-    ++Dirs.mdCount;
-    if (log) MemoAdd(Log().dxMemoDir, "MD -OK- " + path);
-  } else {
-    dbg(app_, 184);
-    const std::string reason = LastSysErrorText();
-    ++app_.ErrorCount;
-    ++app_.ErrorCountAll;
-    if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + path);
-    FehlerOK(app_, "MD " + path + kCRLF + reason);
-  }
+  MakeTargetFolder(path);
   dbg(app_, 186);
 }
 

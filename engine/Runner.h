@@ -118,6 +118,8 @@ class Engine {
   bool CheckInclude(const std::string& folder);
   bool CheckExclude();
   void MakeEmptyTargetDir();
+  // Makes a target folder with its parents: counted and logged, a failure reported.
+  bool MakeTargetFolder(const std::string& folder);
   bool ChkDiskFree();
   bool ChkDiskFreeAll();
   // The stop test of the handlers: halt mark, a broken job (kvnBreak), a closed release
