@@ -65,10 +65,6 @@ bool IsNullTarget(std::string_view path) { return path == "/dev/null" || AnsiSam
 
 namespace {
 
-constexpr std::string_view kTempTag = ".kvtmp-";
-constexpr std::size_t kTempRandom = 6;
-constexpr std::size_t kMaxName = 255;
-
 void CopyTrace(const std::string& text) {
   // The old program wrote these lines to the debugger channel, which costs nothing
   // unless a debugger listens; here they go out only when the trace is asked for.
@@ -76,25 +72,6 @@ void CopyTrace(const std::string& text) {
 }
 
 std::string HandleText(int fd) { return std::to_string(static_cast<std::uint32_t>(fd)); }
-
-std::string TempTemplateFor(const std::string& target) {
-  std::string dir = ExtractFileDir(target);
-  if (dir.empty()) dir = ".";
-  std::string name = ExtractFileName(target);
-  const std::size_t extra = 1 + kTempTag.size() + kTempRandom;
-  if (name.size() + extra > kMaxName) name.resize(kMaxName - extra);
-  return JoinPath(dir, "." + name + std::string(kTempTag) + std::string(kTempRandom, 'X'));
-}
-
-mode_t CurrentUmask() {
-  // Read once: the program never changes it, and reading it means setting it twice.
-  static const mode_t mask = [] {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-  }();
-  return mask;
-}
 
 // Errors after which copy_file_range is simply not the way for this pair of files.
 bool KernelCopyUnsupported(int e) {
@@ -119,7 +96,7 @@ class TempFile {
   ~TempFile() { Discard(); }
 
   int Create(const std::string& target) {
-    const std::string tmpl = TempTemplateFor(target);
+    const std::string tmpl = TempFileTemplate(target);
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
@@ -230,15 +207,6 @@ int RemoveStaleIn(const std::string& folder, bool recursive, std::time_t cutoff)
 }
 
 }  // namespace
-
-bool IsTempFileName(std::string_view name) {
-  if (name.size() < 2 + kTempTag.size() + kTempRandom || name[0] != '.') return false;
-  for (const char c : name.substr(name.size() - kTempRandom)) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum) return false;
-  }
-  return name.substr(name.size() - kTempRandom - kTempTag.size(), kTempTag.size()) == kTempTag;
-}
 
 int RemoveStaleTempFiles(const std::string& folder, bool recursive, int minAgeSeconds) {
   return RemoveStaleIn(ExcludeTrailingPathDelimiter(folder), recursive,

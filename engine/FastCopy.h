@@ -4,10 +4,10 @@
 // files a copy writes before it renames them over the target, and the null target.
 //
 // A copy never writes under the target's name: it writes ".<name>.kvtmp-XXXXXX" in the
-// target's folder (created exclusively, the pattern platform/FileIo.h's WriteFileAtomic
-// uses as well), gives it time and attributes, flushes it and renames it over the
-// target. A run that was killed leaves at most such a file, which
-// RemoveStaleTempFiles clears away later.
+// target's folder (created exclusively, platform/FileIo.h's TempFileTemplate, which
+// WriteFileAtomic uses as well), gives it time and attributes, flushes it and renames
+// it over the target. A run that was killed leaves at most such a file
+// (IsTempFileName), which RemoveStaleTempFiles clears away later.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -41,10 +41,6 @@ CopyIo& SystemCopyIo();
 // The target that throws everything away ("NUL" as the old program wrote it, or
 // /dev/null): the source is read through with all progress events, nothing is written.
 bool IsNullTarget(std::string_view path);
-
-// ".<name>.kvtmp-" and six letters or digits: a temporary file of a copy or of an
-// atomic write.
-bool IsTempFileName(std::string_view name);
 
 // Removes the temporary files of interrupted copies in a folder (and its subfolders
 // when asked; links to folders are not followed) whose last change is at least

@@ -62,9 +62,7 @@ bool WriteAll(int fd, const char* buf, std::size_t size) {
 // (last-error pair set) on failure; nothing is left behind then.
 std::string CopyToTemp(int src, const struct stat& srcSt, const std::string& srcName,
                        const std::string& target) {
-  std::string dir = ExtractFileDir(target);
-  if (dir.empty()) dir = ".";
-  const std::string tmpl = JoinPath(dir, "." + ExtractFileName(target) + ".kvtmp-XXXXXX");
+  const std::string tmpl = TempFileTemplate(target);
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   Fd out(::mkostemp(name.data(), O_CLOEXEC));
@@ -99,16 +97,6 @@ std::string CopyToTemp(int src, const struct stat& srcSt, const std::string& src
   return tmp;
 }
 
-void SyncFolderOf(const std::string& path) {
-  std::string dir = ExtractFileDir(path);
-  if (dir.empty()) dir = ".";
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
 // Renames without replacing an existing entry.
 int RenameNoReplace(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -137,7 +125,7 @@ bool MoveAcrossDevices(const std::string& oldPath, const struct stat& oldSt,
       ::unlink(tmp.c_str());
       return FailWithErrno(e, newPath);
     }
-    SyncFolderOf(newPath);
+    (void)SyncParentFolder(newPath);
   } else {
     // Folders (and special files) are not moved between file systems.
     return FailWithErrno(EXDEV, oldPath);
@@ -183,7 +171,7 @@ bool CopyFileForced(const std::string& source, const std::string& target) {
     ::unlink(tmp.c_str());
     return FailWithErrno(e, target);
   }
-  SyncFolderOf(target);
+  (void)SyncParentFolder(target);
   return true;
 }
 

@@ -53,7 +53,48 @@ Status WriteAll(int fd, std::string_view bytes) {
   return Status::Ok();
 }
 
+constexpr std::string_view kTempTag = ".kvtmp-";
+constexpr std::size_t kTempRandom = 6;
+constexpr std::size_t kMaxName = 255;
+
 }  // namespace
+
+std::string TempFileTemplate(std::string_view path) {
+  std::string dir = ExtractFileDir(path);
+  if (dir.empty()) dir = ".";
+  std::string name = ExtractFileName(path);
+  const std::size_t extra = 1 + kTempTag.size() + kTempRandom;
+  if (name.size() + extra > kMaxName) name.resize(kMaxName - extra);
+  return JoinPath(dir, "." + name + std::string(kTempTag) + std::string(kTempRandom, 'X'));
+}
+
+bool IsTempFileName(std::string_view name) {
+  if (name.size() < 2 + kTempTag.size() + kTempRandom || name[0] != '.') return false;
+  for (const char c : name.substr(name.size() - kTempRandom)) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return name.substr(name.size() - kTempRandom - kTempTag.size(), kTempTag.size()) == kTempTag;
+}
+
+int SyncParentFolder(const std::string& path) {
+  std::string dir = ExtractFileDir(path);
+  if (dir.empty()) dir = ".";
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int r = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return r;
+}
+
+mode_t CurrentUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
 
 Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
   // A file reached through a symbolic link is replaced where it really lies; renaming
@@ -66,9 +107,7 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
       std::free(real);
     }
   }
-  std::string dir = ExtractFileDir(path);
-  if (dir.empty()) dir = ".";
-  std::string tmpl = JoinPath(dir, "." + ExtractFileName(path) + ".kvtmp-XXXXXX");
+  const std::string tmpl = TempFileTemplate(path);
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -85,9 +124,7 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
   if (::stat(path.c_str(), &old) == 0) {
     mode = old.st_mode & 07777;
   } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~CurrentUmask();
   }
   if (Status s = WriteAll(fd, bytes); !s) return fail(s);
   if (::fchmod(fd, mode) != 0) return fail(Status::FromErrno(errno));
@@ -102,11 +139,7 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
     ::unlink(tmp.c_str());
     return Status::FromErrno(e, path);
   }
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  (void)SyncParentFolder(path);
   return Status::Ok();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file reading and crash-safe writing. Paths are byte strings and are never
 // converted: a name that is not valid UTF-8 survives.
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,18 @@ Status ReadFileBytes(const std::string& path, std::string& out);
 // A crash or a full disk leaves the old file as it was. A path that is a symbolic link
 // to a file replaces the file the link points to; the link stays.
 Status WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// The mkostemp pattern of a new file beside path: ".<name>.kvtmp-XXXXXX" in the same
+// folder, the name cut so that the whole stays within the 255 bytes of a file name.
+std::string TempFileTemplate(std::string_view path);
+// ".<name>.kvtmp-" and six letters or digits: such a temporary file.
+bool IsTempFileName(std::string_view name);
+// Flushes the folder that holds path, so that a new or renamed entry is on disk; 0 or
+// the errno value.
+int SyncParentFolder(const std::string& path);
+// The file-mode creation mask, read once: reading it means setting it twice, and every
+// other thread would create files under the mask set in between.
+mode_t CurrentUmask();
 
 bool FileExists(const std::string& path);       // a regular file (links followed)
 bool DirectoryExists(const std::string& path);  // a folder (links followed)

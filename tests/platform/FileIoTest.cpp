@@ -54,6 +54,23 @@ TEST(FileIo, NonUtf8NamesSurvive) {
   EXPECT_EQ(ExtractFileName(p), "caf\xE9.txt");
 }
 
+TEST(FileIo, AtomicWriteOfTheLongestNameAndItsTemporaryName) {
+  test::TempDir dir;
+  const std::string name(255, 'n');
+  const std::string p = dir.Path(name);
+  ASSERT_TRUE(WriteFileAtomic(p, "x").ok());  // the temporary name is cut, not too long
+  ASSERT_TRUE(WriteFileAtomic(p, "y").ok());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Root()), {}), 1);
+
+  const std::string tmpl = TempFileTemplate(p);
+  EXPECT_EQ(ExtractFileDir(tmpl), dir.Root());
+  EXPECT_EQ(ExtractFileName(tmpl).size(), 255u);
+  EXPECT_EQ(TempFileTemplate("/d/a.txt"), "/d/.a.txt.kvtmp-XXXXXX");
+  EXPECT_EQ(TempFileTemplate("a.txt"), "./.a.txt.kvtmp-XXXXXX");
+  EXPECT_TRUE(IsTempFileName(".a.txt.kvtmp-Ab12Cd"));
+  EXPECT_TRUE(IsTempFileName(ExtractFileName(tmpl)));  // XXXXXX stands for what mkostemp puts there
+}
+
 TEST(FileIo, PathPieces) {
   EXPECT_EQ(ExtractFileDir("/a/b/c.kvc"), "/a/b");
   EXPECT_EQ(ExtractFileDir("/c.kvc"), "/");
