@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
-#include <sys/stat.h>
 
 #include "foundation/NumberFormat.h"
+#include "platform/FileIo.h"
 #include "platform/Folders.h"
 
 namespace kv {
@@ -84,11 +84,6 @@ bool AddMonths(int& year, int& month, int& day, std::int64_t months) {
 
 std::mutex g_tempMutex;
 std::int64_t g_lastTempMs = std::numeric_limits<std::int64_t>::min();
-
-bool PathExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // A time-stamped name in the temp folder that this process has not handed out before
 // and that does not exist yet: the stamp moves on by a millisecond until it is free.

@@ -5,21 +5,13 @@
 #include <unordered_map>
 
 #include "foundation/LastError.h"
+#include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "platform/Text.h"
 
 namespace kv {
 
 namespace {
-
-void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
-  if (from.empty()) return;
-  std::size_t p = 0;
-  while ((p = s.find(from, p)) != std::string::npos) {
-    s.replace(p, from.size(), to);
-    p += to.size();
-  }
-}
 
 // A line break inside a stored text would start a new line of the file and could open
 // a section of its own; it is stored as a blank.
@@ -70,7 +62,7 @@ bool IniSaveList(const CheckList& list, IniFile& ini, const std::string& suffix)
   std::unordered_map<std::string, std::size_t> seen;
   for (std::size_t i = 0; i < list.Items.size(); ++i) {
     std::string text = OneLine(list.Items[i].text);
-    ReplaceAll(text, "=", kIniEqualsEscape);
+    text = ReplaceEachText(text, "=", kIniEqualsEscape, true);
     std::string key = std::to_string(i) + text;
     const std::string value = std::to_string(static_cast<int>(list.Items[i].state));
     auto [it, inserted] = seen.emplace(AnsiLowerCase(key), sec.entries.size());
@@ -108,7 +100,7 @@ bool IniLoadList(CheckList& list, const IniFile& ini, const std::string& suffix)
     const std::string number = std::to_string(i);
     const std::size_t p = item.text.find(number);
     if (p != std::string::npos) item.text.erase(p, number.size());
-    ReplaceAll(item.text, kIniEqualsEscape, "=");
+    item.text = ReplaceEachText(item.text, kIniEqualsEscape, "=", true);
   }
   return true;
 }

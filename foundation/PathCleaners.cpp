@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "foundation/FileHelpers.h"
+#include "foundation/TextUtils.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -27,14 +28,6 @@ void RemoveAllNoCase(std::string& s, const std::string& part) {
   const std::string p = AnsiLowerCase(part);
   std::size_t pos;
   while ((pos = AnsiLowerCase(s).find(p)) != std::string::npos) s.erase(pos, p.size());
-}
-
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-  std::size_t pos = 0;
-  while ((pos = s.find(from, pos)) != std::string::npos) {
-    s.replace(pos, from.size(), to);
-    pos += to.size();
-  }
 }
 
 }  // namespace
@@ -65,9 +58,9 @@ std::string SafeSubPath(const std::string& path) {
   s = std::move(noQuotes);
   for (bool again = true; again;) {
     const std::string before = s;
-    ReplaceAll(s, "/ ", "/");
-    ReplaceAll(s, " /", "/");
-    ReplaceAll(s, "//", "/");
+    s = ReplaceEachText(s, "/ ", "/", true);
+    s = ReplaceEachText(s, " /", "/", true);
+    s = ReplaceEachText(s, "//", "/", true);
     again = s != before;
   }
   // "." and ".." would lead out of the folder the name is meant for.
