@@ -21,11 +21,6 @@ constexpr std::string_view kMark = "\x03\x03";
 
 bool Has(std::string_view name, std::string_view text) { return ContainsText(name, text, false); }
 
-std::string FileNamePart(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::string FolderPart(std::string_view path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {};
@@ -151,7 +146,7 @@ class Expansion {
   }
   bool NestedNamesAllowed() const { return depth_ == 0; }
 
-  std::string JobFileBase() const { return WithoutExtension(FileNamePart(s_.JobFileName())); }
+  std::string JobFileBase() const { return WithoutExtension(ExtractFileName(s_.JobFileName())); }
 
   // "//host/share" of a network path, "C:" of an old Windows path; local paths have
   // none (the root, without its trailing "/").
@@ -167,7 +162,7 @@ class Expansion {
     return IncludeTrailingPathDelimiter(Text(folderOption)) + Text("AktDatei");
   }
   std::string CurrentFileName() const {
-    std::string name = FileNamePart(Text("AktDatei"));
+    std::string name = ExtractFileName(Text("AktDatei"));
     std::string ext = ExtensionOf(name);
     if (!ext.empty()) {
       std::size_t at = name.find(ext);
@@ -176,7 +171,7 @@ class Expansion {
     return name;
   }
   std::string CurrentFileExt() const {
-    std::string ext = ExtensionOf(FileNamePart(Text("AktDatei")));
+    std::string ext = ExtensionOf(ExtractFileName(Text("AktDatei")));
     return ext.empty() ? "_" : ext;
   }
 
@@ -234,7 +229,7 @@ class Expansion {
     if (Has("%auf", t)) {
       Put(t, "%auftraglaufwerk%", [&] { return JobFileDrive(); });
       Put(t, "%auftragordner%", [&] { return FolderPart(s_.JobFileName()); });
-      Put(t, "%auftragdateiname%", [&] { return FileNamePart(s_.JobFileName()); });
+      Put(t, "%auftragdateiname%", [&] { return ExtractFileName(s_.JobFileName()); });
       Put(t, "%auftragname%", [&] { return JobFileBase(); });
       Put(t, "%auftragstempel%", [&] { return JobFileBase() + "_" + FileStampText(Now()); });
       Put(t, "%auftragdatum%", [&] { return JobFileBase() + "_" + FileDateText(Now()); });
@@ -291,10 +286,10 @@ class Expansion {
       }
     }
     if (Has("%xMAD", t)) {
-      Put(t, "%xMAD%", [&] { return FileNamePart(Text("XMAD")); });
+      Put(t, "%xMAD%", [&] { return ExtractFileName(Text("XMAD")); });
       for (int i = 1; i <= 5; ++i) {
         std::string n = "XMAD" + std::to_string(i);
-        Put(t, "%" + n + "%", [&] { return FileNamePart(Text(n)); });
+        Put(t, "%" + n + "%", [&] { return ExtractFileName(Text(n)); });
       }
     }
     // 15 network address and free memory

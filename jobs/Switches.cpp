@@ -9,6 +9,7 @@
 #include "jobs/OptionDefaults.h"
 #include "jobs/OptionString.h"
 #include "platform/DateTime.h"
+#include "platform/FileIo.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -26,11 +27,6 @@ std::string NumberText(const std::string& value) { return Trim(value); }
 std::string FolderPart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FilePart(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void ApplyPreset(AppState& app, std::string_view options) {
@@ -128,7 +124,7 @@ void SwitchToFolder(std::string_view s, std::string_view options, Option& edit) 
 }
 
 void SwitchToFileName(std::string_view s, std::string_view options, Option& edit) {
-  if (SwitchOccurs(s, options)) edit.SetText(FilePart(SwitchValueText(s, options)));
+  if (SwitchOccurs(s, options)) edit.SetText(ExtractFileName(SwitchValueText(s, options)));
 }
 
 void SwitchToText(std::string_view s, std::string_view options, std::string& variable) {
