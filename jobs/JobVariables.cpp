@@ -27,17 +27,6 @@ std::string FolderPart(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-// The extension with its dot, from the last "." of the file name; empty without one.
-std::string ExtensionOf(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
-}
-
-std::string WithoutExtension(std::string_view name) {
-  std::size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
-}
-
 // ---- path facts (server, share, label) -------------------------------------------
 
 std::string DefaultPathHost(std::string_view path) {
@@ -146,7 +135,7 @@ class Expansion {
   }
   bool NestedNamesAllowed() const { return depth_ == 0; }
 
-  std::string JobFileBase() const { return WithoutExtension(ExtractFileName(s_.JobFileName())); }
+  std::string JobFileBase() const { return ChangeFileExt(ExtractFileName(s_.JobFileName()), ""); }
 
   // "//host/share" of a network path, "C:" of an old Windows path; local paths have
   // none (the root, without its trailing "/").
@@ -163,7 +152,7 @@ class Expansion {
   }
   std::string CurrentFileName() const {
     std::string name = ExtractFileName(Text("AktDatei"));
-    std::string ext = ExtensionOf(name);
+    std::string ext = ExtractFileExt(name);
     if (!ext.empty()) {
       std::size_t at = name.find(ext);
       name.erase(at, ext.size());
@@ -171,7 +160,7 @@ class Expansion {
     return name;
   }
   std::string CurrentFileExt() const {
-    std::string ext = ExtensionOf(ExtractFileName(Text("AktDatei")));
+    std::string ext = ExtractFileExt(Text("AktDatei"));
     return ext.empty() ? "_" : ext;
   }
 
