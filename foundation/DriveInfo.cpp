@@ -15,6 +15,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
 #include "foundation/ShareReachability.h"
+#include "platform/FileIo.h"
 #include "platform/MountTable.h"
 #include "platform/Text.h"
 
@@ -40,8 +41,7 @@ std::string ExistingAncestor(const std::string& path) {
     if (::stat(p.c_str(), &st) == 0) return p;
     if (p == "/") return {};
     while (p.size() > 1 && p.back() == '/') p.pop_back();
-    const std::size_t slash = p.rfind('/');
-    p = slash == 0 ? "/" : p.substr(0, slash);
+    p = ExtractFileDir(p);
   }
   return {};
 }
@@ -54,14 +54,12 @@ std::string MountPointOf(const std::string& existing) {
   struct stat st {};
   if (::stat(p.c_str(), &st) != 0) return {};
   if (!S_ISDIR(st.st_mode)) {
-    const std::size_t slash = p.rfind('/');
-    p = slash == 0 ? "/" : p.substr(0, slash);
+    p = ExtractFileDir(p);
     if (::stat(p.c_str(), &st) != 0) return {};
   }
   const dev_t dev = st.st_dev;
   while (p != "/") {
-    const std::size_t slash = p.rfind('/');
-    const std::string parent = slash == 0 ? "/" : p.substr(0, slash);
+    const std::string parent = ExtractFileDir(p);
     struct stat ps {};
     if (::stat(parent.c_str(), &ps) != 0 || ps.st_dev != dev || ps.st_ino == st.st_ino) break;
     p = parent;
