@@ -58,6 +58,16 @@ bool HasJobSections(const IniFile& ini) {
 
 bool CopyToBackup(const std::string& file, const std::string& target) { return CopyFileForced(file, target); }
 
+// The temporary job file made at start is deleted at exit. Once another file became the
+// job file (open, save as), that file is the user's and must survive the exit; the
+// abandoned temporary file goes at once. A new job file lies in the temporary folder
+// too and stays temporary.
+void LeaveTempJobFile(AppState& app, const std::string& previous, bool stillTemporary) {
+  if (!app.TempJobFile) return;
+  app.TempJobFile = stillTemporary;
+  if (previous != app.Session.JobFileName() && FileExists(previous)) DeleteFileForced(previous);
+}
+
 }  // namespace
 
 std::string BackupCopyFolder(const std::string& jobFile) { return JoinPath(ExtractFileDir(jobFile), "kvc.sik"); }
@@ -152,7 +162,9 @@ Status OpenJobFile(AppState& app, const std::string& name) {
 
   OptionsClear(s, true);
   EditClear(s, true);
+  const std::string previous = s.JobFileName();
   s.SetJobFileName(name);
+  LeaveTempJobFile(app, previous, false);
   s.JobList.ItemIndex = -1;
   s.JobSection = "job0";
   Status load = RestoreForm(s);
@@ -201,11 +213,15 @@ Status A_UnterExecute(AppState& app) {
           struct stat info {};
           if (::stat(name.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0)
             ::chmod(name.c_str(), (info.st_mode & 07777) | S_IWUSR);
+          const std::string previous = s.JobFileName();
           s.SetJobFileName(name);
           s.HasChanged = true;
           result = SaveForm(s, "A_unterexecute");
           if (!result)
             ReportCommandError(app, "Datei " + name + " konnte nicht gesichert werden," + kBreak + SysErrorText(result));
+          // Without the save the temporary file may hold what the new one lacks.
+          if (result) LeaveTempJobFile(app, previous, false);
+          else app.TempJobFile = false;
         } else {
           result = Status::Error(EIO, "Datei " + name + " konnte nicht gesichert werden");
           ReportCommandError(app, result.text);
@@ -226,7 +242,9 @@ Status A_NeuExecute(AppState& app) {
   JobSession& s = app.Session;
   Status st;
   try {
+    const std::string previous = s.JobFileName();
     s.SetJobFileName(NewJobFileName());
+    LeaveTempJobFile(app, previous, true);
     EditClear(s, true);
     s.Opt("AuftragInfo").SetLines(StringList());
     OptionsClear(s, true);
