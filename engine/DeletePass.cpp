@@ -3,6 +3,8 @@
 // Sync tab's rows of a test run.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "engine/CopyPass.h"
 #include "engine/MemoText.h"
 #include "foundation/FileHelpers.h"
@@ -13,6 +15,19 @@
 #include "platform/Text.h"
 
 namespace kv {
+
+namespace {
+
+// Whether a file is missing can only be told when looking for it fails with "no such
+// entry"; any other failure (no permission on its folder, a link loop) leaves it open,
+// with errno kept for the error text.
+bool CounterpartUnknown(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return false;
+  return errno != ENOENT && errno != ENOTDIR;
+}
+
+}  // namespace
 
 void Engine::SyncListAdd(const std::string& walked, const std::string& counterpart, const std::string& name,
                          Currency counterpartSize, Currency walkedSize, const std::string& counterpartDate,
@@ -63,6 +78,8 @@ void Engine::DoDelFile() {
   if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
 
   int decision = 0;
+  int unknown = 0;  // errno of a counterpart that could not be looked at
+  std::string counterpart;
   if (FolderExcluded) {
     decision = 0;
   } else if (PassMode == 5) {
@@ -70,16 +87,30 @@ void Engine::DoDelFile() {
     if (decision > 0) decision = ChkOptionsAtr(d, walked, SourceAttrMask) ? 1 : 0;
     if (decision > 0) decision = ChkOverwriteAtr(&d) ? 1 : 0;
   } else {
-    const std::string counterpart = CurTargetFolder + d.Name;
+    counterpart = CurTargetFolder + d.Name;
     if (CheckedOrGrayed("OptArchivBit") && !FullBackupDay(*this))
       decision = 1;
     else if (FilePresent(counterpart) || FileExistsW(counterpart))
       decision = 0;
+    else if (CounterpartUnknown(counterpart))
+      unknown = errno;  // a folder of the source that cannot be read is not an empty one
     else
       decision = ChkOverwriteAtr(&d) ? 1 : 0;
   }
   File.FileVerdict = decision;
   const Currency size = FindDataSizeKB(d);
+
+  if (unknown != 0) {
+    errno = unknown;
+    const std::string reason = LastSysErrorText();
+    FehlerOK(app_, "Löschen " + walked + kCRLF + "Gegenstück nicht prüfbar, nicht gelöscht: " + counterpart + kCRLF +
+                       reason);
+    ++app_.ErrorCountAll;
+    ++app_.ErrorCount;
+    app_.ErrorSize += size;
+    Anzeige("DoDelFile");
+    return;
+  }
 
   if (decision < 1) {
     if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));

@@ -457,6 +457,54 @@ TEST_F(CopyActionTest, VanishedSourceRootDeletesNothing) {
   EXPECT_EQ(engine.Files.DoitCount, 1);  // the walk stopped at its first deletion
 }
 
+// A source folder that cannot be looked into is not an empty one: the target files
+// whose counterparts cannot be checked stay, and each counts as an error.
+TEST_F(CopyActionTest, MirrorKeepsFilesWhoseSourceCannotBeChecked) {
+  struct Case {
+    const char* name;
+    bool needsNonRoot;
+    void (*block)(const std::string& srcSub);
+    const char* errnoText;
+  };
+  const Case cases[] = {
+      {"folder without permission", true, [](const std::string& f) { ASSERT_EQ(::chmod(f.c_str(), 0), 0); },
+       "Systemfehler:13"},
+      {"link loop in place of the folder", false,
+       [](const std::string& f) {
+         ASSERT_EQ(::rename(f.c_str(), (f + ".moved").c_str()), 0);
+         ASSERT_EQ(::symlink("sub", f.c_str()), 0);
+       },
+       "Systemfehler:40"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsNonRoot && ::geteuid() == 0) continue;  // root reads every folder
+    const std::string base = "case" + std::to_string(n++) + "/";
+    auto P = [&](const std::string& rel) { return tmp.Path(base + rel); };
+    Set("SuchPfad", P("src"));
+    Set("ZielPfad", P("dst"));
+    Check("OptAbgleich");
+    Make(base + "src/sub/kept.txt", "k", t0);
+    Make(base + "dst/sub/kept.txt", "old", t1);
+    Make(base + "dst/gone.txt", "g", t0);
+    c.block(P("src/sub"));
+    app.Log.dxMemoErr.Clear();
+    app.ErrorCount = 0;
+    engine.Files = {};
+    engine.Run(0);
+    engine.Run(2);
+    ::chmod(P("src/sub").c_str(), 0755);
+    EXPECT_EQ(ReadFile(P("dst/sub/kept.txt")), "old");
+    EXPECT_FALSE(PathExists(P("dst/gone.txt")));
+    EXPECT_EQ(engine.Files.DelCount, 1);
+    EXPECT_EQ(app.ErrorCount, 1);
+    EXPECT_TRUE(HasPart(Errors(), "Gegenstück nicht prüfbar, nicht gelöscht: " + P("src/sub/kept.txt")))
+        << Errors().Text();
+    EXPECT_TRUE(HasPart(Errors(), c.errnoText)) << Errors().Text();
+  }
+}
+
 TEST_F(CopyActionTest, UserLimit) {
   Check("OptZielMax");
   Opt("ZielMax").SetValue(0);
