@@ -94,6 +94,8 @@ Status WriteEntry(const Option& o, const StorageEntry& e, IniFile& ini, const st
         std::string sealed;
         if (Status s = ProtectPassword(o.Text(), sealed); !s) return s;
         ini.WriteString(section, key, sealed);
+      } else if (o.IsPassword() && !o.UnreadableSealed().empty()) {
+        ini.WriteString(section, key, o.UnreadableSealed());
       } else {
         ini.WriteString(section, key, Guarded(OneLine(o.Text())));
       }
@@ -146,6 +148,7 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
     return;
   }
   const std::string key = e.key();
+  if (e.prop == OptionProp::Text && o.IsPassword()) o.KeepUnreadableSealed({});
   if (!ini.ValueExists(section, key)) return;
   const std::string v = ini.ReadString(section, key, "");
   long long n = 0;
@@ -169,6 +172,7 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
         } else {
           // Never the value itself: only which field could not be read.
           DebugTrace(" RestoreForm Passwort " + o.Name() + " nicht lesbar: " + s.text);
+          if (IsProtectedPassword(Unquote(v))) o.KeepUnreadableSealed(Unquote(v));
         }
       } else {
         o.SetText(Unquote(v));

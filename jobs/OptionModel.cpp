@@ -181,6 +181,7 @@ std::string Option::Text() const {
 }
 
 void Option::SetText(std::string text) {
+  unreadableSealed_.clear();
   if (Kind() == OptionKind::Memo) {
     StringList l;
     l.SetText(text);

@@ -59,6 +59,10 @@ class Option {
   std::string Text() const;
   void SetText(std::string text);
   bool IsPassword() const { return spec_->password; }
+  // A stored protected password that this user's key cannot open: kept as it was
+  // stored, so that a save writes it back rather than an empty field. SetText drops it.
+  const std::string& UnreadableSealed() const { return unreadableSealed_; }
+  void KeepUnreadableSealed(std::string sealed) { unreadableSealed_ = std::move(sealed); }
   char PasswordChar() const { return spec_->passwordChar ? spec_->passwordChar : '*'; }
 
   // Spin edit (also the job list's height).
@@ -133,6 +137,7 @@ class Option {
   class OptionModel* model_ = nullptr;
   CheckState state_ = CheckState::Unchecked;
   std::string text_;
+  std::string unreadableSealed_;
   long long value_ = 0;
   TDateTime date_ = kNoDate;
   TDateTime time_ = 0.0;

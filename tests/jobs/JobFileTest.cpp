@@ -287,6 +287,45 @@ TEST_F(JobFile, ProtectedPasswordOfAnotherKeyLeavesTheFieldAndNoTrace) {
   EXPECT_EQ(trace.find(sealed), std::string::npos);
 }
 
+// A protected password that this user's key cannot open (a job file from another user
+// or a lost key file) must not be wiped by the save that every start makes.
+TEST_F(JobFile, UnreadableProtectedPasswordSurvivesASave) {
+  std::string sealed;
+  ASSERT_TRUE(ProtectPassword("Fremd-Pw", sealed));
+  SetPasswordKeyFileForTesting(dir + "/other.key");
+  Write("[JobList]\r\n0A=1\r\n1B=1\r\n[job0]\r\nsqlPass_Text=" + sealed + "\r\n[job1]\r\nFormVersion=0\r\n"
+        "[common]\r\nXAQP_Text=" + sealed + "\r\n");
+  struct Case {
+    const char* what;
+    const char* newText;  // nullptr: the field is left alone
+    bool keepsSealed;
+  };
+  for (const Case& c : {Case{"untouched", nullptr, true}, Case{"overwritten", "Neu-Pw", false}}) {
+    SCOPED_TRACE(c.what);
+    JobSession s;
+    Open(s);
+    EXPECT_EQ(s.Opt("sqlPass").Text(), "");
+    if (c.newText) s.Opt("sqlPass").SetText(c.newText);
+    s.HasChanged = true;
+    ASSERT_TRUE(SaveForm(s, "test"));
+    IniFile ini = Ini();
+    EXPECT_EQ(ini.ReadString("common", "XAQP_Text", ""), sealed);
+    const std::string stored = ini.ReadString("job0", "sqlPass_Text", "");
+    if (c.keepsSealed) {
+      EXPECT_EQ(stored, sealed);
+    } else {
+      std::string plain;
+      ASSERT_TRUE(UnprotectPassword(stored, plain));
+      EXPECT_EQ(plain, c.newText);
+    }
+    // Another job without the entry does not inherit the kept value.
+    ASSERT_TRUE(LoadJob(s, 1));
+    s.HasChanged = true;
+    ASSERT_TRUE(SaveForm(s, "test"));
+    EXPECT_EQ(Ini().ReadString("job1", "sqlPass_Text", "x"), "");
+  }
+}
+
 TEST_F(JobFile, BadInputLoadsAndUnknownSectionsSurvive) {
   std::string garbage = "[Fremd]\r\nunknown=1\r\n\r\n[JobList]\r\n0A=1\r\n\r\n[job0]\r\nFormVersion=0\r\n"
                         "BisDatum_Date=kein Datum\r\nVonZeit_Time=0,5\r\nJobWochentag_EditValue=abc\r\n"
