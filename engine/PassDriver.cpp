@@ -296,6 +296,15 @@ bool Engine::RootsOverlap(int mode) {
     Report("Quell- und Zielordner überschneiden sich" + kCRLF + "  " + walked + kCRLF + "  " + p.other);
     return true;
   }
+  // The mirror of the version folder deletes what the source lacks: a version folder
+  // that is or holds the job's target would take the target's own files with it.
+  if (mode == 7 && !nul) {
+    const std::string target = Expand(Text("ZielPfad"));
+    if (!Trim(target).empty() && kv::RootsOverlap(walked, target)) {
+      Report("Ziel-, Archiv- oder Versionsordner überschneiden sich" + kCRLF + "  " + target + kCRLF + "  " + walked);
+      return true;
+    }
+  }
   // The written trees among themselves: an archive or version folder inside the target
   // would be mirrored away with it, and archive and version copies into one folder
   // would overwrite each other. The two archive folders are alternatives of one file's

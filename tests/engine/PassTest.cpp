@@ -9,6 +9,7 @@
 #include "foundation/NumberFormat.h"
 #include "foundation/PathParts.h"
 #include "jobs/ErrorReport.h"
+#include "platform/FileIo.h"
 
 namespace kv::test {
 namespace {
@@ -169,6 +170,21 @@ TEST_F(PassTest, OverlappingRootsAreRefusedForEveryWritingPass) {
   app.Log.dxMemoErr.Clear();
   engine.JobRun();
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Quell- und Zielordner überschneiden sich"));
+  // The mirror of a version folder that is the target, or holds it, deletes nothing of it.
+  for (const char* version : {"dst", "."}) {
+    SetUp();
+    Make("dst/only-in-target.txt", "t", Now());
+    Check("OptVersion");
+    Check("OptVersAbgleich");
+    Set("VersionPfad", tmp.Path(version));
+    app.Log.dxMemoErr.Clear();
+    engine.Files = FileCounters{};
+    engine.Run(0);
+    engine.Run(7);
+    EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "ordner überschneiden sich")) << version;
+    EXPECT_TRUE(PathExists(tmp.Path("dst/only-in-target.txt"))) << version;
+    EXPECT_EQ(engine.Files.DelCount, 0) << version;
+  }
 }
 
 TEST_F(PassTest, RootsAndSuffixes) {
