@@ -72,6 +72,16 @@ bool OpFail(const std::string& message, int code = EINVAL) {
 
 bool OpFail(const Status& s) { return OpFail(s.text, s.code); }
 
+// A read-only file is not rewritten: writing it in place would be refused, and the
+// rename of the atomic write must not pass over the user's protection.
+bool RefuseReadOnly(const std::string& fileName) {
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) != 0)
+    return false;
+  OpFail(Status::FromErrno(EACCES, fileName));
+  return true;
+}
+
 // The backup holds the file's bytes exactly as they were read.
 bool WriteBackup(const std::string& fileName, const std::string& backupFileName,
                  const TextFile& f) {
@@ -116,6 +126,7 @@ bool FileReplaceText(const std::string& fileName, const std::string& backupFileN
     TextFile f;
     if (Status s = ReadTextFile(fileName, f); !s) return OpFail(s);
     if (f.lines.Empty()) return OpFail("Textdatei ist leer");
+    if (RefuseReadOnly(fileName)) return false;
     if (!WriteBackup(fileName, backupFileName, f)) return false;
     int count = 0;
     const std::string replaced =
@@ -140,6 +151,7 @@ bool FileRemoveDuplicateLines(const std::string& fileName, const std::string& ba
   try {
     TextFile f;
     if (Status s = ReadTextFile(fileName, f); !s) return OpFail(s);
+    if (RefuseReadOnly(fileName)) return false;
     if (!WriteBackup(fileName, backupFileName, f)) return false;
     // A line goes when the same line stands earlier: only the first of each stays.
     std::unordered_map<std::string, int> first;

@@ -124,6 +124,36 @@ TEST_F(FileText, ReplaceTextFailures) {
   EXPECT_EQ(Read(file), "abc");
 }
 
+// A read-only file stays as it is, and no backup is made of a change that cannot happen.
+TEST_F(FileText, ReadOnlyFileIsNotRewritten) {
+  const struct {
+    const char* name;
+    bool (*run)(const std::string& file, const std::string& backup);
+  } cases[] = {
+      {"replace",
+       [](const std::string& f, const std::string& b) {
+         return FileReplaceText(f, b, "a", rfReplaceAll, "x");
+       }},
+      {"duplicates",
+       [](const std::string& f, const std::string& b) {
+         return FileRemoveDuplicateLines(f, b, true, nullptr);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(file, "a\na\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_FALSE(c.run(file, dir.Path("t.bak")));
+    EXPECT_EQ(FileOpCount, 0);
+    EXPECT_NE(FileOpMessage.find(file), std::string::npos);
+    EXPECT_EQ(Read(file), "a\na\n");
+    EXPECT_FALSE(PathExists(dir.Path("t.bak")));
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    EXPECT_TRUE(c.run(file, ""));
+    EXPECT_EQ(Read(file), c.name[0] == 'r' ? "x\r\nx\r\n" : "a\r\n");
+  }
+}
+
 TEST_F(FileText, ReplaceTextKeepsEncodingAndBackup) {
   Write(file, "Gr\xFC\xDF" "e\n");
   ASSERT_TRUE(FileReplaceText(file, dir.Path("t.bak"), "ü", rfReplaceAll, "ö"));
