@@ -277,12 +277,14 @@ bool Engine::RootsOverlap(int mode) {
     bool active;
   };
   const bool nul = NulTarget || IsNullTarget(Trim(TargetRoot));
-  const Pair pairs[] = {{Expand(TargetRoot), !nul},
+  // Deleting by filter works on the target alone; it needs no source folder.
+  const bool noCounterpart = mode == 5 && Trim(Expand(TargetRoot)).empty();
+  const Pair pairs[] = {{Expand(TargetRoot), !nul && !noCounterpart},
                         {Expand(ArchiveRoot), Checked("OptArchiv") && mode != 4},
                         {Expand(Archive2Root), Checked("OptArchiv2") && mode != 4},
                         {Expand(VersionRoot), Checked("OptVersion") && mode != 7}};
   // An empty root would make every path of the pass a path below the file-system root.
-  if (Trim(walked).empty() || (!nul && Trim(pairs[0].other).empty())) {
+  if (Trim(walked).empty() || (pairs[0].active && Trim(pairs[0].other).empty())) {
     Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + walked + kCRLF + "  " + pairs[0].other);
     return true;
   }

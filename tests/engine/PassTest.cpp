@@ -120,6 +120,38 @@ TEST_F(PassTest, QZCheckReportsAndCreates) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Quell-LW-Label:BACKUP-7 <> "));
 }
 
+TEST_F(PassTest, DeleteByFilterNeedsNoSourceFolder) {
+  // The source field plays no part in deleting by filter: empty or set, the same
+  // target files go; only an empty target is refused.
+  struct Case {
+    std::string source;
+    std::string target;
+    bool deletes;
+  };
+  const Case cases[] = {
+      {"", "dst", true},
+      {"src", "dst", true},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Make("dst/a.tmp", "a", Now());
+    Make("dst/sub/c.tmp", "c", Now());
+    Make("dst/b.txt", "b", Now());
+    Set("SuchDatei", "*.tmp");
+    Set("SuchPfad", c.source.empty() ? "" : tmp.Path(c.source));
+    Set("ZielPfad", c.target.empty() ? "" : tmp.Path(c.target));
+    app.Log.dxMemoErr.Clear();
+    engine.Run(0);
+    engine.Run(5);
+    const std::string label = "source '" + c.source + "' target '" + c.target + "'";
+    EXPECT_EQ(FileExistsW(tmp.Path("dst/a.tmp")), !c.deletes) << label;
+    EXPECT_EQ(FileExistsW(tmp.Path("dst/sub/c.tmp")), !c.deletes) << label;
+    EXPECT_TRUE(FileExistsW(tmp.Path("dst/b.txt"))) << label;
+    EXPECT_EQ(HasPart(app.Log.dxMemoErr, "Quell- oder Zielordner ist nicht angegeben"), !c.deletes) << label;
+  }
+}
+
 TEST_F(PassTest, DeleteModeReportsAMissingTarget) {
   Check("OptDelete");
   Set("ZielPfad", tmp.Path("dst/none"));
