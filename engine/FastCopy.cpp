@@ -168,6 +168,10 @@ bool SameContentState(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+std::int64_t MtimeNs(const struct stat& st) {
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
 int SyncFolderOf(CopyIo& io, const std::string& path) {
   std::string dir = ExtractFileDir(path);
   if (dir.empty()) dir = ".";
@@ -248,6 +252,13 @@ int TFileScan::CommitCopies() {
     if (fd >= 0) ::close(fd);
     (ok ? synced : failedDevs).push_back(p.dev);
   }
+  auto changedSince = [](const PendingCopy& p) {
+    struct stat st {};
+    if (::stat(p.target.c_str(), &st) != 0) return false;
+    return !p.existed || static_cast<std::uint64_t>(st.st_dev) != p.oldDev ||
+           static_cast<std::uint64_t>(st.st_ino) != p.oldIno || static_cast<std::int64_t>(st.st_size) != p.oldSize ||
+           MtimeNs(st) != p.oldMtimeNs;
+  };
   int failed = 0;
   for (const PendingCopy& p : batch) {
     int e = 0;
@@ -260,11 +271,16 @@ int TFileScan::CommitCopies() {
         ::close(fd);
       }
     }
-    if (e == 0 && io_->Rename(p.temp, p.target) != 0) e = errno;
-    if (e == 0) continue;
+    // A target written by someone else since it was compared is newer than this copy:
+    // it stays (one that was removed meanwhile loses nothing by the copy).
+    const bool changed = e == 0 && changedSince(p);
+    if (!changed && e == 0 && io_->Rename(p.temp, p.target) != 0) e = errno;
+    if (!changed && e == 0) continue;
     ::unlink(p.temp.c_str());
     ++failed;
-    if (OnCommitFailed) OnCommitFailed(p.target, SysErrorText(e));
+    if (OnCommitFailed)
+      OnCommitFailed(p.target, changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target
+                                       : SysErrorText(e));
   }
   return failed;
 }
@@ -598,7 +614,15 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   if (DeferCommit && kind == CopyKind::Copy) {
     for (Output& o : outs) {
       if (o.null) continue;
-      pending_.push_back({o.tmp.Release(), o.path, o.dev});
+      PendingCopy p{o.tmp.Release(), o.path, o.dev};
+      if (o.existed) {
+        p.existed = true;
+        p.oldDev = static_cast<std::uint64_t>(o.old.st_dev);
+        p.oldIno = static_cast<std::uint64_t>(o.old.st_ino);
+        p.oldSize = static_cast<std::int64_t>(o.old.st_size);
+        p.oldMtimeNs = MtimeNs(o.old);
+      }
+      pending_.push_back(std::move(p));
       pendingBytes_ += size;
     }
     if (static_cast<int>(pending_.size()) >= CommitBatchFiles || pendingBytes_ >= CommitBatchBytes)

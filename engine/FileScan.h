@@ -177,6 +177,10 @@ class TFileScan {
   struct PendingCopy {
     std::string temp, target;
     std::uint64_t dev = 0;
+    // The target as the copy found it; a batch replaces it only while it is still so.
+    bool existed = false;
+    std::uint64_t oldDev = 0, oldIno = 0;
+    std::int64_t oldSize = 0, oldMtimeNs = 0;
   };
   std::vector<PendingCopy> pending_;
   std::int64_t pendingBytes_ = 0;

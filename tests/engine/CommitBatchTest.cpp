@@ -75,6 +75,49 @@ TEST_F(CommitBatch, AFailedFlushMakesNothingFinal) {
   EXPECT_EQ(failures[0].rfind(P("dst/a") + " | Systemfehler: 5 ", 0), 0u) << failures[0];
 }
 
+TEST_F(CommitBatch, ATargetWrittenMeanwhileIsNotReplaced) {
+  // Between the copy and the end of its batch someone else writes the target: that
+  // newer file stays and the copy is reported; an untouched or removed target is
+  // replaced as usual.
+  struct Case {
+    const char* name;
+    const char* oldTarget;  // nullptr: no target before the copy
+    const char* meanwhile;  // nullptr: untouched; "": removed
+    bool replaced;
+  };
+  const Case cases[] = {
+      {"untouched", "old", nullptr, true},
+      {"rewritten", "old", "edited by hand", false},
+      {"same size", "old", "new", false},
+      {"removed", "old", "", true},
+      {"appeared", nullptr, "made meanwhile", false},
+  };
+  tmp.MakeDir("src");
+  tmp.MakeDir("dst");
+  for (const Case& c : cases) {
+    WriteFile(P("src/") + c.name, std::string("copy of ") + c.name);
+    if (c.oldTarget) {
+      WriteFile(P("dst/") + c.name, c.oldTarget);
+      SetMtime(P("dst/") + c.name, 2020, 1, 1, 10, 0, 0);
+    }
+    ASSERT_TRUE(Copy(c.name)) << c.name;
+    if (c.meanwhile && *c.meanwhile) WriteFile(P("dst/") + c.name, c.meanwhile);
+    if (c.meanwhile && !*c.meanwhile) {
+      ASSERT_EQ(::unlink((P("dst/") + c.name).c_str()), 0);
+    }
+  }
+  EXPECT_EQ(scan.CommitCopies(), 3);
+  for (const Case& c : cases) {
+    const std::string expected = c.replaced ? std::string("copy of ") + c.name : std::string(c.meanwhile);
+    EXPECT_EQ(ReadFile(P("dst/") + c.name), expected) << c.name;
+  }
+  EXPECT_EQ(SortedNames(P("dst")).size(), std::size(cases));  // no temporary file left
+  ASSERT_EQ(failures.size(), 3u);
+  EXPECT_NE(failures[0].find("Die Zieldatei wurde während des Kopierens geändert: " + P("dst/rewritten")),
+            std::string::npos)
+      << failures[0];
+}
+
 TEST_F(CommitBatch, PendingCopiesBecomeFinalWhenTheCopierGoes) {
   tmp.MakeDir("src");
   tmp.MakeDir("dst");
