@@ -120,19 +120,10 @@ int GetDosAttributes(const std::string& path, Status* err) {
   return Combine(ExtractFileName(ExcludeTrailingPathDelimiter(path)), FromStat(st), ReadStored(path));
 }
 
-Status SetDosAttributes(const std::string& path, int attrs) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return Status::FromErrno(errno, path);
-  mode_t mode = st.st_mode & 07777;
-  if (attrs & faReadOnly) {
-    mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
-  } else {
-    mode |= S_IWUSR;
-  }
-  if (mode != (st.st_mode & 07777) && ::chmod(path.c_str(), mode) != 0)
-    return Status::FromErrno(errno, path);
+namespace {
 
-  const int keep = attrs & (faHidden | faSysFile | faArchive);
+// Stores hidden, system and archive; the file must be writable for it.
+Status StoreBits(const std::string& path, const struct stat& st, int keep) {
   char buf[96];
   const StatLite l = FromStat(st);
   std::snprintf(buf, sizeof buf, "%d;%lld;%lld", keep, static_cast<long long>(l.mtimeNs),
@@ -150,6 +141,31 @@ Status SetDosAttributes(const std::string& path, int attrs) {
     return Status::FromErrno(errno, path);
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status SetDosAttributes(const std::string& path, int attrs) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Status::FromErrno(errno, path);
+  const mode_t oldMode = st.st_mode & 07777;
+  mode_t mode = oldMode;
+  if (attrs & faReadOnly) {
+    mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+  } else {
+    mode |= S_IWUSR;
+  }
+  // The stored bits need write access to the file: a read-only file is made writable for
+  // the owner while they change, and the write bits are set last.
+  mode_t now = oldMode;
+  if ((oldMode & S_IWUSR) == 0 && ::chmod(path.c_str(), oldMode | S_IWUSR) == 0) now |= S_IWUSR;
+  const Status stored = StoreBits(path, st, attrs & (faHidden | faSysFile | faArchive));
+  if (mode != now && ::chmod(path.c_str(), mode) != 0) {
+    const int e = errno;
+    if (now != oldMode) (void)::chmod(path.c_str(), oldMode);
+    return Status::FromErrno(e, path);
+  }
+  return stored;
 }
 
 }  // namespace kv
