@@ -41,9 +41,9 @@ bool TryParseInteger(std::string_view s, long long& out) {
     if (neg && v > 9223372036854775808ULL) return false;
     out = neg ? static_cast<long long>(0 - v) : static_cast<long long>(v);
   } else {
-    // Hexadecimal values keep their bit pattern, as the platform read them.
-    out = static_cast<long long>(v);
-    if (neg) out = -out;
+    // Hexadecimal values keep their bit pattern, as the platform read them; the sign
+    // negates in unsigned arithmetic, so "-$8000000000000000" wraps instead of overflowing.
+    out = static_cast<long long>(neg ? 0 - v : v);
   }
   return true;
 }

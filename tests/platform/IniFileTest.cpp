@@ -57,6 +57,23 @@ TEST(IniFile, WholeNumbersOf32Bits) {
   }
 }
 
+// Negative hexadecimal values keep their bit pattern, the smallest one included.
+TEST(IniFile, NegativeHexIntegersWrap) {
+  const struct {
+    const char* text;
+    long long value;
+  } cases[] = {{"-$1F", -31},
+               {"-0x8000000000000000", -9223372036854775807LL - 1},
+               {"-$8000000000000000", -9223372036854775807LL - 1},
+               {"-$FFFFFFFFFFFFFFFF", 1},
+               {"$FFFFFFFFFFFFFFFF", -1}};
+  for (const auto& c : cases) {
+    long long v = 0;
+    EXPECT_TRUE(TryParseInteger(c.text, v)) << c.text;
+    EXPECT_EQ(v, c.value) << c.text;
+  }
+}
+
 TEST(IniFile, WritesLayoutWithBlankLineAndCrLf) {
   test::TempDir dir;
   const std::string path = dir.Path("x.ini");
