@@ -204,7 +204,10 @@ void Engine::PassRoots(int mode) {
         break;
       }
       case 3: {
-        add(TargetRoot, P(S0));
+        // The way back walks the target's tree of this source, the one that pass 1
+        // writes, into the source itself. A suffix on the source side instead would
+        // put each side's tree into the other's, one level deeper on every run.
+        add(SourceRoot, P(T0));
         add(VersionRoot, Q(TargetRoot));
         const std::string a = archivPfad ? P(S0) : Q(TargetRoot);
         add(ArchiveRoot, a);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 #include "EngineFixture.h"
@@ -73,6 +75,34 @@ TEST_F(PassTest, TwoWaySyncStillCopiesWhenTheTargetCheckFails) {
   EXPECT_EQ(PassTitles(), std::vector<std::string>{"| Kopieren"});
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Zielordner wurde nicht gefunden"));
   EXPECT_TRUE(DirExistsW(tmp.Path("dst/missing")));
+}
+
+TEST_F(PassTest, TwoWaySyncWithASourcePathSuffixKeepsOneTreeEachSide) {
+  // Pass 1 writes the source into the target's sub-folder named after the source; the
+  // way back reads that sub-folder into the source. Repeated runs change nothing more.
+  for (const std::string suffix : {"OptQuelPfad", "OptQuellAll"}) {
+    SetUp();
+    Check("OptSync");
+    Check(suffix.c_str());
+    const std::string src = Make(suffix + "/src/a.txt", "a", Now() - 1);
+    Set("SuchPfad", ExtractFileDir(src));
+    Set("ZielPfad", tmp.Path(suffix + "/dst"));
+    engine.Run(1);
+    const std::string mirror = ExcludeBackslashW(engine.TargetRoot);
+    ASSERT_NE(mirror, tmp.Path(suffix + "/dst"));
+    for (int run = 0; run < 3; ++run) {
+      if (run == 1) Make(mirror.substr(tmp.Path("").size() + 1) + "/sub/b.txt", "b", Now());
+      engine.JobRun();
+      std::vector<std::string> files;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(tmp.Path(suffix)))
+        if (e.is_regular_file()) files.push_back(e.path().string());
+      std::sort(files.begin(), files.end());
+      std::vector<std::string> expected = {mirror + "/a.txt", src};
+      if (run >= 1) expected = {mirror + "/a.txt", mirror + "/sub/b.txt", src, tmp.Path(suffix + "/src/sub/b.txt")};
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(files, expected) << suffix << " run " << run;
+    }
+  }
 }
 
 TEST_F(PassTest, NoPassWithoutLoginsOrForAnExternalJob) {
