@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/FileIo.h"
 
@@ -16,7 +17,18 @@ std::string ExecutablePath() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
-  return std::string(buf, static_cast<std::size_t>(n));
+  return ExecutablePathFromLink(std::string(buf, static_cast<std::size_t>(n)));
+}
+
+std::string ExecutablePathFromLink(const std::string& linkText) {
+  static constexpr std::string_view kDeleted = " (deleted)";
+  if (linkText.size() <= kDeleted.size() ||
+      linkText.compare(linkText.size() - kDeleted.size(), kDeleted.size(), kDeleted) != 0)
+    return linkText;
+  // A file whose name really ends so keeps it.
+  struct stat st {};
+  if (::lstat(linkText.c_str(), &st) == 0) return linkText;
+  return linkText.substr(0, linkText.size() - kDeleted.size());
 }
 
 std::string HomeDir() {

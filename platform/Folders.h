@@ -8,6 +8,10 @@ namespace kv {
 
 // Full path of the running program (from /proc/self/exe).
 std::string ExecutablePath();
+// The program's path from the text of /proc/self/exe: once the file was replaced (an
+// update renamed a new version over it) the system appends " (deleted)", which is no
+// part of the name under which the program lives on.
+std::string ExecutablePathFromLink(const std::string& linkText);
 // $XDG_DATA_HOME, else $HOME/.local/share.
 std::string UserDataHome();
 // $TMPDIR when it names a folder, else /tmp; without trailing "/".
