@@ -13,12 +13,20 @@ namespace kv {
 
 Status ReadFileBytes(const std::string& path, std::string& out) {
   out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without blocking: a FIFO named as a file would otherwise wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return Status::FromErrno(errno, path);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
     ::close(fd);
-    return Status::FromErrno(EISDIR, path);
+    return Status::FromErrno(e, path);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    // A folder, FIFO or device (a device like /dev/zero never ends) is no file to read.
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) return Status::FromErrno(EISDIR, path);
+    return Status::Error(EINVAL, "Keine gewöhnliche Datei: " + path);
   }
   if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];

@@ -153,3 +153,15 @@ TEST(FileTimes, SetAndReadWriteTime) {
   EXPECT_EQ(FileAge(p), DateTimeToFileDate(want));
   EXPECT_EQ(FileAge(dir.Path("none")), -1);
 }
+
+TEST(FileIo, ReadRefusesWhatIsNoRegularFile) {
+  test::TempDir dir;
+  const std::string fifo = dir.Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& p : {fifo, std::string("/dev/zero"), dir.Root()}) {
+    std::string got = "old";
+    const Status st = ReadFileBytes(p, got);
+    EXPECT_FALSE(st.ok()) << p;
+    EXPECT_TRUE(got.empty()) << p;
+  }
+}
