@@ -118,7 +118,11 @@ TEST_F(ProgramStart, FilesThatAreNoJobFilesAreNeverWritten) {
   for (const std::string& file : {root + "/cwd/ordner.kvc", binary, foreign, unreadable}) {
     if (file == unreadable && rootUser) continue;  // root reads everything
     SCOPED_TRACE(file);
-    const std::string before = DirectoryExists(file) ? "" : Read(file);
+    // Read with read rights: the unreadable file must keep what it held, too.
+    const bool isFile = !DirectoryExists(file);
+    if (isFile) ::chmod(file.c_str(), 0600);
+    const std::string before = isFile ? Read(file) : "";
+    if (file == unreadable) ::chmod(file.c_str(), 0);
     AppState a;
     a.Session.ProgramPath = app.Session.ProgramPath;
     a.Session.Opt("ErrorLog").SetChecked(true);
@@ -132,10 +136,9 @@ TEST_F(ProgramStart, FilesThatAreNoJobFilesAreNeverWritten) {
     ASSERT_GT(a.Log.dxMemoErr.Count(), 0);
     EXPECT_NE(a.Log.dxMemoErr[0].find("Die Auftragsdatei " + file), std::string::npos);
     FormShow2(a);
-    if (!DirectoryExists(file)) {
+    if (isFile) {
       ::chmod(file.c_str(), 0600);
       EXPECT_EQ(Read(file), before);
-      ::chmod(file.c_str(), 0);
     }
   }
   ::chmod(unreadable.c_str(), 0600);
