@@ -140,7 +140,9 @@ void Engine::DoCopyFile() {
   if (verdict < 1) {
     verdict = 0;
     File.FileVerdict = 0;
-    if (zeroFromStart && archiveBit && FullBackupDay(*this) && (d.Attributes & faArchive)) ArchivBitHandler(walked);
+    // A test run changes nothing, the source's attributes included.
+    if (zeroFromStart && archiveBit && FullBackupDay(*this) && (d.Attributes & faArchive) && !Checked("OptTest"))
+      ArchivBitHandler(walked);
     if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
     ++Files.SkipCount;
     Files.SkipSize += size;

@@ -613,6 +613,13 @@ TEST_F(CopyActionTest, ArchiveBitOfTheSource) {
   Make("src/same.txt", "s", t0);
   Make("dst/same.txt", "s", t0);
   Make("src/new.txt", "n", Now());
+  // A test run leaves every bit as it is.
+  Check("OptTest");
+  RunJob();
+  EXPECT_NE(GetDosAttributes(S("same.txt")) & faArchive, 0);
+  EXPECT_NE(GetDosAttributes(S("new.txt")) & faArchive, 0);
+  EXPECT_FALSE(PathExists(D("new.txt")));
+  Check("OptTest", false);
   RunJob();
   // A full-backup day: the skipped file and the copied file both lose the bit.
   EXPECT_EQ(GetDosAttributes(S("same.txt")) & faArchive, 0);
