@@ -168,10 +168,6 @@ bool SameContentState(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-std::int64_t MtimeNs(const struct stat& st) {
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-}
-
 int SyncFolderOf(CopyIo& io, const std::string& path) {
   std::string dir = ExtractFileDir(path);
   if (dir.empty()) dir = ".";
@@ -255,9 +251,7 @@ int TFileScan::CommitCopies() {
   auto changedSince = [](const PendingCopy& p) {
     struct stat st {};
     if (::stat(p.target.c_str(), &st) != 0) return false;
-    return !p.existed || static_cast<std::uint64_t>(st.st_dev) != p.oldDev ||
-           static_cast<std::uint64_t>(st.st_ino) != p.oldIno || static_cast<std::int64_t>(st.st_size) != p.oldSize ||
-           MtimeNs(st) != p.oldMtimeNs;
+    return !p.existed || !SameFile(st, p.old) || !SameContentState(st, p.old);
   };
   int failed = 0;
   for (const PendingCopy& p : batch) {
@@ -615,13 +609,8 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     for (Output& o : outs) {
       if (o.null) continue;
       PendingCopy p{o.tmp.Release(), o.path, o.dev};
-      if (o.existed) {
-        p.existed = true;
-        p.oldDev = static_cast<std::uint64_t>(o.old.st_dev);
-        p.oldIno = static_cast<std::uint64_t>(o.old.st_ino);
-        p.oldSize = static_cast<std::int64_t>(o.old.st_size);
-        p.oldMtimeNs = MtimeNs(o.old);
-      }
+      p.existed = o.existed;
+      p.old = o.old;
       pending_.push_back(std::move(p));
       pendingBytes_ += size;
     }

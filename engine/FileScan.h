@@ -11,6 +11,8 @@
 // are kept until they are walked), with one stat call per entry. Links to folders
 // are not followed; sockets, FIFOs and devices are skipped with a notice, and so are
 // the temporary files of interrupted copies.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -179,8 +181,7 @@ class TFileScan {
     std::uint64_t dev = 0;
     // The target as the copy found it; a batch replaces it only while it is still so.
     bool existed = false;
-    std::uint64_t oldDev = 0, oldIno = 0;
-    std::int64_t oldSize = 0, oldMtimeNs = 0;
+    struct stat old {};
   };
   std::vector<PendingCopy> pending_;
   std::int64_t pendingBytes_ = 0;
