@@ -554,11 +554,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
   if (hasTime) times[1].tv_sec = DateTimeToUnix(FileDateToDateTime(packed));
   // The source's attributes from what was read of the open file (no second stat).
-  StatLite lite;
-  lite.mode = before.st_mode;
-  lite.mtimeNs = static_cast<std::int64_t>(before.st_mtim.tv_sec) * 1000000000LL + before.st_mtim.tv_nsec;
-  lite.size = before.st_size;
-  int srcAttrs = DosAttributesFromStat(source, ExtractFileName(source), lite);
+  int srcAttrs = DosAttributesFromStat(source, ExtractFileName(source), FromStat(before));
   if (srcAttrs < 0) srcAttrs = faArchive;
   const int attrs = ((srcAttrs & keep) | set) & andMask;
   const mode_t umask = CurrentUmask();

@@ -96,6 +96,8 @@ int Combine(const std::string& name, const StatLite& st, const Stored& stored) {
   return a;
 }
 
+}  // namespace
+
 StatLite FromStat(const struct stat& st) {
   StatLite l;
   l.mode = st.st_mode;
@@ -103,8 +105,6 @@ StatLite FromStat(const struct stat& st) {
   l.size = st.st_size;
   return l;
 }
-
-}  // namespace
 
 int DosAttributesFromStat(const std::string& path, const std::string& name, const StatLite& st) {
   return Combine(name, st, ReadStored(path));

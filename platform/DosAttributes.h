@@ -16,6 +16,8 @@
 
 #include "platform/Status.h"
 
+struct stat;
+
 namespace kv {
 
 constexpr int faReadOnly = 0x01;
@@ -40,5 +42,7 @@ struct StatLite {
   std::int64_t size = 0;
 };
 int DosAttributesFromStat(const std::string& path, const std::string& name, const StatLite& st);
+// What the attribute bits need of a stat record.
+StatLite FromStat(const struct stat& st);
 
 }  // namespace kv
