@@ -2,7 +2,7 @@
 
 namespace kv {
 
-int AppRunServices::CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) {
+int AppSystemStep::CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) {
   (void)engine;
   return kv::CloseOtherCopies(own_, progress);
 }

@@ -1,18 +1,29 @@
 #pragma once
 // The run services of the program: the tasks' services (the run protocol and what
 // joins it there) and closing the other running copies through the instance channel.
-#include "jobs/InstanceChannel.h"
+#include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
 
 namespace kv {
 
-class AppRunServices : public TaskServices {
+// The system step of the window: closing the other copies through the instance channel.
+class AppSystemStep : public SystemStep {
  public:
-  AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), own_(own) {}
+  explicit AppSystemStep(const InstanceChannel* own) : own_(own) {}
   int CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) override;
 
  private:
   const InstanceChannel* own_;
+};
+
+class AppRunServices : public TaskServices {
+ public:
+  AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own) {
+    Services().System = &system_;
+  }
+
+ private:
+  AppSystemStep system_;
 };
 
 }  // namespace kv

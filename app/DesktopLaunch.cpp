@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <cstdlib>
 
-#include "jobs/JobVariables.h"
+#include "jobs/options/JobVariables.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/JobSession.h"
+#include "jobs/jobfile/JobSession.h"
 
 namespace kv {
 

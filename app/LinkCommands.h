@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "jobs/AppState.h"
+#include "jobs/state/AppState.h"
 
 namespace kv {
 

@@ -25,9 +25,9 @@
 #include "foundation/SilentMode.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
-#include "jobs/JobListCommands.h"
-#include "jobs/OptionString.h"
-#include "jobs/PageRules.h"
+#include "jobs/jobfile/JobListCommands.h"
+#include "jobs/cmdline/OptionString.h"
+#include "jobs/window/PageRules.h"
 #include "platform/DateTime.h"
 #include "tasks/protocol/RunProtocol.h"
 
@@ -47,7 +47,7 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   setObjectName(QStringLiteral("KARVENOF"));
   setWindowTitle(QStringLiteral("KARVENO"));
   app_.SetHost(this);
-  engine_ = std::make_unique<Engine>(app_, &services_);
+  engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
   AutoModeHooks hooks;
   // The automatic mode's new log book is the engine's (pass mode -1 clears the halt mark).

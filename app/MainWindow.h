@@ -16,13 +16,13 @@
 #include "app/AppRunServices.h"
 #include "app/LinkCommands.h"
 #include "app/OptionBinder.h"
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/DateUtils.h"
-#include "jobs/AppState.h"
-#include "jobs/AutoMode.h"
-#include "jobs/FirstShow.h"
-#include "jobs/InstanceChannel.h"
-#include "jobs/ProgramStart.h"
+#include "jobs/state/AppState.h"
+#include "jobs/auto/AutoMode.h"
+#include "jobs/lifecycle/FirstShow.h"
+#include "jobs/lifecycle/InstanceChannel.h"
+#include "jobs/lifecycle/ProgramStart.h"
 
 class QAction;
 class QComboBox;

@@ -10,9 +10,9 @@
 
 #include "app/MainWindow.h"
 #include "controls/kvlbledt.h"
-#include "jobs/JobFileCommands.h"
-#include "jobs/JobListCommands.h"
-#include "jobs/PageRules.h"
+#include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/jobfile/JobListCommands.h"
+#include "jobs/window/PageRules.h"
 
 namespace kv {
 
@@ -62,7 +62,7 @@ void TKARVENOF::BuildActions() {
   make("SwitchQZ", "Quell- und Ziel-Ordner tauschen", [this] { SwitchQZClick(app_); }, true);
   make("ExplorerAuftragsOrdner", "Explorer Auftragsordner", [this] { ExplorerAuftragsOrdnerClick(); })
       ->setToolTip(U("Auftragsordner im Explorer öffnen"));
-  make("LogSaveBtn", "Protokoll speichern", [this] { services_.LogSaveBtnClick(*engine_); });
+  make("LogSaveBtn", "Protokoll speichern", [this] { services_.ProtocolStep().SaveProtocol(*engine_); });
 
   // Three toolbars, as the reduced window and the editor overlay switch them together.
   auto bar = [this](const char* name, const char* title) {

@@ -28,10 +28,10 @@
 #include "foundation/StatusReporter.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
-#include "jobs/JobFileCommands.h"
-#include "jobs/PageRules.h"
-#include "jobs/ProgramClose.h"
-#include "jobs/RunLock.h"
+#include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/window/PageRules.h"
+#include "jobs/lifecycle/ProgramClose.h"
+#include "jobs/window/RunLock.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
@@ -149,7 +149,7 @@ void TKARVENOF::FormClose() {
     if (app_.Session.Opt("ProgDashboard").Checked()) {
       const JobSession& s = app_.Session;
       MeldungServer(s.Opt("ProgDashboardServer").Text());
-      services_.StatusReportStart(*engine_, s.Opt("ProgDashboardTimeout").Value(), 2, s.Opt("ProgDashboardModul").Text(),
+      engine_->Services().System->StatusReportStart(*engine_, s.Opt("ProgDashboardTimeout").Value(), 2, s.Opt("ProgDashboardModul").Text(),
                                   s.Opt("ProgDashboardTyp").Text(), CommandLineText());
       MeldungFinal();
     }
@@ -165,7 +165,7 @@ void TKARVENOF::FormClose() {
     listSaveTimer_.stop();
     // No pause after stopping the timers: they stop at once, and the workers of the folder
     // monitors and threaded timers are joined by their own stop, so nothing is in flight.
-    services_.DataBaseDisconnectAll(*engine_, true);
+    engine_->Services().Data->DisconnectAll(*engine_, DisconnectMode::EvenWhileQuerying);
     // A start that "/check" refused leaves the other copy's job file alone.
     if (!checkRefused_) CloseJobFile(app_);
   } catch (const std::exception& e) {

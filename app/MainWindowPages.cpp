@@ -19,10 +19,10 @@
 #include "app/MainWindow.h"
 #include "app/OptionPageLayout.h"
 #include "controls/kvlbledt.h"
-#include "jobs/JobFile.h"
-#include "jobs/JobListCommands.h"
-#include "jobs/OptionCatalog.h"
-#include "jobs/PageRules.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/jobfile/JobListCommands.h"
+#include "jobs/options/OptionCatalog.h"
+#include "jobs/window/PageRules.h"
 
 namespace kv {
 

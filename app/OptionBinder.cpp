@@ -11,8 +11,8 @@
 
 #include "app/LayoutCaptions.h"
 #include "controls/kvlbledt.h"
-#include "jobs/PageDisplay.h"
-#include "jobs/PageRules.h"
+#include "jobs/window/PageDisplay.h"
+#include "jobs/window/PageRules.h"
 
 namespace kv {
 

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "jobs/OptionModel.h"
+#include "jobs/options/OptionModel.h"
 
 namespace kv {
 

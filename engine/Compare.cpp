@@ -10,7 +10,7 @@
 #include <exception>
 
 #include "engine/MemoText.h"
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"

@@ -18,7 +18,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
-#include "jobs/ErrorReport.h"
+#include "jobs/state/ErrorReport.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 
@@ -88,7 +88,7 @@ void Engine::ImportFileData(const std::string& source) {
   if (!Checked("optSqlImport")) return;
   O("sqlImpFolder").SetText(ExtractPathW(source));
   O("sqlimpFile").SetText(ExtractFileName(source));
-  if (!Trim(Text("sqlimpFile")).empty()) Services().JobDatenRun(*this, 1);
+  if (!Trim(Text("sqlimpFile")).empty()) Services().Data->RunDataPart(*this, 1);
 }
 
 void Engine::PerFileBefore(std::string& target, const std::string& source, bool& ok) {
@@ -98,7 +98,7 @@ void Engine::PerFileBefore(std::string& target, const std::string& source, bool&
   const std::string expandedProgram = Expand(program);
   const std::string params = Expand(Text("APVDPP"));
   if (Has("xHtml", expandedProgram)) {
-    Services().JobHtmlRun(*this, 0);
+    Services().Web->RunHtmlPart(*this, 0);
   } else if (Has("xDaten", expandedProgram) || Has("run=daten", params) || Has("xBlob", trimmed)) {
     ImportFileData(source);
   } else if (Has("xRen", trimmed)) {
@@ -108,7 +108,7 @@ void Engine::PerFileBefore(std::string& target, const std::string& source, bool&
       MemoAdd(Log().dxMemoExt, " xRen neu : " + target);
     }
   } else if (Has("xSepa", trimmed)) {
-    ok = Services().ExternXSepa(*this, trimmed, params) == 0;
+    ok = Services().Sepa->ConvertPayments(*this, trimmed, params) == 0;
   } else {
     FileProgram(true, params);
   }
@@ -120,7 +120,7 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
   const std::string expandedProgram = Expand(program);
   const std::string params = Expand(Text("APNDPP"));
   if (Has("xHtml", expandedProgram)) {
-    Services().JobHtmlRun(*this, 0);
+    Services().Web->RunHtmlPart(*this, 0);
   } else if (Has("xDaten", expandedProgram) || Has("run=daten", params)) {
     ImportFileData(source);
   } else if (Has("xren", trimmed)) {
@@ -135,7 +135,7 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
       ++app_.ErrorExtern;
     }
   } else if (Has("xSepa", trimmed)) {
-    ok = Services().ExternXSepa(*this, trimmed, params) == 0;
+    ok = Services().Sepa->ConvertPayments(*this, trimmed, params) == 0;
   } else {
     FileProgram(false, params);
   }

@@ -14,7 +14,7 @@
 #include "foundation/PathParts.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
-#include "jobs/ErrorReport.h"
+#include "jobs/state/ErrorReport.h"
 #include "platform/DosAttributes.h"
 
 namespace kv {

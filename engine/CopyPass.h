@@ -2,7 +2,7 @@
 // Shared pieces of the per-file passes (CopyPass.cpp, CopyActions.cpp, DeletePass.cpp).
 #include <string>
 
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 
 namespace kv {
 

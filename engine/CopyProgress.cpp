@@ -2,10 +2,10 @@
 // the halt mark is set or the release window has closed (the copier then drops its
 // unfinished file and the old target stays), and keep the fields the progress display
 // reads.
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
-#include "jobs/ErrorReport.h"
+#include "jobs/state/ErrorReport.h"
 #include "platform/EventPump.h"
 
 namespace kv {

@@ -1,6 +1,6 @@
 #include "engine/Counters.h"
 
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 
 namespace kv {
 

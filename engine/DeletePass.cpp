@@ -11,7 +11,7 @@
 #include "foundation/LastError.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
-#include "jobs/ErrorReport.h"
+#include "jobs/state/ErrorReport.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -52,7 +52,7 @@ void Engine::SyncListAdd(const std::string& walked, const std::string& counterpa
   row.TargetDate = walksTarget ? walkedDate : counterpartDate;
   row.SourceSize = walksTarget ? counterpartSize : walkedSize;
   row.TargetSize = walksTarget ? walkedSize : counterpartSize;
-  Services().SyncListAdd(*this, row);
+  Services().SyncList->SyncListAdd(*this, row);
 }
 
 bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& archive1, const std::string& archive2,

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "engine/MemoText.h"
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
@@ -13,8 +13,8 @@
 #include "foundation/NumberFormat.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
-#include "jobs/ErrorReport.h"
-#include "jobs/ReleaseWindow.h"
+#include "jobs/state/ErrorReport.h"
+#include "jobs/auto/ReleaseWindow.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
 

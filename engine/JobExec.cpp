@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "engine/MemoText.h"
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/LastError.h"
@@ -11,10 +11,10 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
-#include "jobs/ErrorReport.h"
-#include "jobs/JobFile.h"
-#include "jobs/JobVariables.h"
-#include "jobs/ReleaseWindow.h"
+#include "jobs/state/ErrorReport.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/options/JobVariables.h"
+#include "jobs/auto/ReleaseWindow.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
 #include "platform/FileTimes.h"
@@ -66,15 +66,15 @@ void Engine::JobStart() {
         if (Checked("APV")) {
           const std::string prog = Expand(Text("APRV"));
           if (ContainsText("xHtml", prog, false))
-            Services().JobHtmlRun(*this, 0);
+            Services().Web->RunHtmlPart(*this, 0);
           else if (ContainsText("xDaten", prog, false))
-            Services().JobDatenRun(*this, 3);
+            Services().Data->RunDataPart(*this, 3);
           else
             RunProgram(nullptr, "APRV", "APAV", "APZ1", "APX1", "APW1", Checked("APF") ? "kvnBreak-5" : nullptr);
         }
         if (Checked("OptExtern") && Checked("APVD1")) FileProgram(true);
       }
-      Services().ExternProtokoll(*this, Expand(Text("APLV")));
+      Services().Programs->JoinProgramProtocol(*this, Expand(Text("APLV")));
       if (app_.kvnBreak) {
         DebugTrace(".");
         DebugTrace("Kein JobRun wegen kvnBreak = true");
@@ -96,11 +96,11 @@ void Engine::JobStart() {
         if (!app_.BreakAll) {
           if (Checked("OptExtern") && Checked("APND1")) FileProgram(false);
           if (Checked("APN")) ProgramAfterJob();
-          Services().ExternProtokoll(*this, Expand(Text("APLN")));
+          Services().Programs->JoinProgramProtocol(*this, Expand(Text("APLN")));
         }
       }
       JobEnde();
-      Services().DataBaseDisconnectAll(*this, false);
+      Services().Data->DisconnectAll(*this, DisconnectMode::WhenIdle);
       const int command = O("OptWindows").ItemIndex();
       if (command > 0) {
         SystemCommand = command;
@@ -116,9 +116,9 @@ void Engine::ProgramAfterJob() {
   auto runIt = [&](const char* trace) {
     const std::string prog = Expand(Text("APRN"));
     if (ContainsText("xHtml", prog, false))
-      Services().JobHtmlRun(*this, 0);
+      Services().Web->RunHtmlPart(*this, 0);
     else if (ContainsText("xDaten", prog, false))
-      Services().JobDatenRun(*this, 3);
+      Services().Data->RunDataPart(*this, 3);
     else
       RunProgram(nullptr, "APRN", "APAN", "APZ", "APX", "APW", Checked("APF") ? trace : nullptr);
   };
@@ -140,8 +140,8 @@ void Engine::ProgramAfterJob() {
 }
 
 void Engine::JobHtmlDatenRun() {
-  Services().JobHtmlRun(*this, 0);
-  Services().JobDatenRun(*this, 0);
+  Services().Web->RunHtmlPart(*this, 0);
+  Services().Data->RunDataPart(*this, 0);
 }
 
 void Engine::JobInit() {
@@ -227,7 +227,7 @@ void Engine::JobInit() {
 void Engine::JobEnde() {
   try {
     if (CheckedOrGrayed("OptProtFind")) {
-      for (const char* p : {"APLV", "APLN", "APVDPL", "APNDPL"}) Services().ExternProtokollFind(*this, Expand(Text(p)));
+      for (const char* p : {"APLV", "APLN", "APVDPL", "APNDPL"}) Services().Programs->FindProgramProtocolErrors(*this, Expand(Text(p)));
     }
     Option& counter = O("JobCounter");
     counter.SetValue(counter.Value() + Value("JobCountPlus"));

@@ -5,7 +5,7 @@
 
 #include "engine/MemoText.h"
 #include "engine/RootCheck.h"
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
@@ -13,7 +13,7 @@
 #include "foundation/PathParts.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
-#include "jobs/ErrorReport.h"
+#include "jobs/state/ErrorReport.h"
 #include "platform/Text.h"
 
 namespace kv {

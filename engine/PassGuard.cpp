@@ -9,10 +9,10 @@
 
 #include "engine/FastCopy.h"
 #include "engine/MemoText.h"
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Trace.h"
-#include "jobs/ErrorReport.h"
+#include "jobs/state/ErrorReport.h"
 
 namespace kv {
 

@@ -3,15 +3,15 @@
 
 #include "engine/FastCopy.h"
 #include "engine/MemoText.h"
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/PathParts.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
-#include "jobs/ErrorReport.h"
-#include "jobs/ReleaseWindow.h"
+#include "jobs/state/ErrorReport.h"
+#include "jobs/auto/ReleaseWindow.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 

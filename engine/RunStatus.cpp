@@ -4,11 +4,11 @@
 #include <exception>
 
 #include "engine/MemoText.h"
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Stopwatch.h"
-#include "jobs/JobListCommands.h"
+#include "jobs/jobfile/JobListCommands.h"
 #include "platform/EventPump.h"
 
 namespace kv {

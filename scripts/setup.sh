@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick
   python3 python3-aiosmtpd python3-openpyxl python3-xlrd
   attr inotify-tools rsync time procps
+  libgmime-3.0-dev qt6-translations-l10n python3-stdnum libblkid-dev p7zip-full
 )
 
 missing=()

@@ -1,14 +1,14 @@
 #include "tasks/TaskServices.h"
 
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 
 namespace kv {
 
-TaskServices::TaskServices(AppState& app) : protocol_(app) {}
+TaskServices::TaskServices(AppState& app) : protocol_(app) { services_.Protocol = &protocol_; }
 
 void TaskServices::AttachTo(Engine& engine) {
-  engine.SetServices(this);
-  engine.OnNewLogBook = [this] { protocol_.ClearJobDescription(); };
+  engine.SetServices(services_);
+  engine.OnNewLogBook = [this] { protocol_.Protocol().ClearJobDescription(); };
 }
 
 ProtocolRun ProtocolRunOf(const Engine& engine) {
@@ -18,7 +18,7 @@ ProtocolRun ProtocolRunOf(const Engine& engine) {
   return run;
 }
 
-void TaskServices::LogCreate(Engine& engine, int kind) {
+void ProtocolService::BuildProtocol(Engine& engine, int kind) {
   (void)engine;
   if (kind == kLogJobDescription)
     protocol_.LogCreate(protocol_.ProtoInfoList, protocol_.ProtoInfoList2, kind);
@@ -26,6 +26,6 @@ void TaskServices::LogCreate(Engine& engine, int kind) {
     protocol_.LogCreate(protocol_.ProtoList, protocol_.ProtoList2, kind);
 }
 
-void TaskServices::LogSaveBtnClick(Engine& engine) { protocol_.LogSaveBtnClick(ProtocolRunOf(engine)); }
+void ProtocolService::SaveProtocol(Engine& engine) { protocol_.LogSaveBtnClick(ProtocolRunOf(engine)); }
 
 }  // namespace kv

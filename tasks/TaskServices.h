@@ -2,31 +2,47 @@
 // The services of the tasks layer for a run of the engine: the run protocol now; the
 // protocol mail, the HTML and data parts and the programs join as they are built.
 // The program entry makes one TaskServices per AppState and hands it to the Engine.
-#include "engine/RunServices.h"
-#include "jobs/AppState.h"
+#include "engine/services/RunServices.h"
+#include "jobs/state/AppState.h"
 #include "tasks/protocol/RunProtocol.h"
 
 namespace kv {
 
-class TaskServices : public RunServices {
+// The run protocol as the engine's protocol sink.
+class ProtocolService : public ProtocolSink {
+ public:
+  explicit ProtocolService(AppState& app) : protocol_(app) {}
+  RunProtocol& Protocol() { return protocol_; }
+  // Kind 1 into ProtoInfoList/ProtoInfoList2, any other kind into ProtoList/ProtoList2.
+  void BuildProtocol(Engine& engine, int kind) override;
+  // Both texts appended to the protocol files, at the run's start stamp and in the log
+  // folder the pass driver expanded.
+  void SaveProtocol(Engine& engine) override;
+
+ private:
+  RunProtocol protocol_;
+};
+
+class TaskServices {
  public:
   explicit TaskServices(AppState& app);
+  virtual ~TaskServices() = default;
 
   // Makes these the engine's services and lets a new log book (pass mode -1) clear the
   // job-description lists. The services must outlive the engine's runs.
   void AttachTo(Engine& engine);
 
   // The protocol lists and the names of the last save (read by the protocol mail).
-  RunProtocol& Protocol() { return protocol_; }
+  RunProtocol& Protocol() { return protocol_.Protocol(); }
+  ProtocolService& ProtocolStep() { return protocol_; }
 
-  // Kind 1 into ProtoInfoList/ProtoInfoList2, any other kind into ProtoList/ProtoList2.
-  void LogCreate(Engine& engine, int kind) override;
-  // Both texts appended to the protocol files, at the run's start stamp and in the log
-  // folder the pass driver expanded.
-  void LogSaveBtnClick(Engine& engine) override;
+  // The families as the engine sees them; a caller above may replace one before
+  // AttachTo (the window adds its system step).
+  RunServices& Services() { return services_; }
 
  private:
-  RunProtocol protocol_;
+  ProtocolService protocol_;
+  RunServices services_;
 };
 
 // What a save takes of the engine: its RunStartStamp (now when no run has started

@@ -17,9 +17,9 @@
 #include "foundation/SystemHelpers.h"
 #include "foundation/UiHost.h"
 #include "foundation/ui/QtUiHost.h"
-#include "jobs/AppState.h"
-#include "jobs/OptionString.h"
-#include "jobs/ProgramStart.h"
+#include "jobs/state/AppState.h"
+#include "jobs/cmdline/OptionString.h"
+#include "jobs/lifecycle/ProgramStart.h"
 #include "platform/EventPump.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "jobs/JobVariables.h"
+#include "jobs/options/JobVariables.h"
 
 namespace kv {
 

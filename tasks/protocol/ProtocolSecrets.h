@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/JobSession.h"
+#include "jobs/jobfile/JobSession.h"
 #include "platform/StringList.h"
 
 namespace kv {

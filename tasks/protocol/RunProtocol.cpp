@@ -12,7 +12,7 @@
 #include "foundation/Placeholders.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
-#include "jobs/ErrorReport.h"
+#include "jobs/state/ErrorReport.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 #include "tasks/protocol/ProtocolFile.h"

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "jobs/AppState.h"
-#include "jobs/JobVariables.h"
+#include "jobs/state/AppState.h"
+#include "jobs/options/JobVariables.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
 

@@ -9,10 +9,10 @@
 
 #include "WindowTestUtil.h"
 #include "controls/kvlbledt.h"
-#include "jobs/JobFile.h"
-#include "jobs/OptionCatalog.h"
-#include "jobs/PageRules.h"
-#include "jobs/RunLock.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/options/OptionCatalog.h"
+#include "jobs/window/PageRules.h"
+#include "jobs/window/RunLock.h"
 
 namespace kv {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "WindowTestUtil.h"
 #include "controls/kvlbledt.h"
-#include "jobs/JobFileCommands.h"
-#include "jobs/JobListCommands.h"
+#include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/jobfile/JobListCommands.h"
 
 namespace kv {
 namespace {

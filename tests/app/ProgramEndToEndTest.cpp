@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "ProgramRunTest.h"
-#include "jobs/InstanceLock.h"
+#include "jobs/lifecycle/InstanceLock.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestUtil.h"
-#include "jobs/DialogHooks.h"
-#include "jobs/JobFileCommands.h"
+#include "jobs/window/DialogHooks.h"
+#include "jobs/jobfile/JobFileCommands.h"
 
 namespace kv {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "app/MainWindow.h"
 #include "foundation/SilentMode.h"
-#include "jobs/InstanceLock.h"
-#include "jobs/PasswordEnvelope.h"
+#include "jobs/lifecycle/InstanceLock.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
 
 namespace kv {
 namespace {

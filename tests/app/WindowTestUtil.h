@@ -17,8 +17,8 @@
 #include "app/MainWindow.h"
 #include "foundation/SilentMode.h"
 #include "foundation/UiHost.h"
-#include "jobs/InstanceLock.h"
-#include "jobs/PasswordEnvelope.h"
+#include "jobs/lifecycle/InstanceLock.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 

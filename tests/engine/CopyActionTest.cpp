@@ -18,23 +18,29 @@
 namespace kv::test {
 namespace {
 
-class ActionServices : public RunServices {
+class ActionServices : public ProgramRunner, public SyncListSink {
  public:
   std::vector<std::string> calls;
   std::vector<SyncRow> rows;
   bool programsSucceed = true;
-  bool Extern(Engine&, const std::string& program, const std::string& params, std::int64_t, bool, bool) override {
-    calls.push_back(program + " " + params);
+  bool RunProgram(Engine&, const ProgramLine& line) override {
+    calls.push_back(line.Program + " " + line.Params);
     return programsSucceed;
   }
   void SyncListAdd(Engine&, const SyncRow& row) override { rows.push_back(row); }
+  RunServices All() {
+    RunServices s;
+    s.Programs = this;
+    s.SyncList = this;
+    return s;
+  }
 };
 
 class CopyActionTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine.SetServices(&services);
+    engine.SetServices(services.All());
     for (const char* n : {"OptSync", "OptAbgleich", "OptZielAll", "OptDelete", "OptDelete2", "OptVersAbgleich",
                           "OptExtern", "OptZielFreiCheck", "OptMove", "OptTest", "OptOnePfad", "OptQuellAll",
                           "OptQuelPfad", "OptFreigabe", "OptDirInclude", "OptDirExclude", "OptNurDatum",

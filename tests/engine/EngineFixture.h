@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "EngineTestUtil.h"
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Trace.h"
-#include "jobs/AppState.h"
-#include "jobs/OptionDefaults.h"
-#include "jobs/PasswordEnvelope.h"
+#include "jobs/state/AppState.h"
+#include "jobs/options/OptionDefaults.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
 #include "platform/DateTime.h"
 #include "platform/TempDir.h"
 

@@ -10,7 +10,7 @@
 #include "engine/MemoText.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/PathParts.h"
-#include "jobs/ErrorReport.h"
+#include "jobs/state/ErrorReport.h"
 #include "platform/FileIo.h"
 
 namespace kv::test {

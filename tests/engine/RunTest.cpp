@@ -7,25 +7,33 @@
 #include "EngineFixture.h"
 #include "engine/MemoText.h"
 #include "foundation/DriveInfo.h"
-#include "jobs/ErrorReport.h"
-#include "jobs/JobFile.h"
+#include "jobs/state/ErrorReport.h"
+#include "jobs/jobfile/JobFile.h"
 
 namespace kv::test {
 namespace {
 
 // Records what the run asked of the parts above the engine.
-class RecordingServices : public RunServices {
+class RecordingServices : public ProgramRunner, public ProtocolSink, public MailStep, public SystemStep {
  public:
   std::vector<std::string> calls;
   bool programsSucceed = true;
-  bool Extern(Engine&, const std::string& program, const std::string& params, std::int64_t, bool, bool) override {
-    calls.push_back("extern " + program + " " + params);
+  bool RunProgram(Engine&, const ProgramLine& line) override {
+    calls.push_back("extern " + line.Program + " " + line.Params);
     return programsSucceed;
   }
-  void LogCreate(Engine&, int kind) override { calls.push_back("LogCreate " + std::to_string(kind)); }
-  void LogSaveBtnClick(Engine&) override { calls.push_back("LogSave"); }
-  void MailSendenButtonClick(Engine&, int) override { calls.push_back("Mail"); }
+  void BuildProtocol(Engine&, int kind) override { calls.push_back("LogCreate " + std::to_string(kind)); }
+  void SaveProtocol(Engine&) override { calls.push_back("LogSave"); }
+  void SendProtocolMail(Engine&, int) override { calls.push_back("Mail"); }
   void SystemInfo(Engine&, StringList& memo) override { memo.Add("CPU = test"); }
+  RunServices All() {
+    RunServices s;
+    s.Programs = this;
+    s.Protocol = this;
+    s.Mail = this;
+    s.System = this;
+    return s;
+  }
   bool Called(const std::string& c) const { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
 };
 
@@ -33,7 +41,7 @@ class RunTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine.SetServices(&services);
+    engine.SetServices(services.All());
     for (const char* n : {"OptSync", "OptAbgleich", "OptZielAll", "OptDelete", "OptDelete2", "OptExtern",
                           "OptZielFreiCheck", "OptFreigabe", "OptMonat", "JobCountLoop",
                           "NoFilesStop", "APV", "APN", "XPV", "XPN", "XMP", "JMP", "SaveLog", "systemLog",

@@ -1,4 +1,4 @@
-#include "jobs/AutoMode.h"
+#include "jobs/auto/AutoMode.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "GuiQueue.h"
 #include "foundation/DateUtils.h"
-#include "jobs/JobFile.h"
-#include "jobs/SchedulePlan.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/auto/SchedulePlan.h"
 #include "platform/TempDir.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "jobs/ErrorReport.h"
+#include "jobs/state/ErrorReport.h"
 
 #include <gtest/gtest.h>
 

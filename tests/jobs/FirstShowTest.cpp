@@ -1,4 +1,4 @@
-#include "jobs/FirstShow.h"
+#include "jobs/lifecycle/FirstShow.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -9,10 +9,10 @@
 
 #include "StartupTestUtil.h"
 #include "foundation/SilentMode.h"
-#include "jobs/InstanceLock.h"
-#include "jobs/JobFile.h"
-#include "jobs/OptionString.h"
-#include "jobs/Switches.h"
+#include "jobs/lifecycle/InstanceLock.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/cmdline/OptionString.h"
+#include "jobs/cmdline/Switches.h"
 
 namespace kv {
 namespace {
@@ -172,7 +172,7 @@ TEST_F(FirstShow, HaltAsksTheOtherCopiesAndClearRunsFirst) {
 }  // namespace
 }  // namespace kv
 
-#include "jobs/ProgramClose.h"
+#include "jobs/lifecycle/ProgramClose.h"
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "jobs/FolderMon.h"
+#include "jobs/auto/FolderMon.h"
 #include "platform/DirWatcher.h"
 
 #include <gtest/gtest.h>

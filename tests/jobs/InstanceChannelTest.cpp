@@ -1,4 +1,4 @@
-#include "jobs/InstanceChannel.h"
+#include "jobs/lifecycle/InstanceChannel.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

@@ -12,8 +12,8 @@
 #include "ThreeJobsFile.h"
 #include "foundation/SilentMode.h"
 #include "foundation/UiHost.h"
-#include "jobs/AppState.h"
-#include "jobs/DialogHooks.h"
+#include "jobs/state/AppState.h"
+#include "jobs/window/DialogHooks.h"
 
 namespace kv::testing {
 

@@ -1,4 +1,4 @@
-#include "jobs/JobFileCommands.h"
+#include "jobs/jobfile/JobFileCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "JobCommandsTestUtil.h"
-#include "jobs/JobFile.h"
+#include "jobs/jobfile/JobFile.h"
 #include "platform/FileIo.h"
 
 namespace kv {

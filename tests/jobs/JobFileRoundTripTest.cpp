@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "JobFileTestUtil.h"
-#include "jobs/JobFile.h"
+#include "jobs/jobfile/JobFile.h"
 
 namespace kv {
 namespace {

@@ -1,4 +1,4 @@
-#include "jobs/JobFile.h"
+#include "jobs/jobfile/JobFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "JobFileTestUtil.h"
 #include "platform/FileSizeLimit.h"
 #include "foundation/Trace.h"
-#include "jobs/OptionDefaults.h"
+#include "jobs/options/OptionDefaults.h"
 
 namespace kv {
 namespace {

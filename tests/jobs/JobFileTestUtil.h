@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "jobs/JobFile.h"
-#include "jobs/JobSession.h"
-#include "jobs/PasswordEnvelope.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/jobfile/JobSession.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"

@@ -1,4 +1,4 @@
-#include "jobs/JobListCommands.h"
+#include "jobs/jobfile/JobListCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 #include "JobCommandsTestUtil.h"
 #include "foundation/ListStorage.h"
-#include "jobs/JobFile.h"
-#include "jobs/JobFileCommands.h"
-#include "jobs/JobSections.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/jobfile/JobSections.h"
 
 namespace kv {
 namespace {

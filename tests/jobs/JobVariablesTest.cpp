@@ -1,4 +1,4 @@
-#include "jobs/JobVariables.h"
+#include "jobs/options/JobVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "jobs/JobSession.h"
+#include "jobs/jobfile/JobSession.h"
 #include "platform/DateTime.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "jobs/MonitorOptionRules.h"
+#include "jobs/auto/MonitorOptionRules.h"
 
 #include <gtest/gtest.h>
 

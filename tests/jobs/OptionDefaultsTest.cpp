@@ -1,4 +1,4 @@
-#include "jobs/OptionDefaults.h"
+#include "jobs/options/OptionDefaults.h"
 
 #include <gtest/gtest.h>
 

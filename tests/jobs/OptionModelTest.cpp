@@ -1,10 +1,10 @@
-#include "jobs/OptionModel.h"
+#include "jobs/options/OptionModel.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "jobs/JobSession.h"
+#include "jobs/jobfile/JobSession.h"
 
 namespace kv {
 namespace {

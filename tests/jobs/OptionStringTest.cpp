@@ -1,4 +1,4 @@
-#include "jobs/OptionString.h"
+#include "jobs/cmdline/OptionString.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/SecretSwitches.h"
-#include "jobs/Switches.h"
+#include "jobs/cmdline/Switches.h"
 
 namespace kv {
 namespace {

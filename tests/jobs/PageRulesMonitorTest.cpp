@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "JobCommandsTestUtil.h"
-#include "jobs/JobFile.h"
-#include "jobs/PageRules.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/window/PageRules.h"
 #include "platform/FileIo.h"
 
 namespace kv {

@@ -1,4 +1,4 @@
-#include "jobs/PageRules.h"
+#include "jobs/window/PageRules.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "JobCommandsTestUtil.h"
-#include "jobs/JobFile.h"
-#include "jobs/OptionDefaults.h"
-#include "jobs/RunLock.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/options/OptionDefaults.h"
+#include "jobs/window/RunLock.h"
 
 namespace kv {
 namespace {

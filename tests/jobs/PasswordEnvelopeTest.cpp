@@ -1,4 +1,4 @@
-#include "jobs/PasswordEnvelope.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

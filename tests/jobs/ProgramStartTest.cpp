@@ -1,4 +1,4 @@
-#include "jobs/ProgramStart.h"
+#include "jobs/lifecycle/ProgramStart.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 
 #include "StartupTestUtil.h"
 #include "foundation/FileHelpers.h"
-#include "jobs/JobFileLadder.h"
-#include "jobs/OptionString.h"
+#include "jobs/jobfile/JobFileLadder.h"
+#include "jobs/cmdline/OptionString.h"
 #include "platform/FileIo.h"
 #include "platform/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "jobs/ReleaseWindow.h"
+#include "jobs/auto/ReleaseWindow.h"
 
 #include <gtest/gtest.h>
 

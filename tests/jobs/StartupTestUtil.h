@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "foundation/SilentMode.h"
-#include "jobs/AppState.h"
-#include "jobs/FirstShow.h"
-#include "jobs/InstanceLock.h"
-#include "jobs/PasswordEnvelope.h"
-#include "jobs/ProgramStart.h"
+#include "jobs/state/AppState.h"
+#include "jobs/lifecycle/FirstShow.h"
+#include "jobs/lifecycle/InstanceLock.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
+#include "jobs/lifecycle/ProgramStart.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"

@@ -1,4 +1,4 @@
-#include "jobs/Switches.h"
+#include "jobs/cmdline/Switches.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/UiHost.h"
-#include "jobs/OptionString.h"
+#include "jobs/cmdline/OptionString.h"
 #include "platform/DateTime.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/Runner.h"
+#include "engine/Engine.h"
 #include "platform/DateTime.h"
 #include "platform/FileBytes.h"
 #include "platform/TempDir.h"
@@ -36,8 +36,8 @@ class TaskServicesTest : public ::testing::Test {
 
 TEST_F(TaskServicesTest, HooksFillTheListsOfTheirKind) {
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  engine.Services().LogCreate(engine, 1);
-  engine.Services().LogCreate(engine, 2);
+  engine.Services().Protocol->BuildProtocol(engine, 1);
+  engine.Services().Protocol->BuildProtocol(engine, 2);
   EXPECT_EQ(services.Protocol().ProtoInfoList, StringList({"Beschreibung"}));
   EXPECT_EQ(services.Protocol().ProtoList, StringList({"| Lauf", ""}));
 
@@ -51,7 +51,7 @@ TEST_F(TaskServicesTest, SaveUsesTheEnginesStampAndLogFolder) {
   engine.RunStartStamp = EncodeDateTime(2025, 12, 31, 23, 59, 58, 7);
   engine.LogFolder = t.Path("protokolle");
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  engine.Services().LogSaveBtnClick(engine);
+  engine.Services().Protocol->SaveProtocol(engine);
   const std::string name = t.Path("protokolle/auftrag_V2025-12-31_23-59-58-007.LOG");
   EXPECT_EQ(services.Protocol().LastLogFileName, name);
   EXPECT_EQ(Read(name), "Beschreibung\r\n");

@@ -1,0 +1,439 @@
+// The run of jobs: arming and running A_StartExecute, the run header and the end
+// summary, the halt, quit and close-all actions.
+#include "engine/Engine.h"
+
+#include <cerrno>
+#include <exception>
+
+#include "engine/MemoText.h"
+#include "foundation/DateUtils.h"
+#include "foundation/Identity.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/NetHelpers.h"
+#include "foundation/StatusReporter.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "jobs/state/ErrorReport.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/options/JobVariables.h"
+#include "jobs/cmdline/OptionString.h"
+#include "jobs/window/RunLock.h"
+#include "platform/EventPump.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+std::string DottedIp4(std::uint32_t a) {
+  return std::to_string((a >> 24) & 255) + "." + std::to_string((a >> 16) & 255) + "." +
+         std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
+}
+
+}  // namespace
+
+Engine::Engine(AppState& app, RunServices services)
+    : app_(app), services_(WithNullDefaults(services)) {
+  FileScan1.OnChkDir = [this](const std::string& n, bool& c) { FileScan1ChkDir(n, c); };
+  FileScan1.OnChDir = [this](const std::string& n, bool& c, bool& s) { FileScan1ChDir(n, c, s); };
+  FileScan1.OnChDirBack = [this](const std::string& n) { FileScan1ChDirBack(n); };
+  FileScan1.OnDoitFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1DoitFile(p, d, c); };
+  FileScan1.OnSkipFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1SkipFile(p, d, c); };
+  FileScan1.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
+  FileScan1.OnCommitFailed = [this](const std::string& t, const std::string& e) { CommitFailed(t, e); };
+  FileScan1.OnReadFile = [this](std::int64_t l, std::int64_t n, bool& c) { FileScan1ReadFile(l, n, c); };
+  FileScan1.OnCopyFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1CopyFile(l, n, s, c); };
+  FileScan1.OnEndeFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1EndeFile(l, n, s, c); };
+  FileScan2.OnChDir = [this](const std::string& n, bool& c, bool& s) { FileScan2ChDir(n, c, s); };
+  FileScan2.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
+}
+
+void Engine::SetExpander(VarExpander expander) { expander_ = std::move(expander); }
+
+std::string Engine::ExpandAt(std::string_view text, TDateTime base) {
+  if (expander_) return expander_(app_, text, base);
+  return getkarvenovar(text, base, app_.Session).text;
+}
+
+std::string Engine::Expand(std::string_view text) { return ExpandAt(text, Session().RunStartTime); }
+
+Option& Engine::O(const char* name) {
+  auto it = options_.find(name);
+  if (it != options_.end()) return *it->second;
+  Option& o = Session().Opt(name);
+  options_.emplace(name, &o);
+  return o;
+}
+
+void Engine::ErrorEntry(const std::string& tag, const std::string& message) {
+  MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + tag + " " + message);
+}
+
+// ---- A_StartExecute ------------------------------------------------------------------
+
+void Engine::A_StartExecute() {
+  try {
+    CursorHourglass();
+    Session().RunActive = true;
+    app_.kvnBreak = false;
+    app_.BreakAll = false;
+    app_.AllJobsHalted = false;
+    Session().RunStartTime = Now();
+    app_.ErrorCountAll = 0;
+    MyDebugBlock("A_StartExecute begin " + DateTimeToStr(Session().RunStartTime));
+    if (Checked("ProgDashboard")) {
+      MeldungServer(Text("ProgDashboardServer"));
+      Services().System->StatusReportStart(*this, Value("ProgDashboardTimeout"), 1, Text("ProgDashboardModul"),
+                                   Text("ProgDashboardTyp"), CommandLineText());
+    }
+    Services().SyncList->SyncListClear(*this);
+    if (app_.A_Start.Tag == 0) {
+      StartArm();
+      return;
+    }
+    StartRunPhase();
+  } catch (const std::exception& e) {
+    app_.SelectStartTag = 0;
+    MemoAdd(Log().dxMemoErr, std::string("A_StartExecute : ") + e.what());
+  }
+}
+
+void Engine::StartArm() {
+  app_.A_Start.Tag = 1;
+  DisableControls(app_);
+  ProcessMessages();
+  if (Debug2) DebugTrace("Start HasChanged = " + BoolToJaNein(Session().HasChanged));
+  if (Session().HasChanged) {
+    if (Checked("SaveKonfig"))
+      A_SichernExecute(app_);
+    else if (Session().JobList.Count() == 0)
+      SaveForm(Session(), "A_StartExecute");
+  }
+  app_.Host().SetTimer1(true, 100);
+}
+
+void Engine::StartRunPhase() {
+  if (app_.MailingMode) {
+    Services().Mail->RunMassMailing(*this);
+  } else {
+    ProcessMessages();
+    DisableControls(app_);
+    ProcessMessages();
+    RunStartStamp = Now();
+    // The foundation's run start: the date and week placeholders take it.
+    ProgramStartTime = RunStartStamp;
+    app_.A_Start.Tag = 0;
+    StartUhr(0);
+    Run(-1);
+    Run(-2);
+    Run(0);
+    if (SummeLog()) RunHeader();
+    try {
+      RunJobs();
+    } catch (const std::exception& e) {
+      MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [001] " + e.what());
+    }
+    try {
+      RunEnd();
+    } catch (const std::exception& e) {
+      MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [002] " + e.what());
+    }
+    Services().Data->DisconnectAll(*this, DisconnectMode::WhenIdle);
+  }
+  // Closing steps (also after a mass mailing).
+  MyDebugBlock("A_StartExecute end " + DateTimeToStr(Session().RunStartTime));
+  MeldungFinal();
+  PlaySound(app_, "final");
+  Session().RunActive = false;
+  app_.SelectStartTag = 0;
+  if (SystemCommand >= 1 && SystemCommand <= 3) Services().System->SystemCommand(*this, SystemCommand);
+}
+
+void Engine::RunHeader() {
+  StringList& all = Log().dxMemoAll;
+  MemoAdd(all, RunBanner());
+  MemoAdd(all, kCRLF + "+" + MinusLine() + kCRLF + "|  Hostname : " + getEnvVar("COMPUTERNAME") + kCRLF +
+                   "|  Host-IP4 : " + DottedIp4(MyIP4Int()) + kCRLF + "|  Programm : " + GetExeFileName() +
+                   kCRLF + "|  Auftrag  : " + Session().JobFileName() + kCRLF + "|  Logbuch  : " +
+                   Expand(LogFolder));
+  MemoAdd(all, "+" + MinusLine());
+  if (Checked("XMP")) {
+    MemoAdd(all, "|  Von Mail : " + Text("XMVA"));
+    MemoAdd(all, "|   An Mail : " + Text("XMAA"));
+    MemoAdd(all, "|   Cc Mail : " + Text("XMCA"));
+    MemoAdd(all, "+" + MinusLine());
+  }
+  const Option& info = O("AuftragInfo");
+  if (Checked("LogAuftraginfo") && info.Lines().Count() > 0) {
+    MemoAdd(all, kCRLF + "+" + MinusLine() + kCRLF + "|  Auftragsbeschreibung" + kCRLF + "+" + MinusLine());
+    for (const std::string& line : info.Lines()) MemoAdd(all, "|  " + Expand(line));
+    MemoAdd(all, "+" + MinusLine() + kCRLF);
+  }
+  if (Checked("systemLog")) {
+    Log().dxMemoSystem.Clear();
+    Services().System->SystemInfo(*this, Log().dxMemoSystem);
+    if (Log().dxMemoSystem.Count() > 0) {
+      MemoAdd(all, kCRLF + "+" + MinusLine() + kCRLF + "|  Systeminformationen" + kCRLF + "+" + MinusLine());
+      for (const std::string& line : Log().dxMemoSystem) MemoAdd(all, "|  " + line);
+      MemoAdd(all, "+" + MinusLine() + kCRLF);
+    }
+  }
+}
+
+bool Engine::CallProgram(const std::string& program, const std::string& params, std::int64_t waitSeconds,
+                         bool endAfterWait, bool wait) {
+  ProgramLine line{program, params, waitSeconds, endAfterWait ? AfterWait::EndProgram : AfterWait::KeepRunning,
+                   wait ? ProgramWait::Wait : ProgramWait::NoWait};
+  return Services().Programs->RunProgram(*this, line);
+}
+
+bool Engine::RunProgram(const char* enable, const char* program, const char* params, const char* waitSecs,
+                        const char* endAfterWait, const char* wait, const char* trace) {
+  if (enable && !Checked(enable)) return true;
+  const bool ok = CallProgram(Text(program), Text(params), Value(waitSecs), Checked(endAfterWait),
+                                    Checked(wait));
+  if (!ok && trace) {
+    DebugTrace(trace);
+    app_.kvnBreak = true;
+  }
+  return ok;
+}
+
+void Engine::FileProgram(bool before) { FileProgram(before, Expand(Text(before ? "APVDPP" : "APNDPP"))); }
+
+void Engine::FileProgram(bool before, const std::string& params) {
+  const bool ok = before ? CallProgram(Text("APVDPR"), params, Value("APVDZ"), Checked("APVDX"),
+                                             Checked("APVDW"))
+                         : CallProgram(Text("APNDPR"), params, Value("APNDZ"), Checked("APNDX"),
+                                             Checked("APNDW"));
+  if (ok)
+    Services().Programs->JoinProgramProtocol(*this, Expand(Text(before ? "APVDPL" : "APNDPL")));
+  else if (Checked("APF"))
+    app_.kvnBreak = true;
+}
+
+void Engine::GlobalProgram(bool before, const char* traceOnFail) {
+  const bool ok = before ? CallProgram(Text("XPRV"), Text("XPAV"), Value("XPZ"), Checked("XPX"),
+                                             Checked("XPW"))
+                         : CallProgram(Text("XPRN"), Text("XPAN"), Value("XPZ"), Checked("XPX"),
+                                             Checked("XPW"));
+  if (!ok && Checked("XPF")) {
+    DebugTrace(traceOnFail);
+    app_.kvnBreak = true;
+  }
+}
+
+void Engine::RunJobs() {
+  JobSession& s = Session();
+  StringList& all = Log().dxMemoAll;
+  if (Debug1) DebugTrace("Try jobcount " + std::to_string(s.JobList.Count()));
+  if (s.JobList.Count() == 0) {
+    Run(-2);
+    Run(0);
+    Services().Web->CheckSelfUpdate(*this);
+    JobStart();
+    return;
+  }
+  if (app_.A_Selected.Tag == 1) {
+    MemoAdd(all, "|  StartTyp : Einzelauftrag");
+    Services().Web->CheckSelfUpdate(*this);
+    if (Checked("XPAllways")) {
+      if (Checked("XPV")) GlobalProgram(true, "kvnBreak-7.1");
+      Services().Programs->JoinProgramProtocol(*this, Expand(Text("XPLV")));
+    }
+    JobStart();
+    if (Checked("XPAllways") && Checked("XPN")) GlobalProgram(false, "kvnBreak-8.1");
+    return;
+  }
+  MemoAdd(all, "|  StartTyp : Alle Aufträge");
+  if (Checked("XPV")) GlobalProgram(true, "kvnBreak-7");
+  Services().Programs->JoinProgramProtocol(*this, Expand(Text("XPLV")));
+  for (int i = 0; i < s.JobList.Count(); ++i) {
+    if (app_.HaltRequested()) break;
+    if (!s.JobList.Checked(i)) continue;
+    Run(-2);
+    s.JobList.ItemIndex = i;
+    s.EditJob = s.JobList.Items[static_cast<std::size_t>(i)].text;
+    s.JobIndex = s.JobList.ItemIndex;
+    s.JobSection = "job" + std::to_string(s.JobIndex);
+    if (s.JobList.Count() > 1) {
+      // The list in memory is the one being walked: the load must not read it anew.
+      const int tag = s.JobListTag;
+      s.JobListTag = 1;
+      RestoreForm(s);
+      s.JobListTag = tag;
+    }
+    Run(0);
+    if (O("AXX").State() == CheckState::Unchecked) JobStart();
+  }
+  if (Checked("XPN")) GlobalProgram(false, "kvnBreak-8");
+  Services().Programs->JoinProgramProtocol(*this, Expand(Text("XPLN")));
+}
+
+void Engine::RunEnd() {
+  StringList& all = Log().dxMemoAll;
+  CursorDefault();
+  if (!app_.Host().TrayAnimating()) EnableControls(app_);
+  Anzeige("A_StartExecute");
+  if (CheckedOrGrayed("OptProtFind")) {
+    Services().Programs->FindProgramProtocolErrors(*this, Expand(Text("XPLV")));
+    Services().Programs->FindProgramProtocolErrors(*this, Expand(Text("XPLN")));
+  }
+  if (SummeLog()) {
+    MemoAdd(all, "|   Gesamt-Dauer : " + StopUhrDHMS(0));
+    if (app_.HaltRequested()) MemoAdd(all, "|   Ausführung wurde von Benutzer angehalten!");
+    if (app_.kvnBreak) {
+      if (SystemCommand > 0) {
+        static const char* const kCommands[] = {"", "Benutzer abmelden", "Windows neu starten",
+                                                "Windows runterfahren"};
+        if (SystemCommand <= 3) MemoAdd(all, std::string("|   Systembefehl : ") + kCommands[SystemCommand]);
+      } else if (Checked("MaxErrorsStop") && app_.ErrorCount >= Value("MaxErrors")) {
+        MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(app_.ErrorCount) + " Fehler(n) abgebrochen!");
+      } else if (Checked("MaxErrorsStopAll") && app_.ErrorCountAll >= Value("MaxErrorsStopAllCount")) {
+        MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(app_.ErrorCountAll) + " Fehler(n) abgebrochen!");
+      } else {
+        MemoAdd(all, "|   Ausführung wurde mit " + std::to_string(app_.ErrorCountAll) + " Fehler(n) beendet!");
+        if (app_.ErrorCount > 0) MemoAdd(all, "|   Datei Fehler : " + std::to_string(app_.ErrorCount));
+        if (app_.ErrorHtml > 0) MemoAdd(all, "|   HTML  Fehler : " + std::to_string(app_.ErrorHtml));
+        if (app_.ErrorSql > 0) MemoAdd(all, "|   Daten Fehler : " + std::to_string(app_.ErrorSql));
+        if (app_.ErrorExtern > 0) MemoAdd(all, "|   Externe Fehler : " + std::to_string(app_.ErrorExtern));
+      }
+    }
+    MemoAdd(all, "");
+    MemoAdd(all, RunBanner());
+  }
+
+  // The protocol: build only, or save.
+  const bool single = app_.A_Selected.Tag == 1;
+  const long long processed = Files.ProcessedSum();
+  bool save = Checked("SaveLog");
+  if (save && single) {
+    if (Checked("SaveLogSingleExclude"))
+      save = false;
+    else if (Checked("SaveLogSingle") && !Checked("OptExtern") && processed == 0)
+      save = false;
+  }
+  if (save) {
+    Services().Protocol->SaveProtocol(*this);
+  } else {
+    Services().Protocol->BuildProtocol(*this, 1);
+    Services().Protocol->BuildProtocol(*this, 2);
+  }
+
+  // The protocol mail.
+  bool mail;
+  if (Checked("JMP") && Checked("JME1") && processed == 0)
+    mail = false;
+  else if (Checked("JMP"))
+    mail = true;
+  else if (!Checked("XMP"))
+    mail = false;
+  else if (!single)
+    mail = Checked("XME2") ? app_.ErrorCountAll > 0 : true;
+  else if (Checked("XME0"))
+    mail = false;
+  else if (Checked("XME2"))
+    mail = app_.ErrorCountAll > 0;
+  else if (Checked("XME1") && !Checked("OptExtern") && app_.ErrorCountAll + processed <= 0)
+    mail = false;
+  else if (Checked("OptExtern") && Checked("OptHtmlDownload"))
+    mail = Files.CopyCount > 0;
+  else
+    mail = true;
+  if (mail) Services().Mail->SendProtocolMail(*this, 0);
+
+  if (ContainsText("/stop", app_.Optionen, false)) {
+    app_.A_Start.Tag = -1;
+    app_.Host().SetTimer1(true, 100);
+  }
+  StopUhr(0);
+  StopUhr(1);
+  StopUhr(2);
+
+  Option& test = O("OptTest");
+  if (test.Tag() > 0) {
+    if (test.Tag() == 2) {
+      test.SetChecked(true);
+    } else {
+      test.SetChecked(false);
+      Session().HasChanged = true;
+      Session().SaveActionEnabled = true;
+      SaveForm(Session(), "SyncSuchen");
+      Session().HasChanged = false;
+      Session().SaveActionEnabled = false;
+    }
+    test.SetTag(0);
+  }
+}
+
+// ---- halt, quit, close all -----------------------------------------------------------
+
+void Engine::A_HaltExecute() {
+  try {
+    if (Debug1) DebugTrace("Halt-1");
+    app_.AutomatikActive = false;
+    if (Debug1) DebugTrace("Halt-2");
+    if (OnStopMonitors) OnStopMonitors();
+    if (Debug1) DebugTrace("Halt-3");
+    Services().Data->DisconnectAll(*this, DisconnectMode::WhenIdle);
+    if (Debug1) DebugTrace("Halt-4");
+    MeldungFinal();
+    if (Debug1) DebugTrace("Halt-5");
+    app_.A_Halt.Tag = 1;
+    if (Debug1) DebugTrace("Halt-6");
+    app_.Host().SetTimer2(false, 1000);
+    if (Debug1) DebugTrace("Halt-7");
+    EnableControls(app_);
+    if (Debug1) DebugTrace("Halt-8");
+    app_.Host().SetTrayAnimating(false);
+    if (Debug1) DebugTrace("Halt-9");
+    JobSession& s = Session();
+    if (s.JobList.Count() > 0) {
+      const int i = s.JobList.ItemIndex;
+      if (i >= 0 && i < s.JobList.Count()) s.EditJob = s.JobList.Items[static_cast<std::size_t>(i)].text;
+      RunStatus(6);
+    }
+    if (Debug1) DebugTrace("Halt-10");
+    s.HasChanged = false;
+    if (OnClearPlan) OnClearPlan();
+    if (Debug1) DebugTrace("Halt-11");
+  } catch (const std::exception& e) {
+    app_.A_Halt.Tag = 1;
+    ErrorEntry("A_HaltExecute", e.what());
+  }
+}
+
+void Engine::A_BeendenExecute() {
+  DebugTraceAlways("### A_Beenden " + OptionsForDisplay(app_.Optionen));
+  Services().Data->DisconnectAll(*this, DisconnectMode::EvenWhileQuerying);
+  MemoAdd(Log().dxMemoSql, "DataBaseDisconnectAll Ende");
+  app_.Host().CloseMainWindow();
+}
+
+void Engine::A_CloseAllExecute() {
+  const std::string title = "KAR.VENO beenden";
+  Session().SetWindowCaption(title);
+  ProcessMessages();
+  Services().System->CloseOtherCopies(*this, [&](int count) {
+    Session().SetWindowCaption(title + " beenden senden " + std::to_string(count) + " bitte warten ...");
+    ProcessMessages();
+  });
+  app_.Host().CloseMainWindow();
+}
+
+void Engine::A_SelectedExecute() {
+  app_.A_Selected.Tag = 1;
+  A_StartExecute();
+}
+
+void Engine::Timer1Timer() {
+  app_.Host().SetTimer1(false, 100);
+  if (app_.A_Start.Tag == 1) A_StartExecute();
+  app_.A_Selected.Tag = 0;
+  if (app_.A_Start.Tag == -1) app_.Host().CloseMainWindow();
+}
+
+}  // namespace kv

@@ -1,0 +1,321 @@
+#pragma once
+// The copy engine without a window: the run of jobs, the job execution with its
+// repetitions, the pass sequence of the copy modes, the pass driver with its roots and
+// statistics, the folder and file events of the walks and the source and target
+// comparison. The window's actions call in here under their old names; the window
+// itself is reached only through AppState (options, log book, flags, WindowHost).
+//
+// One Engine per AppState. Everything runs on the GUI thread. The per-file actions
+// (copy, move, archive, version, delete) are DoCopyFile and DoDelFile (CopyPass.cpp).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Counters.h"
+#include "engine/FileScan.h"
+#include "engine/services/RunServices.h"
+#include "jobs/state/AppState.h"
+#include "platform/StringList.h"
+
+namespace kv {
+
+// What the statistics page and the status bar show of a run. The window reads it when
+// the engine asks for a refresh (WindowHost::RefreshRunDisplay). AktPfad, AktZiel and
+// AktDatei are also written into the options of those names, which the job variables
+// of the current file read.
+struct RunDisplay {
+  std::string AktPfad, AktZiel, AktVersion, AktArchiv, AktArchiv2;
+  std::string AktDatei, AktDatum, AktAttrib;
+  Currency AktSize = 0;
+  std::string ZielDatum, ZielAttrib;
+  Currency ZielSize = 0;
+  std::string doitTime, copyTime;
+  std::int64_t doitByte = 0, doitFile = 0, copyByte = 0;  // rates per time unit
+  int StatusMode = 6;         // pass mode of the last RunStatus
+  std::string RunStatusText;  // its status text, shown behind the job name
+  // The copy of the current file as its progress events last reported it: the phase
+  // image of the toolbar item (78 reading, 77 writing, 19 done or stopped), the bytes
+  // copied of the file's size, the bar in units of 65536 bytes (with OptFortschritt)
+  // and the estimated time left.
+  int CopyImage = 19;
+  std::int64_t CopyLen = 0, CopyCnt = 0;
+  std::int64_t CopyBarMax = 1, CopyBarPos = 0;
+  std::string CopyTimeLeft;
+};
+
+// Placeholder expansion of job texts at a time base (getkarvenovar).
+using VarExpander = std::function<std::string(AppState& app, std::string_view text, TDateTime base)>;
+
+// Per-file state of the file event, shared with DoCopyFile and DoDelFile.
+struct FileContext {
+  std::string Path;               // walked folder with trailing "/"
+  const FindRecord* Data = nullptr;
+  bool* cancel = nullptr;
+  int FileVerdict = 0;
+  int ArchiveFlag = 0;
+  int VersionFlag = 0;
+};
+
+class Engine {
+ public:
+  explicit Engine(AppState& app, RunServices services = {});
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  AppState& App() { return app_; }
+  JobSession& Session() { return app_.Session; }
+  LogBook& Log() { return app_.Log; }
+  // Every family's pointer may be called: missing ones are their null defaults.
+  const RunServices& Services() const { return services_; }
+  void SetServices(RunServices services) { services_ = WithNullDefaults(services); }
+  // Replaces the expansion (the job variables); empty: the foundation's placeholders.
+  void SetExpander(VarExpander expander);
+  // getkarvenovar at RunStartTime, or at the given time base.
+  std::string Expand(std::string_view text);
+  std::string ExpandAt(std::string_view text, TDateTime base);
+
+  // ---- run of jobs -------------------------------------------------------------
+  void A_StartExecute();
+  void A_HaltExecute();
+  void A_BeendenExecute();
+  void A_CloseAllExecute();
+  // The single start: the single-job mark, then A_StartExecute.
+  void A_SelectedExecute();
+  // The deferred-start timer's tick: a run when armed, the single-job mark cleared,
+  // closing the window after "/stop".
+  void Timer1Timer();
+
+  // ---- job execution -----------------------------------------------------------
+  void JobStart();
+  void JobInit();
+  void JobEnde();
+  void NetLogins();
+  bool NetLogin(bool enabled, const std::string& user, const std::string& password,
+                const std::string& path);
+  void JobHtmlDatenRun();
+
+  // ---- pass sequence and pass driver --------------------------------------------
+  void JobRun();
+  bool QZCheck();
+  bool ZCheck();
+  void Run(int passMode);
+
+  // ---- run status ----------------------------------------------------------------
+  void RunStatus(int passMode);
+  void Anzeige(const std::string& reason);
+  std::string JobOptionsText(const std::string& prefix, const std::string& title);
+  std::string OptionStateText(const std::string& option, bool showUnchecked, bool lineEnd, int indent);
+
+  // ---- folder and file events ----------------------------------------------------
+  void FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir);
+  void FileScan1ChkDir(const std::string& Name, bool& cancel);
+  void FileScan1ChDirBack(const std::string& Name);
+  void FileScan1DoitFile(const std::string& Path, const FindRecord& Data, bool& cancel);
+  void FileScan1SkipFile(const std::string& Path, const FindRecord& Data, bool& cancel);
+  void FileScan2ChDir(const std::string& Name, bool& cancel, bool& skipDir);
+  bool CheckInclude(const std::string& folder);
+  bool CheckExclude();
+  void MakeEmptyTargetDir();
+  // Makes a target folder with its parents: counted and logged, a failure reported.
+  bool MakeTargetFolder(const std::string& folder);
+  bool ChkDiskFree();
+  bool ChkDiskFreeAll();
+  // The stop test of the handlers: halt mark, a broken job (kvnBreak), a closed release
+  // window, and with the disk test a target that is full.
+  bool StopTest(bool withDiskTest);
+
+  // ---- comparison ----------------------------------------------------------------
+  int ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V);
+  bool ChkOptionsAge(const FindRecord& file, std::uint32_t reference);
+  bool ChkOptionsAge(const std::string& path, std::uint32_t reference);
+  bool ChkOptionsAtr(const FindRecord& file, const std::string& path, int required);
+  bool ChkOptionsAtr(const std::string& path, int required);
+  bool ChkOverwriteAtr(const std::string& target);
+  // The target's record read once: ChkOverwriteAtr of a path just read by getZielInfo.
+  bool ChkOverwriteAtr(const FindRecord* target);
+  bool getZielInfo(const std::string& path, FindRecord& out);
+  // The same; entry tells whether anything is there, a dangling link included.
+  bool getZielInfo(const std::string& path, FindRecord& out, bool& entry);
+  static std::string AttribToStr(int attributes);
+  // The packed local last-write time; -1 when the file is missing.
+  static std::int64_t PackedFileAge(const std::string& path);
+  static std::int64_t PackedFileAge(const FindRecord& r);
+
+  // ---- per-file passes and actions (CopyPass.cpp, CopyActions.cpp, DeletePass.cpp) --
+  void DoCopyFile();
+  void DoDelFile();
+  // Makes a target, version or archive folder of the copy pass (counted and logged).
+  void MakeFileTargetDir(const std::string& folder);
+  // The work for one file of the copy pass: program before, archive copy of the old
+  // target, version copy, copy or move, archive-bit reset, program after. True on success.
+  bool CopyAction(const std::string& source, const std::string& target, const std::string& archive1,
+                  const std::string& version);
+  // The program before each file; "xRen" may change the target path, "xSepa" ok.
+  void PerFileBefore(std::string& target, const std::string& source, bool& ok);
+  void DelOverwrite(const std::string& file);
+  bool ArchivBitHandler(const std::string& file);
+  // Archive copy (archive 2 wins over archive 1), then deletion; true when deleted (or
+  // in test mode). A file whose archive copy failed stays.
+  bool ArchiveDeleteTarget(const std::string& file, const std::string& archive1, const std::string& archive2,
+                           const std::string& version);
+  // A row of the Sync tab's file list, only in test mode.
+  void SyncListAdd(const std::string& walked, const std::string& counterpart, const std::string& name,
+                   Currency counterpartSize, Currency walkedSize, const std::string& counterpartDate,
+                   const std::string& walkedDate);
+
+  // ---- copy progress of FileScan1 (CopyProgress.cpp) -----------------------------
+  void FileScan1ReadFile(std::int64_t len, std::int64_t cnt, bool& cancel);
+  void FileScan1CopyFile(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel);
+  void FileScan1EndeFile(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel);
+
+  // ---- counters ------------------------------------------------------------------
+  void ClearFileCounters();
+  void ClearDirCounters();
+
+  // ---- run state ---------------------------------------------------------------
+  // The pass of the running call of Run (-2 .. 7).
+  int PassMode = 6;
+  std::string SourceRoot, TargetRoot, VersionRoot, ArchiveRoot, Archive2Root;
+  std::string CurSourceFolder, CurTargetFolder, CurVersionFolder, CurArchiveFolder, CurArchive2Folder;
+  bool TargetRootHasVar = false, VersionRootHasVar = false, ArchiveRootHasVar = false,
+       Archive2RootHasVar = false;
+  std::string LogFolder, CurLogFolder;
+  bool FolderExcluded = false;
+  // Group text of the grouped target layout (empty: an ordinary folder event).
+  std::string GroupText;
+  StringList DirTreeList, DirOnlyList;
+  std::string OpLetter = "C";
+
+  // Set per repetition by JobInit.
+  std::uint32_t AgeReference = 0;
+  TDateTime ArchiveBitReference = 0;
+  int SourceAttrMask = 0, CopyAttrMask = 0xFFFF, TargetAttrSet = 0, TargetAttrKeep = 0xFFFF;
+  bool LoginsOk = true;
+  int SystemCommand = 0;
+  // The moment the run phase started (not per repetition).
+  TDateTime RunStartStamp = 0;
+
+  DirCounters Dirs;
+  FileCounters Files;
+  BlockCounters Blocks;
+  RunDisplay Display;
+  // The current target's record, read by getZielInfo.
+  FindRecord TargetFindData;
+  // The file being handled by the file event.
+  FileContext File;
+  // The Sync tab's search is running (it forces the test option).
+  bool SyncSearchActive = false;
+  // Temporary files of interrupted copies at least this old are removed at a pass's
+  // start; younger ones may belong to a copy that runs at this moment.
+  int StaleTempAgeSeconds = 600;
+
+  TFileScan FileScan1;
+  TFileScan FileScan2;
+
+  // What the halt action stops besides the run (the window wires them): the folder
+  // monitors (stopped and unlinked from their jobs) and the automatic mode's plan list.
+  std::function<void()> OnStopMonitors;
+  std::function<void()> OnClearPlan;
+  // A new log book (pass mode -1): the protocol clears its job-description lists.
+  std::function<void()> OnNewLogBook;
+
+  // Options by name, the control looked up once.
+  Option& O(const char* name);
+  bool Checked(const char* name) { return O(name).Checked(); }
+  bool CheckedOrGrayed(const char* name) { return O(name).State() != CheckState::Unchecked; }
+  bool Grayed(const char* name) { return O(name).State() == CheckState::Grayed; }
+  std::string Text(const char* name) { return O(name).Text(); }
+  long long Value(const char* name) { return O(name).Value(); }
+  bool SummeLog() { return CheckedOrGrayed("SummeLog"); }
+  // One entry of the error memo: time stamp, " .", tag, " ", message.
+  void ErrorEntry(const std::string& tag, const std::string& message);
+
+ private:
+  void StartArm();
+  void StartRunPhase();
+  void RunHeader();
+  void RunJobs();
+  void RunEnd();
+  void GlobalProgram(bool before, const char* traceOnFail);
+  // The program before ("APVD...") or after ("APND...") the files, with its parameters
+  // expanded (or as the caller expanded them): its protocol file is taken in when it
+  // succeeds, a failure breaks the job with "APF".
+  void FileProgram(bool before);
+  void FileProgram(bool before, const std::string& params);
+  void ProgramAfterJob();
+  // One program line through the program runner, the flags read from the options.
+  bool CallProgram(const std::string& program, const std::string& params, std::int64_t waitSeconds,
+                   bool endAfterWait, bool wait);
+  bool RunProgram(const char* enable, const char* program, const char* params, const char* waitSecs,
+                  const char* endAfterWait, const char* wait, const char* trace);
+  void PassRoots(int mode);
+  void PassWalk(int mode);
+  void Statistics();
+  // A pass that writes or deletes needs its roots given and apart (reported, counted).
+  bool RootsOverlap(int mode);
+  void Report(const std::string& message, bool showCaption = true);
+  // With the option checked, the drive of the folder option's tree must exist (reported
+  // when it does not).
+  bool TreeDriveExists(const char* option, const char* folderOption, const char* missingText);
+  // The statistics lines: with LogNotNullOnly checked empty values and zeros are left out.
+  void StatText(const std::string& label, const std::string& value);
+  void StatTextIf(const std::string& label, bool condition, const std::string& value);
+  void StatNumber(const std::string& text, long double number);
+  void ExcludedFromLists(const std::string& folder);
+  bool ReleaseClosed();
+  void PumpDisplay(bool force);
+  void RemoveIfEmpty(const std::string& folder);
+  // Pass start: temporary files of interrupted copies in the trees the pass writes to.
+  void RemoveStaleCopies(int mode);
+  // Deleting passes: the roots as they were at the start, and the test before each
+  // deletion that they still are (a vanished or unmounted source stops the pass).
+  bool StartDeleteGuard(int mode);
+  bool DeleteGuardHolds();
+  // Copies of passes 1 and 3 become final in batches where nothing reads a written
+  // target again before the pass ends (no flat target, no per-file programs, no move,
+  // no archive-bit reset); the pass end makes the rest final.
+  bool CommitInBatches(int mode);
+  void FinishCopies();
+  void CommitFailed(const std::string& target, const std::string& error);
+  // The failure text of the last copy: the system's text for its error code, else the
+  // copier's own text.
+  std::string CopyErrorText();
+  // A copy of a file into the archive or version tree (its folder made first), counted
+  // in flag; a failure is reported with the text for the copy or for the folder.
+  bool CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
+                 const char* folderText);
+  void ProgramAfterFile(std::string& target, const std::string& source, bool& ok);
+  // The per-file programs' "xDaten": with optSqlImport the file goes to the data task.
+  void ImportFileData(const std::string& source);
+  // Copy progress: a halted run or a closed release window stops the copy (and ends
+  // its display); a chunk read (image 78) or written (77) shows the bytes, the bar and
+  // the time left.
+  bool CopyStopped(std::int64_t len, std::int64_t cnt, bool& cancel);
+  void ShowCopyChunk(int image, std::int64_t len, std::int64_t cnt);
+  void ShowCopyTimeLeft(std::int64_t len, std::int64_t cnt);
+  // Sets a display field and the option of the same name (AktPfad, AktZiel, AktDatei).
+  void ShowCurrent(const char* option, std::string& field, const std::string& value);
+
+  AppState& app_;
+  RunServices services_;
+  VarExpander expander_;
+  std::unordered_map<const char*, Option*> options_;
+  int displaySecondParity_ = -1;
+  // The folder MakeFileTargetDir last found or made (cleared by every folder event).
+  std::string madeFolder_;
+  // Roots whose stale temporary files were removed in this run.
+  std::vector<std::string> cleanedRoots_;
+  struct RootId {
+    std::string path;
+    bool exists = false;
+    std::uint64_t dev = 0, ino = 0;
+  };
+  std::vector<RootId> guardRoots_;
+  bool guardStopped_ = false;
+  std::int64_t nextPumpMs_ = 0;
+};
+
+}  // namespace kv

@@ -1,0 +1,16 @@
+#pragma once
+// The run protocol as the engine sees it: build a protocol text, append it to the files.
+namespace kv {
+
+class Engine;
+
+class ProtocolSink {
+ public:
+  virtual ~ProtocolSink() = default;
+  // LogCreate: kind 1 builds the job description, any other kind the full protocol.
+  virtual void BuildProtocol(Engine& engine, int kind) { (void)engine, (void)kind; }
+  // LogSaveBtnClick: builds both texts and appends them to the protocol files.
+  virtual void SaveProtocol(Engine& engine) { (void)engine; }
+};
+
+}  // namespace kv

@@ -1,0 +1,34 @@
+#pragma once
+// What a run asks of the machine and the other running copies.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/StringList.h"
+
+namespace kv {
+
+class Engine;
+
+class SystemStep {
+ public:
+  virtual ~SystemStep() = default;
+  // Fills the memo with the system-information listing.
+  virtual void SystemInfo(Engine& engine, StringList& memo);
+  // 1 log off, 2 restart, 3 shut down, carried out at the end of the run. Without a
+  // system step the machine is not touched; a line in the summary says so.
+  virtual void SystemCommand(Engine& engine, int command);
+  // Asks every other running copy of the program to close; progress(count) is called
+  // for each copy found. Answers how many were asked.
+  virtual int CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) {
+    (void)engine, (void)progress;
+    return 0;
+  }
+  // The status reporter's run report (start of a run).
+  virtual void StatusReportStart(Engine& engine, std::int64_t timeout, int state, const std::string& module,
+                                 const std::string& type, const std::string& commandLine) {
+    (void)engine, (void)timeout, (void)state, (void)module, (void)type, (void)commandLine;
+  }
+};
+
+}  // namespace kv

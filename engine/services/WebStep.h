@@ -1,0 +1,16 @@
+#pragma once
+// The HTML part of a job and the program's self-update.
+namespace kv {
+
+class Engine;
+
+class WebStep {
+ public:
+  virtual ~WebStep() = default;
+  // JobHtmlRun: query, download and export of the current job (phase 0).
+  virtual void RunHtmlPart(Engine& engine, int phase) { (void)engine, (void)phase; }
+  // CheckAutoUpdate: before a run, the self-update of the option AXX.
+  virtual void CheckSelfUpdate(Engine& engine) { (void)engine; }
+};
+
+}  // namespace kv

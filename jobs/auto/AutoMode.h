@@ -1,0 +1,134 @@
+#pragma once
+// The automatic mode: the plan list built from the program schedule, the job schedules
+// and the folder monitors; the one-second tick of Timer2 with its countdown, the due
+// check of the first plan row, the starts through the start action, the day change and
+// the daily automatic start time. Everything runs on the GUI thread; a run started by
+// the due check runs to its end inside the check.
+//
+// The window drives it: Timer2's OnTimer calls Timer2Timer, the clocks call
+// kvn_timeSecondChange and kvn_timeMinuteChange, the action A_TIMER and "/time" call
+// A_TIMERExecute, and the halt action (A_HaltExecute) calls Halt. Starts go through
+// AppState::StartRun (A_StartExecute), the day change halts through AppState::HaltRun.
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "jobs/state/AppState.h"
+#include "jobs/auto/FolderMon.h"
+#include "jobs/auto/PlanList.h"
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+
+namespace kv {
+
+struct AutoModeHooks {
+  // The clock (Now when empty); tests run days of schedule with a fake one.
+  std::function<TDateTime()> clock;
+  // A blocking wait that keeps the window alive (WaitTicks when empty).
+  std::function<void(int ms)> wait;
+  // Job-variable expansion of a path or mask at the current time (getkarvenovar of the
+  // loaded job when empty).
+  std::function<std::string(const std::string&)> expand;
+  // A new log book for the mode (the engine's Run with pass mode -1; it also clears the
+  // halt mark). When empty only the halt mark is cleared.
+  std::function<void()> newLogBook;
+  // The status report around automatic starts, called only when ProgDashboard is
+  // checked: MeldungFinal first when closeFirst, then MeldungServer, MeldungInit with the
+  // event kind and MeldungStart.
+  std::function<void(int kind, bool closeFirst)> statusReport;
+  // Display hooks of the window: the run status " (Zeitsteuerung)", the new day in
+  // xMonitoring.
+  std::function<void(const std::string&)> runStatus;
+  std::function<void(int day)> showDay;
+};
+
+class AutoMode {
+ public:
+  static constexpr int kMonitorCount = 100;
+  static constexpr int kCountdown = 60;
+  static constexpr const char* kEmptyPlanText =
+      "Achtung, es wurde kein aktiver Zeitsteuerungsauftrag gefunden!";
+
+  explicit AutoMode(AppState& app, AutoModeHooks hooks = {});
+  ~AutoMode();
+  AutoMode(const AutoMode&) = delete;
+  AutoMode& operator=(const AutoMode&) = delete;
+
+  // ---- the automatic mode ----
+  // Enters the mode: status report, run lock, new log book, tray animation, plan.
+  void A_TIMERExecute();
+  // Stops the monitors, rebuilds the plan list (saving the job file after every row),
+  // starts the monitors of the plan and enables Timer2, or halts on an empty plan.
+  void Timer2Init();
+  // OnTimer of Timer2 (every 1000 ms): the day change, else the due check under its guard.
+  void Timer2Timer();
+  // The countdown and the due check.
+  void Timer2Doit();
+  // The clocks: the daily automatic start at OptProgAutoTime; Timer2 on while the tray
+  // icon animates.
+  void kvn_timeSecondChange();
+  void kvn_timeMinuteChange();
+  // The automatic mode's part of the halt action: monitors off, plan cleared, Timer2
+  // off, tray animation off, AutomatikActive cleared.
+  void Halt();
+
+  // ---- folder monitors ----
+  void FolderMonStart(int job, int planEntry);
+  void FolderMonStop(int job);
+  // The test buttons of the "Monitor" page: 0 start (selected job, plan row 0), 1 stop,
+  // 2 clear the test memo.
+  void FolderMonTestButtonsClick(int button);
+  void FolderMonChange(TFolderMon& m, const TFolderItemInfo& item);
+  void FolderMonActivated(TFolderMon& m);
+  void FolderMonDeactivated(TFolderMon& m);
+  void FolderMonError(TFolderMon& m, const Status& st);
+  void MonitorLog(const std::string& text, bool protocol);
+  void MonitorError(const std::string& text, bool protocol);
+  TFolderMon& FolderMon(int i) { return *FolderMons.at(static_cast<std::size_t>(i)); }
+
+  // ---- state ----
+  // 0 off (day change), 1 entered and no start-up file found yet, 2 a start-up file found.
+  int AutomatikState = 0;
+  // Ticks until the next due check.
+  int PlanCountdown = 0;
+  bool Timer2Busy = false;
+  // Day of the month seen by the previous tick (0 before the first).
+  int LastTickDay = 0;
+  PlanList TimeView;
+  // The test memo of the "Monitor" page and the labels of the last event.
+  StringList dxMemoMonitorTest;
+  std::string LastEventFile;
+  std::string LastEventTime;
+
+ private:
+  TDateTime Clock() const;
+  OptionModel& M() { return app_.Session.Model(); }
+  bool SelectJob(int i);
+  void Save();
+  bool JobActive(int i) const;
+  bool MonitorProtocol();
+  std::string Expand(const std::string& text);
+  void StatusReport(int kind, bool closeFirst);
+  void StartSelected(int selectedTag);
+  bool Halted() const { return app_.HaltRequested() || !app_.AutomatikActive; }
+  void EnableTimer2IfActive();
+
+  void AddProgramRow(TDateTime today, TDateTime now);
+  void AddJobRow(int i, TDateTime today, TDateTime now);
+  void AddMonitorRow(int i);
+  void ProgramPass(int i, TDateTime today, TDateTime now, bool& programStarted);
+  void JobPass(int i, TDateTime today, TDateTime now, bool& started);
+  void MonitorPass(TDateTime today, TDateTime now, bool& started);
+  bool IsJobFileEvent(const std::string& path) const;
+
+  AppState& app_;
+  AutoModeHooks hooks_;
+  bool dayChangeActive_ = false;
+  // The second (as a time stamp) in which the clock last entered the mode.
+  long long lastAutoStartSecond_ = -1;
+  // Last so that the monitors stop before anything they report to goes.
+  std::array<std::unique_ptr<TFolderMon>, kMonitorCount> FolderMons;
+};
+
+}  // namespace kv

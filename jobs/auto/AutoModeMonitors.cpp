@@ -1,0 +1,234 @@
+// The folder monitors of the automatic mode: their plan rows, their starts in the due
+// check, their events and log lines.
+#include <exception>
+
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/Trace.h"
+#include "foundation/Waits.h"
+#include "jobs/auto/AutoMode.h"
+#include "jobs/state/ErrorReport.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/options/JobVariables.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+
+namespace kv {
+namespace {
+
+// The change-kind boxes in the order of the monitor's filter bits 0..7.
+constexpr const char* kKindBoxes[8] = {
+    "OptFolderMonFileName",     "optFolderMonDirName",        "optFolderMonAttr",
+    "optFolderMonSize",         "optFolderMonLastWriteTime",  "optFolderMonLastAccessTime",
+    "optFolderMonCreationTime", "optFolderMonSecurityAttr"};
+
+std::string Stamp(TDateTime now) { return DateTimeStampText(now); }
+
+
+}  // namespace
+
+std::string AutoMode::Expand(const std::string& text) {
+  if (hooks_.expand) return hooks_.expand(text);
+  // An unreachable share expands to nothing, which the monitor reports as a missing folder.
+  return getkarvenovar(text, Clock(), app_.Session).text;
+}
+
+bool AutoMode::MonitorProtocol() { return M().Checked("optFolderMonLog"); }
+
+void AutoMode::MonitorLog(const std::string& text, bool protocol) {
+  DebugTrace(text);
+  dxMemoMonitorTest.Add(text);
+  if (protocol) app_.Log.dxMemoMonitor.Add(text);
+}
+
+void AutoMode::MonitorError(const std::string& text, bool protocol) {
+  MonitorLog("Fehler: " + text, protocol);
+  ++app_.ErrorCountAll;
+  ++app_.ErrorCount;
+  FehlerOK(app_, text);
+}
+
+void AutoMode::AddMonitorRow(int i) {
+  if (app_.HaltRequested() || !JobActive(i)) return;
+  OptionModel& m = M();
+  if (TimeView.Empty()) app_.Log.dxMemoMonitor.Clear();
+  const std::string folder = Expand(m.Text("SuchPfad"));
+  const std::string mask = Expand(m.Text("SuchDatei"));
+  const std::string shown = IncludeTrailingPathDelimiter(folder) + mask;
+
+  PlanRow row;
+  row.Datum = "Ordner";
+  row.Zeit = "Monitor";
+  row.Tag = "--";
+  row.Nr = std::to_string(i + 1);
+  row.Auftrag = app_.Session.EditJob + " (" + shown + ")";
+  row.Flag = "0";
+  // Once per entry into the mode the first job whose folder already holds a matching
+  // file is started as if an event had come.
+  if (m.Checked("optFolderMon3") && AutomatikState == 1 && HasFileMatching(folder, mask)) {
+    row.Flag = "2";
+    AutomatikState = 2;
+    MonitorLog(Stamp(Clock()) + " Monitor - " + shown + " - Datei(en) gefunden", MonitorProtocol());
+  }
+  const int id = TimeView.Add(std::move(row));
+  FolderMonStart(i, id);
+  Save();
+}
+
+void AutoMode::FolderMonStart(int job, int planEntry) {
+  TFolderMon* mon = nullptr;
+  for (auto& m : FolderMons) {
+    if (m->Job == job && m->PlanEntry == planEntry) return;
+    if (!m->IsActive()) {
+      mon = m.get();
+      break;
+    }
+  }
+  if (!mon) return;  // all 100 busy: the job keeps its row but gets no monitor
+  OptionModel& opts = M();
+  mon->Job = job;
+  mon->PlanEntry = planEntry;
+  mon->SetFolder(Expand(opts.Text("SuchPfad")));
+  mon->DoNew = opts.Checked("OptFolderMonDoNew");
+  mon->DoChanged = opts.Checked("OptFolderMonDoChanged");
+  mon->DoDeleted = opts.Checked("OptFolderMonDoDeleted");
+  TFolderChangeKinds filter = 0;
+  for (int k = 0; k < 8; ++k)
+    if (opts.Checked(kKindBoxes[k])) filter |= FolderKindBit(static_cast<TFolderChangeKind>(k));
+  mon->SetFilter(filter);
+  mon->SetWatchSubtree(opts.Checked("optFolderMon2"));
+  if (filter == 0) return;  // no change kind chosen: silently inactive
+  Status st = mon->Start();
+  if (!st) MonitorError(st.text, MonitorProtocol());
+}
+
+void AutoMode::FolderMonStop(int job) {
+  for (auto& m : FolderMons) {
+    if (m->Job != job) continue;
+    m->Stop();
+    m->Job = -1;
+    return;
+  }
+}
+
+void AutoMode::FolderMonTestButtonsClick(int button) {
+  switch (button) {
+    case 0: FolderMonStart(app_.Session.JobIndex, 0); break;
+    case 1: FolderMonStop(app_.Session.JobIndex); break;
+    case 2: dxMemoMonitorTest.Clear(); break;
+    default: break;
+  }
+}
+
+bool AutoMode::IsJobFileEvent(const std::string& path) const {
+  const std::string& jobFile = app_.Session.JobFileName();
+  if (jobFile.empty()) return false;
+  if (AnsiSameText(path, jobFile)) return true;
+  // Saving writes a temporary file beside the job file and renames it over it; those
+  // names are part of the save as well.
+  const std::string tmpPrefix = "." + ExtractFileName(jobFile) + ".kvtmp-";
+  const std::string name = ExtractFileName(path);
+  return AnsiSameText(ExtractFileDir(path), ExtractFileDir(jobFile)) && name.size() > tmpPrefix.size() &&
+         AnsiSameText(name.substr(0, tmpPrefix.size()), tmpPrefix);
+}
+
+void AutoMode::FolderMonChange(TFolderMon& m, const TFolderItemInfo& item) {
+  try {
+    const TDateTime now = Clock();
+    const std::string full = item.FileName.empty() ? m.Folder() : JoinPath(m.Folder(), item.FileName);
+    LastEventTime = DateTimeToStr(now);
+    LastEventFile = full;
+    if (IsJobFileEvent(full)) return;  // saving the job file never starts a job
+
+    const std::string line = Stamp(now) + " Monitor " + std::to_string(m.Index) + " Ereignis: " + full +
+                             " - " + std::string(FolderActionText[item.Action]);
+    DebugTrace(line);
+    while (dxMemoMonitorTest.Count() > 100) dxMemoMonitorTest.Delete(1);
+    DebugTrace(Stamp(now) + " Monitor " + std::to_string(m.Index) + " TimeList: " + std::to_string(m.PlanEntry));
+
+    const TFolderAction a = item.Action;
+    // Lost events may hide any change, so they start the job whatever the filter asks.
+    const bool match = (m.DoChanged && (a == faModified || a == faRenamedOld || a == faRenamedNew)) ||
+                       (m.DoDeleted && a == faRemoved) || (m.DoNew && a == faAdded) ||
+                       (a == faLost && (m.DoNew || m.DoChanged || m.DoDeleted));
+    const bool protocol = MonitorProtocol();
+    if (match) {
+      MonitorLog(line + " - Start OK" + (M().Checked("optFolderMonStartAll") ? " : Alle Auftr\xC3\xA4ge" : ""),
+                 protocol);
+      if (!TimeView.Empty())
+        if (PlanRow* row = TimeView.FindById(m.PlanEntry)) row->Flag = "1";
+      PlanCountdown = 1;
+    } else {
+      MonitorLog(line + " - gefiltert", protocol);
+    }
+  } catch (const std::exception& e) {
+    MonitorError(e.what(), MonitorProtocol());
+  }
+}
+
+void AutoMode::FolderMonActivated(TFolderMon& m) {
+  if (m.Index == 0) dxMemoMonitorTest.Clear();
+  MonitorLog(Stamp(Clock()) + " Monitor " + std::to_string(m.Index) + " eingeschaltet", MonitorProtocol());
+}
+
+void AutoMode::FolderMonDeactivated(TFolderMon& m) {
+  MonitorLog(Stamp(Clock()) + " Monitor " + std::to_string(m.Index) + " ausgeschaltet", MonitorProtocol());
+}
+
+void AutoMode::FolderMonError(TFolderMon& m, const Status& st) {
+  // The monitor stops itself after this; its row stays, but no event will come.
+  MonitorError("Monitor " + std::to_string(m.Index) + " " + m.Folder() + " : " + st.text, MonitorProtocol());
+}
+
+void AutoMode::MonitorPass(TDateTime today, TDateTime nowTime, bool& started) {
+  // By index: a halt during a run clears the list, and the pass then ends.
+  for (int k = 0; k < TimeView.Count() && !Halted(); ++k) {
+    DebugTrace("Planungsliste - Monitor " + std::to_string(k) + " - Check ");
+    if (!TimeView.Row(k).IsMonitor()) continue;
+    DebugTrace("Planungsliste - Monitor " + std::to_string(k) + " - Status " + TimeView.Row(k).Flag);
+    const std::string flag = TimeView.Row(k).Flag;
+    if (flag == "0") continue;
+    const std::string jobText = TimeView.Row(k).Auftrag;
+    const std::string nr = TimeView.Row(k).Nr;
+    const std::string entry = " Planungsliste-Eintrag " + std::to_string(k);
+    if (flag == "2")
+      MonitorLog(Stamp(Clock()) + entry + ":" + jobText + " beim Start wurde eine Datei gefunden", MonitorProtocol());
+    MonitorLog(Stamp(Clock()) + entry + " gestartet: " + jobText, MonitorProtocol());
+    TimeView.Row(k).Flag = "0";
+    Save();
+
+    int job = -1;
+    try {
+      job = std::stoi(nr) - 1;
+    } catch (const std::exception&) {
+      continue;
+    }
+    SelectJob(job);
+    OptionModel& m = M();
+    m.SetDate("JobNextDate", today);
+    m.SetDate("JobLastDate", today);
+    m.SetTime("JobNextTime", nowTime);
+    m.SetTime("JobLastTime", nowTime);
+    // Recorded before the run, so a crash during it still finds the start.
+    Save();
+    app_.A_Selected.Tag = m.Checked("optFolderMonStartAll") ? 0 : 1;
+    app_.A_Start.Tag = 1;
+    StatusReport(1, true);
+    const long long waitSec = m.Value("OptFolderMonWait");
+    if (waitSec > 0) {
+      MonitorLog(Stamp(Clock()) + entry + " Monitoring-Wartezeit: " + std::to_string(waitSec) + " Sekunden ...",
+                 MonitorProtocol());
+      if (hooks_.wait)
+        hooks_.wait(static_cast<int>(waitSec * 1000));
+      else
+        WaitTicks(waitSec * 1000);
+      MonitorLog(Stamp(Clock()) + entry + " Monitoring-Wartezeit abgelaufen", MonitorProtocol());
+      if (Halted()) break;
+    }
+    if (app_.StartRun) app_.StartRun();
+    StatusReport(3, true);
+    started = true;
+  }
+}
+
+}  // namespace kv

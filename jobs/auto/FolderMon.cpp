@@ -1,0 +1,81 @@
+#include "jobs/auto/FolderMon.h"
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "foundation/GuiThread.h"
+#include "jobs/auto/FolderMonWorker.h"
+#include "platform/DirWatcher.h"
+#include "platform/FileIo.h"
+
+namespace kv {
+
+const std::array<std::string_view, 6> FolderActionText{
+    "Neu", "Entfernt", "Modifiziert", "Alter Name", "Neuer Name", "Ereignisse verloren"};
+
+unsigned FolderChangeKindsToWatchFlags(TFolderChangeKinds kinds) {
+  auto has = [kinds](TFolderChangeKind k) { return (kinds & FolderKindBit(k)) != 0; };
+  unsigned f = 0;
+  if (has(fckFileName)) f |= kWatchFileNames;
+  if (has(fckDirName)) f |= kWatchDirNames;
+  if (has(fckSize)) f |= kWatchContent;
+  // Writing data changes the modification time; setting the times shows as attribute change.
+  if (has(fckLastWrite)) f |= kWatchContent | kWatchAttributes;
+  if (has(fckLastAccess)) f |= kWatchAccess;
+  // Mode, owner, ACLs and times all change the inode's attributes; there is no separate
+  // creation time to watch.
+  if (has(fckAttributes) || has(fckCreation) || has(fckSecurity)) f |= kWatchAttributes;
+  return f;
+}
+
+TFolderMon::TFolderMon() = default;
+
+TFolderMon::~TFolderMon() {
+  // A destructor must not let a handler's exception escape.
+  try {
+    Stop();
+  } catch (...) {
+  }
+}
+
+void TFolderMon::SetFolder(const std::string& folder) {
+  // File names are case-sensitive here, so another spelling is another folder.
+  if (folder == folder_) return;
+  if (IsActive()) throw std::logic_error("Monitor ist schon aktiv.");
+  folder_ = folder;
+}
+
+void TFolderMon::SetFilter(TFolderChangeKinds filter) {
+  if (filter == filter_) return;
+  if (IsActive()) throw std::logic_error("Monitor muß erst deaktiviert werden.");
+  filter_ = filter;
+}
+
+void TFolderMon::SetWatchSubtree(bool subtree) {
+  if (subtree == subtree_) return;
+  if (IsActive()) throw std::logic_error("Monitor muß erst deaktiviert werden.");
+  subtree_ = subtree;
+}
+
+Status TFolderMon::Start() {
+  if (IsActive()) return {};
+  if (filter_ == 0) return Status::Error(EINVAL, "Keine Ereignis zum Monitoring angegeben");
+  if (folder_.empty() || !DirectoryExists(folder_))
+    return Status::Error(ENOENT, "Kein existierender Ordner angegeben");
+  // Without a poster the events would run on the worker thread, beside the GUI thread.
+  if (!HasGuiPoster())
+    return Status::Error(EINVAL, "Keine Übergabe an den GUI-Thread eingerichtet");
+  Status st = TFolderMonWorker::Create(*this, worker_);
+  if (!st.ok()) return st;
+  if (auto cb = OnActivated) cb(*this);
+  return {};
+}
+
+void TFolderMon::Stop() {
+  if (!worker_) return;
+  worker_->Detach();
+  worker_.reset();  // joins: the thread is awake and ends at once
+  if (auto cb = OnDeactivated) cb(*this);
+}
+
+}  // namespace kv

@@ -1,0 +1,31 @@
+#pragma once
+// The release rules of a job: weekdays and a daily time window, months, days of the
+// month. The automatic mode asks before every scheduled start, the engine before a job
+// starts and while it runs, so a run stops when its window closes.
+#include <string>
+
+#include "jobs/state/AppState.h"
+#include "platform/DateTime.h"
+
+namespace kv {
+
+struct ReleaseVerdict {
+  bool released = true;
+  // The log line of the failing rule ("|    Angehalten: ..."); empty when released.
+  std::string line;
+};
+
+// The rules of the options (OptFreigabe with FreigabeWochentag, FreigabeVon, FreigabeBis;
+// OptMonat with OptMonatFreigabe; OptFreigabeTag and OptFreigabeTagNr) at the time now.
+// The window is compared to the millisecond; a window whose end lies before its start
+// runs across midnight. Misuse of the model (a missing option) throws.
+ReleaseVerdict CheckRelease(const OptionModel& m, TDateTime now);
+
+// ChkFreigabeZeit: true when the loaded job is released now (or at the given time).
+// A single start by the user (SelectStartTag 1) is always released. A failing rule adds
+// its line to the summary memo (SummeLog checked or grayed) and the error memo (ErrorLog
+// checked); an exception adds a stamped line to the error memo and answers false.
+bool ChkFreigabeZeit(AppState& app);
+bool ChkFreigabeZeit(AppState& app, TDateTime now);
+
+}  // namespace kv

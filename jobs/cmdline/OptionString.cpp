@@ -1,0 +1,193 @@
+#include "jobs/cmdline/OptionString.h"
+
+#include "foundation/SecretSwitches.h"
+#include "foundation/TextUtils.h"
+#include "jobs/cmdline/Switches.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A text that came from outside: the marker character cannot occur in it.
+std::string Clean(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text)
+    if (c != kValueSlash) out += c;
+  return out;
+}
+
+// A switch keeps its leading "/"; every other "/" belongs to its value.
+std::string EncodeSwitch(std::string_view arg) { return "/" + EncodeValueSlashes(arg.substr(1)); }
+
+std::string AbsoluteIfRelative(const std::string& path, const std::string& cwd) {
+  if (!path.empty() && path.front() == '/') return path;
+  return ExpandFileName(JoinPath(cwd, path));
+}
+
+struct Source {
+  std::string folder;
+  std::string mask;
+};
+
+Source SplitSource(const std::string& arg, const CommandLineInput& in) {
+  const std::string cwd = in.currentDir;
+  if (in.dirExists(AbsoluteIfRelative(arg, cwd))) return {AbsoluteIfRelative(arg, cwd), "*"};
+  std::string withFolder = arg.find('/') == std::string::npos ? JoinPath(cwd, arg) : arg;
+  const std::size_t slash = withFolder.rfind('/');
+  std::string folder = withFolder.substr(0, slash + 1);
+  std::string mask = withFolder.substr(slash + 1);
+  if (folder.front() != '/') folder = IncludeTrailingPathDelimiter(ExpandFileName(JoinPath(cwd, folder)));
+  if (mask.empty() || mask == "." || mask == "..") mask = "*";
+  return {folder, mask};
+}
+
+// One argument as it goes into the option string.
+std::string ArgumentText(const std::string& arg, const CommandLineInput& in) {
+  return IsSwitchArgument(arg, in.pathExists) ? EncodeSwitch(arg) : EncodeValueSlashes(arg);
+}
+
+// The environment variable's words: a word that is a switch keeps its "/". Blanks
+// between words that are not switches stay (a value may hold blanks); the blanks
+// before a switch only separate it, as the shell separates arguments, so that a
+// path value does not end in a blank.
+std::string EnvironmentText(const std::string& env, const CommandLineInput& in) {
+  std::string out;
+  std::string pendingBlanks;
+  std::size_t i = 0;
+  while (i < env.size()) {
+    if (IsBlankChar(env[i])) {
+      pendingBlanks += env[i++];
+      continue;
+    }
+    std::size_t end = i;
+    while (end < env.size() && !IsBlankChar(env[end])) ++end;
+    const std::string word = env.substr(i, end - i);
+    const bool isSwitch = IsSwitchArgument(word, in.pathExists);
+    if (!isSwitch) out += pendingBlanks;
+    pendingBlanks.clear();
+    out += isSwitch ? EncodeSwitch(word) : EncodeValueSlashes(word);
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string EncodeValueSlashes(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '/') c = kValueSlash;
+  return out;
+}
+
+std::string DecodeValueSlashes(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == kValueSlash) c = '/';
+  return out;
+}
+
+bool IsSwitchArgument(std::string_view arg, const std::function<bool(const std::string&)>& pathExists) {
+  if (arg.empty() || arg.front() != '/') return false;
+  if (IsKnownSwitchArgument(arg)) return true;
+  const std::size_t second = arg.find('/', 1);
+  const std::size_t eq = arg.find('=');
+  if (second != std::string_view::npos && (eq == std::string_view::npos || second < eq)) return false;
+  const std::string path(arg);
+  return !(pathExists ? pathExists(path) : PathExists(path));
+}
+
+bool IsSwitchArgument(std::string_view arg) { return IsSwitchArgument(arg, nullptr); }
+
+JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
+  CommandLineInput in = given;
+  if (!in.pathExists) in.pathExists = [](const std::string& p) { return PathExists(p); };
+  if (!in.dirExists) in.dirExists = [](const std::string& p) { return DirectoryExists(p); };
+  std::vector<std::string> args;
+  for (const std::string& a : in.args) args.push_back(Clean(a));
+
+  JoinedCommandLine out;
+  out.text = EnvironmentText(Clean(in.environment), in);
+  if (args.empty()) return out;
+  auto isSwitch = [&](const std::string& a) { return IsSwitchArgument(a, in.pathExists); };
+  std::size_t next = 0;
+  if (args.size() >= 2 && !isSwitch(args[0]) && !isSwitch(args[1])) {
+    const Source src = SplitSource(args[0], in);
+    out.text += "/Q=" + EncodeValueSlashes(src.folder) + "/F=" + EncodeValueSlashes(src.mask);
+    std::string target = args[1];
+    out.nulTarget = AnsiSameText(target, "NUL");
+    if (!out.nulTarget) target = AbsoluteIfRelative(target, in.currentDir);
+    out.text += "/Z=" + EncodeValueSlashes(target);
+    out.text += "/INI=" + EncodeValueSlashes(in.newTempJobFile ? in.newTempJobFile() : std::string());
+    out.twoArgumentForm = true;
+    out.tempJobFile = true;
+    next = 2;
+  } else if (!isSwitch(args[0])) {
+    out.text += "/INI=" + EncodeValueSlashes(AbsoluteIfRelative(args[0], in.currentDir));
+    next = 1;
+  }
+  for (std::size_t i = next; i < args.size(); ++i) out.text += ArgumentText(args[i], in);
+  return out;
+}
+
+std::string HtmlUrlArgument(const std::vector<std::string>& args) {
+  static constexpr std::string_view kSwitch = "/htmlurl=";
+  for (const std::string& a : args) {
+    if (a.size() < kSwitch.size() || !AnsiSameText(std::string_view(a).substr(0, kSwitch.size()), kSwitch)) continue;
+    std::string value = a.substr(kSwitch.size());
+    const std::size_t blank = value.find(' ');
+    if (blank != std::string::npos) value.resize(blank);
+    return value;
+  }
+  return {};
+}
+
+std::string RemoveHtmlUrl(std::string_view text, std::string_view value) {
+  if (value.empty()) return std::string(text);
+  return ReplaceAllText(text, "/htmlurl=" + EncodeValueSlashes(Clean(value)), "", false);
+}
+
+std::string NormaliseOptions(std::string_view text) {
+  std::string t;
+  for (char c : text)
+    if (c != ',') t += c;
+  t += ',';
+  // Blanks and control characters at both ends, but never the marker of a "/".
+  auto trimmable = [](char c) { return static_cast<unsigned char>(c) <= 0x20 && c != kValueSlash; };
+  std::size_t b = 0, e = t.size();
+  while (b < e && trimmable(t[b])) ++b;
+  while (e > b && trimmable(t[e - 1])) --e;
+  t = t.substr(b, e - b);
+  std::string out;
+  for (char c : t) {
+    if (c == '/') out += ", ";
+    out += c;
+  }
+  if (!out.empty() && out.front() == ',') out.erase(0, 1);
+  return out;
+}
+
+bool TrayRequested(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (IsSwitchArgument(a) && ContainsText("/tray", a, false)) return true;
+  return false;
+}
+
+std::string OptionValue(std::string_view switchText, std::string_view options) {
+  return SwitchValueText(switchText, options);
+}
+
+std::string MaskPasswordSwitches(std::string_view text, std::string_view terminators) {
+  return MaskSwitchValues(text, PasswordSwitchTexts(), terminators);
+}
+
+std::string OptionsForDisplay(std::string_view options) {
+  return MaskPasswordSwitches(DecodeValueSlashes(options), ",");
+}
+
+}  // namespace kv

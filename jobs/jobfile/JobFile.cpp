@@ -1,0 +1,536 @@
+#include "jobs/jobfile/JobFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "foundation/DateUtils.h"
+#include "foundation/FoundationLists.h"
+#include "foundation/LastError.h"
+#include "foundation/ListStorage.h"
+#include "foundation/MessageLog.h"
+#include "foundation/Trace.h"
+#include "jobs/options/OptionDefaults.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
+#include "platform/FileIo.h"
+#include "platform/Folders.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char* kPilcrow = "\xC2\xB6";  // "¶", a line break inside a one-line text
+
+std::string LinesSection(const std::string& section, const StorageEntry& e) {
+  return section + "." + e.control + "_Lines";
+}
+
+// A one-line text with its line breaks as "¶": a break written into the file would
+// start a line of its own and could open a section there.
+std::string OneLine(const std::string& text) {
+  if (text.find_first_of("\r\n") == std::string::npos) return text;
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += kPilcrow;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The reader trims a value and drops a pair of quotes around it; a value that would
+// lose something that way is written inside quotes, which every reader drops again.
+std::string Guarded(std::string v) {
+  if (v.empty()) return v;
+  const bool edgeBlank = static_cast<unsigned char>(v.front()) <= 0x20 || static_cast<unsigned char>(v.back()) <= 0x20;
+  const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+  return edgeBlank || quoted ? "\"" + v + "\"" : v;
+}
+
+// The reader loses a pair of quotes around the whole value.
+std::string Unquote(std::string v) {
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    return v.substr(1, v.size() - 2);
+  return v;
+}
+
+// A job file marked read-only (no write bit for its owner) is not replaced: the atomic
+// write would otherwise go round the mark by renaming a new file over it.
+Status CheckWritable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
+    return Status::Error(EACCES, "Datei ist schreibgeschützt : " + path);
+  return Status::Ok();
+}
+
+// Whole numbers as the INI helpers read them (hexadecimal keeps its 32-bit pattern).
+bool ParseInt32(const std::string& text, long long& out) {
+  int v = 0;
+  if (!TryParseInt32(text, v)) return false;
+  out = v;
+  return true;
+}
+
+Status WriteEntry(const Option& o, const StorageEntry& e, IniFile& ini, const std::string& section) {
+  const std::string key = e.key();
+  switch (e.prop) {
+    case OptionProp::Checked:
+      ini.WriteString(section, key, o.Checked() ? "True" : "False");
+      break;
+    case OptionProp::State:
+      ini.WriteString(section, key, CheckStateName(o.State()));
+      break;
+    case OptionProp::Text:
+      if (o.IsPassword() && !o.Text().empty()) {
+        std::string sealed;
+        if (Status s = ProtectPassword(o.Text(), sealed); !s) return s;
+        ini.WriteString(section, key, sealed);
+      } else if (o.IsPassword() && !o.UnreadableSealed().empty()) {
+        ini.WriteString(section, key, o.UnreadableSealed());
+      } else {
+        ini.WriteString(section, key, Guarded(OneLine(o.Text())));
+      }
+      break;
+    case OptionProp::Value:
+    case OptionProp::Height:
+      ini.WriteString(section, key, std::to_string(o.Value()));
+      break;
+    case OptionProp::Date:
+      ini.WriteString(section, key, FormatStoredFloat(o.Date()));
+      break;
+    case OptionProp::Time:
+      ini.WriteString(section, key, FormatStoredFloat(o.Time()));
+      break;
+    case OptionProp::EditValue:
+      ini.WriteString(section, key, o.HasEditValue() ? std::to_string(o.EditValue()) : std::string());
+      break;
+    case OptionProp::ItemIndex:
+      ini.WriteString(section, key, std::to_string(o.ItemIndex()));
+      break;
+    case OptionProp::Tag:
+      ini.WriteString(section, key, std::to_string(o.Tag()));
+      break;
+    case OptionProp::Lines: {
+      // The lines go to a section of their own, as they are (no marker).
+      const std::string ls = LinesSection(section, e);
+      ini.EraseSection(ls);
+      const StringList& lines = o.Lines();
+      if (!lines.Empty()) {
+        ini.WriteString(ls, "Count", std::to_string(lines.Count()));
+        for (int i = 0; i < lines.Count(); ++i) ini.WriteString(ls, "Item" + std::to_string(i), Guarded(OneLine(lines[i])));
+      }
+      break;
+    }
+  }
+  return Status::Ok();
+}
+
+void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::string& section) {
+  if (e.prop == OptionProp::Lines) {
+    const std::string ls = LinesSection(section, e);
+    StringList lines;
+    long long count = 0;
+    if (!ParseInt32(ini.ReadString(ls, "Count", "0"), count) || count < 0) count = 0;
+    // A damaged Count makes no more lines than the section could hold.
+    const long long limit = static_cast<long long>(ini.ReadSection(ls).Count()) + 1024;
+    if (count > limit) count = limit;
+    for (long long i = 0; i < count; ++i) lines.Add(Unquote(ini.ReadString(ls, "Item" + std::to_string(i), "")));
+    o.SetLines(lines);
+    return;
+  }
+  const std::string key = e.key();
+  if (e.prop == OptionProp::Text && o.IsPassword()) o.KeepUnreadableSealed({});
+  if (!ini.ValueExists(section, key)) return;
+  const std::string v = ini.ReadString(section, key, "");
+  long long n = 0;
+  double d = 0;
+  switch (e.prop) {
+    case OptionProp::Checked:
+      if (AnsiSameText(v, "True")) o.SetChecked(true);
+      else if (AnsiSameText(v, "False")) o.SetChecked(false);
+      break;
+    case OptionProp::State:
+      // A stored grayed state is taken also where the user cannot gray the box: the
+      // program grays OptZeiteinheit (minutes) itself.
+      for (CheckState s : {CheckState::Unchecked, CheckState::Checked, CheckState::Grayed})
+        if (AnsiSameText(v, CheckStateName(s))) o.SetStateForced(s);
+      break;
+    case OptionProp::Text:
+      if (o.IsPassword()) {
+        std::string plain;
+        if (Status s = UnprotectPassword(Unquote(v), plain); s) {
+          o.SetText(std::move(plain));
+        } else {
+          // Never the value itself: only which field could not be read.
+          DebugTrace(" RestoreForm Passwort " + o.Name() + " nicht lesbar: " + s.text);
+          if (IsProtectedPassword(Unquote(v))) o.KeepUnreadableSealed(Unquote(v));
+        }
+      } else {
+        o.SetText(Unquote(v));
+      }
+      break;
+    case OptionProp::Value:
+    case OptionProp::Height:
+      if (ParseInt32(v, n)) o.SetValue(n);
+      break;
+    case OptionProp::Date:
+      if (ParseStoredFloat(v, d)) o.SetDate(d);
+      break;
+    case OptionProp::Time:
+      if (ParseStoredFloat(v, d)) o.SetTime(d);
+      break;
+    case OptionProp::EditValue:
+      if (v.empty()) o.ClearEditValue();
+      else if (ParseInt32(v, n)) o.SetEditValue(static_cast<std::uint32_t>(n));
+      break;
+    case OptionProp::ItemIndex:
+      if (ParseInt32(v, n)) o.SetItemIndex(static_cast<int>(n));
+      break;
+    case OptionProp::Tag:
+      if (ParseInt32(v, n)) o.SetTag(static_cast<int>(n));
+      break;
+    case OptionProp::Lines:
+      break;
+  }
+}
+
+// Every spin edit of the storage read again as a whole number, 0 when missing or no number.
+void RereadSpinEdits(OptionModel& m, Storage storage, const IniFile& ini, const std::string& section) {
+  for (const StorageEntry& e : m.Catalog().Entries(storage)) {
+    Option& o = m.Opt(e.control);
+    if (o.Kind() != OptionKind::SpinEdit) continue;
+    long long v = 0;
+    if (!ParseInt32(ini.ReadString(section, e.key(), ""), v)) v = 0;
+    o.SetValue(v);
+  }
+}
+
+std::string JobFilePath(JobSession& s) {
+  if (s.JobFileName().empty()) {
+    std::string prog = s.ProgramPath.empty() ? ExecutablePath() : s.ProgramPath;
+    s.SetJobFileName(ChangeFileExt(prog, ".kvc"));
+  }
+  return s.JobFileName();
+}
+
+// The current job into the INI object: its section, folder list and SQL text.
+Status ComposeJob(JobSession& s, IniFile& ini) {
+  const std::string n = std::to_string(s.JobIndex);
+  s.JobSection = "job" + n;
+  s.SetProgressCaption("Auftrag " + s.JobSection + " sichern");
+  ini.EraseSection(s.JobSection);
+  if (Status st = WriteStorageSection(s.Model(), Storage::Job, ini, s.JobSection); !st) return st;
+  IniSaveList(s.DirExcludeList, ini, n);
+  IniSaveSynEdit("sqlStatement", s.SqlStatement, ini, n);
+  return Status::Ok();
+}
+
+void ReportSaveFailure(JobSession& s, const Status& st) {
+  DebugTrace(" SaveForm Fehler may be ReadOnly Job=" + std::to_string(s.JobIndex));
+  const std::string text = "Auftragsdatei " + s.JobFileName() + " konnte nicht gespeichert werden: " + st.text;
+  SetLastError(st.code, text);
+  LogListAddTo(&MeldeInfo, text, 1, kMsgIo);
+  if (s.OnSaveFailed) s.OnSaveFailed(st);
+}
+
+bool JobIndexValid(const JobSession& s) { return s.JobIndex >= 0 && s.JobIndex < s.JobList.Count(); }
+
+// SaveForm on an INI object the caller already read from the job file.
+Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
+  s.SetProgressCaption("Auftragsdatei Sichern");
+  DebugTrace(std::string(reason));
+  const std::string file = JobFilePath(s);
+  if (!s.HasChanged && !s.RunActive) {
+    s.SetProgressCaption("Auftragsdatei " + file + " sichern beendet");
+    return Status::Ok();
+  }
+  Status st;
+  try {
+    s.SetProgressCaption("Auftragsliste " + file + " sichern");
+    IniSaveList(s.JobList, ini, "");
+    if (JobIndexValid(s)) st = ComposeJob(s, ini);
+    if (st) {
+      s.SetProgressCaption("Auftragseinstellungen " + file + " sichern");
+      ini.EraseSection("common");
+      st = WriteStorageSection(s.Model(), Storage::Common, ini, "common");
+    }
+    if (st) st = CheckWritable(file);
+    if (st) st = ini.UpdateFile();
+  } catch (const std::exception& e) {
+    st = Status::Error(EIO, e.what());
+  }
+  if (!st) {
+    // The file is as it was: the job stays marked as changed.
+    s.SetProgressCaption("Auftragseinstellungen " + file + " nicht gesichert");
+    ReportSaveFailure(s, st);
+    s.SetProgressCaption("Auftragsdatei " + file + " nicht gesichert");
+    return st;
+  }
+  s.SetProgressCaption("Auftragsliste " + file + " gesichert");
+  if (JobIndexValid(s)) s.SetProgressCaption("Auftrag " + s.JobSection + " gesichert");
+  s.SetProgressCaption("Auftragseinstellungen " + file + " gesichert");
+  s.HasChanged = false;
+  s.SaveActionEnabled = false;
+  s.SetProgressCaption("Auftragsdatei " + file + " sichern beendet");
+  return Status::Ok();
+}
+
+Status ReadJobFile(JobSession& s, IniFile& ini) {
+  ini = IniFile(JobFilePath(s));
+  return ini.LoadStatus();
+}
+
+// The first job of an empty list: "Neu " and the time stamp, checked and selected, with
+// the job options cleared.
+void DefaultNewJobEntry(JobSession& s) {
+  s.EditJob = "Neu " + DateTimeStampText(Now());
+  CheckListInsert(s.JobList, s.EditJob, true);
+  s.JobIndex = s.JobList.ItemIndex;
+  EditClear(s, false);
+  OptionsClear(s, false);
+}
+
+void ProgrammStorageRestorePlacement(JobSession& s, const IniFile& ini) {
+  RereadSpinEdits(s.Model(), Storage::Common, ini, "common");
+  const std::string v = ini.ReadString("common", "SummeLog_state", "");
+  for (CheckState st : {CheckState::Unchecked, CheckState::Grayed, CheckState::Checked})
+    if (v == CheckStateName(st)) s.Opt("SummeLog").SetState(st);
+}
+
+void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
+  s.JobIndex = s.JobList.ItemIndex;
+  if (s.JobListTag == 0) IniLoadList(s.JobList, ini, "");
+  bool createdFirst = false;
+  if (s.JobList.Count() == 0) {
+    s.HasChanged = true;
+    if (s.NewJobEntry) s.NewJobEntry(s);
+    else DefaultNewJobEntry(s);
+    if (s.JobList.Count() == 0) CheckListInsert(s.JobList, "Neu " + DateTimeStampText(Now()), true);
+    s.JobList.ItemIndex = 0;
+    s.JobIndex = 0;
+    // The first job gets the forced defaults; what the file still holds of a job goes on
+    // top of them, so that converting an older single-job file keeps its settings.
+    OptSetDefaultExecute(s, true);
+    if (ini.SectionExists("karveno") && !ini.SectionExists("job0"))
+      for (IniFile::Section& sec : ini.Sections())
+        if (AnsiSameText(sec.name, "karveno")) sec.name = "job0";
+    if (ini.SectionExists("DirExcludeList") && !ini.SectionExists("DirExcludeList0"))
+      for (IniFile::Section& sec : ini.Sections())
+        if (AnsiSameText(sec.name, "DirExcludeList")) sec.name = "DirExcludeList0";
+    s.JobSection = "job0";
+    ReadStorageSection(s.Model(), Storage::Job, ini, "job0");
+    IniLoadList(s.DirExcludeList, ini, "0");
+    IniLoadSynEdit("sqlStatement", s.SqlStatement, ini, "0");
+    SaveFormWith(s, ini, "On NewJobEntry 1 Save Form");
+    createdFirst = true;
+  } else {
+    if (s.JobIndex >= 0 && s.JobIndex < s.JobList.Count()) s.JobList.ItemIndex = s.JobIndex;
+    if (s.JobList.ItemIndex < 0 || s.JobList.ItemIndex >= s.JobList.Count()) s.JobList.ItemIndex = 0;
+    s.JobIndex = s.JobList.ItemIndex;
+    s.JobSection = "job" + std::to_string(s.JobIndex);
+  }
+  RereadSpinEdits(s.Model(), Storage::Job, ini, s.JobSection);
+  if (s.Opt("OptHtmlTimeout1").Value() == 0) s.Opt("OptHtmlTimeout1").SetValue(10);
+  if (s.Opt("OptHtmlTimeout2").Value() == 0) s.Opt("OptHtmlTimeout2").SetValue(3600);
+
+  const std::string n = std::to_string(s.JobList.ItemIndex);
+  const std::string file = s.JobFileName();
+  auto guarded = [&](const char* what, auto&& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      DebugTrace(std::string(what) + e.what());
+    }
+  };
+  guarded("On Restore DirExclude Err.", [&] {
+    if (!createdFirst) IniLoadList(s.DirExcludeList, ini, n);
+  });
+  guarded("On Restore SqlStatement Err.", [&] {
+    if (!createdFirst) {
+      s.SqlStatement.Clear();
+      IniLoadSynEdit("sqlStatement", s.SqlStatement, ini, n);
+    }
+  });
+  guarded("On Restore ", [&] {
+    const int i = s.JobList.ItemIndex;
+    if (i >= 0 && i < s.JobList.Count()) s.EditJob = s.JobList.Items[static_cast<std::size_t>(i)].text;
+    std::string prog = s.ProgramPath.empty() ? ExecutablePath() : s.ProgramPath;
+    std::string base = ExtractFileName(prog);
+    base = base.substr(0, base.size() - ExtractFileExt(base).size());
+    s.SetWindowCaption(base + " Auftrag = " + file);
+  });
+  guarded("On Restore ", [&] {
+    if (ini.ValueExists("common", "LogPfad_TEXT")) s.Opt("LogPfad").SetText(Unquote(ini.ReadString("common", "LogPfad_TEXT", "")));
+  });
+  guarded("On Restore ", [&] {
+    if (!createdFirst && ReadStorageSection(s.Model(), Storage::Common, ini, "common"))
+      ProgrammStorageRestorePlacement(s, ini);
+  });
+  guarded("On Restore ", [&] {
+    for (auto& hook : s.RefreshButtonEditHints) hook(s);
+  });
+}
+
+}  // namespace
+
+Status WriteStorageSection(const OptionModel& m, Storage storage, IniFile& ini, const std::string& section) {
+  ini.WriteString(section, "FormVersion", "0");
+  for (const StorageEntry& e : m.Catalog().Entries(storage))
+    if (Status s = WriteEntry(m.Opt(e.control), e, ini, section); !s) return s;
+  return Status::Ok();
+}
+
+bool ReadStorageSection(OptionModel& m, Storage storage, const IniFile& ini, const std::string& section) {
+  long long version = 0;
+  if (!ParseInt32(ini.ReadString(section, "FormVersion", "0"), version)) version = 0;
+  if (version < 0) return false;
+  for (const StorageEntry& e : m.Catalog().Entries(storage)) ReadEntry(m.Opt(e.control), e, ini, section);
+  return true;
+}
+
+Status SaveForm(JobSession& s, std::string_view reason) {
+  IniFile ini;
+  if (Status st = ReadJobFile(s, ini); !st) {
+    // A file that could not be read is never rewritten: its other sections would be lost.
+    s.SetProgressCaption("Auftragsdatei " + s.JobFileName() + " nicht gesichert");
+    if (s.HasChanged || s.RunActive) ReportSaveFailure(s, st);
+    return st;
+  }
+  return SaveFormWith(s, ini, reason);
+}
+
+Status SaveJob(JobSession& s) {
+  IniFile ini;
+  Status st = ReadJobFile(s, ini);
+  try {
+    if (st) st = ComposeJob(s, ini);
+    if (st) st = CheckWritable(s.JobFileName());
+    if (st) st = ini.UpdateFile();
+  } catch (const std::exception& e) {
+    st = Status::Error(EIO, e.what());
+  }
+  if (!st) {
+    s.SetProgressCaption("Auftrag " + s.JobSection + " nicht gesichert");
+    ReportSaveFailure(s, st);
+    return st;
+  }
+  s.SetProgressCaption("Auftrag " + s.JobSection + " gesichert");
+  return Status::Ok();
+}
+
+Status RestoreForm(JobSession& s) {
+  s.RestoreActive = true;
+  OptionsClear(s, true);
+  EditClear(s, true);
+  IniFile ini;
+  Status st = ReadJobFile(s, ini);
+  if (!st) {
+    DebugTrace(" RestoreForm " + st.text);
+    SetLastError(st.code, st.text);
+  } else {
+    try {
+      if (ReadStorageSection(s.Model(), Storage::Job, ini, s.JobSection)) AuftragsStorageRestorePlacement(s, ini);
+    } catch (const std::exception& e) {
+      DebugTrace(std::string(" RestoreForm ") + e.what());
+    }
+  }
+  for (auto& hook : s.AfterJobLoaded) hook(s);
+  if (s.Opt("ZielBlock").Value() < 1) s.Opt("ZielBlock").SetValue(1);
+  s.RestoreActive = false;
+  return st;
+}
+
+Status LoadJob(JobSession& s, int n) {
+  if (n < 0 || n >= s.JobList.Count()) return Status::Error(EINVAL, "Kein Auftrag " + std::to_string(n));
+  s.JobList.ItemIndex = n;
+  s.EditJob = s.JobList.Items[static_cast<std::size_t>(n)].text;
+  s.JobIndex = n;
+  s.JobSection = "job" + std::to_string(n);
+  const int tag = s.JobListTag;
+  s.JobListTag = 1;
+  Status st = RestoreForm(s);
+  s.JobListTag = tag;
+  return st;
+}
+
+void FormChange(JobSession& s, const Option* /*sender*/) {
+  if (s.OnJobSelectorSync) s.OnJobSelectorSync();
+  if (!s.RestoreActive && !s.FirstTime && !s.SaveActionEnabled) {
+    s.SaveActionEnabled = true;
+    s.HasChanged = true;
+  }
+}
+
+Status A_SichernExecute(JobSession& s) {
+  s.HasChanged = true;
+  Status st = SaveForm(s, "A_SichernExecute");
+  // A failed save leaves the action enabled, so the job stays visibly unsaved.
+  if (st) s.SaveActionEnabled = false;
+  return st;
+}
+
+Status SaveMailSettings(const OptionModel& m, const std::string& path) {
+  IniFile ini(path);
+  if (!ini.LoadStatus()) return ini.LoadStatus();
+  ini.EraseSection("mail");
+  if (Status st = WriteStorageSection(m, Storage::Mail, ini, "mail"); !st) return st;
+  if (Status st = CheckWritable(path); !st) return st;
+  return ini.UpdateFile();
+}
+
+Status LoadMailSettings(OptionModel& m, const std::string& path) {
+  if (!FileExists(path)) return Status::Error(ENOENT, "Datei " + path + " wurde nicht gefunden");
+  IniFile ini(path);
+  if (!ini.LoadStatus()) return ini.LoadStatus();
+  ReadStorageSection(m, Storage::Mail, ini, "mail");
+  return Status::Ok();
+}
+
+std::string FormatStoredFloat(double v) {
+  if (!std::isfinite(v)) return "0";
+  if (v == 0) return "0";
+  char buf[64];
+  // The exponent decides between plain and scientific notation, as the general format
+  // with 15 digits does: scientific below 1E-5 and from 1E15 on.
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+  std::string sci(buf, r.ptr);
+  const std::size_t epos = sci.find('e');
+  const int exp = std::stoi(sci.substr(epos + 1));
+  auto trimZeros = [](std::string m) {
+    if (m.find('.') != std::string::npos) {
+      while (!m.empty() && m.back() == '0') m.pop_back();
+      if (!m.empty() && m.back() == '.') m.pop_back();
+    }
+    return m;
+  };
+  if (exp < -5 || exp >= 15) return trimZeros(sci.substr(0, epos)) + "E" + std::to_string(exp);
+  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 14 - exp);
+  return trimZeros(std::string(buf, r.ptr));
+}
+
+bool ParseStoredFloat(std::string_view text, double& out) {
+  std::string t = Trim(text);
+  const char sep = Locale().DecimalSeparator;
+  if (sep != '.')
+    for (char& c : t)
+      if (c == sep) c = '.';
+  std::string_view sv = t;
+  if (!sv.empty() && sv.front() == '+') sv.remove_prefix(1);
+  if (sv.empty()) return false;
+  double v = 0;
+  auto r = std::from_chars(sv.data(), sv.data() + sv.size(), v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != sv.data() + sv.size() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace kv

@@ -1,0 +1,74 @@
+#pragma once
+// The job file: the job list, one section per job with its folder list and SQL text,
+// and the program-wide section "common".
+//
+// Sections after a save from job N, at the end of the file in this order: "JobList",
+// "job" + N, "DirExcludeList" + N, "sqlStatement" + N (when there is SQL text), "common",
+// "common.AuftragInfo_Lines" (when the description has lines); every other section keeps
+// its place in front of them. Each save composes the whole file in memory and writes it
+// once (temporary file, rename), so a failed save leaves the file as it was.
+//
+// Stored-property sections begin with FormVersion=0; then one entry per storage entry,
+// key = control + "_" + property. Value forms: Checked "True"/"False", State
+// "cbsUnchecked"/"cbsChecked"/"cbsGrayed", Text as it is, Value/ItemIndex/Height/Tag in
+// decimal, Date/Time as a decimal number with "." (days since 30.12.1899), EditValue the
+// bit mask in decimal (empty when the list holds no value). Password texts are written
+// in the protected form of jobs/PasswordEnvelope.h.
+#include <string>
+#include <string_view>
+
+#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/OptionKinds.h"
+#include "platform/IniFile.h"
+#include "platform/Status.h"
+
+namespace kv {
+
+// Saves the job list, the current job and "common" when HasChanged or RunActive is set;
+// the reason goes to the debug trace only. On success HasChanged is cleared and the save
+// action disabled; on failure both stay, the failure is traced and handed to
+// OnSaveFailed, and the file is unchanged. Without a job file name the program path
+// with ".kvc" is used.
+Status SaveForm(JobSession& s, std::string_view reason);
+
+// Saves the current job's section ("job" + JobIndex) with its folder list and SQL text.
+Status SaveJob(JobSession& s);
+
+// Loads the job whose section s.JobSection names (the caller selects item N of JobList
+// and sets JobSection to "job" + N first), then "common". Creates the first job when
+// the job list is empty. Unreadable values leave their option unchanged.
+Status RestoreForm(JobSession& s);
+
+// Selects job n of the job list and loads it: the way to work on job n outside a run.
+Status LoadJob(JobSession& s, int n);
+
+// The change handler of the option controls: marks the job as changed outside a load
+// and the start-up pass. sender may be null (commands call it directly).
+void FormChange(JobSession& s, const Option* sender = nullptr);
+
+// Saves at once (the save command without its questions): HasChanged := true, SaveForm,
+// save action disabled. During a run a failure is not reported to the caller's user.
+Status A_SichernExecute(JobSession& s);
+
+// One storage section moved between the model and an INI object already in memory.
+// Writing erases nothing: the caller erases the section first. The common storage also
+// writes (or removes) the section "common.AuftragInfo_Lines" in the INI object.
+// Fails only when a password cannot be protected; the INI object is then incomplete.
+Status WriteStorageSection(const OptionModel& m, Storage storage, IniFile& ini,
+                           const std::string& section);
+// Reads the section when its FormVersion (0 when missing) is 0 or more; returns whether
+// it did. Keys compare without regard to case; unreadable values change nothing.
+bool ReadStorageSection(OptionModel& m, Storage storage, const IniFile& ini,
+                        const std::string& section);
+
+// The mail-settings file ("*.KVCM"): its section "mail" with the 21 mail entries.
+Status SaveMailSettings(const OptionModel& m, const std::string& path);
+Status LoadMailSettings(OptionModel& m, const std::string& path);
+
+// A date or time as the job file writes it: general format, up to 15 significant
+// digits, "." as decimal separator ("0.5", "37621").
+std::string FormatStoredFloat(double v);
+// Reads "." or the locale's decimal separator; false for anything else.
+bool ParseStoredFloat(std::string_view text, double& out);
+
+}  // namespace kv

@@ -1,0 +1,161 @@
+#include "jobs/jobfile/JobFileLadder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "foundation/SystemHelpers.h"
+#include "jobs/cmdline/OptionString.h"
+#include "platform/FileIo.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+std::string WithSlash(const std::string& dir) { return dir.empty() ? dir : IncludeTrailingPathDelimiter(dir); }
+
+std::string CurrentDir() {
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf)) return buf;
+  return "/";
+}
+
+bool IsJobSectionName(const std::string& name) {
+  for (const char* exact : {"JobList", "common", "karveno"})
+    if (AnsiSameText(name, exact)) return true;
+  for (const char* prefix : {"job", "DirExcludeList", "sqlStatement", "common."})
+    if (AnsiStartsText(prefix, name)) return true;
+  return false;
+}
+
+std::string FolderLines(std::initializer_list<std::string> folders) {
+  std::string out;
+  for (const std::string& f : folders) out += "  " + f + "\r\n";
+  return out;
+}
+
+std::string JobFileReport(const std::string& base, const std::string& folderLines) {
+  return "Die erforderliche INI Datei \r\n  " + base + "\r\nwurde in folgenden Ordnern nicht gefunden\r\n" +
+         "oder konnte dort nicht angelegt werden.\r\n" + folderLines + "Das Programm wird beendet.";
+}
+
+}  // namespace
+
+StartFolders CurrentStartFolders() {
+  StartFolders f;
+  f.current = WithSlash(CurrentDir());
+  f.program = WithSlash(GetExeDir());
+  std::string temp;
+  if (UserPrivateTempDir(temp)) f.temp = WithSlash(temp);
+  f.appData = WithSlash(GetAppDataDir());
+  f.programBaseName = GetExeBaseName();
+  return f;
+}
+
+std::string DefaultJobFileName(const StartFolders& f) { return f.appData + f.programBaseName + ".kvc"; }
+
+std::string NewTempJobFileName(const StartFolders& f) {
+  if (f.temp.empty()) return {};
+  TDateTime t = Now();
+  for (int i = 0; i < 1000; ++i) {
+    const std::string name = f.temp + FileStampText(t) + ".TMP";
+    if (!PathExists(name)) return name;
+    t += 1.0 / 86400000.0;  // one millisecond on
+  }
+  return f.temp + FileStampText(t) + ".TMP";
+}
+
+Status CreateEmptyJobFile(const std::string& path) {
+  if (FileExists(path)) return Status::Ok();
+  if (!ForceFileDir(path)) return Status::Error(LastErrorCode ? LastErrorCode : EIO, LastErrorText);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == EEXIST && FileExists(path)) return Status::Ok();
+    errno = err;
+    const std::string text = LastSysErrorText();
+    return Status::Error(err, text);
+  }
+  ::close(fd);
+  return Status::Ok();
+}
+
+Status SettleJobFile(AppState& app, const StartFolders& f) {
+  JobSession& s = app.Session;
+  // The name keeps its case: on a case-sensitive file system an upper-cased name would
+  // be another, empty file.
+  std::string name = Trim(OptionValue("/INI=", app.Optionen));
+  const std::size_t slash = name.rfind('/');
+  const bool hasFolder = slash != std::string::npos;
+  if (hasFolder) {
+    app.JobFileBaseName = name.substr(slash + 1);
+    app.JobFileFolder = name.substr(0, slash + 1);
+  } else {
+    app.JobFileBaseName = name;
+    app.JobFileFolder = f.current;
+    name = f.current + name;
+  }
+  s.SetJobFileName(name);
+
+  if (app.TempJobFile) {
+    Status st = name.empty() || app.JobFileBaseName.empty()
+                    ? Status::Error(ENOENT, "Kein privater temporärer Ordner")
+                    : CreateEmptyJobFile(name);
+    if (!st)
+      return Status::Error(st.code, "Die erforderliche Temp-Datei \r\n  " + app.JobFileBaseName +
+                                        "\r\nkonnte dort nicht angelegt werden.\r\n" + st.text +
+                                        "\r\nDas Programm wird beendet.");
+    return Status::Ok();
+  }
+  if (app.JobFileBaseName.empty())
+    return Status::Error(EINVAL, JobFileReport(app.JobFileBaseName, FolderLines({app.JobFileFolder})));
+  if (PathExists(name)) return Status::Ok();
+
+  if (hasFolder) {
+    // A job file named with its folder is used there and nowhere else.
+    if (CreateEmptyJobFile(name)) return Status::Ok();
+    return Status::Error(EACCES, JobFileReport(app.JobFileBaseName, FolderLines({app.JobFileFolder})));
+  }
+  const std::string folders[] = {f.current, f.program, f.temp};
+  for (const std::string& dir : folders) {
+    if (dir.empty()) continue;
+    if (PathExists(dir + app.JobFileBaseName)) {
+      s.SetJobFileName(dir + app.JobFileBaseName);
+      return Status::Ok();
+    }
+  }
+  for (const std::string& dir : folders) {
+    if (dir.empty()) continue;
+    if (CreateEmptyJobFile(dir + app.JobFileBaseName)) {
+      s.SetJobFileName(dir + app.JobFileBaseName);
+      return Status::Ok();
+    }
+  }
+  return Status::Error(EACCES, JobFileReport(app.JobFileBaseName,
+                                             FolderLines({app.JobFileFolder, f.current, f.program, f.temp})));
+}
+
+Status CheckJobFileContent(const std::string& path) {
+  if (!PathExists(path)) return Status::Ok();
+  if (DirectoryExists(path)) return Status::Error(EISDIR, "ist ein Ordner");
+  if (!FileExists(path)) return Status::Error(EINVAL, "ist keine gewöhnliche Datei");
+  std::string bytes;
+  if (Status st = ReadFileBytes(path, bytes); !st) return st;
+  if (bytes.find('\0') != std::string::npos) return Status::Error(EINVAL, "ist keine Textdatei");
+  if (Trim(bytes).empty()) return Status::Ok();
+  IniFile ini(path);
+  if (!ini.LoadStatus()) return ini.LoadStatus();
+  for (const IniFile::Section& sec : ini.Sections())
+    if (IsJobSectionName(sec.name)) return Status::Ok();
+  return Status::Error(EINVAL, "ist keine KARVENO Auftragsdatei");
+}
+
+}  // namespace kv

@@ -1,0 +1,276 @@
+#include "jobs/jobfile/PasswordEnvelope.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/FileIo.h"
+#include "platform/Folders.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::size_t kKeyBytes = 32;
+constexpr std::size_t kNonceBytes = 12;
+constexpr std::size_t kTagBytes = 16;
+constexpr std::string_view kAad = "karveno-password-v1";
+constexpr std::string_view kKeyFileHead = "KARVENO-KEY-1 ";
+
+std::mutex gMutex;
+std::string gTestPath;
+std::string gCachedPath;
+std::string gCachedKey;
+
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64Encode(std::string_view in) {
+  std::string out;
+  out.reserve((in.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < in.size(); i += 3) {
+    unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
+                 static_cast<unsigned char>(in[i + 2]);
+    out += kB64[(v >> 18) & 63];
+    out += kB64[(v >> 12) & 63];
+    out += kB64[(v >> 6) & 63];
+    out += kB64[v & 63];
+  }
+  if (i < in.size()) {
+    unsigned v = static_cast<unsigned char>(in[i]) << 16;
+    if (i + 1 < in.size()) v |= static_cast<unsigned char>(in[i + 1]) << 8;
+    out += kB64[(v >> 18) & 63];
+    out += kB64[(v >> 12) & 63];
+    out += i + 1 < in.size() ? kB64[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+bool Base64Decode(std::string_view in, std::string& out) {
+  out.clear();
+  if (in.size() % 4 != 0) return false;
+  auto val = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  for (std::size_t i = 0; i < in.size(); i += 4) {
+    int a = val(in[i]), b = val(in[i + 1]);
+    bool last = i + 4 == in.size();
+    int c = (last && in[i + 2] == '=') ? -2 : val(in[i + 2]);
+    int d = (last && in[i + 3] == '=') ? -2 : val(in[i + 3]);
+    if (a < 0 || b < 0 || c == -1 || d == -1 || (c == -2 && d != -2)) return false;
+    unsigned v = (static_cast<unsigned>(a) << 18) | (static_cast<unsigned>(b) << 12) |
+                 (c >= 0 ? static_cast<unsigned>(c) << 6 : 0) | (d >= 0 ? static_cast<unsigned>(d) : 0);
+    out += static_cast<char>((v >> 16) & 0xFF);
+    if (c >= 0) out += static_cast<char>((v >> 8) & 0xFF);
+    if (d >= 0) out += static_cast<char>(v & 0xFF);
+  }
+  return true;
+}
+
+Status KeyError(const std::string& what) {
+  return Status::Error(EACCES, "Schlüsseldatei für Passwörter " + what);
+}
+
+// Folders up to the key file, the last one for this user only.
+Status MakeKeyFolder(const std::string& dir) {
+  if (dir.empty() || DirectoryExists(dir)) return Status::Ok();
+  std::string parent = ExtractFileDir(dir);
+  if (parent != dir) {
+    if (Status s = MakeKeyFolder(parent); !s) return s;
+  }
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return Status::FromErrno(errno, dir);
+  return Status::Ok();
+}
+
+Status ReadKeyFile(const std::string& path, std::string& key) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Status::FromErrno(errno, path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return Status::FromErrno(e, path);
+  }
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return KeyError("gehört nicht diesem Benutzer: " + path);
+  }
+  // Only the owner may read the key; a file that others could read is tightened.
+  if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+    int e = errno;
+    ::close(fd);
+    return Status::FromErrno(e, path);
+  }
+  std::string text;
+  char buf[256];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      return Status::FromErrno(e, path);
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    if (text.size() > 4096) break;
+  }
+  ::close(fd);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::string raw;
+  if (text.compare(0, kKeyFileHead.size(), kKeyFileHead) != 0 ||
+      !Base64Decode(std::string_view(text).substr(kKeyFileHead.size()), raw) || raw.size() != kKeyBytes)
+    return KeyError("ist beschädigt: " + path);
+  key = std::move(raw);
+  return Status::Ok();
+}
+
+// A new key goes to a temporary file that is linked to its name only when complete, so
+// two processes starting at once agree on one key and a crash leaves no half key.
+Status CreateKeyFile(const std::string& path) {
+  if (Status s = MakeKeyFolder(ExtractFileDir(path)); !s) return s;
+  unsigned char raw[kKeyBytes];
+  if (RAND_bytes(raw, sizeof raw) != 1) return KeyError("konnte nicht erzeugt werden");
+  std::string text = std::string(kKeyFileHead) +
+                     Base64Encode(std::string_view(reinterpret_cast<char*>(raw), sizeof raw)) + "\n";
+  OPENSSL_cleanse(raw, sizeof raw);
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Status::FromErrno(errno, tmp);
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  int e = errno;
+  ::close(fd);
+  OPENSSL_cleanse(text.data(), text.size());
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return Status::FromErrno(e ? e : EIO, tmp);
+  }
+  int rc = ::link(tmp.c_str(), path.c_str());
+  e = errno;
+  ::unlink(tmp.c_str());
+  if (rc != 0 && e != EEXIST) return Status::FromErrno(e, path);
+  return Status::Ok();
+}
+
+Status LoadKey(std::string& key) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  std::string path = PasswordKeyFile();
+  if (path == gCachedPath && gCachedKey.size() == kKeyBytes) {
+    key = gCachedKey;
+    return Status::Ok();
+  }
+  Status s = ReadKeyFile(path, key);
+  if (!s && s.code == ENOENT) {
+    if (Status c = CreateKeyFile(path); !c) return c;
+    s = ReadKeyFile(path, key);
+  }
+  if (!s) return s;
+  gCachedPath = path;
+  gCachedKey = key;
+  return Status::Ok();
+}
+
+struct CtxFree {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* U(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+Status CryptoError() { return Status::Error(EIO, "Passwort konnte nicht verschlüsselt werden"); }
+
+}  // namespace
+
+bool IsProtectedPassword(std::string_view value) {
+  return value.size() > kPasswordEnvelopePrefix.size() &&
+         value.compare(0, kPasswordEnvelopePrefix.size(), kPasswordEnvelopePrefix) == 0;
+}
+
+Status ProtectPassword(std::string_view plain, std::string& out) {
+  out.clear();
+  if (plain.empty()) return Status::Ok();
+  std::string key;
+  if (Status s = LoadKey(key); !s) return s;
+  std::string blob(kNonceBytes + plain.size() + kTagBytes, '\0');
+  auto* b = reinterpret_cast<unsigned char*>(blob.data());
+  if (RAND_bytes(b, kNonceBytes) != 1) return CryptoError();
+  Ctx ctx(EVP_CIPHER_CTX_new());
+  int len = 0;
+  bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+            EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, U(key), b) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), nullptr, &len, U(kAad), static_cast<int>(kAad.size())) == 1 &&
+            EVP_EncryptUpdate(ctx.get(), b + kNonceBytes, &len, U(plain), static_cast<int>(plain.size())) == 1 &&
+            EVP_EncryptFinal_ex(ctx.get(), b + kNonceBytes + len, &len) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, b + kNonceBytes + plain.size()) == 1;
+  OPENSSL_cleanse(key.data(), key.size());
+  if (!ok) return CryptoError();
+  out = std::string(kPasswordEnvelopePrefix) + Base64Encode(blob);
+  return Status::Ok();
+}
+
+Status UnprotectPassword(std::string_view stored, std::string& plain) {
+  plain.clear();
+  if (!IsProtectedPassword(stored)) {
+    plain = std::string(stored);
+    return Status::Ok();
+  }
+  std::string blob;
+  if (!Base64Decode(stored.substr(kPasswordEnvelopePrefix.size()), blob) ||
+      blob.size() < kNonceBytes + kTagBytes)
+    return Status::Error(EINVAL, "Geschütztes Passwort ist beschädigt");
+  std::string key;
+  if (Status s = LoadKey(key); !s) return s;
+  const std::size_t n = blob.size() - kNonceBytes - kTagBytes;
+  std::string out(n, '\0');
+  auto* b = reinterpret_cast<unsigned char*>(blob.data());
+  Ctx ctx(EVP_CIPHER_CTX_new());
+  int len = 0;
+  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+            EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, U(key), b) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), nullptr, &len, U(kAad), static_cast<int>(kAad.size())) == 1 &&
+            EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len, b + kNonceBytes,
+                              static_cast<int>(n)) == 1 &&
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, b + kNonceBytes + n) == 1 &&
+            EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &len) == 1;
+  OPENSSL_cleanse(key.data(), key.size());
+  if (!ok) {
+    OPENSSL_cleanse(out.data(), out.size());
+    return Status::Error(EACCES, "Geschütztes Passwort passt nicht zum Schlüssel dieses Benutzers");
+  }
+  plain = std::move(out);
+  return Status::Ok();
+}
+
+std::string PasswordKeyFile() {
+  if (!gTestPath.empty()) return gTestPath;
+  if (const char* env = std::getenv("KARVENO_KEY_FILE"); env && *env) return env;
+  return JoinPath(JoinPath(UserDataHome(), "karveno"), "password.key");
+}
+
+void SetPasswordKeyFileForTesting(std::string path) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  gTestPath = std::move(path);
+  gCachedPath.clear();
+  OPENSSL_cleanse(gCachedKey.data(), gCachedKey.size());
+  gCachedKey.clear();
+}
+
+}  // namespace kv

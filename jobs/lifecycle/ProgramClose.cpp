@@ -1,0 +1,28 @@
+#include "jobs/lifecycle/ProgramClose.h"
+
+#include <exception>
+
+#include "foundation/FileHelpers.h"
+#include "foundation/Trace.h"
+#include "jobs/jobfile/JobFile.h"
+#include "platform/FileIo.h"
+
+namespace kv {
+
+void CloseJobFile(AppState& app) {
+  JobSession& s = app.Session;
+  try {
+    s.RunActive = false;
+    if (s.Opt("SaveKonfig").Checked()) SaveForm(s, "FormClose");
+    const std::string file = s.JobFileName();
+    // A file that was refused as a job file is not the job file any more: it is never
+    // touched here.
+    if (!file.empty() && file != app.RefusedJobFile && FileExists(file) &&
+        (app.TempJobFile || FileSizeOf(file) == 0))
+      DeleteFileForced(file);
+  } catch (const std::exception& e) {
+    DebugTrace(std::string("FormClose : from Tray Error ") + e.what());
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,138 @@
+#include "jobs/lifecycle/ProgramStart.h"
+
+#include <exception>
+
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/ListSave.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/Placeholders.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "jobs/state/ErrorReport.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/cmdline/OptionString.h"
+#include "platform/FileIo.h"
+#include "platform/IniFile.h"
+
+namespace kv {
+
+namespace {
+
+// Loads the first job: job 0 of the job list (RestoreForm creates "job0" when the list
+// is empty and converts an older file's section "karveno").
+void LoadFirstJob(AppState& app) {
+  JobSession& s = app.Session;
+  if (!PathExists(s.JobFileName())) return;
+  s.JobList.Clear();
+  s.JobList.ItemIndex = 0;
+  s.JobIndex = 0;
+  s.JobSection = "job0";
+  s.JobListTag = 0;
+  RestoreForm(s);
+}
+
+// A file that is not a job file is never written: the start goes on with a temporary
+// job file and says so in the error memo.
+void RefuseUnreadableJobFile(AppState& app, const StartFolders& f) {
+  JobSession& s = app.Session;
+  const std::string file = s.JobFileName();
+  const Status check = CheckJobFileContent(file);
+  if (check) return;
+  app.RefusedJobFile = file;
+  const std::string temp = NewTempJobFileName(f);
+  FehlerOK(app, "Die Auftragsdatei " + file + " " + check.text +
+                    " und wird nicht verändert.\r\nEs wird die temporäre Auftragsdatei " + temp +
+                    " benutzt.");
+  app.ExitCode = 2;
+  app.TempJobFile = true;
+  app.JobFileFolder = ExtractPathW(temp);
+  app.JobFileBaseName = ExtractFileName(temp);
+  s.SetJobFileName(temp);
+  if (Status st = CreateEmptyJobFile(temp); !st)
+    FehlerOK(app, "Die erforderliche Temp-Datei \r\n  " + temp + "\r\nkonnte dort nicht angelegt werden.\r\n" + st.text);
+}
+
+}  // namespace
+
+StartInput CurrentStartInput() {
+  StartInput in;
+  in.environment = getEnvVar("karveno");
+  const auto& all = CommandLineArgs();
+  if (all.size() > 1) in.args.assign(all.begin() + 1, all.end());
+  in.folders = CurrentStartFolders();
+  return in;
+}
+
+std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm) {
+  CommandLineInput cl;
+  cl.environment = in.environment;
+  cl.args = in.args;
+  cl.currentDir = in.folders.current.empty() ? "/" : in.folders.current;
+  cl.newTempJobFile = [&] { return NewTempJobFileName(in.folders); };
+  JoinedCommandLine joined = JoinCommandLine(cl);
+  twoArgumentForm = joined.twoArgumentForm;
+  NulTarget = joined.twoArgumentForm && joined.nulTarget;
+  app.TempJobFile = joined.tempJobFile;
+  std::string text = joined.text;
+
+  if (!ContainsText("/INI=", text, false)) {
+    const std::string def = DefaultJobFileName(in.folders);
+    if (FileExists(def)) {
+      text += "/INI=" + EncodeValueSlashes(def);
+    } else {
+      // A missing default job file is never made at start.
+      text += "/INI=" + EncodeValueSlashes(NewTempJobFileName(in.folders));
+      app.TempJobFile = true;
+    }
+  }
+  app.HtmlUrlValue = HtmlUrlArgument(in.args);
+  if (!text.empty()) text = RemoveHtmlUrl(text, app.HtmlUrlValue);
+  return text.empty() ? text : NormaliseOptions(text);
+}
+
+FormNewResult FormNew(AppState& app, const StartInput& in) {
+  FormNewResult result;
+  HourglassScope hourglass;
+  JobSession& s = app.Session;
+  try {
+    MyDebugStep(1, "FormNew");
+    s.RestoreActive = true;
+    SaveDebugLog = false;
+    SaveMeldeLog = false;
+    app.TempJobFile = false;
+    app.CmdLineText = CommandLineText();
+
+    MyDebugStep(2, "Optionen");
+    app.Optionen = BuildOptionString(app, in, result.twoArgumentForm);
+    DebugTrace("Optionen = " + OptionsForDisplay(app.Optionen));
+
+    MyDebugStep(3, "Auftragsdatei");
+    if (Status st = SettleJobFile(app, in.folders); !st) {
+      FehlerOK(app, st.text);
+      result.endProgram = true;
+      result.report = st.text;
+      app.ExitCode = 1;
+      return result;
+    }
+    RefuseUnreadableJobFile(app, in.folders);
+
+    MyDebugStep(4, "Auftrag laden");
+    LoadFirstJob(app);
+
+    MyDebugStep(5, "UpdateUrl");
+    if (app.UpdateUrl.empty()) app.UpdateUrl = kBuiltInUpdateUrl;
+    const std::string cfg = GetCfgFileName();
+    if (FileExists(cfg)) {
+      IniFile ini(cfg);
+      if (ini.LoadStatus()) app.UpdateUrl = ini.ReadString("karveno", "UpdateUrl", app.UpdateUrl);
+    }
+  } catch (const std::exception& e) {
+    app.Log.dxMemoErr.Add(DateTimeStampText(Now()) + " .FormNew Step:" + std::to_string(LastDebugStep) + " Fehler " +
+                          e.what());
+  }
+  return result;
+}
+
+}  // namespace kv

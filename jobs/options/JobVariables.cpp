@@ -1,0 +1,340 @@
+#include "jobs/options/JobVariables.h"
+
+#include <cerrno>
+
+#include "foundation/DateUtils.h"
+#include "foundation/DriveInfo.h"
+#include "foundation/Identity.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/PathParts.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/TextUtils.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+// Hides "<%" and "%>" from the expansion; it never reaches the result.
+constexpr std::string_view kMark = "\x03\x03";
+
+bool Has(std::string_view name, std::string_view text) { return ContainsText(name, text, false); }
+
+std::string FolderPart(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return std::string(path.substr(0, slash));
+}
+
+// ---- path facts (server, share, label) -------------------------------------------
+
+std::string DefaultPathHost(std::string_view path) {
+  if (IsNetworkPath(path)) {
+    std::string h = NetworkPathHost(path);
+    if (!h.empty()) return h;
+  } else if (!path.empty() && path.front() == '/') {
+    MountEntry m = FindNetworkMount(path, MountTableText());
+    if (!m.host.empty()) return m.host;
+  }
+  return std::string(path.substr(0, path.empty() ? 0 : 1));
+}
+
+std::string DefaultPathShare(std::string_view path) {
+  std::string share;
+  if (IsNetworkPath(path)) {
+    share = NetworkPathShare(path);
+  } else if (!path.empty() && path.front() == '/') {
+    MountEntry m = FindNetworkMount(path, MountTableText());
+    if (m.mountPoint.empty()) return std::string(path);
+    share = IsNetworkPath(m.source) ? NetworkPathShare(m.source + "/") : TextAfter(":", m.source, true);
+  } else {
+    return std::string(path);
+  }
+  return share.empty() ? std::string(path.substr(0, path.empty() ? 0 : 1)) : share;
+}
+
+// ---- the expansion ---------------------------------------------------------------
+
+class Expansion {
+ public:
+  Expansion(const JobSession& s, const JobVarEnvironment& env, TDateTime time, SecretForm secrets, int depth)
+      : s_(s), env_(env), time_(time), secrets_(secrets), depth_(depth) {
+    start_ = env.programStart ? *env.programStart : ProgramStartTime;
+  }
+
+  JobVarResult Run(std::string_view input) {
+    JobVarResult r;
+    if (!ContainsAnyText({"%", "xi[", "xf[", "xm(", "xl{", "x_sl(", "x_sr(", "x_sm("}, input, false)) {
+      r.text = std::string(input);
+      return r;
+    }
+    if (Status st = ShareTest(input); !st.ok()) {
+      r.status = st;
+      return r;
+    }
+    std::string text = changeStr2(input, "<%", std::string(kMark) + "%", false);
+    text = changeStr2(text, "%>", "%" + std::string(kMark), false);
+    for (int pass = 0; pass < 2; ++pass) Pass(text);
+    text = ExpandVars(text, time_, PlaceholderCtx());
+    text = changeStr2(text, kMark, "%", true);
+    if (ContainsAnyText({"xi[", "xf[", "xm(", "xl{"}, text, false)) text = ExpandFormulas(text, "%", 0);
+    r.text = std::move(text);
+    r.containsSecret = containsSecret_;
+    return r;
+  }
+
+ private:
+  PlaceholderContext PlaceholderCtx() const {
+    PlaceholderContext c;
+    c.programStart = start_;
+    c.env = env_.env;
+    c.workgroup = env_.workgroup;
+    return c;
+  }
+
+  Status ShareTest(std::string_view input) const {
+    // The share's name may itself be a placeholder: test the text as it reads now.
+    std::string path = Trim(ExpandVars(input, Now(), PlaceholderCtx()));
+    ShareState st = env_.shareCheck ? env_.shareCheck(path) : CheckShareReachable(path);
+    if (st.online) return Status::Ok();
+    if (Has("\\\\TSCLIENT", input) || Has("//TSCLIENT", input)) {
+      return Status::Error(EHOSTUNREACH, std::string(input) + " is not connected");
+    }
+    std::string host = !st.host.empty() ? st.host : (!st.place.empty() ? st.place : NetworkPathHost(path));
+    return Status::Error(EHOSTUNREACH, "Server " + host + " is offline or try ping " + host + " or try \\\\ip");
+  }
+
+  const Option* Find(std::string_view name) const { return s_.Model().Find(name); }
+  std::string Text(std::string_view name) const {
+    const Option* o = Find(name);
+    return o ? o->Text() : std::string();
+  }
+  long long Number(std::string_view name) const {
+    const Option* o = Find(name);
+    return o && o->Kind() == OptionKind::SpinEdit ? o->Value() : 0;
+  }
+
+  // Replaces name when the text holds it; the value is only computed then.
+  template <typename Value>
+  void Put(std::string& text, std::string_view name, Value value) {
+    if (Has(name, text)) text = changeStr2(text, name, value(), false);
+  }
+  void Counter(std::string& text, std::string_view name, long long value, int width) {
+    if (Has(name, text)) text = changeStr3(text, name, std::to_string(value), false, width);
+  }
+
+  // The job name, itself expanded; a job name that names one of the four variables
+  // built from the job name keeps it as written.
+  std::string JobName() {
+    if (depth_ > 0) return s_.EditJob;
+    Expansion nested(s_, env_, time_, secrets_, depth_ + 1);
+    JobVarResult r = nested.Run(s_.EditJob);
+    containsSecret_ = containsSecret_ || r.containsSecret;
+    return r.ok() ? r.text : s_.EditJob;
+  }
+  bool NestedNamesAllowed() const { return depth_ == 0; }
+
+  std::string JobFileBase() const { return ChangeFileExt(ExtractFileName(s_.JobFileName()), ""); }
+
+  // "//host/share" of a network path, "C:" of an old Windows path; local paths have
+  // none (the root, without its trailing "/").
+  std::string JobFileDrive() const { return PathDrivePrefix(s_.JobFileName()); }
+
+  std::string PathHost(std::string_view p) const { return env_.pathHost ? env_.pathHost(p) : DefaultPathHost(p); }
+  std::string PathShare(std::string_view p) const { return env_.pathShare ? env_.pathShare(p) : DefaultPathShare(p); }
+  std::string VolumeLabel(std::string_view p) const {
+    return env_.volumeLabel ? env_.volumeLabel(p) : GetVolumeLabel(std::string(p));
+  }
+
+  std::string CurrentFile(std::string_view folderOption) const {
+    return IncludeTrailingPathDelimiter(Text(folderOption)) + Text("AktDatei");
+  }
+  std::string CurrentFileName() const {
+    std::string name = ExtractFileName(Text("AktDatei"));
+    std::string ext = ExtractFileExt(name);
+    if (!ext.empty()) {
+      std::size_t at = name.find(ext);
+      name.erase(at, ext.size());
+    }
+    return name;
+  }
+  std::string CurrentFileExt() const {
+    std::string ext = ExtractFileExt(Text("AktDatei"));
+    return ext.empty() ? "_" : ext;
+  }
+
+  std::string ControlText(const std::string& control) {
+    const Option* o = Find(control);
+    if (!o) return {};
+    if (o->IsPassword()) {
+      if (secrets_ == SecretForm::Masked) return std::string(kMaskedPassword);
+      if (!o->Text().empty()) containsSecret_ = true;
+    }
+    return o->Text();
+  }
+
+  void Pass(std::string& t) {
+    // 1 counters
+    if (Has("%cnt", t)) {
+      Counter(t, "%cnt_start%", Number("JobCountMin"), 0);
+      Counter(t, "%cnt_plus%", Number("JobCountPlus"), 0);
+      Counter(t, "%cnt_ende%", Number("JobCountMax"), 0);
+      Counter(t, "%cnt1%", Number("JobCounter"), 0);
+      Counter(t, "%cnt2%", Number("JobCounter"), 2);
+      Counter(t, "%cnt3%", Number("JobCounter"), 3);
+      Counter(t, "%cnt4%", Number("JobCounter"), 4);
+      Counter(t, "%cnt8%", Number("JobCounter"), 8);
+    }
+    // 2 week modulo, 3 day modulo (of the program start)
+    if (Has("%kwmod", t)) {
+      for (int sunday = 0; sunday < 2; ++sunday) {
+        for (int n = 1; n <= 12; ++n) {
+          std::string name = "%kwmod" + ZeroPad(2, n) + (sunday ? "so%" : "%");
+          Put(t, name, [&] { return ZeroPad(2, (sunday ? WeekNumberSun(start_) : WeekNumber(start_)) % n); });
+        }
+      }
+    }
+    if (Has("%mmod", t)) {
+      for (int n = 1; n <= 6; ++n) {
+        Put(t, "%mmod" + ZeroPad(2, n) + "%", [&] { return ZeroPad(2, DayOfDate(start_) % n); });
+      }
+    }
+    // 4 source folder, 5 target folder
+    if (Has("%q", t)) {
+      Put(t, "%quelle%", [&] { return Text("SuchPfad"); });
+      Put(t, "%qhost%", [&] { return PathHost(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
+      Put(t, "%qshare%", [&] { return PathShare(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
+      Put(t, "%qlabel%", [&] { return VolumeLabel(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
+    }
+    if (Has("%z", t)) {
+      Put(t, "%ziel%", [&] { return Text("ZielPfad"); });
+      Put(t, "%zhost%", [&] { return PathHost(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
+      Put(t, "%zshare%", [&] { return PathShare(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
+      Put(t, "%zlabel%", [&] { return VolumeLabel(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
+    }
+    // 6 job file, 7 its parts
+    Put(t, "%dateiauftrag%", [&] { return s_.JobFileName(); });
+    if (Has("%auf", t)) {
+      Put(t, "%auftraglaufwerk%", [&] { return JobFileDrive(); });
+      Put(t, "%auftragordner%", [&] { return FolderPart(s_.JobFileName()); });
+      Put(t, "%auftragdateiname%", [&] { return ExtractFileName(s_.JobFileName()); });
+      Put(t, "%auftragname%", [&] { return JobFileBase(); });
+      Put(t, "%auftragstempel%", [&] { return JobFileBase() + "_" + FileStampText(Now()); });
+      Put(t, "%auftragdatum%", [&] { return JobFileBase() + "_" + FileDateText(Now()); });
+      if (NestedNamesAllowed()) Put(t, "%auftragaktuell%", [&] { return JobName(); });
+    }
+    // 8 job name
+    if (Has("%bez", t) && NestedNamesAllowed()) {
+      Put(t, "%bezeichnungstempel%", [&] { return JobName() + "_" + FileStampText(Now()); });
+      Put(t, "%bezeichnungdatum%", [&] { return JobName() + "_" + FileDateText(Now()); });
+    }
+    // 9 stamps, folders, log book, protocol subject
+    Put(t, "%zeitstempel%", [&] { return FileStampText(Now()); });
+    Put(t, "%progordner%", [&] { return env_.programFolder ? env_.programFolder() : GetExeDir(); });
+    Put(t, "%logbuch%", [&] {
+      return FolderPart(s_.JobFileName()) + "/log/" + YearText(start_) + "/" + MonthText(start_);
+    });
+    Put(t, "%logbuchdatei%", [&] {
+      return JobFileBase() + "_" + DateTextSep("-", start_) + "_" + TimeMsTextSep("-", start_) + ".log";
+    });
+    Put(t, "%logbuchdatum%", [&] { return JobFileBase() + "_" + DateTextSep("-", start_) + ".log"; });
+    Put(t, "%logbuchjahrmonat%", [&] { return JobFileBase() + "_" + YearMonthText("-", start_) + ".log"; });
+    Put(t, "%logbuchjahr%", [&] { return JobFileBase() + "_" + YearText(start_) + ".log"; });
+    if (NestedNamesAllowed()) {
+      Put(t, "%protokollbetreff%", [&] {
+        return JobFileBase() + " - " + DateToStr(time_) + " - " + TimeToStr(time_) + " - " + JobName();
+      });
+    }
+    // 10 current source file, 11 current target file
+    if (Has("%qdat", t)) {
+      Put(t, "%qdatei%", [&] { return CurrentFile("AktPfad"); });
+      Put(t, "%qdateiordner%", [&] { return Text("AktPfad"); });
+      Put(t, "%qdateiname%", [&] { return CurrentFileName(); });
+      Put(t, "%qdateiext%", [&] { return CurrentFileExt(); });
+    }
+    if (Has("%zdat", t)) {
+      Put(t, "%zdatei%", [&] { return CurrentFile("AktZiel"); });
+      Put(t, "%zdateiordner%", [&] { return Text("AktZiel"); });
+      Put(t, "%zdateiname%", [&] { return CurrentFileName(); });
+      Put(t, "%zdateiext%", [&] { return CurrentFileExt(); });
+    }
+    // 12 protocol files of the external programs
+    if (Has("%prot", t)) {
+      Put(t, "%protoprogstart%", [&] { return Text("XPLV"); });
+      Put(t, "%protoprogende%", [&] { return Text("XPLN"); });
+      Put(t, "%protoauftrstart%", [&] { return Text("APLV"); });
+      Put(t, "%protoauftrdatei%", [&] { return Text("APNDPL"); });
+      Put(t, "%protoauftrende%", [&] { return Text("APLN"); });
+    }
+    // 13 info fields, 14 mail attachments
+    if (Has("%xinfo", t)) {
+      for (int i = 1; i <= 5; ++i) {
+        std::string n = "xInfo" + std::to_string(i);
+        Put(t, "%" + n + "%", [&] { return Text(n); });
+      }
+    }
+    if (Has("%xMAD", t)) {
+      Put(t, "%xMAD%", [&] { return ExtractFileName(Text("XMAD")); });
+      for (int i = 1; i <= 5; ++i) {
+        std::string n = "XMAD" + std::to_string(i);
+        Put(t, "%" + n + "%", [&] { return ExtractFileName(Text(n)); });
+      }
+    }
+    // 15 network address and free memory
+    if (Has("%net", t)) {
+      for (std::string_view sep : {".", "-", "_"}) {
+        Put(t, "%net" + std::string(sep) + "IP4%", [&] { return env_.ip4Text ? env_.ip4Text(sep) : MyIP4Text(15, sep); });
+      }
+    }
+    Put(t, "%xFrei%", [&] {
+      return env_.freeMemoryText ? env_.freeMemoryText() : MemoryStatusText(msAvailPhys, fbuMB, 0) + " MB";
+    });
+    // 16 control texts
+    if (t.find('%') != std::string::npos) {
+      for (const std::string& control : ControlTextVariables()) {
+        Put(t, "%mvar_" + control + "%", [&] { return ControlText(control); });
+      }
+    }
+  }
+
+  const JobSession& s_;
+  const JobVarEnvironment& env_;
+  TDateTime time_;
+  TDateTime start_ = 0.0;
+  SecretForm secrets_;
+  int depth_;
+  bool containsSecret_ = false;
+};
+
+}  // namespace
+
+const std::vector<std::string>& ControlTextVariables() {
+  static const std::vector<std::string> names = {
+      "XAQU", "XAQP", "JAQU", "JAQP", "XAZU", "XAZP", "JAZU", "JAZP", "XAVU", "XAVP", "JAVU", "JAVP",
+      "XAAU", "XAAP", "JAAU", "JAAP", "XAPU", "XAPP", "XAMU", "XAMP", "XMSI", "XMSP", "XMVA", "XMVN",
+      "XMAA", "XMAN", "XMCA", "XMCN", "XMBA", "XMB2", "xInfo1", "xInfo2", "xInfo3", "xInfo4", "xInfo5"};
+  return names;
+}
+
+std::string changeStr2(std::string_view text, std::string_view oldText, std::string_view newText,
+                       bool caseSensitive) {
+  return ReplaceEachText(text, oldText, newText, caseSensitive);
+}
+
+std::string changeStr3(std::string_view text, std::string_view oldText, std::string_view newText,
+                       bool caseSensitive, int width) {
+  return ExpandFormulas(changeStr2(text, oldText, newText, caseSensitive), "%", width);
+}
+
+JobVarResult getkarvenovar(std::string_view text, TDateTime time, const JobSession& session,
+                           const JobVarEnvironment& env, SecretForm secrets) {
+  return Expansion(session, env, time, secrets, 0).Run(text);
+}
+
+JobVarResult ExpandJobText(std::string_view text, const JobSession& session, const JobVarEnvironment& env,
+                           SecretForm secrets) {
+  return getkarvenovar(text, session.RunStartTime, session, env, secrets);
+}
+
+}  // namespace kv
