@@ -31,12 +31,12 @@ void TKARVENOF::BuildActions() {
     if (hideRun) hideRun_.push_back(a);
     return a;
   };
-  // File.
-  make("A_Neu", "&Neu", [this] { A_NeuExecute(app_); RefreshJobList(); }, true)->setToolTip(U("Neue Auftragsdatei anlegen"));
-  make("A_Oeffnen", "&Öffnen", [this] { A_OeffnenExecute(app_); RefreshJobList(); }, true)->setToolTip(U("Konfiguration öffnen"));
-  make("A_Sichern", "&Speichern", [this] { A_SichernExecute(app_); RefreshJobList(); }, true)
+  // File. Each command reports its own failure to the user, so its Status is not needed here.
+  make("A_Neu", "&Neu", [this] { (void)A_NeuExecute(app_); RefreshJobList(); }, true)->setToolTip(U("Neue Auftragsdatei anlegen"));
+  make("A_Oeffnen", "&Öffnen", [this] { (void)A_OeffnenExecute(app_); RefreshJobList(); }, true)->setToolTip(U("Konfiguration öffnen"));
+  make("A_Sichern", "&Speichern", [this] { (void)A_SichernExecute(app_); RefreshJobList(); }, true)
       ->setToolTip(U("Konfiguration speichern"));
-  make("A_Unter", "Speichern &unter", [this] { A_UnterExecute(app_); RefreshJobList(); }, true)
+  make("A_Unter", "Speichern &unter", [this] { (void)A_UnterExecute(app_); RefreshJobList(); }, true)
       ->setToolTip(U("Konfiguration speichern unter"));
   make("Unter2", "Sicherheitskopie", [this] { Unter2Click(app_); }, true)
       ->setToolTip(U("Erstellt eine Sicherheitskopie der Konfiguration mit Zeitstempel"));
@@ -44,7 +44,7 @@ void TKARVENOF::BuildActions() {
   make("A_Beenden", "&Beenden", [this] { engine_->A_BeendenExecute(); });
   // Run.
   make("A_Start", "Sta&rt", [this] { engine_->A_StartExecute(); });
-  make("SelectStart", "&Einzelstart", [this] { SelectStartClick(app_); RefreshJobList(); });
+  make("SelectStart", "&Einzelstart", [this] { (void)SelectStartClick(app_); RefreshJobList(); });
   make("A_Halt", "&Halt", [this] { engine_->A_HaltExecute(); });
   make("A_TIMER", "Au&tomatik", [this] { autoMode_->A_TIMERExecute(); });
   make("A_Anzeigen", "Anzeigen", [this] { A_AnzeigenExecute(); })->setToolTip(U("Programm anzeigen"));
@@ -55,8 +55,8 @@ void TKARVENOF::BuildActions() {
   addAction(f11);
   addAction(f12);
   // Jobs.
-  make("A_JobUp", "Vorheriger Auftrag", [this] { A_JobUpExecute(app_); RefreshJobList(); }, true);
-  make("A_JobDown", "Nächster Auftrag", [this] { A_JobDownExecute(app_); RefreshJobList(); }, true);
+  make("A_JobUp", "Vorheriger Auftrag", [this] { (void)A_JobUpExecute(app_); RefreshJobList(); }, true);
+  make("A_JobDown", "Nächster Auftrag", [this] { (void)A_JobDownExecute(app_); RefreshJobList(); }, true);
   // Page tools.
   make("ChangeEinheit", "Anzeigeeinheit", [this] { ChangeEinheitClick(app_); });
   make("SwitchQZ", "Quell- und Ziel-Ordner tauschen", [this] { SwitchQZClick(app_); }, true);

@@ -259,7 +259,7 @@ bool TKARVENOF::eventFilter(QObject* watched, QEvent* event) {
 bool TKARVENOF::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, QWidget* focused) {
   if (key == Qt::Key_S && (modifiers & Qt::ControlModifier)) {
     // The text overlay's own save would come first; the window has no overlay.
-    A_SichernExecute(app_);
+    (void)A_SichernExecute(app_);  // reports its own failure
     RefreshJobList();
     return true;
   }

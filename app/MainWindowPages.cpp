@@ -213,7 +213,7 @@ QWidget* TKARVENOF::BuildJobPanel() {
     const int row = jobList_->row(it);
     if (row < 0 || row >= app_.Session.JobList.Count()) return;
     app_.Session.JobList.SetState(row, it->checkState() == Qt::Checked ? CheckState::Checked : CheckState::Unchecked);
-    JobListClickCheck(app_);
+    (void)JobListClickCheck(app_);  // reports its own failure
     RefreshJobList();
   });
   connect(jobList_, &QListWidget::itemDoubleClicked, this, [this] {
@@ -412,12 +412,12 @@ void TKARVENOF::RefreshJobList() {
 void TKARVENOF::OnJobClicked(int row) {
   if (row < 0 || row >= app_.Session.JobList.Count()) return;
   app_.Session.JobList.ItemIndex = row;
-  JobListeClick(app_);
+  (void)JobListeClick(app_);  // reports its own failure
   RefreshJobList();
 }
 
 void TKARVENOF::RunListCommand(Status (*command)(AppState&)) {
-  command(app_);
+  (void)command(app_);  // each list command reports its own failure
   RefreshJobList();
 }
 

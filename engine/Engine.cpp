@@ -108,9 +108,9 @@ void Engine::StartArm() {
   if (Debug2) DebugTrace("Start HasChanged = " + BoolToJaNein(Session().HasChanged));
   if (Session().HasChanged) {
     if (Checked("SaveKonfig"))
-      A_SichernExecute(app_);
+      (void)A_SichernExecute(app_);  // a failed save is reported by the save itself; the run goes on
     else if (Session().JobList.Count() == 0)
-      SaveForm(Session(), "A_StartExecute");
+      (void)SaveForm(Session(), "A_StartExecute");  // a failed save is reported by the save itself; the run goes on
   }
   app_.Host().SetTimer1(true, 100);
 }
@@ -263,7 +263,7 @@ void Engine::RunJobs() {
       // The list in memory is the one being walked: the load must not read it anew.
       const int tag = s.JobListTag;
       s.JobListTag = 1;
-      RestoreForm(s);
+      (void)RestoreForm(s);  // an unreadable job shows its defaults; the last error says why; the pass goes on
       s.JobListTag = tag;
     }
     Run(0);
@@ -361,7 +361,7 @@ void Engine::RunEnd() {
       test.SetChecked(false);
       Session().HasChanged = true;
       Session().SaveActionEnabled = true;
-      SaveForm(Session(), "SyncSuchen");
+      (void)SaveForm(Session(), "SyncSuchen");  // a failed save is reported by the save itself
       Session().HasChanged = false;
       Session().SaveActionEnabled = false;
     }

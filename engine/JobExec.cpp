@@ -191,7 +191,7 @@ void Engine::JobInit() {
     O("JobLastTime").SetTime(TimeOnly(start));
     for (auto& hook : Session().RefreshButtonEditHints) hook(Session());
     if (Value("JobCounter") < Value("JobCountMin")) O("JobCounter").SetValue(Value("JobCountMin"));
-    if (Session().JobList.Count() > 0) A_SichernExecute(Session());
+    if (Session().JobList.Count() > 0) (void)A_SichernExecute(Session());  // a failed save is reported by the save itself; the run goes on
     const TDateTime age = IncDateTime(start, -static_cast<int>(Value("sollJahre")), -static_cast<int>(Value("sollMonate")),
                                       -static_cast<int>(Value("sollTage")), -static_cast<int>(Value("sollStunden")),
                                       -static_cast<int>(Value("sollMinuten")), -static_cast<int>(Value("sollSekunden")));
@@ -251,7 +251,7 @@ void Engine::JobEnde() {
       MemoAdd(all, ".");
     }
     StopUhr(6);
-    SaveJob(Session());
+    (void)SaveJob(Session());  // a failed save is reported by the save itself; the run goes on
     if (Checked("JobCountHalt") && wrapped) A_HaltExecute();
   } catch (const std::exception& e) {
     ErrorEntry("JobEnde", e.what());

@@ -64,7 +64,9 @@ bool TryParseInt32(std::string_view text, int& out) {
   return true;
 }
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) { Load(); }
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
+  (void)Load();  // kept in LoadStatus() for the caller to ask
+}
 
 Status IniFile::Load() {
   sections_.clear();

@@ -6,7 +6,7 @@
 
 namespace kv {
 
-struct Status {
+struct [[nodiscard]] Status {
   int code = 0;
   std::string text;
 

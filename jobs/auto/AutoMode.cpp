@@ -45,7 +45,9 @@ bool AutoMode::SelectJob(int i) {
   return st.ok();
 }
 
-void AutoMode::Save() { A_SichernExecute(app_.Session); }
+void AutoMode::Save() {
+  (void)A_SichernExecute(app_.Session);  // a failed save is reported by the save itself
+}
 
 bool AutoMode::JobActive(int i) const {
   const CheckList& l = app_.Session.JobList;

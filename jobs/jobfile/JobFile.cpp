@@ -330,7 +330,7 @@ void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
     ReadStorageSection(s.Model(), Storage::Job, ini, "job0");
     IniLoadList(s.DirExcludeList, ini, "0");
     IniLoadSynEdit("sqlStatement", s.SqlStatement, ini, "0");
-    SaveFormWith(s, ini, "On NewJobEntry 1 Save Form");
+    (void)SaveFormWith(s, ini, "On NewJobEntry 1 Save Form");  // a failed save is reported by the save itself
     createdFirst = true;
   } else {
     if (s.JobIndex >= 0 && s.JobIndex < s.JobList.Count()) s.JobList.ItemIndex = s.JobIndex;

@@ -46,7 +46,7 @@ bool EmptyListAnswered(AppState& app) {
   if (app.Session.JobList.Count() > 0) return true;
   if (!AskYesNo(kEmptyJobListQuestion)) return false;
   // The standard job is a job whatever page is shown.
-  AddJobCopy(app);
+  (void)AddJobCopy(app);  // a failed save is reported by the save itself
   return true;
 }
 

@@ -78,7 +78,7 @@ void LoadSelected(AppState& app) {
   JobSession& s = app.Session;
   s.JobIndex = s.JobList.ItemIndex >= 0 ? s.JobList.ItemIndex : 0;
   s.JobSection = "job" + std::to_string(s.JobIndex);
-  RestoreForm(s);
+  (void)RestoreForm(s);  // an unreadable job shows its defaults; the last error says why
   s.EditJobTag = s.JobList.ItemIndex;
 }
 
@@ -95,7 +95,7 @@ Status MoveJob(AppState& app, int delta, const char* reason) {
   const int n = s.JobList.ItemIndex;
   const int to = n + delta;
   if (!Selected(s.JobList) || to < 0 || to >= s.JobList.Count()) return Status::Ok();
-  if (s.HasChanged) SaveForm(s, reason);
+  if (s.HasChanged) (void)SaveForm(s, reason);  // reported by the save itself; the move goes on
   Status st = RewriteJobFile(app, reason, [&](IniFile& ini, CheckList& list) {
     SwapJobSections(ini, n, to);
     if (delta < 0) CheckListMoveUp(list);
@@ -123,7 +123,7 @@ int JobListKeyClash(const CheckList& list, int position, const std::string& name
 
 Status JobListeClick(AppState& app) {
   JobSession& s = app.Session;
-  if (s.HasChanged) SaveForm(s, "A_JobListClick");
+  if (s.HasChanged) (void)SaveForm(s, "A_JobListClick");  // reported by the save itself; switching the job goes on
   s.RestoreActive = true;
   if (!Selected(s.JobList) && s.JobList.Count() > 0) s.JobList.ItemIndex = 0;
   const int p = s.JobList.ItemIndex;
@@ -147,7 +147,7 @@ Status JobListEntryNewClick(AppState& app) {
   Status st;
   switch (ActiveListTarget(app)) {
     case ListTarget::Jobs: {
-      if (s.HasChanged) SaveForm(s, "On A_JobListEntryNewClick 1");
+      if (s.HasChanged) (void)SaveForm(s, "On A_JobListEntryNewClick 1");  // reported by the save itself
       s.JobList.ItemIndex = s.JobList.Count() - 1;
       s.EditJob = "Neu " + DateTimeStampText(Now());
       CheckListInsert(s.JobList, s.EditJob, true);
@@ -170,14 +170,14 @@ Status JobListEntryNewClick(AppState& app) {
       break;
   }
   EnableControls(app);
-  JobListClick(app);
+  (void)JobListClick(app);  // an unreadable job shows its defaults; the last error says why
   Status last = SaveForm(s, "On A_JobListEntryNewClick 4");
   return st ? last : st;
 }
 
 Status AddJobCopy(AppState& app) {
   JobSession& s = app.Session;
-  if (s.HasChanged) SaveForm(s, "A_ListeAddExecute 1");
+  if (s.HasChanged) (void)SaveForm(s, "A_ListeAddExecute 1");  // reported by the save itself
   s.JobList.ItemIndex = s.JobList.Count() - 1;
   s.EditJob = Trim(s.EditJob + " " + DateTimeStampText(Now()));
   CheckListInsert(s.JobList, s.EditJob, true);
@@ -204,7 +204,7 @@ Status A_ListeAddExecute(AppState& app) {
       break;
   }
   EnableControls(app);
-  JobListClick(app);
+  (void)JobListClick(app);  // an unreadable job shows its defaults; the last error says why
   Status last = SaveForm(s, "A_ListeAddExecute 4");
   return st ? last : st;
 }
@@ -313,7 +313,7 @@ void A_ListeEditExecute(AppState& app, ClickedList sender) {
     s.EditJob = s.JobList.Items[static_cast<std::size_t>(p)].text;
     s.JobIndex = p;
     s.JobSection = "job" + std::to_string(p);
-    RestoreForm(s);
+    (void)RestoreForm(s);  // an unreadable job shows its defaults; the last error says why
     app.Host().FocusJobList();
     if (p < s.JobList.Count()) s.JobList.ItemIndex = p;
     return;
@@ -333,7 +333,7 @@ Status A_JobUpExecute(AppState& app) {
   JobSession& s = app.Session;
   if (!Selected(s.JobList) || s.JobList.ItemIndex == 0) return Status::Ok();
   DisableControls(app);
-  SaveForm(s, "A_JobUpExecute");
+  (void)SaveForm(s, "A_JobUpExecute");  // reported by the save itself; the move goes on
   --s.JobList.ItemIndex;
   EnableControls(app);
   return JobListeClick(app);
@@ -343,7 +343,7 @@ Status A_JobDownExecute(AppState& app) {
   JobSession& s = app.Session;
   if (!Selected(s.JobList) || s.JobList.ItemIndex >= s.JobList.Count() - 1) return Status::Ok();
   DisableControls(app);
-  SaveForm(s, "A_JobDownExecute");
+  (void)SaveForm(s, "A_JobDownExecute");  // reported by the save itself; the move goes on
   ++s.JobList.ItemIndex;
   EnableControls(app);
   return JobListeClick(app);
@@ -355,7 +355,7 @@ void AuftragsauswahlChange(AppState& app, int position) {
   if (position == s.JobList.ItemIndex || position < 0 || position >= s.JobList.Count()) return;
   app.AuftragsauswahlTag = 1;
   s.JobList.ItemIndex = position;
-  JobListeClick(app);
+  (void)JobListeClick(app);  // an unreadable job shows its defaults; the last error says why
   app.AuftragsauswahlTag = 0;
 }
 

@@ -39,9 +39,9 @@ void Replace(AppState& app, std::string_view what, std::string_view with) {
 void ReloadCurrentJob(AppState& app) {
   JobSession& s = app.Session;
   if (s.JobList.Count() == 0) return;
-  if (s.HasChanged) SaveForm(s, "JobListeClick");
+  if (s.HasChanged) (void)SaveForm(s, "JobListeClick");  // reported by the save itself
   const int n = s.JobIndex >= 0 && s.JobIndex < s.JobList.Count() ? s.JobIndex : 0;
-  LoadJob(s, n);
+  (void)LoadJob(s, n);  // an unreadable job shows its defaults; the last error says why
 }
 
 void DownDefaults(AppState& app) {
@@ -60,7 +60,7 @@ void SetStartPauseForTesting(std::function<void(int ms)> pause) { Pause() = std:
 void ArmSwitchRun(AppState& app, const std::string& reason) {
   SilentMode = true;
   app.Session.RunActive = true;
-  SaveForm(app.Session, reason);
+  (void)SaveForm(app.Session, reason);  // reported by the save itself; the run starts regardless
   app.A_Start.Tag = 1;
   app.Host().SetTimer1(true, 100);
 }
@@ -132,7 +132,7 @@ FirstShowOutcome FormShow2(AppState& app, const FirstShowWindow& window) {
   s.RestoreActive = false;
   s.FirstTime = false;
   s.HasChanged = true;
-  SaveForm(s, "FormShow2 FirstTime");
+  (void)SaveForm(s, "FormShow2 FirstTime");  // reported by the save itself
   DebugTrace("FormShow Ende");
   return FirstShowOutcome::Done;
 }

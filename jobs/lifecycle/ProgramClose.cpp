@@ -13,7 +13,7 @@ void CloseJobFile(AppState& app) {
   JobSession& s = app.Session;
   try {
     s.RunActive = false;
-    if (s.Opt("SaveKonfig").Checked()) SaveForm(s, "FormClose");
+    if (s.Opt("SaveKonfig").Checked()) (void)SaveForm(s, "FormClose");  // reported by the save itself; closing goes on
     const std::string file = s.JobFileName();
     // A file that was refused as a job file is not the job file any more: it is never
     // touched here.

@@ -30,7 +30,7 @@ void LoadFirstJob(AppState& app) {
   s.JobIndex = 0;
   s.JobSection = "job0";
   s.JobListTag = 0;
-  RestoreForm(s);
+  (void)RestoreForm(s);  // an unreadable job shows its defaults; the last error says why
 }
 
 // A file that is not a job file is never written: the start goes on with a temporary

@@ -160,7 +160,7 @@ TEST_F(WindowJobFile, OpenRefusesAFileThatIsNoJobFile) {
   app.SetDialogs(&dialogs);
   const std::string other = root + "/cwd/missing.kvc";
   dialogs.openAnswers.push_back(std::vector<std::string>{other});
-  A_OeffnenExecute(app);
+  EXPECT_FALSE(A_OeffnenExecute(app).ok());
   EXPECT_EQ(app.Session.JobFileName(), file);
   EXPECT_NE(app.Log.dxMemoErr.Text().find("#001"), std::string::npos);
   app.SetDialogs(nullptr);

@@ -59,7 +59,7 @@ class EngineTest : public ::testing::Test {
     const std::string p = tmp.Path(rel);
     ForceFileDir(p);
     WriteFile(p, bytes);
-    SetFileWriteTime(p, when);
+    EXPECT_TRUE(SetFileWriteTime(p, when).ok()) << p;
     return p;
   }
   FindRecord Record(const std::string& path) {

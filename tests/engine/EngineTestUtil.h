@@ -1,5 +1,6 @@
 #pragma once
 // Small file helpers for the walker and copier tests.
+#include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -53,7 +54,7 @@ inline std::vector<std::string> SortedNames(const std::string& folder) {
 }
 
 inline void SetMtime(const std::string& path, int y, int mo, int d, int h, int mi, int s) {
-  SetFileWriteTime(path, EncodeDateTime(y, mo, d, h, mi, s));
+  EXPECT_TRUE(SetFileWriteTime(path, EncodeDateTime(y, mo, d, h, mi, s)).ok()) << path;
 }
 
 }  // namespace kv::test

@@ -243,7 +243,7 @@ TEST_F(Copy, TimeAtTwoSecondsAlsoAfter2043) {
       {EncodeDateTime(2050, 6, 7, 8, 9, 11), "2050-06-07 08:09:10"},
   };
   for (const auto& [when, expected] : cases) {
-    SetFileWriteTime(src, when);
+    ASSERT_TRUE(SetFileWriteTime(src, when).ok());
     ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
     FileTimesInfo t;
     ASSERT_TRUE(GetFileTimes(dst, t).ok());

@@ -57,7 +57,7 @@ class JobFileDir : public ::testing::Test {
     s.JobList.ItemIndex = n;
     s.JobIndex = n;
     s.JobSection = "job" + std::to_string(n);
-    RestoreForm(s);
+    EXPECT_TRUE(RestoreForm(s).ok());
   }
 
   test::TempDir tempRoot;
