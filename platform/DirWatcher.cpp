@@ -199,7 +199,9 @@ bool DirWatcher::Process(const char* buf, long len, std::vector<DirEvent>& out, 
     const bool isRoot = ev.wd == rootWd_;
     if (m & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
       if (isRoot) {
-        err = Status::Error(ENOENT, "Der überwachte Ordner wurde entfernt oder verschoben : " + root_);
+        err = (m & IN_UNMOUNT)
+                  ? Status::Error(ENOENT, "Das Dateisystem des überwachten Ordners wurde ausgehängt : " + root_)
+                  : Status::Error(ENOENT, "Der überwachte Ordner wurde entfernt oder verschoben : " + root_);
         return false;
       }
       if (m & IN_IGNORED) watches_.erase(it);

@@ -1,5 +1,8 @@
 #include "jobs/auto/AutoMode.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -90,6 +93,7 @@ void AutoMode::Halt() {
   for (auto& m : FolderMons) {
     m->Stop();
     m->Job = -1;
+    m->AwaitingFolder = false;
   }
   TimeView.Clear();
   app_.Host().SetTimer2(false, 1000);
@@ -109,7 +113,13 @@ void AutoMode::Timer2Init() {
   for (auto& m : FolderMons) {
     if (m->IsActive()) m->Stop();
     m->Job = -1;
+    m->AwaitingFolder = false;
   }
+  // Events that came during a run wait in their rows; the new plan keeps them, so they
+  // start one more run after it.
+  std::vector<std::string> pendingJobs;
+  for (int k = 0; k < TimeView.Count(); ++k)
+    if (TimeView.Row(k).IsMonitor() && TimeView.Row(k).Flag == "1") pendingJobs.push_back(TimeView.Row(k).Nr);
   TimeView.Clear();
   const int jobs = app_.Session.JobList.Count();
   if (jobs > 0) SelectJob(0);
@@ -126,6 +136,12 @@ void AutoMode::Timer2Init() {
       AddJobRow(i, today, nowTime);
   }
   DebugTrace("Timer2init while Ende");
+  for (int k = 0; k < TimeView.Count(); ++k) {
+    PlanRow& row = TimeView.Row(k);
+    if (row.IsMonitor() && row.Flag == "0" &&
+        std::find(pendingJobs.begin(), pendingJobs.end(), row.Nr) != pendingJobs.end())
+      row.Flag = "1";
+  }
   if (app_.Session.JobList.Count() > 0) SelectJob(0);
 
   if (TimeView.Empty()) {
@@ -247,12 +263,14 @@ void AutoMode::Timer2Timer() {
 }
 
 void AutoMode::Timer2Doit() {
+  ++ticks_;
   if (PlanCountdown >= 1) {
     --PlanCountdown;
     return;
   }
   app_.Host().SetTimer2(false, 1000);
   PlanCountdown = kCountdown;
+  firstPendingTick_ = -1;
   app_.Session.RunActive = true;
   // Every way out, an exception too, ends the run mark and lets the timer tick again.
   struct Leave {
@@ -268,6 +286,7 @@ void AutoMode::Timer2Doit() {
   myDbg("Timer2doit begin 1 ");
   myDbg(bar);
   if (TimeView.Empty()) return;
+  RearmMonitors();
   const TDateTime now = Clock();
   app_.Session.RunStartTime = now;
   DebugTrace("Timer2doit begin 2 ");
@@ -294,6 +313,9 @@ void AutoMode::Timer2Doit() {
   DebugTrace("Timer2doit Planungsliste - Monitor ");
   MonitorPass(today, nowTime, started);
   if ((programStarted || started) && !Halted()) Timer2Init();
+  // The run's event batches and walk buffers are freed by now; giving their pages back
+  // lets an idle program return near its idle size after a large drop.
+  if (programStarted || started) ::malloc_trim(0);
   DebugTrace("Timer2doit Ende ");
 }
 

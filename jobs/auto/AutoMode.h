@@ -47,6 +47,9 @@ class AutoMode {
  public:
   static constexpr int kMonitorCount = 100;
   static constexpr int kCountdown = 60;
+  // A monitor's run starts at the latest this many ticks after its first pending event,
+  // however busy its folder stays.
+  static constexpr int kMaxSettleTicks = 10;
   static constexpr const char* kEmptyPlanText =
       "Achtung, es wurde kein aktiver Zeitsteuerungsauftrag gefunden!";
 
@@ -120,6 +123,13 @@ class AutoMode {
   void ProgramPass(int i, TDateTime today, TDateTime now, bool& programStarted);
   void JobPass(int i, TDateTime today, TDateTime now, bool& started);
   void MonitorPass(TDateTime today, TDateTime now, bool& started);
+  // At the due check: monitors whose folder was replaced or mounted over start anew,
+  // monitors waiting for their folder start once it is back.
+  void RearmMonitors();
+  // Reopens a monitor that lost its folder; false while the folder is not there.
+  bool Rearm(TFolderMon& m);
+  // A matching event: the countdown to the due check within the settle bound.
+  void MarkPending();
   bool IsJobFileEvent(const std::string& path) const;
 
   AppState& app_;
@@ -127,6 +137,10 @@ class AutoMode {
   bool dayChangeActive_ = false;
   // The second (as a time stamp) in which the clock last entered the mode.
   long long lastAutoStartSecond_ = -1;
+  // Ticks of Timer2 so far, and the tick of the first event still waiting for its run
+  // (-1 when none waits).
+  int ticks_ = 0;
+  int firstPendingTick_ = -1;
   // Last so that the monitors stop before anything they report to goes.
   std::array<std::unique_ptr<TFolderMon>, kMonitorCount> FolderMons;
 };

@@ -1,5 +1,6 @@
 // The folder monitors of the automatic mode: their plan rows, their starts in the due
 // check, their events and log lines.
+#include <cerrno>
 #include <exception>
 
 #include "foundation/DateUtils.h"
@@ -79,7 +80,8 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   TFolderMon* mon = nullptr;
   for (auto& m : FolderMons) {
     if (m->Job == job && m->PlanEntry == planEntry) return;
-    if (!m->IsActive()) {
+    // A monitor waiting for its folder keeps its slot.
+    if (!m->IsActive() && !m->AwaitingFolder) {
       mon = m.get();
       break;
     }
@@ -89,6 +91,7 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   mon->Job = job;
   mon->PlanEntry = planEntry;
   mon->SetFolder(Expand(opts.Text("SuchPfad")));
+  mon->Mask = Expand(opts.Text("SuchDatei"));
   mon->DoNew = opts.Checked("OptFolderMonDoNew");
   mon->DoChanged = opts.Checked("OptFolderMonDoChanged");
   mon->DoDeleted = opts.Checked("OptFolderMonDoDeleted");
@@ -99,7 +102,11 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   mon->SetWatchSubtree(opts.Checked("optFolderMon2"));
   if (filter == 0) return;  // no change kind chosen: silently inactive
   Status st = mon->Start();
-  if (!st) MonitorError(st.text, MonitorProtocol());
+  if (st) return;
+  MonitorError(st.text, MonitorProtocol());
+  // A folder that is not there yet (a disk not plugged in, a share not mounted) is
+  // watched once it appears.
+  if (st.code == ENOENT) mon->AwaitingFolder = true;
 }
 
 void AutoMode::FolderMonStop(int job) {
@@ -107,6 +114,7 @@ void AutoMode::FolderMonStop(int job) {
     if (m->Job != job) continue;
     m->Stop();
     m->Job = -1;
+    m->AwaitingFolder = false;
     return;
   }
 }
@@ -157,7 +165,7 @@ void AutoMode::FolderMonChange(TFolderMon& m, const TFolderItemInfo& item) {
                  protocol);
       if (!TimeView.Empty())
         if (PlanRow* row = TimeView.FindById(m.PlanEntry)) row->Flag = "1";
-      PlanCountdown = 1;
+      MarkPending();
     } else {
       MonitorLog(line + " - gefiltert", protocol);
     }
@@ -176,8 +184,61 @@ void AutoMode::FolderMonDeactivated(TFolderMon& m) {
 }
 
 void AutoMode::FolderMonError(TFolderMon& m, const Status& st) {
-  // The monitor stops itself after this; its row stays, but no event will come.
+  // The monitor stops itself after this; its row stays. A folder that went away is
+  // watched again from the due check once it is back.
   MonitorError("Monitor " + std::to_string(m.Index) + " " + m.Folder() + " : " + st.text, MonitorProtocol());
+  if (st.code == ENOENT) m.AwaitingFolder = true;
+}
+
+void AutoMode::MarkPending() {
+  if (firstPendingTick_ < 0) firstPendingTick_ = ticks_;
+  // Each event gives a busy folder one more tick to settle, but only within the bound:
+  // after it the due check comes at the next tick, whatever arrives meanwhile.
+  PlanCountdown = ticks_ - firstPendingTick_ < kMaxSettleTicks ? 1 : 0;
+}
+
+void AutoMode::RearmMonitors() {
+  const bool protocol = MonitorProtocol();
+  for (auto& mon : FolderMons) {
+    TFolderMon& m = *mon;
+    if (m.Job < 0) continue;
+    if (m.IsActive() && !m.StillWatchesFolder() && DirectoryExists(m.Folder())) {
+      MonitorError("Monitor " + std::to_string(m.Index) + " " + m.Folder() +
+                       " : Der überwachte Ordner wurde ersetzt oder neu eingehängt",
+                   protocol);
+      m.Stop();
+      m.AwaitingFolder = true;
+    }
+    if (m.AwaitingFolder && !m.IsActive() && Rearm(m)) {
+      MonitorLog(Stamp(Clock()) + " Monitor " + std::to_string(m.Index) + " überwacht wieder: " + m.Folder(),
+                 protocol);
+      // What changed while nothing watched is unknown: the folder is looked at as on
+      // entering the mode, and a matching file starts the job.
+      PlanRow* row = TimeView.FindById(m.PlanEntry);
+      if (row && row->Flag == "0" && HasFileMatching(m.Folder(), m.Mask)) {
+        row->Flag = "2";
+        MonitorLog(Stamp(Clock()) + " Monitor - " + IncludeTrailingPathDelimiter(m.Folder()) + m.Mask +
+                       " - Datei(en) gefunden",
+                   protocol);
+      }
+    }
+  }
+}
+
+bool AutoMode::Rearm(TFolderMon& m) {
+  if (!DirectoryExists(m.Folder())) return false;
+  Status st = m.Start();
+  if (st) {
+    m.AwaitingFolder = false;
+    return true;
+  }
+  // Gone again in the meantime: the next due check tries again. Any other reason is
+  // reported once, and the monitor stays off.
+  if (st.code != ENOENT) {
+    m.AwaitingFolder = false;
+    MonitorError("Monitor " + std::to_string(m.Index) + " " + m.Folder() + " : " + st.text, MonitorProtocol());
+  }
+  return false;
 }
 
 void AutoMode::MonitorPass(TDateTime today, TDateTime nowTime, bool& started) {

@@ -1,12 +1,13 @@
 #include "jobs/auto/FolderMon.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <stdexcept>
 
 #include "foundation/GuiThread.h"
 #include "jobs/auto/FolderMonWorker.h"
 #include "platform/DirWatcher.h"
-#include "platform/FileIo.h"
 
 namespace kv {
 
@@ -60,15 +61,23 @@ void TFolderMon::SetWatchSubtree(bool subtree) {
 Status TFolderMon::Start() {
   if (IsActive()) return {};
   if (filter_ == 0) return Status::Error(EINVAL, "Keine Ereignis zum Monitoring angegeben");
-  if (folder_.empty() || !DirectoryExists(folder_))
+  struct stat st {};
+  if (folder_.empty() || ::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return Status::Error(ENOENT, "Kein existierender Ordner angegeben");
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
   // Without a poster the events would run on the worker thread, beside the GUI thread.
   if (!HasGuiPoster())
     return Status::Error(EINVAL, "Keine Übergabe an den GUI-Thread eingerichtet");
-  Status st = TFolderMonWorker::Create(*this, worker_);
-  if (!st.ok()) return st;
+  Status created = TFolderMonWorker::Create(*this, worker_);
+  if (!created.ok()) return created;
   if (auto cb = OnActivated) cb(*this);
   return {};
+}
+
+bool TFolderMon::StillWatchesFolder() const {
+  struct stat st {};
+  return ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev_ && st.st_ino == ino_;
 }
 
 void TFolderMon::Stop() {

@@ -71,6 +71,11 @@ class TFolderMon {
   bool DoNew = false;
   bool DoChanged = false;
   bool DoDeleted = false;
+  // The job's file mask, for the look into the folder when the monitor watches again.
+  std::string Mask;
+  // The folder went away (removed, moved, unmounted): the owner starts the monitor again
+  // once the folder is back.
+  bool AwaitingFolder = false;
 
   // All called on the GUI thread. OnError comes when the watch fails while running
   // (the folder was removed, the system's watch limit was reached); the monitor then
@@ -95,11 +100,17 @@ class TFolderMon {
   // Ends the worker before it returns; no event is delivered after that.
   void Stop();
   bool IsActive() const { return worker_ != nullptr; }
+  // False when the folder's path now names another folder than the one watched since
+  // Start (replaced, or a file system mounted over it): its changes would go unseen.
+  bool StillWatchesFolder() const;
 
  private:
   std::string folder_;
   TFolderChangeKinds filter_ = 0;
   bool subtree_ = false;
+  // Device and inode of the folder when it was started.
+  std::uint64_t dev_ = 0;
+  std::uint64_t ino_ = 0;
   std::unique_ptr<TFolderMonWorker> worker_;
 };
 

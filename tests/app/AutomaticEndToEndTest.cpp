@@ -1,14 +1,17 @@
 // The automatic mode of the built program: "karveno JOBFILE /time" left running, with a
 // job whose folder monitor watches its source; a new file in the source is copied to
 // the target by the job that the monitor starts. The program runs in a home of its own
-// without a display and is ended after at most 60 seconds.
+// without a display and is ended at the end of each test. The due check of the mode
+// comes once a minute, so the tests that wait for it take a minute or two.
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ProgramRunTest.h"
 #include "platform/FileIo.h"
@@ -48,6 +51,43 @@ class AutomaticEndToEnd : public testing::ProgramRunTest {
     pid = -1;
   }
 
+  // A job section copying src to dst, started by a monitor on src.
+  static std::string MonitorJob(int n, const std::string& src, const std::string& dst) {
+    return "[job" + std::to_string(n) + "]\r\nFormVersion=0\r\nSuchPfad_Text=" + src + "\r\nZielPfad_Text=" + dst +
+           "\r\nSuchDatei_Text=*\r\noptFolderMon1_Checked=True\r\nOptFolderMonDoNew_Checked=True\r\n"
+           "OptFolderMonDoChanged_Checked=True\r\nOptFolderMonFileName_Checked=True\r\noptFolderMonSize_Checked=True\r\n"
+           "optFolderMonLastWriteTime_Checked=True\r\nOptFolderMonWait_Value=0\r\n\r\n";
+  }
+  static std::string Common() { return "[common]\r\nFormVersion=0\r\nProgZeitsteuerung_Checked=False\r\n\r\n"; }
+
+  // The names in dst that start with prefix (complete copies only: a copy is written to
+  // a temporary name and renamed).
+  static std::vector<std::string> Arrived(const std::string& dst, const std::string& prefix) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dst)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && entry.is_regular_file()) names.push_back(name);
+    }
+    return names;
+  }
+  // Puts a new file named prefix<n> into src every few seconds until one arrives in dst
+  // (a file put in before the monitor watches is not an event); its name, or "".
+  std::string FeedUntilOneArrives(const std::string& src, const std::string& dst, const std::string& prefix,
+                                  std::chrono::seconds limit) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; std::chrono::steady_clock::now() - start < limit; ++n) {
+      if (!Running()) return {};
+      if (n % 10 == 0) {
+        const std::string name = prefix + std::to_string(n / 10) + ".txt";
+        if (!WriteFileAtomic(src + "/" + name, "Inhalt " + name + "\n")) return {};
+      }
+      const auto names = Arrived(dst, prefix);
+      if (!names.empty()) return names.front();
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return {};
+  }
+
   std::string file;
   pid_t pid = -1;
 };
@@ -55,41 +95,111 @@ class AutomaticEndToEnd : public testing::ProgramRunTest {
 TEST_F(AutomaticEndToEnd, AFolderMonitorStartsItsJobAndTheNewFileArrives) {
   const std::string src = home + "/quelle";
   const std::string dst = home + "/ziel";
-  const std::string job =
-      "[JobList]\r\n0Monitor=1\r\n\r\n"
-      "[job0]\r\nFormVersion=0\r\nSuchPfad_Text=" + src + "\r\nZielPfad_Text=" + dst +
-      "\r\nSuchDatei_Text=*\r\noptFolderMon1_Checked=True\r\nOptFolderMonDoNew_Checked=True\r\n"
-      "OptFolderMonDoChanged_Checked=True\r\nOptFolderMonFileName_Checked=True\r\noptFolderMonSize_Checked=True\r\n"
-      "optFolderMonLastWriteTime_Checked=True\r\nOptFolderMonWait_Value=0\r\n\r\n"
-      "[common]\r\nFormVersion=0\r\nProgZeitsteuerung_Checked=False\r\n\r\n";
-  ASSERT_TRUE(WriteFileAtomic(file, job));
+  ASSERT_TRUE(WriteFileAtomic(file, "[JobList]\r\n0Monitor=1\r\n\r\n" + MonitorJob(0, src, dst) + Common()));
   pid = Spawn({file, "/time"});
   ASSERT_GT(pid, 0);
+  const std::string name = FeedUntilOneArrives(src, dst, "neu", std::chrono::seconds(55));
+  ASSERT_FALSE(name.empty()) << "no file arrived in the target within 55 s; stderr: " << Stderr();
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(dst + "/" + name, bytes));
+  EXPECT_EQ(bytes, "Inhalt " + name + "\n");
+  Stop();
+}
 
-  // New files go into the source until one of them arrives in the target (the monitor
-  // starts a moment after the program; a file before that is not an event).
+// The watched folder goes away and comes back while the program runs unattended: the
+// monitor watches it again from the next due check, and what is put into it arrives.
+struct FolderGoesAway {
+  const char* name;
+  void (*leave)(const std::string& folder, const std::string& away);
+  void (*back)(const std::string& folder, const std::string& away);
+};
+void PrintTo(const FolderGoesAway& c, std::ostream* os) { *os << c.name; }
+
+class MonitorComesBackEndToEnd : public AutomaticEndToEnd, public ::testing::WithParamInterface<FolderGoesAway> {};
+
+TEST_P(MonitorComesBackEndToEnd, AFileInTheFolderThatCameBackArrives) {
+  const std::string src = home + "/quelle";
+  const std::string away = home + "/weg";
+  const std::string dst = home + "/ziel";
+  ASSERT_TRUE(WriteFileAtomic(file, "[JobList]\r\n0Monitor=1\r\n\r\n" + MonitorJob(0, src, dst) + Common()));
+  pid = Spawn({file, "/time"});
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(FeedUntilOneArrives(src, dst, "neu", std::chrono::seconds(55)).empty())
+      << "the monitor never started its job; stderr: " << Stderr();
+
+  GetParam().leave(src, away);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the monitor sees it go
+  GetParam().back(src, away);
+  ASSERT_TRUE(WriteFileAtomic(src + "/wieder.txt", "wieder da\n"));
   const auto start = std::chrono::steady_clock::now();
-  std::string arrived;
-  for (int n = 0; arrived.empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(55); ++n) {
+  while (Arrived(dst, "wieder").empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(100)) {
     ASSERT_TRUE(Running()) << "the program ended: " << Stderr();
-    if (n % 10 == 0) {
-      const std::string name = "neu" + std::to_string(n / 10) + ".txt";
-      ASSERT_TRUE(WriteFileAtomic(src + "/" + name, "Inhalt " + name + "\n"));
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(dst))
-      if (entry.path().filename().string().rfind("neu", 0) == 0 && entry.is_regular_file()) {
-        arrived = entry.path().string();
-        break;
-      }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
-  ASSERT_FALSE(arrived.empty()) << "no file arrived in the target within 55 s; stderr: " << Stderr();
+  ASSERT_FALSE(Arrived(dst, "wieder").empty()) << "nothing arrived within 100 s; stderr: " << Stderr();
   std::string bytes;
-  // The copy is complete when it carries the source's name (written to a temporary
-  // name first and renamed).
-  ASSERT_TRUE(ReadFileBytes(arrived, bytes));
-  const std::string name = std::filesystem::path(arrived).filename().string();
-  EXPECT_EQ(bytes, "Inhalt " + name + "\n");
+  ASSERT_TRUE(ReadFileBytes(dst + "/wieder.txt", bytes));
+  EXPECT_EQ(bytes, "wieder da\n");
+  Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MonitorComesBackEndToEnd,
+    ::testing::Values(FolderGoesAway{"RemovedAndCreatedAgain",
+                                     [](const std::string& f, const std::string&) { std::filesystem::remove_all(f); },
+                                     [](const std::string& f, const std::string&) {
+                                       std::filesystem::create_directories(f);
+                                     }},
+                      FolderGoesAway{"RenamedAwayAndBack",
+                                     [](const std::string& f, const std::string& a) { std::filesystem::rename(f, a); },
+                                     [](const std::string& f, const std::string& a) { std::filesystem::rename(a, f); }}),
+    [](const ::testing::TestParamInfo<FolderGoesAway>& i) { return std::string(i.param.name); });
+
+// One new file every 0.2 s for a minute: the monitored job copies while the stream goes
+// on (so it runs more than once), and another job that is due every minute runs too.
+TEST_F(AutomaticEndToEnd, ABusyFolderDoesNotStarveItsJobOrTheSchedule) {
+  const std::string src = home + "/quelle";
+  const std::string dst = home + "/ziel";
+  const std::string src2 = home + "/quelle2";
+  const std::string dst2 = home + "/ziel2";
+  std::filesystem::create_directories(src2);
+  std::filesystem::create_directories(dst2);
+  ASSERT_TRUE(WriteFileAtomic(src2 + "/geplant.txt", "geplant\n"));
+  // Due from midnight of a day long past, again every minute.
+  const std::string scheduled =
+      "[job1]\r\nFormVersion=0\r\nSuchPfad_Text=" + src2 + "\r\nZielPfad_Text=" + dst2 +
+      "\r\nSuchDatei_Text=*\r\nJobZeitsteuerung_State=cbsChecked\r\nJobWochentag_EditValue=127\r\n"
+      "JobStartzeit_Time=0\r\nJobNextTime_Time=0\r\nJobRetry_Value=1\r\nJobStartdatum_Date=45000\r\n"
+      "JobStopDatum_Date=73051\r\nJobNextDate_Date=45000\r\nJobLastDate_Date=45000\r\n\r\n";
+  ASSERT_TRUE(WriteFileAtomic(file, "[JobList]\r\n0Monitor=1\r\n1Geplant=1\r\n\r\n" + MonitorJob(0, src, dst) +
+                                        scheduled + Common()));
+  pid = Spawn({file, "/time"});
+  ASSERT_GT(pid, 0);
+  ASSERT_FALSE(FeedUntilOneArrives(src, dst, "neu", std::chrono::seconds(55)).empty())
+      << "the monitor never started its job; stderr: " << Stderr();
+
+  const auto start = std::chrono::steady_clock::now();
+  int sent = 0;
+  std::size_t arrivedDuringStream = 0;
+  bool scheduleRan = false;
+  for (auto next = start; std::chrono::steady_clock::now() - start < std::chrono::seconds(60);
+       next += std::chrono::milliseconds(200)) {
+    ASSERT_TRUE(Running()) << "the program ended: " << Stderr();
+    const std::string name = "strom" + std::to_string(sent++) + ".txt";
+    ASSERT_TRUE(WriteFileAtomic(src + "/" + name, name));
+    arrivedDuringStream = Arrived(dst, "strom").size();
+    scheduleRan = scheduleRan || !Arrived(dst2, "geplant").empty();
+    std::this_thread::sleep_until(next + std::chrono::milliseconds(200));
+  }
+  EXPECT_GT(arrivedDuringStream, 0u) << "nothing of the stream arrived while it went on";
+  EXPECT_TRUE(scheduleRan) << "the job due every minute did not run during the stream";
+  // After the stream the rest arrives with one more run.
+  const auto after = std::chrono::steady_clock::now();
+  while (Arrived(dst, "strom").size() < static_cast<std::size_t>(sent) &&
+         std::chrono::steady_clock::now() - after < std::chrono::seconds(40))
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Arrived(dst, "strom").size(), static_cast<std::size_t>(sent));
+  EXPECT_LT(arrivedDuringStream, static_cast<std::size_t>(sent));
   Stop();
 }
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <ostream>
 
 #include "GuiQueue.h"
 #include "foundation/DateUtils.h"
@@ -589,6 +596,174 @@ TEST_F(AutoMonitorTest, RemovedFolderIsLoggedAndTheMonitorStops) {
   EXPECT_TRUE(MemoHas("Fehler: Monitor 0 " + dir.Path("src")));
   EXPECT_TRUE(MemoHas(" Monitor 0 ausgeschaltet"));
   EXPECT_EQ(app.ErrorCountAll, 1);
+}
+
+// The folder goes away in one of the ways an unattended installation sees, and comes
+// back; the monitor watches it again from the next due check and starts its job for
+// what arrived meanwhile.
+struct FolderComesBack {
+  const char* name;
+  std::function<void(const std::string& folder, const std::string& away)> leave;
+  std::function<void(const std::string& folder, const std::string& away)> back;
+};
+void PrintTo(const FolderComesBack& c, std::ostream* os) { *os << c.name; }
+
+class MonitorRearmTest : public AutoMonitorTest, public ::testing::WithParamInterface<FolderComesBack> {};
+
+TEST_P(MonitorRearmTest, TheFolderIsWatchedAgainAtTheDueCheck) {
+  ASSERT_TRUE(dir.MakeDir("src"));
+  const std::string src = dir.Path("src");
+  const std::string away = dir.Path("away");
+  MakeJobs(1);
+  MonitorJob(0, src);
+  Job(0, [](OptionModel& m) { m.SetChecked("optFolderMonLog", true); });
+  Enter();
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+
+  GetParam().leave(src, away);
+  ASSERT_TRUE(gui.PumpUntil([&] { return !mode->FolderMon(0).IsActive(); }));
+  EXPECT_EQ(app.ErrorCountAll, 1);
+  // Still gone at the due check: nothing starts, and nothing more is reported.
+  CheckAt(At(6, 2, 7, 1));
+  EXPECT_FALSE(mode->FolderMon(0).IsActive());
+  EXPECT_TRUE(runs.empty());
+  EXPECT_EQ(app.ErrorCountAll, 1);
+
+  GetParam().back(src, away);
+  std::ofstream(src + "/arrived.txt") << "x";
+  // The plan is built anew after the run, which clears the monitor lines: look at them
+  // while the job runs.
+  bool watchedAgain = false;
+  duringRun = [&] {
+    for (const auto& l : app.Log.dxMemoMonitor.Lines())
+      if (l.find(" Monitor 0 überwacht wieder: " + src) != std::string::npos) watchedAgain = true;
+  };
+  CheckAt(At(6, 2, 7, 2));
+  EXPECT_TRUE(mode->FolderMon(0).IsActive());
+  EXPECT_TRUE(watchedAgain);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].job, 0);
+
+  // And it goes on watching: a new file is an event again.
+  std::ofstream(src + "/later.txt") << "y";
+  ASSERT_TRUE(gui.PumpUntil([&] { return MemoHas("later.txt - Neu - Start OK"); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, MonitorRearmTest,
+    ::testing::Values(
+        FolderComesBack{"RemovedAndCreatedAgain",
+                        [](const std::string& f, const std::string&) { ASSERT_EQ(::rmdir(f.c_str()), 0); },
+                        [](const std::string& f, const std::string&) { ASSERT_EQ(::mkdir(f.c_str(), 0755), 0); }},
+        FolderComesBack{"RenamedAwayAndBack",
+                        [](const std::string& f, const std::string& a) { ASSERT_EQ(std::rename(f.c_str(), a.c_str()), 0); },
+                        [](const std::string& f, const std::string& a) { ASSERT_EQ(std::rename(a.c_str(), f.c_str()), 0); }}),
+    [](const ::testing::TestParamInfo<FolderComesBack>& i) { return std::string(i.param.name); });
+
+TEST_F(AutoMonitorTest, AFolderMissingAtEntryIsWatchedOnceItExists) {
+  MakeJobs(1);
+  MonitorJob(0, dir.Path("later"));
+  Enter();
+  EXPECT_FALSE(mode->FolderMon(0).IsActive());
+  ASSERT_TRUE(dir.MakeDir("later"));
+  CheckAt(At(6, 2, 7, 1));
+  EXPECT_TRUE(mode->FolderMon(0).IsActive());
+  EXPECT_TRUE(runs.empty());  // an empty folder starts nothing
+  EXPECT_EQ(app.ErrorCountAll, 1);
+}
+
+// A file system mounted over the watched folder hides it from the watch without any
+// event; unmounting it is an event. Both are seen, and the monitor follows the folder.
+TEST_F(AutoMonitorTest, MountedOverAndUnmountedTheMonitorFollowsTheFolder) {
+  ASSERT_TRUE(dir.MakeDir("src"));
+  const std::string src = dir.Path("src");
+  if (::mount("kvtest", src.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "no permission to mount here (" << std::strerror(errno) << "); the rename case covers re-arming";
+  struct Unmount {
+    std::string at;
+    bool mounted = true;
+    ~Unmount() {
+      if (mounted) ::umount2(at.c_str(), MNT_DETACH);
+    }
+  } guard{src};
+  ASSERT_EQ(::umount(src.c_str()), 0);
+  guard.mounted = false;
+
+  MakeJobs(1);
+  MonitorJob(0, src);
+  Enter();
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+
+  ASSERT_EQ(::mount("kvtest", src.c_str(), "tmpfs", 0, "size=1m"), 0);
+  guard.mounted = true;
+  CheckAt(At(6, 2, 7, 1));
+  EXPECT_NE(app.Log.dxMemoErr.Text().find("Der überwachte Ordner wurde ersetzt oder neu eingehängt"), std::string::npos);
+  EXPECT_TRUE(MemoHas(" Monitor 0 überwacht wieder: " + src));
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+  std::ofstream(src + "/on-the-mount.txt") << "x";
+  ASSERT_TRUE(gui.PumpUntil([&] { return MemoHas("on-the-mount.txt - Neu - Start OK"); }));
+
+  ASSERT_EQ(::umount(src.c_str()), 0);
+  guard.mounted = false;
+  ASSERT_TRUE(gui.PumpUntil([&] { return !mode->FolderMon(0).IsActive(); }));
+  EXPECT_NE(app.Log.dxMemoErr.Text().find("Das Dateisystem des überwachten Ordners wurde ausgehängt : " + src),
+            std::string::npos);
+  CheckAt(At(6, 2, 7, 2));
+  EXPECT_TRUE(mode->FolderMon(0).IsActive());
+}
+
+// One new file every half tick: the monitored job still starts within the settle bound,
+// and the job due on its schedule starts too.
+TEST_F(AutoMonitorTest, ABusyFolderStartsItsJobWithinTheBoundAndSchedulesStillRun) {
+  ASSERT_TRUE(dir.MakeDir("src"));
+  MakeJobs(2);
+  MonitorJob(0, dir.Path("src"));
+  Job(1, Daily(7, 0, 1));
+  g_now = At(6, 2, 7, 0, 30);
+  Enter();
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+  int tick = 0;
+  int firstEventTick = -1;
+  int monitorRunTick = -1;
+  bool scheduleRan = false;
+  for (int n = 0; n < 120 && (monitorRunTick < 0 || !scheduleRan); ++n) {
+    const std::string name = "f" + std::to_string(n) + ".txt";
+    std::ofstream(dir.Path("src/" + name)) << n;
+    ASSERT_TRUE(gui.PumpUntil([&] { return MemoHas(name + " - Neu - Start OK"); }));
+    if (firstEventTick < 0) firstEventTick = tick;
+    if (n % 2 == 1) {
+      g_now += 1.0 / 86400;
+      ++tick;
+      const std::size_t before = runs.size();
+      mode->Timer2Timer();
+      for (std::size_t r = before; r < runs.size(); ++r) {
+        if (runs[r].job == 0 && monitorRunTick < 0) monitorRunTick = tick;
+        if (runs[r].job == 1) scheduleRan = true;
+      }
+    }
+  }
+  ASSERT_GE(monitorRunTick, 0) << "the monitored job never started";
+  EXPECT_LE(monitorRunTick - firstEventTick, AutoMode::kMaxSettleTicks + 2);
+  EXPECT_TRUE(scheduleRan);
+}
+
+TEST_F(AutoMonitorTest, EventsDuringARunStartOneMoreRunAfterIt) {
+  ASSERT_TRUE(dir.MakeDir("src"));
+  MakeJobs(1);
+  MonitorJob(0, dir.Path("src"));
+  Enter();
+  std::ofstream(dir.Path("src/first.txt")) << "1";
+  ASSERT_TRUE(gui.PumpUntil([&] { return MemoHas("first.txt - Neu - Start OK"); }));
+  duringRun = [&] {
+    duringRun = nullptr;
+    std::ofstream(dir.Path("src/during.txt")) << "2";
+    ASSERT_TRUE(gui.PumpUntil([&] { return MemoHas("during.txt - Neu - Start OK"); }));
+  };
+  CheckAt(At(6, 2, 7, 1));
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(mode->TimeView.Row(0).Flag, "1");
+  CheckAt(At(6, 2, 7, 2));
+  EXPECT_EQ(runs.size(), 2u);
 }
 
 }  // namespace
