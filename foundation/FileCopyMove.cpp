@@ -13,29 +13,11 @@
 #include "foundation/LastError.h"
 #include "platform/FileIo.h"
 #include "platform/Status.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int f = fd_;
-    fd_ = -1;
-    return f;
-  }
-
- private:
-  int fd_;
-};
 
 bool ReadSome(int fd, char* buf, std::size_t size, ssize_t& n) {
   do {
@@ -65,14 +47,14 @@ std::string CopyToTemp(int src, const struct stat& srcSt, const std::string& src
   const std::string tmpl = TempFileTemplate(target);
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  Fd out(::mkostemp(name.data(), O_CLOEXEC));
-  if (out.get() < 0) {
+  UniqueFd out(::mkostemp(name.data(), O_CLOEXEC));
+  if (!out) {
     FailWithErrno(errno, target);
     return {};
   }
   const std::string tmp(name.data());
   auto fail = [&](int err, const std::string& what) {
-    ::close(out.release());
+    out.Reset();
     ::unlink(tmp.c_str());
     FailWithErrno(err, what);
     return std::string();
@@ -82,13 +64,13 @@ std::string CopyToTemp(int src, const struct stat& srcSt, const std::string& src
     ssize_t n = 0;
     if (!ReadSome(src, buf.data(), buf.size(), n)) return fail(errno, srcName);
     if (n == 0) break;
-    if (!WriteAll(out.get(), buf.data(), static_cast<std::size_t>(n))) return fail(errno, target);
+    if (!WriteAll(out.Get(), buf.data(), static_cast<std::size_t>(n))) return fail(errno, target);
   }
-  if (::fchmod(out.get(), srcSt.st_mode & 07777) != 0) return fail(errno, target);
+  if (::fchmod(out.Get(), srcSt.st_mode & 07777) != 0) return fail(errno, target);
   const struct timespec times[2] = {srcSt.st_atim, srcSt.st_mtim};
-  if (::futimens(out.get(), times) != 0) return fail(errno, target);
-  if (::fsync(out.get()) != 0) return fail(errno, target);
-  if (::close(out.release()) != 0) {
+  if (::futimens(out.Get(), times) != 0) return fail(errno, target);
+  if (::fsync(out.Get()) != 0) return fail(errno, target);
+  if (out.Close() != 0) {
     const int e = errno;
     ::unlink(tmp.c_str());
     FailWithErrno(e, target);
@@ -117,9 +99,9 @@ bool MoveAcrossDevices(const std::string& oldPath, const struct stat& oldSt,
     if (::symlink(std::string(buf.data(), static_cast<std::size_t>(n)).c_str(), newPath.c_str()) != 0)
       return FailWithErrno(errno, newPath);
   } else if (S_ISREG(oldSt.st_mode)) {
-    Fd src(::open(oldPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (src.get() < 0) return FailWithErrno(errno, oldPath);
-    const std::string tmp = CopyToTemp(src.get(), oldSt, oldPath, newPath);
+    UniqueFd src(::open(oldPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!src) return FailWithErrno(errno, oldPath);
+    const std::string tmp = CopyToTemp(src.Get(), oldSt, oldPath, newPath);
     if (tmp.empty()) return false;
     if (const int e = RenameNoReplace(tmp, newPath); e != 0) {
       ::unlink(tmp.c_str());
@@ -137,10 +119,10 @@ bool MoveAcrossDevices(const std::string& oldPath, const struct stat& oldSt,
 }  // namespace
 
 bool CopyFileForced(const std::string& source, const std::string& target) {
-  Fd src(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (src.get() < 0) return FailWithErrno(errno, source);
+  UniqueFd src(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!src) return FailWithErrno(errno, source);
   struct stat srcSt {};
-  if (::fstat(src.get(), &srcSt) != 0) return FailWithErrno(errno, source);
+  if (::fstat(src.Get(), &srcSt) != 0) return FailWithErrno(errno, source);
   if (!S_ISREG(srcSt.st_mode)) return FailWithErrno(S_ISDIR(srcSt.st_mode) ? EISDIR : EINVAL, source);
 
   if (NulTarget) {
@@ -148,7 +130,7 @@ bool CopyFileForced(const std::string& source, const std::string& target) {
     std::vector<char> buf(1 << 20);
     for (;;) {
       ssize_t n = 0;
-      if (!ReadSome(src.get(), buf.data(), buf.size(), n)) return FailWithErrno(errno, source);
+      if (!ReadSome(src.Get(), buf.data(), buf.size(), n)) return FailWithErrno(errno, source);
       if (n == 0) return true;
     }
   }
@@ -164,7 +146,7 @@ bool CopyFileForced(const std::string& source, const std::string& target) {
   } else if (errno != ENOENT) {
     return FailWithErrno(errno, target);
   }
-  const std::string tmp = CopyToTemp(src.get(), srcSt, source, target);
+  const std::string tmp = CopyToTemp(src.Get(), srcSt, source, target);
   if (tmp.empty()) return false;
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     const int e = errno;

@@ -10,6 +10,7 @@
 #include "foundation/LastError.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -112,16 +113,13 @@ long long BufferFindText(const std::string& text, const char* buffer, std::size_
 }
 
 bool FileContainsText(const std::string& text, const std::string& fileName, bool wholeWord) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const UniqueFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+  const int fd = file.Get();
+  if (!file) {
     const Status s = Status::FromErrno(errno, fileName);
     SetLastError(s.code, s.text);
     return false;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
   if (text.empty()) return true;
   if (Utf8Length(text) > kMaxSearchChars) {
     SetLastError(EINVAL, "Suchtext ist länger als 255 Zeichen");

@@ -6,8 +6,8 @@
 
 namespace kv {
 
-int LastErrorCode = 0;
-std::string LastErrorText;
+thread_local int LastErrorCode = 0;
+thread_local std::string LastErrorText;
 
 void SetLastError(int code, const std::string& text) {
   LastErrorCode = code;

@@ -4,8 +4,10 @@
 
 namespace kv {
 
-extern int LastErrorCode;
-extern std::string LastErrorText;
+// One pair per thread: the folder-monitor workers, the threaded timers and the share checks
+// fail beside the GUI thread, and must not overwrite the reason it is about to read.
+extern thread_local int LastErrorCode;
+extern thread_local std::string LastErrorText;
 
 void SetLastError(int code, const std::string& text);
 void ClearLastError();

@@ -19,6 +19,7 @@
 #include "foundation/Trace.h"
 #include "platform/MountTable.h"
 #include "platform/Text.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -71,8 +72,9 @@ bool ConnectsBefore(const std::string& host, const std::vector<std::string>& por
     if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0) return false;
     std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> guard(list, &::freeaddrinfo);
     for (addrinfo* a = list; a; a = a->ai_next) {
-      int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
-      if (fd < 0) continue;
+      const UniqueFd sock(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
+      if (!sock) continue;
+      const int fd = sock.Get();
       bool ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
       if (!ok && errno == EINPROGRESS) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -83,7 +85,6 @@ bool ConnectsBefore(const std::string& host, const std::vector<std::string>& por
           ok = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
         }
       }
-      ::close(fd);
       if (ok) return true;
       if (Clock::now() >= deadline) return false;
     }

@@ -46,9 +46,8 @@ Status WatchError(int err, const std::string& path) {
 DirWatcher::~DirWatcher() { Close(); }
 
 void DirWatcher::Close() {
-  if (ifd_ >= 0) ::close(ifd_);
-  if (stopFd_ >= 0) ::close(stopFd_);
-  ifd_ = stopFd_ = -1;
+  ifd_.Reset();
+  stopFd_.Reset();
   rootWd_ = -1;
   failed_ = {};
   watches_.clear();
@@ -66,10 +65,10 @@ Status DirWatcher::Open(const std::string& folder, unsigned flags, bool subtree)
   if (flags & kWatchAttributes) mask_ |= IN_ATTRIB;
   if (flags & kWatchAccess) mask_ |= IN_ACCESS;
 
-  ifd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (ifd_ < 0) return Status::FromErrno(errno, root_);
-  stopFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (stopFd_ < 0) {
+  ifd_.Reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!ifd_) return Status::FromErrno(errno, root_);
+  stopFd_.Reset(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!stopFd_) {
     const int err = errno;
     Close();
     return Status::FromErrno(err, root_);
@@ -88,7 +87,7 @@ Status DirWatcher::AddWatch(const std::string& rel, bool isRoot) {
   const std::string full = rel.empty() ? root_ : JoinPath(root_, rel);
   // Links to folders are followed only for the watched folder itself, so a link
   // inside the tree cannot lead the watch round in a circle.
-  const int wd = ::inotify_add_watch(ifd_, full.c_str(), mask_ | (isRoot ? 0u : IN_DONT_FOLLOW));
+  const int wd = ::inotify_add_watch(ifd_.Get(), full.c_str(), mask_ | (isRoot ? 0u : IN_DONT_FOLLOW));
   if (wd < 0) return WatchError(errno, full);
   if (isRoot) rootWd_ = wd;
   watches_.emplace(wd, rel);
@@ -131,7 +130,7 @@ Status DirWatcher::AddTree(const std::string& top, bool report, std::vector<DirE
 void DirWatcher::DropTree(const std::string& rel) {
   for (auto it = watches_.begin(); it != watches_.end();) {
     if (it->first != rootWd_ && IsPrefixPath(rel, it->second)) {
-      ::inotify_rm_watch(ifd_, it->first);
+      ::inotify_rm_watch(ifd_.Get(), it->first);
       it = watches_.erase(it);
     } else {
       ++it;
@@ -260,12 +259,12 @@ DirWatcher::WaitResult DirWatcher::Wait(std::vector<DirEvent>& out, Status& err)
     err = failed_;
     return WaitResult::Failed;
   }
-  if (ifd_ < 0) {
+  if (!ifd_) {
     err = Status::Error(EBADF, "Die Ordnerüberwachung ist nicht geöffnet.");
     return WaitResult::Failed;
   }
   for (;;) {
-    pollfd fds[2] = {{stopFd_, POLLIN, 0}, {ifd_, POLLIN, 0}};
+    pollfd fds[2] = {{stopFd_.Get(), POLLIN, 0}, {ifd_.Get(), POLLIN, 0}};
     const int n = ::poll(fds, 2, pending_.empty() ? -1 : kPairWaitMs);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -284,7 +283,7 @@ DirWatcher::WaitResult DirWatcher::Wait(std::vector<DirEvent>& out, Status& err)
       return WaitResult::Failed;
     }
     for (;;) {
-      const long len = ::read(ifd_, buf_.data(), buf_.size());
+      const long len = ::read(ifd_.Get(), buf_.data(), buf_.size());
       if (len < 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN) break;
@@ -305,10 +304,10 @@ DirWatcher::WaitResult DirWatcher::Wait(std::vector<DirEvent>& out, Status& err)
 }
 
 void DirWatcher::RequestStop() {
-  if (stopFd_ < 0) return;
+  if (!stopFd_) return;
   const std::uint64_t one = 1;
   // A full counter still leaves the descriptor readable, which is all that matters.
-  [[maybe_unused]] const ssize_t w = ::write(stopFd_, &one, sizeof one);
+  [[maybe_unused]] const ssize_t w = ::write(stopFd_.Get(), &one, sizeof one);
 }
 
 }  // namespace kv

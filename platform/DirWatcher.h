@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Status.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -75,8 +76,8 @@ class DirWatcher {
   bool Process(const char* buf, long len, std::vector<DirEvent>& out, Status& err);
   void ExpirePending(int maxAge, std::vector<DirEvent>& out);
 
-  int ifd_ = -1;
-  int stopFd_ = -1;
+  UniqueFd ifd_;
+  UniqueFd stopFd_;
   std::string root_;
   unsigned flags_ = 0;
   bool subtree_ = false;

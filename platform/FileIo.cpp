@@ -9,40 +9,34 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/UniqueFd.h"
+
 namespace kv {
 
 Status ReadFileBytes(const std::string& path, std::string& out) {
   out.clear();
   // Opened without blocking: a FIFO named as a file would otherwise wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Status::FromErrno(errno, path);
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd) return Status::FromErrno(errno, path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return Status::FromErrno(e, path);
-  }
+  if (::fstat(fd.Get(), &st) != 0) return Status::FromErrno(errno, path);
   if (!S_ISREG(st.st_mode)) {
     // A folder, FIFO or device (a device like /dev/zero never ends) is no file to read.
-    ::close(fd);
     if (S_ISDIR(st.st_mode)) return Status::FromErrno(EISDIR, path);
     return Status::Error(EINVAL, "Keine gewöhnliche Datei: " + path);
   }
   if (st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
       out.clear();
-      return Status::FromErrno(e, path);
+      return Status::FromErrno(errno, path);
     }
     if (n == 0) break;
     out.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return Status::Ok();
 }
 
@@ -88,11 +82,9 @@ bool IsTempFileName(std::string_view name) {
 int SyncParentFolder(const std::string& path) {
   std::string dir = ExtractFileDir(path);
   if (dir.empty()) dir = ".";
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int r = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return r;
+  const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) return errno;
+  return ::fsync(fd.Get()) == 0 ? 0 : errno;
 }
 
 mode_t CurrentUmask() {
@@ -118,11 +110,11 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
   const std::string tmpl = TempFileTemplate(path);
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return Status::FromErrno(errno, path);
+  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (!fd) return Status::FromErrno(errno, path);
   const std::string tmp(name.data());
   auto fail = [&](Status s) {
-    ::close(fd);
+    fd.Reset();
     ::unlink(tmp.c_str());
     if (s.text.find(path) == std::string::npos) s.text += " : " + path;
     return s;
@@ -134,10 +126,10 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
   } else {
     mode = 0666 & ~CurrentUmask();
   }
-  if (Status s = WriteAll(fd, bytes); !s) return fail(s);
-  if (::fchmod(fd, mode) != 0) return fail(Status::FromErrno(errno));
-  if (::fsync(fd) != 0) return fail(Status::FromErrno(errno));
-  if (::close(fd) != 0) {
+  if (Status s = WriteAll(fd.Get(), bytes); !s) return fail(s);
+  if (::fchmod(fd.Get(), mode) != 0) return fail(Status::FromErrno(errno));
+  if (::fsync(fd.Get()) != 0) return fail(Status::FromErrno(errno));
+  if (fd.Close() != 0) {
     const int e = errno;
     ::unlink(tmp.c_str());
     return Status::FromErrno(e, path);

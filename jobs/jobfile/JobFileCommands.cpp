@@ -19,6 +19,7 @@
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -85,11 +86,7 @@ std::string NewJobFileName() {
   if (!UserPrivateTempDir(dir)) dir = TempDir();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path = JoinPath(dir, ExtractFileName(MakeTempFileName("kvc")));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
+    if (UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600))) return path;
     if (errno != EEXIST) return path;
   }
   return JoinPath(dir, ExtractFileName(MakeTempFileName("kvc")));

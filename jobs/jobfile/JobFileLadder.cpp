@@ -15,6 +15,7 @@
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Text.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -76,15 +77,14 @@ std::string NewTempJobFileName(const StartFolders& f) {
 Status CreateEmptyJobFile(const std::string& path) {
   if (FileExists(path)) return Status::Ok();
   if (!ForceFileDir(path)) return Status::Error(LastErrorCode ? LastErrorCode : EIO, LastErrorText);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
+  const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd) {
     const int err = errno;
     if (err == EEXIST && FileExists(path)) return Status::Ok();
     errno = err;
     const std::string text = LastSysErrorText();
     return Status::Error(err, text);
   }
-  ::close(fd);
   return Status::Ok();
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -98,39 +99,25 @@ Status MakeKeyFolder(const std::string& dir) {
 }
 
 Status ReadKeyFile(const std::string& path, std::string& key) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return Status::FromErrno(errno, path);
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return Status::FromErrno(errno, path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    return Status::FromErrno(e, path);
-  }
-  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-    ::close(fd);
-    return KeyError("gehört nicht diesem Benutzer: " + path);
-  }
+  if (::fstat(fd.Get(), &st) != 0) return Status::FromErrno(errno, path);
+  if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return KeyError("gehört nicht diesem Benutzer: " + path);
   // Only the owner may read the key; a file that others could read is tightened.
-  if ((st.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
-    int e = errno;
-    ::close(fd);
-    return Status::FromErrno(e, path);
-  }
+  if ((st.st_mode & 077) != 0 && ::fchmod(fd.Get(), 0600) != 0) return Status::FromErrno(errno, path);
   std::string text;
   char buf[256];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd.Get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int e = errno;
-      ::close(fd);
-      return Status::FromErrno(e, path);
+      return Status::FromErrno(errno, path);
     }
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
     if (text.size() > 4096) break;
   }
-  ::close(fd);
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   std::string raw;
   if (text.compare(0, kKeyFileHead.size(), kKeyFileHead) != 0 ||
@@ -150,11 +137,14 @@ Status CreateKeyFile(const std::string& path) {
                      Base64Encode(std::string_view(reinterpret_cast<char*>(raw), sizeof raw)) + "\n";
   OPENSSL_cleanse(raw, sizeof raw);
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return Status::FromErrno(errno, tmp);
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return Status::FromErrno(errno, tmp);
+  bool ok = ::write(fd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd.Get()) == 0;
   int e = errno;
-  ::close(fd);
+  if (fd.Close() != 0 && ok) {
+    ok = false;
+    e = errno;
+  }
   OPENSSL_cleanse(text.data(), text.size());
   if (!ok) {
     ::unlink(tmp.c_str());

@@ -17,6 +17,7 @@
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -43,15 +44,16 @@ bool IsSocket(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// Connects to the socket; -1 when nobody listens.
-int Connect(const std::string& path) {
+// Connects to the socket; not valid when nobody listens (errno says why).
+UniqueFd Connect(const std::string& path) {
   sockaddr_un addr;
-  if (!FillAddress(path, addr)) return -1;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
+  if (!FillAddress(path, addr)) return UniqueFd();
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd) return fd;
+  if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    const int err = errno;
+    fd.Reset();
+    errno = err;
   }
   return fd;
 }
@@ -68,31 +70,28 @@ Status InstanceChannel::Open(const std::string& folder) {
   path_ = JoinPath(folder_, std::to_string(::getpid()) + ".sock");
   sockaddr_un addr;
   if (!FillAddress(path_, addr)) return Status::Error(ENAMETOOLONG, "Pfad zu lang: " + path_);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return Status::FromErrno(errno, path_);
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) return Status::FromErrno(errno, path_);
   if (IsSocket(path_)) ::unlink(path_.c_str());  // left by an ended process with our id
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return Status::FromErrno(err, path_);
-  }
+  if (::bind(fd.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.Get(), 8) != 0)
+    return Status::FromErrno(errno, path_);
   ::chmod(path_.c_str(), 0600);
-  fd_ = fd;
+  fd_ = std::move(fd);
   return Status::Ok();
 }
 
 void InstanceChannel::Close() {
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
+  if (!fd_) return;
+  fd_.Reset();
   ::unlink(path_.c_str());
 }
 
 bool InstanceChannel::TakeCloseRequest() {
   bool close = false;
   for (;;) {
-    const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (c < 0) break;
+    const UniqueFd conn(::accept4(fd_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!conn) break;
+    const int c = conn.Get();
     ucred cred {};
     socklen_t len = sizeof cred;
     const bool sameUser = ::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid();
@@ -103,7 +102,6 @@ bool InstanceChannel::TakeCloseRequest() {
       const ssize_t n = ::read(c, buf, sizeof buf - 1);
       if (n > 0 && std::strncmp(buf, kCloseRequest, sizeof kCloseRequest - 1) == 0) close = true;
     }
-    ::close(c);
   }
   return close;
 }
@@ -117,12 +115,10 @@ std::vector<std::string> OtherCopies(const std::string& folder, const std::strin
     if (name.size() < 6 || name.substr(name.size() - 5) != ".sock") continue;
     const std::string path = JoinPath(folder, name);
     if (path == ownPath || !IsSocket(path)) continue;
-    const int fd = Connect(path);
-    if (fd < 0) {
+    if (!Connect(path)) {
       if (errno == ECONNREFUSED) ::unlink(path.c_str());  // its copy has ended
       continue;
     }
-    ::close(fd);
     out.push_back(path);
   }
   ::closedir(d);
@@ -130,10 +126,9 @@ std::vector<std::string> OtherCopies(const std::string& folder, const std::strin
 }
 
 bool SendCloseRequest(const std::string& socketPath) {
-  const int fd = Connect(socketPath);
-  if (fd < 0) return false;
-  const ssize_t n = ::send(fd, kCloseRequest, sizeof kCloseRequest - 1, MSG_NOSIGNAL);
-  ::close(fd);
+  const UniqueFd fd = Connect(socketPath);
+  if (!fd) return false;
+  const ssize_t n = ::send(fd.Get(), kCloseRequest, sizeof kCloseRequest - 1, MSG_NOSIGNAL);
   return n == static_cast<ssize_t>(sizeof kCloseRequest - 1);
 }
 

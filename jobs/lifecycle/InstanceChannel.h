@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Status.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -22,9 +23,9 @@ class InstanceChannel {
   // unless a folder is given). The socket is removed again when the channel closes.
   Status Open(const std::string& folder = {});
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.Valid(); }
   // The listening descriptor, to watch for readability; -1 when closed.
-  int Fd() const { return fd_; }
+  int Fd() const { return fd_.Get(); }
   const std::string& Path() const { return path_; }
   const std::string& Folder() const { return folder_; }
 
@@ -32,7 +33,7 @@ class InstanceChannel {
   bool TakeCloseRequest();
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   std::string path_;
   std::string folder_;
 };

@@ -13,14 +13,16 @@
 #include "foundation/Trace.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
 namespace {
 
 // Lock files and their open descriptors, by lock path.
-std::map<std::string, int>& HeldLocks() {
-  static std::map<std::string, int> held;
+// The locks this process holds, each open for as long as the program runs.
+std::map<std::string, UniqueFd>& HeldLocks() {
+  static std::map<std::string, UniqueFd> held;
   return held;
 }
 
@@ -56,21 +58,17 @@ bool CreateInstanceMutex(const std::string& jobFile) {
     return true;
   }
   if (HeldLocks().count(path)) return true;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd) {
     DebugTrace("CreateInstanceMutex: " + path + " nicht angelegt");
     return true;
   }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return false;
-  }
-  HeldLocks()[path] = fd;
+  if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+  HeldLocks()[path] = std::move(fd);
   return true;
 }
 
 void ReleaseInstanceLocksForTesting() {
-  for (auto& [path, fd] : HeldLocks()) ::close(fd);
   HeldLocks().clear();
 }
 

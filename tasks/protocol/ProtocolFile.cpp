@@ -12,6 +12,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/Text.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -53,25 +54,25 @@ Status ProbeProtocolFile(const std::string& path) {
   std::string tmpl = JoinPath(dir, ".kvprobe-XXXXXX");
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return Status::FromErrno(errno, dir);
+  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (!fd) return Status::FromErrno(errno, dir);
   ssize_t n = 0;
   do {
-    n = ::write(fd, "\n", 1);
+    n = ::write(fd.Get(), "\n", 1);
   } while (n < 0 && errno == EINTR);
   const int e = n == 1 ? 0 : (n < 0 ? errno : ENOSPC);
-  ::close(fd);
+  fd.Reset();
   ::unlink(name.data());
   if (e != 0) return Status::FromErrno(e, dir);
   return Status::Ok();
 }
 
 FolderLock::FolderLock(const std::string& folder) {
-  fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) return;
+  fd_.Reset(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd_) return;
   // A save is short; another process holding the folder longer than this has hung.
   for (int i = 0; i < 50; ++i) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0) {
       held_ = true;
       return;
     }
@@ -81,9 +82,7 @@ FolderLock::FolderLock(const std::string& folder) {
 }
 
 FolderLock::~FolderLock() {
-  if (fd_ < 0) return;
-  if (held_) ::flock(fd_, LOCK_UN);
-  ::close(fd_);
+  if (held_) ::flock(fd_.Get(), LOCK_UN);
 }
 
 }  // namespace kv

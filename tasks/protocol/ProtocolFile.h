@@ -8,6 +8,7 @@
 
 #include "platform/Status.h"
 #include "platform/StringList.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -42,7 +43,7 @@ class FolderLock {
   bool Held() const { return held_; }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   bool held_ = false;
 };
 

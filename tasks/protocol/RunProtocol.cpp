@@ -18,6 +18,7 @@
 #include "tasks/protocol/ProtocolFile.h"
 #include "tasks/protocol/ProtocolHtml.h"
 #include "tasks/protocol/ProtocolSecrets.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -57,8 +58,8 @@ bool LoadOldContent(const std::string& path, StringList& into) {
 // A protocol that lands in the shared temp folder is readable by its owner only: the
 // file is made empty with mode 0600 before the first save (a rewrite keeps the mode).
 void MakePrivateFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
+  // Only the mode matters; the descriptor closes at once.
+  (void)UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
 }
 
 }  // namespace
