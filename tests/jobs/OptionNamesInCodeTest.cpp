@@ -1,0 +1,94 @@
+// Every option name the program's code spells out must be in the catalogue, with a kind
+// that has the property the code reads or sets. A misspelt name would otherwise fail
+// only when its line runs (the model throws for an unknown name or a wrong kind).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "jobs/options/OptionCatalog.h"
+#include "jobs/options/OptionKinds.h"
+
+namespace kv {
+namespace {
+
+// The kinds that carry the property each accessor works on; empty: any kind.
+const std::map<std::string, std::set<OptionKind>>& AccessorKinds() {
+  static const std::map<std::string, std::set<OptionKind>> kinds = [] {
+    const std::set<OptionKind> box{OptionKind::CheckBox};
+    const std::set<OptionKind> text{OptionKind::TextEdit, OptionKind::ButtonEdit};
+    const std::set<OptionKind> number{OptionKind::SpinEdit, OptionKind::JobList};
+    return std::map<std::string, std::set<OptionKind>>{
+        {"Checked", box},          {"SetChecked", box},
+        {"State", box},            {"SetState", box},
+        // Every kind reads as text (a number, a date, the checked items).
+        {"Text", {}},              {"SetText", text},
+        {"Value", number},         {"SetValue", number},
+        {"Date", {OptionKind::DateEdit}},      {"SetDate", {OptionKind::DateEdit}},
+        {"Time", {OptionKind::TimeEdit}},      {"SetTime", {OptionKind::TimeEdit}},
+        {"EditValue", {OptionKind::CheckList}}, {"SetEditValue", {OptionKind::CheckList}},
+        {"ItemIndex", {OptionKind::RadioGroup}}, {"SetItemIndex", {OptionKind::RadioGroup}},
+        {"Opt", {}},               {"O", {}},
+    };
+  }();
+  return kinds;
+}
+
+struct Use {
+  std::string accessor;
+  std::string name;
+  std::string where;  // file:line
+};
+
+std::vector<Use> UsesInCode(const std::filesystem::path& root) {
+  static const std::regex call(
+      R"re((?:^|[^A-Za-z0-9_])(Checked|SetChecked|State|SetState|Text|SetText|Value|SetValue|Date|SetDate|Time|)re"
+      R"re(SetTime|EditValue|SetEditValue|ItemIndex|SetItemIndex|Opt|O)\("([A-Za-z_][A-Za-z0-9_]*)")re");
+  std::vector<Use> uses;
+  for (const char* layer : {"jobs", "engine", "tasks", "app", "controls"}) {
+    const auto dir = root / layer;
+    if (!std::filesystem::exists(dir)) continue;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+      const auto ext = entry.path().extension();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n)
+        for (std::sregex_iterator m(line.begin(), line.end(), call), end; m != end; ++m) {
+          // The page display's labels have names of their own, not options.
+          const std::string before = line.substr(0, static_cast<std::size_t>(m->position(1)));
+          if (before.ends_with("Pages.") || before.ends_with("pages.")) continue;
+          uses.push_back({(*m)[1], (*m)[2],
+                          std::filesystem::relative(entry.path(), root).string() + ":" + std::to_string(n)});
+        }
+    }
+  }
+  return uses;
+}
+
+TEST(OptionNamesInCode, EveryNamedOptionExistsWithAFittingKind) {
+  const char* source = std::getenv("KV_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::vector<Use> uses = UsesInCode(source);
+  ASSERT_FALSE(uses.empty()) << "no option names found under " << source;
+  const OptionCatalog& catalogue = OptionCatalog::Instance();
+  for (const Use& u : uses) {
+    const OptionSpec* spec = catalogue.Find(u.name);
+    if (!spec) {
+      ADD_FAILURE() << u.where << ": " << u.accessor << "(\"" << u.name << "\") names no option";
+      continue;
+    }
+    const auto& kinds = AccessorKinds().at(u.accessor);
+    EXPECT_TRUE(kinds.empty() || kinds.count(spec->kind) > 0)
+        << u.where << ": " << u.accessor << "(\"" << u.name << "\") on an option of kind " << static_cast<int>(spec->kind);
+  }
+}
+
+}  // namespace
+}  // namespace kv
