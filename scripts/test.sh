@@ -13,6 +13,15 @@ JOBS="${KV_JOBS:-$(nproc)}"
 ./scripts/build.sh
 ctest --test-dir "${KV_BUILD_DIR:-build}" --output-on-failure -j "$JOBS"
 
+# The threaded parts (folder-monitor workers, threaded timers, share checks, the query
+# thread) once more under ThreadSanitizer: only their test programs are built.
+if [ "${KV_TSAN:-0}" = "1" ]; then
+  KV_BUILD_DIR=build-tsan KV_BUILD_TYPE=Debug KV_TARGETS="kv_platform_tests kv_foundation_tests kv_jobs_tests" \
+    ./scripts/build.sh -DKV_TSAN=ON
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R "${KV_TSAN_TESTS:-DirWatcher|FolderMon|AutoMonitor|MonitorRearm|ThreadedTimer|TimerError|ShareReachability|GuiThread|QueryThread}"
+fi
+
 if [ "${KV_SANITIZE:-0}" = "1" ]; then
   KV_BUILD_DIR=build-asan KV_BUILD_TYPE=Debug ./scripts/build.sh -DKV_SANITIZE=ON
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
