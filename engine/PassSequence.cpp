@@ -137,12 +137,14 @@ bool Engine::QZCheck() {
       }
     };
     labelChecks("Opt_QLW_Label", "Opt_QLW_Serial", sDrive, source, "Quell-LW-Label:", "Quell-LW-Seriennummer:");
-    if (!DirExistsW(source)) {
+    const bool sourceMissing = !DirExistsW(source);
+    if (sourceMissing) {
       ok = false;
       Report("Quellordner wurde nicht gefunden" + kCRLF + "  " + source);
     }
     NulTarget = AnsiUpperCase(target) == "NUL" || IsNullTarget(target);
-    if (!NulTarget) {
+    // A job that cannot run creates no target folder.
+    if (!NulTarget && !sourceMissing) {
       const std::string tDrive = DrivePart(target);
       labelChecks("Opt_ZLW_Label", "Opt_ZLW_Serial", tDrive, tDrive, "Ziel-LW-Label:", "Ziel-LW-Seriennummer:");
       // A network path is reached through its mount point; it is never created under

@@ -34,6 +34,8 @@ void Halt(AppState& app) {
 bool FehlerExit(AppState& app, const std::string& message) {
   CursorRestore();
   ErrLine(app, DateTimeStampText(Now()) + " .FehlerExit " + message);
+  // A script or cron job sees the error on standard error, window or not.
+  if (app.Notice) app.Notice(message);
   bool answer = true;
   if (OptionChecked(app, "OptFehler")) {
     PlaySound(app, "error");

@@ -1,0 +1,32 @@
+#pragma once
+// What the command line asks for as a script sees it: whether the start runs without
+// a window, and which switches the program does not know.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "jobs/state/AppState.h"
+
+namespace kv {
+
+// A switch that makes the program do its work and end, or work on without a window:
+// "/run", "/start", "/stop", "/time", "/down", "/mailing", "/halt" (substring test, as
+// the run switches themselves are found).
+bool RunSwitchGiven(std::string_view options);
+
+// The same for the environment variable "karveno" and the arguments, before anything
+// is read or created.
+bool RunSwitchGiven(const std::string& environment, const std::vector<std::string>& args);
+
+// The switches of the normalised option string that the program does not know, as
+// written (values with their "/"). They are ignored; the caller warns.
+std::vector<std::string> UnknownSwitches(std::string_view options);
+
+// One line for standard error: "karveno: " + the text with its line breaks as blanks.
+std::string NoticeLine(std::string_view text);
+
+// The line a command-line run ends with on standard output: the counts and where the
+// full protocol is.
+std::string RunSummaryLine(const AppState::RunSummary& r);
+
+}  // namespace kv
