@@ -57,11 +57,7 @@ int main(int argc, char** argv) {
   if (NoDisplay() && !std::getenv("QT_QPA_PLATFORM")) {
     const char* env = std::getenv("karveno");
     if (!kv::RunSwitchGiven(env ? env : "", args)) {
-      std::fprintf(stderr, "%s\n",
-                   kv::NoticeLine("Kein Bildschirm (DISPLAY und WAYLAND_DISPLAY sind leer) und kein Lauf verlangt: "
-                                  "ohne Fenster arbeitet das Programm nur mit /run, /start, /stop, /time, /down, "
-                                  "/mailing oder /halt (karveno --help).")
-                       .c_str());
+      std::fprintf(stderr, "%s\n", kv::NoticeLine(kv::NoWindowReport()).c_str());
       return kv::Code(kv::ExitStatus::NoWindowNoRun);
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -91,7 +87,9 @@ int main(int argc, char** argv) {
     kv::AppState app;
     app.Notice = [](const std::string& text) { std::fprintf(stderr, "%s\n", kv::NoticeLine(text).c_str()); };
     app.RunEnded = [&app](const kv::AppState::RunSummary& r) {
-      if (kv::RunSwitchGiven(app.Optionen)) std::printf("%s\n", kv::RunSummaryLine(r).c_str()), std::fflush(stdout);
+      if (!kv::RunSwitchGiven(app.Optionen)) return;
+      std::printf("%s\n", kv::RunSummaryLine(r).c_str());
+      std::fflush(stdout);
     };
     const kv::StartInput in = kv::CurrentStartInput();
     {
@@ -104,7 +102,11 @@ int main(int argc, char** argv) {
         kv::TerminationSignals onTerminate([&app, &application, requested = false]() mutable {
           // A signal while a run is under way interrupts it.
           if (app.Session.RunActive) app.AnyRunHalted = true;
-          if (requested) application.exit(app.ExitCode ? app.ExitCode : 1);
+          if (requested) {
+            // The closing sequence itself was cut short.
+            app.AnyRunHalted = true;
+            application.exit(1);
+          }
           requested = true;
           app.Host().CloseMainWindow();
         });

@@ -57,6 +57,11 @@ std::vector<std::string> UnknownSwitches(std::string_view options) {
   return out;
 }
 
+std::string NoWindowReport() {
+  return "Kein Bildschirm (DISPLAY und WAYLAND_DISPLAY sind leer) und kein Lauf verlangt: ohne Fenster arbeitet "
+         "das Programm nur mit /run, /start, /stop, /time, /down, /mailing oder /halt (karveno --help).";
+}
+
 std::string NoticeLine(std::string_view text) {
   std::string out = "karveno: ";
   // A line break and the indent after it become one blank.

@@ -22,6 +22,9 @@ bool RunSwitchGiven(const std::string& environment, const std::vector<std::strin
 // written (values with their "/"). They are ignored; the caller warns.
 std::vector<std::string> UnknownSwitches(std::string_view options);
 
+// Why a start without a display and without such a switch ends at once.
+std::string NoWindowReport();
+
 // One line for standard error: "karveno: " + the text with its line breaks as blanks.
 std::string NoticeLine(std::string_view text);
 
