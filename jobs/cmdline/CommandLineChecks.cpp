@@ -57,6 +57,18 @@ std::vector<std::string> UnknownSwitches(std::string_view options) {
   return out;
 }
 
+std::string UnknownSwitchNotice(std::string_view unknown) {
+  std::string_view actsAs;
+  auto consider = [&](std::string_view text) {
+    if (text.size() > actsAs.size() && SwitchOccurs(text, unknown)) actsAs = text;
+  };
+  for (const SwitchStep& step : SwitchTable())
+    for (const SwitchRow& row : step.rows) consider(row.text);
+  for (std::string_view text : FlowSwitchTexts()) consider(text);
+  if (actsAs.empty()) return "Unbekannter Schalter wird übergangen: " + std::string(unknown);
+  return "Unbekannter Schalter " + std::string(unknown) + " wirkt als " + std::string(actsAs);
+}
+
 std::string NoWindowReport() {
   return "Kein Bildschirm (DISPLAY und WAYLAND_DISPLAY sind leer) und kein Lauf verlangt: ohne Fenster arbeitet "
          "das Programm nur mit /run, /start, /stop, /time, /down, /mailing oder /halt (karveno --help).";

@@ -22,6 +22,11 @@ bool RunSwitchGiven(const std::string& environment, const std::vector<std::strin
 // written (values with their "/"). They are ignored; the caller warns.
 std::vector<std::string> UnknownSwitches(std::string_view options);
 
+// The warning for an unknown switch. Switches are found by substring, so an unknown
+// switch that begins with a known one acts as that one ("/runx" as "/run", "/Kopie" as
+// the preset "/K"); the warning says so, else that the switch is ignored.
+std::string UnknownSwitchNotice(std::string_view unknown);
+
 // Why a start without a display and without such a switch ends at once.
 std::string NoWindowReport();
 

@@ -111,7 +111,7 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
     DebugTrace("Optionen = " + OptionsForDisplay(app.Optionen));
     // Ignored as always, but a typo in a script must not pass unseen.
     for (const std::string& unknown : UnknownSwitches(app.Optionen))
-      if (app.Notice) app.Notice("Unbekannter Schalter wird übergangen: " + unknown);
+      if (app.Notice) app.Notice(UnknownSwitchNotice(unknown));
 
     MyDebugStep(3, "Auftragsdatei");
     if (Status st = SettleJobFile(app, in.folders); !st) {

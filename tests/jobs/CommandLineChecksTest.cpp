@@ -85,6 +85,22 @@ TEST(CommandLineChecks, UnknownSwitchesAreListedAsWritten) {
   }
 }
 
+TEST(CommandLineChecks, UnknownSwitchNoticeSaysWhatItActsAs) {
+  struct Row {
+    const char* name;
+    const char* unknown;
+    const char* notice;
+  };
+  const Row rows[] = {
+      {"nothing like it", "/rum", "Unbekannter Schalter wird übergangen: /rum"},
+      {"run with a tail", "/runx", "Unbekannter Schalter /runx wirkt als /run"},
+      {"a preset word", "/Kopie", "Unbekannter Schalter /Kopie wirkt als /K"},
+      {"the longest known text", "/XPSfoo", "Unbekannter Schalter /XPSfoo wirkt als /XPS"},
+      {"a value switch without its =", "/XFS5", "Unbekannter Schalter wird übergangen: /XFS5"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(UnknownSwitchNotice(r.unknown), r.notice) << r.name;
+}
+
 TEST(CommandLineChecks, NoticeIsOneLineWithPasswordsMasked) {
   EXPECT_EQ(NoticeLine("Format-Fehler im Parameter:\r\r/XFS=abc"), "karveno: Format-Fehler im Parameter: /XFS=abc");
   EXPECT_EQ(NoticeLine("Die Auftragsdatei \r\n  /a/b.kvc\r\nwurde nicht gefunden."),
