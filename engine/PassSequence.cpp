@@ -137,27 +137,28 @@ bool Engine::QZCheck() {
       }
     };
     labelChecks("Opt_QLW_Label", "Opt_QLW_Serial", sDrive, source, "Quell-LW-Label:", "Quell-LW-Seriennummer:");
-    const bool sourceMissing = !DirExistsW(source);
-    if (sourceMissing) {
+    if (!DirExistsW(source)) {
       ok = false;
       Report("Quellordner wurde nicht gefunden" + kCRLF + "  " + source);
     }
     NulTarget = AnsiUpperCase(target) == "NUL" || IsNullTarget(target);
-    // A job that cannot run creates no target folder.
-    if (!NulTarget && !sourceMissing) {
+    // Every check is still made, but a job that cannot run (a check above failed)
+    // creates no target folder, and a target missing only for that is no second error.
+    const bool mayCreate = ok;
+    if (!NulTarget) {
       const std::string tDrive = DrivePart(target);
       labelChecks("Opt_ZLW_Label", "Opt_ZLW_Serial", tDrive, tDrive, "Ziel-LW-Label:", "Ziel-LW-Seriennummer:");
       // A network path is reached through its mount point; it is never created under
       // its own name, which would be a folder of the local root.
       const bool local = !target.empty() && target[0] == '/' && PathDrivePrefix(target).empty();
       if (DriveExists(tDrive)) {
-        if (!DirExistsW(target) && local) ForceDirsW(target);
-        if (!DirExistsW(target)) {
+        if (!DirExistsW(target) && local && mayCreate) ForceDirsW(target);
+        if (!DirExistsW(target) && mayCreate) {
           ok = false;
           Report("Ziel-Ordner: suchen/anlegen" + kCRLF + "  " + target);
         }
       } else if (!DirExistsW(target)) {
-        if (!(local && ForceDirsW(target))) {
+        if (!(local && mayCreate && ForceDirsW(target))) {
           ok = false;
           const std::string msg = "Ziel-Ordner: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + target;
           if (Debug2) {
