@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
       kv::TKARVENOF window(app, in);
       if (window.StartResult().endProgram) {
         std::fprintf(stderr, "%s\n", kv::NoticeLine(window.StartResult().report).c_str());
-        status = app.ExitCode ? app.ExitCode : kv::Code(kv::ExitStatus::JobFileMissing);
+        status = app.ExitCode ? app.ExitCode : kv::Code(kv::ExitStatus::StartFailed);
       } else {
         // A second signal while the closing sequence runs ends the program at once.
         kv::TerminationSignals onTerminate([&app, &application, requested = false]() mutable {

@@ -118,7 +118,7 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
       FehlerOK(app, st.text);
       result.endProgram = true;
       result.report = st.text;
-      app.ExitCode = Code(ExitStatus::JobFileMissing);
+      app.ExitCode = Code(ExitStatus::StartFailed);
       return result;
     }
     RefuseUnreadableJobFile(app, in.folders);

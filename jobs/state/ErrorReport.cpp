@@ -8,6 +8,7 @@
 #include "foundation/Sound.h"
 #include "foundation/Trace.h"
 #include "jobs/options/JobVariables.h"
+#include "jobs/state/ExitStatus.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
 
@@ -41,7 +42,7 @@ bool FehlerExit(AppState& app, const std::string& message) {
     PlaySound(app, "error");
     answer = AskContinue(message);
     if (!answer) {
-      app.ExitCode = 1;
+      app.ExitCode = Code(ExitStatus::StartFailed);
       app.Host().TerminateApplication();
     }
   }

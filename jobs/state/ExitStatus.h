@@ -7,7 +7,8 @@ namespace kv {
 
 enum class ExitStatus : int {
   Ok = 0,
-  JobFileMissing = 1,     // the job file was not found (with a run switch) or cannot be created
+  StartFailed = 1,        // the job file was not found (with a run switch) or cannot be created,
+                          // or the user ended the program at a start-up or parameter error
   JobFileRefused = 2,     // the named file is no job file; a temporary job file was used
   CheckRefused = 3,       // "/check": another copy holds the job file
   RunErrors = 4,          // a run counted errors
