@@ -152,7 +152,9 @@ Status SettleJobFile(AppState& app, const StartFolders& f) {
       return Status::Ok();
     }
   }
-  if (runs) return Status::Error(ENOENT, MissingJobFileReport(app.JobFileBaseName, FolderLines({f.current, f.program, f.temp})));
+  if (runs)
+    return Status::Error(ENOENT,
+                         MissingJobFileReport(app.JobFileBaseName, FolderLines({f.current, f.program, f.temp})));
   for (const std::string& dir : folders) {
     if (dir.empty()) continue;
     if (CreateEmptyJobFile(dir + app.JobFileBaseName)) {

@@ -119,7 +119,8 @@ TEST(CommandLineChecks, SummaryLineNamesCountsAndProtocol) {
   EXPECT_EQ(RunSummaryLine(r), "KARVENO: 3 kopiert, 1 übersprungen, 2 gelöscht, 4 Fehler; Protokoll: /p/x_V.LOG");
   r.halted = true;
   r.protocolFile.clear();
-  EXPECT_EQ(RunSummaryLine(r), "KARVENO: 3 kopiert, 1 übersprungen, 2 gelöscht, 4 Fehler, angehalten; kein Protokoll gespeichert");
+  EXPECT_EQ(RunSummaryLine(r),
+            "KARVENO: 3 kopiert, 1 übersprungen, 2 gelöscht, 4 Fehler, angehalten; kein Protokoll gespeichert");
 }
 
 TEST(CommandLineChecks, ExitStatusPutsStartUpFirstThenHaltThenErrors) {
@@ -166,7 +167,8 @@ TEST_F(RunStart, MissingJobFileIsAnErrorOnlyWithARunSwitch) {
     in.args = r.args;
     const FormNewResult result = FormNew(fresh, in);
     EXPECT_EQ(result.endProgram, r.ends) << r.name;
-    const bool made = std::filesystem::exists(root + "/cwd/neu/tipp.kvc") || std::filesystem::exists(root + "/cwd/tipp.kvc");
+    const bool made =
+        std::filesystem::exists(root + "/cwd/neu/tipp.kvc") || std::filesystem::exists(root + "/cwd/tipp.kvc");
     EXPECT_EQ(made, !r.ends) << r.name;
     if (r.ends) {
       EXPECT_EQ(fresh.ExitCode, 1) << r.name;
