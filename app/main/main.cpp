@@ -56,7 +56,10 @@ int main(int argc, char** argv) {
   // that asks for nothing a window-less program can do would wait for ever (cron).
   if (NoDisplay() && !std::getenv("QT_QPA_PLATFORM")) {
     const char* env = std::getenv("karveno");
-    if (!kv::RunSwitchGiven(env ? env : "", args)) {
+    const std::string options = kv::StartOptions(env ? env : "", args);
+    if (!kv::RunSwitchGiven(options)) {
+      for (const std::string& unknown : kv::UnknownSwitches(options))
+        std::fprintf(stderr, "%s\n", kv::NoticeLine(kv::UnknownSwitchNotice(unknown)).c_str());
       std::fprintf(stderr, "%s\n", kv::NoticeLine(kv::NoWindowReport()).c_str());
       return kv::Code(kv::ExitStatus::NoWindowNoRun);
     }

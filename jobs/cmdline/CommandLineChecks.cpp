@@ -33,14 +33,13 @@ bool RunSwitchGiven(std::string_view options) {
   return false;
 }
 
-bool RunSwitchGiven(const std::string& environment, const std::vector<std::string>& args) {
+std::string StartOptions(const std::string& environment, const std::vector<std::string>& args) {
   CommandLineInput in;
   in.environment = environment;
   in.args = args;
   in.currentDir = CurrentDir();
-  // Only the switches matter here: the temporary job file is not made.
-  in.newTempJobFile = [] { return std::string("x.TMP"); };
-  return RunSwitchGiven(NormaliseOptions(JoinCommandLine(in).text));
+  in.newTempJobFile = [] { return std::string(); };
+  return NormaliseOptions(JoinCommandLine(in).text);
 }
 
 std::vector<std::string> UnknownSwitches(std::string_view options) {

@@ -14,9 +14,10 @@ namespace kv {
 // the run switches themselves are found).
 bool RunSwitchGiven(std::string_view options);
 
-// The same for the environment variable "karveno" and the arguments, before anything
-// is read or created.
-bool RunSwitchGiven(const std::string& environment, const std::vector<std::string>& args);
+// The normalised option string of the environment variable "karveno" and the
+// arguments, before anything is read or created (the temporary job file of the
+// two-argument form is neither named nor made).
+std::string StartOptions(const std::string& environment, const std::vector<std::string>& args);
 
 // The switches of the normalised option string that the program does not know, as
 // written (values with their "/"). They are ignored; the caller warns.

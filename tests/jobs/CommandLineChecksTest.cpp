@@ -57,7 +57,7 @@ TEST(CommandLineChecks, RunSwitchesAreThoseThatWorkWithoutAWindow) {
       {"tray", "", {"/tray"}, false},
       {"nothing", "", {}, false},
   };
-  for (const Row& r : rows) EXPECT_EQ(RunSwitchGiven(r.env, r.args), r.runs) << r.name;
+  for (const Row& r : rows) EXPECT_EQ(RunSwitchGiven(StartOptions(r.env, r.args)), r.runs) << r.name;
 }
 
 TEST(CommandLineChecks, UnknownSwitchesAreListedAsWritten) {
