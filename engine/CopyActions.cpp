@@ -26,7 +26,12 @@ namespace kv {
 
 namespace {
 
-const std::string kCR = "\r";
+// Between the two paths of one message the old program put a CR, which its message
+// boxes and memos showed as a line break. Here a lone CR shows as nothing (the paths
+// run together in the memo) or overwrites the line on a terminal: the paths are
+// separated by the line break of every other message and indented like the paths of
+// the folder checks.
+const std::string kCR = "\r\n  ";
 
 bool Has(std::string_view part, std::string_view text) { return ContainsText(part, text, false); }
 

@@ -316,8 +316,10 @@ void Engine::RunEnd() {
     else if (Checked("SaveLogSingle") && !Checked("OptExtern") && processed == 0)
       save = false;
   }
+  std::string savedProtocol;
   if (save) {
     Services().Protocol->SaveProtocol(*this);
+    savedProtocol = Services().Protocol->SavedProtocolFile();
   } else {
     Services().Protocol->BuildProtocol(*this, 1);
     Services().Protocol->BuildProtocol(*this, 2);
@@ -344,6 +346,18 @@ void Engine::RunEnd() {
   else
     mail = true;
   if (mail) Services().Mail->SendProtocolMail(*this, 0);
+
+  // The outcome for the exit status and the line of a command-line run.
+  AppState::RunSummary summary;
+  summary.copied = Files.CopyCount + Files.UpdateCount + Files.DownCount + Files.OverCount;
+  summary.skipped = Files.SkipCount;
+  summary.deleted = Files.DelCount;
+  summary.errors = app_.ErrorCountAll;
+  summary.halted = app_.HaltRequested();
+  summary.protocolFile = savedProtocol;
+  if (summary.halted) app_.AnyRunHalted = true;
+  if (summary.errors > 0) app_.AnyRunWithErrors = true;
+  if (app_.RunEnded) app_.RunEnded(summary);
 
   if (ContainsText("/stop", app_.Optionen, false)) {
     app_.A_Start.Tag = -1;

@@ -142,6 +142,9 @@ bool Engine::QZCheck() {
       Report("Quellordner wurde nicht gefunden" + kCRLF + "  " + source);
     }
     NulTarget = AnsiUpperCase(target) == "NUL" || IsNullTarget(target);
+    // Every check is still made, but a job that cannot run (a check above failed)
+    // creates no target folder, and a target missing only for that is no second error.
+    const bool mayCreate = ok;
     if (!NulTarget) {
       const std::string tDrive = DrivePart(target);
       labelChecks("Opt_ZLW_Label", "Opt_ZLW_Serial", tDrive, tDrive, "Ziel-LW-Label:", "Ziel-LW-Seriennummer:");
@@ -149,13 +152,13 @@ bool Engine::QZCheck() {
       // its own name, which would be a folder of the local root.
       const bool local = !target.empty() && target[0] == '/' && PathDrivePrefix(target).empty();
       if (DriveExists(tDrive)) {
-        if (!DirExistsW(target) && local) ForceDirsW(target);
-        if (!DirExistsW(target)) {
+        if (!DirExistsW(target) && local && mayCreate) ForceDirsW(target);
+        if (!DirExistsW(target) && mayCreate) {
           ok = false;
           Report("Ziel-Ordner: suchen/anlegen" + kCRLF + "  " + target);
         }
       } else if (!DirExistsW(target)) {
-        if (!(local && ForceDirsW(target))) {
+        if (!(local && mayCreate && ForceDirsW(target))) {
           ok = false;
           const std::string msg = "Ziel-Ordner: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + target;
           if (Debug2) {

@@ -42,6 +42,11 @@ std::string UserDataHome() {
   return JoinPath(HomeDir(), ".local/share");
 }
 
+std::string UserStateHome() {
+  if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x == '/') return ExcludeTrailingPathDelimiter(x);
+  return JoinPath(HomeDir(), ".local/state");
+}
+
 std::string TempDir() {
   if (const char* t = std::getenv("TMPDIR"); t && *t && DirectoryExists(t))
     return ExcludeTrailingPathDelimiter(t);

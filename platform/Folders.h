@@ -14,6 +14,9 @@ std::string ExecutablePath();
 std::string ExecutablePathFromLink(const std::string& linkText);
 // $XDG_DATA_HOME, else $HOME/.local/share.
 std::string UserDataHome();
+// $XDG_STATE_HOME, else $HOME/.local/state: what lasts but is no user document (logs,
+// protocols of runs without a job file of their own).
+std::string UserStateHome();
 // $TMPDIR when it names a folder, else /tmp; without trailing "/".
 std::string TempDir();
 // A folder of this user only (mode 0700): $XDG_RUNTIME_DIR/karveno when that exists,

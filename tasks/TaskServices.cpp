@@ -1,6 +1,7 @@
 #include "tasks/TaskServices.h"
 
 #include "engine/Engine.h"
+#include "platform/FileIo.h"
 
 namespace kv {
 
@@ -27,5 +28,10 @@ void ProtocolService::BuildProtocol(Engine& engine, int kind) {
 }
 
 void ProtocolService::SaveProtocol(Engine& engine) { protocol_.LogSaveBtnClick(ProtocolRunOf(engine)); }
+
+std::string ProtocolService::SavedProtocolFile() const {
+  const std::string& file = protocol_.LastLogFileName2;
+  return !file.empty() && FileExists(file) ? file : std::string();
+}
 
 }  // namespace kv

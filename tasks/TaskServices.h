@@ -18,6 +18,7 @@ class ProtocolService : public ProtocolSink {
   // Both texts appended to the protocol files, at the run's start stamp and in the log
   // folder the pass driver expanded.
   void SaveProtocol(Engine& engine) override;
+  std::string SavedProtocolFile() const override;
 
  private:
   RunProtocol protocol_;

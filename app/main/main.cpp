@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "app/TerminationSignals.h"
@@ -18,7 +19,10 @@
 #include "foundation/UiHost.h"
 #include "foundation/ui/QtUiHost.h"
 #include "jobs/state/AppState.h"
+#include "jobs/cmdline/CommandLineChecks.h"
 #include "jobs/cmdline/OptionString.h"
+#include "jobs/cmdline/Usage.h"
+#include "jobs/state/ExitStatus.h"
 #include "jobs/lifecycle/ProgramStart.h"
 #include "platform/EventPump.h"
 
@@ -43,8 +47,24 @@ void MessageFilter(QtMsgType type, const QMessageLogContext& context, const QStr
 
 int main(int argc, char** argv) {
   kv::SetCommandLineArgs(argc, argv);
-  // Without a display the program still runs (a server, CI): nothing is shown.
-  if (NoDisplay() && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (kv::HelpRequested(args)) {
+    std::fputs(kv::UsageText().c_str(), stdout);
+    return 0;
+  }
+  // Without a display the program still runs (a server, CI): nothing is shown. A start
+  // that asks for nothing a window-less program can do would wait for ever (cron).
+  if (NoDisplay() && !std::getenv("QT_QPA_PLATFORM")) {
+    const char* env = std::getenv("karveno");
+    const std::string options = kv::StartOptions(env ? env : "", args);
+    if (!kv::RunSwitchGiven(options)) {
+      for (const std::string& unknown : kv::UnknownSwitches(options))
+        std::fprintf(stderr, "%s\n", kv::NoticeLine(kv::UnknownSwitchNotice(unknown)).c_str());
+      std::fprintf(stderr, "%s\n", kv::NoticeLine(kv::NoWindowReport()).c_str());
+      return kv::Code(kv::ExitStatus::NoWindowNoRun);
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
   int status = 0;
   g_qtHandler = qInstallMessageHandler(MessageFilter);
   QApplication application(argc, argv);
@@ -68,27 +88,41 @@ int main(int argc, char** argv) {
     }
 
     kv::AppState app;
+    app.Notice = [](const std::string& text) { std::fprintf(stderr, "%s\n", kv::NoticeLine(text).c_str()); };
+    app.RunEnded = [&app](const kv::AppState::RunSummary& r) {
+      if (!kv::RunSwitchGiven(app.Optionen)) return;
+      std::printf("%s\n", kv::RunSummaryLine(r).c_str());
+      std::fflush(stdout);
+    };
     const kv::StartInput in = kv::CurrentStartInput();
     {
       kv::TKARVENOF window(app, in);
       if (window.StartResult().endProgram) {
-        std::fprintf(stderr, "%s\n", window.StartResult().report.c_str());
-        status = app.ExitCode ? app.ExitCode : 1;
+        std::fprintf(stderr, "%s\n", kv::NoticeLine(window.StartResult().report).c_str());
+        status = app.ExitCode ? app.ExitCode : kv::Code(kv::ExitStatus::StartFailed);
       } else {
         // A second signal while the closing sequence runs ends the program at once.
         kv::TerminationSignals onTerminate([&app, &application, requested = false]() mutable {
-          if (requested) application.exit(app.ExitCode ? app.ExitCode : 1);
+          // A signal while a run is under way interrupts it.
+          if (app.Session.RunActive) app.AnyRunHalted = true;
+          if (requested) {
+            // The closing sequence itself was cut short.
+            app.AnyRunHalted = true;
+            application.exit(1);
+          }
           requested = true;
           app.Host().CloseMainWindow();
         });
         if (kv::TrayRequested(in.args)) window.StartInTray();
         else window.show();
         application.exec();
-        status = app.ExitCode;
-        // Without a window the error memo goes to standard error.
+        status = kv::FinalExitStatus(app);
+        // Without a window the error memo goes to standard error (start-up and parameter
+        // errors went there at once).
         if (headless)
           for (int i = 0; i < app.Log.dxMemoErr.Count(); ++i)
-            std::fprintf(stderr, "%s\n", kv::MaskPasswordSwitches(app.Log.dxMemoErr[i], " ,").c_str());
+            if (app.Log.dxMemoErr[i].find(" .FehlerExit ") == std::string::npos)
+              std::fprintf(stderr, "%s\n", kv::MaskPasswordSwitches(app.Log.dxMemoErr[i], " ,").c_str());
       }
     }
     kv::SetUiHost(nullptr);

@@ -1,5 +1,7 @@
 #pragma once
 // The run protocol as the engine sees it: build a protocol text, append it to the files.
+#include <string>
+
 namespace kv {
 
 class Engine;
@@ -11,6 +13,8 @@ class ProtocolSink {
   virtual void BuildProtocol(Engine& engine, int kind) { (void)engine, (void)kind; }
   // LogSaveBtnClick: builds both texts and appends them to the protocol files.
   virtual void SaveProtocol(Engine& engine) { (void)engine; }
+  // The full protocol file the last save wrote; empty when it wrote none.
+  virtual std::string SavedProtocolFile() const { return {}; }
 };
 
 }  // namespace kv

@@ -36,7 +36,14 @@ struct Source {
 
 Source SplitSource(const std::string& arg, const CommandLineInput& in) {
   const std::string cwd = in.currentDir;
-  if (in.dirExists(AbsoluteIfRelative(arg, cwd))) return {AbsoluteIfRelative(arg, cwd), "*"};
+  const std::string absolute = AbsoluteIfRelative(arg, cwd);
+  if (in.dirExists(absolute)) return {absolute, "*"};
+  // A name that exists nowhere and holds no wildcard is a missing source folder, not a
+  // mask in its parent: the job reports the missing source instead of walking the
+  // parent (which holds the target more often than not).
+  const std::string last = absolute.substr(absolute.rfind('/') + 1);
+  if (!last.empty() && last.find_first_of("*?") == std::string::npos && !in.pathExists(absolute))
+    return {absolute, "*"};
   std::string withFolder = arg.find('/') == std::string::npos ? JoinPath(cwd, arg) : arg;
   const std::size_t slash = withFolder.rfind('/');
   std::string folder = withFolder.substr(0, slash + 1);

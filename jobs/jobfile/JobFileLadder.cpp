@@ -10,6 +10,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
 #include "foundation/SystemHelpers.h"
+#include "jobs/cmdline/CommandLineChecks.h"
 #include "jobs/cmdline/OptionString.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
@@ -48,6 +49,13 @@ std::string JobFileReport(const std::string& base, const std::string& folderLine
          "oder konnte dort nicht angelegt werden.\r\n" + folderLines + "Das Programm wird beendet.";
 }
 
+std::string MissingJobFileReport(const std::string& name, const std::string& folderLines) {
+  return "Die Auftragsdatei \r\n  " + name + "\r\nwurde nicht gefunden" +
+         (folderLines.empty() ? std::string(".\r\n") : " (gesucht in:)\r\n" + folderLines) +
+         "Mit /run, /start, /stop, /time, /down, /mailing oder /halt wird keine Auftragsdatei angelegt.\r\n"
+         "Das Programm wird beendet.";
+}
+
 }  // namespace
 
 StartFolders CurrentStartFolders() {
@@ -72,6 +80,14 @@ std::string NewTempJobFileName(const StartFolders& f) {
     t += 1.0 / 86400000.0;  // one millisecond on
   }
   return f.temp + FileStampText(t) + ".TMP";
+}
+
+std::string ProtocolBaseFolder(const std::string& jobFile) {
+  const std::string folder = ExtractFileDir(jobFile);
+  std::string temp;
+  if (!folder.empty() && UserPrivateTempDir(temp) && ExcludeTrailingPathDelimiter(temp) == folder)
+    return JoinPath(UserStateHome(), "karveno");
+  return folder;
 }
 
 Status CreateEmptyJobFile(const std::string& path) {
@@ -119,8 +135,12 @@ Status SettleJobFile(AppState& app, const StartFolders& f) {
     return Status::Error(EINVAL, JobFileReport(app.JobFileBaseName, FolderLines({app.JobFileFolder})));
   if (PathExists(name)) return Status::Ok();
 
+  // A start that runs and ends never makes a job file: a mistyped name would "run" a
+  // new, empty job and report success.
+  const bool runs = RunSwitchGiven(app.Optionen);
   if (hasFolder) {
     // A job file named with its folder is used there and nowhere else.
+    if (runs) return Status::Error(ENOENT, MissingJobFileReport(name, {}));
     if (CreateEmptyJobFile(name)) return Status::Ok();
     return Status::Error(EACCES, JobFileReport(app.JobFileBaseName, FolderLines({app.JobFileFolder})));
   }
@@ -132,6 +152,9 @@ Status SettleJobFile(AppState& app, const StartFolders& f) {
       return Status::Ok();
     }
   }
+  if (runs)
+    return Status::Error(ENOENT,
+                         MissingJobFileReport(app.JobFileBaseName, FolderLines({f.current, f.program, f.temp})));
   for (const std::string& dir : folders) {
     if (dir.empty()) continue;
     if (CreateEmptyJobFile(dir + app.JobFileBaseName)) {

@@ -25,6 +25,12 @@ std::string DefaultJobFileName(const StartFolders& f);
 // stamp of now with ".TMP"; a name that exists is skipped. Empty without the folder.
 std::string NewTempJobFileName(const StartFolders& f);
 
+// The folder below which the protocols of a job file go: the job file's own folder
+// (without trailing "/"), except for a job file in the private temporary folder (the
+// two-argument form, no default job file), whose protocols go to
+// <UserStateHome>/karveno: the runtime folder is emptied at logout.
+std::string ProtocolBaseFolder(const std::string& jobFile);
+
 // Makes the folder chain and an empty file; an existing file is left alone.
 Status CreateEmptyJobFile(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include "foundation/SilentMode.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
+#include "jobs/jobfile/JobFileLadder.h"
 #include "jobs/lifecycle/InstanceLock.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/options/OptionDefaults.h"
@@ -49,7 +50,7 @@ void DownDefaults(AppState& app) {
   Replace(app, "/down", "/start /stop");
   for (const char* box : {"OptExtern", "OptHtmlDownload", "SaveLog", "SummeLog"}) s.Opt(box).SetChecked(true);
   const std::string file = s.JobFileName();
-  if (s.Opt("LogPfad").Text().empty()) s.Opt("LogPfad").SetText(IncludeTrailingPathDelimiter(ExtractFileDir(file)));
+  if (s.Opt("LogPfad").Text().empty()) s.Opt("LogPfad").SetText(IncludeTrailingPathDelimiter(ProtocolBaseFolder(file)));
   if (s.Opt("LogDatei").Text().empty()) s.Opt("LogDatei").SetText(ChangeFileExt(ExtractFileName(file), ".log"));
 }
 

@@ -10,7 +10,9 @@
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
+#include "jobs/cmdline/CommandLineChecks.h"
 #include "jobs/state/ErrorReport.h"
+#include "jobs/state/ExitStatus.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/cmdline/OptionString.h"
 #include "platform/FileIo.h"
@@ -42,10 +44,10 @@ void RefuseUnreadableJobFile(AppState& app, const StartFolders& f) {
   if (check) return;
   app.RefusedJobFile = file;
   const std::string temp = NewTempJobFileName(f);
-  FehlerOK(app, "Die Auftragsdatei " + file + " " + check.text +
-                    " und wird nicht verändert.\r\nEs wird die temporäre Auftragsdatei " + temp +
-                    " benutzt.");
-  app.ExitCode = 2;
+  (void)FehlerExit(app, "Die Auftragsdatei " + file + " " + check.text +
+                            " und wird nicht verändert.\r\nEs wird die temporäre Auftragsdatei " + temp +
+                            " benutzt.");
+  app.ExitCode = Code(ExitStatus::JobFileRefused);
   app.TempJobFile = true;
   app.JobFileFolder = ExtractPathW(temp);
   app.JobFileBaseName = ExtractFileName(temp);
@@ -107,13 +109,16 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
     MyDebugStep(2, "Optionen");
     app.Optionen = BuildOptionString(app, in, result.twoArgumentForm);
     DebugTrace("Optionen = " + OptionsForDisplay(app.Optionen));
+    // Ignored as always, but a typo in a script must not pass unseen.
+    for (const std::string& unknown : UnknownSwitches(app.Optionen))
+      if (app.Notice) app.Notice(UnknownSwitchNotice(unknown));
 
     MyDebugStep(3, "Auftragsdatei");
     if (Status st = SettleJobFile(app, in.folders); !st) {
       FehlerOK(app, st.text);
       result.endProgram = true;
       result.report = st.text;
-      app.ExitCode = 1;
+      app.ExitCode = Code(ExitStatus::StartFailed);
       return result;
     }
     RefuseUnreadableJobFile(app, in.folders);

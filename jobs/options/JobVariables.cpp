@@ -9,6 +9,7 @@
 #include "foundation/PathParts.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
+#include "jobs/jobfile/JobFileLadder.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 
@@ -233,7 +234,7 @@ class Expansion {
     Put(t, "%zeitstempel%", [&] { return FileStampText(Now()); });
     Put(t, "%progordner%", [&] { return env_.programFolder ? env_.programFolder() : GetExeDir(); });
     Put(t, "%logbuch%", [&] {
-      return FolderPart(s_.JobFileName()) + "/log/" + YearText(start_) + "/" + MonthText(start_);
+      return ProtocolBaseFolder(s_.JobFileName()) + "/log/" + YearText(start_) + "/" + MonthText(start_);
     });
     Put(t, "%logbuchdatei%", [&] {
       return JobFileBase() + "_" + DateTextSep("-", start_) + "_" + TimeMsTextSep("-", start_) + ".log";

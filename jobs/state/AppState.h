@@ -91,6 +91,22 @@ struct AppState {
   // The process should end with this status once the window has closed (not 0 after
   // a start-up that could not settle its job file).
   int ExitCode = 0;
+  // What the runs of this process came to; with ExitCode they make the exit status
+  // (jobs/state/ExitStatus.h).
+  bool AnyRunHalted = false;
+  bool AnyRunWithErrors = false;
+
+  // What a run did, for the one line a command-line run ends with.
+  struct RunSummary {
+    long long copied = 0, skipped = 0, deleted = 0, errors = 0;
+    bool halted = false;
+    std::string protocolFile;  // the full protocol; empty when none was saved
+  };
+  // Called at the end of every run; the program entry wires it. Without one nothing happens.
+  std::function<void(const RunSummary&)> RunEnded;
+  // A line for standard error at once (start-up and parameter errors, unknown
+  // switches); the program entry wires it. Without one nothing happens.
+  std::function<void(const std::string&)> Notice;
 
   // Entries of the engine and the scheduler that the start-up calls. The program entry
   // wires them; without one the call does nothing.

@@ -8,6 +8,7 @@
 #include "foundation/Sound.h"
 #include "foundation/Trace.h"
 #include "jobs/options/JobVariables.h"
+#include "jobs/state/ExitStatus.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
 
@@ -34,12 +35,14 @@ void Halt(AppState& app) {
 bool FehlerExit(AppState& app, const std::string& message) {
   CursorRestore();
   ErrLine(app, DateTimeStampText(Now()) + " .FehlerExit " + message);
+  // A script or cron job sees the error on standard error, window or not.
+  if (app.Notice) app.Notice(message);
   bool answer = true;
   if (OptionChecked(app, "OptFehler")) {
     PlaySound(app, "error");
     answer = AskContinue(message);
     if (!answer) {
-      app.ExitCode = 1;
+      app.ExitCode = Code(ExitStatus::StartFailed);
       app.Host().TerminateApplication();
     }
   }

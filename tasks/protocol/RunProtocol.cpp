@@ -12,6 +12,7 @@
 #include "foundation/Placeholders.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
+#include "jobs/jobfile/JobFileLadder.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -172,7 +173,8 @@ bool RunProtocol::LogAsHtml(StringList& list, const std::string& fileName) {
 std::pair<std::string, std::string> RunProtocol::ProtocolFileNames(const ProtocolRun& run) {
   const JobSession& s = app_.Session;
   const std::string job = s.JobFileName();
-  const std::string jobDir = ExtractFileDir(job);
+  // A temporary job file's folder is emptied at logout: its protocols go elsewhere.
+  const std::string jobDir = ProtocolBaseFolder(job);
   const std::string defaultName =
       ChangeFileExt(job.empty() ? std::string("karveno") : job, "") + "_V" + FileStampText(run.RunStartStamp) +
       ".LOG";

@@ -58,6 +58,8 @@ TEST_F(MainWindowTest, PagesEditorsAndFirstShow) {
 
 TEST_F(MainWindowTest, StopAloneClosesOnTimer1WithoutRun) {
   AppState app;
+  // A start with a run switch makes no job file: a new one begins as an empty file.
+  ASSERT_TRUE(WriteFileAtomic(file, "").ok());
   in.args = {file, "/GZB=2048", "/stop"};
   int runs = 0;
   {

@@ -52,6 +52,8 @@ class ProgramEndToEnd : public testing::ProgramRunTest {
 };
 
 TEST_F(ProgramEndToEnd, SwitchesAreSavedAndStopEndsTheProgram) {
+  // A start with a run switch makes no job file: a new one begins as an empty file.
+  ASSERT_TRUE(WriteFileAtomic(file, ""));
   ASSERT_EQ(Run({file, "/XFS=5", "/Q=/tmp/a", "/Z=/tmp/b", "/stop"}), 0) << Stderr();
   const IniFile ini(file);
   EXPECT_EQ(ini.ReadInteger("job0", "diffSekunden_Value", 0), 5);
@@ -65,7 +67,8 @@ TEST_F(ProgramEndToEnd, SwitchesAreSavedAndStopEndsTheProgram) {
 
 TEST_F(ProgramEndToEnd, JobFileThatCannotBeMadeEndsWithAnError) {
   ASSERT_TRUE(WriteFileAtomic(home + "/plain", "x"));
-  EXPECT_EQ(Run({home + "/plain/sub/jobs.kvc", "/stop"}), 1);
+  // The window start makes a missing job file; a start with a run switch never does.
+  EXPECT_EQ(Run({home + "/plain/sub/jobs.kvc"}, "QT_QPA_PLATFORM=offscreen"), 1);
   EXPECT_NE(Stderr().find("Die erforderliche INI Datei"), std::string::npos) << Stderr();
 }
 
@@ -86,8 +89,10 @@ TEST_F(ProgramEndToEnd, TemporaryJobFileOfTheTwoArgumentFormIsDeleted) {
 }
 
 TEST_F(ProgramEndToEnd, SecondCopyWithCheckDoesNothingAndHaltClosesTheFirst) {
+  ASSERT_TRUE(WriteFileAtomic(file, ""));
   ASSERT_EQ(Run({file, "/stop"}), 0);
-  const pid_t first = Spawn({file, "/check"});
+  // Without a display a copy that stays open needs something to do: the automatic mode.
+  const pid_t first = Spawn({file, "/check", "/time"});
   ASSERT_GT(first, 0);
   for (int i = 0; i < 400 && !LockHeldElsewhere(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(LockHeldElsewhere()) << Stderr();
@@ -102,7 +107,7 @@ TEST_F(ProgramEndToEnd, SecondCopyWithCheckDoesNothingAndHaltClosesTheFirst) {
 
 TEST_F(ProgramEndToEnd, TerminationSignalRunsTheClosingSequence) {
   std::filesystem::create_directories(home + "/src");
-  const pid_t pid = Spawn({home + "/src", home + "/dst"});
+  const pid_t pid = Spawn({home + "/src", home + "/dst", "/time"});
   ASSERT_GT(pid, 0);
   // The two-argument form made its temporary job file once the window is up.
   auto tempJobFiles = [&] {

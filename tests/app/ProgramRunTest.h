@@ -1,7 +1,8 @@
 #pragma once
 // The built program run as a user would, without a display, in a home of its own:
 // a fresh folder with a private runtime folder "run", HOME, the XDG folders and TMPDIR
-// inside it. Standard error of every run is appended to "stderr.txt" in the home.
+// inside it. Standard error of every run is appended to "stderr.txt" in the home,
+// standard output to "stdout.txt"; the program starts in `cwd` when that is set.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -59,7 +60,9 @@ class ProgramRunTest : public ::testing::Test {
     posix_spawn_file_actions_init(&fa);
     const std::string err = home + "/stderr.txt";
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    const std::string out = home + "/stdout.txt";
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
@@ -83,13 +86,14 @@ class ProgramRunTest : public ::testing::Test {
     return pid < 0 ? -2 : Wait(pid);
   }
   std::string Stderr() const { return Read(home + "/stderr.txt"); }
+  std::string Stdout() const { return Read(home + "/stdout.txt"); }
   static std::string Read(const std::string& path) {
     std::string s;
     (void)ReadFileBytes(path, s);
     return s;
   }
 
-  std::string program, home;
+  std::string program, home, cwd;
   std::vector<std::string> env;
 };
 

@@ -166,7 +166,7 @@ TEST_F(CopyActionTest, MovesWithinAndAcrossFileSystems) {
   EXPECT_FALSE(PathExists(D("c.txt")));
   EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
   EXPECT_EQ(app.ErrorCount, 1);
-  EXPECT_TRUE(HasPart(Errors(), "Verschieben \r" + S("c.txt") + "\r" + D("c.txt")));
+  EXPECT_TRUE(HasPart(Errors(), "Verschieben \r\n  " + S("c.txt") + "\r\n  " + D("c.txt")));
   engine.FileScan1.SetCopyIo(nullptr);
 }
 
@@ -361,7 +361,7 @@ TEST_F(CopyActionTest, CopyFailingHalfWayKeepsTheOldTargetByteForByte) {
     EXPECT_EQ(ReadFile(D("big.bin")), oldBytes) << c.what;
     EXPECT_EQ(SortedNames(tmp.Path("dst")), std::vector<std::string>{"big.bin"}) << c.what;
     EXPECT_EQ(app.ErrorCount, 1) << c.what;
-    EXPECT_TRUE(HasPart(Errors(), "Kopieren \r" + S("big.bin") + "\r" + D("big.bin") + "\r\n")) << c.what;
+    EXPECT_TRUE(HasPart(Errors(), "Kopieren \r\n  " + S("big.bin") + "\r\n  " + D("big.bin") + "\r\n")) << c.what;
     EXPECT_TRUE(HasPart(Errors(), "Systemfehler:" + std::to_string(c.error) + " ")) << c.what;
     EXPECT_TRUE(Starting(Files(), "C>").empty()) << c.what;
   }
@@ -604,7 +604,7 @@ TEST_F(CopyActionTest, DeleteBeforeOverwrite) {
                                "(OptDelOver) #3 Löschen " + D("f.txt"),
                                "(OptDelOver) #4 Löschen " + D("f.txt") + " nicht erfolgreich"})
     EXPECT_TRUE(HasPart(Errors(), m)) << m;
-  EXPECT_TRUE(HasPart(Errors(), "Kopieren \r" + S("f.txt")));
+  EXPECT_TRUE(HasPart(Errors(), "Kopieren \r\n  " + S("f.txt")));
   EXPECT_TRUE(DirExistsW(D("f.txt")));
   EXPECT_EQ(app.ErrorCount, 1);
 }

@@ -136,6 +136,12 @@ TEST_F(PassTest, QZCheckReportsAndCreates) {
   Set("SuchPfad", tmp.Path("nosrc"));
   EXPECT_FALSE(engine.QZCheck());
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Quellordner wurde nicht gefunden"));
+  // A job that cannot run creates no target, and its missing target is no second error.
+  Set("ZielPfad", tmp.Path("dst/never"));
+  const long long errors = app.ErrorCountAll;
+  EXPECT_FALSE(engine.QZCheck());
+  EXPECT_FALSE(DirExistsW(tmp.Path("dst/never")));
+  EXPECT_EQ(app.ErrorCountAll, errors + 1);
 
   // The null target: no target test, nothing created.
   Set("SuchPfad", tmp.Path("src"));

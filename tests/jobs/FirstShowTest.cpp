@@ -44,6 +44,8 @@ class FirstShow : public testing::StartupWorld {
 };
 
 TEST_F(FirstShow, StopAloneSavesTheSwitchesAndClosesWithoutRun) {
+  // A start with a run switch makes no job file: a new one begins as an empty file.
+  ASSERT_TRUE(WriteFileAtomic(file, "").ok());
   ASSERT_EQ(Show({file, "/XFS=5", "/Q=/tmp/a", "/Z=/tmp/b", "/stop"}), FirstShowOutcome::Done);
   EXPECT_EQ(Stored("diffSekunden_Value"), 5);
   EXPECT_EQ(Ini(file).ReadString("job0", "SuchPfad_Text", ""), "/tmp/a");

@@ -36,6 +36,7 @@ std::string Shown(const JoinedCommandLine& j) { return DecodeValueSlashes(Normal
 TEST(OptionStringTest, CommandLinesGiveTheNormalisedOptionString) {
   FakeFs fs;
   fs.dirs = {"/data/src", "/run", "/tmp", "/backup"};
+  fs.files = {"/data/src/a.txt"};
   struct Case {
     std::vector<std::string> args;
     std::string env;
@@ -58,7 +59,11 @@ TEST(OptionStringTest, CommandLinesGiveTheNormalisedOptionString) {
       {{"j.kvc"}, "/PB=Mein Betreff /run", " /PB=Mein Betreff, /run, /INI=/home/u/j.kvc,", false},
       // Relative source: a folder part and a mask; a relative target made absolute.
       {{"docs/*.txt", "../out"}, "", " /Q=/home/u/docs/, /F=*.txt, /Z=/home/out, /INI=/run/user/1/karveno/T.TMP,", true},
-      {{"src", "NUL"}, "", " /Q=/home/u/, /F=src, /Z=NUL, /INI=/run/user/1/karveno/T.TMP,", true},
+      // A source that exists nowhere and holds no wildcard is a missing folder, not a
+      // mask in its parent (the run reports it); an existing file is a mask.
+      {{"src", "NUL"}, "", " /Q=/home/u/src, /F=*, /Z=NUL, /INI=/run/user/1/karveno/T.TMP,", true},
+      {{"/data/src/a.txt", "NUL"}, "", " /Q=/data/src/, /F=a.txt, /Z=NUL, /INI=/run/user/1/karveno/T.TMP,", true},
+      {{"/data/src/b.txt", "NUL"}, "", " /Q=/data/src/b.txt, /F=*, /Z=NUL, /INI=/run/user/1/karveno/T.TMP,", true},
       // Commas are dropped.
       {{"a,b.kvc", "/XFS=5"}, "", " /INI=/home/u/ab.kvc, /XFS=5,", false},
       // An existing folder that looks like a switch is a path; a known switch never is.
@@ -81,8 +86,9 @@ TEST(OptionStringTest, NoValueOrPathMatchesASwitch) {
   const std::string o = NormaliseOptions(j.text);
   for (const char* sw : {"/start", "/stop", "/halt", "/run", "/var", "/V=", "/S"}) EXPECT_FALSE(SwitchOccurs(sw, o)) << sw;
   EXPECT_TRUE(SwitchOccurs("/XFS=", o));
-  EXPECT_EQ(OptionValue("/Q=", o), "/srv/start/");
-  EXPECT_EQ(OptionValue("/F=", o), "stop");
+  // A source that does not exist is taken as a folder (the run reports it missing).
+  EXPECT_EQ(OptionValue("/Q=", o), "/srv/start/stop");
+  EXPECT_EQ(OptionValue("/F=", o), "*");
   EXPECT_EQ(OptionValue("/Z=", o), "/backup/halt");
   EXPECT_EQ(OptionValue("/PD=", o), "/var/run/x.log");
 }

@@ -1,0 +1,102 @@
+#include "jobs/cmdline/CommandLineChecks.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "jobs/cmdline/OptionString.h"
+#include "jobs/cmdline/Switches.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::string_view kRunSwitches[] = {"/run", "/start", "/stop", "/time", "/down", "/mailing", "/halt"};
+
+std::string CurrentDir() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool RunSwitchGiven(std::string_view options) {
+  for (std::string_view s : kRunSwitches)
+    if (SwitchOccurs(s, options)) return true;
+  return false;
+}
+
+std::string StartOptions(const std::string& environment, const std::vector<std::string>& args) {
+  CommandLineInput in;
+  in.environment = environment;
+  in.args = args;
+  in.currentDir = CurrentDir();
+  in.newTempJobFile = [] { return std::string(); };
+  return NormaliseOptions(JoinCommandLine(in).text);
+}
+
+std::vector<std::string> UnknownSwitches(std::string_view options) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start < options.size()) {
+    std::size_t comma = options.find(',', start);
+    if (comma == std::string_view::npos) comma = options.size();
+    const std::string item = DecodeValueSlashes(TrimBlanks(options.substr(start, comma - start)));
+    start = comma + 1;
+    if (item.empty()) continue;
+    if (item.front() != '/' || !IsKnownSwitchArgument(item)) out.push_back(item);
+  }
+  return out;
+}
+
+std::string UnknownSwitchNotice(std::string_view unknown) {
+  std::string_view actsAs;
+  auto consider = [&](std::string_view text) {
+    if (text.size() > actsAs.size() && SwitchOccurs(text, unknown)) actsAs = text;
+  };
+  for (const SwitchStep& step : SwitchTable())
+    for (const SwitchRow& row : step.rows) consider(row.text);
+  for (std::string_view text : FlowSwitchTexts()) consider(text);
+  if (actsAs.empty()) return "Unbekannter Schalter wird übergangen: " + std::string(unknown);
+  return "Unbekannter Schalter " + std::string(unknown) + " wirkt als " + std::string(actsAs);
+}
+
+std::string NoWindowReport() {
+  return "Kein Bildschirm (DISPLAY und WAYLAND_DISPLAY sind leer) und kein Lauf verlangt: ohne Fenster arbeitet "
+         "das Programm nur mit /run, /start, /stop, /time, /down, /mailing oder /halt (karveno --help).";
+}
+
+std::string NoticeLine(std::string_view text) {
+  std::string out = "karveno: ";
+  // A line break and the indent after it become one blank.
+  bool lineBreak = false;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      lineBreak = true;
+      continue;
+    }
+    if (lineBreak && c == ' ') continue;
+    if (lineBreak && out.back() != ' ') out += ' ';
+    lineBreak = false;
+    out += c;
+  }
+  return MaskPasswordSwitches(out, " ,");
+}
+
+std::string RunSummaryLine(const AppState::RunSummary& r) {
+  std::string line = "KARVENO: " + std::to_string(r.copied) + " kopiert, " + std::to_string(r.skipped) +
+                     " übersprungen, " + std::to_string(r.deleted) + " gelöscht, " + std::to_string(r.errors) +
+                     " Fehler";
+  if (r.halted) line += ", angehalten";
+  line += r.protocolFile.empty() ? "; kein Protokoll gespeichert" : "; Protokoll: " + r.protocolFile;
+  return line;
+}
+
+}  // namespace kv

@@ -1,0 +1,87 @@
+#include "jobs/cmdline/Usage.h"
+
+#include "platform/Text.h"
+
+namespace kv {
+
+bool HelpRequested(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h" || a == "/?" || AnsiSameText(a, "/help")) return true;
+  return false;
+}
+
+const std::string& UsageText() {
+  static const std::string text =
+      "KARVENO - Kopier- und Synchronisationsaufträge aus einer Auftragsdatei (.kvc)\n"
+      "\n"
+      "Aufruf:\n"
+      "  karveno [AUFTRAGSDATEI] [SCHALTER ...]\n"
+      "  karveno QUELLE ZIEL [SCHALTER ...]\n"
+      "  karveno --help | -h | /? | /help\n"
+      "\n"
+      "Ohne Auftragsdatei wird $XDG_DATA_HOME/Brodalwick/karveno/karveno.kvc benutzt\n"
+      "(sonst ~/.local/share/...), wenn es sie gibt, sonst eine temporäre. QUELLE und\n"
+      "ZIEL beschreiben einen Auftrag in einer temporären Auftragsdatei, die beim Beenden\n"
+      "gelöscht wird; QUELLE darf mit einer Dateimaske enden (/srv/daten/*.txt).\n"
+      "Schalter setzen Optionen des ersten Auftrags und werden in der Auftragsdatei\n"
+      "gespeichert; unbekannte Schalter und Werte, die nicht passen, werden mit einer\n"
+      "Warnung übergangen. Die Umgebungsvariable karveno kann weitere Schalter\n"
+      "enthalten; sie stehen vor denen der Befehlszeile.\n"
+      "\n"
+      "Ablaufschalter:\n"
+      "  /run       alle aktiven Aufträge ausführen, danach beenden\n"
+      "  /start     alle aktiven Aufträge einmal ausführen; das Programm bleibt offen\n"
+      "  /stop      mit einem Lauf: danach beenden; allein: sofort beenden\n"
+      "  /time      Automatik starten; mit /start oder /run zusätzlich ein Lauf sofort\n"
+      "  /down      wie /run mit Extern-, HTML-Download- und Protokolloptionen\n"
+      "  /mailing   der Lauf ist ein Serienmail-Lauf\n"
+      "  /halt      alle anderen laufenden Kopien beenden, dann diese\n"
+      "  /check     nichts tun, wenn eine andere mit /check gestartete Kopie dieselbe\n"
+      "             Auftragsdatei benutzt\n"
+      "  /nocheck   Auftragsdateien über 102.400.000 Byte öffnen\n"
+      "  /tray      im Infobereich starten\n"
+      "  /CLEAR     die Optionen des Auftrags zurücksetzen\n"
+      "  /INI=DATEI die Auftragsdatei\n"
+      "  /log=ORDNER Ordner der Programm-Logs\n"
+      "\n"
+      "Voreinstellungen: /kx alle Ordner und Unterordner sichern, /ks dasselbe und in der\n"
+      "Quelle fehlende Dateien im Ziel löschen; /k und /ka dasselbe nur für den\n"
+      "angegebenen Ordner. Quelle, Ziel und Maske: /Q=ORDNER /Z=ORDNER /F=MASKE.\n"
+      "\n"
+      "Mit /run, /start, /stop, /time, /down, /mailing oder /halt wird keine Auftragsdatei\n"
+      "angelegt: eine genannte Auftragsdatei, die es nicht gibt, ist ein Fehler (eine neue\n"
+      "Auftragsdatei ist eine leere Datei: touch neu.kvc). Ohne Bildschirm (DISPLAY und\n"
+      "WAYLAND_DISPLAY leer) startet das Programm nur mit einem dieser Schalter.\n"
+      "Am Ende eines Laufs steht auf der Standardausgabe eine Zeile mit den Zahlen der\n"
+      "kopierten, übersprungenen und gelöschten Dateien, der Fehler und dem Protokoll.\n"
+      "Protokolle einer temporären Auftragsdatei liegen unter $XDG_STATE_HOME/karveno\n"
+      "(sonst ~/.local/state/karveno).\n"
+      "\n"
+      "Beispiele:\n"
+      "  karveno ~/karveno.kvc /time\n"
+      "      Automatik mit einer gespeicherten Auftragsdatei\n"
+      "  karveno ~/karveno.kvc /run\n"
+      "      die gespeicherten Aufträge ausführen und beenden\n"
+      "  karveno ~/karveno.kvc /Q=/srv/daten/ /Z=/mnt/sicherung/ /run\n"
+      "      dasselbe mit Quelle und Ziel des ersten Auftrags ersetzt\n"
+      "  karveno /srv/daten /mnt/sicherung /kx /run\n"
+      "      alle Ordner und Unterordner sichern, ohne zu löschen\n"
+      "  karveno /srv/daten /mnt/sicherung /ks /run\n"
+      "      dasselbe und im Ziel löschen, was in der Quelle fehlt\n"
+      "  karveno /srv/daten /mnt/sicherung /k /run   (/ka mit Löschen)\n"
+      "      nur den angegebenen Ordner sichern\n"
+      "\n"
+      "Rückgabewerte:\n"
+      "  0  in Ordnung\n"
+      "  1  die Auftragsdatei wurde nicht gefunden oder kann nicht angelegt werden, oder\n"
+      "     das Programm wurde bei einem Start- oder Parameterfehler beendet\n"
+      "  2  die Datei ist keine Auftragsdatei; sie blieb unverändert, benutzt wurde eine\n"
+      "     temporäre Auftragsdatei\n"
+      "  3  /check: eine andere Kopie benutzt die Auftragsdatei\n"
+      "  4  ein Lauf hat Fehler gezählt\n"
+      "  5  ein Lauf wurde angehalten oder unterbrochen (Anhalten, /halt, Strg+C, SIGTERM)\n"
+      "  6  kein Bildschirm, und es wurde nichts verlangt, was ohne Fenster läuft\n";
+  return text;
+}
+
+}  // namespace kv

@@ -1,0 +1,198 @@
+// The command line as scripts and cron use it: the built program started without a
+// display, with typos, missing files, help requests and bad values. Each case checks the
+// exit status, what the program says on standard output and standard error, and that
+// it left the user's folder as it was where it must.
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ProgramRunTest.h"
+#include "platform/FileIo.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a case finds in the user's folder before the program starts.
+enum class Fixture {
+  Nothing,     // an empty folder
+  JobFile,     // an empty job file "jobs.kvc"
+  Tree,        // a source tree "src" with two files
+  BlockedTree, // a source folder "src/sub" with two files; "dst/sub" is a file
+  Foreign,     // a PNG picture named "bild.kvc"
+};
+
+struct Case {
+  const char* name;
+  Fixture fixture;
+  std::vector<std::string> args;  // "@" stands for the user's folder
+  int status;
+  std::vector<std::string> out;     // texts standard output holds
+  std::vector<std::string> err;     // texts standard error holds ("@" as above)
+  std::vector<std::string> errNot;  // texts standard error must not hold
+  bool folderUnchanged;             // the user's folder is exactly as before
+  std::vector<std::string> absent;  // paths in the user's folder that must not exist afterwards
+};
+
+class CommandLineEndToEnd : public testing::ProgramRunTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    work = home + "/w";
+    fs::create_directories(work);
+    cwd = work;
+  }
+
+  std::string At(const std::string& text) const {
+    std::string out;
+    for (char c : text) out += c == '@' ? work : std::string(1, c);
+    return out;
+  }
+
+  void Make(Fixture f) {
+    auto write = [](const std::string& path, const std::string& bytes) {
+      fs::create_directories(fs::path(path).parent_path());
+      ASSERT_TRUE(WriteFileAtomic(path, bytes).ok()) << path;
+    };
+    switch (f) {
+      case Fixture::Nothing: break;
+      case Fixture::JobFile: write(work + "/jobs.kvc", ""); break;
+      case Fixture::Tree:
+        write(work + "/src/a.txt", "aaa");
+        write(work + "/src/sub/b.txt", "bb");
+        break;
+      case Fixture::BlockedTree:
+        write(work + "/src/sub/b.txt", "bb");
+        write(work + "/src/sub/c.txt", "c");
+        write(work + "/dst/sub", "a file where the folder belongs");
+        break;
+      case Fixture::Foreign: write(work + "/bild.kvc", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); break;
+    }
+  }
+
+  // Every path below the folder with the content of its files.
+  static std::map<std::string, std::string> Snapshot(const std::string& root) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      out[e.path().string()] = e.is_regular_file() ? Read(e.path().string()) : std::string("<dir>");
+    return out;
+  }
+
+  static int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+
+  std::string work;
+};
+
+TEST_P(CommandLineEndToEnd, Case) {
+  const Case& c = GetParam();
+  Make(c.fixture);
+  if (HasFatalFailure()) return;
+  const auto before = Snapshot(work);
+  std::vector<std::string> args;
+  for (const std::string& a : c.args) args.push_back(At(a));
+  ASSERT_EQ(Run(args), c.status) << "stderr: " << Stderr() << "\nstdout: " << Stdout();
+  for (const std::string& t : c.out) EXPECT_NE(Stdout().find(At(t)), std::string::npos) << t << "\n" << Stdout();
+  for (const std::string& t : c.err) EXPECT_EQ(Count(Stderr(), At(t)), 1) << t << "\n" << Stderr();
+  for (const std::string& t : c.errNot) EXPECT_EQ(Stderr().find(t), std::string::npos) << t << "\n" << Stderr();
+  if (c.folderUnchanged) {
+    EXPECT_EQ(Snapshot(work), before);
+  }
+  for (const std::string& p : c.absent) EXPECT_FALSE(fs::exists(At(p))) << p;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const std::string kUsage = "Rückgabewerte:";
+const std::string kNoDisplay = "Kein Bildschirm (DISPLAY und WAYLAND_DISPLAY sind leer) und kein Lauf verlangt";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineEndToEnd,
+    ::testing::Values(
+        Case{"HelpLong", Fixture::Nothing, {"--help"}, 0, {kUsage, "karveno QUELLE ZIEL"}, {}, {}, true, {}},
+        Case{"HelpShort", Fixture::Nothing, {"-h"}, 0, {kUsage}, {}, {}, true, {}},
+        Case{"HelpSlashQuestionMark", Fixture::Nothing, {"/?"}, 0, {kUsage}, {}, {}, true, {}},
+        Case{"HelpSlashWordAnyCase", Fixture::Nothing, {"/HELP"}, 0, {kUsage}, {}, {}, true, {}},
+        Case{"HelpAfterAJobFileCreatesNothing", Fixture::Nothing, {"@/neu.kvc", "--help", "/run"}, 0, {kUsage}, {}, {},
+             true, {"@/neu.kvc"}},
+        Case{"NoDisplayTypoOfRun", Fixture::JobFile, {"@/jobs.kvc", "/rum"}, 6, {},
+             {"karveno: Unbekannter Schalter wird übergangen: /rum\n", kNoDisplay}, {}, true, {}},
+        Case{"NoDisplayNoArguments", Fixture::Nothing, {}, 6, {}, {kNoDisplay}, {}, true, {}},
+        Case{"NoDisplaySourceAndTargetWithoutRun", Fixture::Tree, {"@/src", "@/dst"}, 6, {}, {kNoDisplay}, {}, true,
+             {"@/dst"}},
+        Case{"UnknownSwitchWarnsAndIsIgnored", Fixture::JobFile, {"@/jobs.kvc", "/XYZ", "/stop"}, 0, {},
+             {"karveno: Unbekannter Schalter wird übergangen: /XYZ"}, {}, false, {}},
+        Case{"BadValueWarnsOnce", Fixture::JobFile, {"@/jobs.kvc", "/XFS=abc", "/stop"}, 0, {},
+             {"karveno: Format-Fehler im Parameter: /XFS=abc\n"}, {}, false, {}},
+        Case{"MissingJobFileWithRun", Fixture::Nothing, {"@/tippfehler.kvc", "/run"}, 1, {},
+             {"@/tippfehler.kvc wurde nicht gefunden"}, {}, true, {}},
+        Case{"MissingJobFileWithStop", Fixture::Nothing, {"@/tippfehler.kvc", "/stop"}, 1, {},
+             {"@/tippfehler.kvc wurde nicht gefunden"}, {}, true, {}},
+        Case{"MissingJobFileWithTime", Fixture::Nothing, {"@/neu/tippfehler.kvc", "/time"}, 1, {},
+             {"@/neu/tippfehler.kvc wurde nicht gefunden"}, {}, true, {"@/neu"}},
+        Case{"MissingBareJobFileName", Fixture::Nothing, {"/INI=tippfehler.kvc", "/run"}, 1, {},
+             {"tippfehler.kvc wurde nicht gefunden (gesucht in:) @/"}, {}, true, {}},
+        Case{"ForeignFileRefused", Fixture::Foreign, {"@/bild.kvc", "/run"}, 2, {},
+             {"Die Auftragsdatei @/bild.kvc ist keine Textdatei und wird nicht verändert."}, {}, true, {}},
+        Case{"MissingSourceIsReportedAndMakesNoTarget", Fixture::Nothing, {"@/fehlt", "@/ziel", "/kx", "/run"}, 4,
+             {"0 kopiert", "1 Fehler"}, {"Quellordner wurde nicht gefunden\r\n  @/fehlt"}, {"überschneiden"}, true,
+             {"@/ziel"}},
+        Case{"EveryFileFailedKeepsThePathsApart", Fixture::BlockedTree, {"@/src", "@/dst", "/kx", "/run"}, 4,
+             {"KARVENO: 0 kopiert"},
+             {"Kopieren \r\n  @/src/sub/b.txt\r\n  @/dst/sub/b.txt\r\n",
+              "Kopieren \r\n  @/src/sub/c.txt\r\n  @/dst/sub/c.txt\r\n"},
+             {}, true, {}},
+        Case{"CopyRunSucceeds", Fixture::Tree, {"@/src", "@/dst", "/kx", "/run"}, 0,
+             {"KARVENO: 2 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler; Protokoll: "}, {}, {"Fehler"}, false, {}}),
+    [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
+
+class CommandLineRun : public CommandLineEndToEnd {};
+
+// The protocol of a run without a job file of its own outlives the runtime folder, and
+// the run says where it is.
+TEST_F(CommandLineRun, ProtocolOfATemporaryJobFileLasts) {
+  Make(Fixture::Tree);
+  ASSERT_EQ(Run({work + "/src", work + "/dst", "/kx", "/run"}), 0) << Stderr();
+  const std::string out = Stdout();
+  const std::string mark = "; Protokoll: ";
+  const std::size_t at = out.find(mark);
+  ASSERT_NE(at, std::string::npos) << out;
+  const std::string protocol = out.substr(at + mark.size(), out.find('\n', at) - at - mark.size());
+  EXPECT_EQ(protocol.rfind(home + "/.local/state/karveno/log/", 0), 0u) << protocol;
+  EXPECT_EQ(protocol.substr(protocol.size() - 6), "_V.LOG");
+  fs::remove_all(home + "/run");
+  ASSERT_TRUE(FileExists(protocol)) << protocol;
+  EXPECT_NE(Read(protocol).find("| Kopieren"), std::string::npos);
+}
+
+// Ctrl-C in the middle of a run halts it, and the status says so.
+TEST_F(CommandLineRun, InterruptedRunEndsWithItsOwnStatus) {
+  fs::create_directories(work + "/src");
+  for (int i = 0; i < 80; ++i) ASSERT_TRUE(WriteFileAtomic(work + "/src/f" + std::to_string(i), "x").ok());
+  // A pause of 100 ms after every file: the run takes 8 seconds.
+  const pid_t pid = Spawn({work + "/src", work + "/dst", "/kx", "/JCP=100", "/run"});
+  ASSERT_GT(pid, 0);
+  auto copied = [&] {
+    return fs::exists(work + "/dst") ? std::distance(fs::directory_iterator(work + "/dst"), fs::directory_iterator())
+                                     : 0;
+  };
+  for (int i = 0; i < 400 && copied() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_GE(copied(), 3) << Stderr();
+  ASSERT_EQ(::kill(pid, SIGINT), 0);
+  EXPECT_EQ(Wait(pid, 30), 5) << Stderr();
+  EXPECT_LT(copied(), 80);
+  EXPECT_NE(Stdout().find(", angehalten;"), std::string::npos) << Stdout();
+}
+
+}  // namespace
+}  // namespace kv
