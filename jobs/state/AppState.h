@@ -8,7 +8,9 @@
 
 #include "jobs/window/DialogHooks.h"
 #include "jobs/jobfile/JobSession.h"
+#include "jobs/state/ErrorCounters.h"
 #include "jobs/state/LogBook.h"
+#include "jobs/state/RunFlags.h"
 #include "jobs/window/PageDisplay.h"
 #include "jobs/window/WindowHost.h"
 
@@ -35,7 +37,9 @@ struct RunLockState {
   std::vector<Option*> LockedOptions;
 };
 
-struct AppState {
+// The run flags and the error counters are parts of their own, so that code which only
+// steers a run or counts its errors can take just that part.
+struct AppState : RunFlags, ErrorCounters {
   JobSession Session;
   LogBook Log;
 
@@ -54,27 +58,7 @@ struct AppState {
   // Tag of the toolbar button SelectStart: 1 while a single start chosen by the user runs.
   int SelectStartTag = 0;
 
-  // Break flags of a run.
-  bool kvnBreak = false;      // skip the rest of the current job repetition
-  bool BreakAll = false;      // every later job of the run returns at once
-  bool AllJobsHalted = false; // no protocol mail
-
-  // The next run is a mass mailing.
-  bool MailingMode = false;
-  // The automatic mode runs.
-  bool AutomatikActive = false;
-
   bool HaltRequested() const { return A_Halt.Tag == 1; }
-
-  // Error counters of a run (the error reporters show ErrorCountAll; the callers count).
-  long long ErrorCount = 0;     // errors of the current job
-  long long ErrorCountAll = 0;  // errors of the whole run
-  long long ErrorExtern = 0;
-  long long ErrorHtml = 0;
-  long long ErrorSql = 0;
-  // Size of the failed files in KB of 1000 bytes, as a currency value (four decimals:
-  // one byte is 10), like the engine's size counters.
-  long long ErrorSize = 0;
 
   // Start-up state (filled by FormNew, read by the first show and the close).
   std::string CmdLineText;      // the process command line, only searched for "/htmlurl="
