@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -47,6 +48,12 @@ struct Transfer {
   Clock::time_point lastActivity = Clock::now();
   curl_off_t lastSeen = 0;
   bool readTimedOut = false;
+  // Headers of the answer being read.
+  long answerStatus = 0;
+  std::string location;
+  std::optional<std::time_t> date;
+  std::string currentUrl;
+  int redirectsSeen = 0;
 };
 
 std::string ForMessage(const std::string& url) { return MaskUrlCredentials(url); }
@@ -103,6 +110,68 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+std::string TrimmedValue(std::string_view line, size_t from) {
+  std::string_view v = line.substr(from);
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ' || v.back() == '\t'))
+    v.remove_suffix(1);
+  return std::string(v);
+}
+
+bool HeaderIs(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = line[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != name[i]) return false;
+  }
+  return true;
+}
+
+// A Location relative to the address that answered, made absolute.
+std::string ResolveLocation(const std::string& base, const std::string& location) {
+  CURLU* u = curl_url();
+  if (!u) return location;
+  std::string out = location;
+  if (curl_url_set(u, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+      curl_url_set(u, CURLUPART_URL, location.c_str(), CURLU_URLENCODE) == CURLUE_OK) {
+    char* full = nullptr;
+    if (curl_url_get(u, CURLUPART_URL, &full, 0) == CURLUE_OK && full) {
+      out = full;
+      curl_free(full);
+    }
+  }
+  curl_url_cleanup(u);
+  return out;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  const std::string_view line(data, n);
+  if (line.rfind("HTTP/", 0) == 0) {
+    const auto blank = line.find(' ');
+    t.answerStatus = blank == std::string_view::npos ? 0 : std::atol(std::string(line.substr(blank + 1, 3)).c_str());
+    t.location.clear();
+    t.date.reset();
+  } else if (HeaderIs(line, "location")) {
+    t.location = TrimmedValue(line, 9);
+  } else if (HeaderIs(line, "date")) {
+    const std::string value = TrimmedValue(line, 5);
+    const std::time_t d = curl_getdate(value.c_str(), nullptr);
+    if (d >= 0) t.date = d;
+    else t.date.reset();
+  } else if (line == "\r\n" || line == "\n") {
+    if (t.answerStatus >= 300 && t.answerStatus < 400 && t.answerStatus != 304 && !t.location.empty() &&
+        t.options->maxRedirects > t.redirectsSeen) {
+      t.currentUrl = ResolveLocation(t.currentUrl, t.location);
+      ++t.redirectsSeen;
+      if (t.options->onRedirect) t.options->onRedirect(t.redirectsSeen, t.currentUrl);
+    }
+  }
+  return n;
+}
+
 int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto& t = *static_cast<Transfer*>(user);
   const auto now = Clock::now();
@@ -142,7 +211,7 @@ Status Configure(CURL* c, const HttpOptions& o, const std::string& url, Transfer
   if (o.totalTimeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, o.totalTimeoutMs);
   if (!o.userAgent.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, o.userAgent.c_str());
   // "" offers every encoding this libcurl can decode (gzip, deflate, br when built in).
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  if (o.encoding == Encoding::Compressed) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_FILETIME, 1L);
   if (o.maxBodyBytes > 0) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
   // Only the proxy of the options is used, never one from the environment.
@@ -165,6 +234,8 @@ Status Configure(CURL* c, const HttpOptions& o, const std::string& url, Transfer
   if (headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnWrite);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
@@ -223,6 +294,7 @@ Result<HttpResponse> Perform(CURL* c, Transfer& t, const std::string& url, char*
   long unmet = 0;
   curl_easy_getinfo(c, CURLINFO_CONDITION_UNMET, &unmet);
   r.notModified = r.status == 304 || unmet != 0;
+  r.serverDate = t.date;
   if (r.status >= 400)
     return Status::Error(static_cast<int>(r.status),
                          "HTTP-Fehler " + std::to_string(r.status) + " : " + ForMessage(url));
@@ -240,7 +312,9 @@ Result<HttpResponse> Request(const HttpOptions& o, const std::string& rawUrl, Ve
   CurlPtr curl(curl_easy_init());
   if (!curl) return Status::Error(kTransportErrorBase + CURLE_FAILED_INIT, "libcurl nicht verfügbar");
   SlistPtr headers;
-  for (const auto& h : o.headers) {
+  std::vector<std::string> all = o.headers;
+  if (o.encoding == Encoding::Identity) all.emplace_back("Accept-Encoding: identity");
+  for (const auto& h : all) {
     curl_slist* next = curl_slist_append(headers.get(), h.c_str());
     if (!next) return Status::Error(ENOMEM, "Kein Speicher für die Kopfzeilen");
     (void)headers.release();
@@ -249,6 +323,7 @@ Result<HttpResponse> Request(const HttpOptions& o, const std::string& rawUrl, Ve
   char errorBuffer[CURL_ERROR_SIZE] = {};
   t.options = &o;
   t.curl = curl.get();
+  t.currentUrl = url;
   if (Status s = Configure(curl.get(), o, url, t, headers.get(), errorBuffer); !s.ok()) return s;
   if (verb == Verb::Head) curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
   return Perform(curl.get(), t, url, errorBuffer);

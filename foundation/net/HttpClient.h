@@ -16,6 +16,9 @@ namespace kv::net {
 
 // Which schemes a request (and each redirect) may use.
 enum class Transport { HttpOrHttps, HttpsOnly };
+// Compressed: every encoding libcurl can decode is offered and the body arrives
+// decoded. Identity: "Accept-Encoding: identity", the body as the server stores it.
+enum class Encoding { Compressed, Identity };
 
 struct HttpProxy {
   std::string host;  // "proxy.example" or "10.0.0.1"; empty = no proxy
@@ -36,14 +39,18 @@ struct HttpOptions {
   std::int64_t maxBodyBytes = 0;     // 0 = no limit
   std::optional<std::time_t> ifModifiedSince;  // sends If-Modified-Since
   std::vector<std::string> headers;  // further request headers, "Name: value"
+  Encoding encoding = Encoding::Compressed;
   // Called while data arrives; returning false cancels the transfer.
   std::function<bool(std::int64_t received, std::int64_t total)> progress;
+  // Called for every redirect that is followed: its number (from 1) and the new address.
+  std::function<void(int number, const std::string& url)> onRedirect;
 };
 
 struct HttpResponse {
   long status = 0;                          // final HTTP status (after redirects)
   std::string effectiveUrl;                 // the URL that answered
   std::optional<std::time_t> lastModified;  // absent when missing or unreadable
+  std::optional<std::time_t> serverDate;    // the "Date" header; absent when missing or unreadable
   std::string contentType;                  // as sent, e.g. "text/html; charset=utf-8"
   std::int64_t contentLength = -1;          // -1 = not announced
   std::string body;                         // Get only; empty for Head and Download

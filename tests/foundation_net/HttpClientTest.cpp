@@ -125,6 +125,33 @@ TEST_F(HttpClientTest, RedirectIsFollowedAndCounted) {
   EXPECT_NE(r->effectiveUrl.find("/docs/a.txt"), std::string::npos);
 }
 
+TEST_F(HttpClientTest, EveryRedirectIsReportedWithItsAbsoluteAddress) {
+  std::vector<std::pair<int, std::string>> seen;
+  HttpOptions o = Options();
+  o.onRedirect = [&](int n, const std::string& url) { seen.emplace_back(n, url); };
+  const std::string second = "/redirect?to=/docs/a.txt";
+  auto r = HttpClient(o).Head(server_->Http("/redirect?to=" + std::string("/redirect%3Fto%3D/docs/a.txt")));
+  ASSERT_TRUE(r.ok()) << r.status().text;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, 1);
+  EXPECT_EQ(seen[0].second, server_->Http(second));
+  EXPECT_EQ(seen[1].second, server_->Http("/docs/a.txt"));
+  EXPECT_EQ(r->redirects, 2);
+}
+
+TEST_F(HttpClientTest, ServerDateIsReadAndIdentityIsAsked) {
+  std::string big(50000, 'k');
+  WriteAll(Doc("big.txt"), big);
+  HttpOptions o = Options();
+  o.encoding = Encoding::Identity;
+  auto r = HttpClient(o).Get(server_->Http("/docs/big.txt?gzip=1"));
+  ASSERT_TRUE(r.ok()) << r.status().text;
+  EXPECT_EQ(r->contentLength, 50000);
+  EXPECT_EQ(r->body, big);
+  ASSERT_TRUE(r->serverDate);
+  EXPECT_LT(std::abs(static_cast<long>(*r->serverDate - std::time(nullptr))), 120);
+}
+
 TEST_F(HttpClientTest, UserAgentIsSent) {
   HttpOptions o = Options();
   o.userAgent = "Mozilla/4.0 (compatible; KARVENO)";
