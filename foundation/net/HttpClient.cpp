@@ -199,7 +199,9 @@ Status Configure(CURL* c, const HttpOptions& o, const std::string& url, Transfer
       curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocols) != CURLE_OK)
     return Status::Error(kTransportErrorBase + CURLE_UNSUPPORTED_PROTOCOL, "libcurl kennt HTTP/HTTPS nicht");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, o.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(o.maxRedirects));
+  // Without following, the limit stays libcurl's: a limit of 0 would also stop the
+  // second request of a proxy login.
+  if (o.maxRedirects > 0) curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(o.maxRedirects));
   // Certificates and host names are always checked; TLS below 1.2 is refused.
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -506,6 +508,11 @@ std::string MaskedProxyText(const HttpProxy& proxy) {
   std::string out;
   if (!proxy.user.empty()) out = proxy.user + ":***@";
   return out + proxy.host + ":" + std::to_string(proxy.port);
+}
+
+std::string HttpClientVersion() {
+  const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+  return v && v->version ? v->version : "";
 }
 
 std::string CharsetOfContentType(const std::string& contentType) {

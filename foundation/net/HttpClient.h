@@ -98,6 +98,8 @@ std::string SafeFileNameFromUrl(const std::string& url);
 std::string MaskUrlCredentials(const std::string& url);
 // "host:port" or "user:***@host:port" for log lines; "" without a proxy.
 std::string MaskedProxyText(const HttpProxy& proxy);
+// The version of the HTTP library, "7.88.1".
+std::string HttpClientVersion();
 // The charset named in a Content-Type value, lower case; "" when none is named.
 std::string CharsetOfContentType(const std::string& contentType);
 

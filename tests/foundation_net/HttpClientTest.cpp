@@ -272,6 +272,9 @@ TEST_F(HttpClientTest, ProxyWithLoginCarriesHttpAndHttps) {
   auto viaProxy = HttpClient(o).Get("http://nur-ueber-proxy.invalid/docs/a.txt");
   ASSERT_TRUE(viaProxy.ok()) << viaProxy.status().text;
   EXPECT_EQ(viaProxy->body, "Inhalt A\n");
+  o.maxRedirects = 0;  // the login's second request is no redirect
+  auto unfollowed = HttpClient(o).Get("http://nur-ueber-proxy.invalid/docs/a.txt");
+  ASSERT_TRUE(unfollowed.ok()) << unfollowed.status().text;
   auto tunnel = HttpClient(o).Get("https://localhost/docs/a.txt");
   ASSERT_TRUE(tunnel.ok()) << tunnel.status().text;
   EXPECT_EQ(tunnel->body, "Inhalt A\n");
