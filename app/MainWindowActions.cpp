@@ -164,6 +164,11 @@ void TKARVENOF::WireOptionEvents() {
     xamp->Label1()->setObjectName(QStringLiteral("XAMPSubLabel"));
     xamp->Label1()->installEventFilter(this);
   }
+  // A click on the label "[Agent]" steps through the browser agents.
+  if (LabelledEditor* agent = binder_->Labelled("OptUserAgent"); agent && agent->Label1()) {
+    agent->Label1()->setObjectName(QStringLiteral("OptUserAgentSubLabel"));
+    agent->Label1()->installEventFilter(this);
+  }
 }
 
 void TKARVENOF::OnOptionClick(Option& o) {

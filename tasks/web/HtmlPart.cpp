@@ -22,7 +22,7 @@
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
-#include "tasks/web/BrowserAgents.h"
+#include "foundation/BrowserAgents.h"
 #include "tasks/web/HtmlProxy.h"
 #include "tasks/web/RequestFailure.h"
 

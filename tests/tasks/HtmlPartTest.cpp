@@ -9,7 +9,7 @@
 #include "engine/EngineFixture.h"
 #include "platform/Folders.h"
 #include "support/TestHttpServer.h"
-#include "tasks/web/BrowserAgents.h"
+#include "foundation/BrowserAgents.h"
 #include "tasks/web/HtmlProxy.h"
 
 namespace kv {

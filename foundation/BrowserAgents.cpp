@@ -1,4 +1,4 @@
-#include "tasks/web/BrowserAgents.h"
+#include "foundation/BrowserAgents.h"
 
 #include "platform/Text.h"
 
