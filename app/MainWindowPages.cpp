@@ -304,8 +304,12 @@ QWidget* TKARVENOF::BuildHtmlPanel() {
   auto button = [&](const char* name, const char* caption, void (HtmlPart::*step)(Engine&)) {
     auto* b = new QPushButton(QString::fromUtf8(caption), panel);
     b->setObjectName(QString::fromUtf8(name));
-    connect(b, &QPushButton::clicked, this, [this, step] {
-      (services_.Web().Html().*step)(*engine_);
+    connect(b, &QPushButton::clicked, this, [this, b, step] {
+      HtmlPart& html = services_.Web().Html();
+      (html.*step)(*engine_);
+      // The download's button names where its last redirect led.
+      if (step == &HtmlPart::HtmlDownloadPropertiesButtonClick && !html.LastRedirect().empty())
+        b->setToolTip(Q(html.LastRedirect()));
       RefreshMemos();
     });
     buttons->addWidget(b);

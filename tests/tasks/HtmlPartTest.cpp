@@ -212,7 +212,9 @@ TEST_F(HtmlPartTest, FailedDownloadKeepsTheOldFileAndCountsAnError) {
   };
   const std::string wrongHost = "https://localhost:" + std::to_string(server->wrongHostPort()) + "/docs/x";
   const std::string expired = "https://localhost:" + std::to_string(server->expiredPort()) + "/docs/x";
-  for (const Row& r : {Row{"read time-out", server->Http("/slow"), "Socketfehler - Status-Code: #2 / 28"},
+  const std::string down = "http://127.0.0.1:1/docs/x";  // nothing listens on port 1
+  for (const Row& r : {Row{"server down", down, "Socketfehler - Status-Code: #2 / 7"},
+                       Row{"read time-out", server->Http("/slow"), "Socketfehler - Status-Code: #2 / 28"},
                        Row{"redirect loop", server->Http("/loop"), "Status-Code: #3"},
                        Row{"truncated body", server->Http("/truncated"), "Status-Code: #1"},
                        Row{"larger than the free space", server->Http("/huge"), "Fehler : Nicht genügend freier Speicher"},
@@ -267,6 +269,26 @@ TEST_F(HtmlPartTest, WithoutLastModifiedTheResponseDateCounts) {
   EXPECT_TRUE(HasPart(Html(), "HTML-Download : Website Datum = Website Response-Datum"));
   EXPECT_EQ(ReadAll(tmp.Path("nolm/ohne.txt")), "ohne Datum");
   EXPECT_LT(std::abs(static_cast<long>(Mtime(tmp.Path("nolm/ohne.txt")) - std::time(nullptr))), 120);
+}
+
+TEST_F(HtmlPartTest, AddressWithSpacesAndUmlauts) {
+  WriteDoc(Doc("Preise März 2026.txt"), "Preise");
+  Set("htmlUrl", server->Http(Path("Preise März 2026.txt")));
+  Set("htmlExpFolder", tmp.Path("umlaut"));
+  part.HtmlDownloadPropertiesButtonClick(engine);
+  EXPECT_EQ(ReadAll(tmp.Path("umlaut/Preise März 2026.txt")), "Preise");
+  EXPECT_EQ(app.ErrorHtml, 0) << Html().Text();
+}
+
+TEST_F(HtmlPartTest, UnreadableLastModifiedCountsAsMissing) {
+  WriteDoc(Doc("schlecht.txt"), "Inhalt");
+  Set("htmlUrl", server->Http(Path("schlecht.txt?badlm=1")));
+  Set("htmlExpFolder", tmp.Path("badlm"));
+  Set("htmlExpFile", "schlecht.txt");
+  part.HtmlDownloadPropertiesButtonClick(engine);
+  EXPECT_TRUE(HasPart(Html(), "HTML-Download : Website Datum = Website Response-Datum"));
+  EXPECT_EQ(ReadAll(tmp.Path("badlm/schlecht.txt")), "Inhalt");
+  EXPECT_EQ(app.ErrorHtml, 0);
 }
 
 TEST_F(HtmlPartTest, RedirectsOfTheDownloadAreLogged) {
