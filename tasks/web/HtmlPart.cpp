@@ -242,7 +242,12 @@ void HtmlPart::Download(Engine& engine) {
 
 std::string HtmlPart::Transfer(Engine& engine, const std::string& address, const std::string& target) {
   StepLog log(engine, kDownloadPrefix);
+  // Every failure text starts with the client's version; a socket failure names it itself.
   const std::string version = "v." + net::HttpClientVersion() + " ";
+  auto failure = [&](const Status& s) {
+    const std::string text = RequestFailureText(s);
+    return text.rfind(version, 0) == 0 ? text : version + text;
+  };
   const HtmlProxySetting proxy = ParseDownloadProxy(engine.Text("OptHTMLproxy"));
   net::HttpOptions o = RequestOptions(engine);
   o.maxRedirects = kDownloadRedirects;
@@ -256,7 +261,7 @@ std::string HtmlPart::Transfer(Engine& engine, const std::string& address, const
   };
 
   auto head = net::HttpClient(o).Head(address);
-  if (!head.ok()) return version + RequestFailureText(head.status());
+  if (!head.ok()) return failure(head.status());
   std::optional<std::time_t> server = head->lastModified;
   if (!server) {
     log.Line("Website Datum = Website Response-Datum");
@@ -294,7 +299,7 @@ std::string HtmlPart::Transfer(Engine& engine, const std::string& address, const
   if (!got.ok()) {
     const Status& s = got.status();
     if (!net::IsHttpStatusError(s) && !net::IsTransportError(s)) return version + "Fehler : " + s.text;
-    return version + RequestFailureText(s);
+    return failure(s);
   }
   // The file carries the date the comparison used, so that the next run finds it current.
   if (server) {

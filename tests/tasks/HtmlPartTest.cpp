@@ -234,6 +234,7 @@ TEST_F(HtmlPartTest, FailedDownloadKeepsTheOldFileAndCountsAnError) {
     EXPECT_EQ(Mtime(target), 1600000000);
     EXPECT_EQ(app.ErrorHtml, 1);  // the button starts with cleared counters
     EXPECT_TRUE(HasPart(Html(), "HTML-Download : Fehler: v.")) << Html().Text();
+    EXPECT_FALSE(HasPart(Html(), "Fehler: v." + net::HttpClientVersion() + " v.")) << Html().Text();
     EXPECT_TRUE(HasPart(Html(), r.text)) << Html().Text();
     for (const auto& e : fs::directory_iterator(tmp.Path("alt")))
       EXPECT_EQ(e.path().filename(), "datei.bin") << "left behind";
