@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 
 #include "engine/Counters.h"
 #include "engine/Engine.h"
@@ -87,11 +88,22 @@ net::HttpOptions RequestOptions(Engine& engine) {
   o.connectTimeoutMs = static_cast<long>(engine.Value("OptHtmlTimeout1")) * 1000;
   o.readTimeoutMs = static_cast<long>(engine.Value("OptHtmlTimeout2")) * 1000;
   o.caFile = engine.App().CaFile;
-  // Pending messages keep the window alive; the halt action ends the transfer.
-  AppState* app = &engine.App();
-  o.progress = [app](std::int64_t, std::int64_t) {
+  // HttpWork: a body of known length moves the copy bar in percent; pending messages
+  // keep the window alive, and the halt action ends the transfer.
+  Engine* e = &engine;
+  auto lastShown = std::make_shared<std::int64_t>(0);
+  o.progress = [e, lastShown](std::int64_t received, std::int64_t total) {
+    if (total > 0) {
+      const std::int64_t percent = received * 100 / total;
+      if (percent != *lastShown) {
+        *lastShown = percent;
+        e->Display.CopyBarMax = 100;
+        e->Display.CopyBarPos = percent;
+        e->App().Host().RefreshRunDisplay();
+      }
+    }
     ProcessMessages();
-    return !app->HaltRequested();
+    return !e->App().HaltRequested();
   };
   return o;
 }
