@@ -72,8 +72,8 @@ class HttpClientTest : public ::testing::Test {
   HttpOptions Options() const {
     HttpOptions o;
     o.caFile = server_->caFile();
-    o.connectTimeoutMs = 3000;
-    o.readTimeoutMs = 3000;
+    o.connectTimeoutMs = 10000;
+    o.readTimeoutMs = 20000;  // a loaded machine may be slow; the time-out case sets its own
     return o;
   }
   // Only the target itself may be in the folder: no temporary file is left behind.

@@ -3,6 +3,7 @@
 // program: started once on free ports of 127.0.0.1, stopped when the program ends (its
 // standard input closes). A server that does not start is a test failure, never a skip.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -73,6 +74,12 @@ class TestHttpServer {
     ::close(out[1]);
     toServer_ = in[1];
     if (rc != 0) throw std::runtime_error("test_http_server.py does not start");
+    // Certificates and listeners are ready within seconds; a script that hangs fails the test.
+    pollfd ready{out[0], POLLIN, 0};
+    if (::poll(&ready, 1, 60000) != 1) {
+      ::close(out[0]);
+      throw std::runtime_error("test_http_server.py gave no ports within 60 s");
+    }
     FILE* f = ::fdopen(out[0], "r");
     char line[4096] = {};
     if (!f || !std::fgets(line, sizeof line, f)) throw std::runtime_error("test_http_server.py gave no ports");

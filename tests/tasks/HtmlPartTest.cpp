@@ -43,8 +43,8 @@ class HtmlPartTest : public test::EngineTest {
     EngineTest::SetUp();
     server = &TestHttpServer::Get();
     app.CaFile = server->caFile();
-    Opt("OptHtmlTimeout1").SetValue(5);
-    Opt("OptHtmlTimeout2").SetValue(5);
+    Opt("OptHtmlTimeout1").SetValue(10);
+    Opt("OptHtmlTimeout2").SetValue(20);
     Opt("diffSekunden").SetValue(0);
     Check("OptDSTignore", false);
     app.Session.EditJob = "Webauftrag";
