@@ -178,8 +178,9 @@ void TKARVENOF::OnOptionClick(Option& o) {
 }
 
 void TKARVENOF::OnOptionButton(Option& o, int index) {
-  (void)index;
   const std::string& n = o.Name();
+  if (n == "htmlExpFolder") return htmlExpFolderPropertiesButtonClick(app_, index);
+  if (n == "htmlExpFile") return htmlExpFilePropertiesButtonClick(app_, index);
   if (n == "SuchPfad" || n == "ZielPfad" || n == "ArchivPfad" || n == "ArchivPfad2" || n == "VersionPfad" ||
       n == "LogPfad")
     FolderButtonClick(app_, n);

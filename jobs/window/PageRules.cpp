@@ -515,6 +515,19 @@ void FolderButtonClick(AppState& app, const std::string& field) {
   if (app.Dialogs().BrowseForFolder("Ordnerauswahl", o.Text(), folder)) o.SetText(folder);
 }
 
+void htmlExpFolderPropertiesButtonClick(AppState& app, int button) {
+  if (button == 0) FolderButtonClick(app, "htmlExpFolder");
+}
+
+void htmlExpFilePropertiesButtonClick(AppState& app, int button) {
+  if (button != 0) return;
+  FileDialogRequest req;
+  req.initialDir = Expanded(app, O(app, "htmlExpFolder").Text());
+  req.fileName = O(app, "htmlExpFile").Text();
+  std::vector<std::string> files;
+  if (app.Dialogs().ChooseOpenFiles(req, files) && !files.empty()) O(app, "htmlExpFile").SetText(ExtractFileName(files.front()));
+}
+
 void EditExcludeDirButtonClick(AppState& app) {
   std::string folder;
   if (!app.Dialogs().BrowseForFolder("Ordnerauswahl", app.EditExcludeDir, folder)) return;

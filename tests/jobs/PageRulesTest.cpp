@@ -347,6 +347,17 @@ TEST_F(PageRules, TheAgentFieldNamesItsAgentAndTheLabelCyclesTheLetters) {
   EXPECT_EQ(agent.Text(), "MeinAgent");
 }
 
+TEST_F(PageRules, TheExportFieldsBrowseForTheirFolderAndFile) {
+  dialogs.folderAnswers.push_back(std::string("/srv/export"));
+  dialogs.openAnswers.push_back(std::vector<std::string>{"/irgendwo/seite.html"});
+  htmlExpFolderPropertiesButtonClick(app, 0);
+  htmlExpFilePropertiesButtonClick(app, 0);
+  EXPECT_EQ(app.Session.Opt("htmlExpFolder").Text(), "/srv/export");
+  EXPECT_EQ(app.Session.Opt("htmlExpFile").Text(), "seite.html");
+  ASSERT_EQ(dialogs.openRequests.size(), 1u);
+  EXPECT_EQ(dialogs.openRequests[0].initialDir, "/srv/export");
+}
+
 TEST_F(PageRules, TheExportFieldsShowTheirExpansionAsHint) {
   app.Session.Opt("htmlExpFolder").SetText("/export/%COMPUTERNAME%");
   EXPECT_EQ(app.Session.Opt("htmlExpFolder").Hint().find("%COMPUTERNAME%"), std::string::npos);
