@@ -215,6 +215,8 @@ Status Configure(CURL* c, const HttpOptions& o, const std::string& url, Transfer
   // "" offers every encoding this libcurl can decode (gzip, deflate, br when built in).
   if (o.encoding == Encoding::Compressed) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_FILETIME, 1L);
+  // Cookies a server sets live for the redirects of this one request, in memory only.
+  curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
   if (o.maxBodyBytes > 0) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maxBodyBytes));
   // Only the proxy of the options is used, never one from the environment.
   if (o.proxy.host.empty()) {

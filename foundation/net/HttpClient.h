@@ -1,7 +1,8 @@
 #pragma once
 // The program's one HTTP client: HEAD and GET into memory, and downloads into a file that
 // appears only when it is complete. Certificates and host names are always verified and
-// TLS is 1.2 or newer; there is no switch to turn that off.
+// TLS is 1.2 or newer; there is no switch to turn that off. Cookies live for the
+// redirects of one request and are never stored.
 #include <cstdint>
 #include <ctime>
 #include <functional>
