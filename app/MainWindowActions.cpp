@@ -41,6 +41,8 @@ void TKARVENOF::BuildActions() {
   make("Unter2", "Sicherheitskopie", [this] { Unter2Click(app_); }, true)
       ->setToolTip(U("Erstellt eine Sicherheitskopie der Konfiguration mit Zeitstempel"));
   make("A_Link", "Verknüpfung anlegen", [this] { A_LinkExecute(); }, true);
+  make("A_Upgrade", "Karveno aktualisieren", [this] { services_.Web().Update().A_UpgradeExecute(app_); }, true)
+      ->setToolTip(U("Neuere Version vom Update-Server laden und installieren"));
   make("A_Beenden", "&Beenden", [this] { engine_->A_BeendenExecute(); });
   // Run.
   make("A_Start", "Sta&rt", [this] { engine_->A_StartExecute(); });
@@ -104,6 +106,7 @@ void TKARVENOF::BuildMenus() {
   for (const char* a : {"A_Neu", "A_Oeffnen", "A_Sichern", "A_Unter", "Unter2"}) file->addAction(Action(a));
   file->addSeparator();
   file->addAction(Action("A_Link"));
+  file->addAction(Action("A_Upgrade"));
   file->addSeparator();
   file->addAction(Action("A_Beenden"));
 
@@ -161,6 +164,11 @@ void TKARVENOF::WireOptionEvents() {
     xamp->Label1()->setObjectName(QStringLiteral("XAMPSubLabel"));
     xamp->Label1()->installEventFilter(this);
   }
+  // A click on the label "[Agent]" steps through the browser agents.
+  if (LabelledEditor* agent = binder_->Labelled("OptUserAgent"); agent && agent->Label1()) {
+    agent->Label1()->setObjectName(QStringLiteral("OptUserAgentSubLabel"));
+    agent->Label1()->installEventFilter(this);
+  }
 }
 
 void TKARVENOF::OnOptionClick(Option& o) {
@@ -170,8 +178,9 @@ void TKARVENOF::OnOptionClick(Option& o) {
 }
 
 void TKARVENOF::OnOptionButton(Option& o, int index) {
-  (void)index;
   const std::string& n = o.Name();
+  if (n == "htmlExpFolder") return htmlExpFolderPropertiesButtonClick(app_, index);
+  if (n == "htmlExpFile") return htmlExpFilePropertiesButtonClick(app_, index);
   if (n == "SuchPfad" || n == "ZielPfad" || n == "ArchivPfad" || n == "ArchivPfad2" || n == "VersionPfad" ||
       n == "LogPfad")
     FolderButtonClick(app_, n);

@@ -247,6 +247,10 @@ bool TKARVENOF::eventFilter(QObject* watched, QEvent* event) {
     XAMPSubLabelClick(app_);
     return false;
   }
+  if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("OptUserAgentSubLabel")) {
+    OptUserAgentSubLabelClick(app_);
+    return false;
+  }
   if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
   // The window sees the keys before its controls; each key event once, at the widget
   // that has the focus.

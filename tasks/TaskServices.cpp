@@ -5,7 +5,10 @@
 
 namespace kv {
 
-TaskServices::TaskServices(AppState& app) : protocol_(app) { services_.Protocol = &protocol_; }
+TaskServices::TaskServices(AppState& app) : protocol_(app) {
+  services_.Protocol = &protocol_;
+  services_.Web = &web_;
+}
 
 void TaskServices::AttachTo(Engine& engine) {
   engine.SetServices(services_);

@@ -94,6 +94,16 @@ std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgu
   return text.empty() ? text : NormaliseOptions(text);
 }
 
+void ReadProgramCfg(AppState& app, const std::string& cfgFile) {
+  if (app.UpdateUrl.empty()) app.UpdateUrl = kBuiltInUpdateUrl;
+  if (!FileExists(cfgFile)) return;
+  IniFile ini(cfgFile);
+  if (!ini.LoadStatus()) return;
+  app.UpdateUrl = ini.ReadString("karveno", "UpdateUrl", app.UpdateUrl);
+  app.UpdatePublicKey = ini.ReadString("karveno", "UpdatePublicKey", app.UpdatePublicKey);
+  app.CaFile = ini.ReadString("karveno", "CaFile", app.CaFile);
+}
+
 FormNewResult FormNew(AppState& app, const StartInput& in) {
   FormNewResult result;
   HourglassScope hourglass;
@@ -127,12 +137,7 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
     LoadFirstJob(app);
 
     MyDebugStep(5, "UpdateUrl");
-    if (app.UpdateUrl.empty()) app.UpdateUrl = kBuiltInUpdateUrl;
-    const std::string cfg = GetCfgFileName();
-    if (FileExists(cfg)) {
-      IniFile ini(cfg);
-      if (ini.LoadStatus()) app.UpdateUrl = ini.ReadString("karveno", "UpdateUrl", app.UpdateUrl);
-    }
+    ReadProgramCfg(app, GetCfgFileName());
   } catch (const std::exception& e) {
     app.Log.dxMemoErr.Add(DateTimeStampText(Now()) + " .FormNew Step:" + std::to_string(LastDebugStep) + " Fehler " +
                           e.what());

@@ -35,5 +35,9 @@ std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgu
 
 // The built-in address of the self-update when the program's ".CFG" file names none.
 inline constexpr const char* kBuiltInUpdateUrl = "";
+// The update settings of the program's CFG file (section "karveno": "UpdateUrl",
+// "UpdatePublicKey", "CaFile"); without the file or a key the value stays (the update
+// address falls back to the built-in one).
+void ReadProgramCfg(AppState& app, const std::string& cfgFile);
 
 }  // namespace kv

@@ -163,5 +163,20 @@ TEST(JobFileContentTest, EmptyAndJobFilesAreAccepted) {
   EXPECT_TRUE(CheckJobFileContent(dir + "/missing"));
 }
 
+TEST(ProgramCfg, UpdateSettingsComeFromTheCfgFile) {
+  test::TempDir t;
+  const std::string cfg = t.Path("karveno.CFG");
+  AppState app;
+  ReadProgramCfg(app, cfg);  // no file: the built-in address, no key
+  EXPECT_EQ(app.UpdateUrl, kBuiltInUpdateUrl);
+  EXPECT_EQ(app.UpdatePublicKey, "");
+  ASSERT_TRUE(WriteFileAtomic(cfg, "[karveno]\r\nUpdateUrl=https://update.example/karveno-setup.run\r\n"
+                                   "UpdatePublicKey=MFkwEwYH\r\nCaFile=/etc/firma/ca.pem\r\n"));
+  ReadProgramCfg(app, cfg);
+  EXPECT_EQ(app.UpdateUrl, "https://update.example/karveno-setup.run");
+  EXPECT_EQ(app.UpdatePublicKey, "MFkwEwYH");
+  EXPECT_EQ(app.CaFile, "/etc/firma/ca.pem");
+}
+
 }  // namespace
 }  // namespace kv
