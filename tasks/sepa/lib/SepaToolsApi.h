@@ -121,7 +121,9 @@ typedef struct SepaProtocolRecord {
   X(SepaTools_WriteAZVN) X(SepaTools_CloseAZVN) X(SepaTools_XMLGetDataAZVN)                    \
   X(SepaTools_CheckIBAN_Strong) X(SepaTools_SearchPurposeCodes) X(SepaTools_GetPurposeCode)
 
-/* Entry points the library carries out, with their arguments. */
+/* Entry points the library carries out, with their arguments (left out for a stand-in
+ * library of the tests that defines the names otherwise). */
+#ifndef KV_SEPA_NO_PROTOTYPES
 
 /* Log file of the library. action: 1 new file, 2 append, 3 append when it exists,
  * 4 no log; content: bits 1 errors, 2 payments, 4 calls, 8 details (1..15);
@@ -159,6 +161,7 @@ int32_t SepaTools_GetUserIBAN(const char* bankCode, const char* account, char* i
 int32_t SepaTools_FindUserIBAN(const char* iban, char* bankCodeAndAccount, int32_t size);
 /* "kvsepa <version>" into the buffer. */
 int32_t SepaTools_Version(char* text, int32_t size);
+#endif
 
 #ifdef __cplusplus
 }
