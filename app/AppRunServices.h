@@ -1,8 +1,10 @@
 #pragma once
 // The run services of the program: the tasks' services (the run protocol and what
-// joins it there) and closing the other running copies through the instance channel.
+// joins it there), the SEPA conversion and closing the other running copies through
+// the instance channel.
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
+#include "tasks/sepa/SepaService.h"
 
 namespace kv {
 
@@ -20,10 +22,12 @@ class AppRunServices : public TaskServices {
  public:
   AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own) {
     Services().System = &system_;
+    Services().Sepa = &sepa_;
   }
 
  private:
   AppSystemStep system_;
+  SepaService sepa_;
 };
 
 }  // namespace kv

@@ -152,17 +152,4 @@ std::string TrimBlanks(std::string_view s) {
   return std::string(s.substr(a, b - a));
 }
 
-void CopyField(char* field, std::size_t size, std::string_view text) {
-  if (size == 0) return;
-  const std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
-  std::memcpy(field, text.data(), n);
-  std::memset(field + n, 0, size - n);
-}
-
-std::string FieldText(const char* field, std::size_t size) {
-  std::size_t n = 0;
-  while (n < size && field[n] != 0) ++n;
-  return std::string(field, n);
-}
-
 }  // namespace kv::sepa

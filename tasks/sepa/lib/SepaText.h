@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "RecordFields.h"
+
 namespace kv::sepa {
 
 // File bytes as UTF-8: a UTF-8 byte-order mark is dropped, valid UTF-8 stays as it is,
@@ -19,10 +21,5 @@ std::string SepaText(std::string_view utf8, std::size_t maxLength);
 
 // Trimmed of blanks and TABs at both ends.
 std::string TrimBlanks(std::string_view s);
-
-// Copies the text into a fixed field with its terminating zero, cut to fit.
-void CopyField(char* field, std::size_t size, std::string_view text);
-// The text of a fixed field: up to its first zero byte or its size.
-std::string FieldText(const char* field, std::size_t size);
 
 }  // namespace kv::sepa
