@@ -1,5 +1,6 @@
 #include "tasks/sepa/SepaRun.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,6 +56,13 @@ constexpr ProtocolField kProtocolFields[] = {
 
 std::string RecordText(const void* record, std::size_t offset, std::size_t size) {
   return sepa::FieldText(static_cast<const char*>(record) + offset, size);
+}
+
+// Read-only is the owner's missing write bit: the rename of the new file would go round
+// it, and root would not be stopped by the mode at all.
+bool ReadOnlyFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
 bool FitsField(const std::string& text, std::size_t size) { return text.size() < size; }
@@ -261,8 +269,8 @@ int SepaConversion::SepaKontoCheck(const std::string& paymentFile, char separato
         // beside it as ".bak" the first time the check changes it.
         const std::string backup = paymentFile + ".bak";
         Status saved;
-        if (::access(paymentFile.c_str(), W_OK) != 0)
-          saved = Status::Error(-1, "Datei ist schreibgeschützt " + paymentFile);
+        if (ReadOnlyFile(paymentFile))
+          saved = Status::Error(EACCES, "Datei ist schreibgeschützt : " + paymentFile);
         else if (!PathExists(backup))
           saved = WriteFileAtomic(backup, original);
         if (saved) saved = lines.SaveToFile(paymentFile);

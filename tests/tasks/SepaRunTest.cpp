@@ -168,5 +168,233 @@ TEST_F(SepaRun, DirectDebitsWithTwoSequenceTypesWriteValidPain008WithABlockEach)
   EXPECT_TRUE(HasLine("     SammlerSumme   : 35.50"));
 }
 
+
+// ---- A table of payment files --------------------------------------------------------
+
+const std::string S = "001 002 021 201 203";
+const std::string L = "205 230 231";  // a line checked without error
+std::string E(const char* tag) { return std::string("205 ") + tag + " 230 231"; }
+// The end after one written payment, and after a file the library refused (no XML).
+const std::string kOk1 = "209 022 023 300 301 302 302 303 309 024 009";
+const std::string kRefused = "209 022 023 300 301 302 303 303 309 025 009";
+
+std::string T(std::initializer_list<std::string> parts) {
+  std::string s;
+  for (const auto& p : parts) s += (s.empty() ? "" : " ") + p;
+  return s;
+}
+
+std::string DebitWith(const std::string& date, const std::string& sequence, const std::string& mandate,
+                      const std::string& ci) {
+  return Join({"Verein e.V.", "", "", "", kOrderIban, "Anna", "", "", "", kPayeeIban, "5,00", "", ci, mandate, date,
+               sequence});
+}
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> lines;
+  int code;
+  std::string tags;
+  int payments;        // -1: no XML file may exist
+  const char* sum;     // the file's control sum
+  const char* schema;  // the schema the XML file must satisfy
+  friend void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+};
+
+constexpr const char* k001 = "pain.001.001.03";
+constexpr const char* k008 = "pain.008.001.02";
+
+class SepaRunTable : public SepaRun, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(SepaRunTable, ProtocolAndXml) {
+  const RunCase& c = GetParam();
+  if (c.lines.size() == 1 && c.lines[0] == "<empty>")
+    WriteFile("");
+  else
+    WriteLines(c.lines);
+  EXPECT_EQ(Run(), c.code) << Dump();
+  EXPECT_EQ(Tags(), c.tags) << Dump();
+  if (c.payments < 0) {
+    EXPECT_FALSE(std::filesystem::exists(Xml()));
+    return;
+  }
+  ASSERT_TRUE(std::filesystem::exists(Xml())) << Dump();
+  EXPECT_EQ(SchemaErrors(Xml(), c.schema), "");
+  SepaXmlFile xml(Xml());
+  EXPECT_EQ(xml.Text("//p:GrpHdr/p:NbOfTxs"), std::to_string(c.payments));
+  EXPECT_EQ(xml.Text("//p:GrpHdr/p:CtrlSum"), c.sum);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SepaRunTable,
+    ::testing::Values(
+        RunCase{"IbanWithBlanksAndLowerCase", {Credit("Max", "de02 5001 0517 0137 0750 30", "10,00")}, 0,
+                T({S, L, kOk1}), 1, "10.00", k001},
+        RunCase{"WrongCheckDigitOfThePayee", {Credit("Max", kBadCheckDigit, "10,00")}, 25,
+                T({S, E("222"), kRefused}), -1, "", k001},
+        RunCase{"WrongCheckDigitOfTheOrderingParty",
+                {Credit("Max", kPayeeIban, "10,00", "", "x", "DE89370400440532013001")}, 25,
+                T({S, E("212"), kRefused}), -1, "", k001},
+        RunCase{"CountryWithoutIban", {Credit("Max", "ZZ89370400440532013000", "10,00")}, 25,
+                T({S, E("222"), kRefused}), -1, "", k001},
+        // The library has bank data for six countries only: the line is reported and
+        // paid by IBAN and the given BIC.
+        RunCase{"FrenchIbanWithBic", {Credit("Jean", kFrenchIban, "10,00", "BNPAFRPP")}, 222, T({S, E("222"), kOk1}),
+                1, "10.00", k001},
+        RunCase{"GermanBankCodeNotInTheDirectory", {Credit("Max", kUnknownBank, "10,00")}, 222,
+                T({S, E("222"), kOk1}), 1, "10.00", k001},
+        RunCase{"AmountZero", {Credit("Max", kPayeeIban, "0,00")}, 25, T({S, L, kRefused}), -1, "", k001},
+        RunCase{"AmountNegative", {Credit("Max", kPayeeIban, "-5,00")}, 25, T({S, L, kRefused}), -1, "", k001},
+        RunCase{"AmountWithThreeDecimals", {Credit("Max", kPayeeIban, "1.000.000,001")}, 25, T({S, L, kRefused}), -1,
+                "", k001},
+        RunCase{"AmountNotANumber", {Credit("Max", kPayeeIban, "abc")}, 25, T({S, L, kRefused}), -1, "", k001},
+        RunCase{"AmountWithThousandsSeparators", {Credit("Max", kPayeeIban, "1.000.000,00")}, 0, T({S, L, kOk1}), 1,
+                "1000000.00", k001},
+        RunCase{"BlockSumBeyondTheLargestAmount",
+                {Credit("Max", kPayeeIban, "999.999.999,99"), Credit("Eva", kPayeeIban, "1,00")}, 25,
+                T({S, L, L, kRefused}), -1, "", k001},
+        RunCase{"EmptyFile", {"<empty>"}, 25, "001 002 021 201 202 " + kRefused, -1, "", k001},
+        RunCase{"OnlyALineBreak", {""}, 26, "001 002 021 201 203 204 230 231 299 209 026 009", -1, "", k001},
+        RunCase{"FirstLineWithThreeFields", {"a\tb\tc"}, 26, T({S, L, "299 209 026 009"}), -1, "", k001},
+        RunCase{"LaterLineWithFiveFields", {Credit("Max", kPayeeIban, "1,00"), Join({"a", "b", "c", "d", kOrderIban})},
+                25, T({S, L, L, kRefused}), -1, "", k001},
+        RunCase{"LaterLineWithNineFields",
+                {Credit("Max", kPayeeIban, "1,00"), Join({"a", "b", "c", "BNPAFRPP", kOrderIban, "f", "g", "h", "i"})},
+                25, T({S, L, L, kRefused}), -1, "", k001},
+        RunCase{"LineWithThirteenFields", {Credit("Max", kPayeeIban, "1,00") + "\tzuviel"}, 25, T({S, L, kRefused}),
+                -1, "", k001},
+        RunCase{"EmptyLineInside", {Credit("Max", kPayeeIban, "1,00"), "", Credit("Eva", kPayeeIban, "2,00")}, 204,
+                T({S, L, "204 230 231", L, "209 022 023 300 301 302 302 302 303 309 024 009"}), 2, "3.00", k001},
+        RunCase{"QuotesAndTabInsideAField", {Credit("\"Meier \"\"Bau\"\"\tGmbH\"", kPayeeIban, "1,00")}, 0,
+                T({S, L, kOk1}), 1, "1.00", k001},
+        RunCase{"NameOf200Characters", {Credit(std::string(200, 'A'), kPayeeIban, "1,00")}, 0, T({S, L, kOk1}), 1,
+                "1.00", k001},
+        RunCase{"BicOf8Characters", {Credit("Max", kPayeeIban, "1,00", "INGDDEFF")}, 0, T({S, L, kOk1}), 1, "1.00",
+                k001},
+        RunCase{"BicOf11Characters", {Credit("Max", kPayeeIban, "1,00", "INGDDEFFXXX")}, 0, T({S, L, kOk1}), 1,
+                "1.00", k001},
+        RunCase{"BicOfTheWrongForm", {Credit("Max", kPayeeIban, "1,00", "INGD1EFF")}, 25, T({S, L, kRefused}), -1, "",
+                k001},
+        RunCase{"TestBicTheSchemasRefuse", {Credit("Max", kPayeeIban, "1,00", "INGDDE0F")}, 25, T({S, L, kRefused}),
+                -1, "", k001},
+        RunCase{"CreditTransfersAndDirectDebitsMixed", {Credit("Max", kPayeeIban, "1,00"), Debit("Eva", kPayeeIban, "2,00")},
+                25, T({S, L, L, kRefused}), -1, "", k008},
+        RunCase{"DirectDebitOneLine", {Debit("Eva", kPayeeIban, "2,00")}, 0, T({S, L, kOk1}), 1, "2.00", k008},
+        RunCase{"DirectDebitWrongSequenceType", {DebitWith("01.02.2024", "XXXX", "M1", "DE98ZZZ09999999999")}, 25,
+                T({S, L, kRefused}), -1, "", k008},
+        RunCase{"DirectDebitImpossibleMandateDate", {DebitWith("30.02.2024", "FRST", "M1", "DE98ZZZ09999999999")}, 25,
+                T({S, L, kRefused}), -1, "", k008},
+        RunCase{"DirectDebitWrongCreditorId", {DebitWith("01.02.2024", "FRST", "M1", "DE99ZZZ09999999999")}, 25,
+                T({S, L, kRefused}), -1, "", k008},
+        RunCase{"DirectDebitMandateIdOutsideTheCharacterSet",
+                {DebitWith("01.02.2024", "FRST", "M\xC3\xA4ndat", "DE98ZZZ09999999999")}, 25, T({S, L, kRefused}), -1,
+                "", k008}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(SepaRun, UmlautsOfWindows1252AndUtf8FilesAreWrittenOut) {
+  for (const std::string& bytes : {std::string("M\xFC" "ller & S\xF6hne \xDF"), std::string("Müller & Söhne ß")}) {
+    WriteFile(Credit(bytes, kPayeeIban, "1,00", "INGDDEFF") + "\r\n");
+    std::filesystem::remove(payments_ + ".bak");
+    ASSERT_EQ(Run(), 0) << Dump();
+    ASSERT_EQ(SchemaErrors(Xml(), k001), "");
+    EXPECT_EQ(SepaXmlFile(Xml()).Text("//p:Cdtr/p:Nm"), "Mueller + Soehne ss");
+    // The rewritten file keeps the name; the original stays as it was beside it.
+    StringList rewritten;
+    ASSERT_TRUE(rewritten.LoadFromFile(payments_).ok());
+    EXPECT_EQ(rewritten[0].substr(0, 15), "Firma GmbH\t3704");
+    EXPECT_NE(rewritten[0].find("\tMüller & Söhne ß\t"), std::string::npos);
+  }
+}
+
+TEST_F(SepaRun, TheBackupKeepsTheFirstOriginal) {
+  const std::string first = Credit("Max", kPayeeIban, "1,00") + "\r\n";
+  WriteFile(first);
+  ASSERT_EQ(Run(), 0);
+  WriteFile(Credit("Eva", kPayeeIban, "2,00") + "\r\n");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadAll(payments_ + ".bak"), first);
+}
+
+TEST_F(SepaRun, AReadOnlyPaymentFileIsNotRewritten) {
+  const std::string line = Credit("Max", kPayeeIban, "1,00") + "\r\n";
+  WriteFile(line);
+  ::chmod(payments_.c_str(), 0444);
+  EXPECT_EQ(Run(), 26) << Dump();
+  EXPECT_EQ(Tags(), T({S, L, "299 209 026 009"}));
+  EXPECT_EQ(ReadAll(payments_), line);
+  EXPECT_FALSE(std::filesystem::exists(Xml()));
+  // A read-only file that needs no bank data converts: nothing is written into it.
+  ::chmod(payments_.c_str(), 0644);
+  const std::string complete = Join({"Firma GmbH", "37040044", "532013000", "COBADEFFXXX", kOrderIban, "Max",
+                                     "50010517", "137075030", "INGDDEFFXXX", kPayeeIban, "1,00", "x"}) + "\r\n";
+  WriteFile(complete);
+  ::chmod(payments_.c_str(), 0444);
+  std::filesystem::remove(Protocol());
+  EXPECT_EQ(Run(), 0) << Dump();
+  EXPECT_EQ(ReadAll(payments_), complete);
+  EXPECT_EQ(SchemaErrors(Xml(), k001), "");
+}
+
+TEST_F(SepaRun, WithoutABankDirectoryGermanIbansArePaidWithoutBic) {
+  std::filesystem::remove(dirs_.Root() + "/data/BLZ.dat");
+  WriteLines({Credit("Max", kPayeeIban, "1,00")});
+  EXPECT_EQ(Run(), 222) << Dump();
+  EXPECT_EQ(Tags(), T({S, "205 212 222 230 231", kOk1}));
+  EXPECT_TRUE(HasLine(std::string(23, ' ') + "Fehler " + SepaIbanText(-10)));
+  ASSERT_EQ(SchemaErrors(Xml(), k001), "");
+  SepaXmlFile xml(Xml());
+  EXPECT_EQ(xml.Text("//p:DbtrAgt/p:FinInstnId/p:Othr/p:Id"), "NOTPROVIDED");
+  EXPECT_TRUE(xml.Texts("//p:CdtrAgt").empty());
+}
+
+TEST_F(SepaRun, ADamagedBankDirectoryStopsBeforeTheCheck) {
+  dirs_.WriteBankDirectory(BankLine("3704004", '1', "Kaputt", "Bonn", "COBADEFFXXX") + "\n");
+  WriteLines({Credit("Max", kPayeeIban, "1,00")});
+  EXPECT_EQ(Run(), 13) << Dump();
+  EXPECT_EQ(Tags(), "001 002 013 009");
+  EXPECT_TRUE(HasLine("#013 SepaZahlung : Fehler SepaTools_Init " + SepaInitText(-10)));
+  EXPECT_FALSE(std::filesystem::exists(Xml()));
+}
+
+TEST_F(SepaRun, AMissingPaymentFileEndsTheRunWithoutCheckOrXml) {
+  EXPECT_EQ(Run(), 3) << Dump();
+  EXPECT_EQ(Tags(), "001 002 003 009");
+  EXPECT_TRUE(HasLine("#003 SepaZahlung : Fehler Datei " + payments_ + " nicht gefunden"));
+  EXPECT_FALSE(std::filesystem::exists(Xml()));
+}
+
+TEST_F(SepaRun, WithoutTheLibraryTheProtocolShowsTheFoldersAndError8) {
+  setup_.LibraryPath = dirs_.Root() + "/libkvsepa.so";
+  WriteLines({Credit("Max", kPayeeIban, "1,00")});
+  EXPECT_EQ(Run(), 8);
+  EXPECT_EQ(Tags(), "001 008 009");
+  const StringList lines = ProtocolLines();
+  ASSERT_EQ(lines.Count(), 10) << Dump();
+  EXPECT_EQ(lines[0], std::string(80, '-'));
+  EXPECT_EQ(lines[2], std::string(23, ' ') + "Programm :/opt/karveno");
+  EXPECT_EQ(lines[3], std::string(23, ' ') + "Sepa-Dll :" + setup_.LibraryPath);
+  EXPECT_EQ(lines[4], std::string(23, ' ') + "Sepa-Dat :" + setup_.Folders.Data);
+  EXPECT_EQ(lines[7], std::string(23, ' ') + "Sepa-Def :" + dirs_.Root() + "/");
+  EXPECT_EQ(lines[8], "#008 SepaZahlung : Fehler Funktionen laden");
+  EXPECT_EQ(lines[9], "#009 SepaZahlung Ende");
+  EXPECT_EQ(LastErrorText, "#008 SepaZahlung : Fehler Funktionen laden");
+}
+
+TEST_F(SepaRun, AnInvalidIbanNamesItsLineFieldAndText) {
+  WriteLines({Credit("Max", kPayeeIban, "1,00"), Credit("Eva", kBadCheckDigit, "2,00")});
+  EXPECT_EQ(Run(), 25);
+  EXPECT_TRUE(HasLine("#222 SepaKonto-Check : Fehler in Zeile 1 " + Credit("Eva", kBadCheckDigit, "2,00")));
+  EXPECT_TRUE(HasLine(std::string(23, ' ') + "FeldNr 10 = " + kBadCheckDigit));
+  EXPECT_TRUE(HasLine(std::string(23, ' ') + "Fehler " + SepaIbanText(-6)));
+  // The library's error entry names the line and the reason.
+  EXPECT_TRUE(HasLine("     Zweckl         : Zeile 1: Empfänger-IBAN ungültig (-6): " + std::string(kBadCheckDigit)));
+}
+
+TEST_F(SepaRun, AnEmptyLineIsReportedWithItsNumber) {
+  WriteLines({Credit("Max", kPayeeIban, "1,00"), "", Credit("Eva", kPayeeIban, "2,00")});
+  EXPECT_EQ(Run(), 204);
+  EXPECT_TRUE(HasLine("#204 SepaKonto-Check : Fehler Leere Datei 1"));
+}
+
 }  // namespace
 }  // namespace kv
