@@ -396,5 +396,23 @@ TEST_F(SepaRun, AnEmptyLineIsReportedWithItsNumber) {
   EXPECT_TRUE(HasLine("#204 SepaKonto-Check : Fehler Leere Datei 1"));
 }
 
+TEST_F(SepaRun, TextsAreReducedToTheSepaCharacterSetAndCut) {
+  WriteLines({Credit("\"Meier \"\"Bau\"\"\tGmbH\"", kPayeeIban, "1,00", "", "Miete Januar € 2025 über 140:" + std::string(150, 'x')),
+              Credit(std::string(200, 'A'), kPayeeIban, "2,00")});
+  ASSERT_EQ(Run(), 0) << Dump();
+  ASSERT_EQ(SchemaErrors(Xml(), k001), "");
+  SepaXmlFile xml(Xml());
+  EXPECT_EQ(xml.Texts("//p:Cdtr/p:Nm"), (std::vector<std::string>{"Meier .Bau. GmbH", std::string(70, 'A')}));
+  const std::string text = xml.Text("//p:RmtInf/p:Ustrd");
+  EXPECT_EQ(text.size(), 140u);
+  EXPECT_EQ(text.substr(0, 30), "Miete Januar . 2025 ueber 140:");
+  // The quoted field is written back quoted, with its TAB and doubled quotes.
+  StringList rewritten;
+  ASSERT_TRUE(rewritten.LoadFromFile(payments_).ok());
+  EXPECT_EQ(rewritten[0].substr(0, 28), "Firma GmbH\t37040044\t53201300");
+  EXPECT_NE(rewritten[0].find("\t\"Meier \"\"Bau\"\"\tGmbH\"\t"), std::string::npos) << rewritten[0];
+  EXPECT_TRUE(HasLine("     EmpfName       : " + std::string(70, 'A')));
+}
+
 }  // namespace
 }  // namespace kv

@@ -62,21 +62,17 @@ def main():
     ibans = list(VALID_IBANS) + INVALID_IBANS
     for number in VALID_IBANS:
         ibans.extend(variants(number))
-    for number in ibans:
-        ours = lib.SepaTools_CheckIBAN(number.encode()) == 0
-        theirs = stdnum_ok(iban, number)
-        if ours != theirs:
-            failures.append("IBAN %r: library %s, stdnum %s" % (number, ours, theirs))
-    for number in BICS:
-        ours = lib.SepaTools_GetBICInfo(number.encode()) == 0
-        theirs = stdnum_ok(bic, number)
-        if ours != theirs:
-            failures.append("BIC %r: library %s, stdnum %s" % (number, ours, theirs))
-    for number in CREDITOR_IDS:
-        ours = lib.SepaTools_CheckCI(number.encode()) == 0
-        theirs = stdnum_ok(at_02, number)
-        if ours != theirs:
-            failures.append("CI %r: library %s, stdnum %s" % (number, ours, theirs))
+    checks = [
+        ("IBAN", ibans, lib.SepaTools_CheckIBAN, iban),
+        ("BIC", BICS, lib.SepaTools_GetBICInfo, bic),
+        ("CI", CREDITOR_IDS, lib.SepaTools_CheckCI, at_02),
+    ]
+    for kind, numbers, ours_check, module in checks:
+        for number in numbers:
+            ours = ours_check(number.encode()) == 0
+            theirs = stdnum_ok(module, number)
+            if ours != theirs:
+                failures.append("%s %r: library %s, stdnum %s" % (kind, number, ours, theirs))
     for valid in VALID_IBANS:
         if not stdnum_ok(iban, valid):
             failures.append("sample %r is not valid for stdnum" % valid)

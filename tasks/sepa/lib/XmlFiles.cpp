@@ -83,12 +83,12 @@ void GroupHeader(Writer& w, const PaymentSet& set, const XmlHeader& h) {
   w.Close();
 }
 
-void CreditBlock(Writer& w, const PaymentSet& set, const XmlHeader& h, std::size_t b) {
+// The head of a payment block up to its service level, PmtTpInf left open.
+void BlockHead(Writer& w, const PaymentSet& set, const XmlHeader& h, std::size_t b, const char* method) {
   const PaymentBlock& block = set.Blocks[b];
-  const Payment& first = set.Payments[block.Payments.front()];
   w.Open("PmtInf");
   w.Leaf("PmtInfId", BlockId(h.MessageId, b));
-  w.Leaf("PmtMtd", "TRF");
+  w.Leaf("PmtMtd", method);
   w.Leaf("BtchBookg", "true");
   w.Leaf("NbOfTxs", std::to_string(block.Payments.size()));
   w.Leaf("CtrlSum", CentsText(block.Cents));
@@ -96,6 +96,12 @@ void CreditBlock(Writer& w, const PaymentSet& set, const XmlHeader& h, std::size
   w.Open("SvcLvl");
   w.Leaf("Cd", "SEPA");
   w.Close();
+}
+
+void CreditBlock(Writer& w, const PaymentSet& set, const XmlHeader& h, std::size_t b) {
+  const PaymentBlock& block = set.Blocks[b];
+  const Payment& first = set.Payments[block.Payments.front()];
+  BlockHead(w, set, h, b, "TRF");
   w.Close();
   w.Leaf("ReqdExctnDt", h.Date);
   w.Party("Dbtr", first.PartyName);
@@ -123,16 +129,7 @@ void CreditBlock(Writer& w, const PaymentSet& set, const XmlHeader& h, std::size
 void DebitBlock(Writer& w, const PaymentSet& set, const XmlHeader& h, std::size_t b) {
   const PaymentBlock& block = set.Blocks[b];
   const Payment& first = set.Payments[block.Payments.front()];
-  w.Open("PmtInf");
-  w.Leaf("PmtInfId", BlockId(h.MessageId, b));
-  w.Leaf("PmtMtd", "DD");
-  w.Leaf("BtchBookg", "true");
-  w.Leaf("NbOfTxs", std::to_string(block.Payments.size()));
-  w.Leaf("CtrlSum", CentsText(block.Cents));
-  w.Open("PmtTpInf");
-  w.Open("SvcLvl");
-  w.Leaf("Cd", "SEPA");
-  w.Close();
+  BlockHead(w, set, h, b, "DD");
   w.Open("LclInstrm");
   w.Leaf("Cd", "CORE");
   w.Close();
