@@ -15,6 +15,7 @@
 #include "SepaXmlSchema.h"
 #include "foundation/LastError.h"
 #include "platform/StringList.h"
+#include "platform/Text.h"
 #include "tasks/sepa/SepaRun.h"
 
 namespace kv {
@@ -412,6 +413,21 @@ TEST_F(SepaRun, TextsAreReducedToTheSepaCharacterSetAndCut) {
   EXPECT_EQ(rewritten[0].substr(0, 28), "Firma GmbH\t37040044\t53201300");
   EXPECT_NE(rewritten[0].find("\t\"Meier \"\"Bau\"\"\tGmbH\"\t"), std::string::npos) << rewritten[0];
   EXPECT_TRUE(HasLine("     EmpfName       : " + std::string(70, 'A')));
+}
+
+TEST_F(SepaRun, AnErrorTextIsSplitIntoItsTwoFieldsAtACharacterBoundary) {
+  const std::string field = "DE02 " + std::string(40, 'x') + "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4";
+  WriteLines({Credit("Max", field, "1,00")});
+  ASSERT_EQ(Run(), 25);
+  const std::string bytes = ReadAll(Protocol());
+  EXPECT_TRUE(IsValidUtf8(bytes));
+  std::string first, second;
+  for (const std::string& line : ProtocolLines()) {
+    if (line.rfind("     Zweckl         : Zeile", 0) == 0) first = line.substr(22);
+    if (line.rfind("     Zweck2         : ", 0) == 0 && !first.empty() && second.empty()) second = line.substr(22);
+  }
+  EXPECT_EQ(first + second, "Zeile 0: Empfänger-IBAN ungültig (-4): " + field);
+  EXPECT_LE(first.size(), 70u);
 }
 
 }  // namespace

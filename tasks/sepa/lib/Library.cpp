@@ -146,9 +146,9 @@ SepaProtocolRecord ErrorRecord(const LineError& e, const std::string& date) {
   CopyField(r.EmpfIBAN, sizeof r.EmpfIBAN, CompactNumber(e.Iban));
   CopyField(r.Betrag, sizeof r.Betrag, SepaText(e.Amount, 12));
   // The error text in the two remittance fields, cut at 70 characters each.
-  const std::string text = e.Text;
-  CopyField(r.Zweck1, sizeof r.Zweck1, text.substr(0, 70));
-  if (text.size() > 70) CopyField(r.Zweck2, sizeof r.Zweck2, text.substr(70, 70));
+  const std::size_t first = Utf8CutLength(e.Text, 70);
+  CopyField(r.Zweck1, sizeof r.Zweck1, std::string_view(e.Text).substr(0, first));
+  CopyField(r.Zweck2, sizeof r.Zweck2, std::string_view(e.Text).substr(first));
   return r;
 }
 

@@ -8,11 +8,19 @@
 
 namespace kv::sepa {
 
-// Copies the text into the field with its terminating zero, cut to fit; the rest of
-// the field is zero.
+// The length of the text cut to at most max bytes, never inside a UTF-8 character.
+inline std::size_t Utf8CutLength(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return text.size();
+  std::size_t n = max;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+// Copies the text into the field with its terminating zero, cut to fit (at a character
+// boundary); the rest of the field is zero.
 inline void CopyField(char* field, std::size_t size, std::string_view text) {
   if (size == 0) return;
-  const std::size_t n = text.size() < size - 1 ? text.size() : size - 1;
+  const std::size_t n = Utf8CutLength(text, size - 1);
   std::memcpy(field, text.data(), n);
   std::memset(field + n, 0, size - n);
 }
