@@ -399,11 +399,13 @@ TEST_F(SepaRun, AnEmptyLineIsReportedWithItsNumber) {
 
 TEST_F(SepaRun, TextsAreReducedToTheSepaCharacterSetAndCut) {
   WriteLines({Credit("\"Meier \"\"Bau\"\"\tGmbH\"", kPayeeIban, "1,00", "", "Miete Januar € 2025 über 140:" + std::string(150, 'x')),
-              Credit(std::string(200, 'A'), kPayeeIban, "2,00")});
+              Credit(std::string(200, 'A'), kPayeeIban, "2,00"),
+              // U+012F and U+0141 end in the bytes of "/" and "A": they are still replaced.
+              Credit("Ki\xC4\xAF\xC5\x81" "a \xC3\xA9t\xC3\xA9", kPayeeIban, "3,00")});
   ASSERT_EQ(Run(), 0) << Dump();
   ASSERT_EQ(SchemaErrors(Xml(), k001), "");
   SepaXmlFile xml(Xml());
-  EXPECT_EQ(xml.Texts("//p:Cdtr/p:Nm"), (std::vector<std::string>{"Meier .Bau. GmbH", std::string(70, 'A')}));
+  EXPECT_EQ(xml.Texts("//p:Cdtr/p:Nm"), (std::vector<std::string>{"Meier .Bau. GmbH", std::string(70, 'A'), "Ki..a ete"}));
   const std::string text = xml.Text("//p:RmtInf/p:Ustrd");
   EXPECT_EQ(text.size(), 140u);
   EXPECT_EQ(text.substr(0, 30), "Miete Januar . 2025 ueber 140:");

@@ -71,12 +71,12 @@ bool ValidUtf8(std::string_view s) {
 
 // The SEPA form of one character.
 std::string_view SepaForm(std::uint32_t cp, char buffer[2]) {
-  if ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
-      std::strchr("/-?:().,'+ ", static_cast<int>(cp)) != nullptr) {
-    if (cp != 0) {
-      buffer[0] = static_cast<char>(cp);
-      return {buffer, 1};
-    }
+  // Only ASCII is looked up: strchr would take a larger code point by its low byte.
+  if (cp != 0 && cp < 0x80 &&
+      ((cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
+       std::strchr("/-?:().,'+ ", static_cast<int>(cp)) != nullptr)) {
+    buffer[0] = static_cast<char>(cp);
+    return {buffer, 1};
   }
   switch (cp) {
     case 0xE4: return "ae";
