@@ -307,13 +307,18 @@ TEST_F(SepaRun, UmlautsOfWindows1252AndUtf8FilesAreWrittenOut) {
   }
 }
 
-TEST_F(SepaRun, TheBackupKeepsTheFirstOriginal) {
+TEST_F(SepaRun, TheBackupKeepsTheFirstOriginalAndEachFileHasItsOwnMessageId) {
   const std::string first = Credit("Max", kPayeeIban, "1,00") + "\r\n";
   WriteFile(first);
   ASSERT_EQ(Run(), 0);
+  const std::string id = SepaXmlFile(Xml()).Text("//p:GrpHdr/p:MsgId");
   WriteFile(Credit("Eva", kPayeeIban, "2,00") + "\r\n");
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(ReadAll(payments_ + ".bak"), first);
+  // Within one second too: a bank refuses a message id it has seen.
+  const std::string second = SepaXmlFile(Xml()).Text("//p:GrpHdr/p:MsgId");
+  EXPECT_NE(second, id);
+  EXPECT_LE(second.size(), 25u);
 }
 
 TEST_F(SepaRun, AReadOnlyPaymentFileIsNotRewritten) {

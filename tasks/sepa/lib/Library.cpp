@@ -203,7 +203,12 @@ int32_t Convert(const SepaConvertRecord& rec) {
   }
 
   XmlHeader header;
-  header.MessageId = "KV" + Now(TimeForm::Id) + "-" + std::to_string(getpid() % 100000);
+  // Unique per file: the second, the process and a running number within the process
+  // (two files in one second); at most 25 characters, so the end-to-end ids built on it
+  // stay within their 35.
+  static unsigned sequence = 0;
+  sequence = (sequence + 1) % 1000;
+  header.MessageId = "KV" + Now(TimeForm::Id) + "-" + std::to_string(getpid() % 10000) + "-" + std::to_string(sequence);
   header.CreatedAt = Now(TimeForm::Iso);
   header.Date = date.substr(4, 4) + "-" + date.substr(2, 2) + "-" + date.substr(0, 2);
   const std::string ordering = SepaText(FieldText(rec.AuftragName, sizeof rec.AuftragName), 70);
