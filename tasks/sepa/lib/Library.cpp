@@ -90,6 +90,30 @@ int32_t Answer(const char* call, int32_t code) {
   return code;
 }
 
+// Writes the bytes into a new file beside path (made exclusively, so nothing planted
+// there is followed or truncated), flushes it and renames it over path.
+bool ReplaceFile(const std::string& path, const std::string& bytes) {
+  std::string temp = path + ".kvtmp-XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  // The mode of the file it replaces; a new file is readable for all, writable for its owner.
+  struct stat old {};
+  (void)fchmod(fd, stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  std::size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
 // The user lists: one entry a line, fields separated by TAB.
 std::string UserFile(const char* name) { return Lib().UserPath + "/SepaUserData/" + name; }
 
@@ -114,22 +138,9 @@ bool LoadUserList(const char* name, std::size_t keyFields, std::map<std::string,
 
 // Written by temporary file and rename, so a failure never leaves half a list.
 int32_t SaveUserList(const char* name, const std::map<std::string, std::string>& list) {
-  const std::string path = UserFile(name);
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const auto& [key, value] : list) out << key << '\t' << value << '\n';
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return -17;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return -17;
-  }
-  return 0;
+  std::string text;
+  for (const auto& [key, value] : list) text += key + '\t' + value + '\n';
+  return ReplaceFile(UserFile(name), text) ? 0 : -17;
 }
 
 int32_t CopyOut(const std::string& text, char* out, int32_t size) {
@@ -219,19 +230,7 @@ int32_t Convert(const SepaConvertRecord& rec) {
     return SEPA_CONVERT_WRITE_FAILED;
   }
   // A new file beside the target, renamed over it when complete.
-  const std::string temp = xml + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      AddError("XML-Datei kann nicht geschrieben werden: " + xml, date);
-      return SEPA_CONVERT_WRITE_FAILED;
-    }
-  }
-  if (std::rename(temp.c_str(), xml.c_str()) != 0) {
-    std::remove(temp.c_str());
+  if (!ReplaceFile(xml, text)) {
     AddError("XML-Datei kann nicht geschrieben werden: " + xml, date);
     return SEPA_CONVERT_WRITE_FAILED;
   }
