@@ -412,15 +412,12 @@ KV_EXPORT int32_t SepaTools_Free(void) {
 
 KV_EXPORT int32_t SepaTools_SetVersionUndLand(int32_t version, int32_t country) {
   if (!Lib().Initialised) return SEPA_NOT_INITIALISED;
-  if (version != 6) return Answer("SetVersionUndLand", -1);
-  if (country != 0) return Answer("SetVersionUndLand", -2);
-  return Answer("SetVersionUndLand", 0);
+  return Guard([&] { return Answer("SetVersionUndLand", version != 6 ? -1 : country != 0 ? -2 : 0); });
 }
 
 KV_EXPORT int32_t SepaTools_SetOptions(const SepaOptionsRecord* options) {
   if (!Lib().Initialised) return SEPA_NOT_INITIALISED;
-  if (!options || options->Version != 1) return Answer("SetOptions", SEPA_BAD_ARGUMENT);
-  return Answer("SetOptions", 0);
+  return Guard([&] { return Answer("SetOptions", !options || options->Version != 1 ? SEPA_BAD_ARGUMENT : 0); });
 }
 
 KV_EXPORT int32_t SepaTools_GetBLZKonto(const char* iban, SepaBankRecord* bank) {
