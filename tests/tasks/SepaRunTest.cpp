@@ -437,5 +437,18 @@ TEST_F(SepaRun, AnErrorTextIsSplitIntoItsTwoFieldsAtACharacterBoundary) {
   EXPECT_LE(first.size(), 70u);
 }
 
+TEST_F(SepaRun, APathLongerThanItsRecordFieldIsRefusedInsteadOfCut) {
+  std::string dir = dirs_.Root() + "/work";
+  while (dir.size() < 260) dir += "/" + std::string(60, 'd');
+  std::filesystem::create_directories(dir);
+  payments_ = dir + "/zahlungen.txt";
+  WriteLines({Credit("Max", kPayeeIban, "1,00", "INGDDEFF")});
+  SepaConversion conversion(lib_);
+  const std::string xml = dir + "/zahlungen.xml";
+  EXPECT_EQ(conversion.SepaZahlung(setup_, payments_, xml, Protocol(), LibraryLog::Off), 25);
+  EXPECT_EQ(Tags(), T({S, L, "209 022 023 300 385 302 303 309 025 009"}));
+  EXPECT_FALSE(std::filesystem::exists(xml));
+}
+
 }  // namespace
 }  // namespace kv
