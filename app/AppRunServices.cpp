@@ -25,6 +25,7 @@ void TimedNote(const std::string& text) {
 
 AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own) {
   Services().System = &system_;
+  Services().Sepa = &sepa_;
   Web().Update().Hooks().timedNote = &TimedNote;
 }
 

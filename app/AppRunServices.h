@@ -1,10 +1,11 @@
 #pragma once
 // The run services of the program: the tasks' services (the run protocol, the HTML part
-// and the self-update, and what joins them there), closing the other running copies
-// through the instance channel, and the window's browser control and timed notes for
-// the web family.
+// and the self-update, and what joins them there), the SEPA conversion, closing the other
+// running copies through the instance channel, and the window's browser control and timed
+// notes for the web family.
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
+#include "tasks/sepa/SepaService.h"
 
 namespace kv {
 
@@ -26,6 +27,7 @@ class AppRunServices : public TaskServices {
 
  private:
   AppSystemStep system_;
+  SepaService sepa_;
 };
 
 }  // namespace kv

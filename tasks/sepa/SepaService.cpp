@@ -1,0 +1,55 @@
+#include "tasks/sepa/SepaService.h"
+
+#include "engine/Engine.h"
+#include "engine/MemoText.h"
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "jobs/state/ErrorReport.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+
+namespace kv {
+namespace {
+
+std::string ProgramLineText(const std::string& first, const std::string& second, const std::string& message) {
+  return FileStampText(Now()) + " : ( " + first + " " + second + " ) " + message;
+}
+
+void Info(Engine& engine, const std::string& first, const std::string& second, const std::string& message) {
+  if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, "| " + ProgramLineText(first, second, message));
+}
+
+}  // namespace
+
+int SepaService::ConvertPayments(Engine& engine, const std::string& program, const std::string& params) {
+  const std::string file = Trim(params);
+  if (file.empty() || !FileExists(file)) {
+    // The error limits apply; the runner counts the failure.
+    (void)FehlerOK(engine.App(), ProgramLineText(program, file, " nicht gefunden"));
+    return -888;
+  }
+  const std::string xml = ChangeFileExt(file, ".xml");
+  Info(engine, program, file, " gefunden");
+  Info(engine, program, xml, " wird erstellt");
+
+  SepaRunSetup setup = CurrentSepaRunSetup();
+  if (!libraryPath_.empty()) setup.LibraryPath = libraryPath_;
+  // Nothing else makes the library's data and user folders; its init refuses missing ones.
+  (void)ForceDirsW(setup.Folders.Data);
+  (void)ForceDirsW(setup.Folders.User);
+  const int init = SepaXMLInit(setup.LibraryPath, setup.Folders);
+  SetLastError(init, init != 0 ? SepaXMLInitText(init) : std::string());
+  Info(engine, program, "Init", init != 0 ? LastErrorText : std::string(" erfogreich"));
+
+  const std::string protocol = ChangeFileExt(file, "") + "-" + FileStampText(Now()) + ".log";
+  const int code = conversion_.SepaZahlung(setup, file, xml, protocol, LibraryLog::On);
+  if (code != 0)
+    Info(engine, program, xml, " Fehler " + std::to_string(code) + " " + LastErrorText);
+  else
+    Info(engine, program, xml, " wurde erstellt");
+  SepaFree(library_);
+  return code;
+}
+
+}  // namespace kv

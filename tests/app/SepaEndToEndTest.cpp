@@ -1,0 +1,102 @@
+// A job whose per-file program is "xSepa" converts its payment file when the program
+// runs it from the command line: the XML file, the SEPA protocol and the library's log
+// are left beside the payment file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProgramRunTest.h"
+#include "platform/FileIo.h"
+#include "tasks/SepaTestSupport.h"
+#include "tasks/SepaXmlSchema.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SepaEndToEnd : public testing::ProgramRunTest {
+ protected:
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    file = home + "/jobs.kvc";
+    payments = home + "/sepa/zahlungen.txt";
+    fs::create_directories(home + "/src");
+    fs::create_directories(home + "/sepa");
+    ASSERT_TRUE(WriteFileAtomic(home + "/src/a.txt", "a").ok());
+    // The bank directory in the program's data folder.
+    const std::string data = home + "/data/Brodalwick/karveno";
+    fs::create_directories(data);
+    ASSERT_TRUE(WriteFileAtomic(data + "/BLZ.dat", BankLine("50010517", '1', "ING-DiBa", "Frankfurt", "INGDDEFFXXX") +
+                                                       "\r\n" +
+                                                       BankLine("37040044", '1', "Commerzbank", "Köln", "COBADEFFXXX") +
+                                                       "\r\n")
+                    .ok());
+  }
+
+  // A job copying src to dst whose program before each file is "xSepa" on the payment file.
+  void MakeJob(const std::string& paymentFile) {
+    const std::string text = "[JobList]\r\n0Sepa=1\r\n\r\n[job0]\r\nSuchPfad_Text=" + home +
+                             "/src\r\nZielPfad_Text=" + home + "/dst\r\nAPVD1_Checked=True\r\n" +
+                             "APVDPR_Text=xSepa\r\nAPVDPP_Text=" + paymentFile + "\r\n";
+    ASSERT_TRUE(WriteFileAtomic(file, text).ok());
+  }
+
+  std::vector<std::string> Files(const std::string& dir, const std::string& suffix) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string n = e.path().filename().string();
+      if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+        out.push_back(e.path().string());
+    }
+    return out;
+  }
+
+  std::string file, payments;
+};
+
+TEST_F(SepaEndToEnd, ARunConvertsThePaymentFileIntoValidatedXml) {
+  ASSERT_TRUE(WriteFileAtomic(payments, "Firma GmbH\t\t\t\tDE89370400440532013000\tMax M\xFCller\t\t\t\t"
+                                        "DE02500105170137075030\t1.234,56\tRechnung 7\r\n")
+                  .ok());
+  MakeJob(payments);
+  ASSERT_EQ(Run({file, "/run"}), 0) << Stderr();
+
+  const std::string xml = home + "/sepa/zahlungen.xml";
+  ASSERT_TRUE(FileExists(xml)) << Stderr();
+  EXPECT_EQ(SchemaErrors(xml, "pain.001.001.03"), "");
+  SepaXmlFile doc(xml);
+  EXPECT_EQ(doc.Text("//p:GrpHdr/p:CtrlSum"), "1234.56");
+  EXPECT_EQ(doc.Text("//p:Cdtr/p:Nm"), "Max Mueller");
+  EXPECT_EQ(doc.Text("//p:CdtrAgt//p:BIC"), "INGDDEFFXXX");
+
+  // The SEPA protocol "zahlungen-<stamp>.log" and the library's "...-Sepa.log".
+  const auto libraryLogs = Files(home + "/sepa", "-Sepa.log");
+  ASSERT_EQ(libraryLogs.size(), 1u);
+  std::vector<std::string> protocols;
+  for (const auto& p : Files(home + "/sepa", ".log"))
+    if (p != libraryLogs[0]) protocols.push_back(p);
+  ASSERT_EQ(protocols.size(), 1u);
+  const std::string protocol = Read(protocols[0]);
+  EXPECT_NE(protocol.find("#024 SepaDatei-Erstellung OK"), std::string::npos) << protocol;
+  EXPECT_NE(protocol.find("#009 SepaZahlung Ende"), std::string::npos);
+  EXPECT_NE(Read(libraryLogs[0]).find("pain.001.001.03"), std::string::npos);
+  // The payment file got its bank data; the original is kept.
+  EXPECT_NE(Read(payments).find("\t50010517\t137075030\tINGDDEFFXXX\t"), std::string::npos);
+  EXPECT_TRUE(FileExists(payments + ".bak"));
+  // The start test's log in the data folder, and the file the job copied.
+  EXPECT_TRUE(FileExists(home + "/data/Brodalwick/karveno/SepaInit.log"));
+  EXPECT_TRUE(FileExists(home + "/dst/a.txt"));
+}
+
+TEST_F(SepaEndToEnd, AMissingPaymentFileStopsTheFileBeforeItIsCopied) {
+  MakeJob(home + "/sepa/fehlt.txt");
+  EXPECT_EQ(Run({file, "/run"}), 0) << Stderr();
+  EXPECT_FALSE(FileExists(home + "/dst/a.txt"));
+  EXPECT_TRUE(Files(home + "/sepa", ".xml").empty());
+  EXPECT_TRUE(Files(home + "/sepa", ".log").empty());
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,96 @@
+// The program line's SEPA command: its summary lines, its answer and the files it names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "SepaTestSupport.h"
+#include "SepaXmlSchema.h"
+#include "engine/Engine.h"
+#include "foundation/SystemHelpers.h"
+#include "platform/DateTime.h"
+#include "tasks/sepa/SepaService.h"
+
+namespace kv {
+namespace {
+
+TDateTime Clock() { return EncodeDateTime(2026, 3, 5, 14, 7, 9, 42); }
+
+// Sets an environment variable for the test's time and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      ::setenv(name_, old_.c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+class SepaServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetClockForTesting(&Clock);
+    app.Session.Opt("SummeLog").SetChecked(true);
+    std::filesystem::create_directories(dirs.Root() + "/xdg/Brodalwick");
+    payments = dirs.Root() + "/work/zahlungen.txt";
+    std::filesystem::create_directories(dirs.Root() + "/work");
+  }
+  void TearDown() override { SetClockForTesting(nullptr); }
+
+  SepaTestFolders dirs;
+  ScopedEnv xdg{"XDG_DATA_HOME", dirs.Root() + "/xdg"};
+  ScopedEnv home{"HOME", dirs.Root() + "/home"};
+  ScopedEnv temp{"TEMP", dirs.Root() + "/temp"};
+  AppState app;
+  Engine engine{app};
+  SepaService service{KV_SEPA_LIBRARY};
+  std::string payments;
+};
+
+const std::string kStamp = "2026-03-05_14-07-09-042";
+
+TEST_F(SepaServiceTest, ConvertsAndLogsItsSummaryLines) {
+  std::ofstream(payments, std::ios::binary)
+      << "Firma GmbH\t\t\t\tDE89370400440532013000\tEva\t\t\tINGDDEFF\tDE02500105170137075030\t5,00\tx\r\n";
+  EXPECT_EQ(service.ConvertPayments(engine, "xSepa", " " + payments + " "), 222);
+  const std::string xml = dirs.Root() + "/work/zahlungen.xml";
+  const StringList& all = app.Log.dxMemoAll;
+  ASSERT_EQ(all.Count(), 4);
+  EXPECT_EQ(all[0], "| " + kStamp + " : ( xSepa " + payments + " )  gefunden");
+  EXPECT_EQ(all[1], "| " + kStamp + " : ( xSepa " + xml + " )  wird erstellt");
+  EXPECT_EQ(all[2], "| " + kStamp + " : ( xSepa Init )  erfogreich");
+  // Without a bank directory the German IBAN of the ordering party has no BIC: the
+  // check reports it, the XML is still written.
+  EXPECT_EQ(all[3], "| " + kStamp + " : ( xSepa " + xml + " )  Fehler 222 #222 SepaKonto-Check : Fehler in Zeile 0 " +
+                        "Firma GmbH\t\t\t\tDE89370400440532013000\tEva\t\t\tINGDDEFF\tDE02500105170137075030\t5,00\tx");
+  EXPECT_EQ(SchemaErrors(xml, "pain.001.001.03"), "");
+  EXPECT_TRUE(std::filesystem::exists(dirs.Root() + "/work/zahlungen-" + kStamp + ".log"));
+  EXPECT_TRUE(std::filesystem::exists(dirs.Root() + "/work/zahlungen-" + kStamp + "-Sepa.log"));
+  // The folders the library needs were made.
+  EXPECT_TRUE(std::filesystem::is_directory(dirs.Root() + "/home/Brodalwick/SepaUserData"));
+  EXPECT_TRUE(std::filesystem::exists(dirs.Root() + "/xdg/Brodalwick/" + GetExeBaseName() + "/SepaInit.log"));
+}
+
+TEST_F(SepaServiceTest, AMissingFileAnswersMinus888) {
+  EXPECT_EQ(service.ConvertPayments(engine, "xSepa", payments), -888);
+  ASSERT_EQ(app.Log.dxMemoErr.Count(), 1);
+  EXPECT_NE(app.Log.dxMemoErr[0].find(" : ( xSepa " + payments + " )  nicht gefunden"), std::string::npos);
+  EXPECT_EQ(app.Log.dxMemoAll.Count(), 0);
+}
+
+}  // namespace
+}  // namespace kv
