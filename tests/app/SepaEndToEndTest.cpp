@@ -92,7 +92,8 @@ TEST_F(SepaEndToEnd, ARunConvertsThePaymentFileIntoValidatedXml) {
 
 TEST_F(SepaEndToEnd, AMissingPaymentFileStopsTheFileBeforeItIsCopied) {
   MakeJob(home + "/sepa/fehlt.txt");
-  EXPECT_EQ(Run({file, "/run"}), 0) << Stderr();
+  // The refused file is an error of the run: status 4.
+  EXPECT_EQ(Run({file, "/run"}), 4) << Stderr();
   EXPECT_FALSE(FileExists(home + "/dst/a.txt"));
   EXPECT_TRUE(Files(home + "/sepa", ".xml").empty());
   EXPECT_TRUE(Files(home + "/sepa", ".log").empty());
