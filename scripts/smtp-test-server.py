@@ -100,8 +100,9 @@ class Handler:
             with open(base + ".eml.tmp", "wb") as f:
                 f.write(envelope.original_content)
             with open(base + ".env", "w") as f:
-                f.write("from=%s\nrcpt=%s\nlogin=%s\ntls=%s\n" % (envelope.mail_from, ",".join(envelope.rcpt_tos),
-                                                                   login, "1" if session.ssl else "0"))
+                f.write("from=%s\nrcpt=%s\nlogin=%s\ntls=%s\npeer=%s\n" % (
+                    envelope.mail_from, ",".join(envelope.rcpt_tos), login, "1" if server.transport.get_extra_info("ssl_object") else "0",
+                    session.peer[1] if session.peer else ""))
             os.rename(base + ".eml.tmp", base + ".eml")
         return "250 2.0.0 angenommen"
 
