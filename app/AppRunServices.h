@@ -1,8 +1,10 @@
 #pragma once
 // The run services of the program: the tasks' services (the run protocol and what
-// joins it there) and closing the other running copies through the instance channel.
+// joins it there), the protocol mail and the mass mailing through the foundation's
+// mail component, and closing the other running copies through the instance channel.
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
+#include "tasks/mail/MailService.h"
 
 namespace kv {
 
@@ -18,12 +20,21 @@ class AppSystemStep : public SystemStep {
 
 class AppRunServices : public TaskServices {
  public:
-  AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own) {
+  AppRunServices(AppState& app, const InstanceChannel* own)
+      : TaskServices(app), system_(own), mail_(app, Protocol(), MailComponent()) {
     Services().System = &system_;
+    Services().Mail = &mail_;
   }
 
+  MailService& Mail() { return mail_; }
+
  private:
+  // xMail; before the foundation started (tests of the window alone) a component of
+  // this process's own.
+  static txmail& MailComponent();
+
   AppSystemStep system_;
+  MailService mail_;
 };
 
 }  // namespace kv

@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Local SMTP servers for the mail tests (aiosmtpd), on 127.0.0.1 and free ports.
 
-Starts four servers sharing one handler:
+Starts five servers sharing one handler:
   plain     no TLS; AUTH allowed (loopback only)
   starttls  STARTTLS required before MAIL and AUTH
+  optionaltls  STARTTLS offered, not required
   smtps     implicit TLS
   wronghost implicit TLS with a certificate for another host name
 A test CA and the server certificates are made with openssl in the work folder.
 Every accepted message is stored as <work>/<recipient>/<n>.eml with <n>.env (MAIL FROM,
 RCPT TO, login). Recipients steer the handler:
   refuse@...  RCPT refused (550)      drop@...  connection closed during DATA
+  needtls@... RCPT refused with 530 unless the session is encrypted
   big@...     DATA refused (552)      slow@...  no answer to RCPT
 A sender refuse-sender@... is refused (550). The login is kv / "geheim-Pässwort".
 When ready the ports and the CA file go to <work>/ready (key=value lines). Runs until
@@ -77,6 +79,8 @@ class Handler:
         local = address.split("@")[0].lower()
         if local == "refuse":
             return "550 5.1.1 Empfaenger unbekannt"
+        if local == "needtls" and not server.transport.get_extra_info("ssl_object"):
+            return "530 5.7.0 Must issue a STARTTLS command first"
         if local == "slow":
             await asyncio.sleep(3600)
         envelope.rcpt_tos.append(address)
@@ -123,6 +127,8 @@ def main():
         "plain": Controller(handler, port=free_port(), auth_require_tls=False, **common),
         "starttls": Controller(handler, port=free_port(), tls_context=context(work, "server"),
                                require_starttls=True, auth_require_tls=True, **common),
+        "optionaltls": Controller(handler, port=free_port(), tls_context=context(work, "server"),
+                                  auth_require_tls=False, **common),
         "smtps": Controller(handler, port=free_port(), ssl_context=context(work, "server"), **common),
         "wronghost": Controller(handler, port=free_port(), ssl_context=context(work, "wrong"), **common),
     }
