@@ -65,8 +65,10 @@ void TKARVENOF::BuildActions() {
       ->setToolTip(U("Auftragsordner im Explorer öffnen"));
   make("LogSaveBtn", "Protokoll speichern", [this] { services_.ProtocolStep().SaveProtocol(*engine_); });
   // Mail: the settings file and the test mail of the page "Mail/Login".
-  make("OptMailLoad", "Mail-Einstellungen aus Datei lesen", [this] { OptMailLoadClick(app_); }, true);
-  make("OptMailSave", "Mail-Einstellungen in Datei speichern", [this] { OptMailSaveClick(app_); }, true);
+  make("OptMailLoad", "Mail laden", [this] { OptMailLoadClick(app_); }, true)
+      ->setToolTip(U("Mail-Einstellungen aus Datei lesen"));
+  make("OptMailSave", "Mail speichern", [this] { OptMailSaveClick(app_); }, true)
+      ->setToolTip(U("Mail-Einstellungen in Datei speichern"));
   make("MailSenden", "Test E-Mail senden", [this] { MailSendenClick(); }, true);
 
   // Three toolbars, as the reduced window and the editor overlay switch them together.
