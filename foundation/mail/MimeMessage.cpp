@@ -143,13 +143,14 @@ Status MimeMessage::WriteToFile(const std::string& path) const {
   return s;
 }
 
-Status MimeMessage::WriteToString(std::string& out) const {
+Result<std::string> MimeMessage::WriteToString() const {
   GMimeStream* stream = g_mime_stream_mem_new();
   Status s = WriteObject(tree_->message, stream);
   GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
-  out.assign(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  std::string out(reinterpret_cast<const char*>(bytes->data), bytes->len);
   g_object_unref(stream);
-  return s;
+  if (!s) return s;
+  return out;
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
 #include "platform/Status.h"
 
 namespace kv {
@@ -37,7 +38,7 @@ class MimeMessage {
   // base64), into a file of mode 0600. Fails when a file part cannot be read.
   [[nodiscard]] Status WriteToFile(const std::string& path) const;
   // The same into memory (tests, small mails).
-  [[nodiscard]] Status WriteToString(std::string& out) const;
+  Result<std::string> WriteToString() const;
 
   // The builder's access to the GMime message.
   MimePartTree& Tree() { return *tree_; }

@@ -67,14 +67,19 @@ MailingAddress MailingAddressOf(const std::vector<std::string>& f) {
   a.kundenId = at(10);
   a.benutzerId = at(11);
   a.newsletterKey = at(12);
-  if (ContainsText("1", a.anredeKey, false) || ContainsText("Herr", a.anredeKey, false)) {
-    a.anrede = "Herr";
-    a.briefanrede = BriefAnredeZeile(a.vorname, a.name, "", 1, "");
-  } else if (ContainsText("2", a.anredeKey, false) || ContainsText("Frau", a.anredeKey, false)) {
-    a.anrede = "Frau";
-    a.briefanrede = BriefAnredeZeile(a.vorname, a.name, "", 2, "");
-  } else {
-    a.briefanrede = "Sehr geehrte Damen und Herren,";
+  // Kind 1 is a man, kind 2 a woman; the first kind that matches wins.
+  static const struct {
+    const char* digit;
+    const char* word;
+    int kind;
+  } kKinds[] = {{"1", "Herr", 1}, {"2", "Frau", 2}};
+  a.briefanrede = "Sehr geehrte Damen und Herren,";
+  for (const auto& k : kKinds) {
+    if (ContainsText(k.digit, a.anredeKey, false) || ContainsText(k.word, a.anredeKey, false)) {
+      a.anrede = k.word;
+      a.briefanrede = BriefAnredeZeile(a.vorname, a.name, "", k.kind, "");
+      break;
+    }
   }
   if (a.newsletterKey.empty()) {
     try {

@@ -186,8 +186,9 @@ TEST(MailTextTest, HeaderValuesLoseTheirLineBreaks) {
   m.SetFrom("a@example.org", "Name\r\nX-Evil: 1");
   m.SetSubject("Hallo\nBcc: opfer@example.org");
   m.AddRecipients(RecipientKind::To, "an@example.org\r\nBcc: opfer@example.org");
-  std::string text;
-  ASSERT_TRUE(m.WriteToString(text).ok());
+  const Result<std::string> written = m.WriteToString();
+  ASSERT_TRUE(written.ok());
+  const std::string& text = written.value();
   EXPECT_EQ(text.find("\r\nBcc:"), std::string::npos);
   EXPECT_EQ(text.find("\r\nX-Evil:"), std::string::npos);
   EXPECT_EQ(m.EnvelopeRecipients(), (std::vector<std::string>{"an@example.org"}));
@@ -199,8 +200,9 @@ TEST(MailTextTest, BccIsAnEnvelopeRecipientOnly) {
   m.AddRecipients(RecipientKind::To, "Erika Muster <an@example.org>; zwei@example.org");
   m.AddRecipients(RecipientKind::Bcc, "geheim@example.org, an@example.org");
   m.AddRecipients(RecipientKind::Cc, "kein-at; @x.de");
-  std::string text;
-  ASSERT_TRUE(m.WriteToString(text).ok());
+  const Result<std::string> written = m.WriteToString();
+  ASSERT_TRUE(written.ok());
+  const std::string& text = written.value();
   EXPECT_EQ(text.find("geheim@"), std::string::npos);
   EXPECT_EQ(m.EnvelopeRecipients(),
             (std::vector<std::string>{"an@example.org", "zwei@example.org", "geheim@example.org"}));

@@ -3,15 +3,10 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
-#include "engine/Engine.h"
-#include "foundation/XMail.h"
-#include "mail/SmtpTestServer.h"
 #include "platform/EventPump.h"
 #include "platform/FileBytes.h"
-#include "platform/TempDir.h"
-#include "tasks/TaskServices.h"
+#include "tasks/MailTaskFixture.h"
 #include "tasks/mail/AddressLine.h"
-#include "tasks/mail/MailService.h"
 
 namespace kv {
 namespace {
@@ -73,18 +68,12 @@ TEST(FillLetterTest, ALineWithOnlyAnAddress) {
   EXPECT_FALSE(a.newsletterKey.empty());
 }
 
-class MassMailingTest : public ::testing::Test {
+class MassMailingTest : public test::MailTaskFixture {
  protected:
   void SetUp() override {
-    server = &kvtest::SmtpTestServer::Shared();
-    ASSERT_TRUE(server->Ready()) << server->Error();
-    app.Session.SetJobFileName(t.Path("auftrag.kvc"));
-    services.Services().Mail = &mailService;
-    services.AttachTo(engine);
+    MailTaskFixture::SetUp();
+    if (HasFatalFailure()) return;
     app.MailingMode = true;
-    mail.timeoutSeconds = 5;
-    Set("XMSI", "127.0.0.1");
-    Set("XMSP", std::to_string(server->Port("plain")));
     Set("XMVA", "newsletter@example.org");
     Set("XPRN", t.Path("adressen.txt"));
     Set("LogBetreff", "Hallo ::vorname::");
@@ -92,7 +81,6 @@ class MassMailingTest : public ::testing::Test {
   }
   void TearDown() override { SetMessagePump(nullptr); }
 
-  void Set(const char* name, const std::string& text) { app.Session.Opt(name).SetText(text); }
   void Run() { engine.Services().Mail->RunMassMailing(engine); }
   std::vector<std::string> Logs() {
     std::vector<std::string> out;
@@ -105,14 +93,6 @@ class MassMailingTest : public ::testing::Test {
     }
     return out;
   }
-
-  kvtest::SmtpTestServer* server = nullptr;
-  test::TempDir t;
-  AppState app;
-  TaskServices services{app};
-  txmail mail;
-  MailService mailService{app, services.Protocol(), mail};
-  Engine engine{app};
 };
 
 TEST_F(MassMailingTest, OneLetterPerLineFromAWindows1252File) {

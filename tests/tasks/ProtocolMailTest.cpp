@@ -6,32 +6,21 @@
 
 #include <fstream>
 
-#include "engine/Engine.h"
-#include "foundation/XMail.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
-#include "mail/SmtpTestServer.h"
 #include "platform/FileBytes.h"
-#include "platform/TempDir.h"
-#include "tasks/TaskServices.h"
-#include "tasks/mail/MailService.h"
+#include "tasks/MailTaskFixture.h"
 #include "tasks/mail/MailSettingsFile.h"
 
 namespace kv {
 namespace {
 
-class ProtocolMailTest : public ::testing::Test {
+class ProtocolMailTest : public test::MailTaskFixture {
  protected:
   void SetUp() override {
-    server = &kvtest::SmtpTestServer::Shared();
-    ASSERT_TRUE(server->Ready()) << server->Error();
+    MailTaskFixture::SetUp();
+    if (HasFatalFailure()) return;
     SetPasswordKeyFileForTesting(t.Path("key"));
-    app.Session.SetJobFileName(t.Path("auftrag.kvc"));
-    services.Services().Mail = &mailService;
-    services.AttachTo(engine);
-    mail.timeoutSeconds = 5;
     mail.caFile = server->CaFile();
-    Set("XMSI", "127.0.0.1");
-    Set("XMSP", std::to_string(server->Port("plain")));
     Set("XMVA", "karveno@example.org");
     Set("XMVN", "KARVENO Sicherung");
     Set("LogBetreff", "Protokoll Größe");
@@ -40,22 +29,12 @@ class ProtocolMailTest : public ::testing::Test {
   }
   void TearDown() override { SetPasswordKeyFileForTesting(""); }
 
-  void Set(const char* name, const std::string& text) { app.Session.Opt(name).SetText(text); }
-  void Check(const char* name, bool on) { app.Session.Opt(name).SetChecked(on); }
   std::map<std::string, std::string> Only(const std::string& rcpt) {
     auto m = server->WaitMails(rcpt, 1);
     EXPECT_EQ(m.size(), 1u) << rcpt;
     return m.empty() ? std::map<std::string, std::string>{} : kvtest::SmtpTestServer::Inspect(m.back());
   }
   void Send() { engine.Services().Mail->SendProtocolMail(engine, 0); }
-
-  kvtest::SmtpTestServer* server = nullptr;
-  test::TempDir t;
-  AppState app;
-  TaskServices services{app};
-  txmail mail;
-  MailService mailService{app, services.Protocol(), mail};
-  Engine engine{app};
 };
 
 TEST_F(ProtocolMailTest, WithoutErrorsTheUserGetsTheJobDescriptionAndTheLogBookTheProtocol) {
