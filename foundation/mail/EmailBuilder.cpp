@@ -131,7 +131,8 @@ Status TEmailBuilder::BuildMessageParts(MimeMessage& message) const {
 
 HtmlImagePlan PlanHtmlImages(const std::string& html, const std::string& imageFolder) {
   HtmlImagePlan plan;
-  const std::string folder = RealPath(imageFolder.empty() ? std::string(".") : imageFolder);
+  // Without an image folder nothing is inlined.
+  const std::string folder = imageFolder.empty() ? std::string() : RealPath(imageFolder);
   std::string out;
   std::size_t pos = 0;
   const std::string lower = [&] {

@@ -40,7 +40,7 @@ class TEmailBuilder {
 // and ".." are resolved) is rewritten to "cid:" + its file name and its full name
 // joins Images once. A local file outside the folder, or one that does not exist, is
 // left as written and listed in Refused; addresses with a scheme (http:, data:, cid:)
-// are left alone.
+// are left alone. Without an image folder every local image is refused.
 struct HtmlImagePlan {
   std::string Html;
   StringList Images;

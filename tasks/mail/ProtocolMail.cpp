@@ -244,6 +244,11 @@ void ProtocolMail::SendSmtp(Engine& engine, const std::string& subject, const st
       }
       t.sent = SendOk(t.result);
       last = t.result;
+      for (const std::string& image : mail_.RefusedImages()) {
+        const std::string line = "Bild nicht eingebettet (nicht im Bildordner " + mail_.imageFolder + "): " + image;
+        protocol_.ProtoList.Add(line);
+        app_.Log.dxMemoAll.Add(line);
+      }
       anySent = true;
       MailResultText(mailText, t.result);
       if (!t.sent) {

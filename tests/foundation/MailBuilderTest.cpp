@@ -101,6 +101,12 @@ TEST_F(MailBuilderTest, ImagePlanFollowsLinksBeforeTheFolderTest) {
   EXPECT_EQ(plan.Refused, (std::vector<std::string>{"link.png"}));
 }
 
+TEST_F(MailBuilderTest, WithoutAnImageFolderNothingIsInlined) {
+  const HtmlImagePlan plan = PlanHtmlImages("<html><img src=\"" + dir_ + "/img/logo.png\"></html>", "");
+  EXPECT_EQ(plan.Images.Count(), 0);
+  EXPECT_EQ(plan.Refused.size(), 1u);
+}
+
 TEST_F(MailBuilderTest, AnEmptySourceEndsTheRewriting) {
   const HtmlImagePlan plan =
       PlanHtmlImages("<html><img src=\"\"><img src=\"logo.png\"></html>", dir_ + "/img/");

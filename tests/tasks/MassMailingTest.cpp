@@ -160,6 +160,23 @@ TEST_F(MassMailingTest, AHaltedMailingContinuesAfterTheLastSentLine) {
       << app.Log.dxMemoExt.Text();
 }
 
+TEST_F(MassMailingTest, AnHtmlLetterInlinesOnlyTheImagesOfItsFolder) {
+  test::Write(t.Path("logo.png"), std::string("\x89PNG\r\n\x1a\nlogo", 12));
+  Set("AuftragInfo", "<html><body><p>::briefanrede::</p><img src=\"logo.png\"><img src=\"/etc/hostname\"></body></html>");
+  test::Write(t.Path("adressen.txt"), "html-letter@example.org,Eva,Berg,2\r\n");
+  Run();
+  auto m = server->WaitMails("html-letter@example.org", 1);
+  ASSERT_EQ(m.size(), 1u) << app.Log.dxMemoExt.Text();
+  auto letter = kvtest::SmtpTestServer::Inspect(m[0]);
+  EXPECT_EQ(letter["tree"], "multipart/alternative(text/plain,multipart/related(text/html,image/png))");
+  EXPECT_EQ(letter["part.0.text"], "Sehr geehrte Frau Berg,");
+  EXPECT_EQ(letter["part.2.cid"], "logo.png");
+  EXPECT_NE(letter["part.1.text"].find("src=\"/etc/hostname\""), std::string::npos);
+  EXPECT_NE(app.Log.dxMemoAll.Text().find("Bild nicht eingebettet (nicht im Bildordner " + t.Root() + "/): /etc/hostname"),
+            std::string::npos)
+      << app.Log.dxMemoAll.Text();
+}
+
 TEST_F(MassMailingTest, AMissingAddressFileIsOneErrorLineAndTheLogIsSaved) {
   Run();
   EXPECT_EQ(app.Log.dxMemoExt, StringList({"Mailing", "Fehler Adressdatei suchen = " + t.Path("adressen.txt")}));
