@@ -105,6 +105,17 @@ TEST_F(SmtpSendTest, HtmlBodyWithImageAndAttachmentArrivesAsMixedAndRelated) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+TEST_F(SmtpSendTest, ABodyWithoutHtmlIsSentAsTheTextPart) {
+  MailTexts t = Mail("textonly@example.org");
+  t.PlainText.clear();
+  t.Html = "Nur Text\nZweite Zeile";
+  EXPECT_EQ(mail_.quickSMTP(t), 0) << mail_.msg;
+  auto m = kvtest::SmtpTestServer::Inspect(Received("textonly@example.org"));
+  EXPECT_EQ(m["tree"], "multipart/alternative(text/plain,text/html)");
+  EXPECT_EQ(m["part.0.text"], "Nur Text\\nZweite Zeile");
+  EXPECT_EQ(m["part.1.text"], "");
+}
+
 TEST_F(SmtpSendTest, StartTlsWithTheCompanyCaAndLogin) {
   mail_.caFile = server_->CaFile();
   MailTexts t = Mail("tls-ok@example.org", "starttls");
