@@ -144,6 +144,12 @@ TEST_F(SmtpSendTest, SelfSignedCertificateOnlyForTheNamedHost) {
   mail_.selfSignedHost = "127.0.0.1";
   mail_.msg.clear();
   EXPECT_EQ(mail_.quickSMTP_TLS(t), 0) << mail_.msg;
+  // The name is still checked: a certificate for another host fails.
+  mail_.implicitTlsPort = server_->Port("wronghost");
+  MailTexts wrong = Mail("selfsigned-wrong@example.org", "wronghost");
+  mail_.msg.clear();
+  EXPECT_EQ(mail_.quickSMTP_TLS(wrong), -1) << mail_.msg;
+  EXPECT_TRUE(server_->Mails("selfsigned-wrong@example.org").empty());
 }
 
 struct FailCase {
