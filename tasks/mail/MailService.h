@@ -18,6 +18,7 @@ class MailService : public MailStep {
   MassMailing& Mailing() { return mailing_; }
 
  private:
+  AppState& app_;
   ProtocolMail protocolMail_;
   MassMailing mailing_;
 };

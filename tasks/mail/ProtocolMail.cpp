@@ -118,7 +118,7 @@ std::string ProtocolMail::Attachments(Engine& engine) {
 }
 
 std::string ProtocolMail::Subject(Engine& engine) {
-  if (app_.A_Selected.Tag == 1 && engine.Checked("JMB1")) return engine.Expand(engine.Text("EditJob"));
+  if (app_.A_Selected.Tag == 1 && engine.Checked("JMB1")) return engine.Expand(engine.Session().EditJob);
   if (!Trim(engine.Text("LogBetreff")).empty()) return engine.ExpandAt(engine.Text("LogBetreff"), Now());
   const TDateTime now = Now();
   const bool midnight = now - static_cast<double>(static_cast<long long>(now)) == 0.0;

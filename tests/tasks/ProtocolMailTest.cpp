@@ -68,6 +68,35 @@ TEST_F(ProtocolMailTest, WithErrorsAndOnlyBcOnlyTheTechnicianAndTheLogBook) {
   ASSERT_EQ(mailService.Protocol().LastTargets().size(), 1u);
 }
 
+struct SubjectCase {
+  const char* name;
+  bool single;
+  bool jobName;
+  const char* logBetreff;
+  const char* subjectStart;
+};
+
+class ProtocolMailSubjectTest : public ProtocolMailTest, public ::testing::WithParamInterface<SubjectCase> {};
+
+TEST_P(ProtocolMailSubjectTest, ComesFromTheOptions) {
+  const SubjectCase& c = GetParam();
+  app.A_Selected.Tag = c.single ? 1 : 0;
+  Check("JMB1", c.jobName);
+  app.Session.EditJob = "Sicherung Büro";
+  Set("LogBetreff", c.logBetreff);
+  const std::string rcpt = std::string("subject-") + c.name + "@example.org";
+  Set("XMAA", rcpt);
+  Send();
+  EXPECT_EQ(Only(rcpt)["subject"].rfind(c.subjectStart, 0), 0u) << Only(rcpt)["subject"];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subjects, ProtocolMailSubjectTest,
+    ::testing::Values(SubjectCase{"JobNameOnASingleStart", true, true, "Betreff", "Sicherung Büro"},
+                      SubjectCase{"LogBetreffOnARunOfAll", false, true, "Betreff", "Betreff"},
+                      SubjectCase{"EmptyLogBetreff", false, false, " ", "KARVENO Protokoll "}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(ProtocolMailTest, AllJobsHaltedSendsNothing) {
   app.AllJobsHalted = true;
   Set("XMAA", "halted@example.org");
