@@ -66,12 +66,16 @@ void MassMailing::RunMailing(Engine& engine) {
   ProgramStartTime = Now();
   engine.Session().RunStartTime = ProgramStartTime;
   Ext("Mailing");
-  const std::string templateFile = engine.Expand(engine.Text("XPRV"));
-  const std::string addressFile = engine.Expand(engine.Text("XPRN"));
-  if (!FileExists(addressFile)) {
-    Ext("Fehler Adressdatei suchen = " + addressFile);
-  } else {
-    Loop(engine, addressFile, templateFile);
+  std::string addressFile;
+  try {
+    const std::string templateFile = engine.Expand(engine.Text("XPRV"));
+    addressFile = engine.Expand(engine.Text("XPRN"));
+    if (!FileExists(addressFile))
+      Ext("Fehler Adressdatei suchen = " + addressFile);
+    else
+      Loop(engine, addressFile, templateFile);
+  } catch (const std::exception& e) {
+    Ext(std::string("Fehler ") + e.what());
   }
   const std::string logFile = addressFile + "." + FileStampText(Now()) + ".log";
   if (!addressFile.empty() && !DirectoryExists(addressFile)) {
