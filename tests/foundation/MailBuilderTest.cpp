@@ -54,10 +54,13 @@ class MailBuilderTest : public ::testing::Test {
     ASSERT_TRUE(::mkdtemp(tmpl));
     dir_ = tmpl;
     ::mkdir((dir_ + "/img").c_str(), 0700);
-    Write(dir_ + "/img/logo.png", std::string("\x89PNG\r\n\x1a\n-logo-", 14));
-    Write(dir_ + "/img/foto.jpg", std::string("\xff\xd8\xff-foto-\x00\x01", 12));
+    static const char kPng[] = "\x89PNG\r\n\x1a\n-logo-";
+    static const char kJpg[] = "\xff\xd8\xff-foto-\x00\x01";
+    static const char kPdf[] = "%PDF-1.4\n\x00\xff binary\x00\x01";
+    Write(dir_ + "/img/logo.png", std::string(kPng, sizeof kPng - 1));  // 14 bytes
+    Write(dir_ + "/img/foto.jpg", std::string(kJpg, sizeof kJpg - 1));
     Write(dir_ + "/secret.txt", "geheim");
-    Write(dir_ + "/Bericht.pdf", std::string("%PDF-1.4\n\x00\xff binary", 20));
+    Write(dir_ + "/Bericht.pdf", std::string(kPdf, sizeof kPdf - 1));  // 20 bytes
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
