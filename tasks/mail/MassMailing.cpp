@@ -118,6 +118,7 @@ void MassMailing::Loop(Engine& engine, const std::string& addressFile, const std
     Ext("Fortsetzung nach Zeile " + std::to_string(resumeAfter) + " (bis dahin bereits gesendet)");
 
   bool halted = false;
+  bool recordFailed = false;
   mail_.BeginBatch();
   try {
     for (int i = 0; i < lines.Count(); ++i) {
@@ -157,8 +158,11 @@ void MassMailing::Loop(Engine& engine, const std::string& addressFile, const std
           if (protocolMail_.LastCallSent()) {
             ++sent_;
             Ext("Zeile " + std::to_string(lineNo) + ": " + a.email + " gesendet");
-            if (Status s = RecordSentLine(progress, fingerprint, lineNo); !s)
+            if (Status s = RecordSentLine(progress, fingerprint, lineNo); !s && !recordFailed) {
+              // Said once: a folder that cannot be written fails every line alike.
+              recordFailed = true;
               Ext("Fehler beim Sichern des Fortschritts " + progress + ": " + s.text);
+            }
           } else {
             ++failed_;
             int r = -1;
