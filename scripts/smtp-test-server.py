@@ -123,17 +123,26 @@ def main():
     make_certs(work)
     handler = Handler(work)
     common = dict(hostname="127.0.0.1", authenticator=authenticator, data_size_limit=0, ready_timeout=10)
-    servers = {
-        "plain": Controller(handler, port=free_port(), auth_require_tls=False, **common),
-        "starttls": Controller(handler, port=free_port(), tls_context=context(work, "server"),
-                               require_starttls=True, auth_require_tls=True, **common),
-        "optionaltls": Controller(handler, port=free_port(), tls_context=context(work, "server"),
-                                  auth_require_tls=False, **common),
-        "smtps": Controller(handler, port=free_port(), ssl_context=context(work, "server"), **common),
-        "wronghost": Controller(handler, port=free_port(), ssl_context=context(work, "wrong"), **common),
+    kinds = {
+        "plain": dict(auth_require_tls=False),
+        "starttls": dict(tls_context=context(work, "server"), require_starttls=True, auth_require_tls=True),
+        "optionaltls": dict(tls_context=context(work, "server"), auth_require_tls=False),
+        "smtps": dict(ssl_context=context(work, "server")),
+        "wronghost": dict(ssl_context=context(work, "wrong")),
     }
-    for c in servers.values():
-        c.start()
+    servers = {}
+    for name, extra in kinds.items():
+        # A free port may be taken by another test's server between the probe and the
+        # bind: then the next one is tried.
+        for attempt in range(10):
+            c = Controller(handler, port=free_port(), **common, **extra)
+            try:
+                c.start()
+                servers[name] = c
+                break
+            except Exception:
+                if attempt == 9:
+                    raise
     with open(os.path.join(work, "ready.tmp"), "w") as f:
         for name, c in servers.items():
             f.write("%s=%d\n" % (name, c.port))
