@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "foundation/Trace.h"
+#include "foundation/XMail.h"
 
 namespace kv {
 
@@ -23,15 +24,23 @@ void TimedNote(const std::string& text) {
 
 }  // namespace
 
-AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own) {
+AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
+    : TaskServices(app), system_(own), mail_(app, Protocol(), MailComponent()) {
   Services().System = &system_;
   Services().Sepa = &sepa_;
+  Services().Mail = &mail_;
   Web().Update().Hooks().timedNote = &TimedNote;
 }
 
 int AppSystemStep::CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) {
   (void)engine;
   return kv::CloseOtherCopies(own_, progress);
+}
+
+txmail& AppRunServices::MailComponent() {
+  if (xMail) return *xMail;
+  static txmail own;
+  return own;
 }
 
 }  // namespace kv

@@ -1,10 +1,12 @@
 #pragma once
 // The run services of the program: the tasks' services (the run protocol, the HTML part
-// and the self-update, and what joins them there), the SEPA conversion, closing the other
-// running copies through the instance channel, and the window's browser control and timed
-// notes for the web family.
+// and the self-update, and what joins them there), the SEPA conversion, the protocol mail
+// and the mass mailing through the foundation's mail component, closing the other running
+// copies through the instance channel, and the window's browser control and timed notes
+// for the web family.
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
+#include "tasks/mail/MailService.h"
 #include "tasks/sepa/SepaService.h"
 
 namespace kv {
@@ -25,9 +27,16 @@ class AppRunServices : public TaskServices {
   // The browser control of the page "Html" (not owned; null: pages kept in memory).
   void AttachBrowser(HtmlBrowser* browser) { Web().Html().SetBrowser(browser); }
 
+  MailService& Mail() { return mail_; }
+
  private:
+  // xMail; before the foundation started (tests of the window alone) a component of
+  // this process's own.
+  static txmail& MailComponent();
+
   AppSystemStep system_;
   SepaService sepa_;
+  MailService mail_;
 };
 
 }  // namespace kv

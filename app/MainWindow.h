@@ -102,6 +102,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers, QWidget* focused);
   void B_SystemInfoPropertiesButtonClick();
   void ExplorerAuftragsOrdnerClick();
+  // The button "Test E-Mail senden": the protocol mail with the log book as it is.
+  void MailSendenClick();
 
   // Dialogs of the window that tests answer: the shortcut dialog (false: cancelled) and
   // the seconds calculator of F2.

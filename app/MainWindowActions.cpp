@@ -13,6 +13,7 @@
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/window/PageRules.h"
+#include "tasks/mail/MailSettingsFile.h"
 
 namespace kv {
 
@@ -65,6 +66,12 @@ void TKARVENOF::BuildActions() {
   make("ExplorerAuftragsOrdner", "Explorer Auftragsordner", [this] { ExplorerAuftragsOrdnerClick(); })
       ->setToolTip(U("Auftragsordner im Explorer öffnen"));
   make("LogSaveBtn", "Protokoll speichern", [this] { services_.ProtocolStep().SaveProtocol(*engine_); });
+  // Mail: the settings file and the test mail of the page "Mail/Login".
+  make("OptMailLoad", "Mail laden", [this] { OptMailLoadClick(app_); }, true)
+      ->setToolTip(U("Mail-Einstellungen aus Datei lesen"));
+  make("OptMailSave", "Mail speichern", [this] { OptMailSaveClick(app_); }, true)
+      ->setToolTip(U("Mail-Einstellungen in Datei speichern"));
+  make("MailSenden", "Test E-Mail senden", [this] { MailSendenClick(); }, true);
 
   // Three toolbars, as the reduced window and the editor overlay switch them together.
   auto bar = [this](const char* name, const char* title) {
@@ -75,6 +82,8 @@ void TKARVENOF::BuildActions() {
   };
   QToolBar* file = bar("dxBarManager1Bar1", "Datei");
   for (const char* a : {"A_Sichern", "Unter2", "A_Oeffnen"}) file->addAction(Action(a));
+  file->addSeparator();
+  for (const char* a : {"OptMailLoad", "OptMailSave"}) file->addAction(Action(a));
   QToolBar* run = bar("dxBarManager1Bar2", "Ausführen");
   for (const char* a : {"A_Start", "SelectStart", "A_Halt", "A_TIMER"}) run->addAction(Action(a));
   run->addSeparator();
@@ -99,6 +108,13 @@ void TKARVENOF::BuildActions() {
   panel1_ = new QLabel(this);
   panel1_->setObjectName(QStringLiteral("Panel1"));
   statusBar()->addPermanentWidget(panel1_);
+}
+
+void TKARVENOF::MailSendenClick() {
+  // The test mail sends what a run would: the texts as the log book holds them now.
+  services_.Protocol().BuildTexts();
+  services_.Mail().SendProtocolMail(*engine_, 0);
+  RefreshRunDisplay();
 }
 
 void TKARVENOF::BuildMenus() {

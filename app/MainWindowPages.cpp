@@ -158,6 +158,15 @@ void TKARVENOF::BuildPages() {
       }
     }
     if (page == "Html") box->addWidget(BuildHtmlPanel(), 1);
+    if (page == "Mail/Login") {
+      auto* b = new QPushButton(QStringLiteral("Test E-Mail senden"), inner);
+      b->setObjectName(QStringLiteral("MailSenden"));
+      connect(b, &QPushButton::clicked, this, [this] { MailSendenClick(); });
+      auto* row = new QHBoxLayout;
+      row->addWidget(b);
+      row->addStretch(1);
+      box->addLayout(row);
+    }
     // The other pages' display fields follow their options.
     if (page != "Auftrag") {
       OptionPageLayout* rest = nullptr;

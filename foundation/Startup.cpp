@@ -109,6 +109,14 @@ void ReadProgramIni(const std::string& ini) {
   // 9.
   Bundesland = StrToIntDefTrim(IniReadString(ini, "KVN", "BUNDESLAND", "10"), 10);
   if (Bundesland == 0) Bundesland = 10;
+
+  // The mail component's TLS trust for company relays and its time limit.
+  if (xMail) {
+    xMail->caFile = Trim(IniReadString(ini, "Mail", "CAFile", ""));
+    xMail->selfSignedHost = Trim(IniReadString(ini, "Mail", "SelfSignedHost", ""));
+    xMail->timeoutSeconds = StrToIntDefTrim(IniReadString(ini, "Mail", "TimeoutSeconds", "60"), 60);
+    if (xMail->timeoutSeconds <= 0) xMail->timeoutSeconds = 60;
+  }
 }
 
 void StartTimerStatistics() {

@@ -431,6 +431,16 @@ void JobCountPlusPropertiesChange(AppState& app) {
 
 void JMLGPropertiesChange(AppState& app) { app.MailingMode = Checked(app, "JMLG"); }
 
+void XME0Change(AppState& app) {
+  if (!app.Session.RestoreActive && Checked(app, "XME0")) O(app, "XME1").SetChecked(false);
+  OptTestChange(app);
+}
+
+void XME1Change(AppState& app) {
+  if (!app.Session.RestoreActive && Checked(app, "XME1")) O(app, "XME0").SetChecked(false);
+  OptTestChange(app);
+}
+
 void ProgStartzeitChange(AppState& app) {
   StartTimes(app);
   Changed(app);
@@ -634,6 +644,8 @@ void AttachPageRules(AppState& app) {
      [](AppState& a, Option& o) { OptHtmlExtDatei1PropertiesChange(a, o); });
   On(app, {"OptUserAgent"}, [](AppState& a, Option&) { OptUserAgentPropertiesChange(a); });
   On(app, {"JMLG"}, [](AppState& a, Option&) { JMLGPropertiesChange(a); });
+  On(app, {"XME0"}, [](AppState& a, Option&) { XME0Change(a); });
+  On(app, {"XME1", "JME1"}, [](AppState& a, Option&) { XME1Change(a); });
   On(app,
      {"ProgStartzeit", "JobStartzeit", "ProgStartdatum", "JobStartdatum", "ProgStopDatum", "JobStopDatum",
       "ProgLastTime", "JobLastTime", "ProgNextDate", "ProgNextTime", "JobNextDate", "JobNextTime", "ProgRetry",

@@ -48,6 +48,9 @@ void OptVersAbgleichPropertiesEditValueChanged(AppState& app);
 void AXXPropertiesChange(AppState& app);
 void JobCountPlusPropertiesChange(AppState& app);
 void JMLGPropertiesChange(AppState& app);
+// "Einzelstart nie" (XME0) and "abhängig senden" (XME1, also on JME1) exclude each other.
+void XME0Change(AppState& app);
+void XME1Change(AppState& app);
 void ProgStartzeitChange(AppState& app);
 
 // ---- click handlers ----

@@ -272,6 +272,8 @@ void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
     if (!ok) ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + name);
   };
   append(ProtoInfoList, ProtoInfoList2, LastLogFileName, skipInfo);
+  fullOldContent_ = ProtoList2;
+  fullSavedThisRun_ = !skipFull;
   append(ProtoList, ProtoList2, LastLogFileName2, skipFull);
   lock.reset();
   DebugNames("d");
@@ -285,6 +287,18 @@ void RunProtocol::BuildTexts() {
 void RunProtocol::ClearJobDescription() {
   ProtoInfoList.Clear();
   ProtoInfoList2.Clear();
+  fullSavedThisRun_ = false;
+  fullOldContent_.Clear();
+}
+
+void RunProtocol::RewriteFullProtocol() {
+  LogCreate(ProtoList, ProtoList2, kLogFullProtocol);
+  if (!fullSavedThisRun_ || LastLogFileName2.empty()) return;
+  FolderLock lock(ExtractFileDir(LastLogFileName2));
+  StringList all = fullOldContent_;
+  all.AddStrings(ProtoList);
+  if (!LogAsHtml(all, LastLogFileName2))
+    ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + LastLogFileName2);
 }
 
 void AttachProtocolOptionRules(JobSession& session) {

@@ -68,6 +68,10 @@ class RunProtocol {
   void BuildTexts();
   // The pass driver's reset (mode -1) clears the job-description lists.
   void ClearJobDescription();
+  // The protocol mail's lines into the full protocol file: the full protocol is built
+  // again from the log book and replaces what this run appended to LastLogFileName2;
+  // the earlier runs in the file stay. Nothing when this run saved no full protocol.
+  void RewriteFullProtocol();
 
   // The two names a save for these options and this run would use, before any
   // fallback (first the job-description file, then the full protocol).
@@ -82,6 +86,9 @@ class RunProtocol {
   const StringList& VersionListing();
 
   AppState& app_;
+  // What the full protocol file held before this run's save (RewriteFullProtocol).
+  bool fullSavedThisRun_ = false;
+  StringList fullOldContent_;
 };
 
 // The name with its extension (the last ".xxx" of the file-name part) replaced by

@@ -46,6 +46,8 @@ TEST_F(PageRules, CheckedModesExcludeEachOther) {
       {"OptNeuer", {"OptAlter"}},
       {"OptSqlScript", {"OptSqlQuery", "OptSqlScriptZeilen"}},
       {"OptSqlScriptZeilen", {"OptSqlQuery", "OptSqlScript"}},
+      {"XME0", {"XME1"}},
+      {"XME1", {"XME0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box);

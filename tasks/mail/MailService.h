@@ -1,0 +1,26 @@
+#pragma once
+// The mail family as the engine sees it: the protocol mail at the end of a run and the
+// mass mailing, both through the foundation's mail component xMail.
+#include "engine/services/MailStep.h"
+#include "tasks/mail/MassMailing.h"
+#include "tasks/mail/ProtocolMail.h"
+
+namespace kv {
+
+class MailService : public MailStep {
+ public:
+  // mail: the component to send with (xMail in the program; a test's own otherwise).
+  MailService(AppState& app, RunProtocol& protocol, txmail& mail);
+  void SendProtocolMail(Engine& engine, int mode) override;
+  void RunMassMailing(Engine& engine) override;
+
+  ProtocolMail& Protocol() { return protocolMail_; }
+  MassMailing& Mailing() { return mailing_; }
+
+ private:
+  AppState& app_;
+  ProtocolMail protocolMail_;
+  MassMailing mailing_;
+};
+
+}  // namespace kv

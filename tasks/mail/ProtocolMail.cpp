@@ -1,0 +1,280 @@
+#include "tasks/mail/ProtocolMail.h"
+
+#include "engine/Engine.h"
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "foundation/XMail.h"
+#include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
+#include "jobs/state/ErrorReport.h"
+#include "platform/EventPump.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+bool SendOk(int r) { return r == 0 || r == 220 || r == 250; }
+
+// The lines of a text whose ";" stand for line breaks.
+StringList SemicolonLines(const std::string& text) {
+  StringList l;
+  l.SetText(ReplaceEachText(text, ";", "\n", true));
+  return l;
+}
+
+}  // namespace
+
+std::string WrapHtmlBody(const std::string& text) {
+  std::string t = ReplaceEachText(text, "<html><body><pre>", "", false);
+  t = ReplaceEachText(t, "</pre></body></html>", "", false);
+  return "<html><body><pre>\r\n" + t + "\r\n</pre></body></html>";
+}
+
+ProtocolMail::ProtocolMail(AppState& app, RunProtocol& protocol, txmail& mail)
+    : app_(app), protocol_(protocol), mail_(mail) {}
+
+bool ProtocolMail::LastCallSent() const {
+  if (targets_.empty()) return false;
+  for (const auto& t : targets_)
+    if (!t.sent) return false;
+  return true;
+}
+
+void ProtocolMail::Status(const std::string& text) {
+  statusText_ = text;
+  app_.RunStatusSuffix = text;
+  app_.Host().RefreshRunDisplay();
+  ProcessMessages();
+}
+
+void ProtocolMail::ProtoAndMemo(const std::string& text, bool error) {
+  const StringList lines = SemicolonLines(text);
+  protocol_.ProtoList.AddStrings(lines);
+  (error ? app_.Log.dxMemoErr : app_.Log.dxMemoAll).AddStrings(lines);
+}
+
+void ProtocolMail::MailResultText(std::string& mailText, int result) {
+  if (SendOk(result))
+    mailText += " " + std::to_string(result) + " OK;";
+  else
+    mailText += " Sendefehler(" + std::to_string(result) + ") !";
+  Status(mailText);
+  ProtoAndMemo(mailText, !SendOk(result));
+}
+
+void ProtocolMail::MailSendErrorLine(std::string& mailText) {
+  const int c = mail_.err;
+  mailText += c == 530 ? "AUTH LOGIN - Fehler: " + std::to_string(c) + " ;"
+                       : "Sende-Fehler: " + std::to_string(c) + " ;";
+  Status(mailText);
+  const StringList lines = SemicolonLines(mailText);
+  protocol_.ProtoList.AddStrings(lines);
+  app_.Log.dxMemoErr.AddStrings(lines);
+}
+
+std::string ProtocolMail::Attachments(Engine& engine) {
+  static const char* kSlots[] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
+  std::string list;
+  bool any = false;
+  for (const char* s : kSlots) any = any || !Trim(engine.Text(s)).empty();
+  if (!any) {
+    if (engine.Checked("XMAF")) {
+      const std::string line = "Es wurde [x] Datei anhängen ausgewählt ohne eine Datei anzugegeben!";
+      app_.Log.dxMemoErr.Add(line);
+      protocol_.ProtoList.Add(line);
+      ++app_.ErrorExtern;
+      ++app_.ErrorCountAll;
+    }
+    return list;
+  }
+  for (int k = 0; k < 6; ++k) {
+    const std::string slot = Trim(engine.Text(kSlots[k]));
+    if (slot.empty()) continue;
+    std::string path = engine.Expand(slot);
+    const std::string first = FindFirstPath(path);
+    if (!first.empty()) path = first;
+    std::string line = "Anhang-" + std::to_string(k) + " : " + path;
+    if (FileExists(path)) {
+      app_.Log.dxMemoAll.Add(line);
+      protocol_.ProtoList.Add(line);
+      list += (list.empty() ? "" : "\n") + path;
+    } else {
+      // A folder is no attachment either: it would fail the whole mail.
+      line += " nicht gefunden!";
+      app_.Log.dxMemoAll.Add(line);
+      protocol_.ProtoList.Add(line);
+      if (engine.Checked("XMAF")) {
+        app_.Log.dxMemoErr.Add(line);
+        ++app_.ErrorExtern;
+        ++app_.ErrorCountAll;
+      }
+    }
+  }
+  return list;
+}
+
+std::string ProtocolMail::Subject(Engine& engine) {
+  if (app_.A_Selected.Tag == 1 && engine.Checked("JMB1")) return engine.Expand(engine.Session().EditJob);
+  if (!Trim(engine.Text("LogBetreff")).empty()) return engine.ExpandAt(engine.Text("LogBetreff"), Now());
+  const TDateTime now = Now();
+  const bool midnight = now - static_cast<double>(static_cast<long long>(now)) == 0.0;
+  return "KARVENO Protokoll " + GermanDateText(now) + (midnight ? "" : " " + TimeText(now));
+}
+
+void ProtocolMail::MailSendenButtonClick(Engine& engine) {
+  targets_.clear();
+  if (app_.AllJobsHalted) {
+    const std::string line = "Die Option \"AlleAufträge anhalten\" ist erfüllt, es wird keine Mail gesendet.";
+    Status(line);
+    app_.Log.dxMemoAll.Add(line);
+    return;
+  }
+  const bool noErrors = app_.ErrorCountAll == 0;
+  const bool onlyBc = engine.Checked("XME3");
+  const bool toUser = noErrors || !onlyBc;
+  const bool toTech = !toUser;
+  const bool toBook = ContainsText("@", engine.Text("XMB2"), true);
+  if (Debug2) {
+    DebugTrace("Status-AuftragFehlerfrei " + BoolToJaNein(noErrors));
+    DebugTrace("Config-NurAnBc " + BoolToJaNein(onlyBc));
+    DebugTrace("Config-NurBeschreibung " + BoolToJaNein(engine.Checked("XME4")));
+    DebugTrace("Result-AnBenutzer " + BoolToJaNein(toUser));
+    DebugTrace("Result-AnTechnik " + BoolToJaNein(toTech));
+    DebugTrace("Result-AnLogbuch " + BoolToJaNein(toBook));
+  }
+  app_.Log.dxMemoAll.Add("Mail");
+  if (!app_.MailingMode) protocol_.ProtoList.Add("Mail");
+
+  const std::string files = engine.Checked("XMA1") ? Attachments(engine) : std::string();
+  const std::string subject = Subject(engine);
+
+  std::string userBody, techBody;
+  if (app_.MailingMode) {
+    userBody = engine.Expand(engine.Text("AuftragInfo"));
+  } else if (onlyBc && !noErrors) {
+    userBody = techBody = protocol_.ProtoList.Text();
+  } else {
+    userBody = protocol_.ProtoInfoList.Text();
+    techBody = protocol_.ProtoList.Text();
+  }
+  if (engine.Checked("SaveLogHtml")) {
+    userBody = WrapHtmlBody(userBody);
+    techBody = WrapHtmlBody(techBody);
+  }
+
+  if (toUser) targets_.push_back({31, engine.Text("XMAA"), engine.Text("XMCA"), false});
+  if (toTech && !engine.Text("XMBA").empty()) targets_.push_back({32, engine.Text("XMBA"), "", true});
+  if (toBook) targets_.push_back({33, engine.Text("XMB2"), "", true});
+
+  if (engine.Checked("XMS"))
+    SendGroupWise(engine, subject, files, userBody, techBody);
+  else
+    SendSmtp(engine, subject, files, userBody, techBody);
+}
+
+void ProtocolMail::SendGroupWise(Engine& engine, const std::string& subject, const std::string& files,
+                                 const std::string& userBody, const std::string& techBody) {
+  (void)subject, (void)files, (void)userBody, (void)techBody;
+  std::string line = "GroupWise EMail Verbindung " + engine.Text("XAMU") + ". ";
+  Status(line);
+  const int login = GroupWiseLogin(engine.Text("XAMU"), engine.Text("XAMP"), engine.Text("XMSI"), engine.Text("XMSP"));
+  // GroupWise cannot be reached from here: the login always fails, so no mail is sent
+  // and nothing counts as sent.
+  line += "Anmeldefehler " + std::to_string(login) + " (" + kGroupWiseUnavailable + ")";
+  Status(line);
+  protocol_.ProtoList.Add(line);
+  app_.Log.dxMemoErr.Add(line);
+  for (auto& t : targets_) t.result = login;
+}
+
+void ProtocolMail::SendSmtp(Engine& engine, const std::string& subject, const std::string& files,
+                            const std::string& userBody, const std::string& techBody) {
+  std::string mailText = app_.MailingMode ? "Mailing an " + engine.Text("XMAA")
+                                          : "E-Mailprotokoll von " + engine.Text("XMVA") + " an;";
+  Status(mailText);
+  int port = 25;
+  if (!TryStrToIntTrim(engine.Text("XMSP"), port)) port = 25;
+  std::string password;
+  if (::kv::Status s = UnprotectPassword(engine.Text("XAMP"), password); !s) {
+    app_.Log.dxMemoErr.Add("Mail: das Passwort \"XAMP\" ist nicht lesbar: " + s.text);
+    password.clear();
+  }
+
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    const bool tls = engine.Checked("XAMTLS");
+    int last = 0;
+    bool anySent = false;
+    for (auto& t : targets_) {
+      if (t.sent) continue;  // a retry sends only what failed
+      mailText = "E-Mailprotokoll von " + engine.Text("XMVA") + " an;";
+      for (const std::string& a : {t.to, t.cc})
+        if (!a.empty()) mailText += " " + a;
+      MailTexts m;
+      m.To = t.to;
+      m.Cc = t.cc;
+      m.Auth = engine.Checked("XAM") ? 1 : 0;
+      m.Port = port;
+      m.Host = Trim(engine.Text("XMSI"));
+      m.Password = password;
+      m.User = engine.Text("XAMU");
+      m.FromName = engine.Expand(engine.Text("XMVN"));
+      m.FromAddress = engine.Text("XMVA");
+      m.Subject = subject;
+      m.Html = t.technicianBody ? techBody : userBody;
+      m.Attachments = files;
+      if (Debug2) DebugTrace(std::string(tls ? "MailSend " + std::to_string(t.tag) + " TLS von " : "MailSend SMTP von ") + m.FromAddress);
+      try {
+        if (tls) {
+          mail_.msg.clear();
+          t.result = mail_.quickSMTP_TLS(m);
+        } else {
+          t.result = mail_.quickSMTP(m);
+        }
+      } catch (const std::exception& e) {
+        mail_.msg += "\n #" + std::to_string(t.tag) + ": " + e.what() + "\n";
+        t.result = -1;
+      }
+      if (Debug2) {
+        DebugTrace(std::to_string(t.tag) + ". " + mail_.msg);
+        DebugTrace("MailSendResult: " + std::to_string(t.result));
+      }
+      t.sent = SendOk(t.result);
+      last = t.result;
+      for (const std::string& image : mail_.RefusedImages()) {
+        const std::string line = "Bild nicht eingebettet (nicht im Bildordner " + mail_.imageFolder + "): " + image;
+        protocol_.ProtoList.Add(line);
+        app_.Log.dxMemoAll.Add(line);
+      }
+      anySent = true;
+      MailResultText(mailText, t.result);
+      if (!t.sent) {
+        const std::string detail = std::to_string(mail_.err) + " " + mail_.msg;
+        protocol_.ProtoList.Add(detail);
+        app_.Log.dxMemoErr.Add(detail);
+      }
+    }
+    bool again = false;
+    if (!anySent || SendOk(last)) {
+      Status(mailText + "(" + std::to_string(last) + ")");
+      protocol_.ProtoList.Add(statusText_);
+    } else {
+      MailSendErrorLine(mailText);
+      if (mail_.err == 530 && !tls && attempt == 1) {
+        engine.O("XAMTLS").SetChecked(true);
+        protocol_.ProtoList.Add("Neuer Sendeversuch mit TLS");
+        app_.Log.dxMemoErr.Add("Neuer Sendeversuch mit TLS");
+        if (::kv::Status s = A_SichernExecute(app_); !s)
+          app_.Log.dxMemoErr.Add("Mail: die Einstellungen konnten nicht gesichert werden: " + s.text);
+        again = true;
+      }
+    }
+    protocol_.RewriteFullProtocol();
+    if (!again) break;
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,212 @@
+// The protocol mail against a local SMTP server: who receives which text, attachments,
+// the 530 retry with TLS (only the failed mails again), GroupWise, the settings file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "jobs/jobfile/PasswordEnvelope.h"
+#include "platform/FileBytes.h"
+#include "tasks/MailTaskFixture.h"
+#include "tasks/mail/MailSettingsFile.h"
+
+namespace kv {
+namespace {
+
+class ProtocolMailTest : public test::MailTaskFixture {
+ protected:
+  void SetUp() override {
+    MailTaskFixture::SetUp();
+    if (HasFatalFailure()) return;
+    SetPasswordKeyFileForTesting(t.Path("key"));
+    mail.caFile = server->CaFile();
+    Set("XMVA", "karveno@example.org");
+    Set("XMVN", "KARVENO Sicherung");
+    Set("LogBetreff", "Protokoll Größe");
+    services.Protocol().ProtoInfoList = StringList({"Auftragsbeschreibung"});
+    services.Protocol().ProtoList = StringList({"Volles Protokoll", "Zeile 2"});
+  }
+  void TearDown() override { SetPasswordKeyFileForTesting(""); }
+
+  std::map<std::string, std::string> Only(const std::string& rcpt) {
+    auto m = server->WaitMails(rcpt, 1);
+    EXPECT_EQ(m.size(), 1u) << rcpt;
+    return m.empty() ? std::map<std::string, std::string>{} : kvtest::SmtpTestServer::Inspect(m.back());
+  }
+  void Send() { engine.Services().Mail->SendProtocolMail(engine, 0); }
+};
+
+TEST_F(ProtocolMailTest, WithoutErrorsTheUserGetsTheJobDescriptionAndTheLogBookTheProtocol) {
+  Set("XMAA", "pm-user@example.org");
+  Set("XMCA", "pm-copy@example.org");
+  Set("XMBA", "pm-tech@example.org");
+  Set("XMB2", "pm-book@example.org");
+  Send();
+  auto user = Only("pm-user@example.org");
+  EXPECT_EQ(user["subject"], "Protokoll Größe");
+  EXPECT_EQ(user["from"], "KARVENO Sicherung <karveno@example.org>");
+  EXPECT_EQ(user["cc"], "pm-copy@example.org");
+  EXPECT_EQ(user["part.0.text"], "Auftragsbeschreibung");
+  EXPECT_EQ(Only("pm-book@example.org")["part.0.text"], "Volles Protokoll\\nZeile 2\\nMail");
+  EXPECT_TRUE(server->Mails("pm-tech@example.org").empty());
+  EXPECT_NE(app.Log.dxMemoAll.IndexOf("E-Mailprotokoll von karveno@example.org an"), -1);
+  EXPECT_NE(app.Log.dxMemoAll.IndexOf(" pm-user@example.org pm-copy@example.org 0 OK"), -1)
+      << app.Log.dxMemoAll.Text();
+  EXPECT_TRUE(mailService.Protocol().LastCallSent());
+}
+
+TEST_F(ProtocolMailTest, WithErrorsAndOnlyBcOnlyTheTechnicianAndTheLogBook) {
+  app.ErrorCountAll = 2;
+  Check("XME3", true);
+  Set("XMAA", "pe-user@example.org");
+  Set("XMBA", "pe-tech@example.org");
+  Set("XMB2", "kein-logbuch");
+  Send();
+  EXPECT_EQ(Only("pe-tech@example.org")["part.0.text"], "Volles Protokoll\\nZeile 2\\nMail");
+  EXPECT_TRUE(server->Mails("pe-user@example.org").empty());
+  ASSERT_EQ(mailService.Protocol().LastTargets().size(), 1u);
+}
+
+struct SubjectCase {
+  const char* name;
+  bool single;
+  bool jobName;
+  const char* logBetreff;
+  const char* subjectStart;
+};
+
+class ProtocolMailSubjectTest : public ProtocolMailTest, public ::testing::WithParamInterface<SubjectCase> {};
+
+TEST_P(ProtocolMailSubjectTest, ComesFromTheOptions) {
+  const SubjectCase& c = GetParam();
+  app.A_Selected.Tag = c.single ? 1 : 0;
+  Check("JMB1", c.jobName);
+  app.Session.EditJob = "Sicherung Büro";
+  Set("LogBetreff", c.logBetreff);
+  const std::string rcpt = std::string("subject-") + c.name + "@example.org";
+  Set("XMAA", rcpt);
+  Send();
+  EXPECT_EQ(Only(rcpt)["subject"].rfind(c.subjectStart, 0), 0u) << Only(rcpt)["subject"];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subjects, ProtocolMailSubjectTest,
+    ::testing::Values(SubjectCase{"JobNameOnASingleStart", true, true, "Betreff", "Sicherung Büro"},
+                      SubjectCase{"LogBetreffOnARunOfAll", false, true, "Betreff", "Betreff"},
+                      SubjectCase{"EmptyLogBetreff", false, false, " ", "KARVENO Protokoll "}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(ProtocolMailTest, AllJobsHaltedSendsNothing) {
+  app.AllJobsHalted = true;
+  Set("XMAA", "halted@example.org");
+  Send();
+  EXPECT_EQ(app.Log.dxMemoAll,
+            StringList({"Die Option \"AlleAufträge anhalten\" ist erfüllt, es wird keine Mail gesendet."}));
+  EXPECT_TRUE(server->Mails("halted@example.org").empty());
+}
+
+TEST_F(ProtocolMailTest, AttachmentSlotsTakeTheFirstMatchAndReportMissingFiles) {
+  test::Write(t.Path("b-daten.csv"), "2;zwei\r\n");
+  test::Write(t.Path("a-daten.csv"), "1;eins\r\n");
+  ::mkdir(t.Path("ordner").c_str(), 0700);
+  Check("XMA1", true);
+  Check("XMAF", true);
+  Set("XMAD", t.Path("a-daten.csv"));
+  Set("XMAD2", t.Path("fehlt.txt"));
+  Set("XMAD3", t.Path("ordner"));
+  Set("XMAA", "attach@example.org");
+  Send();
+  auto m = Only("attach@example.org");
+  EXPECT_EQ(m["tree"], "multipart/mixed(multipart/alternative(text/plain,text/html),text/csv)");
+  EXPECT_EQ(m["part.2.filename"], "a-daten.csv");
+  EXPECT_EQ(m["part.2.text"], "1;eins\\n");
+  EXPECT_EQ(app.ErrorCountAll, 2);
+  EXPECT_NE(app.Log.dxMemoErr.IndexOf("Anhang-2 : " + t.Path("fehlt.txt") + " nicht gefunden!"), -1);
+  EXPECT_NE(app.Log.dxMemoErr.IndexOf("Anhang-3 : " + t.Path("ordner") + " nicht gefunden!"), -1);
+}
+
+TEST_F(ProtocolMailTest, A530RetriesWithTlsOnlyTheMailsThatFailed) {
+  Set("XMSP", std::to_string(server->Port("optionaltls")));
+  Set("XMAA", "retry-user@example.org");
+  Set("XMB2", "needtls@example.org");
+  Send();
+  EXPECT_TRUE(app.Session.Opt("XAMTLS").Checked());
+  EXPECT_NE(app.Log.dxMemoErr.IndexOf("Neuer Sendeversuch mit TLS"), -1) << app.Log.dxMemoErr.Text();
+  EXPECT_EQ(server->WaitMails("retry-user@example.org", 1).size(), 1u) << "the user got it once";
+  auto book = server->WaitMails("needtls@example.org", 1);
+  ASSERT_EQ(book.size(), 1u) << app.Log.dxMemoErr.Text();
+  EXPECT_NE(kvtest::SmtpTestServer::Envelope(book[0]).find("tls=1"), std::string::npos);
+  EXPECT_TRUE(mailService.Protocol().LastCallSent());
+}
+
+TEST_F(ProtocolMailTest, AFailedSendIsAFailureInTheLogBook) {
+  Set("XMAA", "refuse@example.org");
+  Send();
+  EXPECT_FALSE(mailService.Protocol().LastCallSent());
+  EXPECT_NE(app.Log.dxMemoErr.Text().find("Sendefehler(550) !"), std::string::npos) << app.Log.dxMemoErr.Text();
+  EXPECT_NE(app.Log.dxMemoErr.Text().find("Sende-Fehler: 550"), std::string::npos);
+}
+
+TEST_F(ProtocolMailTest, TheLoginPasswordIsNeverInTheLogBook) {
+  Set("XMSP", std::to_string(server->Port("starttls")));
+  Check("XAMTLS", true);
+  Check("XAM", true);
+  Set("XAMU", "kv");
+  Set("XAMP", "falsches-Geheimnis");
+  Set("XMAA", "pw@example.org");
+  Send();
+  EXPECT_FALSE(mailService.Protocol().LastCallSent());
+  for (const StringList* l : {&app.Log.dxMemoAll, &app.Log.dxMemoErr, &services.Protocol().ProtoList})
+    EXPECT_EQ(l->Text().find("falsches-Geheimnis"), std::string::npos);
+  EXPECT_NE(app.Log.dxMemoErr.Text().find("Benutzer und Passwort"), std::string::npos) << app.Log.dxMemoErr.Text();
+}
+
+TEST_F(ProtocolMailTest, GroupWiseIsReportedAsNotAvailable) {
+  Check("XMS", true);
+  Set("XMAA", "gw@example.org");
+  Send();
+  EXPECT_FALSE(mailService.Protocol().LastCallSent());
+  EXPECT_NE(app.Log.dxMemoErr.Text().find("Anmeldefehler -1"), std::string::npos);
+}
+
+TEST_F(ProtocolMailTest, TheFullProtocolFileGetsTheMailLinesAndKeepsEarlierRuns) {
+  engine.LogFolder = t.Path("");
+  app.Session.Opt("LogDatei").SetText("lauf.log");
+  test::Write(t.Path("lauf_V.LOG"), "frueherer Lauf\r\n");
+  app.Log.dxMemoAll = StringList({"| Lauf"});
+  services.Protocol().LogSaveBtnClick(ProtocolRunOf(engine));
+  ASSERT_EQ(services.Protocol().LastLogFileName2, t.Path("lauf_V.LOG"));
+  Set("XMAA", "file@example.org");
+  Send();
+  const std::string text = test::Read(t.Path("lauf_V.LOG"));
+  EXPECT_EQ(text.rfind("frueherer Lauf\r\n| Lauf\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("file@example.org 0 OK"), std::string::npos) << text;
+  EXPECT_EQ(text.find("| Lauf", text.find("| Lauf") + 1), std::string::npos) << "this run once";
+}
+
+TEST_F(ProtocolMailTest, SettingsFileKeepsThePasswordProtected) {
+  ScriptedDialogHooks dialogs;
+  app.SetDialogs(&dialogs);
+  Set("XAMP", "Geheim-123");
+  Set("XMAA", "settings@example.org");
+  dialogs.saveAnswers.push_back(t.Path("mail.KVCM"));
+  OptMailSaveClick(app);
+  const std::string file = test::Read(t.Path("mail.KVCM"));
+  EXPECT_EQ(file.find("Geheim-123"), std::string::npos);
+  EXPECT_NE(file.find("XMAA_Text=settings@example.org"), std::string::npos) << file;
+  Set("XAMP", "");
+  Set("XMAA", "");
+  dialogs.openAnswers.push_back(std::vector<std::string>{t.Path("mail.KVCM")});
+  OptMailLoadClick(app);
+  EXPECT_EQ(app.Session.Opt("XAMP").Text(), "Geheim-123");
+  EXPECT_EQ(app.Session.Opt("XMAA").Text(), "settings@example.org");
+  dialogs.openAnswers.push_back(std::vector<std::string>{t.Path("fehlt.KVCM")});
+  OptMailLoadClick(app);
+  EXPECT_NE(app.Log.dxMemoErr.Text().find("#001 Datei " + t.Path("fehlt.KVCM") + " wurde nicht gefunden"),
+            std::string::npos);
+  app.SetDialogs(nullptr);
+}
+
+}  // namespace
+}  // namespace kv
