@@ -13,6 +13,7 @@
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/window/PageRules.h"
+#include "tasks/mail/MailControls.h"
 #include "tasks/mail/MailSettingsFile.h"
 
 namespace kv {
@@ -186,8 +187,11 @@ void TKARVENOF::OnOptionClick(Option& o) {
 }
 
 void TKARVENOF::OnOptionButton(Option& o, int index) {
-  (void)index;
   const std::string& n = o.Name();
+  if (IsAttachmentSlot(n)) {
+    XMADPropertiesButtonClick(*engine_, o, index);
+    return;
+  }
   if (n == "SuchPfad" || n == "ZielPfad" || n == "ArchivPfad" || n == "ArchivPfad2" || n == "VersionPfad" ||
       n == "LogPfad")
     FolderButtonClick(app_, n);
