@@ -13,6 +13,7 @@
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/window/PageRules.h"
+#include "tasks/mail/MailControls.h"
 #include "tasks/mail/MailSettingsFile.h"
 
 namespace kv {
@@ -197,6 +198,10 @@ void TKARVENOF::OnOptionButton(Option& o, int index) {
   const std::string& n = o.Name();
   if (n == "htmlExpFolder") return htmlExpFolderPropertiesButtonClick(app_, index);
   if (n == "htmlExpFile") return htmlExpFilePropertiesButtonClick(app_, index);
+  if (IsAttachmentSlot(n)) {
+    XMADPropertiesButtonClick(*engine_, o, index);
+    return;
+  }
   if (n == "SuchPfad" || n == "ZielPfad" || n == "ArchivPfad" || n == "ArchivPfad2" || n == "VersionPfad" ||
       n == "LogPfad")
     FolderButtonClick(app_, n);

@@ -9,6 +9,7 @@
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "platform/FileBytes.h"
 #include "tasks/MailTaskFixture.h"
+#include "tasks/mail/MailControls.h"
 #include "tasks/mail/MailSettingsFile.h"
 
 namespace kv {
@@ -205,6 +206,26 @@ TEST_F(ProtocolMailTest, SettingsFileKeepsThePasswordProtected) {
   OptMailLoadClick(app);
   EXPECT_NE(app.Log.dxMemoErr.Text().find("#001 Datei " + t.Path("fehlt.KVCM") + " wurde nicht gefunden"),
             std::string::npos);
+  app.SetDialogs(nullptr);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(ProtocolMailTest, TheFirstButtonOfAnAttachmentSlotChoosesAFile) {
+  ScriptedDialogHooks dialogs;
+  app.SetDialogs(&dialogs);
+  Set("XMAD3", t.Path("alt.txt"));
+  dialogs.openAnswers.push_back(std::vector<std::string>{t.Path("neu.csv")});
+  ASSERT_TRUE(IsAttachmentSlot("XMAD3"));
+  EXPECT_FALSE(IsAttachmentSlot("XMAA"));
+  XMADPropertiesButtonClick(engine, app.Session.Opt("XMAD3"), 0);
+  EXPECT_EQ(app.Session.Opt("XMAD3").Text(), t.Path("neu.csv"));
+  ASSERT_EQ(dialogs.openRequests.size(), 1u);
+  EXPECT_EQ(dialogs.openRequests[0].initialDir, t.Root());
   app.SetDialogs(nullptr);
 }
 

@@ -1,0 +1,29 @@
+#include "tasks/mail/MailControls.h"
+
+#include "engine/Engine.h"
+#include "foundation/MessageBoxes.h"
+#include "platform/FileIo.h"
+
+namespace kv {
+
+bool IsAttachmentSlot(std::string_view name) {
+  for (const char* slot : {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"})
+    if (name == slot) return true;
+  return false;
+}
+
+void XMADPropertiesButtonClick(Engine& engine, Option& slot, int index) {
+  AppState& app = engine.App();
+  if (index == 0) {
+    FileDialogRequest req;
+    req.title = "Anhang wählen";
+    req.initialDir = ExtractFileDir(engine.Expand(slot.Text()));
+    req.filter = "Alle Dateien|*.*";
+    std::vector<std::string> files;
+    if (app.Dialogs().ChooseOpenFiles(req, files) && !files.empty()) slot.SetText(files.front());
+  } else if (index == 2) {
+    (void)MsgInfo(engine.Expand(slot.Text()));
+  }
+}
+
+}  // namespace kv
