@@ -143,8 +143,8 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
 
 bool Engine::CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
                        const char* folderText) {
-  if (!ForceFileDir(dest)) {
-    FehlerOK(app_, folderText + dest + kCRLF + LastSysErrorText());
+  if (!FileScan1.MakeFolder(ExtractFileDir(dest))) {
+    FehlerOK(app_, folderText + dest + kCRLF + CopyErrorText());
     return false;
   }
   if (!FileScan1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep)) {
@@ -187,13 +187,13 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
     };
     if (Checked("OptVersion")) {
       if (FilePresent(source)) {
-        if (ForceFileDir(version)) {
+        if (FileScan1.MakeFolder(ExtractFileDir(version))) {
           if (FileScan1.FastFileCopy(source, version, keep, set, andMask))
             ++File.VersionFlag;
           else
             FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + CopyErrorText());
         } else {
-          FehlerOK(app_, "Versionspfad " + version + kCRLF + LastSysErrorText());
+          FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
         }
         DelOverwrite(target);
         move();
@@ -220,7 +220,7 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
     };
     if (Checked("OptVersion")) {
       if (FilePresent(source)) {
-        if (ForceFileDir(version)) {
+        if (FileScan1.MakeFolder(ExtractFileDir(version))) {
           DelOverwrite(dest);
           ok = FileScan1.FastFileCopy3(source, dest, version, keep, set, andMask);
           if (ok) {
@@ -232,7 +232,7 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
             FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + reason);
           }
         } else {
-          FehlerOK(app_, "Versionspfad " + version + kCRLF + LastSysErrorText());
+          FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
           plainCopy();
         }
       } else {

@@ -22,6 +22,7 @@
 
 #include "engine/FastCopy.h"
 #include "engine/FindRecord.h"
+#include "engine/WriteRoots.h"
 #include "platform/DateTime.h"
 
 namespace kv {
@@ -144,6 +145,20 @@ class TFileScan {
   std::size_t PendingCopies() const { return pending_.size(); }
   std::function<void(const std::string& target, const std::string& error)> OnCommitFailed;
 
+  // ---- the trees a pass may change (WriteRoots.h) -------------------------------
+  // Every create, replace, rename and delete of the copier happens in a folder opened
+  // below one of these roots without following a link; a target below none of them is
+  // refused. Without roots (the copier on its own) folders are opened by their paths.
+  void SetWriteRoots(const std::vector<std::string>& roots);
+  // A root more (one whose placeholders expand differently for a file).
+  void AddWriteRoot(const std::string& root);
+  // Makes a folder and its missing parents below its root; made counts the new ones.
+  bool MakeFolder(const std::string& folder, int* made = nullptr);
+  // Deletes a file (not a folder); a file that is not there is no failure.
+  bool DeleteFile(const std::string& file);
+  // Removes an empty folder; false (quietly) when it is not empty or not there.
+  bool RemoveFolder(const std::string& folder);
+
   // "Systemfehler: <code> <text>".
   static std::string SysErrorText(int code);
 
@@ -176,8 +191,11 @@ class TFileScan {
   std::string lastBackSelf_;
   CopyIo* io_;
   std::chrono::steady_clock::time_point nextPump_{};
+  static constexpr std::size_t kMaxBatchFolders = 64;
+  WriteRoots roots_;
   struct PendingCopy {
-    std::string temp, target;
+    std::string temp, target, name;  // temporary and target names in dir, the target's path
+    FolderLease dir;
     std::uint64_t dev = 0;
     // The target as the copy found it; a batch replaces it only while it is still so.
     bool existed = false;

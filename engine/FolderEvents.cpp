@@ -163,7 +163,7 @@ void Engine::MakeEmptyTargetDir() {
   // A null target has no folders.
   if (!Checked("OptEmptyFolderCopy") || NulTarget) return;
   const std::string path = Expand(CurTargetFolder);
-  if (path.empty() || DirExistsW(path)) return;
+  if (path.empty()) return;
   MakeTargetFolder(path);
   dbg(app_, 186);
 }
@@ -171,8 +171,9 @@ void Engine::MakeEmptyTargetDir() {
 void Engine::RemoveIfEmpty(const std::string& folder) {
   const std::string f = ExcludeBackslashW(folder);
   if (f.empty() || f == "/") return;
-  // rmdir removes only an empty folder; anything else fails silently.
-  if (::rmdir(f.c_str()) == 0) {
+  // Only an empty folder goes (below its root, never through a link); anything else
+  // fails silently.
+  if (FileScan1.RemoveFolder(f)) {
     ++Dirs.rdCount;
     if (CheckedOrGrayed("DirLog")) MemoAdd(Log().dxMemoDir, "RD -OK- " + f);
   }

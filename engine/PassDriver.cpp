@@ -115,6 +115,7 @@ void Engine::Run(int passMode) {
       walk = !RootsOverlap(passMode);
       if (walk) walk = StartDeleteGuard(passMode);
       if (walk) RemoveStaleCopies(passMode);
+      if (walk) ConfineWrites();
     } catch (const std::exception& e) {
       walk = false;
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());

@@ -1,10 +1,13 @@
 #include "platform/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -83,6 +86,49 @@ bool IsTempFileName(std::string_view name) {
     if (!alnum) return false;
   }
   return name.substr(name.size() - kTempRandom - kTempTag.size(), kTempTag.size()) == kTempTag;
+}
+
+namespace {
+
+// Letters and digits for the random part; seeded once per thread, so a new name costs no
+// system call (the exclusive create is what makes it unique).
+char RandomNameChar() {
+  static constexpr char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  thread_local std::uint64_t state = [] {
+    std::uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+      seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
+             static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return seed;
+  }();
+  // splitmix64
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  return kChars[z % (sizeof kChars - 1)];
+}
+
+}  // namespace
+
+int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath) {
+  const std::string tmpl = TempFileTemplate(path);
+  const std::size_t x = tmpl.size() - kTempRandom;
+  // A name given without folder comes back without one.
+  const bool bare = path.find('/') == std::string_view::npos;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = tmpl;
+    for (std::size_t i = x; i < name.size(); ++i) name[i] = RandomNameChar();
+    if (bare && name.compare(0, 2, "./") == 0) name.erase(0, 2);
+    const int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      tempPath = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 int SyncParentFolder(const std::string& path) {

@@ -24,6 +24,10 @@ Status WriteFileAtomic(const std::string& path, std::string_view bytes);
 std::string TempFileTemplate(std::string_view path);
 // ".<name>.kvtmp-" and six letters or digits: such a temporary file.
 bool IsTempFileName(std::string_view name);
+// Creates a new temporary file for `path` (relative to the folder dirFd, or AT_FDCWD) in
+// path's folder, exclusively, mode 0600, never through a link as its last step. Answers
+// the descriptor (-1 with errno) and sets tempPath to its path in the form of `path`.
+int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath);
 // Flushes the folder that holds path, so that a new or renamed entry is on disk; 0 or
 // the errno value.
 int SyncParentFolder(const std::string& path);

@@ -1,0 +1,106 @@
+// A folder of the target, archive or version tree that is a symbolic link to a folder
+// elsewhere: no pass creates, replaces or deletes anything through it; the file is
+// reported as an error instead.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "EngineFixture.h"
+#include "platform/FileIo.h"
+
+namespace kv::test {
+namespace {
+
+class LinkInTargetTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    for (const char* n : {"OptSync", "OptAbgleich", "OptZielAll", "OptDelete", "OptDelete2", "OptVersAbgleich",
+                          "OptExtern", "OptZielFreiCheck", "OptMove", "OptTest", "OptOnePfad", "OptQuellAll",
+                          "OptQuelPfad", "OptFreigabe", "OptMonat", "OptDirInclude", "OptDirExclude",
+                          "OptNurDatum", "OptNurGroesse", "LogNotNullOnly", "OptArchiv", "OptArchiv2",
+                          "OptVersion", "OptNurNeu"})
+      Check(n, false);
+    Check("OptDirLeer");
+    // The folder elsewhere, and what it holds before the run.
+    Make("elsewhere/sub/a.txt", "outside", EncodeDateTime(2020, 1, 1, 10, 0, 0));
+    Make("elsewhere/sub/only-outside.txt", "outside", EncodeDateTime(2020, 1, 1, 10, 0, 0));
+    Make("src/sub/a.txt", "new content", EncodeDateTime(2024, 1, 1, 10, 0, 0));
+  }
+  void LinkAt(const std::string& rel) {
+    ForceFileDir(tmp.Path(rel));
+    ASSERT_EQ(::symlink(tmp.Path("elsewhere/sub").c_str(), tmp.Path(rel).c_str()), 0);
+  }
+  std::vector<std::string> Outside() { return SortedNames(tmp.Path("elsewhere/sub")); }
+};
+
+TEST_F(LinkInTargetTest, NothingIsWrittenOrDeletedThroughALink) {
+  struct Case {
+    const char* name;
+    const char* link;  // the tree's folder that is a link
+    std::function<void(LinkInTargetTest&)> setUp;
+    bool fileFails = true;  // else the missing version copy is reported and the copy goes on
+  };
+  const Case cases[] = {
+      {"copy", "dst/sub", [](LinkInTargetTest&) {}},
+      {"move", "dst/sub", [](LinkInTargetTest& t) { t.Check("OptMove"); }},
+      {"mirror", "dst/sub", [](LinkInTargetTest& t) { t.Check("OptAbgleich"); }},
+      {"two-way", "dst/sub", [](LinkInTargetTest& t) { t.Check("OptSync"); }},
+      {"delete counterparts", "dst/sub", [](LinkInTargetTest& t) { t.Check("OptDelete2"); }},
+      {"archive",
+       "arc/sub",
+       [](LinkInTargetTest& t) {
+         t.Make("dst/sub/a.txt", "old target", EncodeDateTime(2021, 1, 1, 10, 0, 0));
+         t.Check("OptArchiv");
+         t.Set("ArchivPfad", t.tmp.Path("arc"));
+       }},
+      {"version",
+       "ver/sub",
+       [](LinkInTargetTest& t) {
+         t.Check("OptVersion");
+         t.Set("VersionPfad", t.tmp.Path("ver"));
+       },
+       false},
+      {"version mirror",
+       "ver/sub",
+       [](LinkInTargetTest& t) {
+         t.Check("OptAbgleich");
+         t.Check("OptVersAbgleich");
+         t.Check("OptVersion");
+         t.Set("VersionPfad", t.tmp.Path("ver"));
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    for (const auto& e : std::filesystem::directory_iterator(tmp.Root())) std::filesystem::remove_all(e.path());
+    SetUp();
+    c.setUp(*this);
+    LinkAt(c.link);
+    app.ErrorCount = 0;
+    engine.JobRun();
+    EXPECT_EQ(Outside(), (std::vector<std::string>{"a.txt", "only-outside.txt"}));
+    EXPECT_EQ(ReadFile(tmp.Path("elsewhere/sub/a.txt")), "outside");
+    EXPECT_TRUE(FileExists(tmp.Path("src/sub/a.txt")));  // a move that was refused keeps its source
+    if (c.fileFails) {
+      EXPECT_GT(app.ErrorCount, 0);
+    }
+    EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Verknüpfung im Pfad wird nicht verfolgt: " + tmp.Path(c.link)));
+  }
+}
+
+TEST_F(LinkInTargetTest, AFileLinkInTheTargetIsReplacedNotWrittenThrough) {
+  // The link itself lies inside the target: it is replaced by the copy, the file it
+  // names stays as it was.
+  tmp.MakeDir("dst/sub");
+  ASSERT_EQ(::symlink(tmp.Path("elsewhere/sub/a.txt").c_str(), tmp.Path("dst/sub/a.txt").c_str()), 0);
+  engine.Run(1);
+  EXPECT_EQ(ReadFile(tmp.Path("elsewhere/sub/a.txt")), "outside");
+  EXPECT_EQ(ReadFile(tmp.Path("dst/sub/a.txt")), "new content");
+}
+
+}  // namespace
+}  // namespace kv::test
