@@ -4,7 +4,7 @@
 // files a copy writes before it renames them over the target, and the null target.
 //
 // A copy never writes under the target's name: it writes ".<name>.kvtmp-XXXXXX" in the
-// target's folder (created exclusively, platform/FileIo.h's TempFileTemplate, which
+// target's folder (a name of NewTempFilePath, created exclusively, platform/FileIo.h's CreateTempFileAt, which
 // WriteFileAtomic uses as well), gives it time and attributes, flushes it and renames
 // it over the target. A run that was killed leaves at most such a file
 // (IsTempFileName), which RemoveStaleTempFiles clears away later.

@@ -166,7 +166,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start) {
           Notice("Sonderdatei übersprungen: " + path);
           continue;
         }
-        if (IsTempFileName(name)) {
+        if (SkipTempFiles && IsTempFileName(name)) {
           Notice("Temporäre Datei übersprungen: " + path);
           continue;
         }

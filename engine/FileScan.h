@@ -10,7 +10,7 @@
 // The walk streams: one folder is read at a time (only the names of its subfolders
 // are kept until they are walked), with one stat call per entry. Links to folders
 // are not followed; sockets, FIFOs and devices are skipped with a notice, and so are
-// the temporary files of interrupted copies.
+// the temporary files of interrupted copies where asked (SkipTempFiles).
 #include <sys/stat.h>
 
 #include <chrono>
@@ -55,6 +55,9 @@ class TFileScan {
   int Pause = 0;            // milliseconds to wait after each copied chunk
   bool RecurseDirs = true;  // walk subfolders
   bool ReFresh = false;     // let pending events run often during copies (about 10 a second)
+  // Pass over the temporary files of interrupted copies (IsTempFileName): only in the
+  // trees the program writes to; in a source every file is the user's.
+  bool SkipTempFiles = false;
   bool SizeFilter = false;  // size window on
   std::int32_t MinSize = 0; // size window in bytes, both ends inclusive
   std::int32_t MaxSize = 0;

@@ -337,6 +337,10 @@ void Engine::PassWalk(int mode) {
   const std::string include = Expand(Text("SuchDatei"));
   const std::string exclude = Expand(Text("FilterDatei"));
   TFileScan& scan = mode == 4 ? FileScan2 : FileScan1;
+  // Passes 2, 3, 5 and 7 walk a tree the job writes to (and pass 4's outer walk does);
+  // the others walk a source, whose files are all the user's.
+  FileScan1.SkipTempFiles = mode == 2 || mode == 3 || mode == 5 || mode == 7;
+  FileScan2.SkipTempFiles = true;
   const char* name = mode == 4 ? "FileScan2" : "FileScan1";
   if (mode == 4) {
     FileScan1.RecurseDirs = false;

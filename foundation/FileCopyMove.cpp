@@ -62,15 +62,12 @@ bool WriteAll(int fd, const char* buf, std::size_t size) {
 // (last-error pair set) on failure; nothing is left behind then.
 std::string CopyToTemp(int src, const struct stat& srcSt, const std::string& srcName,
                        const std::string& target) {
-  const std::string tmpl = TempFileTemplate(target);
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  Fd out(::mkostemp(name.data(), O_CLOEXEC));
+  std::string tmp;
+  Fd out(CreateTempFileAt(AT_FDCWD, target, tmp));
   if (out.get() < 0) {
     FailWithErrno(errno, target);
     return {};
   }
-  const std::string tmp(name.data());
   auto fail = [&](int err, const std::string& what) {
     ::close(out.release());
     ::unlink(tmp.c_str());

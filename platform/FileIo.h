@@ -19,10 +19,13 @@ Status ReadFileBytes(const std::string& path, std::string& out);
 // to a file replaces the file the link points to; the link stays.
 Status WriteFileAtomic(const std::string& path, std::string_view bytes);
 
-// The mkostemp pattern of a new file beside path: ".<name>.kvtmp-XXXXXX" in the same
-// folder, the name cut so that the whole stays within the 255 bytes of a file name.
-std::string TempFileTemplate(std::string_view path);
-// ".<name>.kvtmp-" and six letters or digits: such a temporary file.
+// A fresh name for a temporary file beside path, in path's folder (and in its form: a bare
+// name stays bare): ".<name>.kvtmp-" with eight random letters or digits and four check
+// letters that follow from the rest, the name cut so that the whole stays within the 255
+// bytes of a file name.
+std::string NewTempFilePath(std::string_view path);
+// A name NewTempFilePath made (its check letters match): only such a file is one of the
+// program's own temporary files; a user's file that just looks alike is not.
 bool IsTempFileName(std::string_view name);
 // Creates a new temporary file for `path` (relative to the folder dirFd, or AT_FDCWD) in
 // path's folder, exclusively, mode 0600, never through a link as its last step. Answers

@@ -104,3 +104,35 @@ TEST_F(LinkInTargetTest, AFileLinkInTheTargetIsReplacedNotWrittenThrough) {
 
 }  // namespace
 }  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+class TempLookAlikeTest : public EngineTest {};
+
+TEST_F(TempLookAlikeTest, ASourceFileNamedLikeATemporaryFileIsCopied) {
+  // Only the target's own leftovers are passed over; every file of the source is the
+  // user's, whatever its name (a copy of a target with a leftover included).
+  const std::string own = ExtractFileName(NewTempFilePath("data.bin"));
+  const std::string names[] = {".report.kvtmp-Zz9Zz9", own};
+  for (const std::string& n : names) Make("src/" + n, n, EncodeDateTime(2024, 1, 1, 10, 0, 0));
+  engine.Run(1);
+  for (const std::string& n : names) EXPECT_EQ(ReadFile(tmp.Path("dst/" + n)), n) << n;
+  EXPECT_EQ(app.ErrorCount, 0);
+  EXPECT_EQ(engine.Files.CopyCount, 2);
+}
+
+TEST_F(TempLookAlikeTest, TheMirrorKeepsALookAlikeThatHasASourceAndLeavesOnlyItsOwnLeftovers) {
+  Check("OptAbgleich");
+  Make("src/.report.kvtmp-Zz9Zz9", "user", EncodeDateTime(2024, 1, 1, 10, 0, 0));
+  Make("dst/.report.kvtmp-Zz9Zz9", "user", EncodeDateTime(2024, 1, 1, 10, 0, 0));
+  const std::string leftover = ExtractFileName(NewTempFilePath("x.bin"));
+  Make("dst/" + leftover, "half", EncodeDateTime(2024, 1, 1, 10, 0, 0));
+  engine.Run(2);
+  EXPECT_TRUE(FileExists(tmp.Path("dst/.report.kvtmp-Zz9Zz9")));
+  EXPECT_TRUE(FileExists(tmp.Path("dst/" + leftover)));  // young: a copy may be writing it
+  EXPECT_EQ(app.ErrorCount, 0);
+}
+
+}  // namespace
+}  // namespace kv::test
