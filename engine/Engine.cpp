@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
@@ -25,6 +26,10 @@
 #include "platform/Text.h"
 
 namespace kv {
+
+namespace {
+const char* const kOutOfMemoryText = "Nicht genügend Arbeitsspeicher, Ausführung abgebrochen";
+}  // namespace
 
 namespace {
 
@@ -95,6 +100,12 @@ void Engine::A_StartExecute() {
       return;
     }
     StartRunPhase();
+  } catch (const std::bad_alloc&) {
+    app_.SelectStartTag = 0;
+    Session().RunActive = false;
+    MemoAdd(Log().dxMemoErr, std::string("A_StartExecute : ") + kOutOfMemoryText);
+    app_.A_Start.Tag = -1;
+    app_.Host().SetTimer1(true, 100);
   } catch (const std::exception& e) {
     app_.SelectStartTag = 0;
     MemoAdd(Log().dxMemoErr, std::string("A_StartExecute : ") + e.what());
@@ -131,15 +142,31 @@ void Engine::StartRunPhase() {
     Run(-2);
     Run(0);
     if (SummeLog()) RunHeader();
+    // Memory that ran out ends the run and the program: carrying on would only fail
+    // again, and a command-line run would wait for a close that never comes.
+    bool outOfMemory = false;
     try {
       RunJobs();
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+      app_.BreakAll = true;
+      ++app_.ErrorCountAll;
+      MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [001] " + kOutOfMemoryText);
     } catch (const std::exception& e) {
       MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [001] " + e.what());
     }
     try {
       RunEnd();
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+      MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [002] " + kOutOfMemoryText);
     } catch (const std::exception& e) {
       MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [002] " + e.what());
+    }
+    // After "/stop" the window closes once the run is over, whatever ended it.
+    if (outOfMemory || ContainsText("/stop", app_.Optionen, false)) {
+      app_.A_Start.Tag = -1;
+      app_.Host().SetTimer1(true, 100);
     }
     Services().Data->DisconnectAll(*this, DisconnectMode::WhenIdle);
   }
@@ -345,10 +372,6 @@ void Engine::RunEnd() {
     mail = true;
   if (mail) Services().Mail->SendProtocolMail(*this, 0);
 
-  if (ContainsText("/stop", app_.Optionen, false)) {
-    app_.A_Start.Tag = -1;
-    app_.Host().SetTimer1(true, 100);
-  }
   StopUhr(0);
   StopUhr(1);
   StopUhr(2);

@@ -1,6 +1,7 @@
 // The copy half of TFileScan: chunked copies to one or two targets and moves.
 #include "engine/FastCopy.h"
 
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -591,6 +592,8 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   if (kind == CopyKind::Copy) {
     try {
       loop();
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       Fail(0, e.what());
       failed = true;

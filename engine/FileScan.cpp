@@ -1,5 +1,6 @@
 #include "engine/FileScan.h"
 
+#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -127,6 +128,8 @@ bool TFileScan::ScanFolder(std::string folder, bool start) {
   if (OnChDir) {
     try {
       OnChDir(folder, cancel, skipDir);
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       lastError_ = e.what();
     } catch (...) {

@@ -1,5 +1,6 @@
 // The folder and file events of the passes: current folders, the folder list, empty
 // folders made and removed, the stop test and the free-space checks.
+#include <new>
 #include <unistd.h>
 
 #include <exception>
@@ -297,6 +298,8 @@ bool Engine::ChkDiskFree() {
     if (SummeLog()) MemoAdd(Log().dxMemoAll, report);
     if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, report);
     return false;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ChkDiskFree", e.what());
     ++app_.ErrorCountAll;
@@ -337,6 +340,8 @@ bool Engine::ChkDiskFreeAll() {
       }
       if (SummeLog()) MemoAdd(all, report);
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ChkDiskFreeAll", e.what());
     ++app_.ErrorCountAll;

@@ -1,5 +1,6 @@
 // The pass driver Run: preparing modes -2 to 0, and the passes 1 to 7 with their roots,
 // suffixes, header, walk and statistics block.
+#include <new>
 #include <cerrno>
 #include <exception>
 
@@ -62,6 +63,8 @@ void Engine::Run(int passMode) {
     FileScan2.ReFresh = FileScan1.ReFresh;
     LogFolder = Expand(Text("LogPfad"));
     CurLogFolder = LogFolder;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("Run(init)", e.what());
   }
@@ -105,6 +108,8 @@ void Engine::Run(int passMode) {
       }
     }
     if (passMode <= 0) errno = 0;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
   }
@@ -116,6 +121,8 @@ void Engine::Run(int passMode) {
       if (walk) walk = StartDeleteGuard(passMode);
       if (walk) RemoveStaleCopies(passMode);
       if (walk) ConfineWrites();
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       walk = false;
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
@@ -125,17 +132,23 @@ void Engine::Run(int passMode) {
         FileScan1.DeferCommit = CommitInBatches(passMode);
         PassWalk(passMode);
       }
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     try {
       FinishCopies();
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       FileScan1.DeferCommit = false;
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     try {
       if (SummeLog()) Statistics();
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }

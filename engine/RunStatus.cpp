@@ -1,5 +1,6 @@
 // Where a run stands: the status of a pass mode, the time and rate fields, the pass
 // title block of the log book.
+#include <new>
 #include <chrono>
 #include <exception>
 
@@ -86,6 +87,8 @@ void Engine::Anzeige(const std::string& reason) {
     const Currency copied = f.CopySize + f.UpdateSize + f.DownSize + f.OverSize;
     Display.copyByte = RateOf(1, RoundHalfUp(static_cast<double>(copied) / kCurrencyScale), factor);
     PumpDisplay(false);
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .Anzeige Parent = " + reason + " " + e.what());
   }

@@ -211,6 +211,13 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
   return Status::Ok();
 }
 
+Status CheckPathLength(std::string_view path) {
+  constexpr std::size_t kMax = PATH_MAX - 1;
+  if (path.size() <= kMax) return Status::Ok();
+  return Status::Error(ENAMETOOLONG, "Pfad zu lang (" + std::to_string(path.size()) + " Bytes, höchstens " +
+                                         std::to_string(kMax) + "): " + std::string(path.substr(0, 80)) + "...");
+}
+
 bool FileExists(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);

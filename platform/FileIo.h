@@ -38,6 +38,10 @@ int SyncParentFolder(const std::string& path);
 // other thread would create files under the mask set in between.
 mode_t CurrentUmask();
 
+// A path longer than the system's PATH_MAX (less its closing zero) is refused with
+// ENAMETOOLONG and a text that shows its length and its beginning, not all of it.
+Status CheckPathLength(std::string_view path);
+
 bool FileExists(const std::string& path);       // a regular file (links followed)
 bool DirectoryExists(const std::string& path);  // a folder (links followed)
 bool PathExists(const std::string& path);       // anything, the link itself included
