@@ -42,6 +42,9 @@ std::string DottedIp4(std::uint32_t a) {
 
 Engine::Engine(AppState& app, RunServices services)
     : app_(app), services_(WithNullDefaults(services)) {
+  // A pause between chunks ends on what ends the walk: halt, a broken job, a closed
+  // release window.
+  FileScan1.StopQuery = FileScan2.StopQuery = [this] { return StopTest(false); };
   FileScan1.OnChkDir = [this](const std::string& n, bool& c) { FileScan1ChkDir(n, c); };
   FileScan1.OnChDir = [this](const std::string& n, bool& c, bool& s) { FileScan1ChDir(n, c, s); };
   FileScan1.OnChDirBack = [this](const std::string& n) { FileScan1ChDirBack(n); };

@@ -22,6 +22,7 @@
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
+#include "platform/Termination.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -343,12 +344,16 @@ void TFileScan::PumpIfDue(std::chrono::milliseconds interval) {
 
 void TFileScan::PauseWait() {
   using namespace std::chrono;
+  // A pause may be configured for weeks: it ends at once on a termination signal, and on
+  // a halt (or what else StopQuery sees) within a slice; the window stays responsive.
   const auto end = steady_clock::now() + milliseconds(Pause);
   for (;;) {
     const auto now = steady_clock::now();
     if (now >= end) break;
-    std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, milliseconds(100)));
-    if (ReFresh) ProcessMessages();
+    const auto left = duration_cast<milliseconds>(end - now).count();
+    if (SleepUnlessTerminated(std::min<std::int64_t>(left, 100))) break;
+    ProcessMessages();
+    if (StopQuery && StopQuery()) break;
   }
 }
 

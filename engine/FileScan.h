@@ -53,6 +53,8 @@ class TFileScan {
   // ---- settings -------------------------------------------------------------
   int BufferSize = 0;       // chunk size of copies in bytes; 0 means 16 MiB
   int Pause = 0;            // milliseconds to wait after each copied chunk
+  // Asked during a pause: true ends it (a halt). A termination signal ends it anyway.
+  std::function<bool()> StopQuery;
   bool RecurseDirs = true;  // walk subfolders
   bool ReFresh = false;     // let pending events run often during copies (about 10 a second)
   // Pass over the temporary files of interrupted copies (IsTempFileName): only in the

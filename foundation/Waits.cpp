@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/EventPump.h"
+#include "platform/Termination.h"
 
 namespace kv {
 
@@ -15,8 +16,8 @@ std::int64_t WaitTicks(std::int64_t ms) {
     ProcessMessages();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    if (elapsed > ms) return elapsed;
-    std::this_thread::sleep_for(std::chrono::milliseconds(elapsed + 10 > ms ? 1 : 10));
+    if (elapsed > ms || TerminationRequested()) return elapsed;
+    SleepUnlessTerminated(elapsed + 10 > ms ? 1 : 10);
   }
 }
 
@@ -33,10 +34,10 @@ void WaitMSec(std::int64_t ms) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (elapsed >= ms) return;
-    if (g_terminating && g_terminating()) return;
+    if (TerminationRequested() || (g_terminating && g_terminating())) return;
     ProcessMessages();
     const std::int64_t left = ms - elapsed;
-    std::this_thread::sleep_for(std::chrono::milliseconds(left < 10 ? left : 10));
+    SleepUnlessTerminated(left < 10 ? left : 10);
   }
 }
 

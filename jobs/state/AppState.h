@@ -11,6 +11,7 @@
 #include "jobs/state/LogBook.h"
 #include "jobs/window/PageDisplay.h"
 #include "jobs/window/WindowHost.h"
+#include "platform/Termination.h"
 
 namespace kv {
 
@@ -64,7 +65,8 @@ struct AppState {
   // The automatic mode runs.
   bool AutomatikActive = false;
 
-  bool HaltRequested() const { return A_Halt.Tag == 1; }
+  // The halt action, or a termination signal (which ends every wait of a run at once).
+  bool HaltRequested() const { return A_Halt.Tag == 1 || TerminationRequested(); }
 
   // Error counters of a run (the error reporters show ErrorCountAll; the callers count).
   long long ErrorCount = 0;     // errors of the current job

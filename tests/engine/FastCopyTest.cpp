@@ -311,6 +311,18 @@ TEST_F(Copy, LongTargetName) {
   EXPECT_EQ(ReadFile(dir.Path(name)), "x");
 }
 
+TEST(CopyPause, AHaltEndsAPauseOfWeeks) {
+  TempDir dir;
+  WriteFile(dir.Path("a.bin"), "data");
+  TFileScan scan;
+  scan.Pause = 0x7fffffff;  // 24 days after each chunk
+  int asked = 0;
+  scan.StopQuery = [&] { return ++asked >= 3; };  // the halt comes during the pause
+  EXPECT_TRUE(scan.FastFileCopy(dir.Path("a.bin"), dir.Path("b.bin"), 63, 0, 63));
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(ReadFile(dir.Path("b.bin")), "data");  // the chunk before it is kept whole
+}
+
 TEST(CopyTempFiles, NamesAndCleanUp) {
   const std::pair<std::string, bool> names[] = {
       {ExtractFileName(NewTempFilePath("a.txt")), true}, {ExtractFileName(NewTempFilePath("x")), true},
