@@ -119,6 +119,22 @@ TEST_F(ProgramEndToEnd, TerminationSignalRunsTheClosingSequence) {
   EXPECT_EQ(tempJobFiles(), 0);
 }
 
+TEST_F(ProgramEndToEnd, SourceAndTargetAfterTheJobFileSwitch) {
+  std::filesystem::create_directories(home + "/src");
+  ASSERT_TRUE(WriteFileAtomic(home + "/src/a.txt", "a"));
+  // Source and target after "/INI=" go into that job file; nothing is made below its name.
+  ASSERT_EQ(Run({"/INI=" + file, home + "/src", home + "/dst", "/stop"}), 0) << Stderr();
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(IniFile(file).ReadString("job0", "SuchPfad_Text", ""), home + "/src");
+  EXPECT_EQ(IniFile(file).ReadString("job0", "ZielPfad_Text", ""), home + "/dst");
+
+  // A lone path has no place: the start ends with an error and makes nothing.
+  const std::string other = home + "/other.kvc";
+  EXPECT_EQ(Run({"/INI=" + other, home + "/src", "/stop"}), 1);
+  EXPECT_NE(Stderr().find("ist kein Schalter"), std::string::npos) << Stderr();
+  EXPECT_FALSE(PathExists(other));
+}
+
 TEST_F(ProgramEndToEnd, TerminationSignalEndsALongPauseAtOnce) {
   // A pause of 24 days after each chunk: the signal must not wait for it.
   std::filesystem::create_directories(home + "/src");
