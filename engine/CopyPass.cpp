@@ -63,7 +63,7 @@ void Engine::MakeFileTargetDir(const std::string& folder) {
   if (Checked("OptTest")) return;
   // Files come folder by folder: a folder found or made for the previous file needs no
   // second look until the walk enters another folder.
-  if (!folder.empty() && folder == madeFolder_) return;
+  if (!folder.empty() && (folder == madeFolder_ || folder == failedFolder_)) return;
   if (MakeTargetFolder(folder)) madeFolder_ = folder;
   dbg(app_, 186);
 }
@@ -83,6 +83,7 @@ bool Engine::MakeTargetFolder(const std::string& folder) {
   }
   dbg(app_, 184);
   const std::string reason = CopyErrorText();
+  failedFolder_ = folder;  // reported once; each file of it then fails on its own
   ++app_.ErrorCountAll;
   ++app_.ErrorCount;
   if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + folder);

@@ -310,6 +310,8 @@ class Engine {
   int displaySecondParity_ = -1;
   // The folder MakeFileTargetDir last found or made (cleared by every folder event).
   std::string madeFolder_;
+  // The folder MakeTargetFolder last failed to make (cleared with madeFolder_).
+  std::string failedFolder_;
   // Roots whose stale temporary files were removed in this run.
   std::vector<std::string> cleanedRoots_;
   struct RootId {

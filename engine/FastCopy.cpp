@@ -91,13 +91,6 @@ bool KernelCopyUnsupported(int e) {
          e == EBADF || e == EPERM || e == ETXTBSY || e == EOVERFLOW;
 }
 
-struct FdGuard {
-  int fd = -1;
-  ~FdGuard() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // A new file beside the target that becomes the target only by rename; dropped with
 // its name on every other way out. Its folder is held by the caller for its life.
 class TempFile {
@@ -443,13 +436,13 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
                          int set, int andMask, CopyKind kind, const char* traceTag) {
   CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
   // O_NONBLOCK: opening a FIFO that slipped in must not hang the run.
-  FdGuard src{OpenLongFileName(source, O_RDONLY | O_NONBLOCK | O_NOCTTY)};
-  if (src.fd < 0) {
+  const UniqueFd src(OpenLongFileName(source, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  if (!src) {
     Fail(errno);
     return false;
   }
   struct stat before {};
-  if (::fstat(src.fd, &before) != 0) {
+  if (::fstat(src.Get(), &before) != 0) {
     Fail(errno);
     return false;
   }
@@ -516,7 +509,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       if (kernel) {
         const int out = outs[0].tmp.fd();
         if (clone) {
-          if (io_->CloneRange(src.fd, out, cnt, want) == 0) {
+          if (io_->CloneRange(src.Get(), out, cnt, want) == 0) {
             got = want;
           } else {
             clone = false;
@@ -527,7 +520,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
           }
         }
         while (got < want) {
-          const ssize_t n = io_->CopyRange(src.fd, out, cnt + got, static_cast<std::size_t>(want - got));
+          const ssize_t n = io_->CopyRange(src.Get(), out, cnt + got, static_cast<std::size_t>(want - got));
           if (n > 0) {
             got += n;
             continue;
@@ -548,7 +541,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       if (got < want) {
         if (!buf) buf.reset(new char[static_cast<std::size_t>(chunk)]);
         while (got + viaRead < want) {
-          const ssize_t n = io_->Pread(src.fd, buf.get() + viaRead,
+          const ssize_t n = io_->Pread(src.Get(), buf.get() + viaRead,
                                        static_cast<std::size_t>(want - got - viaRead), cnt + got + viaRead);
           if (n > 0) {
             viaRead += n;
@@ -613,7 +606,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
 
   // The source must be what it was when the copy began, or the copy is torn.
   struct stat after {};
-  bool changed = remaining != 0 || ::fstat(src.fd, &after) != 0 || !SameContentState(before, after);
+  bool changed = remaining != 0 || ::fstat(src.Get(), &after) != 0 || !SameContentState(before, after);
   if (!changed && kind == CopyKind::Move) {
     struct stat now {};
     changed = ::stat(source.c_str(), &now) != 0 || !SameFile(now, before) || !SameContentState(now, before);

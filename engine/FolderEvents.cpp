@@ -53,6 +53,7 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
   if (GroupText.empty()) ++Dirs.DirCount;
   CurSourceFolder = Name;
   madeFolder_.clear();
+  failedFolder_.clear();
   if (Checked("OptOnePfad")) {
     if (Checked("OptGrpPfad") && !GroupText.empty()) {
       const int level = O("OptGrpPfad").Tag();

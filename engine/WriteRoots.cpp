@@ -62,7 +62,7 @@ std::size_t WriteRoots::HeldFolders() const {
   return n;
 }
 
-Result<int> WriteRoots::RootFd(CopyIo& io, Root& root, MissingFolders missing) {
+Result<int> WriteRoots::RootFd(Root& root, MissingFolders missing) {
   if (root.fd) return root.fd.Get();
   // The root itself is the user's choice: a link there is followed, as it always was.
   UniqueFd fd(::open(root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -71,7 +71,6 @@ Result<int> WriteRoots::RootFd(CopyIo& io, Root& root, MissingFolders missing) {
     fd.Reset(::open(root.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   }
   if (!fd) return Status::FromErrno(errno, root.path);
-  (void)io;
   root.fd = std::move(fd);
   return root.fd.Get();
 }
@@ -117,7 +116,7 @@ Result<FolderLease> WriteRoots::Open(CopyIo& io, const std::string& folderPath, 
     }
   }
   if (!best) return Status::Error(EXDEV, FolderRefusalText(Status{EXDEV, {}}, folder));
-  Result<int> root = RootFd(io, *best, missing);
+  Result<int> root = RootFd(*best, missing);
   if (!root) return root.status();
   Result<UniqueFd> fd = io.OpenFolder(*root, rel, missing, made);
   if (!fd) return Status::Error(fd.status().code, FolderRefusalText(fd.status(), folder));

@@ -81,7 +81,7 @@ class WriteRoots {
     UniqueFd fd;
     int pins = 0;
   };
-  Result<int> RootFd(CopyIo& io, Root& root, MissingFolders missing);
+  Result<int> RootFd(Root& root, MissingFolders missing);
   FolderLease Keep(std::string folder, UniqueFd fd);
 
   std::vector<Root> roots_;

@@ -17,12 +17,7 @@ class LinkInTargetTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    for (const char* n : {"OptSync", "OptAbgleich", "OptZielAll", "OptDelete", "OptDelete2", "OptVersAbgleich",
-                          "OptExtern", "OptZielFreiCheck", "OptMove", "OptTest", "OptOnePfad", "OptQuellAll",
-                          "OptQuelPfad", "OptFreigabe", "OptMonat", "OptDirInclude", "OptDirExclude",
-                          "OptNurDatum", "OptNurGroesse", "LogNotNullOnly", "OptArchiv", "OptArchiv2",
-                          "OptVersion", "OptNurNeu"})
-      Check(n, false);
+    UncheckPassOptions();
     Check("OptDirLeer");
     // The folder elsewhere, and what it holds before the run.
     Make("elsewhere/sub/a.txt", "outside", EncodeDateTime(2020, 1, 1, 10, 0, 0));
