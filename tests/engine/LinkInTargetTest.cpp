@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "EngineFixture.h"
+#include "engine/FileScan.h"
 #include "platform/FileIo.h"
 
 namespace kv::test {
@@ -58,6 +59,14 @@ TEST_F(LinkInTargetTest, NothingIsWrittenOrDeletedThroughALink) {
          t.Set("VersionPfad", t.tmp.Path("ver"));
        },
        false},
+      {"mirror with archive 2",
+       "arc2/sub",
+       [](LinkInTargetTest& t) {
+         t.Make("dst/sub/extra.txt", "no source", EncodeDateTime(2021, 1, 1, 10, 0, 0));
+         t.Check("OptAbgleich");
+         t.Check("OptArchiv2");
+         t.Set("ArchivPfad2", t.tmp.Path("arc2"));
+       }},
       {"version mirror",
        "ver/sub",
        [](LinkInTargetTest& t) {
@@ -80,11 +89,56 @@ TEST_F(LinkInTargetTest, NothingIsWrittenOrDeletedThroughALink) {
     EXPECT_EQ(Outside(), (std::vector<std::string>{"a.txt", "only-outside.txt"}));
     EXPECT_EQ(ReadFile(tmp.Path("elsewhere/sub/a.txt")), "outside");
     EXPECT_TRUE(FileExists(tmp.Path("src/sub/a.txt")));  // a move that was refused keeps its source
+    if (std::string(c.name) == "mirror with archive 2") {
+      EXPECT_TRUE(FileExists(tmp.Path("dst/sub/extra.txt")));  // not archived, so not deleted
+    }
     if (c.fileFails) {
       EXPECT_GT(app.ErrorCount, 0);
     }
     EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Verknüpfung im Pfad wird nicht verfolgt: " + tmp.Path(c.link)));
   }
+}
+
+TEST_F(LinkInTargetTest, TheCopierStaysBelowItsRoots) {
+  TFileScan scan;
+  scan.SetWriteRoots({tmp.Path("dst")});
+  LinkAt("dst/sub");
+  tmp.MakeDir("dst/real");
+  const struct {
+    const char* name;
+    std::function<bool()> act;
+    const char* text;  // part of the failure's text
+  } cases[] = {
+      {"a folder made through a link", [&] { return scan.MakeFolder(tmp.Path("dst/sub/new/deeper")); },
+       "Verknüpfung im Pfad wird nicht verfolgt"},
+      {"a copy through a link",
+       [&] { return scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/sub/a.txt"), 63, 0, 63); },
+       "Verknüpfung im Pfad wird nicht verfolgt"},
+      {"a copy out by ..",
+       [&] { return scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/real/../../elsewhere/x.txt"), 63, 0, 63); },
+       "außerhalb"},
+      {"a copy outside every root",
+       [&] { return scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("elsewhere/y.txt"), 63, 0, 63); },
+       "außerhalb"},
+      {"a delete through a link", [&] { return scan.DeleteFile(tmp.Path("dst/sub/a.txt")); },
+       "Verknüpfung im Pfad wird nicht verfolgt"},
+      {"a folder removed through a link", [&] { return scan.RemoveFolder(tmp.Path("dst/sub/empty")); },
+       "Verknüpfung im Pfad wird nicht verfolgt"},
+  };
+  ASSERT_TRUE(tmp.MakeDir("elsewhere/sub/empty"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(c.act());
+    EXPECT_NE(scan.LastError().find(c.text), std::string::npos) << scan.LastError();
+  }
+  EXPECT_EQ(Outside(), (std::vector<std::string>{"a.txt", "empty", "only-outside.txt"}));
+  EXPECT_EQ(SortedNames(tmp.Path("elsewhere")), (std::vector<std::string>{"sub"}));
+  // Below the root, missing folders are made and a copy goes in.
+  int made = 0;
+  EXPECT_TRUE(scan.MakeFolder(tmp.Path("dst/real/a/b"), &made));
+  EXPECT_EQ(made, 2);
+  EXPECT_TRUE(scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/real/a/b/a.txt"), 63, 0, 63));
+  EXPECT_EQ(ReadFile(tmp.Path("dst/real/a/b/a.txt")), "new content");
 }
 
 TEST_F(LinkInTargetTest, AFileLinkInTheTargetIsReplacedNotWrittenThrough) {
