@@ -3,12 +3,12 @@
 // File times are compared as packed local DOS date-times. The values are taken
 // unsigned and widened, so dates after 2043 keep their order (the old signed compare
 // put them before 1980); a missing file counts -1, before every real time.
-#include <new>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/Engine.h"

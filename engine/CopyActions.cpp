@@ -63,7 +63,7 @@ void Engine::DelOverwrite(const std::string& file) {
   if (Replaceable(file)) return;
   FehlerOK(app_, "(OptDelOver) #1 Löschen " + file);
   FehlerOK(app_, "(OptDelOver) #2 Löschen " + file + " noch vorhanden, 1 Sekunde warten...");
-  WaitMSec(1000);
+  WaitMSecUnless(1000, [this] { return StopTest(false); });
   if (Replaceable(file)) return;
   FehlerOK(app_, "(OptDelOver) #3 Löschen " + file);
   FehlerOK(app_, "(OptDelOver) #4 Löschen " + file + " nicht erfolgreich");

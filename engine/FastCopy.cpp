@@ -1,7 +1,6 @@
 // The copy half of TFileScan: chunked copies to one or two targets and moves.
 #include "engine/FastCopy.h"
 
-#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -13,16 +12,16 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "engine/FileScan.h"
 #include "foundation/Trace.h"
+#include "foundation/Waits.h"
 #include "platform/DosAttributes.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
-#include "platform/Termination.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -336,18 +335,9 @@ void TFileScan::PumpIfDue(std::chrono::milliseconds interval) {
 }
 
 void TFileScan::PauseWait() {
-  using namespace std::chrono;
-  // A pause may be configured for weeks: it ends at once on a termination signal, and on
-  // a halt (or what else StopQuery sees) within a slice; the window stays responsive.
-  const auto end = steady_clock::now() + milliseconds(Pause);
-  for (;;) {
-    const auto now = steady_clock::now();
-    if (now >= end) break;
-    const auto left = duration_cast<milliseconds>(end - now).count();
-    if (SleepUnlessTerminated(std::min<std::int64_t>(left, 100))) break;
-    ProcessMessages();
-    if (StopQuery && StopQuery()) break;
-  }
+  // A pause may be configured for weeks: it ends at once on a termination signal and on
+  // a halt (or what else StopQuery sees); the window stays responsive.
+  WaitMSecUnless(Pause, StopQuery);
 }
 
 bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,

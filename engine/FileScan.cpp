@@ -1,6 +1,5 @@
 #include "engine/FileScan.h"
 
-#include <new>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +7,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 
 #include "engine/MaskMatch.h"
 #include "foundation/Trace.h"

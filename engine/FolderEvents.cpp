@@ -1,9 +1,9 @@
 // The folder and file events of the passes: current folders, the folder list, empty
 // folders made and removed, the stop test and the free-space checks.
-#include <new>
 #include <unistd.h>
 
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/Engine.h"

@@ -1,7 +1,7 @@
 // Job execution: JobStart with the repetitions over the counter range, JobInit,
 // JobEnde, the programs before and after the job and the network logins.
-#include <new>
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
@@ -83,7 +83,7 @@ void Engine::JobStart() {
       } else {
         if (Checked("APW2")) {
           MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + Text("APZ2") + " Sekunden warten ...");
-          WaitMSec(Value("APZ2") * 1000);
+          WaitMSecUnless(Value("APZ2") * 1000, [this] { return StopTest(false); });
         }
         JobRun();
         if (Checked("NoFilesStop") && Files.ProcessedSum() == 0) {

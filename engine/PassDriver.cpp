@@ -1,8 +1,8 @@
 // The pass driver Run: preparing modes -2 to 0, and the passes 1 to 7 with their roots,
 // suffixes, header, walk and statistics block.
-#include <new>
 #include <cerrno>
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/RootCheck.h"

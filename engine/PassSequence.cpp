@@ -1,6 +1,6 @@
 // The pass sequence of the copy modes and the folder checks that guard the passes.
-#include <new>
 #include <exception>
+#include <new>
 
 #include "engine/FastCopy.h"
 #include "engine/MemoText.h"

@@ -1,8 +1,8 @@
 // Where a run stands: the status of a pass mode, the time and rate fields, the pass
 // title block of the log book.
-#include <new>
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/Engine.h"

@@ -27,7 +27,9 @@ std::function<bool()> g_terminating;
 
 void SetTerminatingQuery(std::function<bool()> query) { g_terminating = std::move(query); }
 
-void WaitMSec(std::int64_t ms) {
+void WaitMSec(std::int64_t ms) { WaitMSecUnless(ms, {}); }
+
+void WaitMSecUnless(std::int64_t ms, const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   for (;;) {
@@ -36,6 +38,7 @@ void WaitMSec(std::int64_t ms) {
     if (elapsed >= ms) return;
     if (TerminationRequested() || (g_terminating && g_terminating())) return;
     ProcessMessages();
+    if (stop && stop()) return;
     const std::int64_t left = ms - elapsed;
     SleepUnlessTerminated(left < 10 ? left : 10);
   }

@@ -14,6 +14,10 @@ std::int64_t WaitTicks(std::int64_t ms);
 // 0 or less.
 void WaitMSec(std::int64_t ms);
 
+// The same, ending early as well when stop answers true (asked about every 10 ms): the
+// waits of a run end on its halt.
+void WaitMSecUnless(std::int64_t ms, const std::function<bool()>& stop);
+
 // Tells the waits that the application is ending (the window registers it); empty:
 // never.
 void SetTerminatingQuery(std::function<bool()> query);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "EngineFixture.h"
+#include "platform/EventPump.h"
 
 namespace kv::test {
 namespace {
@@ -65,6 +66,29 @@ TEST_F(OutOfMemoryTest, TheRunEndsWithAnErrorAndTheProgramCloses) {
     engine.Timer1Timer();
     EXPECT_TRUE(host.closeRequested);
   }
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+class RunWaitTest : public EngineTest {};
+
+TEST_F(RunWaitTest, AHaltEndsTheWaitBeforeAJob) {
+  UncheckPassOptions();
+  Check("APW2");
+  app.Session.Model().SetValue("APZ2", 2);  // two seconds: some 200 looks at the window's events
+  int pumps = 0;
+  SetMessagePump([&] {
+    ++pumps;
+    app.A_Halt.Tag = 1;  // the halt button, pressed during the wait
+  });
+  engine.JobStart();
+  SetMessagePump({});
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "Sekunden warten ..."));
+  EXPECT_LE(pumps, 3);  // the wait ended at its first look
 }
 
 }  // namespace
