@@ -15,6 +15,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
+#include "platform/FileIo.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -304,6 +305,13 @@ bool Engine::RootsOverlap(int mode) {
   if (Trim(walked).empty() || (pairs[0].active && Trim(pairs[0].other).empty())) {
     Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + walked + kCRLF + "  " + pairs[0].other);
     return true;
+  }
+  // A root beyond the system's path length is refused once, not at every file.
+  for (const std::string* root : {&walked, &pairs[0].other, &pairs[1].other, &pairs[2].other, &pairs[3].other}) {
+    if (const Status s = CheckPathLength(*root); !s) {
+      Report(s.text);
+      return true;
+    }
   }
   bool first = true;
   for (const Pair& p : pairs) {

@@ -33,6 +33,7 @@ bool Below(const std::string& folder, const std::string& root, std::string& rel)
 }  // namespace
 
 std::string FolderRefusalText(const Status& s, const std::string& folder) {
+  if (const Status tooLong = CheckPathLength(folder); !tooLong) return tooLong.text;
   if (s.code == ELOOP) return "Verknüpfung im Pfad wird nicht verfolgt: " + folder;
   if (s.code == EXDEV) return "Pfad außerhalb der Ordner des Laufs: " + folder;
   return Status::FromErrno(s.code, folder).text;
@@ -91,6 +92,7 @@ FolderLease WriteRoots::Keep(std::string folder, UniqueFd fd) {
 }
 
 Result<FolderLease> WriteRoots::Open(CopyIo& io, const std::string& folderPath, MissingFolders missing, int* made) {
+  if (const Status s = CheckPathLength(folderPath); !s) return s;
   const std::string folder = Normal(folderPath.empty() ? std::string_view(".") : std::string_view(folderPath));
   for (auto it = kept_.begin(); it != kept_.end(); ++it) {
     if (it->folder != folder) continue;

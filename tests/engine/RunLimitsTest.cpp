@@ -1,5 +1,6 @@
-// Memory that runs out during a run ends the run with an error, and the program closes
-// even without "/stop": nothing catches the failure and carries on.
+// The limits of a run: memory that runs out ends the run with an error and the program
+// closes even without "/stop"; a root beyond the path length is refused once; a halt
+// ends the waits.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -75,6 +76,19 @@ namespace kv::test {
 namespace {
 
 class RunWaitTest : public EngineTest {};
+
+TEST_F(RunWaitTest, ARootBeyondThePathLengthIsRefusedOnce) {
+  UncheckPassOptions();
+  Make("src/a.txt", "a", Now());
+  Make("src/sub/b.txt", "b", Now());
+  std::string deep = tmp.Path("dst");
+  while (deep.size() < 5000) deep += "/x";
+  Set("ZielPfad", deep);
+  engine.Run(1);
+  EXPECT_EQ(app.ErrorCount, 1);
+  EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Pfad zu lang (5"));
+  EXPECT_TRUE(SortedNames(tmp.Path("dst")).empty());
+}
 
 TEST_F(RunWaitTest, AHaltEndsTheWaitBeforeAJob) {
   UncheckPassOptions();
