@@ -358,9 +358,10 @@ void Engine::PassWalk(int mode) {
   const std::string include = Expand(Text("SuchDatei"));
   const std::string exclude = Expand(Text("FilterDatei"));
   TFileScan& scan = mode == 4 ? FileScan2 : FileScan1;
-  // Passes 2, 3, 5 and 7 walk a tree the job writes to (and pass 4's outer walk does);
-  // the others walk a source, whose files are all the user's.
-  FileScan1.SkipTempFiles = mode == 2 || mode == 3 || mode == 5 || mode == 7;
+  // Passes 2, 3, 5 and 7 walk a tree the job writes to (and pass 4's outer walk does),
+  // and so does the copy of a two-way sync, whose pass 3 writes into the source; the
+  // others walk a source, whose files are all the user's.
+  FileScan1.SkipTempFiles = mode == 2 || mode == 3 || mode == 5 || mode == 7 || (mode == 1 && Checked("OptSync"));
   FileScan2.SkipTempFiles = true;
   const char* name = mode == 4 ? "FileScan2" : "FileScan1";
   if (mode == 4) {

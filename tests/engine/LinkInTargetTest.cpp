@@ -171,6 +171,18 @@ TEST_F(TempLookAlikeTest, ASourceFileNamedLikeATemporaryFileIsCopied) {
   EXPECT_EQ(engine.Files.CopyCount, 2);
 }
 
+TEST_F(TempLookAlikeTest, ATwoWaySyncLeavesItsOwnLeftoversInTheSource) {
+  // Pass 3 of a two-way sync writes into the source: a leftover of it there is the
+  // program's, a look-alike still the user's.
+  Check("OptSync");
+  const std::string own = ExtractFileName(NewTempFilePath("data.bin"));
+  Make("src/" + own, "half", EncodeDateTime(2024, 1, 1, 10, 0, 0));
+  Make("src/.report.kvtmp-Zz9Zz9", "user", EncodeDateTime(2024, 1, 1, 10, 0, 0));
+  engine.Run(1);
+  EXPECT_FALSE(PathExists(tmp.Path("dst/" + own)));
+  EXPECT_EQ(ReadFile(tmp.Path("dst/.report.kvtmp-Zz9Zz9")), "user");
+}
+
 TEST_F(TempLookAlikeTest, TheMirrorKeepsALookAlikeThatHasASourceAndLeavesOnlyItsOwnLeftovers) {
   Check("OptAbgleich");
   Make("src/.report.kvtmp-Zz9Zz9", "user", EncodeDateTime(2024, 1, 1, 10, 0, 0));
