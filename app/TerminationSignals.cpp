@@ -5,12 +5,15 @@
 
 #include <csignal>
 
+#include "platform/Termination.h"
+
 namespace kv {
 namespace {
 
 int g_pipe[2] = {-1, -1};
 
 void OnSignal(int) {
+  NotifyTermination();  // every wait of a run ends at once
   const char b = 1;
   // Nothing else is safe in a signal handler; a full pipe already holds a request.
   [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &b, 1);
@@ -20,6 +23,7 @@ void OnSignal(int) {
 
 TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
+  PrepareTerminationWake();
   if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &TerminationSignals::Readable);

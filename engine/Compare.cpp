@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
@@ -92,6 +93,8 @@ bool Engine::ChkOptionsAge(const FindRecord& file, std::uint32_t reference) {
     if (older && !(age < ref)) ok = false;
     if (newer && !(age > ref)) ok = false;
     return ok;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ChkOptionsAge", e.what());
     return true;
@@ -121,6 +124,8 @@ bool Engine::ChkOptionsAtr(const FindRecord& file, const std::string& path, int 
       if (O(kBoxes[i]).State() == CheckState::Grayed) continue;
       if ((attrs & kAttrBits[i]) != (required & kAttrBits[i])) attrStage = false;
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .ChkOptionsAtr:" + std::to_string(attrs) + " Datei:" +
                                  path + " Zeit:" + DateTimeToStr(RunStartStamp) + " Tag:" +
@@ -141,6 +146,8 @@ bool Engine::ChkOverwriteAtr(const FindRecord* target) {
     static const char* const kBoxes[] = {"OptAUR", "OptAUH", "OptAUY", "OptAUA"};
     for (int i = 0; i < 4; ++i)
       if (!Checked(kBoxes[i]) && (target->Attributes & kAttrBits[i])) return false;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ChkOverwriteAtr", e.what());
   }
@@ -239,6 +246,8 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
       if (!has && textFind == CheckState::Checked) return 0;
     }
     return verdict;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ChkOptions", e.what());
     return verdict;

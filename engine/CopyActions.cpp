@@ -68,7 +68,7 @@ void Engine::DelOverwrite(const std::string& file) {
   if (Replaceable(file)) return;
   FehlerOK(app_, "(OptDelOver) #1 Löschen " + file);
   FehlerOK(app_, "(OptDelOver) #2 Löschen " + file + " noch vorhanden, 1 Sekunde warten...");
-  WaitMSec(1000);
+  WaitMSecUnless(1000, [this] { return StopTest(false); });
   if (Replaceable(file)) return;
   FehlerOK(app_, "(OptDelOver) #3 Löschen " + file);
   FehlerOK(app_, "(OptDelOver) #4 Löschen " + file + " nicht erfolgreich");
@@ -148,8 +148,8 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
 
 bool Engine::CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
                        const char* folderText) {
-  if (!ForceFileDir(dest)) {
-    FehlerOK(app_, folderText + dest + kCRLF + LastSysErrorText());
+  if (!FileScan1.MakeFolder(ExtractFileDir(dest))) {
+    FehlerOK(app_, folderText + dest + kCRLF + CopyErrorText());
     return false;
   }
   if (!FileScan1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep)) {
@@ -192,13 +192,13 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
     };
     if (Checked("OptVersion")) {
       if (FilePresent(source)) {
-        if (ForceFileDir(version)) {
+        if (FileScan1.MakeFolder(ExtractFileDir(version))) {
           if (FileScan1.FastFileCopy(source, version, keep, set, andMask))
             ++File.VersionFlag;
           else
             FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + CopyErrorText());
         } else {
-          FehlerOK(app_, "Versionspfad " + version + kCRLF + LastSysErrorText());
+          FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
         }
         DelOverwrite(target);
         move();
@@ -225,7 +225,7 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
     };
     if (Checked("OptVersion")) {
       if (FilePresent(source)) {
-        if (ForceFileDir(version)) {
+        if (FileScan1.MakeFolder(ExtractFileDir(version))) {
           DelOverwrite(dest);
           ok = FileScan1.FastFileCopy3(source, dest, version, keep, set, andMask);
           if (ok) {
@@ -237,7 +237,7 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
             FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + reason);
           }
         } else {
-          FehlerOK(app_, "Versionspfad " + version + kCRLF + LastSysErrorText());
+          FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
           plainCopy();
         }
       } else {

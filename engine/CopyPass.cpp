@@ -63,22 +63,27 @@ void Engine::MakeFileTargetDir(const std::string& folder) {
   if (Checked("OptTest")) return;
   // Files come folder by folder: a folder found or made for the previous file needs no
   // second look until the walk enters another folder.
-  if (!folder.empty() && folder == madeFolder_) return;
-  if (DirExistsW(folder) || MakeTargetFolder(folder)) madeFolder_ = folder;
+  if (!folder.empty() && (folder == madeFolder_ || folder == failedFolder_)) return;
+  if (MakeTargetFolder(folder)) madeFolder_ = folder;
   dbg(app_, 186);
 }
 
 bool Engine::MakeTargetFolder(const std::string& folder) {
   dbg(app_, 182);
   const bool log = CheckedOrGrayed("DirLog");
-  if (ForceDirsW(folder)) {
+  // Made below its root without following a link: a link where the source has a
+  // folder is an error here, not a way to write elsewhere.
+  int made = 0;
+  if (FileScan1.MakeFolder(folder, &made)) {
     dbg(app_, 183);
+    if (made == 0) return true;
     ++Dirs.mdCount;
     if (log) MemoAdd(Log().dxMemoDir, "MD -OK- " + folder);
     return true;
   }
   dbg(app_, 184);
-  const std::string reason = LastSysErrorText();
+  const std::string reason = CopyErrorText();
+  failedFolder_ = folder;  // reported once; each file of it then fails on its own
   ++app_.ErrorCountAll;
   ++app_.ErrorCount;
   if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + folder);
@@ -173,6 +178,7 @@ void Engine::DoCopyFile() {
   const bool version = Checked("OptVersion");
   const bool archive1 = Checked("OptArchiv");
   const bool archive2 = Checked("OptArchiv2");
+  if (TargetRootHasVar || VersionRootHasVar || ArchiveRootHasVar || Archive2RootHasVar) AddFileRoots();
   if (flat) {
     if (grouped) {
       groupByDate();

@@ -65,8 +65,8 @@ bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& arc
   else if (Checked("OptArchiv"))
     ok = CopyAside(file, archive1, File.ArchiveFlag, "Archivieren1 ", "Archivpfad1 ");
   if (ok) {
-    ok = DeleteFileForced(file);
-    if (!ok) FehlerOK(app_, "Löschen " + file + kCRLF + LastSysErrorText());
+    ok = FileScan1.DeleteFile(file);
+    if (!ok) FehlerOK(app_, "Löschen " + file + kCRLF + CopyErrorText());
   }
   return ok;
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
@@ -27,6 +28,10 @@
 namespace kv {
 
 namespace {
+const char* const kOutOfMemoryText = "Nicht genügend Arbeitsspeicher, Ausführung abgebrochen";
+}  // namespace
+
+namespace {
 
 std::string DottedIp4(std::uint32_t a) {
   return std::to_string((a >> 24) & 255) + "." + std::to_string((a >> 16) & 255) + "." +
@@ -37,6 +42,9 @@ std::string DottedIp4(std::uint32_t a) {
 
 Engine::Engine(AppState& app, RunServices services)
     : app_(app), services_(WithNullDefaults(services)) {
+  // A pause between chunks ends on what ends the walk: halt, a broken job, a closed
+  // release window.
+  FileScan1.StopQuery = FileScan2.StopQuery = [this] { return StopTest(false); };
   FileScan1.OnChkDir = [this](const std::string& n, bool& c) { FileScan1ChkDir(n, c); };
   FileScan1.OnChDir = [this](const std::string& n, bool& c, bool& s) { FileScan1ChDir(n, c, s); };
   FileScan1.OnChDirBack = [this](const std::string& n) { FileScan1ChDirBack(n); };
@@ -95,6 +103,12 @@ void Engine::A_StartExecute() {
       return;
     }
     StartRunPhase();
+  } catch (const std::bad_alloc&) {
+    app_.SelectStartTag = 0;
+    Session().RunActive = false;
+    MemoAdd(Log().dxMemoErr, std::string("A_StartExecute : ") + kOutOfMemoryText);
+    app_.A_Start.Tag = -1;
+    app_.Host().SetTimer1(true, 100);
   } catch (const std::exception& e) {
     app_.SelectStartTag = 0;
     MemoAdd(Log().dxMemoErr, std::string("A_StartExecute : ") + e.what());
@@ -131,15 +145,31 @@ void Engine::StartRunPhase() {
     Run(-2);
     Run(0);
     if (SummeLog()) RunHeader();
+    // Memory that ran out ends the run and the program: carrying on would only fail
+    // again, and a command-line run would wait for a close that never comes.
+    bool outOfMemory = false;
     try {
       RunJobs();
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+      app_.BreakAll = true;
+      ++app_.ErrorCountAll;
+      MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [001] " + kOutOfMemoryText);
     } catch (const std::exception& e) {
       MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [001] " + e.what());
     }
     try {
       RunEnd();
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+      MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [002] " + kOutOfMemoryText);
     } catch (const std::exception& e) {
       MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [002] " + e.what());
+    }
+    // After "/stop" the window closes once the run is over, whatever ended it.
+    if (outOfMemory || ContainsText("/stop", app_.Optionen, false)) {
+      app_.A_Start.Tag = -1;
+      app_.Host().SetTimer1(true, 100);
     }
     Services().Data->DisconnectAll(*this, DisconnectMode::WhenIdle);
   }
@@ -359,10 +389,6 @@ void Engine::RunEnd() {
   if (summary.errors > 0) app_.AnyRunWithErrors = true;
   if (app_.RunEnded) app_.RunEnded(summary);
 
-  if (ContainsText("/stop", app_.Optionen, false)) {
-    app_.A_Start.Tag = -1;
-    app_.Host().SetTimer1(true, 100);
-  }
   StopUhr(0);
   StopUhr(1);
   StopUhr(2);

@@ -252,6 +252,10 @@ class Engine {
   bool RunProgram(const char* enable, const char* program, const char* params, const char* waitSecs,
                   const char* endAfterWait, const char* wait, const char* trace);
   void PassRoots(int mode);
+  // The copier changes nothing outside the pass's roots (TFileScan::SetWriteRoots).
+  void ConfineWrites();
+  void AddFileRoots();
+  std::string ExpandedRoot(const std::string& root, bool hasVar);
   void PassWalk(int mode);
   void Statistics();
   // A pass that writes or deletes needs its roots given and apart (reported, counted).
@@ -306,6 +310,8 @@ class Engine {
   int displaySecondParity_ = -1;
   // The folder MakeFileTargetDir last found or made (cleared by every folder event).
   std::string madeFolder_;
+  // The folder MakeTargetFolder last failed to make (cleared with madeFolder_).
+  std::string failedFolder_;
   // Roots whose stale temporary files were removed in this run.
   std::vector<std::string> cleanedRoots_;
   struct RootId {

@@ -12,11 +12,12 @@
 #include <cerrno>
 #include <ctime>
 #include <memory>
-#include <thread>
+#include <new>
 #include <vector>
 
 #include "engine/FileScan.h"
 #include "foundation/Trace.h"
+#include "foundation/Waits.h"
 #include "platform/DosAttributes.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -52,8 +53,18 @@ int CopyIo::Fsync(int fd) { return ::fsync(fd); }
 
 int CopyIo::SyncFs(int fd) { return ::syncfs(fd); }
 
-int CopyIo::Rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str());
+int CopyIo::Rename(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  return ::renameat(fromDir, from.c_str(), toDir, to.c_str());
+}
+
+int CopyIo::Unlink(int dir, const std::string& name, int flags) { return ::unlinkat(dir, name.c_str(), flags); }
+
+int CopyIo::CreateTemp(int dir, const std::string& name, std::string& tempName) {
+  return CreateTempFileAt(dir, name, tempName);
+}
+
+Result<UniqueFd> CopyIo::OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made) {
+  return OpenFolderBeneath(root, relative, missing, made);
 }
 
 CopyIo& SystemCopyIo() {
@@ -79,15 +90,8 @@ bool KernelCopyUnsupported(int e) {
          e == EBADF || e == EPERM || e == ETXTBSY || e == EOVERFLOW;
 }
 
-struct FdGuard {
-  int fd = -1;
-  ~FdGuard() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // A new file beside the target that becomes the target only by rename; dropped with
-// its name on every other way out.
+// its name on every other way out. Its folder is held by the caller for its life.
 class TempFile {
  public:
   TempFile() = default;
@@ -95,53 +99,50 @@ class TempFile {
   TempFile& operator=(const TempFile&) = delete;
   ~TempFile() { Discard(); }
 
-  int Create(const std::string& target) {
-    const std::string tmpl = TempFileTemplate(target);
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) return errno;
-    path_ = name.data();
-    CopyTrace("OpenLongFileName " + path_ + " - Handle = " + HandleText(fd_));
+  int Create(CopyIo& io, int dir, const std::string& folder, const std::string& target) {
+    io_ = &io;
+    dir_ = dir;
+    fd_.Reset(io.CreateTemp(dir, target, name_));
+    if (!fd_) return errno;
+    path_ = JoinPath(folder.empty() ? std::string(".") : folder, name_);
+    CopyTrace("OpenLongFileName " + path_ + " - Handle = " + HandleText(fd_.Get()));
     return 0;
   }
-  int fd() const { return fd_; }
+  int fd() const { return fd_.Get(); }
   const std::string& path() const { return path_; }
-  int Close() {
-    if (fd_ < 0) return 0;
-    const int r = ::close(fd_);
-    fd_ = -1;
-    return r == 0 ? 0 : errno;
-  }
-  int RenameTo(CopyIo& io, const std::string& target) {
-    if (io.Rename(path_, target) != 0) return errno;
-    path_.clear();
+  int Close() { return fd_.Close() == 0 ? 0 : errno; }
+  int RenameTo(const std::string& target) {
+    if (io_->Rename(dir_, name_, dir_, target) != 0) return errno;
+    name_.clear();
     return 0;
   }
-  // The closed file is kept under its temporary name; its path is handed over.
+  // The closed file is kept under its temporary name; that name is handed over.
   std::string Release() {
-    std::string p;
-    p.swap(path_);
-    return p;
+    std::string n;
+    n.swap(name_);
+    return n;
   }
   void Discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
+    fd_.Reset();
+    if (!name_.empty()) (void)io_->Unlink(dir_, name_, 0);
+    name_.clear();
   }
 
  private:
-  int fd_ = -1;
-  std::string path_;
+  CopyIo* io_ = nullptr;
+  int dir_ = -1;
+  UniqueFd fd_;
+  std::string name_, path_;
 };
 
 struct Output {
   std::string path;
+  std::string name;  // the target's name in its folder
   bool null = false;
   bool existed = false;
   std::uint64_t dev = 0;
   struct stat old {};
+  FolderLease dir;  // before tmp: the folder outlives the temporary file in it
   TempFile tmp;
 };
 
@@ -168,49 +169,40 @@ bool SameContentState(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-int SyncFolderOf(CopyIo& io, const std::string& path) {
-  std::string dir = ExtractFileDir(path);
-  if (dir.empty()) dir = ".";
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int r = io.Fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return r;
-}
-
-int RemoveStaleIn(const std::string& folder, bool recursive, std::time_t cutoff) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return 0;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return 0;
-  }
+// Opened relative to its parent, never through a link: a link to a folder elsewhere
+// leads nowhere.
+int RemoveStaleIn(CopyIo& io, UniqueFd folder, bool recursive, std::time_t cutoff) {
+  DIR* dir = ::fdopendir(::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!dir) return 0;
   int removed = 0;
   std::vector<std::string> subs;
   while (const dirent* e = ::readdir(dir)) {
     const std::string name(e->d_name);
     if (name == "." || name == "..") continue;
     if (e->d_type == DT_DIR) {
-      if (recursive) subs.push_back(JoinPath(folder, name));
+      if (recursive) subs.push_back(name);
       continue;
     }
     if (!IsTempFileName(name)) continue;
     struct stat st {};
-    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     if (st.st_ctim.tv_sec > cutoff) continue;
-    if (::unlinkat(fd, name.c_str(), 0) == 0) ++removed;
+    if (io.Unlink(folder.Get(), name, 0) == 0) ++removed;
   }
   ::closedir(dir);
-  for (const auto& s : subs) removed += RemoveStaleIn(s, recursive, cutoff);
+  for (const auto& s : subs) {
+    UniqueFd sub(::openat(folder.Get(), s.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (sub) removed += RemoveStaleIn(io, std::move(sub), recursive, cutoff);
+  }
   return removed;
 }
 
 }  // namespace
 
-int RemoveStaleTempFiles(const std::string& folder, bool recursive, int minAgeSeconds) {
-  return RemoveStaleIn(ExcludeTrailingPathDelimiter(folder), recursive,
-                       std::time(nullptr) - std::max(minAgeSeconds, 0));
+int RemoveStaleTempFiles(const std::string& folder, bool recursive, int minAgeSeconds, CopyIo& io) {
+  UniqueFd root(::open(ExcludeTrailingPathDelimiter(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  if (!root) return 0;
+  return RemoveStaleIn(io, std::move(root), recursive, std::time(nullptr) - std::max(minAgeSeconds, 0));
 }
 
 int OpenLongFileName(const std::string& name, int flags, mode_t mode) {
@@ -241,42 +233,93 @@ int TFileScan::CommitCopies() {
     if (std::find(synced.begin(), synced.end(), p.dev) != synced.end() ||
         std::find(failedDevs.begin(), failedDevs.end(), p.dev) != failedDevs.end())
       continue;
-    std::string dir = ExtractFileDir(p.temp);
-    if (dir.empty()) dir = ".";
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool ok = fd >= 0 && io_->SyncFs(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    (ok ? synced : failedDevs).push_back(p.dev);
+    (io_->SyncFs(p.dir.Fd()) == 0 ? synced : failedDevs).push_back(p.dev);
   }
   auto changedSince = [](const PendingCopy& p) {
     struct stat st {};
-    if (::stat(p.target.c_str(), &st) != 0) return false;
+    if (::fstatat(p.dir.Fd(), p.name.c_str(), &st, 0) != 0) return false;
     return !p.existed || !SameFile(st, p.old) || !SameContentState(st, p.old);
   };
   int failed = 0;
   for (const PendingCopy& p : batch) {
     int e = 0;
     if (std::find(failedDevs.begin(), failedDevs.end(), p.dev) != failedDevs.end()) {
-      const int fd = ::open(p.temp.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) {
+      UniqueFd fd(::openat(p.dir.Fd(), p.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+      if (!fd) {
         e = errno;
-      } else {
-        if (io_->Fsync(fd) != 0) e = errno;
-        ::close(fd);
+      } else if (io_->Fsync(fd.Get()) != 0) {
+        e = errno;
       }
     }
     // A target written by someone else since it was compared is newer than this copy:
     // it stays (one that was removed meanwhile loses nothing by the copy).
     const bool changed = e == 0 && changedSince(p);
-    if (!changed && e == 0 && io_->Rename(p.temp, p.target) != 0) e = errno;
+    if (!changed && e == 0 && io_->Rename(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) != 0) e = errno;
     if (!changed && e == 0) continue;
-    ::unlink(p.temp.c_str());
+    (void)io_->Unlink(p.dir.Fd(), p.temp, 0);
     ++failed;
     if (OnCommitFailed)
       OnCommitFailed(p.target, changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target
                                        : SysErrorText(e));
   }
   return failed;
+}
+
+void TFileScan::SetWriteRoots(const std::vector<std::string>& roots) {
+  CommitCopies();  // pending copies hold folders of the old roots
+  roots_.Set(roots);
+}
+
+void TFileScan::AddWriteRoot(const std::string& root) { roots_.Add(root); }
+
+bool TFileScan::MakeFolder(const std::string& folder, int* made) {
+  Result<FolderLease> dir = roots_.Open(*io_, folder, MissingFolders::Make, made);
+  if (dir) return true;
+  Fail(0, dir.status().text);
+  return false;
+}
+
+bool TFileScan::DeleteFile(const std::string& file) {
+  Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(file), MissingFolders::Fail);
+  if (!dir) {
+    if (dir.status().code == ENOENT || dir.status().code == ENOTDIR) return true;  // gone already
+    Fail(0, dir.status().text);
+    return false;
+  }
+  const std::string name = ExtractFileName(file);
+  struct stat st {};
+  if (::fstatat(dir->Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return true;
+    Fail(errno);
+    return false;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    Fail(EISDIR);
+    return false;
+  }
+  if (io_->Unlink(dir->Fd(), name, 0) != 0 && errno != ENOENT) {
+    Fail(errno);
+    return false;
+  }
+  return true;
+}
+
+bool TFileScan::RemoveFolder(const std::string& folder) {
+  const std::string path = ExcludeTrailingPathDelimiter(folder);
+  const std::string name = ExtractFileName(path);
+  if (name.empty()) return false;
+  bool removed = false;
+  {
+    Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(path), MissingFolders::Fail);
+    if (!dir) {
+      Fail(0, dir.status().text);
+      return false;
+    }
+    removed = io_->Unlink(dir->Fd(), name, AT_REMOVEDIR) == 0;
+    if (!removed) Fail(errno);
+  }
+  if (removed) roots_.Forget();  // a kept descriptor may be that folder's
+  return removed;
 }
 
 void TFileScan::Fail(int code, std::string text) {
@@ -292,14 +335,9 @@ void TFileScan::PumpIfDue(std::chrono::milliseconds interval) {
 }
 
 void TFileScan::PauseWait() {
-  using namespace std::chrono;
-  const auto end = steady_clock::now() + milliseconds(Pause);
-  for (;;) {
-    const auto now = steady_clock::now();
-    if (now >= end) break;
-    std::this_thread::sleep_for(std::min<steady_clock::duration>(end - now, milliseconds(100)));
-    if (ReFresh) ProcessMessages();
-  }
+  // A pause may be configured for weeks: it ends at once on a termination signal and on
+  // a halt (or what else StopQuery sees); the window stays responsive.
+  WaitMSecUnless(Pause, StopQuery);
 }
 
 bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
@@ -328,8 +366,15 @@ bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, i
                          int AttrSetMask, int AttrAndMask) {
   if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
   if (Source == Target) return false;
+  // The source goes from its folder as well: it is taken from below a root, not through a link.
+  Result<FolderLease> from = roots_.Open(*io_, ExtractFileDir(Source), MissingFolders::Fail);
+  if (!from) {
+    Fail(0, from.status().text);
+    return false;
+  }
+  const std::string srcName = ExtractFileName(Source);
   struct stat src {};
-  if (::lstat(Source.c_str(), &src) != 0) {
+  if (::fstatat(from->Fd(), srcName.c_str(), &src, AT_SYMLINK_NOFOLLOW) != 0) {
     Fail(errno);
     return false;
   }
@@ -337,19 +382,23 @@ bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, i
     Fail(EISDIR);
     return false;
   }
+  Result<FolderLease> to = roots_.Open(*io_, ExtractFileDir(Target), MissingFolders::Fail);
+  if (!to) {
+    Fail(0, to.status().text);
+    return false;
+  }
+  const std::string name = ExtractFileName(Target);
   struct stat tgt {};
-  if (::lstat(Target.c_str(), &tgt) == 0 && SameFile(src, tgt)) {
+  if (::fstatat(to->Fd(), name.c_str(), &tgt, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(src, tgt)) {
     // Two names of one file: a rename would do nothing and the source would stay.
     Fail(0, "Quelle und Ziel sind dieselbe Datei: " + Target);
     return false;
   }
-  std::string dir = ExtractFileDir(Target);
-  if (dir.empty()) dir = ".";
   struct stat dirSt {};
-  if (::stat(dir.c_str(), &dirSt) == 0 && dirSt.st_dev == src.st_dev) {
+  if (::fstat(to->Fd(), &dirSt) == 0 && dirSt.st_dev == src.st_dev) {
     const bool link = S_ISLNK(src.st_mode);
     const int srcAttrs = link ? -1 : GetDosAttributes(Source);
-    if (io_->Rename(Source, Target) == 0) {
+    if (io_->Rename(from->Fd(), srcName, to->Fd(), name) == 0) {
       // A link is moved as it is; its attributes would be those of the file it names.
       if (link || srcAttrs < 0) return true;
       const int attrs = ((srcAttrs & AttrKeepMask) | AttrSetMask) & AttrAndMask;
@@ -366,7 +415,7 @@ bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, i
     }
   }
   if (!CopyForMove(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask)) return false;
-  if (::unlink(Source.c_str()) != 0) {
+  if (io_->Unlink(from->Fd(), srcName, 0) != 0) {
     Fail(errno);
     return false;
   }
@@ -377,13 +426,13 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
                          int set, int andMask, CopyKind kind, const char* traceTag) {
   CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
   // O_NONBLOCK: opening a FIFO that slipped in must not hang the run.
-  FdGuard src{OpenLongFileName(source, O_RDONLY | O_NONBLOCK | O_NOCTTY)};
-  if (src.fd < 0) {
+  const UniqueFd src(OpenLongFileName(source, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  if (!src) {
     Fail(errno);
     return false;
   }
   struct stat before {};
-  if (::fstat(src.fd, &before) != 0) {
+  if (::fstat(src.Get(), &before) != 0) {
     Fail(errno);
     return false;
   }
@@ -398,7 +447,14 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     o.path = targets[i];
     o.null = IsNullTarget(o.path);
     if (o.null) continue;
-    if (::stat(o.path.c_str(), &o.old) == 0) {
+    Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(o.path), MissingFolders::Fail);
+    if (!dir) {
+      Fail(0, dir.status().text);
+      return false;
+    }
+    o.dir = std::move(*dir);
+    o.name = ExtractFileName(o.path);
+    if (::fstatat(o.dir.Fd(), o.name.c_str(), &o.old, 0) == 0) {
       if (SameFile(o.old, before)) {
         Fail(0, "Quelle und Ziel sind dieselbe Datei: " + o.path);
         return false;
@@ -412,7 +468,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   }
   for (Output& o : outs) {
     if (o.null) continue;
-    if (const int e = o.tmp.Create(o.path)) {
+    if (const int e = o.tmp.Create(*io_, o.dir.Fd(), ExtractFileDir(o.path), o.name)) {
       Fail(e);
       return false;
     }
@@ -443,7 +499,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       if (kernel) {
         const int out = outs[0].tmp.fd();
         if (clone) {
-          if (io_->CloneRange(src.fd, out, cnt, want) == 0) {
+          if (io_->CloneRange(src.Get(), out, cnt, want) == 0) {
             got = want;
           } else {
             clone = false;
@@ -454,7 +510,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
           }
         }
         while (got < want) {
-          const ssize_t n = io_->CopyRange(src.fd, out, cnt + got, static_cast<std::size_t>(want - got));
+          const ssize_t n = io_->CopyRange(src.Get(), out, cnt + got, static_cast<std::size_t>(want - got));
           if (n > 0) {
             got += n;
             continue;
@@ -475,7 +531,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       if (got < want) {
         if (!buf) buf.reset(new char[static_cast<std::size_t>(chunk)]);
         while (got + viaRead < want) {
-          const ssize_t n = io_->Pread(src.fd, buf.get() + viaRead,
+          const ssize_t n = io_->Pread(src.Get(), buf.get() + viaRead,
                                        static_cast<std::size_t>(want - got - viaRead), cnt + got + viaRead);
           if (n > 0) {
             viaRead += n;
@@ -524,6 +580,8 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   if (kind == CopyKind::Copy) {
     try {
       loop();
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       Fail(0, e.what());
       failed = true;
@@ -538,7 +596,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
 
   // The source must be what it was when the copy began, or the copy is torn.
   struct stat after {};
-  bool changed = remaining != 0 || ::fstat(src.fd, &after) != 0 || !SameContentState(before, after);
+  bool changed = remaining != 0 || ::fstat(src.Get(), &after) != 0 || !SameContentState(before, after);
   if (!changed && kind == CopyKind::Move) {
     struct stat now {};
     changed = ::stat(source.c_str(), &now) != 0 || !SameFile(now, before) || !SameContentState(now, before);
@@ -604,27 +662,34 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   if (DeferCommit && kind == CopyKind::Copy) {
     for (Output& o : outs) {
       if (o.null) continue;
-      PendingCopy p{o.tmp.Release(), o.path, o.dev};
+      PendingCopy p;
+      p.temp = o.tmp.Release();
+      p.target = o.path;
+      p.name = o.name;
+      p.dir = std::move(o.dir);
+      p.dev = o.dev;
       p.existed = o.existed;
       p.old = o.old;
       pending_.push_back(std::move(p));
       pendingBytes_ += size;
     }
-    if (static_cast<int>(pending_.size()) >= CommitBatchFiles || pendingBytes_ >= CommitBatchBytes)
+    // Each folder of a batch stays open until the batch is final: a bounded number.
+    if (static_cast<int>(pending_.size()) >= CommitBatchFiles || pendingBytes_ >= CommitBatchBytes ||
+        roots_.HeldFolders() >= kMaxBatchFolders)
       CommitCopies();
     return true;
   }
   for (Output& o : outs) {
     if (o.null) continue;
-    if (const int e = o.tmp.RenameTo(*io_, o.path)) {
+    if (const int e = o.tmp.RenameTo(o.name)) {
       Fail(e);
       return false;
     }
   }
   if (kind == CopyKind::Move) {
     // The new name must be on disk before the source goes.
-    if (const int e = SyncFolderOf(*io_, outs[0].path)) {
-      Fail(e);
+    if (io_->Fsync(outs[0].dir.Fd()) != 0) {
+      Fail(errno);
       return false;
     }
   }

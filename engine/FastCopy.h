@@ -4,7 +4,7 @@
 // files a copy writes before it renames them over the target, and the null target.
 //
 // A copy never writes under the target's name: it writes ".<name>.kvtmp-XXXXXX" in the
-// target's folder (created exclusively, platform/FileIo.h's TempFileTemplate, which
+// target's folder (a name of NewTempFilePath, created exclusively, platform/FileIo.h's CreateTempFileAt, which
 // WriteFileAtomic uses as well), gives it time and attributes, flushes it and renames
 // it over the target. A run that was killed leaves at most such a file
 // (IsTempFileName), which RemoveStaleTempFiles clears away later.
@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/BeneathRoot.h"
+#include "platform/Result.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -31,8 +35,16 @@ class CopyIo {
   virtual int Fsync(int fd);
   // syncfs(2): everything of the file system that holds the open file.
   virtual int SyncFs(int fd);
-  // rename(2): the temporary file over its target, and a move within a file system.
-  virtual int Rename(const std::string& from, const std::string& to);
+  // renameat(2): the temporary file over its target, and a move within a file system.
+  // Each name is relative to its folder (AT_FDCWD: a path).
+  virtual int Rename(int fromDir, const std::string& from, int toDir, const std::string& to);
+  // unlinkat(2); flags 0 or AT_REMOVEDIR.
+  virtual int Unlink(int dir, const std::string& name, int flags);
+  // A new temporary file for the target `name` in the folder dir (CreateTempFileAt of
+  // platform/FileIo.h): the descriptor, or -1 with errno; tempName is set.
+  virtual int CreateTemp(int dir, const std::string& name, std::string& tempName);
+  // A folder below an open root, never through a link (platform/BeneathRoot.h).
+  virtual Result<UniqueFd> OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made);
 };
 
 // The real system calls.
@@ -47,7 +59,7 @@ bool IsNullTarget(std::string_view path);
 // minAgeSeconds old, so that a copy running at the same moment keeps its own.
 // Answers how many were removed.
 int RemoveStaleTempFiles(const std::string& folder, bool recursive = false,
-                         int minAgeSeconds = 600);
+                         int minAgeSeconds = 600, CopyIo& io = SystemCopyIo());
 
 // Opens a file (open(2) flags and mode) and writes the trace line
 // "OpenLongFileName <path> - Handle = <handle>"; -1 with errno on failure.

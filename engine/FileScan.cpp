@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 
 #include "engine/MaskMatch.h"
 #include "foundation/Trace.h"
@@ -127,6 +128,8 @@ bool TFileScan::ScanFolder(std::string folder, bool start) {
   if (OnChDir) {
     try {
       OnChDir(folder, cancel, skipDir);
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       lastError_ = e.what();
     } catch (...) {
@@ -166,7 +169,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start) {
           Notice("Sonderdatei übersprungen: " + path);
           continue;
         }
-        if (IsTempFileName(name)) {
+        if (SkipTempFiles && IsTempFileName(name)) {
           Notice("Temporäre Datei übersprungen: " + path);
           continue;
         }

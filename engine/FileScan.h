@@ -10,7 +10,7 @@
 // The walk streams: one folder is read at a time (only the names of its subfolders
 // are kept until they are walked), with one stat call per entry. Links to folders
 // are not followed; sockets, FIFOs and devices are skipped with a notice, and so are
-// the temporary files of interrupted copies.
+// the temporary files of interrupted copies where asked (SkipTempFiles).
 #include <sys/stat.h>
 
 #include <chrono>
@@ -22,6 +22,7 @@
 
 #include "engine/FastCopy.h"
 #include "engine/FindRecord.h"
+#include "engine/WriteRoots.h"
 #include "platform/DateTime.h"
 
 namespace kv {
@@ -52,8 +53,13 @@ class TFileScan {
   // ---- settings -------------------------------------------------------------
   int BufferSize = 0;       // chunk size of copies in bytes; 0 means 16 MiB
   int Pause = 0;            // milliseconds to wait after each copied chunk
+  // Asked during a pause: true ends it (a halt). A termination signal ends it anyway.
+  std::function<bool()> StopQuery;
   bool RecurseDirs = true;  // walk subfolders
   bool ReFresh = false;     // let pending events run often during copies (about 10 a second)
+  // Pass over the temporary files of interrupted copies (IsTempFileName): only in the
+  // trees the program writes to; in a source every file is the user's.
+  bool SkipTempFiles = false;
   bool SizeFilter = false;  // size window on
   std::int32_t MinSize = 0; // size window in bytes, both ends inclusive
   std::int32_t MaxSize = 0;
@@ -144,6 +150,20 @@ class TFileScan {
   std::size_t PendingCopies() const { return pending_.size(); }
   std::function<void(const std::string& target, const std::string& error)> OnCommitFailed;
 
+  // ---- the trees a pass may change (WriteRoots.h) -------------------------------
+  // Every create, replace, rename and delete of the copier happens in a folder opened
+  // below one of these roots without following a link; a target below none of them is
+  // refused. Without roots (the copier on its own) folders are opened by their paths.
+  void SetWriteRoots(const std::vector<std::string>& roots);
+  // A root more (one whose placeholders expand differently for a file).
+  void AddWriteRoot(const std::string& root);
+  // Makes a folder and its missing parents below its root; made counts the new ones.
+  bool MakeFolder(const std::string& folder, int* made = nullptr);
+  // Deletes a file (not a folder); a file that is not there is no failure.
+  bool DeleteFile(const std::string& file);
+  // Removes an empty folder; false (quietly) when it is not empty or not there.
+  bool RemoveFolder(const std::string& folder);
+
   // "Systemfehler: <code> <text>".
   static std::string SysErrorText(int code);
 
@@ -176,8 +196,11 @@ class TFileScan {
   std::string lastBackSelf_;
   CopyIo* io_;
   std::chrono::steady_clock::time_point nextPump_{};
+  static constexpr std::size_t kMaxBatchFolders = 64;
+  WriteRoots roots_;
   struct PendingCopy {
-    std::string temp, target;
+    std::string temp, target, name;  // temporary and target names in dir, the target's path
+    FolderLease dir;
     std::uint64_t dev = 0;
     // The target as the copy found it; a batch replaces it only while it is still so.
     bool existed = false;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
@@ -52,6 +53,7 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
   if (GroupText.empty()) ++Dirs.DirCount;
   CurSourceFolder = Name;
   madeFolder_.clear();
+  failedFolder_.clear();
   if (Checked("OptOnePfad")) {
     if (Checked("OptGrpPfad") && !GroupText.empty()) {
       const int level = O("OptGrpPfad").Tag();
@@ -163,7 +165,7 @@ void Engine::MakeEmptyTargetDir() {
   // A null target has no folders.
   if (!Checked("OptEmptyFolderCopy") || NulTarget) return;
   const std::string path = Expand(CurTargetFolder);
-  if (path.empty() || DirExistsW(path)) return;
+  if (path.empty()) return;
   MakeTargetFolder(path);
   dbg(app_, 186);
 }
@@ -171,8 +173,9 @@ void Engine::MakeEmptyTargetDir() {
 void Engine::RemoveIfEmpty(const std::string& folder) {
   const std::string f = ExcludeBackslashW(folder);
   if (f.empty() || f == "/") return;
-  // rmdir removes only an empty folder; anything else fails silently.
-  if (::rmdir(f.c_str()) == 0) {
+  // Only an empty folder goes (below its root, never through a link); anything else
+  // fails silently.
+  if (FileScan1.RemoveFolder(f)) {
     ++Dirs.rdCount;
     if (CheckedOrGrayed("DirLog")) MemoAdd(Log().dxMemoDir, "RD -OK- " + f);
   }
@@ -296,6 +299,8 @@ bool Engine::ChkDiskFree() {
     if (SummeLog()) MemoAdd(Log().dxMemoAll, report);
     if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, report);
     return false;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ChkDiskFree", e.what());
     ++app_.ErrorCountAll;
@@ -336,6 +341,8 @@ bool Engine::ChkDiskFreeAll() {
       }
       if (SummeLog()) MemoAdd(all, report);
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ChkDiskFreeAll", e.what());
     ++app_.ErrorCountAll;

@@ -1,6 +1,7 @@
 // Job execution: JobStart with the repetitions over the counter range, JobInit,
 // JobEnde, the programs before and after the job and the network logins.
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
@@ -82,7 +83,7 @@ void Engine::JobStart() {
       } else {
         if (Checked("APW2")) {
           MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + Text("APZ2") + " Sekunden warten ...");
-          WaitMSec(Value("APZ2") * 1000);
+          WaitMSecUnless(Value("APZ2") * 1000, [this] { return StopTest(false); });
         }
         JobRun();
         if (Checked("NoFilesStop") && Files.ProcessedSum() == 0) {
@@ -107,6 +108,8 @@ void Engine::JobStart() {
         app_.kvnBreak = true;
       }
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     MemoAdd(Log().dxMemoErr, std::string("JobStart : ") + e.what());
   }
@@ -219,6 +222,8 @@ void Engine::JobInit() {
       if (z == CheckState::Checked) TargetAttrSet |= b.bit;
       if (z == CheckState::Unchecked) TargetAttrKeep &= ~b.bit;
     }
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("JobInit", e.what());
   }
@@ -253,6 +258,8 @@ void Engine::JobEnde() {
     StopUhr(6);
     (void)SaveJob(Session());  // a failed save is reported by the save itself; the run goes on
     if (Checked("JobCountHalt") && wrapped) A_HaltExecute();
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("JobEnde", e.what());
   }
@@ -326,6 +333,8 @@ bool Engine::NetLogin(bool enabled, const std::string& user, const std::string& 
     if (SummeLog()) MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + done);
     Session().SetProgressCaption(done);
     return true;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("NetLogin", e.what());
     return result;

@@ -2,6 +2,7 @@
 // suffixes, header, walk and statistics block.
 #include <cerrno>
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/RootCheck.h"
@@ -14,6 +15,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
+#include "platform/FileIo.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -62,6 +64,8 @@ void Engine::Run(int passMode) {
     FileScan2.ReFresh = FileScan1.ReFresh;
     LogFolder = Expand(Text("LogPfad"));
     CurLogFolder = LogFolder;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("Run(init)", e.what());
   }
@@ -105,6 +109,8 @@ void Engine::Run(int passMode) {
       }
     }
     if (passMode <= 0) errno = 0;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
   }
@@ -115,6 +121,9 @@ void Engine::Run(int passMode) {
       walk = !RootsOverlap(passMode);
       if (walk) walk = StartDeleteGuard(passMode);
       if (walk) RemoveStaleCopies(passMode);
+      if (walk) ConfineWrites();
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       walk = false;
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
@@ -124,17 +133,23 @@ void Engine::Run(int passMode) {
         FileScan1.DeferCommit = CommitInBatches(passMode);
         PassWalk(passMode);
       }
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     try {
       FinishCopies();
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       FileScan1.DeferCommit = false;
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     try {
       if (SummeLog()) Statistics();
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
@@ -291,6 +306,13 @@ bool Engine::RootsOverlap(int mode) {
     Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + walked + kCRLF + "  " + pairs[0].other);
     return true;
   }
+  // A root beyond the system's path length is refused once, not at every file.
+  for (const std::string* root : {&walked, &pairs[0].other, &pairs[1].other, &pairs[2].other, &pairs[3].other}) {
+    if (const Status s = CheckPathLength(*root); !s) {
+      Report(s.text);
+      return true;
+    }
+  }
   bool first = true;
   for (const Pair& p : pairs) {
     const bool isTarget = first;
@@ -336,6 +358,11 @@ void Engine::PassWalk(int mode) {
   const std::string include = Expand(Text("SuchDatei"));
   const std::string exclude = Expand(Text("FilterDatei"));
   TFileScan& scan = mode == 4 ? FileScan2 : FileScan1;
+  // Passes 2, 3, 5 and 7 walk a tree the job writes to (and pass 4's outer walk does),
+  // and so does the copy of a two-way sync, whose pass 3 writes into the source; the
+  // others walk a source, whose files are all the user's.
+  FileScan1.SkipTempFiles = mode == 2 || mode == 3 || mode == 5 || mode == 7 || (mode == 1 && Checked("OptSync"));
+  FileScan2.SkipTempFiles = true;
   const char* name = mode == 4 ? "FileScan2" : "FileScan1";
   if (mode == 4) {
     FileScan1.RecurseDirs = false;

@@ -39,6 +39,23 @@ void Engine::RemoveStaleCopies(int mode) {
   }
 }
 
+void Engine::ConfineWrites() {
+  // The walked tree is among them: a move and a deleting pass change it.
+  FileScan1.SetWriteRoots({SourceRoot, NulTarget ? std::string() : ExpandedRoot(TargetRoot, TargetRootHasVar),
+                           ExpandedRoot(VersionRoot, VersionRootHasVar), ExpandedRoot(ArchiveRoot, ArchiveRootHasVar),
+                           ExpandedRoot(Archive2Root, Archive2RootHasVar)});
+}
+
+void Engine::AddFileRoots() {
+  // Placeholders of a root may expand differently for a file (a date that changed).
+  if (TargetRootHasVar && !NulTarget) FileScan1.AddWriteRoot(Expand(TargetRoot));
+  if (VersionRootHasVar) FileScan1.AddWriteRoot(Expand(VersionRoot));
+  if (ArchiveRootHasVar) FileScan1.AddWriteRoot(Expand(ArchiveRoot));
+  if (Archive2RootHasVar) FileScan1.AddWriteRoot(Expand(Archive2Root));
+}
+
+std::string Engine::ExpandedRoot(const std::string& root, bool hasVar) { return hasVar ? Expand(root) : root; }
+
 bool Engine::CommitInBatches(int mode) {
   if (mode != 1 && mode != 3) return false;
   if (Checked("OptOnePfad") || Checked("OptMove") || Checked("APVD1") || Checked("APND1")) return false;

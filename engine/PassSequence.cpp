@@ -1,5 +1,6 @@
 // The pass sequence of the copy modes and the folder checks that guard the passes.
 #include <exception>
+#include <new>
 
 #include "engine/FastCopy.h"
 #include "engine/MemoText.h"
@@ -75,6 +76,8 @@ void Engine::JobRun() {
     }
     trace(9);
     if (SummeLog()) MemoAdd(Log().dxMemoAll, "|.");
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     std::string n = std::to_string(step);
     while (n.size() < 3) n.insert(0, " ");
@@ -99,6 +102,8 @@ bool Engine::ZCheck() {
       Report("Zielordner wurde nicht gefunden" + kCRLF + "  " + target);
     }
     if (!TreeDriveExists("OptArchiv", "ArchivPfad", "Archivordner wurde nicht gefunden")) ok = false;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ZCheck", e.what());
   }
@@ -172,6 +177,8 @@ bool Engine::QZCheck() {
     }
     if (!TreeDriveExists("OptArchiv", "ArchivPfad", "Archivordner wurde nicht gefunden")) ok = false;
     if (!TreeDriveExists("OptVersion", "VersionPfad", "Versionsordner wurde nicht gefunden")) ok = false;
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("QZCheck", e.what());
   }

@@ -2,6 +2,7 @@
 // title block of the log book.
 #include <chrono>
 #include <exception>
+#include <new>
 
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
@@ -86,6 +87,8 @@ void Engine::Anzeige(const std::string& reason) {
     const Currency copied = f.CopySize + f.UpdateSize + f.DownSize + f.OverSize;
     Display.copyByte = RateOf(1, RoundHalfUp(static_cast<double>(copied) / kCurrencyScale), factor);
     PumpDisplay(false);
+  } catch (const std::bad_alloc&) {
+    throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .Anzeige Parent = " + reason + " " + e.what());
   }

@@ -44,15 +44,12 @@ bool WriteAll(int fd, const char* buf, std::size_t size) {
 // (last-error pair set) on failure; nothing is left behind then.
 std::string CopyToTemp(int src, const struct stat& srcSt, const std::string& srcName,
                        const std::string& target) {
-  const std::string tmpl = TempFileTemplate(target);
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  UniqueFd out(::mkostemp(name.data(), O_CLOEXEC));
+  std::string tmp;
+  UniqueFd out(CreateTempFileAt(AT_FDCWD, target, tmp));
   if (!out) {
     FailWithErrno(errno, target);
     return {};
   }
-  const std::string tmp(name.data());
   auto fail = [&](int err, const std::string& what) {
     out.Reset();
     ::unlink(tmp.c_str());

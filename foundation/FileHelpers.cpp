@@ -139,17 +139,25 @@ bool ForceDirsW(const std::string& folder) {
     FailWithErrno(ENOENT, folder);
     return false;
   }
+  if (const Status s = CheckPathLength(folder); !s) return FailWith(s);
   if (DirExistsW(folder)) return true;
-  // Walk up to the first folder that exists, then create the chain downwards.
-  std::vector<std::string> missing;
-  std::string p = ExcludeBackslashW(folder);
-  while (!p.empty() && p != "/" && !DirExistsW(p)) {
-    missing.push_back(p);
-    p = ExcludeBackslashW(ExtractPathW(p));
+  // Walk up to the first folder that exists, then create the chain downwards; the chain
+  // is kept as end positions in one path, so a deep one costs no copies of it.
+  const std::string p = ExcludeBackslashW(folder);
+  std::vector<std::size_t> missing;
+  std::size_t end = p.size();
+  while (end > 0) {
+    const std::string part = p.substr(0, end);
+    if (part == "/" || DirExistsW(part)) break;
+    missing.push_back(end);
+    const std::size_t slash = p.rfind('/', end - 1);
+    if (slash == std::string::npos) break;
+    end = slash == 0 ? 1 : slash;  // "/" itself ends the walk
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) {
-      FailWithErrno(errno, *it);
+    const std::string part = p.substr(0, *it);
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      FailWithErrno(errno, part);
       return false;
     }
   }

@@ -24,8 +24,7 @@ namespace kv {
 
 namespace {
 
-// An expansion never grows a text beyond this; what would pass it stays unexpanded.
-constexpr std::size_t kMaxExpandedLength = 1u << 20;
+thread_local std::uint64_t t_expansionWork = 0;
 
 std::mutex g_envMutex;
 EnvLookup g_envReader;  // empty: the process environment
@@ -341,6 +340,10 @@ void SetEnvReaderForTesting(EnvLookup reader) {
   g_envReader = std::move(reader);
 }
 
+std::uint64_t ExpansionWork() { return t_expansionWork; }
+void ResetExpansionWork() { t_expansionWork = 0; }
+void AddExpansionWork(std::size_t bytes) { t_expansionWork += bytes; }
+
 std::string GetTempDir() { return IncludeTrailingPathDelimiter(TempDir()); }
 std::string GetUserProfileDir() { return IncludeTrailingPathDelimiter(HomeDir()); }
 
@@ -370,10 +373,16 @@ std::string ExpandDateVars(std::string_view text, TDateTime reference) {
 
 std::string ExpandDateVars(std::string_view input, TDateTime reference, const PlaceholderContext& ctx) {
   std::string text(input);
+  std::string next;
   for (const auto& group : DateGroups()) {
     if (text.find('%') == std::string::npos) break;
     for (const DateVar& v : group) {
-      if (ContainsText(v.name, text, false)) text = ReplaceAllText(text, v.name, v.value(reference, ctx), false);
+      // Each occurrence once, left to right, and never past the limit: linear in the result.
+      if (ContainsText(v.name, text, false) &&
+          ReplaceEachTextWithin(text, v.name, v.value(reference, ctx), false, kMaxExpansionBytes, next)) {
+        AddExpansionWork(next.size());
+        text.swap(next);
+      }
     }
   }
   text = ExpandFormulas(text, "%", 0);
@@ -385,30 +394,38 @@ std::string ExpandDateVars(std::string_view input, TDateTime reference, const Pl
 std::string ExpandEnvVars(std::string_view text) { return ExpandEnvVars(text, EnvLookup{}); }
 
 std::string ExpandEnvVars(std::string_view text, const EnvLookup& env) {
-  std::string done;
+  // Left to right over one text: rest[0, pos) is done. A name that is set is replaced
+  // in all of what follows at once, and the scan goes on at its first value, so a value
+  // that names further variables has them expanded as well.
   std::string rest(text);
+  std::size_t pos = 0;
   // Names already put in; finding one again means a value brought its own name back.
   std::set<std::string> replaced;
+  std::string next;
   for (;;) {
-    std::string name = TextBetween("%", "%", rest, true);
-    if (name.empty()) break;
-    std::string folded = AnsiLowerCase(name);
-    std::string value = replaced.count(folded) ? std::string() : Lookup(env, name);
-    std::string placeholder = "%" + name + "%";
+    const std::size_t open = rest.find('%', pos);
+    if (open == std::string::npos) break;
+    const std::size_t close = rest.find('%', open + 1);
+    if (close == std::string::npos || close == open + 1) break;
+    const std::string name = rest.substr(open + 1, close - open - 1);
+    const std::string folded = AnsiLowerCase(name);
+    const std::string value = replaced.count(folded) ? std::string() : Lookup(env, name);
     if (!value.empty()) {
-      std::string next = ReplaceEachText(rest, placeholder, value, false);
-      if (next.size() + done.size() <= kMaxExpandedLength) {
+      const std::string_view tail = std::string_view(rest).substr(open);
+      const std::size_t room = open < kMaxExpansionBytes ? kMaxExpansionBytes - open : 0;
+      if (ReplaceEachTextWithin(tail, "%" + name + "%", value, false, room, next)) {
+        AddExpansionWork(next.size());
         replaced.insert(folded);
-        rest = std::move(next);
+        rest.resize(open);
+        rest += next;
+        pos = open;
         continue;
       }
     }
     // Not set (or not to be expanded): keep it and scan on behind its closing "%".
-    std::size_t close = rest.find('%', rest.find('%') + 1);
-    done.append(rest, 0, close + 1);
-    rest.erase(0, close + 1);
+    pos = close + 1;
   }
-  return done + rest;
+  return rest;
 }
 
 std::string ExpandFormulas(std::string_view input, std::string_view protect, int width) {

@@ -10,6 +10,8 @@
 // Date placeholders take the reference time the caller gives; the "%start..."
 // placeholders and "%bak5%".."%bak7%" take the program start time of the context.
 // Folder-like placeholders ("%dirdate%", "%dirtime%", ...) separate with "/".
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,15 @@
 #include "platform/DateTime.h"
 
 namespace kv {
+
+// No expansion builds a text beyond this, in its result or in any step on the way: what
+// would pass it stays unexpanded.
+inline constexpr std::size_t kMaxExpansionBytes = 1u << 20;
+// The bytes the expansion steps of this thread have built since the last reset: a test
+// reads it to see that the work stays linear in the result, whatever the input.
+std::uint64_t ExpansionWork();
+void ResetExpansionWork();
+void AddExpansionWork(std::size_t bytes);
 
 // The value of an environment variable; empty when it is not set.
 using EnvLookup = std::function<std::string(std::string_view name)>;

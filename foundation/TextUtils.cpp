@@ -1,5 +1,6 @@
 #include "foundation/TextUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -52,6 +53,25 @@ std::size_t FindFrom(std::string_view search, std::string_view text, bool caseSe
                      std::size_t from) {
   if (search.empty() || from > text.size()) return std::string_view::npos;
   if (caseSensitive) return text.find(search, from);
+  // Folding maps ASCII to ASCII and every other byte to a byte above it, so an ASCII
+  // search matches where the text's bytes match it ASCII-folded: no folded copy of the
+  // text (which made each search cost a copy of the whole text).
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  if (std::all_of(search.begin(), search.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string s(search);
+    for (char& c : s) c = lower(c);
+    // Candidates are tested at the search's first letter; without letters case is moot.
+    std::size_t anchor = 0;
+    while (anchor < s.size() && !(s[anchor] >= 'a' && s[anchor] <= 'z')) ++anchor;
+    if (anchor == s.size()) return text.find(s, from);
+    for (std::size_t i = from; i + s.size() <= text.size(); ++i) {
+      if (lower(text[i + anchor]) != s[anchor]) continue;
+      std::size_t k = 0;
+      while (k < s.size() && lower(text[i + k]) == s[k]) ++k;
+      if (k == s.size()) return i;
+    }
+    return std::string_view::npos;
+  }
   const std::string t = AnsiLowerCase(text);
   const std::string s = AnsiLowerCase(search);
   return t.find(s, from);
@@ -552,6 +572,27 @@ std::string ReplaceAllText(std::string_view text, std::string_view search,
     from = p >= s.size() - 1 ? p - (s.size() - 1) : 0;
   }
   return out;
+}
+
+bool ReplaceEachTextWithin(std::string_view text, std::string_view search, std::string_view replacement,
+                           bool caseSensitive, std::size_t limit, std::string& out) {
+  out.clear();
+  if (search.empty()) {
+    if (text.size() > limit) return false;
+    out.assign(text);
+    return true;
+  }
+  const std::string folded = Fold(text, caseSensitive);
+  const std::string s = Fold(search, caseSensitive);
+  std::size_t from = 0;
+  for (std::size_t p; (p = folded.find(s, from)) != std::string::npos; from = p + s.size()) {
+    if (out.size() + (p - from) + replacement.size() > limit) return false;
+    out.append(text, from, p - from);
+    out.append(replacement);
+  }
+  if (out.size() + (text.size() - from) > limit) return false;
+  out.append(text, from, std::string_view::npos);
+  return true;
 }
 
 std::string ReplaceEachText(std::string_view text, std::string_view search,

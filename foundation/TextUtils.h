@@ -166,5 +166,10 @@ std::string ReplaceAllText(std::string_view text, std::string_view search,
 // nothing.
 std::string ReplaceEachText(std::string_view text, std::string_view search,
                             std::string_view replacement, bool caseSensitive);
+// ReplaceEachText into out, giving up (false) as soon as the result would pass `limit`
+// bytes, so that the work stays within the limit as well as the result. An empty search
+// or no occurrence leaves out as a copy of the text (when it fits).
+bool ReplaceEachTextWithin(std::string_view text, std::string_view search, std::string_view replacement,
+                           bool caseSensitive, std::size_t limit, std::string& out);
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/EventPump.h"
+#include "platform/Termination.h"
 
 namespace kv {
 
@@ -15,8 +16,8 @@ std::int64_t WaitTicks(std::int64_t ms) {
     ProcessMessages();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    if (elapsed > ms) return elapsed;
-    std::this_thread::sleep_for(std::chrono::milliseconds(elapsed + 10 > ms ? 1 : 10));
+    if (elapsed > ms || TerminationRequested()) return elapsed;
+    SleepUnlessTerminated(elapsed + 10 > ms ? 1 : 10);
   }
 }
 
@@ -26,17 +27,20 @@ std::function<bool()> g_terminating;
 
 void SetTerminatingQuery(std::function<bool()> query) { g_terminating = std::move(query); }
 
-void WaitMSec(std::int64_t ms) {
+void WaitMSec(std::int64_t ms) { WaitMSecUnless(ms, {}); }
+
+void WaitMSecUnless(std::int64_t ms, const std::function<bool()>& stop) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   for (;;) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     if (elapsed >= ms) return;
-    if (g_terminating && g_terminating()) return;
+    if (TerminationRequested() || (g_terminating && g_terminating())) return;
     ProcessMessages();
+    if (stop && stop()) return;
     const std::int64_t left = ms - elapsed;
-    std::this_thread::sleep_for(std::chrono::milliseconds(left < 10 ? left : 10));
+    SleepUnlessTerminated(left < 10 ? left : 10);
   }
 }
 

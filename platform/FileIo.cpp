@@ -1,10 +1,13 @@
 #include "platform/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -56,27 +59,87 @@ Status WriteAll(int fd, std::string_view bytes) {
 }
 
 constexpr std::string_view kTempTag = ".kvtmp-";
-constexpr std::size_t kTempRandom = 6;
+constexpr std::size_t kTempRandom = 8;
+constexpr std::size_t kTempCheck = 4;
 constexpr std::size_t kMaxName = 255;
+constexpr char kNameChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kNameCharCount = sizeof kNameChars - 1;
+
+bool IsNameChar(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Letters and digits for the random part; seeded once per thread, so a new name costs no
+// system call (the exclusive create is what makes it unique).
+char RandomNameChar() {
+  thread_local std::uint64_t state = [] {
+    std::uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed))
+      seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ULL ^
+             static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return seed;
+  }();
+  // splitmix64
+  std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  return kNameChars[z % kNameCharCount];
+}
+
+// The check letters of a temporary name: they follow from the rest of it, so a user's
+// file that merely looks like one (".report.kvtmp-Zz9Zz9Zz") does not pass for ours.
+std::string TempCheck(std::string_view base, std::string_view random) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
+  auto mix = [&](std::string_view part) {
+    for (const unsigned char c : part) h = (h ^ c) * 0x100000001b3ULL;
+  };
+  mix("karveno-temp");
+  mix(base);
+  mix(std::string_view("\0", 1));
+  mix(random);
+  std::string out(kTempCheck, '0');
+  for (char& c : out) {
+    c = kNameChars[h % kNameCharCount];
+    h /= kNameCharCount;
+  }
+  return out;
+}
 
 }  // namespace
 
-std::string TempFileTemplate(std::string_view path) {
-  std::string dir = ExtractFileDir(path);
-  if (dir.empty()) dir = ".";
+std::string NewTempFilePath(std::string_view path) {
+  const std::string dir = ExtractFileDir(path);
   std::string name = ExtractFileName(path);
-  const std::size_t extra = 1 + kTempTag.size() + kTempRandom;
+  const std::size_t extra = 1 + kTempTag.size() + kTempRandom + kTempCheck;
   if (name.size() + extra > kMaxName) name.resize(kMaxName - extra);
-  return JoinPath(dir, "." + name + std::string(kTempTag) + std::string(kTempRandom, 'X'));
+  std::string random(kTempRandom, '0');
+  for (char& c : random) c = RandomNameChar();
+  const std::string temp = "." + name + std::string(kTempTag) + random + TempCheck(name, random);
+  return dir.empty() ? temp : JoinPath(dir, temp);
 }
 
 bool IsTempFileName(std::string_view name) {
-  if (name.size() < 2 + kTempTag.size() + kTempRandom || name[0] != '.') return false;
-  for (const char c : name.substr(name.size() - kTempRandom)) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum) return false;
+  const std::size_t tail = kTempTag.size() + kTempRandom + kTempCheck;
+  if (name.size() < 1 + tail || name[0] != '.') return false;
+  const std::string_view base = name.substr(1, name.size() - 1 - tail);
+  if (name.substr(1 + base.size(), kTempTag.size()) != kTempTag) return false;
+  const std::string_view random = name.substr(name.size() - kTempRandom - kTempCheck, kTempRandom);
+  for (const char c : random)
+    if (!IsNameChar(c)) return false;
+  return name.substr(name.size() - kTempCheck) == TempCheck(base, random);
+}
+
+int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = NewTempFilePath(path);
+    const int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      tempPath = std::move(name);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
-  return name.substr(name.size() - kTempRandom - kTempTag.size(), kTempTag.size()) == kTempTag;
+  errno = EEXIST;
+  return -1;
 }
 
 int SyncParentFolder(const std::string& path) {
@@ -107,12 +170,9 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
       std::free(real);
     }
   }
-  const std::string tmpl = TempFileTemplate(path);
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+  std::string tmp;
+  UniqueFd fd(CreateTempFileAt(AT_FDCWD, path, tmp));
   if (!fd) return Status::FromErrno(errno, path);
-  const std::string tmp(name.data());
   auto fail = [&](Status s) {
     fd.Reset();
     ::unlink(tmp.c_str());
@@ -141,6 +201,13 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
   }
   (void)SyncParentFolder(path);
   return Status::Ok();
+}
+
+Status CheckPathLength(std::string_view path) {
+  constexpr std::size_t kMax = PATH_MAX - 1;
+  if (path.size() <= kMax) return Status::Ok();
+  return Status::Error(ENAMETOOLONG, "Pfad zu lang (" + std::to_string(path.size()) + " Bytes, höchstens " +
+                                         std::to_string(kMax) + "): " + std::string(path.substr(0, 80)) + "...");
 }
 
 bool FileExists(const std::string& path) {

@@ -19,17 +19,28 @@ Status ReadFileBytes(const std::string& path, std::string& out);
 // to a file replaces the file the link points to; the link stays.
 Status WriteFileAtomic(const std::string& path, std::string_view bytes);
 
-// The mkostemp pattern of a new file beside path: ".<name>.kvtmp-XXXXXX" in the same
-// folder, the name cut so that the whole stays within the 255 bytes of a file name.
-std::string TempFileTemplate(std::string_view path);
-// ".<name>.kvtmp-" and six letters or digits: such a temporary file.
+// A fresh name for a temporary file beside path, in path's folder (and in its form: a bare
+// name stays bare): ".<name>.kvtmp-" with eight random letters or digits and four check
+// letters that follow from the rest, the name cut so that the whole stays within the 255
+// bytes of a file name.
+std::string NewTempFilePath(std::string_view path);
+// A name NewTempFilePath made (its check letters match): only such a file is one of the
+// program's own temporary files; a user's file that just looks alike is not.
 bool IsTempFileName(std::string_view name);
+// Creates a new temporary file for `path` (relative to the folder dirFd, or AT_FDCWD) in
+// path's folder, exclusively, mode 0600, never through a link as its last step. Answers
+// the descriptor (-1 with errno) and sets tempPath to its path in the form of `path`.
+int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath);
 // Flushes the folder that holds path, so that a new or renamed entry is on disk; 0 or
 // the errno value.
 int SyncParentFolder(const std::string& path);
 // The file-mode creation mask, read once: reading it means setting it twice, and every
 // other thread would create files under the mask set in between.
 mode_t CurrentUmask();
+
+// A path longer than the system's PATH_MAX (less its closing zero) is refused with
+// ENAMETOOLONG and a text that shows its length and its beginning, not all of it.
+Status CheckPathLength(std::string_view path);
 
 bool FileExists(const std::string& path);       // a regular file (links followed)
 bool DirectoryExists(const std::string& path);  // a folder (links followed)

@@ -403,11 +403,9 @@ Result<HttpResponse> HttpClient::Download(const std::string& url, const std::str
   const bool hadOld = ::stat(targetPath.c_str(), &old) == 0;
   if (hadOld && !S_ISREG(old.st_mode))
     return Status::Error(EISDIR, "Das Ziel ist keine Datei : " + targetPath);
-  const std::string tmpl = TempFileTemplate(targetPath);
-  std::string name = tmpl;
-  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+  std::string tmp;
+  UniqueFd fd(CreateTempFileAt(AT_FDCWD, targetPath, tmp));
   if (!fd) return Status::FromErrno(errno, targetPath);
-  const std::string tmp = name;
   // Until the rename the temporary file is the only thing written.
   struct TempGuard {
     const std::string& path;

@@ -53,11 +53,6 @@ Source SplitSource(const std::string& arg, const CommandLineInput& in) {
   return {folder, mask};
 }
 
-// One argument as it goes into the option string.
-std::string ArgumentText(const std::string& arg, const CommandLineInput& in) {
-  return IsSwitchArgument(arg, in.pathExists) ? EncodeSwitch(arg) : EncodeValueSlashes(arg);
-}
-
 // The environment variable's words: a word that is a switch keeps its "/". Blanks
 // between words that are not switches stay (a value may hold blanks); the blanks
 // before a switch only separate it, as the shell separates arguments, so that a
@@ -122,23 +117,45 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
   out.text = EnvironmentText(Clean(in.environment), in);
   if (args.empty()) return out;
   auto isSwitch = [&](const std::string& a) { return IsSwitchArgument(a, in.pathExists); };
-  std::size_t next = 0;
-  if (args.size() >= 2 && !isSwitch(args[0]) && !isSwitch(args[1])) {
-    const Source src = SplitSource(args[0], in);
+  auto sourceAndTarget = [&](const std::string& source, const std::string& targetArg) {
+    const Source src = SplitSource(source, in);
     out.text += "/Q=" + EncodeValueSlashes(src.folder) + "/F=" + EncodeValueSlashes(src.mask);
-    std::string target = args[1];
+    std::string target = targetArg;
     out.nulTarget = AnsiSameText(target, "NUL");
     if (!out.nulTarget) target = AbsoluteIfRelative(target, in.currentDir);
     out.text += "/Z=" + EncodeValueSlashes(target);
-    out.text += "/INI=" + EncodeValueSlashes(in.newTempJobFile ? in.newTempJobFile() : std::string());
     out.twoArgumentForm = true;
+  };
+  std::size_t next = 0;
+  if (args.size() >= 2 && !isSwitch(args[0]) && !isSwitch(args[1])) {
+    sourceAndTarget(args[0], args[1]);
+    out.text += "/INI=" + EncodeValueSlashes(in.newTempJobFile ? in.newTempJobFile() : std::string());
     out.tempJobFile = true;
     next = 2;
   } else if (!isSwitch(args[0])) {
     out.text += "/INI=" + EncodeValueSlashes(AbsoluteIfRelative(args[0], in.currentDir));
     next = 1;
   }
-  for (std::size_t i = next; i < args.size(); ++i) out.text += ArgumentText(args[i], in);
+  // Switches go in as they are. A path among them would run into the value before it
+  // (the option string has no separator of its own): only a source and a target after a
+  // job file given by "/INI=" have a place, as in the two-argument form; any other is
+  // an error.
+  std::vector<std::string> paths;
+  bool iniSwitch = false;
+  for (std::size_t i = next; i < args.size(); ++i) {
+    if (!isSwitch(args[i])) {
+      paths.push_back(args[i]);
+      continue;
+    }
+    iniSwitch = iniSwitch || (args[i].size() >= 5 && AnsiSameText(std::string_view(args[i]).substr(0, 5), "/INI="));
+    out.text += EncodeSwitch(args[i]);
+  }
+  if (paths.size() == 2 && iniSwitch && next == 0) {
+    sourceAndTarget(paths[0], paths[1]);
+  } else if (!paths.empty()) {
+    out.error = "Das Argument " + paths.front() +
+                " ist kein Schalter; Quelle und Ziel stehen am Anfang oder als zwei Pfade nach /INI=";
+  }
   return out;
 }
 

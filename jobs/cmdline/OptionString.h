@@ -43,12 +43,17 @@ struct JoinedCommandLine {
   bool twoArgumentForm = false;  // source and target given as the first two arguments
   bool tempJobFile = false;      // "/INI=" names a temporary job file made for this start
   bool nulTarget = false;        // the target is "NUL"
+  // A path argument that has no place (neither source and target nor the job file):
+  // the start ends with this text instead of gluing it to a switch's value.
+  std::string error;
 };
 
 // The environment's switches followed by the command line's (steps 3 and 4 of the
 // start): a job file as first argument becomes "/INI=" + its absolute path; source and
 // target as the first two arguments become "/Q=", "/F=", "/Z=" and "/INI=" with a
-// temporary job file; switch arguments are appended as they are.
+// temporary job file; switch arguments are appended as they are. Two paths after the
+// switch "/INI=" are source and target as in the two-argument form (with that job file);
+// any other path argument sets error.
 JoinedCommandLine JoinCommandLine(const CommandLineInput& in);
 
 // The value of "/htmlurl=" in the command line's switch arguments (up to the first

@@ -67,13 +67,14 @@ StartInput CurrentStartInput() {
   return in;
 }
 
-std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm) {
+std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm, std::string* argumentError) {
   CommandLineInput cl;
   cl.environment = in.environment;
   cl.args = in.args;
   cl.currentDir = in.folders.current.empty() ? "/" : in.folders.current;
   cl.newTempJobFile = [&] { return NewTempJobFileName(in.folders); };
   JoinedCommandLine joined = JoinCommandLine(cl);
+  if (argumentError) *argumentError = joined.error;
   twoArgumentForm = joined.twoArgumentForm;
   NulTarget = joined.twoArgumentForm && joined.nulTarget;
   app.TempJobFile = joined.tempJobFile;
@@ -117,8 +118,17 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
     app.CmdLineText = CommandLineText();
 
     MyDebugStep(2, "Optionen");
-    app.Optionen = BuildOptionString(app, in, result.twoArgumentForm);
+    std::string argumentError;
+    app.Optionen = BuildOptionString(app, in, result.twoArgumentForm, &argumentError);
     DebugTrace("Optionen = " + OptionsForDisplay(app.Optionen));
+    if (!argumentError.empty()) {
+      // Nothing is made of an argument that has no place: no job file, no folder.
+      FehlerOK(app, argumentError);
+      result.endProgram = true;
+      result.report = argumentError;
+      app.ExitCode = 1;
+      return result;
+    }
     // Ignored as always, but a typo in a script must not pass unseen.
     for (const std::string& unknown : UnknownSwitches(app.Optionen))
       if (app.Notice) app.Notice(UnknownSwitchNotice(unknown));

@@ -19,7 +19,9 @@ struct StartInput {
 StartInput CurrentStartInput();
 
 struct FormNewResult {
-  bool endProgram = false;       // no job file could be settled: the program ends (exit status 1)
+  // No job file could be settled, or an argument has no place: the program ends (exit
+  // status 1).
+  bool endProgram = false;
   bool twoArgumentForm = false;  // source and target on the command line: page "Auswahl" first
   std::string report;            // the error report when the program ends
 };
@@ -31,7 +33,9 @@ FormNewResult FormNew(AppState& app, const StartInput& in);
 
 // The option string from the input, without touching the file system beyond the
 // existence tests (steps 3 to 7 of the start; for tests and FormNew).
-std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm);
+// A path argument without a place sets argumentError (when given).
+std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm,
+                              std::string* argumentError = nullptr);
 
 // The built-in address of the self-update when the program's ".CFG" file names none.
 inline constexpr const char* kBuiltInUpdateUrl = "";

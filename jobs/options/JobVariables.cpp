@@ -117,12 +117,20 @@ class Expansion {
   }
 
   // Replaces name when the text holds it; the value is only computed then.
+  // A replacement that would pass the limit is not made: a value that names itself grows
+  // the text with every pass, and the work must stay within the limit too.
   template <typename Value>
   void Put(std::string& text, std::string_view name, Value value) {
-    if (Has(name, text)) text = changeStr2(text, name, value(), false);
+    if (Has(name, text) && ReplaceEachTextWithin(text, name, value(), false, kMaxExpansionBytes, next_)) {
+      AddExpansionWork(next_.size());
+      text.swap(next_);
+    }
   }
   void Counter(std::string& text, std::string_view name, long long value, int width) {
-    if (Has(name, text)) text = changeStr3(text, name, std::to_string(value), false, width);
+    if (Has(name, text) && ReplaceEachTextWithin(text, name, std::to_string(value), false, kMaxExpansionBytes, next_)) {
+      AddExpansionWork(next_.size());
+      text = ExpandFormulas(next_, "%", width);
+    }
   }
 
   // The job name, itself expanded; a job name that names one of the four variables
@@ -306,6 +314,7 @@ class Expansion {
   SecretForm secrets_;
   int depth_;
   bool containsSecret_ = false;
+  std::string next_;  // the text a replacement builds, kept for its capacity
 };
 
 }  // namespace

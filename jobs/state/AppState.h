@@ -13,6 +13,7 @@
 #include "jobs/state/RunFlags.h"
 #include "jobs/window/PageDisplay.h"
 #include "jobs/window/WindowHost.h"
+#include "platform/Termination.h"
 
 namespace kv {
 
@@ -58,7 +59,8 @@ struct AppState : RunFlags, ErrorCounters {
   // Tag of the toolbar button SelectStart: 1 while a single start chosen by the user runs.
   int SelectStartTag = 0;
 
-  bool HaltRequested() const { return A_Halt.Tag == 1; }
+  // The halt action, or a termination signal (which ends every wait of a run at once).
+  bool HaltRequested() const { return A_Halt.Tag == 1 || TerminationRequested(); }
 
   // Start-up state (filled by FormNew, read by the first show and the close).
   std::string CmdLineText;      // the process command line, only searched for "/htmlurl="

@@ -246,7 +246,7 @@ void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
     ErrLine(DateTimeStampText(Now()) +
             (made ? " LogSave: Fehler beim Erstellen der Protokolldatei "
                   : " LogSave: Fehler beim Erstellen der Ordner für die Protokolldatei ") +
-            LastLogFileName);
+            (CheckPathLength(LastLogFileName) ? LastLogFileName : CheckPathLength(LastLogFileName).text));
     ErrLine(DateTimeStampText(Now()) + " LogSave: Speichern im Temp Ordner " + GetTempDir());
     MoveToTemp();
     lock = std::make_unique<FolderLock>(ExtractFileDir(LastLogFileName));

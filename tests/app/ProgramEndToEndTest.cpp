@@ -124,5 +124,50 @@ TEST_F(ProgramEndToEnd, TerminationSignalRunsTheClosingSequence) {
   EXPECT_EQ(tempJobFiles(), 0);
 }
 
+TEST_F(ProgramEndToEnd, SourceAndTargetAfterTheJobFileSwitch) {
+  std::filesystem::create_directories(home + "/src");
+  ASSERT_TRUE(WriteFileAtomic(home + "/src/a.txt", "a"));
+  // Source and target after "/INI=" go into that job file; nothing is made below its name.
+  ASSERT_EQ(Run({"/INI=" + file, home + "/src", home + "/dst", "/stop"}), 0) << Stderr();
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_EQ(IniFile(file).ReadString("job0", "SuchPfad_Text", ""), home + "/src");
+  EXPECT_EQ(IniFile(file).ReadString("job0", "ZielPfad_Text", ""), home + "/dst");
+
+  // A lone path has no place: the start ends with an error and makes nothing.
+  const std::string other = home + "/other.kvc";
+  EXPECT_EQ(Run({"/INI=" + other, home + "/src", "/stop"}), 1);
+  EXPECT_NE(Stderr().find("ist kein Schalter"), std::string::npos) << Stderr();
+  EXPECT_FALSE(PathExists(other));
+}
+
+TEST_F(ProgramEndToEnd, TerminationSignalEndsALongPauseAtOnce) {
+  // A pause of 24 days after each chunk: the signal must not wait for it.
+  std::filesystem::create_directories(home + "/src");
+  ASSERT_TRUE(WriteFileAtomic(home + "/src/a.txt", "first"));
+  ASSERT_TRUE(WriteFileAtomic(home + "/src/b.txt", "second"));
+  const pid_t pid = Spawn({home + "/src", home + "/dst", "/kx", "/JCP=2147483647", "/run"});
+  ASSERT_GT(pid, 0);
+  // The first file's copy waits in its pause, still under its temporary name.
+  auto tempFiles = [&] {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(home + "/dst", ec))
+      n += IsTempFileName(e.path().filename().string()) ? 1 : 0;
+    return n;
+  };
+  for (int i = 0; i < 400 && tempFiles() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_GT(tempFiles(), 0) << Stderr();
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(Wait(pid, 1), 0) << Stderr();  // Wait kills what is still running after a second
+  // No partial target: what is there is complete, and no temporary file is left.
+  EXPECT_EQ(tempFiles(), 0);
+  for (const char* name : {"a.txt", "b.txt"}) {
+    const std::string target = home + "/dst/" + name;
+    if (PathExists(target)) {
+      EXPECT_EQ(Read(target), Read(home + "/src/" + name)) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kv

@@ -683,18 +683,19 @@ TEST_F(CopyActionTest, DeletePassesSixFiveAndSeven) {
 }
 
 TEST_F(CopyActionTest, StaleTemporaryFilesGoAtThePassStart) {
-  Make("dst/sub/.f.txt.kvtmp-Ab12Cd", "half", t1);
+  const std::string stale = "sub/" + ExtractFileName(NewTempFilePath("f.txt"));
+  Make("dst/" + stale, "half", t1);
   Make("dst/sub/f.txt", "old", t1);
   Make("src/sub/f.txt", "new", t0);
   RunJob();
   // Young enough to belong to a copy running now: it stays.
-  EXPECT_TRUE(PathExists(D("sub/.f.txt.kvtmp-Ab12Cd")));
+  EXPECT_TRUE(PathExists(D(stale)));
   engine.StaleTempAgeSeconds = 0;
   Make("src/sub/f.txt", "newer", Now());
   app.Log.dxMemoAll.Clear();
   engine.Run(-1);
   RunJob();
-  EXPECT_FALSE(PathExists(D("sub/.f.txt.kvtmp-Ab12Cd")));
+  EXPECT_FALSE(PathExists(D(stale)));
   EXPECT_EQ(ReadFile(D("sub/f.txt")), "newer");
 }
 

@@ -55,13 +55,14 @@ class FaultyCopyIo : public UserSpaceCopyIo {
     if (allSyncsFail) return Err();
     return CopyIo::SyncFs(fd);
   }
-  int Rename(const std::string& from, const std::string& to) override {
+  int Rename(int fromDir, const std::string& from, int toDir, const std::string& to) override {
     if (renames++ == failRename) return Err();
-    if (!exdevFrom.empty() && from == exdevFrom) {
+    // Names come relative to their folders: the path's name part stands for it.
+    if (!exdevFrom.empty() && (from == exdevFrom || from == exdevFrom.substr(exdevFrom.rfind('/') + 1))) {
       errno = EXDEV;
       return -1;
     }
-    return CopyIo::Rename(from, to);
+    return CopyIo::Rename(fromDir, from, toDir, to);
   }
 
  private:

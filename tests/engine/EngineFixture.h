@@ -50,6 +50,15 @@ class EngineTest : public ::testing::Test {
   }
 
   Option& Opt(const char* n) { return app.Session.Opt(n); }
+  // Every copy mode, layout, filter and extra tree off: a plain copy of src to dst.
+  void UncheckPassOptions() {
+    for (const char* n : {"OptSync", "OptAbgleich", "OptZielAll", "OptDelete", "OptDelete2", "OptVersAbgleich",
+                          "OptExtern", "OptZielFreiCheck", "OptMove", "OptTest", "OptOnePfad", "OptQuellAll",
+                          "OptQuelPfad", "OptFreigabe", "OptMonat", "OptDirInclude", "OptDirExclude",
+                          "OptNurDatum", "OptNurGroesse", "LogNotNullOnly", "OptArchiv", "OptArchiv2",
+                          "OptVersion", "OptNurNeu"})
+      Check(n, false);
+  }
   void Set(const char* n, const std::string& text) { Opt(n).SetText(text); }
   void Check(const char* n, bool on = true) { Opt(n).SetChecked(on); }
   void Gray(const char* n) { Opt(n).SetState(CheckState::Grayed); }

@@ -311,22 +311,36 @@ TEST_F(Copy, LongTargetName) {
   EXPECT_EQ(ReadFile(dir.Path(name)), "x");
 }
 
+TEST(CopyPause, AHaltEndsAPauseOfWeeks) {
+  TempDir dir;
+  WriteFile(dir.Path("a.bin"), "data");
+  TFileScan scan;
+  scan.Pause = 0x7fffffff;  // 24 days after each chunk
+  int asked = 0;
+  scan.StopQuery = [&] { return ++asked >= 3; };  // the halt comes during the pause
+  EXPECT_TRUE(scan.FastFileCopy(dir.Path("a.bin"), dir.Path("b.bin"), 63, 0, 63));
+  EXPECT_EQ(asked, 3);
+  EXPECT_EQ(ReadFile(dir.Path("b.bin")), "data");  // the chunk before it is kept whole
+}
+
 TEST(CopyTempFiles, NamesAndCleanUp) {
-  const std::pair<const char*, bool> names[] = {
-      {".a.txt.kvtmp-Ab12Cd", true}, {".x.kvtmp-000000", true},  {"a.txt.kvtmp-Ab12Cd", false},
-      {".a.txt.kvtmp-Ab12C", false}, {".a.txt.kvtmp-Ab_2Cd", false}, {"..kvtmp-Ab12Cd", false},
+  const std::pair<std::string, bool> names[] = {
+      {ExtractFileName(NewTempFilePath("a.txt")), true}, {ExtractFileName(NewTempFilePath("x")), true},
+      {"a.txt.kvtmp-Ab12Cd", false}, {".a.txt.kvtmp-Ab12C", false}, {".a.txt.kvtmp-Ab_2Cd", false},
+      {"..kvtmp-Ab12Cd", false}, {".a.txt.kvtmp-Ab12Cd", false},  // a look-alike is the user's
   };
   for (const auto& [n, is] : names) EXPECT_EQ(IsTempFileName(n), is) << n;
 
   TempDir dir;
   ASSERT_TRUE(dir.MakeDir("sub"));
-  WriteFile(dir.Path(".a.kvtmp-Ab12Cd"), "stale");
-  WriteFile(dir.Path("sub/.b.kvtmp-Zz99Yy"), "stale");
+  WriteFile(NewTempFilePath(dir.Path("a")), "stale");
+  WriteFile(NewTempFilePath(dir.Path("sub/b")), "stale");
+  WriteFile(dir.Path(".c.kvtmp-Zz99Yy"), "a user's");
   WriteFile(dir.Path("keep.txt"), "data");
   EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), true, 3600), 0);  // too young: may be a running copy
   EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), false, 0), 1);
   EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), true, 0), 1);
-  EXPECT_EQ(SortedNames(dir.Root()), (std::vector<std::string>{"keep.txt", "sub"}));
+  EXPECT_EQ(SortedNames(dir.Root()), (std::vector<std::string>{".c.kvtmp-Zz99Yy", "keep.txt", "sub"}));
   EXPECT_TRUE(SortedNames(dir.Path("sub")).empty());
 }
 

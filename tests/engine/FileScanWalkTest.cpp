@@ -8,6 +8,7 @@
 #include "EngineTestUtil.h"
 #include "engine/FileScan.h"
 #include "platform/DosAttributes.h"
+#include "platform/FileIo.h"
 
 using namespace kv;
 using kv::test::TempDir;
@@ -232,7 +233,9 @@ TEST_F(Walk, LinksAndSpecialFiles) {
   ASSERT_EQ(::symlink((root + "/target.txt").c_str(), (root + "/link.txt").c_str()), 0);
   ASSERT_EQ(::symlink((root + "/gone").c_str(), (root + "/dangling").c_str()), 0);
   ASSERT_EQ(::mkfifo((root + "/pipe").c_str(), 0600), 0);
-  File(".data.bin.kvtmp-Ab12Cd");  // left by an interrupted copy
+  const std::string temp = ExtractFileName(NewTempFilePath("data.bin"));
+  File(temp);  // left by an interrupted copy
+  scan.SkipTempFiles = true;
   ASSERT_TRUE(scan.Scan(root));
 
   EXPECT_EQ(rec.Index("ChDir R/linkdir/"), rec.log.size());  // links to folders are not followed
@@ -240,7 +243,7 @@ TEST_F(Walk, LinksAndSpecialFiles) {
   EXPECT_NE(rec.Index("Doit R/link.txt"), rec.log.size());  // a link to a file is a file
   EXPECT_EQ(rec.Index("Doit R/pipe"), rec.log.size());
   EXPECT_EQ(rec.Index("Doit R/dangling"), rec.log.size());
-  EXPECT_EQ(rec.Index("Doit R/.data.bin.kvtmp-Ab12Cd"), rec.log.size());
+  EXPECT_EQ(rec.Index("Doit R/" + temp), rec.log.size());
   auto noticed = [&](const std::string& part) {
     return std::any_of(rec.notices.begin(), rec.notices.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });

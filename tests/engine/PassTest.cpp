@@ -20,12 +20,7 @@ class PassTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    for (const char* n : {"OptSync", "OptAbgleich", "OptZielAll", "OptDelete", "OptDelete2", "OptVersAbgleich",
-                          "OptExtern", "OptZielFreiCheck", "OptMove", "OptTest", "OptOnePfad", "OptQuellAll",
-                          "OptQuelPfad", "OptFreigabe", "OptMonat", "OptDirInclude",
-                          "OptDirExclude", "OptNurDatum", "OptNurGroesse", "LogNotNullOnly", "OptArchiv",
-                          "OptArchiv2", "OptVersion", "OptNurNeu"})
-      Check(n, false);
+    UncheckPassOptions();
   }
   // The titles of the passes that ran, in order.
   std::vector<std::string> PassTitles() {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <algorithm>
 #include <string>
@@ -293,3 +298,53 @@ TEST_F(FileHelpers, StripDrivePartAndSafeSubPath) {
   EXPECT_EQ(StripDrivePart("C:/a/c:/b"), "a/b");
   EXPECT_EQ(StripDrivePart("a:b"), "b");
 }
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's mapped size now, in bytes.
+std::size_t MappedBytes() {
+  std::size_t pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST(FolderLimits, AnOverlongFolderIsRefusedWithinALittleMemory) {
+  test::TempDir dir;
+  std::string deep = dir.Path("log");
+  while (deep.size() < (1u << 20)) deep += "/x";  // a megabyte of "x/" repeats
+  // In a child under a memory cap of its own: without the cap the fault is a process
+  // that grows until the system stops it.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!kAddressSanitizer) {  // the sanitizer's shadow memory needs no cap of ours
+      const rlim_t cap = MappedBytes() + (256u << 20);
+      const rlimit lim{cap, cap};
+      if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
+    }
+    const bool made = ForceDirsW(deep);
+    ::_exit(!made && LastErrorCode == ENAMETOOLONG && LastErrorText.find("Pfad zu lang") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_FALSE(DirExistsW(dir.Path("log")));  // nothing made of it
+
+  // A deep folder within the limit is still made.
+  std::string ok = dir.Path("ok");
+  while (ok.size() < 3000) ok += "/x";
+  EXPECT_TRUE(ForceDirsW(ok));
+  EXPECT_TRUE(DirExistsW(ok));
+}
+
+}  // namespace

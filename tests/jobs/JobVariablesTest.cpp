@@ -222,6 +222,36 @@ TEST_F(JobVariablesTest, SelfReferencesEnd) {
   EXPECT_EQ(Expand("%auftragaktuell%"), "Name 007");
 }
 
+TEST_F(JobVariablesTest, ASelfReferencingValueStaysWithinTheLimit) {
+  // The source folder names itself 60 times: each pass multiplies the text by 60. The
+  // expansion stops at the limit instead of doing the work of the unlimited text.
+  std::string self;
+  for (int i = 0; i < 60; ++i) self += "%quelle%";
+  s.Model().SetText("SuchPfad", self);
+  const struct {
+    const char* name;
+    std::string in;
+  } cases[] = {
+      {"the source folder", "%quelle%"},
+      {"beside other variables", "%ziel%/%quelle%/%datum%/%mvar_xInfo1%"},
+      {"a megabyte of percent signs", std::string(1u << 20, '%')},
+      {"a megabyte of unknown names", [] {
+         std::string t;
+         while (t.size() < (1u << 20)) t += "%nix" + std::to_string(t.size() % 97) + "%";
+         return t;
+       }()},
+  };
+  for (const auto& c : cases) {
+    ResetExpansionWork();
+    JobVarResult r = getkarvenovar(c.in, kRunStart, s, env);
+    EXPECT_LE(r.text.size(), kMaxExpansionBytes) << c.name;
+    // The bytes the steps built: a small multiple of the limit, not of the unlimited text.
+    EXPECT_LE(ExpansionWork(), 16 * kMaxExpansionBytes) << c.name;
+    // The work (bytes read and written by every step) is a small multiple of the limit.
+
+  }
+}
+
 TEST(ChangeStr, ReplacesWithoutRescanning) {
   EXPECT_EQ(changeStr2("a%X%b%x%", "%x%", "[%X%]", false), "a[%X%]b[%X%]");
   EXPECT_EQ(changeStr2("a%X%b%x%", "%x%", "-", true), "a%X%b-");

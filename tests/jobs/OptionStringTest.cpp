@@ -68,7 +68,6 @@ TEST(OptionStringTest, CommandLinesGiveTheNormalisedOptionString) {
       {{"a,b.kvc", "/XFS=5"}, "", " /INI=/home/u/ab.kvc, /XFS=5,", false},
       // An existing folder that looks like a switch is a path; a known switch never is.
       {{"/tmp", "/backup"}, "", " /Q=/tmp, /F=*, /Z=/backup, /INI=/run/user/1/karveno/T.TMP,", true},
-      {{"jobs.kvc", "/run", "/tmp"}, "", " /INI=/home/u/jobs.kvc, /run/tmp,", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -76,6 +75,42 @@ TEST(OptionStringTest, CommandLinesGiveTheNormalisedOptionString) {
     EXPECT_EQ(Shown(j), c.expected);
     EXPECT_EQ(j.twoArgumentForm, c.twoArgs);
     EXPECT_EQ(j.tempJobFile, c.twoArgs);
+  }
+}
+
+TEST(OptionStringTest, PathsAfterTheJobFileSwitchAreSourceAndTargetOrAnError) {
+  FakeFs fs;
+  fs.dirs = {"/data/src", "/tmp", "/backup"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string expected;  // empty: an error that names the first stray path
+    std::string stray;
+  };
+  const Case cases[] = {
+      {"source and target after /INI=", {"/INI=/home/u/jobs.kvc", "/data/src", "/backup/dst", "/stop"},
+       " /INI=/home/u/jobs.kvc, /stop, /Q=/data/src, /F=*, /Z=/backup/dst,", ""},
+      {"relative ones", {"/INI=/home/u/jobs.kvc", "docs/*.txt", "../out"},
+       " /INI=/home/u/jobs.kvc, /Q=/home/u/docs/, /F=*.txt, /Z=/home/out,", ""},
+      {"one path after /INI=", {"/INI=/home/u/jobs.kvc", "/data/src", "/stop"}, "", "/data/src"},
+      {"three paths after /INI=", {"/INI=/home/u/jobs.kvc", "/data/src", "/tmp", "/backup"}, "", "/data/src"},
+      {"a path after a job file and a switch", {"jobs.kvc", "/run", "/tmp"}, "", "/tmp"},
+      {"a path after the two-argument form", {"/data/src", "/backup/dst", "/run", "/tmp"}, "", "/tmp"},
+      {"two paths after a job file argument", {"jobs.kvc", "/run", "/tmp", "/backup"}, "", "/tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const JoinedCommandLine j = JoinCommandLine(Input(fs, c.args));
+    if (c.expected.empty()) {
+      EXPECT_NE(j.error.find(c.stray), std::string::npos) << j.error;
+    } else {
+      EXPECT_EQ(j.error, "");
+      EXPECT_EQ(Shown(j), c.expected);
+      EXPECT_TRUE(j.twoArgumentForm);
+      EXPECT_FALSE(j.tempJobFile);  // the job file is the one given
+    }
+    // Never a path glued onto the job file's name.
+    EXPECT_EQ(OptionValue("/INI=", NormaliseOptions(j.text)).find("/data"), std::string::npos);
   }
 }
 

@@ -62,13 +62,31 @@ TEST(FileIo, AtomicWriteOfTheLongestNameAndItsTemporaryName) {
   ASSERT_TRUE(WriteFileAtomic(p, "y").ok());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Root()), {}), 1);
 
-  const std::string tmpl = TempFileTemplate(p);
-  EXPECT_EQ(ExtractFileDir(tmpl), dir.Root());
-  EXPECT_EQ(ExtractFileName(tmpl).size(), 255u);
-  EXPECT_EQ(TempFileTemplate("/d/a.txt"), "/d/.a.txt.kvtmp-XXXXXX");
-  EXPECT_EQ(TempFileTemplate("a.txt"), "./.a.txt.kvtmp-XXXXXX");
-  EXPECT_TRUE(IsTempFileName(".a.txt.kvtmp-Ab12Cd"));
-  EXPECT_TRUE(IsTempFileName(ExtractFileName(tmpl)));  // XXXXXX stands for what mkostemp puts there
+  const std::string tmp = NewTempFilePath(p);
+  EXPECT_EQ(ExtractFileDir(tmp), dir.Root());
+  EXPECT_EQ(ExtractFileName(tmp).size(), 255u);
+  EXPECT_TRUE(IsTempFileName(ExtractFileName(tmp)));
+  EXPECT_EQ(NewTempFilePath("/d/a.txt").rfind("/d/.a.txt.kvtmp-", 0), 0u);
+  EXPECT_EQ(NewTempFilePath("a.txt").rfind(".a.txt.kvtmp-", 0), 0u);
+  EXPECT_NE(NewTempFilePath("a.txt"), NewTempFilePath("a.txt"));
+}
+
+TEST(FileIo, OnlyTheProgramsOwnTemporaryNamesCount) {
+  const std::string made = NewTempFilePath("report");
+  const std::string tail = made.substr(made.size() - 12);
+  const struct {
+    const char* name;
+    std::string file;
+    bool temp;
+  } cases[] = {
+      {"made by the program", made, true},
+      {"a user's look-alike", ".report.kvtmp-Zz9Zz9", false},
+      {"a look-alike of the right length", ".report.kvtmp-Zz9Zz9Zz9Zz9", false},
+      {"its tail on another name", ".other.kvtmp-" + tail, false},
+      {"without the leading dot", made.substr(1), false},
+      {"one check letter changed", made.substr(0, made.size() - 1) + (made.back() == 'a' ? 'b' : 'a'), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsTempFileName(c.file), c.temp) << c.name << ": " << c.file;
 }
 
 TEST(FileIo, PathPieces) {
