@@ -110,7 +110,7 @@ void Engine::PerFileBefore(std::string& target, const std::string& source, bool&
   } else if (Has("xSepa", trimmed)) {
     ok = Services().Sepa->ConvertPayments(*this, trimmed, params) == 0;
   } else {
-    FileProgram(true, params);
+    FileProgram(true);
   }
 }
 
@@ -137,7 +137,7 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
   } else if (Has("xSepa", trimmed)) {
     ok = Services().Sepa->ConvertPayments(*this, trimmed, params) == 0;
   } else {
-    FileProgram(false, params);
+    FileProgram(false);
   }
 }
 

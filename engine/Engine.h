@@ -240,11 +240,10 @@ class Engine {
   void RunJobs();
   void RunEnd();
   void GlobalProgram(bool before, const char* traceOnFail);
-  // The program before ("APVD...") or after ("APND...") the files, with its parameters
-  // expanded (or as the caller expanded them): its protocol file is taken in when it
-  // succeeds, a failure breaks the job with "APF".
+  // The program before ("APVD...") or after ("APND...") the files, its parameter text
+  // as written: its protocol file is taken in when it succeeds, a failure breaks the
+  // job with "APF".
   void FileProgram(bool before);
-  void FileProgram(bool before, const std::string& params);
   void ProgramAfterJob();
   // One program line through the program runner, the flags read from the options.
   bool CallProgram(const std::string& program, const std::string& params, std::int64_t waitSeconds,

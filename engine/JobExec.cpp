@@ -81,7 +81,7 @@ void Engine::JobStart() {
         DebugTrace(".");
       } else {
         if (Checked("APW2")) {
-          MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + Text("APZ2") + " Sekunden warten ...");
+          MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + std::to_string(Value("APZ2")) + " Sekunden warten ...");
           WaitMSec(Value("APZ2") * 1000);
         }
         JobRun();

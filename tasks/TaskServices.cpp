@@ -4,7 +4,10 @@
 
 namespace kv {
 
-TaskServices::TaskServices(AppState& app) : protocol_(app) { services_.Protocol = &protocol_; }
+TaskServices::TaskServices(AppState& app) : protocol_(app) {
+  services_.Protocol = &protocol_;
+  services_.Programs = &programs_;
+}
 
 void TaskServices::AttachTo(Engine& engine) {
   engine.SetServices(services_);

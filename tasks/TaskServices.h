@@ -1,9 +1,10 @@
 #pragma once
-// The services of the tasks layer for a run of the engine: the run protocol now; the
-// protocol mail, the HTML and data parts and the programs join as they are built.
+// The services of the tasks layer for a run of the engine: the run protocol and the
+// program runner now; the protocol mail, the HTML and data parts join as they are built.
 // The program entry makes one TaskServices per AppState and hands it to the Engine.
 #include "engine/services/RunServices.h"
 #include "jobs/state/AppState.h"
+#include "tasks/programs/ProgramService.h"
 #include "tasks/protocol/RunProtocol.h"
 
 namespace kv {
@@ -42,6 +43,7 @@ class TaskServices {
 
  private:
   ProtocolService protocol_;
+  ProgramService programs_;
   RunServices services_;
 };
 
