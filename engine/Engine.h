@@ -245,6 +245,8 @@ class Engine {
   // job with "APF".
   void FileProgram(bool before);
   void ProgramAfterJob();
+  // The route of the program line before or after the job (its program option).
+  LineRoute JobLineRoute(ProgramPoint point, const char* programOption);
   // One program line through the program runner, the flags read from the options.
   bool CallProgram(const std::string& program, const std::string& params, std::int64_t waitSeconds,
                    bool endAfterWait, bool wait);
