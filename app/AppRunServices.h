@@ -3,11 +3,13 @@
 // joins it there) and closing the other running copies through the instance channel.
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
+#include "tasks/programs/ProgramSystemStep.h"
 
 namespace kv {
 
-// The system step of the window: closing the other copies through the instance channel.
-class AppSystemStep : public SystemStep {
+// The system step of the window: the program family's, and closing the other copies
+// through the instance channel.
+class AppSystemStep : public ProgramSystemStep {
  public:
   explicit AppSystemStep(const InstanceChannel* own) : own_(own) {}
   int CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) override;

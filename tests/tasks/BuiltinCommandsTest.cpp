@@ -246,3 +246,29 @@ TEST(ArgWords, TwoBlanksEndTheSplit) {
 
 }  // namespace
 }  // namespace kv::test
+
+#include "tasks/programs/ProgramSystemStep.h"
+
+namespace kv::test {
+namespace {
+
+// loginctl and systemctl stand-ins on a private PATH: nothing here may end a session
+// or the machine.
+TEST_F(ServiceStandInTest, SystemCommandAsksTheStandIns) {
+  Script("bin/loginctl", "echo \"$@\" > " + tmp.Path("state/loginctl") + "\nexit 0");
+  Script("bin/systemctl", "echo \"$@\" > " + tmp.Path("state/systemctl") + "\nexit 1");
+  ProgramSystemStep step;
+  ::setenv("XDG_SESSION_ID", "c7", 1);
+  step.SystemCommand(engine, 1);
+  EXPECT_EQ(ReadText(tmp.Path("state/loginctl")), "terminate-session c7\n");
+  EXPECT_TRUE(app.Log.dxMemoAll.Empty());
+  step.SystemCommand(engine, 3);
+  EXPECT_EQ(ReadText(tmp.Path("state/systemctl")), "poweroff\n");
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "|   Systembefehl fehlgeschlagen : Windows runterfahren "));
+  step.SystemCommand(engine, 2);
+  EXPECT_EQ(ReadText(tmp.Path("state/systemctl")), "reboot\n");
+  ::unsetenv("XDG_SESSION_ID");
+}
+
+}  // namespace
+}  // namespace kv::test
