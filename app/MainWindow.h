@@ -39,6 +39,7 @@ class QVBoxLayout;
 namespace kv {
 
 class DialogHooks;
+class ExternPage;
 class OptionPageLayout;
 class TkvButtonEdit;
 class TkvTextEdit;
@@ -141,6 +142,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();
   TkvTextEdit* AddDisplayField(const char* name, const char* caption, QWidget* parent);
+  // The Extern page's edits get their buttons: choose, variable menu, run or show.
+  void BuildExternButtons();
   void WireOptionEvents();
   void FormShow();
   void Timer1Timer();
@@ -168,6 +171,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   InstanceChannel channel_;
   AppRunServices services_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<ExternPage> externPage_;
   std::unique_ptr<AutoMode> autoMode_;
   FormNewResult startResult_;
 

@@ -13,6 +13,7 @@
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/window/PageRules.h"
+#include "tasks/programs/ExternPage.h"
 
 namespace kv {
 
@@ -170,8 +171,8 @@ void TKARVENOF::OnOptionClick(Option& o) {
 }
 
 void TKARVENOF::OnOptionButton(Option& o, int index) {
-  (void)index;
   const std::string& n = o.Name();
+  if (externPage_->ButtonClick(n, index)) return;
   if (n == "SuchPfad" || n == "ZielPfad" || n == "ArchivPfad" || n == "ArchivPfad2" || n == "VersionPfad" ||
       n == "LogPfad")
     FolderButtonClick(app_, n);
