@@ -1,6 +1,8 @@
 #pragma once
-// The run services of the program: the tasks' services (the run protocol and what
-// joins it there) and closing the other running copies through the instance channel.
+// The run services of the program: the tasks' services (the run protocol, the HTML part
+// and the self-update, and what joins them there), closing the other running copies
+// through the instance channel, and the window's browser control and timed notes for
+// the web family.
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
 #include "tasks/programs/ProgramSystemStep.h"
@@ -20,9 +22,9 @@ class AppSystemStep : public ProgramSystemStep {
 
 class AppRunServices : public TaskServices {
  public:
-  AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own) {
-    Services().System = &system_;
-  }
+  AppRunServices(AppState& app, const InstanceChannel* own);
+  // The browser control of the page "Html" (not owned; null: pages kept in memory).
+  void AttachBrowser(HtmlBrowser* browser) { Web().Html().SetBrowser(browser); }
 
  private:
   AppSystemStep system_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AppRunServices.h"
+#include "app/HtmlBrowserView.h"
 #include "app/LinkCommands.h"
 #include "app/OptionBinder.h"
 #include "engine/Engine.h"
@@ -141,6 +142,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QWidget* BuildJobPanel();
   QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();
+  // The page "Html": the buttons of the query, download and export and the browser.
+  QWidget* BuildHtmlPanel();
   TkvTextEdit* AddDisplayField(const char* name, const char* caption, QWidget* parent);
   // The Extern page's edits get their buttons: choose, variable menu, run or show.
   void BuildExternButtons();
@@ -170,6 +173,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   std::unique_ptr<DialogHooks> dialogs_;
   InstanceChannel channel_;
   AppRunServices services_;
+  // Declared after the services so that it is destroyed first; its widget belongs to
+  // the page.
+  std::unique_ptr<HtmlBrowserView> htmlBrowser_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<ExternPage> externPage_;
   std::unique_ptr<AutoMode> autoMode_;

@@ -42,6 +42,8 @@ void TKARVENOF::BuildActions() {
   make("Unter2", "Sicherheitskopie", [this] { Unter2Click(app_); }, true)
       ->setToolTip(U("Erstellt eine Sicherheitskopie der Konfiguration mit Zeitstempel"));
   make("A_Link", "Verknüpfung anlegen", [this] { A_LinkExecute(); }, true);
+  make("A_Upgrade", "Karveno aktualisieren", [this] { services_.Web().Update().A_UpgradeExecute(app_); }, true)
+      ->setToolTip(U("Neuere Version vom Update-Server laden und installieren"));
   make("A_Beenden", "&Beenden", [this] { engine_->A_BeendenExecute(); });
   // Run.
   make("A_Start", "Sta&rt", [this] { engine_->A_StartExecute(); });
@@ -105,6 +107,7 @@ void TKARVENOF::BuildMenus() {
   for (const char* a : {"A_Neu", "A_Oeffnen", "A_Sichern", "A_Unter", "Unter2"}) file->addAction(Action(a));
   file->addSeparator();
   file->addAction(Action("A_Link"));
+  file->addAction(Action("A_Upgrade"));
   file->addSeparator();
   file->addAction(Action("A_Beenden"));
 
@@ -161,6 +164,11 @@ void TKARVENOF::WireOptionEvents() {
   if (LabelledEditor* xamp = binder_->Labelled("XAMP"); xamp && xamp->Label1()) {
     xamp->Label1()->setObjectName(QStringLiteral("XAMPSubLabel"));
     xamp->Label1()->installEventFilter(this);
+  }
+  // A click on the label "[Agent]" steps through the browser agents.
+  if (LabelledEditor* agent = binder_->Labelled("OptUserAgent"); agent && agent->Label1()) {
+    agent->Label1()->setObjectName(QStringLiteral("OptUserAgentSubLabel"));
+    agent->Label1()->installEventFilter(this);
   }
 }
 

@@ -250,6 +250,10 @@ bool TKARVENOF::eventFilter(QObject* watched, QEvent* event) {
     XAMPSubLabelClick(app_);
     return false;
   }
+  if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("OptUserAgentSubLabel")) {
+    OptUserAgentSubLabelClick(app_);
+    return false;
+  }
   if (event->type() == QEvent::ToolTip) {
     // ApplicationEvents1ShowHint: every hint of an option editor passes here.
     auto* w = qobject_cast<QWidget*>(watched);

@@ -182,6 +182,7 @@ void TKARVENOF::BuildPages() {
         box->addWidget(holder);
       }
     }
+    if (page == "Html") box->addWidget(BuildHtmlPanel(), 1);
     // The other pages' display fields follow their options.
     if (page != "Auftrag") {
       OptionPageLayout* rest = nullptr;
@@ -316,6 +317,37 @@ QWidget* TKARVENOF::BuildFolderPanel() {
   layout->addWidget(row);
   layout->addWidget(folderList_);
   layout->addLayout(buttons);
+  return panel;
+}
+
+QWidget* TKARVENOF::BuildHtmlPanel() {
+  auto* panel = new QWidget;
+  panel->setObjectName(QStringLiteral("HtmlPanel"));
+  auto* layout = new QVBoxLayout(panel);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* name, const char* caption, void (HtmlPart::*step)(Engine&)) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
+    b->setObjectName(QString::fromUtf8(name));
+    connect(b, &QPushButton::clicked, this, [this, b, step] {
+      HtmlPart& html = services_.Web().Html();
+      (html.*step)(*engine_);
+      // The download's button names where its last redirect led.
+      if (step == &HtmlPart::HtmlDownloadPropertiesButtonClick && !html.LastRedirect().empty())
+        b->setToolTip(Q(html.LastRedirect()));
+      RefreshMemos();
+    });
+    buttons->addWidget(b);
+    hideRunWidgets_.push_back(b);
+  };
+  button("htmlSelect", "Webseite abfragen", &HtmlPart::htmlSelectPropertiesButtonClick);
+  button("HtmlDownload", "Download starten", &HtmlPart::HtmlDownloadPropertiesButtonClick);
+  button("htmlExport", "exportieren", &HtmlPart::htmlExportPropertiesButtonClick);
+  buttons->addStretch(1);
+  htmlBrowser_ = std::make_unique<HtmlBrowserView>(panel);
+  services_.AttachBrowser(htmlBrowser_.get());
+  layout->addLayout(buttons);
+  layout->addWidget(htmlBrowser_->Widget(), 1);
   return panel;
 }
 

@@ -10,13 +10,3 @@ std::uint32_t MyIP4Int();
 
 }  // namespace kv
 
-#include <string>
-
-namespace kv {
-
-// Downloads the address into the file: a temporary file beside it, renamed over it
-// when complete, so a failed download keeps the old file. False with the reason in
-// the last-error pair.
-bool DownloadUrlToFile(const std::string& url, const std::string& fileName);
-
-}  // namespace kv

@@ -1,11 +1,13 @@
 #pragma once
-// The services of the tasks layer for a run of the engine: the run protocol and the
-// program runner now; the protocol mail, the HTML and data parts join as they are built.
+// The services of the tasks layer for a run of the engine: the run protocol, the
+// program runner, the HTML part and the self-update; the protocol mail and the data
+// part join as they are built.
 // The program entry makes one TaskServices per AppState and hands it to the Engine.
 #include "engine/services/RunServices.h"
 #include "jobs/state/AppState.h"
 #include "tasks/programs/ProgramService.h"
 #include "tasks/protocol/RunProtocol.h"
+#include "tasks/web/WebService.h"
 
 namespace kv {
 
@@ -36,6 +38,8 @@ class TaskServices {
   // The protocol lists and the names of the last save (read by the protocol mail).
   RunProtocol& Protocol() { return protocol_.Protocol(); }
   ProtocolService& ProtocolStep() { return protocol_; }
+  // The HTML part and the self-update.
+  WebService& Web() { return web_; }
 
   // The families as the engine sees them; a caller above may replace one before
   // AttachTo (the window adds its system step).
@@ -44,6 +48,7 @@ class TaskServices {
  private:
   ProtocolService protocol_;
   ProgramService programs_;
+  WebService web_;
   RunServices services_;
 };
 

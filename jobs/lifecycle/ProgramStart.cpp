@@ -126,7 +126,11 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
     const std::string cfg = GetCfgFileName();
     if (FileExists(cfg)) {
       IniFile ini(cfg);
-      if (ini.LoadStatus()) app.UpdateUrl = ini.ReadString("karveno", "UpdateUrl", app.UpdateUrl);
+      if (ini.LoadStatus()) {
+        app.UpdateUrl = ini.ReadString("karveno", "UpdateUrl", app.UpdateUrl);
+        app.UpdatePublicKey = ini.ReadString("karveno", "UpdatePublicKey", app.UpdatePublicKey);
+        app.CaFile = ini.ReadString("karveno", "CaFile", app.CaFile);
+      }
     }
   } catch (const std::exception& e) {
     app.Log.dxMemoErr.Add(DateTimeStampText(Now()) + " .FormNew Step:" + std::to_string(LastDebugStep) + " Fehler " +

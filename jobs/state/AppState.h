@@ -87,6 +87,12 @@ struct AppState {
   std::string RefusedJobFile;
   bool JobFileSizeCheck = false;  // the open command refuses files over 100 MB
   std::string UpdateUrl;        // self-update address (program ".CFG")
+  // Public key that signs the update packages ("UpdatePublicKey" of the ".CFG": base64
+  // of the DER key, or PEM); without one no update is installed.
+  std::string UpdatePublicKey;
+  // A further CA bundle (PEM) that HTTPS requests trust ("CaFile" of the ".CFG"); empty:
+  // the system's store only.
+  std::string CaFile;
 
   // The process should end with this status once the window has closed (not 0 after
   // a start-up that could not settle its job file).

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "foundation/BrowserAgents.h"
 #include "foundation/CheckListHelpers.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
@@ -132,6 +133,8 @@ const std::vector<PathField>& PathFields() {
       {"LogPfad", nullptr, nullptr, true, nullptr},
       {"LogDatei", nullptr, nullptr, true, nullptr},
       {"LogBetreff", nullptr, nullptr, true, nullptr},
+      {"htmlExpFolder", nullptr, nullptr, true, nullptr},
+      {"htmlExpFile", nullptr, nullptr, true, nullptr},
       {"SqlTableName", nullptr, nullptr, true, nullptr},
       {"sqlExpReportName", nullptr, nullptr, true, nullptr},
       {"OptSqlMatchNamen", nullptr, nullptr, true, nullptr},
@@ -389,6 +392,37 @@ void AXXPropertiesChange(AppState& app) {
   Changed(app);
 }
 
+void OptHtmlExtDatei1PropertiesChange(AppState& app, Option& box) {
+  // At most one attachment slot takes the exported page.
+  if (box.Checked() && !app.Session.RestoreActive) {
+    for (int i = 1; i <= 6; ++i) {
+      Option& other = O(app, ("OptHtmlExtDatei" + std::to_string(i)).c_str());
+      if (&other != &box && other.Checked()) other.SetChecked(false);
+    }
+  }
+  OptTestChange(app);
+}
+
+void OptUserAgentPropertiesChange(AppState& app) {
+  Option& o = O(app, "OptUserAgent");
+  const std::string agent = BrowserAgents(Trim(o.Text()));
+  if (!agent.empty())
+    o.SetHint(agent);
+  else if (Trim(o.Text()).empty())
+    o.SetHint("Standard Agent");
+  Changed(app);
+}
+
+void OptUserAgentSubLabelClick(AppState& app) {
+  Option& o = O(app, "OptUserAgent");
+  static const char* const kCycle[] = {"", "E", "C", "F", "I"};
+  for (int i = 0; i < 5; ++i)
+    if (o.Text() == kCycle[i]) {
+      o.SetText(kCycle[(i + 1) % 5]);
+      return;
+    }
+}
+
 void JobCountPlusPropertiesChange(AppState& app) {
   Option& o = O(app, "JobCountPlus");
   if (o.Value() < 1) o.SetValue(1);
@@ -581,6 +615,11 @@ void AttachPageRules(AppState& app) {
   On(app, {"OptVersAbgleich"}, [](AppState& a, Option&) { OptVersAbgleichPropertiesEditValueChanged(a); });
   On(app, {"AXX"}, [](AppState& a, Option&) { AXXPropertiesChange(a); });
   On(app, {"JobCountPlus"}, [](AppState& a, Option&) { JobCountPlusPropertiesChange(a); });
+  On(app,
+     {"OptHtmlExtDatei1", "OptHtmlExtDatei2", "OptHtmlExtDatei3", "OptHtmlExtDatei4", "OptHtmlExtDatei5",
+      "OptHtmlExtDatei6"},
+     [](AppState& a, Option& o) { OptHtmlExtDatei1PropertiesChange(a, o); });
+  On(app, {"OptUserAgent"}, [](AppState& a, Option&) { OptUserAgentPropertiesChange(a); });
   On(app, {"JMLG"}, [](AppState& a, Option&) { JMLGPropertiesChange(a); });
   On(app,
      {"ProgStartzeit", "JobStartzeit", "ProgStartdatum", "JobStartdatum", "ProgStopDatum", "JobStopDatum",

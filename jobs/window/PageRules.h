@@ -93,6 +93,12 @@ void Opt_ZLW_SerialPropertiesButtonClick(AppState& app);
 // The source login copied to the other program-wide (X...) or job (J...) logins.
 void XUSRCOPYButtonClick(AppState& app);
 void AUSRCOPYButtonClick(AppState& app);
+// The attachment boxes of the HTML export: checking one unchecks the other five.
+void OptHtmlExtDatei1PropertiesChange(AppState& app, Option& box);
+// The agent field's hint: the full agent of a letter, "Standard Agent" when empty.
+void OptUserAgentPropertiesChange(AppState& app);
+// The label "[Agent]": empty, "E", "C", "F", "I", empty; any other text stays.
+void OptUserAgentSubLabelClick(AppState& app);
 // The label "[Passwort]": the login passwords are shown or masked.
 void XAMPSubLabelClick(AppState& app);
 // Source and target folder trade their texts.

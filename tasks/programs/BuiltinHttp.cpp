@@ -1,7 +1,7 @@
 // "http": the program text is an address, the parameter text the file to save it in.
 #include "engine/Engine.h"
 #include "foundation/LastError.h"
-#include "foundation/NetHelpers.h"
+#include "foundation/net/UrlDownload.h"
 #include "tasks/programs/BuiltinCommands.h"
 #include "tasks/programs/ExternLog.h"
 

@@ -323,6 +323,36 @@ TEST_F(PageRules, TheUpdateBoxShowsItsStateInItsCaption) {
   EXPECT_EQ(axx.Style(), Option::CaptionStyle::Italic);
 }
 
+TEST_F(PageRules, OneAttachmentSlotTakesTheExportedPage) {
+  app.Session.Opt("OptHtmlExtDatei2").SetChecked(true);
+  app.Session.Opt("OptHtmlExtDatei5").SetChecked(true);
+  for (int i = 1; i <= 6; ++i)
+    EXPECT_EQ(app.Session.Opt(("OptHtmlExtDatei" + std::to_string(i)).c_str()).Checked(), i == 5) << i;
+}
+
+TEST_F(PageRules, TheAgentFieldNamesItsAgentAndTheLabelCyclesTheLetters) {
+  Option& agent = app.Session.Opt("OptUserAgent");
+  agent.SetText(" F ");
+  EXPECT_EQ(agent.Hint(), "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:89.0) Gecko/20100101 Firefox/89.0");
+  agent.SetText("");
+  EXPECT_EQ(agent.Hint(), "Standard Agent");
+  std::vector<std::string> seen;
+  for (int i = 0; i < 5; ++i) {
+    OptUserAgentSubLabelClick(app);
+    seen.push_back(agent.Text());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"E", "C", "F", "I", ""}));
+  agent.SetText("MeinAgent");
+  OptUserAgentSubLabelClick(app);
+  EXPECT_EQ(agent.Text(), "MeinAgent");
+}
+
+TEST_F(PageRules, TheExportFieldsShowTheirExpansionAsHint) {
+  app.Session.Opt("htmlExpFolder").SetText("/export/%COMPUTERNAME%");
+  EXPECT_EQ(app.Session.Opt("htmlExpFolder").Hint().find("%COMPUTERNAME%"), std::string::npos);
+  EXPECT_FALSE(app.Session.Opt("htmlExpFolder").Hint().empty());
+}
+
 TEST_F(PageRules, TheJobSelectorFollowsTheJobList) {
   FormChange(app.Session);
   ASSERT_EQ(app.Pages.JobSelectorItems().size(), 3u);

@@ -231,7 +231,7 @@ TEST_F(BuiltinTest, BatchScriptRunsAndIsRemoved) {
   ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST_F(BuiltinTest, SepaWithoutConverterAndHttpWithoutClient) {
+TEST_F(BuiltinTest, SepaWithoutConverterAndHttpToNoServer) {
   EXPECT_FALSE(Run("xSepa", tmp.Path("zahlung.txt")));
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "SEPA-Umwandlung ist nicht verfügbar"));
   EXPECT_FALSE(Run("http://127.0.0.1:1/x", tmp.Path("x.html")));
@@ -268,6 +268,33 @@ TEST_F(ServiceStandInTest, SystemCommandAsksTheStandIns) {
   step.SystemCommand(engine, 2);
   EXPECT_EQ(ReadText(tmp.Path("state/systemctl")), "reboot\n");
   ::unsetenv("XDG_SESSION_ID");
+}
+
+}  // namespace
+}  // namespace kv::test
+
+#include "foundation/net/UrlDownload.h"
+#include "support/TestHttpServer.h"
+
+namespace kv::test {
+namespace {
+
+TEST_F(BuiltinTest, HttpSavesTheAddressIntoTheFile) {
+  TestHttpServer& server = TestHttpServer::Get();
+  ASSERT_TRUE(WriteFileAtomic(server.docroot() + "/seite.html", "<p>Hallo</p>").ok());
+  DownloadLimits limits;
+  limits.caFile = server.caFile();
+  SetDownloadLimits(limits);
+  const std::string target = tmp.Path("seite.html");
+  EXPECT_TRUE(Run(server.Https("/docs/seite.html"), target)) << app.Log.dxMemoErr.Text() << app.Log.dxMemoAll.Text();
+  EXPECT_EQ(ReadText(target), "<p>Hallo</p>");
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, " " + target + " )  ausgeführt"));
+
+  // A redirect loop: the old file stays, the reason is in the error line.
+  EXPECT_FALSE(Run(server.Http("/loop"), target));
+  EXPECT_EQ(ReadText(target), "<p>Hallo</p>");
+  EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "zu viele Weiterleitungen"));
+  SetDownloadLimits({});
 }
 
 }  // namespace

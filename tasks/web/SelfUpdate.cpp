@@ -1,0 +1,236 @@
+#include "tasks/web/SelfUpdate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+
+#include "engine/Engine.h"
+#include "engine/MemoText.h"
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/SilentMode.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/Trace.h"
+#include "foundation/net/HttpClient.h"
+#include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/state/ErrorReport.h"
+#include "jobs/window/RunLock.h"
+#include "platform/FileIo.h"
+#include "platform/Folders.h"
+#include "platform/Text.h"
+#include "platform/UniqueFd.h"
+#include "tasks/web/ProcessRun.h"
+#include "tasks/web/UpdateSignature.h"
+
+namespace kv {
+namespace {
+
+constexpr const char* kNl = "\r\n";
+constexpr std::int64_t kMaxSignatureBytes = 64 * 1024;
+
+bool IsHttps(const std::string& url) { return AnsiStartsText("https://", Trim(url)); }
+
+net::HttpOptions UpdateOptions(const std::string& caFile) {
+  net::HttpOptions o;
+  o.transport = net::Transport::HttpsOnly;  // every redirect too
+  o.caFile = caFile;
+  o.connectTimeoutMs = 30000;
+  o.readTimeoutMs = 60000;
+  o.userAgent = "karveno-update";
+  return o;
+}
+
+// A new file of this user only: "<private temp>/karvenoSetup-<stamp>.exe", created
+// exclusively so that nobody can have put a file of theirs under that name.
+Result<std::string> NewSetupFile() {
+  std::string dir;
+  if (Status st = UserPrivateTempDir(dir); !st.ok()) return st;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path = JoinPath(dir, "karvenoSetup-" + FileStampText(Now()) +
+                                               (attempt ? "-" + std::to_string(attempt) : "") + ".exe");
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd) return path;
+    if (errno != EEXIST) return Status::FromErrno(errno, path);
+  }
+  return Status::Error(EEXIST, "Keine neue temporäre Datei im Ordner " + dir);
+}
+
+// An error of the update through the error reporter, counted when a run is active.
+void ReportError(AppState& app, const std::string& text) {
+  if (app.Session.RunActive) {
+    ++app.ErrorCount;
+    ++app.ErrorCountAll;
+  }
+  FehlerOK(app, text);
+}
+
+}  // namespace
+
+Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& caFile) {
+  auto r = net::HttpClient(UpdateOptions(caFile)).Head(Trim(url));
+  if (!r.ok()) return r.status();
+  if (!r->lastModified) return TDateTime{0};
+  return UnixToDateTime(*r->lastModified);
+}
+
+bool SelfUpdate::Info(const std::string& t) { return hooks_.info ? hooks_.info(t) : MsgInfo(t); }
+bool SelfUpdate::Warning(const std::string& t) { return hooks_.warning ? hooks_.warning(t) : MsgWarning(t); }
+bool SelfUpdate::Ask(const std::string& t) { return hooks_.ask ? hooks_.ask(t) : AskYesNo(t); }
+void SelfUpdate::TimedNote(const std::string& t) {
+  if (hooks_.timedNote) hooks_.timedNote(t);
+  else DebugTrace("Aktualisierung : " + t);
+}
+std::string SelfUpdate::ProgramFile() const {
+  return hooks_.programFile.empty() ? GetExeFileName() : hooks_.programFile;
+}
+
+Status SelfUpdate::Restart(AppState& app) {
+  if (hooks_.restart) return hooks_.restart(app);
+  if (Status st = RestartProgram(); !st.ok()) return st;
+  app.A_Halt.Tag = 1;  // nothing more of this run: the new instance takes over
+  app.Host().CloseMainWindow();
+  return Status::Ok();
+}
+
+void SelfUpdate::A_UpgradeExecute(AppState& app) {
+  try {
+    Upgrade(app);
+  } catch (const std::exception& e) {
+    CursorDefault();
+    Warning(std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl + e.what());
+  }
+}
+
+void SelfUpdate::Upgrade(AppState& app) {
+  const std::string url = Trim(app.UpdateUrl);
+  if (url.empty()) {
+    DebugTrace("Aktualisierung : keine Update-Adresse");
+    return;
+  }
+  // A package that arrives unprotected could be anybody's: only HTTPS is asked.
+  if (!IsHttps(url)) {
+    Warning(std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl +
+            "Die Aktualisierung ist nur über HTTPS erlaubt : " + net::MaskUrlCredentials(url));
+    return;
+  }
+  Result<TDateTime> server = TDateTime{0};
+  {
+    HourglassScope hourglass;
+    server = GetUrlLastModified(url, app.CaFile);
+  }
+  if (!server.ok()) {
+    Warning(std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl +
+            server.status().text);
+    return;
+  }
+  RunLockScope lock(app);
+  if (*server <= 0) return;
+  const TDateTime serverDay = DateOnly(*server);
+  const TDateTime programDay = DateOnly(FileDateTime(ProgramFile()));
+  // Only a later day is newer: a package of the program's own day is the one installed.
+  if (serverDay <= programDay) {
+    Info(std::string("Meldung #002") + kNl + "Es ist keine neuere Version verfügbar.");
+    return;
+  }
+  if (!Ask(std::string("Meldung #001") + kNl + "Es ist eine neuere Version - " + DateToStr(serverDay) +
+           " - verfügbar." + kNl + "Die installierte Version ist - " + DateToStr(programDay) + " -" + kNl +
+           "Möchten Sie die neue Version jetzt herunterladen und installieren?"))
+    return;
+  Result<std::string> package = FetchVerifiedPackage(app);
+  if (!package.ok()) {
+    DebugTrace("Aktualisierung : " + package.status().text);
+    Warning(std::string("Meldung #005") + kNl + "Die neue Version konnte nicht heruntergeladen werden!" + kNl +
+            package.status().text);
+    return;
+  }
+  Install(app, *package);
+}
+
+Result<std::string> SelfUpdate::FetchVerifiedPackage(AppState& app) {
+  const std::string url = Trim(app.UpdateUrl);
+  if (Trim(app.UpdatePublicKey).empty())
+    return Status::Error(-1, "Kein öffentlicher Schlüssel für Aktualisierungen eingetragen (UpdatePublicKey)");
+  Result<std::string> file = NewSetupFile();
+  if (!file.ok()) return file.status();
+  const std::string path = *file;
+  auto refuse = [&](Status why) -> Result<std::string> {
+    ::unlink(path.c_str());
+    return why;
+  };
+  const net::HttpOptions o = UpdateOptions(app.CaFile);
+  if (auto got = net::HttpClient(o).Download(url, path); !got.ok()) return refuse(got.status());
+  net::HttpOptions so = o;
+  so.maxBodyBytes = kMaxSignatureBytes;
+  auto sig = net::HttpClient(so).Get(url + ".sig");
+  if (!sig.ok()) return refuse(Status::Error(sig.status().code, "Die Signatur der neuen Version fehlt : " +
+                                                                  sig.status().text));
+  if (Status st = VerifyDetachedSignature(path, sig->body, app.UpdatePublicKey); !st.ok()) return refuse(st);
+  if (::chmod(path.c_str(), 0700) != 0) return refuse(Status::FromErrno(errno, path));
+  return path;
+}
+
+void SelfUpdate::Install(AppState& app, const std::string& package) {
+  TimedNote(std::string(kNl) + "Meldung #003" + kNl + "Die neue Version wurde heruntergeladen." + kNl +
+            "Die Aktualisierung wird in 5 Sek. gestartet." + kNl);
+  const int timeout = hooks_.setupTimeoutSeconds;
+  const ProcessWaitResult run =
+      RunProcessWait({package, "/S", "/D=" + ExtractFileDir(ProgramFile())}, timeout);
+  switch (run.result) {
+    case 0:
+      // A setup that failed has not installed anything: no success note, no restart.
+      if (run.exitStatus != 0) {
+        ReportError(app, std::string("Fehler #001") + kNl + "Aktualisierung" + kNl +
+                             "Das Installationsprogramm endete mit Status " + std::to_string(run.exitStatus));
+        return;
+      }
+      TimedNote(std::string(kNl) + "Meldung #004" + kNl + "Die Aktualisierung wurde efolgreich beendet." + kNl + kNl +
+                "Das Programm wird in 5 Sek. neu gestartet." + kNl);
+      if (Status st = Restart(app); !st.ok())
+        ReportError(app, std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl +
+                             st.text);
+      return;
+    case 3:
+      ReportError(app, std::string("Fehler #003") + kNl + "Die Aktualisierung wurde nach " + std::to_string(timeout) +
+                           " Sekunden beendet");
+      return;
+    case 4:
+      ReportError(app, std::string("Fehler #004") + kNl + "Die Aktualisierung konnte nach " +
+                           std::to_string(timeout) + " Sekunden nicht beendet werden");
+      return;
+    default: {
+      std::string text = "  " + SystemErrorText(run.error);
+      if (text.size() > 254) text.resize(254);
+      ReportError(app, std::string("Fehler #001") + kNl + "Aktualisierung" + kNl + Trim(text));
+      return;
+    }
+  }
+}
+
+void SelfUpdate::CheckAutoUpdate(Engine& engine) {
+  AppState& app = engine.App();
+  const CheckState axx = engine.O("AXX").State();
+  if (axx == CheckState::Checked) {
+    const int tag = app.Unter2Tag;
+    app.Unter2Tag = 1;
+    (void)Unter2Click(app);  // the backup is a courtesy: the update goes on without it
+    app.Unter2Tag = tag;
+    MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + " Aktualisierung karvenoSetup");
+    engine.Services().Protocol->SaveProtocol(engine);
+    const bool silent = SilentMode;
+    SilentMode = true;
+    A_UpgradeExecute(app);
+    MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + " Keine Aktualisierung durchgeführt");
+    SilentMode = silent;
+  } else if (axx == CheckState::Grayed) {
+    if (Status st = Restart(app); !st.ok())
+      ReportError(app, std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl +
+                           st.text);
+  }
+}
+
+}  // namespace kv

@@ -1,0 +1,62 @@
+#pragma once
+// The program's update of itself: the date of the update package on the update server
+// against the date of the program file, the download, the check of its signature, the
+// silent install and the restart. Only HTTPS with a verified certificate is used and
+// nothing downloaded runs unless its detached signature ("<address>.sig") is valid for
+// the public key of the CFG file.
+#include <functional>
+#include <string>
+
+#include "platform/DateTime.h"
+#include "platform/Result.h"
+#include "platform/Status.h"
+
+namespace kv {
+
+class Engine;
+struct AppState;
+
+struct SelfUpdateHooks {
+  // The boxes; empty: the foundation's (silent mode honoured).
+  std::function<bool(const std::string&)> info, warning, ask;
+  // The timed notes (5 seconds, shown also in the silent mode); empty: the debug trace.
+  std::function<void(const std::string&)> timedNote;
+  // Starts the program again and ends this instance; empty: RestartProgram, then the
+  // halt mark and the window closed.
+  std::function<Status(AppState&)> restart;
+  // The program file whose date counts and whose folder the package installs into;
+  // empty: the running program.
+  std::string programFile;
+  int setupTimeoutSeconds = 180;
+};
+
+// GetUrlLastModified: the Last-Modified date of a HEAD request to the address (local
+// time), 0 when the answer has none; a failed request is the error. Only HTTPS.
+Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& caFile);
+
+class SelfUpdate {
+ public:
+  explicit SelfUpdate(SelfUpdateHooks hooks = {}) : hooks_(std::move(hooks)) {}
+  SelfUpdateHooks& Hooks() { return hooks_; }
+
+  // "Karveno aktualisieren": check, ask, download, verify, install and restart.
+  void A_UpgradeExecute(AppState& app);
+  // Before a job started alone: AXX checked updates, grayed restarts.
+  void CheckAutoUpdate(Engine& engine);
+
+ private:
+  void Upgrade(AppState& app);
+  // Downloads and verifies the package into the private temp folder; its path or why not.
+  Result<std::string> FetchVerifiedPackage(AppState& app);
+  void Install(AppState& app, const std::string& package);
+  bool Info(const std::string& t);
+  bool Warning(const std::string& t);
+  bool Ask(const std::string& t);
+  void TimedNote(const std::string& t);
+  Status Restart(AppState& app);
+  std::string ProgramFile() const;
+
+  SelfUpdateHooks hooks_;
+};
+
+}  // namespace kv

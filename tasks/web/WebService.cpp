@@ -1,0 +1,12 @@
+#include "tasks/web/WebService.h"
+
+namespace kv {
+
+void WebService::RunHtmlPart(Engine& engine, int phase) {
+  (void)phase;  // every caller runs the same steps
+  html_.JobHtmlRun(engine);
+}
+
+void WebService::CheckSelfUpdate(Engine& engine) { update_.CheckAutoUpdate(engine); }
+
+}  // namespace kv
