@@ -1,6 +1,7 @@
 #include "foundation/ProcessRun.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,7 +75,15 @@ int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end,
 }
 
 bool ShellExec(const ProcessLine& line) {
-  Result<ChildProcess> child = SpawnProcess(RequestOf(line));
+  SpawnRequest request = RequestOf(line);
+  struct stat st {};
+  const bool path = line.program.find('/') != std::string::npos;
+  if (path && ::stat(line.program.c_str(), &st) == 0 &&
+      (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && ::access(line.program.c_str(), X_OK) != 0))) {
+    request.program = "xdg-open";
+    request.args = {line.program};
+  }
+  Result<ChildProcess> child = SpawnProcess(request);
   if (!child.ok()) {
     ShellExecErrorText = child.status().text;
     return true;

@@ -43,9 +43,10 @@ struct WaitReport {
 };
 int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end, WaitReport* report = nullptr);
 
-// Starts the program without waiting; it is reaped when it ends. False on success,
-// true when it could not be started (ShellExecErrorText says why), as the old call
-// answered.
+// Starts the program without waiting; it is reaped when it ends. A document or a
+// folder (a path that exists but is no program) is opened through the desktop
+// (xdg-open), as the shell opened it. False on success, true when it could not be
+// started (ShellExecErrorText says why), as the old call answered.
 bool ShellExec(const ProcessLine& line);
 extern std::string ShellExecErrorText;
 

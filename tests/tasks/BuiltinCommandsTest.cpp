@@ -147,7 +147,7 @@ TEST_F(BuiltinTest, RemoveDuplicateLines) {
 
 // Service control against a systemctl stand-in on a private PATH (these machines have
 // no service manager).
-class ServiceStandInTest : public ProgramTest {
+class SystemctlStandInTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
@@ -179,7 +179,7 @@ class ServiceStandInTest : public ProgramTest {
   std::string saved;
 };
 
-TEST_F(ServiceStandInTest, StartStopRestartAndState) {
+TEST_F(SystemctlStandInTest, StartStopRestartAndState) {
   WriteFile(tmp.Path("state/druck"), "inactive\n");
   EXPECT_EQ(ServiceState("", "druck"), 1);
   EXPECT_TRUE(Run("xservice", "start druck"));
@@ -192,7 +192,7 @@ TEST_F(ServiceStandInTest, StartStopRestartAndState) {
   EXPECT_EQ(ReadText(tmp.Path("state/druck")), "inactive\n");
 }
 
-TEST_F(ServiceStandInTest, UnknownServiceAndCommand) {
+TEST_F(SystemctlStandInTest, UnknownServiceAndCommand) {
   EXPECT_FALSE(Run("xservice", "start fehlt"));
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "(  fehlt ) konnte nicht gestartet werden"));
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "(  fehlt ) Status : 4294967295"));
@@ -202,7 +202,7 @@ TEST_F(ServiceStandInTest, UnknownServiceAndCommand) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Bitte angeben : Befehl ServiceName [MaschinenName]"));
 }
 
-TEST_F(ServiceStandInTest, AServiceThatNeverStartsEndsTheWaitAtTheLimit) {
+TEST_F(SystemctlStandInTest, AServiceThatNeverStartsEndsTheWaitAtTheLimit) {
   WriteFile(tmp.Path("state/haengt"), "inactive\n");
   WriteFile(tmp.Path("state/haengt.hang"), "");
   EXPECT_FALSE(Run("xservice", "start haengt"));
@@ -254,7 +254,7 @@ namespace {
 
 // loginctl and systemctl stand-ins on a private PATH: nothing here may end a session
 // or the machine.
-TEST_F(ServiceStandInTest, SystemCommandAsksTheStandIns) {
+TEST_F(SystemctlStandInTest, SystemCommandAsksTheStandIns) {
   Script("bin/loginctl", "echo \"$@\" > " + tmp.Path("state/loginctl") + "\nexit 0");
   Script("bin/systemctl", "echo \"$@\" > " + tmp.Path("state/systemctl") + "\nexit 1");
   ProgramSystemStep step;
