@@ -89,64 +89,59 @@ void Engine::ImportFileData(const std::string& source) {
   if (!Trim(Text("sqlimpFile")).empty()) Services().Data->RunDataPart(*this, 1);
 }
 
+bool Engine::SharedFileStep(LineRoute route, const std::string& program, const std::string& params,
+                            const std::string& source, bool& ok) {
+  switch (route) {
+    case LineRoute::HtmlPart:
+    case LineRoute::DataPart:
+      Services().Web->RunHtmlPart(*this, 0);
+      return true;
+    case LineRoute::FileData:
+      ImportFileData(source);
+      return true;
+    case LineRoute::Sepa:
+      ok = Services().Sepa->ConvertPayments(*this, Trim(program), params) == 0;
+      return true;
+    case LineRoute::Rename:
+    case LineRoute::Program:
+      break;
+  }
+  return false;
+}
+
 void Engine::PerFileBefore(std::string& target, const std::string& source, bool& ok) {
   if (!Checked("APVD1")) return;
   const std::string program = Text("APVDPR");
   const std::string params = Expand(Text("APVDPP"));
-  switch (Services().Programs->RouteOf({ProgramPoint::BeforeFile, program, Expand(program), params})) {
-    case LineRoute::HtmlPart:
-    case LineRoute::DataPart:
-      Services().Web->RunHtmlPart(*this, 0);
-      break;
-    case LineRoute::FileData:
-      ImportFileData(source);
-      break;
-    case LineRoute::Rename:
-      if (!Checked("OptTest")) {
-        MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
-        target = IncludeBackslashW(ExtractFileDir(target)) + params;
-        MemoAdd(Log().dxMemoExt, " xRen neu : " + target);
-      }
-      break;
-    case LineRoute::Sepa:
-      ok = Services().Sepa->ConvertPayments(*this, Trim(program), params) == 0;
-      break;
-    case LineRoute::Program:
-      FileProgram(true);
-      break;
+  const LineRoute route = Services().Programs->RouteOf({ProgramPoint::BeforeFile, program, Expand(program), params});
+  if (SharedFileStep(route, program, params, source, ok)) return;
+  if (route == LineRoute::Program) {
+    FileProgram(true);
+  } else if (!Checked("OptTest")) {
+    MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
+    target = IncludeBackslashW(ExtractFileDir(target)) + params;
+    MemoAdd(Log().dxMemoExt, " xRen neu : " + target);
   }
 }
 
 void Engine::ProgramAfterFile(std::string& target, const std::string& source, bool& ok) {
   const std::string program = Text("APNDPR");
   const std::string params = Expand(Text("APNDPP"));
-  switch (Services().Programs->RouteOf({ProgramPoint::AfterFile, program, Expand(program), params})) {
-    case LineRoute::HtmlPart:
-    case LineRoute::DataPart:
-      Services().Web->RunHtmlPart(*this, 0);
-      break;
-    case LineRoute::FileData:
-      ImportFileData(source);
-      break;
-    case LineRoute::Rename: {
-      const std::string renamed = IncludeBackslashW(ExtractFileDir(target)) + params;
-      ok = MoveFileOrDir(target, renamed);
-      MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
-      MemoAdd(Log().dxMemoExt, " xRen neu : " + renamed + (ok ? " OK" : " Fehler"));
-      if (!ok) {
-        FehlerOK(app_, " xRen alt : " + target + kCR + " xRen neu : " + renamed);
-        ++app_.ErrorCountAll;
-        ++app_.ErrorCount;
-        ++app_.ErrorExtern;
-      }
-      break;
-    }
-    case LineRoute::Sepa:
-      ok = Services().Sepa->ConvertPayments(*this, Trim(program), params) == 0;
-      break;
-    case LineRoute::Program:
-      FileProgram(false);
-      break;
+  const LineRoute route = Services().Programs->RouteOf({ProgramPoint::AfterFile, program, Expand(program), params});
+  if (SharedFileStep(route, program, params, source, ok)) return;
+  if (route == LineRoute::Program) {
+    FileProgram(false);
+    return;
+  }
+  const std::string renamed = IncludeBackslashW(ExtractFileDir(target)) + params;
+  ok = MoveFileOrDir(target, renamed);
+  MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
+  MemoAdd(Log().dxMemoExt, " xRen neu : " + renamed + (ok ? " OK" : " Fehler"));
+  if (!ok) {
+    FehlerOK(app_, " xRen alt : " + target + kCR + " xRen neu : " + renamed);
+    ++app_.ErrorCountAll;
+    ++app_.ErrorCount;
+    ++app_.ErrorExtern;
   }
 }
 

@@ -289,6 +289,10 @@ class Engine {
   bool CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
                  const char* folderText);
   void ProgramAfterFile(std::string& target, const std::string& source, bool& ok);
+  // The steps of a per-file line that both points share (HTML part, file data, SEPA);
+  // false for a rename and for a line for the runner.
+  bool SharedFileStep(LineRoute route, const std::string& program, const std::string& params,
+                      const std::string& source, bool& ok);
   // The per-file programs' "xDaten": with optSqlImport the file goes to the data task.
   void ImportFileData(const std::string& source);
   // Copy progress: a halted run or a closed release window stops the copy (and ends

@@ -12,6 +12,7 @@
 #include "foundation/ShellWords.h"
 #include "foundation/TextUtils.h"
 #include "jobs/state/ErrorReport.h"
+#include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
 #include "platform/UniqueFd.h"
@@ -19,23 +20,6 @@
 #include "tasks/programs/ExternRunner.h"
 
 namespace kv {
-
-namespace {
-
-Status WriteAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Status::FromErrno(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return Status::Ok();
-}
-
-}  // namespace
 
 void RemoveScript(const std::string& script) {
   // Already gone when the shell removed it itself.

@@ -12,18 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ExternJobEndToEnd : public testing::ProgramRunTest {
- protected:
-  std::vector<std::string> Protocols(const std::string& suffix) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(home)) {
-      const std::string n = e.path().filename().string();
-      if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
-        out.push_back(e.path().string());
-    }
-    return out;
-  }
-};
+using ExternJobEndToEnd = testing::ProgramRunTest;
 
 TEST_F(ExternJobEndToEnd, ProgramsAroundTheRunTheJobAndEachFile) {
   const std::string src = home + "/src", dst = home + "/dst";
