@@ -115,6 +115,28 @@ void TKARVENOF::BuildExternButtons() {
                          {"?", "Zeile aufgelöst anzeigen"}});
     buttons(l.protocol, {{"\u2026", "Datei/Ordner auswählen"}, {"%", "Variable einfügen"}, {"?", "Dateiname aufgelöst anzeigen"}});
   }
+  // The information labels of the per-file pages.
+  static const std::pair<const char*, const char*> kInfo[] = {
+      {"vor jeder Datei",
+       "Der Aufruf erfolgt nur bei Dateien die kopiert oder gelöscht werden sollen und nicht bei Dateien die "
+       "übersprungen werden."},
+      {"nach jeder Datei",
+       "Der Aufruf erfolgt nur bei Dateien die kopiert oder gelöscht wurden und nicht bei Dateien die übersprungen "
+       "wurden."},
+  };
+  for (QGroupBox* group : findChildren<QGroupBox*>()) {
+    for (const auto& [title, text] : kInfo) {
+      if (group->title().trimmed() != QString::fromUtf8(title)) continue;
+      auto* layout = dynamic_cast<OptionPageLayout*>(group->layout());
+      if (!layout) continue;
+      auto* label = new QLabel(QString::fromUtf8(text), group);
+      label->setObjectName(QStringLiteral("ExternInfo"));
+      label->setWordWrap(true);
+      // The layout gives a row the height the widget asks for, not what wrapping needs.
+      label->setMinimumHeight(label->fontMetrics().lineSpacing() * 5);
+      layout->AddEditor(label);
+    }
+  }
 }
 
 void TKARVENOF::BuildPages() {

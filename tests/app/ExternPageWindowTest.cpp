@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QHelpEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 
 #include "WindowTestUtil.h"
@@ -47,6 +48,12 @@ TEST_F(ExternPageWindow, ControlsButtonsAndOverview) {
   EXPECT_EQ(fileParams->Button(0)->text().toStdString(), "D");
   EXPECT_EQ(fileParams->Button(0)->toolTip().toStdString(), "Datenfunktion mit jeder Datei ausführen");
 
+  // The per-file pages' information labels.
+  int infos = 0;
+  for (QLabel* l : w.findChildren<QLabel*>(QStringLiteral("ExternInfo")))
+    infos += l->text().startsWith(QStringLiteral("Der Aufruf erfolgt nur bei Dateien")) ? 1 : 0;
+  EXPECT_EQ(infos, 2);
+
   // The overview of the job page follows the edits.
   program->setText(QStringLiteral("/bin/echo"));
   qobject_cast<TkvButtonEdit*>(w.Binder().Editor("XPAV"))->setText(QStringLiteral("hallo"));
@@ -72,6 +79,8 @@ TEST_F(ExternPageWindow, ControlsButtonsAndOverview) {
   QApplication::sendEvent(xpz, &help);
   EXPECT_TRUE(Has(app.Log.dxMemoSystem, "ApplicationEvents1ShowHint XPZ"));
 
+  w.resize(1200, 1400);
+  Pump();
   const QImage shot = w.grab().toImage();
   EXPECT_FALSE(shot.isNull());
   if (const char* dir = std::getenv("KV_SCREENSHOT_DIR")) shot.save(QString::fromUtf8(dir) + "/extern-page.png");
