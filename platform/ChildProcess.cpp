@@ -12,7 +12,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -35,15 +37,51 @@ UniqueFd OpenPidFd(pid_t pid) {
   return UniqueFd();  // older kernels: WaitFor polls waitpid instead
 }
 
-// Reaps a child that nobody waits for. One small thread per such child: it sleeps in
-// waitpid and ends with the child.
-void Reap(pid_t pid) {
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+// Reaps the children nobody waits for: one thread for all of them, which looks every
+// 100 ms and ends when none is left (the next Detach starts it again).
+class Reaper {
+ public:
+  static Reaper& Instance() {
+    static Reaper* r = new Reaper;  // never destroyed: the thread may outlive main's statics
+    return *r;
+  }
+  void Add(pid_t pid) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pids_.push_back(pid);
+    if (running_) return;
+    running_ = true;
+    std::thread([this] { Loop(); }).detach();
+  }
+
+ private:
+  void Loop() {
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = 0; i < pids_.size();) {
+          int status = 0;
+          const pid_t r = ::waitpid(pids_[i], &status, WNOHANG);
+          if (r == pids_[i] || (r < 0 && errno == ECHILD)) {
+            pids_[i] = pids_.back();
+            pids_.pop_back();
+          } else {
+            ++i;
+          }
+        }
+        if (pids_.empty()) {
+          running_ = false;
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-  }).detach();
-}
+  }
+  std::mutex mutex_;
+  std::vector<pid_t> pids_;
+  bool running_ = false;
+};
+
+void Reap(pid_t pid) { Reaper::Instance().Add(pid); }
 
 bool IsExecutableFile(const std::string& path) {
   struct stat st {};

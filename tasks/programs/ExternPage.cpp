@@ -111,11 +111,14 @@ void ExternPage::RunNow(const ExternLineSpec& l) {
   ProgramLine line{s.Opt(l.program).Text(), s.Opt(l.params).Text(), s.Opt(l.seconds).Value(),
                    s.Opt(l.end).Checked() ? AfterWait::EndProgram : AfterWait::KeepRunning,
                    s.Opt(l.wait).Checked() ? ProgramWait::Wait : ProgramWait::NoWait};
-  // The window stays responsive while the program is waited for; the lock keeps a
-  // run from starting meanwhile.
+  // The window stays responsive while the program is waited for; the lock and the run
+  // mark keep a run (also one of the automatic mode) from starting meanwhile.
+  if (s.RunActive) return;
   RunLockScope lock(app_);
+  s.RunActive = true;
   // The answer is not used: no protocol is joined and no break flag is set.
   (void)engine_.Services().Programs->RunProgram(engine_, line);
+  s.RunActive = false;
 }
 
 std::string ExternPage::ShowHint(const std::string& control, const std::string& hint) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace kv::test {
 namespace {
@@ -47,6 +48,19 @@ TEST(ChildProcess, ADetachedChildLeavesNoZombie) {
   }
   for (int i = 0; i < 100 && StateOf(pid) != '-'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(StateOf(pid), '-');
+}
+
+TEST(ChildProcess, ManyDetachedChildrenShareOneReaper) {
+  std::vector<pid_t> pids;
+  for (int i = 0; i < 50; ++i) {
+    Result<ChildProcess> c = SpawnProcess({"/bin/true", {}, {}, {}, {}});
+    ASSERT_TRUE(c.ok());
+    pids.push_back(c->Pid());
+  }  // each goes to the reaper as it goes out of scope
+  for (pid_t pid : pids) {
+    for (int i = 0; i < 100 && StateOf(pid) != '-'; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(StateOf(pid), '-') << pid;
+  }
 }
 
 TEST(ChildProcess, OwnProcessGroup) {

@@ -67,6 +67,14 @@ TEST_F(ExternPageTest, RunNowUsesTheOptionsOfItsOwnLine) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, " ... ) wurde nach Wartezeit beendet"));
   EXPECT_FALSE(FileExists(marker));
   EXPECT_FALSE(app.kvnBreak);
+  EXPECT_FALSE(app.Session.RunActive);
+
+  // While a run is active nothing is started from the page.
+  app.Log.dxMemoAll.Clear();
+  app.Session.RunActive = true;
+  EXPECT_TRUE(page.ButtonClick("APRV", 2));
+  EXPECT_TRUE(app.Log.dxMemoAll.Empty());
+  app.Session.RunActive = false;
 }
 
 TEST_F(ExternPageTest, ChooseFileAndCancel) {
