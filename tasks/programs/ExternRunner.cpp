@@ -259,8 +259,66 @@ std::string ToolProgram(const std::string& program) {
   return p;
 }
 
+namespace {
+
+enum class Quote { None, Single, Double };
+
+// Follows the quoting of the shell text written so far.
+class ShellText {
+ public:
+  void Literal(const std::string& text) {
+    for (char c : text) {
+      out_ += c;
+      if (escaped_) {
+        escaped_ = false;
+      } else if (quote_ == Quote::Single) {
+        if (c == '\'') quote_ = Quote::None;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (quote_ == Quote::Double) {
+        if (c == '"') quote_ = Quote::None;
+      } else if (c == '\'') {
+        quote_ = Quote::Single;
+      } else if (c == '"') {
+        quote_ = Quote::Double;
+      }
+    }
+  }
+  // A value that the shell must take as it stands, whatever quotes it stands in.
+  void Value(const std::string& value) {
+    if (escaped_) {
+      // A backslash right before the placeholder would take the value's first
+      // character; a line continuation after it makes both vanish.
+      out_ += '\n';
+      escaped_ = false;
+    }
+    switch (quote_) {
+      case Quote::None:
+        out_ += ShellQuote(value);
+        break;
+      case Quote::Single:
+        for (char c : value) out_ += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        break;
+      case Quote::Double:
+        for (char c : value) {
+          if (c == '"' || c == '\\' || c == '$' || c == '`') out_ += '\\';
+          out_ += c;
+        }
+        break;
+    }
+  }
+  const std::string& Text() const { return out_; }
+
+ private:
+  std::string out_;
+  Quote quote_ = Quote::None;
+  bool escaped_ = false;
+};
+
+}  // namespace
+
 std::string ExpandForShell(Engine& engine, const std::string& text) {
-  std::string out;
+  ShellText out;
   std::size_t i = 0;
   while (i < text.size()) {
     const std::size_t open = text.find('%', i);
@@ -272,16 +330,16 @@ std::string ExpandForShell(Engine& engine, const std::string& text) {
     const std::string value = plausible ? engine.Expand(name) : name;
     if (!plausible || value == name) {
       // No placeholder here: keep the first "%" and look again from the second.
-      out += engine.Expand(text.substr(i, open + 1 - i));
+      out.Literal(engine.Expand(text.substr(i, open + 1 - i)));
       i = open + 1;
       continue;
     }
-    out += engine.Expand(text.substr(i, open - i));
-    out += ShellQuote(value);
+    out.Literal(engine.Expand(text.substr(i, open - i)));
+    out.Value(value);
     i = close + 1;
   }
-  out += engine.Expand(text.substr(i));
-  return out;
+  out.Literal(engine.Expand(text.substr(i)));
+  return out.Text();
 }
 
 bool Extern(Engine& engine, const ProgramLine& line) {

@@ -192,6 +192,15 @@ TEST_P(NastyNames, StayOneArgumentAndRunNothing) {
   // A shell line: the value is quoted for the shell.
   EXPECT_TRUE(Run("", "printf '<%s>\\n' %AktDatei% > " + out));
   EXPECT_EQ(ReadText(out), expected);
+  // In double quotes, in single quotes, and behind a backslash the value stays as it is.
+  EXPECT_TRUE(Run("", "printf '<%s>\\n' \"%AktDatei%\" > " + out));
+  EXPECT_EQ(ReadText(out), expected);
+  EXPECT_TRUE(Run("", "printf '<%s>\\n' '%AktDatei%' > " + out));
+  EXPECT_EQ(ReadText(out), expected);
+  EXPECT_TRUE(Run("", "printf '<%s>\\n' \\%AktDatei% > " + out));
+  EXPECT_EQ(ReadText(out), expected);
+  EXPECT_TRUE(Run("", "printf '<%s>\\n' \"\\%AktDatei%\" > " + out));
+  EXPECT_EQ(ReadText(out), expected);
   // A named shell with a script: the same.
   EXPECT_TRUE(Run("/bin/sh", "-c \"printf '<%s>\\n' %AktDatei% > " + out + "\""));
   EXPECT_EQ(ReadText(out), expected);
