@@ -186,9 +186,7 @@ TEST_F(RunTest, ProgramsAroundTheJob) {
   EXPECT_FALSE(services.Called("extern /bin/nachher "));
 }
 
-TEST_F(RunTest, WaitBeforeTheJobsStepsReadsItsSeconds) {
-  // The seconds are a spin edit: read as a number, not as text (which threw and ended
-  // the job with "JobStart : ..." in the error memo).
+TEST_F(RunTest, WaitBeforeTheJobsSteps) {
   Check("APW2");
   Opt("APZ2").SetValue(1);
   engine.JobStart();
