@@ -44,6 +44,8 @@ struct Prepared {
   ProcessLine line;
   Status error;       // the member cannot be started (unterminated quote, xbat file)
   std::string script; // the xbat script; removed when it was not started or has ended
+  std::string program;  // the program the line starts when it is not the one written (xbat)
+  std::string written;  // the start line's parameter text when the line was rewritten
   std::string note;   // an extra summary line ("/K" without a display)
 };
 
@@ -59,8 +61,10 @@ class ChainRun {
   Prepared PrepareOutside(const std::string& member);
   bool Waited(const BuiltinCommand* builtin, const std::string& member, Prepared& prepared);
   bool Started(const BuiltinCommand* builtin, const std::string& member, Prepared& prepared);
-  std::string Head(const std::string& shown) const {
-    return "( " + program_ + " " + P80(MaskedParams(program_, shown)) + " ... )";
+  // "( program P80 ... )" of the lines; after an xbat rewrite the shell and its script.
+  std::string Head(const Prepared& p) const { return Head(p.program.empty() ? program_ : p.program, p.shown); }
+  std::string Head(const std::string& program, const std::string& shown) const {
+    return "( " + program + " " + P80(MaskedParams(program_, shown)) + " ... )";
   }
   std::string Stamp() const { return FileStampText(Now()); }
   void TakeNewErrLines() {
@@ -124,6 +128,8 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
     p.line = bat->line;
     p.shown = "/C " + bat->shown;
     p.script = bat->script;
+    p.program = kShell;
+    p.written = e_.Expand(member);
     return p;
   }
   if (shellLine_) {
@@ -165,7 +171,8 @@ bool ChainRun::RunMember(const std::string& member, bool inChain) {
     prepared.shown = prefix_ + e_.Expand(member);
   else
     prepared = PrepareOutside(member);
-  ExternSummary(e_, Head(prepared.shown) + " wird gestartet");
+  // The first start line names the line as written; an xbat line is rewritten after it.
+  ExternSummary(e_, (prepared.written.empty() ? Head(prepared) : Head(program_, prepared.written)) + " wird gestartet");
   if (!prepared.note.empty()) ExternSummary(e_, prepared.note);
   if (l_.Wait == ProgramWait::Wait && l_.WaitSeconds > 0) return Waited(builtin, member, prepared);
   return Started(builtin, member, prepared);
@@ -173,7 +180,7 @@ bool ChainRun::RunMember(const std::string& member, bool inChain) {
 
 bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, Prepared& p) {
   const std::string secs = std::to_string(l_.WaitSeconds);
-  DebugTrace("exewait " + program_ + " " + MaskedParams(program_, p.shown));
+  DebugTrace("exewait " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
   ExternSummary(e_, "( " + secs + " ) Sekunden auf Programmende warten");
   bool ok = false;
   int code = 0;
@@ -184,7 +191,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
     ok = r.ok;
     code = r.code;
   } else {
-    const std::string head = Stamp() + " : " + Head(p.shown);
+    const std::string head = Stamp() + " : " + Head(p);
     WaitReport report;
     if (!p.error.ok()) {
       code = kRunStartFailed;
@@ -216,30 +223,31 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
   }
   std::string outcome = ok ? "normal beendet" : code == kRunEndedByForce ? "wurde nach Wartezeit beendet" : "mit Fehler beendet";
   if (!status.empty()) outcome += " (" + status + ")";
-  ExternSummary(e_, Head(p.shown) + " " + outcome);
+  ExternSummary(e_, Head(p) + " " + outcome);
   TakeNewErrLines();
   if (!ok) CountExternError(e_);
   return ok;
 }
 
 bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member, Prepared& p) {
-  DebugTrace("exestrt " + program_ + " " + MaskedParams(program_, p.shown));
+  DebugTrace("exestrt " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
   if (builtin) {
     // Built-in commands count their own errors in this form.
     BuiltinCall call{e_, program_, e_.Expand(member), member};
     return builtin->handler(call).ok;
   }
-  ExternSummary(e_, Head(p.shown) + " wird gestartet");
+  ExternSummary(e_, Head(p) + " wird gestartet");
   const bool failed = !p.error.ok() || ShellExec(p.line);
   if (failed) {
     if (!p.script.empty()) RemoveScript(p.script);
     const std::string why = !p.error.ok() ? p.error.text : ShellExecErrorText;
-    ExternSummary(e_, Head(p.shown) + " Start-Fehler");
-    (void)FehlerOK(e_.App(), kCRLF + "|    " + Head(p.shown) + " nicht gefunden " + kCRLF + "|    " + Trim(why));  // its answer lives on in the break flags
+    ExternSummary(e_, Head(p) + " Start-Fehler");
+    // FehlerOK's answer lives on in the break flags.
+    (void)FehlerOK(e_.App(), kCRLF + "|    " + Head(p) + " nicht gefunden " + kCRLF + "|    " + Trim(why));
     CountExternError(e_);
     return false;
   }
-  ExternSummary(e_, Head(p.shown) + " wurde gestartet");
+  ExternSummary(e_, Head(p) + " wurde gestartet");
   return true;
 }
 

@@ -219,6 +219,13 @@ TEST_F(BuiltinTest, BatchScriptRunsAndIsRemoved) {
   EXPECT_FALSE(FileExists(tmp.Path("PWNED")));
   StringList left;
   EXPECT_EQ(ListFiles(tmp.Path("karveno"), "*.sh", left), 0);
+  // The start line names the line as written, the end line the shell and its script.
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "( xBat eins echo \"$1\" > " + out));
+  bool ended = false;
+  for (const std::string& l : app.Log.dxMemoAll)
+    ended = ended || (l.find("( /bin/sh /C " + tmp.Path("karveno/karveno-")) != std::string::npos &&
+                      l.find(" ... ) normal beendet") != std::string::npos);
+  EXPECT_TRUE(ended) << app.Log.dxMemoAll.Text();
 
   // A private folder that cannot be made: a clear start error, counted.
   ::setenv("XDG_RUNTIME_DIR", tmp.Path("blocked").c_str(), 1);
