@@ -111,7 +111,7 @@ Result<std::string> RunCapture(const ProcessLine& line, long long seconds, ExitI
     (void)::unlink(path.c_str());  // nothing was written
     return child.status();
   }
-  Result<WaitResult> waited = child->WaitFor(seconds * 1000);
+  Result<WaitResult> waited = child->WaitFor(seconds * 1000, [] { ProcessMessages(); });
   if (!waited.ok() || *waited != WaitResult::Ended) {
     // The group is ended either way; a failed end leaves it to the reaper.
     (void)child->EndGroup(kEndGraceMs);

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 #include "foundation/LastError.h"
 #include "foundation/ProcessRun.h"
 #include "foundation/TextUtils.h"
+#include "foundation/Waits.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -54,7 +54,7 @@ bool ReachState(const std::string& computer, const std::string& service, bool st
       return FailWith(Status::Error(ETIMEDOUT, "Dienst " + service + " hat den Status nach " +
                                                    std::to_string(gWaitLimitMs / 1000) +
                                                    " Sekunden nicht erreicht (Zeitlimit)"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WaitMSec(200);  // the window stays responsive
   }
 }
 
