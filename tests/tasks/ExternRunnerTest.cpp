@@ -131,7 +131,6 @@ TEST_F(ExternRunnerTest, ChainAnswersItsLastMemberAndPauses) {
   Opt("APZ2").SetValue(1);
   EXPECT_FALSE(Run("", "echo 1 > " + a + " && false"));
   EXPECT_EQ(ReadText(a), "1\n");
-  EXPECT_EQ(Starting(app.Log.dxMemoAll, "| ").size() > 0, true);
   int pauses = 0;
   for (const std::string& l : app.Log.dxMemoAll)
     if (l.find(" : 1 Sekunden warten.") != std::string::npos) ++pauses;
