@@ -8,11 +8,13 @@
 #include "tasks/TaskServices.h"
 #include "tasks/mail/MailService.h"
 #include "tasks/sepa/SepaService.h"
+#include "tasks/programs/ProgramSystemStep.h"
 
 namespace kv {
 
-// The system step of the window: closing the other copies through the instance channel.
-class AppSystemStep : public SystemStep {
+// The system step of the window: the program family's, and closing the other copies
+// through the instance channel.
+class AppSystemStep : public ProgramSystemStep {
  public:
   explicit AppSystemStep(const InstanceChannel* own) : own_(own) {}
   int CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) override;

@@ -57,6 +57,10 @@ const std::vector<PageDisplayField>& DisplayFields() {
       {"doitFile", "Auftrag", "Dateien/Sekunde"},
       {"doitByte", "Auftrag", "KBytes/Sekunde"},
       {"copyByte", "Auftrag", "KBytes/Sekunde"},
+      {"XPRV2", "Auftrag", "Globales externes Programm vorher"},
+      {"XPRN2", "Auftrag", "Globales externes Programm nacher"},
+      {"APRV2", "Auftrag", "Externes Programm vor Auftrag"},
+      {"APRN2", "Auftrag", "Externes Programm nach Auftrag"},
       {"Progstartzeit2", "Planung", "Programm - Startzeit"},
       {"JobStartzeit2", "Planung", "Auftrag - Startzeit"},
   };

@@ -29,6 +29,7 @@
 #include "jobs/cmdline/OptionString.h"
 #include "jobs/window/PageRules.h"
 #include "platform/DateTime.h"
+#include "tasks/programs/ExternPage.h"
 #include "tasks/protocol/RunProtocol.h"
 
 namespace kv {
@@ -49,6 +50,7 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
+  externPage_ = std::make_unique<ExternPage>(app_, *engine_);
   AutoModeHooks hooks;
   // The automatic mode's new log book is the engine's (pass mode -1 clears the halt mark).
   hooks.newLogBook = [this] { engine_->Run(-1); };
@@ -108,6 +110,7 @@ TKARVENOF::~TKARVENOF() {
   app_.Session.OnProgressCaption = nullptr;
   app_.Pages.OnChanged = nullptr;
   if (dialogs_ && &app_.Dialogs() == dialogs_.get()) app_.SetDialogs(nullptr);
+  externPage_.reset();
   engine_.reset();
   binder_.reset();
   app_.SetHost(nullptr);
@@ -121,6 +124,7 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   BuildActions();
   BuildMenus();
   BuildPages();
+  BuildExternButtons();
   WireOptionEvents();
   app_.Session.OnWindowCaption = [this](const std::string& c) { setWindowTitle(Q(c)); };
   app_.Session.OnProgressCaption = [this](const std::string& c) { statusBar()->showMessage(Q(c)); };
@@ -130,6 +134,7 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   // Both sets are attached once per AppState.
   if (!app_.PageRulesAttached) AttachProtocolOptionRules(app_.Session);
   AttachPageRules(app_);
+  externPage_->Wire();
   startResult_ = FormNew(app_, in);
   if (startResult_.twoArgumentForm) ShowPage("Auswahl");
 

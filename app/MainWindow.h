@@ -40,6 +40,7 @@ class QVBoxLayout;
 namespace kv {
 
 class DialogHooks;
+class ExternPage;
 class OptionPageLayout;
 class TkvButtonEdit;
 class TkvTextEdit;
@@ -146,6 +147,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // The page "Html": the buttons of the query, download and export and the browser.
   QWidget* BuildHtmlPanel();
   TkvTextEdit* AddDisplayField(const char* name, const char* caption, QWidget* parent);
+  // The Extern page's edits get their buttons: choose, variable menu, run or show.
+  void BuildExternButtons();
   void WireOptionEvents();
   void FormShow();
   void Timer1Timer();
@@ -176,6 +179,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // the page.
   std::unique_ptr<HtmlBrowserView> htmlBrowser_;
   std::unique_ptr<Engine> engine_;
+  std::unique_ptr<ExternPage> externPage_;
   std::unique_ptr<AutoMode> autoMode_;
   FormNewResult startResult_;
 

@@ -15,6 +15,7 @@
 #include "jobs/window/PageRules.h"
 #include "tasks/mail/MailControls.h"
 #include "tasks/mail/MailSettingsFile.h"
+#include "tasks/programs/ExternPage.h"
 
 namespace kv {
 
@@ -196,6 +197,7 @@ void TKARVENOF::OnOptionClick(Option& o) {
 
 void TKARVENOF::OnOptionButton(Option& o, int index) {
   const std::string& n = o.Name();
+  if (externPage_->ButtonClick(n, index)) return;
   if (n == "htmlExpFolder") return htmlExpFolderPropertiesButtonClick(app_, index);
   if (n == "htmlExpFile") return htmlExpFilePropertiesButtonClick(app_, index);
   if (IsAttachmentSlot(n)) {

@@ -3,6 +3,8 @@
 // restart launcher (A_LinkExecute), the system information and the job folder.
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -35,6 +37,7 @@
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
+#include "tasks/programs/ExternPage.h"
 
 namespace kv {
 
@@ -250,6 +253,20 @@ bool TKARVENOF::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == QLatin1String("OptUserAgentSubLabel")) {
     OptUserAgentSubLabelClick(app_);
     return false;
+  }
+  if (event->type() == QEvent::ToolTip) {
+    // ApplicationEvents1ShowHint: every hint of an option editor passes here.
+    auto* w = qobject_cast<QWidget*>(watched);
+    Option* o = w && w->window() == this ? binder_->OptionOf(w) : nullptr;
+    if (o) {
+      const std::string hint = OptionBinder::ShownHint(*o);
+      const std::string shown = externPage_->ShowHint(o->Name(), hint);
+      if (shown != hint) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), QString::fromStdString(shown), w);
+        return true;
+      }
+    }
+    return QMainWindow::eventFilter(watched, event);
   }
   if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
   // The window sees the keys before its controls; each key event once, at the widget

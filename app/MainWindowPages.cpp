@@ -23,6 +23,7 @@
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/options/OptionCatalog.h"
 #include "jobs/window/PageRules.h"
+#include "tasks/programs/ExternPage.h"
 
 namespace kv {
 
@@ -90,6 +91,52 @@ TkvTextEdit* TKARVENOF::AddDisplayField(const char* name, const char* caption, Q
   f->SetLabelCaption(QString::fromUtf8(caption));
   displays_[name] = f;
   return f;
+}
+
+void TKARVENOF::BuildExternButtons() {
+  auto buttons = [this](const char* name, std::vector<std::pair<const char*, const char*>> spec) {
+    auto* edit = qobject_cast<TkvButtonEdit*>(binder_->Editor(name));
+    if (!edit) return;
+    // Button 0 is there already (an ellipsis).
+    for (std::size_t i = 0; i < spec.size(); ++i) {
+      const int index = i == 0 ? 0 : edit->AddButton(QString::fromUtf8(spec[i].first));
+      if (i == 0) edit->SetButtonCaption(0, QString::fromUtf8(spec[0].first));
+      edit->Button(index)->setToolTip(QString::fromUtf8(spec[i].second));
+    }
+  };
+  for (const ExternLineSpec& l : ExternLines()) {
+    buttons(l.program, {{"\u2026", "Programm auswählen"}, {"%", "Variable einfügen"}, {"\u25B6", "Programm starten"}});
+    if (*l.overview)
+      buttons(l.params, {{"%", "Variable einfügen"}, {"?", "Zeile aufgelöst anzeigen"}});
+    else
+      buttons(l.params, {{"D", std::string(l.params) == "APVDPP" ? "Datenfunktion mit jeder Datei ausführen"
+                                                                     : "Datenfunktion mit jeder Datei aufrufen"},
+                         {"%", "Variable einfügen"},
+                         {"?", "Zeile aufgelöst anzeigen"}});
+    buttons(l.protocol, {{"\u2026", "Datei/Ordner auswählen"}, {"%", "Variable einfügen"}, {"?", "Dateiname aufgelöst anzeigen"}});
+  }
+  // The information labels of the per-file pages.
+  static const std::pair<const char*, const char*> kInfo[] = {
+      {"vor jeder Datei",
+       "Der Aufruf erfolgt nur bei Dateien die kopiert oder gelöscht werden sollen und nicht bei Dateien die "
+       "übersprungen werden."},
+      {"nach jeder Datei",
+       "Der Aufruf erfolgt nur bei Dateien die kopiert oder gelöscht wurden und nicht bei Dateien die übersprungen "
+       "wurden."},
+  };
+  for (QGroupBox* group : findChildren<QGroupBox*>()) {
+    for (const auto& [title, text] : kInfo) {
+      if (group->title().trimmed() != QString::fromUtf8(title)) continue;
+      auto* layout = dynamic_cast<OptionPageLayout*>(group->layout());
+      if (!layout) continue;
+      auto* label = new QLabel(QString::fromUtf8(text), group);
+      label->setObjectName(QStringLiteral("ExternInfo"));
+      label->setWordWrap(true);
+      // The layout gives a row the height the widget asks for, not what wrapping needs.
+      label->setMinimumHeight(label->fontMetrics().lineSpacing() * 5);
+      layout->AddEditor(label);
+    }
+  }
 }
 
 void TKARVENOF::BuildPages() {

@@ -93,6 +93,12 @@ QAction* TkvButtonEdit::Button(int index) const {
   return buttons_[static_cast<std::size_t>(index)];
 }
 
+void TkvButtonEdit::SetButtonCaption(int index, const QString& caption) {
+  QAction* action = Button(index);
+  action->setIcon(TextIcon(caption, font(), palette().color(QPalette::ButtonText)));
+  action->setText(caption);
+}
+
 void TkvButtonEdit::ClickButton(int index) { Button(index)->trigger(); }
 
 TkvHyperLinkEdit::TkvHyperLinkEdit(QWidget* parent) : LineEditorBase(parent) {

@@ -98,6 +98,8 @@ class TkvButtonEdit : public LineEditorBase
   int AddButton(const QString& caption);
   int ButtonCount() const { return static_cast<int>(buttons_.size()); }
   QAction* Button(int index) const;
+  // Shows another caption on a button (the first one shows an ellipsis).
+  void SetButtonCaption(int index, const QString& caption);
   // Clicks button index as the user would (emits ButtonClick).
   void ClickButton(int index);
 

@@ -33,8 +33,6 @@ namespace {
 // the folder checks.
 const std::string kCR = "\r\n  ";
 
-bool Has(std::string_view part, std::string_view text) { return ContainsText(part, text, false); }
-
 // The file could be replaced by a new one: nothing there, or a non-folder entry in a
 // folder this process may change.
 bool Replaceable(const std::string& file) {
@@ -96,53 +94,59 @@ void Engine::ImportFileData(const std::string& source) {
   if (!Trim(Text("sqlimpFile")).empty()) Services().Data->RunDataPart(*this, 1);
 }
 
+bool Engine::SharedFileStep(LineRoute route, const std::string& program, const std::string& params,
+                            const std::string& source, bool& ok) {
+  switch (route) {
+    case LineRoute::HtmlPart:
+    case LineRoute::DataPart:
+      Services().Web->RunHtmlPart(*this, 0);
+      return true;
+    case LineRoute::FileData:
+      ImportFileData(source);
+      return true;
+    case LineRoute::Sepa:
+      ok = Services().Sepa->ConvertPayments(*this, Trim(program), params) == 0;
+      return true;
+    case LineRoute::Rename:
+    case LineRoute::Program:
+      break;
+  }
+  return false;
+}
+
 void Engine::PerFileBefore(std::string& target, const std::string& source, bool& ok) {
   if (!Checked("APVD1")) return;
   const std::string program = Text("APVDPR");
-  const std::string trimmed = Trim(program);
-  const std::string expandedProgram = Expand(program);
   const std::string params = Expand(Text("APVDPP"));
-  if (Has("xHtml", expandedProgram)) {
-    Services().Web->RunHtmlPart(*this, 0);
-  } else if (Has("xDaten", expandedProgram) || Has("run=daten", params) || Has("xBlob", trimmed)) {
-    ImportFileData(source);
-  } else if (Has("xRen", trimmed)) {
-    if (!Checked("OptTest")) {
-      MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
-      target = IncludeBackslashW(ExtractFileDir(target)) + params;
-      MemoAdd(Log().dxMemoExt, " xRen neu : " + target);
-    }
-  } else if (Has("xSepa", trimmed)) {
-    ok = Services().Sepa->ConvertPayments(*this, trimmed, params) == 0;
-  } else {
-    FileProgram(true, params);
+  const LineRoute route = Services().Programs->RouteOf({ProgramPoint::BeforeFile, program, Expand(program), params});
+  if (SharedFileStep(route, program, params, source, ok)) return;
+  if (route == LineRoute::Program) {
+    FileProgram(true);
+  } else if (!Checked("OptTest")) {
+    MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
+    target = IncludeBackslashW(ExtractFileDir(target)) + params;
+    MemoAdd(Log().dxMemoExt, " xRen neu : " + target);
   }
 }
 
 void Engine::ProgramAfterFile(std::string& target, const std::string& source, bool& ok) {
   const std::string program = Text("APNDPR");
-  const std::string trimmed = Trim(program);
-  const std::string expandedProgram = Expand(program);
   const std::string params = Expand(Text("APNDPP"));
-  if (Has("xHtml", expandedProgram)) {
-    Services().Web->RunHtmlPart(*this, 0);
-  } else if (Has("xDaten", expandedProgram) || Has("run=daten", params)) {
-    ImportFileData(source);
-  } else if (Has("xren", trimmed)) {
-    const std::string renamed = IncludeBackslashW(ExtractFileDir(target)) + params;
-    ok = MoveFileOrDir(target, renamed);
-    MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
-    MemoAdd(Log().dxMemoExt, " xRen neu : " + renamed + (ok ? " OK" : " Fehler"));
-    if (!ok) {
-      FehlerOK(app_, " xRen alt : " + target + kCR + " xRen neu : " + renamed);
-      ++app_.ErrorCountAll;
-      ++app_.ErrorCount;
-      ++app_.ErrorExtern;
-    }
-  } else if (Has("xSepa", trimmed)) {
-    ok = Services().Sepa->ConvertPayments(*this, trimmed, params) == 0;
-  } else {
-    FileProgram(false, params);
+  const LineRoute route = Services().Programs->RouteOf({ProgramPoint::AfterFile, program, Expand(program), params});
+  if (SharedFileStep(route, program, params, source, ok)) return;
+  if (route == LineRoute::Program) {
+    FileProgram(false);
+    return;
+  }
+  const std::string renamed = IncludeBackslashW(ExtractFileDir(target)) + params;
+  ok = MoveFileOrDir(target, renamed);
+  MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
+  MemoAdd(Log().dxMemoExt, " xRen neu : " + renamed + (ok ? " OK" : " Fehler"));
+  if (!ok) {
+    FehlerOK(app_, " xRen alt : " + target + kCR + " xRen neu : " + renamed);
+    ++app_.ErrorCountAll;
+    ++app_.ErrorCount;
+    ++app_.ErrorExtern;
   }
 }
 

@@ -232,9 +232,10 @@ bool Engine::RunProgram(const char* enable, const char* program, const char* par
   return ok;
 }
 
-void Engine::FileProgram(bool before) { FileProgram(before, Expand(Text(before ? "APVDPP" : "APNDPP"))); }
-
-void Engine::FileProgram(bool before, const std::string& params) {
+// The runner expands the parameter text itself, member by member: expanded here, a
+// file name with "&&" or "%" in it would be read again as a chain or a placeholder.
+void Engine::FileProgram(bool before) {
+  const std::string params = Text(before ? "APVDPP" : "APNDPP");
   const bool ok = before ? CallProgram(Text("APVDPR"), params, Value("APVDZ"), Checked("APVDX"),
                                              Checked("APVDW"))
                          : CallProgram(Text("APNDPR"), params, Value("APNDZ"), Checked("APNDX"),

@@ -240,12 +240,13 @@ class Engine {
   void RunJobs();
   void RunEnd();
   void GlobalProgram(bool before, const char* traceOnFail);
-  // The program before ("APVD...") or after ("APND...") the files, with its parameters
-  // expanded (or as the caller expanded them): its protocol file is taken in when it
-  // succeeds, a failure breaks the job with "APF".
+  // The program before ("APVD...") or after ("APND...") the files, its parameter text
+  // as written: its protocol file is taken in when it succeeds, a failure breaks the
+  // job with "APF".
   void FileProgram(bool before);
-  void FileProgram(bool before, const std::string& params);
   void ProgramAfterJob();
+  // The route of the program line before or after the job (its program option).
+  LineRoute JobLineRoute(ProgramPoint point, const char* programOption);
   // One program line through the program runner, the flags read from the options.
   bool CallProgram(const std::string& program, const std::string& params, std::int64_t waitSeconds,
                    bool endAfterWait, bool wait);
@@ -292,6 +293,10 @@ class Engine {
   bool CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
                  const char* folderText);
   void ProgramAfterFile(std::string& target, const std::string& source, bool& ok);
+  // The steps of a per-file line that both points share (HTML part, file data, SEPA);
+  // false for a rename and for a line for the runner.
+  bool SharedFileStep(LineRoute route, const std::string& program, const std::string& params,
+                      const std::string& source, bool& ok);
   // The per-file programs' "xDaten": with optSqlImport the file goes to the data task.
   void ImportFileData(const std::string& source);
   // Copy progress: a halted run or a closed release window stops the copy (and ends

@@ -65,10 +65,10 @@ void Engine::JobStart() {
       if (!app_.kvnBreak) {
         if (Checked("OptExtern")) JobHtmlDatenRun();
         if (Checked("APV")) {
-          const std::string prog = Expand(Text("APRV"));
-          if (ContainsText("xHtml", prog, false))
+          const LineRoute route = JobLineRoute(ProgramPoint::BeforeJob, "APRV");
+          if (route == LineRoute::HtmlPart)
             Services().Web->RunHtmlPart(*this, 0);
-          else if (ContainsText("xDaten", prog, false))
+          else if (route == LineRoute::DataPart)
             Services().Data->RunDataPart(*this, 3);
           else
             RunProgram(nullptr, "APRV", "APAV", "APZ1", "APX1", "APW1", Checked("APF") ? "kvnBreak-5" : nullptr);
@@ -115,12 +115,17 @@ void Engine::JobStart() {
   }
 }
 
+LineRoute Engine::JobLineRoute(ProgramPoint point, const char* programOption) {
+  const std::string program = Text(programOption);
+  return Services().Programs->RouteOf({point, program, Expand(program), ""});
+}
+
 void Engine::ProgramAfterJob() {
   auto runIt = [&](const char* trace) {
-    const std::string prog = Expand(Text("APRN"));
-    if (ContainsText("xHtml", prog, false))
+    const LineRoute route = JobLineRoute(ProgramPoint::AfterJob, "APRN");
+    if (route == LineRoute::HtmlPart)
       Services().Web->RunHtmlPart(*this, 0);
-    else if (ContainsText("xDaten", prog, false))
+    else if (route == LineRoute::DataPart)
       Services().Data->RunDataPart(*this, 3);
     else
       RunProgram(nullptr, "APRN", "APAN", "APZ", "APX", "APW", Checked("APF") ? trace : nullptr);

@@ -28,6 +28,8 @@ struct TextFile {
 Status ReadTextFile(const std::string& path, TextFile& f) {
   if (Status s = ReadFileBytes(path, f.bytes); !s) return s;
   const std::string_view b = f.bytes;
+  // A NUL byte: no text file; rewriting it line by line would damage it.
+  if (b.find('\0') != std::string_view::npos) return Status::Error(EINVAL, "Keine Textdatei : " + path);
   if (b.substr(0, 3) == "\xEF\xBB\xBF") {
     f.encoding = Encoding::Utf8Bom;
   } else {

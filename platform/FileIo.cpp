@@ -43,8 +43,6 @@ Status ReadFileBytes(const std::string& path, std::string& out) {
   return Status::Ok();
 }
 
-namespace {
-
 Status WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -57,6 +55,8 @@ Status WriteAll(int fd, std::string_view bytes) {
   }
   return Status::Ok();
 }
+
+namespace {
 
 constexpr std::string_view kTempTag = ".kvtmp-";
 constexpr std::size_t kTempRandom = 8;

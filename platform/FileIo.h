@@ -18,6 +18,8 @@ Status ReadFileBytes(const std::string& path, std::string& out);
 // A crash or a full disk leaves the old file as it was. A path that is a symbolic link
 // to a file replaces the file the link points to; the link stays.
 Status WriteFileAtomic(const std::string& path, std::string_view bytes);
+// Writes every byte to the descriptor (a write cut short by a signal goes on).
+Status WriteAll(int fd, std::string_view bytes);
 
 // A fresh name for a temporary file beside path, in path's folder (and in its form: a bare
 // name stays bare): ".<name>.kvtmp-" with eight random letters or digits and four check

@@ -7,6 +7,7 @@ namespace kv {
 
 TaskServices::TaskServices(AppState& app) : protocol_(app) {
   services_.Protocol = &protocol_;
+  services_.Programs = &programs_;
   services_.Web = &web_;
 }
 

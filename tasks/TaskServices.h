@@ -1,10 +1,11 @@
 #pragma once
 // The services of the tasks layer for a run of the engine: the run protocol, the
-// HTML part and the self-update; the protocol mail, the data part and the programs
-// join as they are built.
+// program runner, the HTML part and the self-update; the protocol mail and the data
+// part join as they are built.
 // The program entry makes one TaskServices per AppState and hands it to the Engine.
 #include "engine/services/RunServices.h"
 #include "jobs/state/AppState.h"
+#include "tasks/programs/ProgramService.h"
 #include "tasks/protocol/RunProtocol.h"
 #include "tasks/web/WebService.h"
 
@@ -47,6 +48,7 @@ class TaskServices {
 
  private:
   ProtocolService protocol_;
+  ProgramService programs_;
   WebService web_;
   RunServices services_;
 };

@@ -36,16 +36,6 @@ class CopyRunEndToEnd : public testing::ProgramRunTest {
     std::sort(out.begin(), out.end());
     return out;
   }
-  // Protocol files written anywhere below the home.
-  std::vector<std::string> Protocols(const std::string& suffix) {
-    std::vector<std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(home)) {
-      const std::string n = e.path().filename().string();
-      if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
-        out.push_back(e.path().string());
-    }
-    return out;
-  }
 
   std::string src, dst;
   const TDateTime t0 = EncodeDateTime(2024, 3, 4, 10, 0, 0);

@@ -87,6 +87,17 @@ class ProgramRunTest : public ::testing::Test {
   }
   std::string Stderr() const { return Read(home + "/stderr.txt"); }
   std::string Stdout() const { return Read(home + "/stdout.txt"); }
+  // Files written anywhere below the home whose names end with the suffix (the
+  // protocol files of a run).
+  std::vector<std::string> Protocols(const std::string& suffix) const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(home)) {
+      const std::string n = e.path().filename().string();
+      if (n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+        out.push_back(e.path().string());
+    }
+    return out;
+  }
   static std::string Read(const std::string& path) {
     std::string s;
     (void)ReadFileBytes(path, s);

@@ -186,6 +186,14 @@ TEST_F(RunTest, ProgramsAroundTheJob) {
   EXPECT_FALSE(services.Called("extern /bin/nachher "));
 }
 
+TEST_F(RunTest, WaitBeforeTheJobsSteps) {
+  Check("APW2");
+  Opt("APZ2").SetValue(1);
+  engine.JobStart();
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, " : 1 Sekunden warten ..."));
+  EXPECT_FALSE(HasPart(app.Log.dxMemoErr, "JobStart : "));
+}
+
 TEST_F(RunTest, NetLogins) {
   // Not enabled, or a password with a colon: no login needed.
   EXPECT_TRUE(engine.NetLogin(false, "u", "p", "//srv/x"));

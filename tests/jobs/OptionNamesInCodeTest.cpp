@@ -64,6 +64,10 @@ std::vector<Use> UsesInCode(const std::filesystem::path& root) {
           // The page display's labels have names of their own, not options.
           const std::string before = line.substr(0, static_cast<std::size_t>(m->position(1)));
           if (before.ends_with("Pages.") || before.ends_with("pages.")) continue;
+          // A setter names its option first and the value after it; with one argument it is
+          // an option's own setter, and the text is the value.
+          const std::size_t after = static_cast<std::size_t>(m->position(0) + m->length(0));
+          if ((*m)[1].str().starts_with("Set") && (after >= line.size() || line[after] != ',')) continue;
           uses.push_back({(*m)[1], (*m)[2],
                           std::filesystem::relative(entry.path(), root).string() + ":" + std::to_string(n)});
         }

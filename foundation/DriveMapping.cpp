@@ -1,0 +1,196 @@
+#include "foundation/DriveMapping.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "foundation/DriveInfo.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
+#include "foundation/ProcessRun.h"
+#include "foundation/ShareReachability.h"
+#include "foundation/SystemHelpers.h"
+#include "platform/FileIo.h"
+#include "platform/Folders.h"
+#include "platform/UniqueFd.h"
+
+namespace kv {
+
+namespace {
+
+std::string gBase;
+
+// Mapped shares are mounted below this sub-folder of the link folder.
+const char* const kMounts = ".mnt";
+
+std::string ReadLinkText(const std::string& path) {
+  char buf[4096];
+  const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string LinkOf(char letter) { return DriveLinkFolder() + "/" + std::string(1, letter); }
+std::string MountOf(char letter) { return DriveLinkFolder() + "/" + kMounts + "/" + std::string(1, letter); }
+
+bool IsMountLink(char letter) {
+  const std::string target = ReadLinkText(LinkOf(letter));
+  const std::string prefix = DriveLinkFolder() + "/" + kMounts + "/";
+  return !target.empty() && target.compare(0, prefix.size(), prefix) == 0;
+}
+
+int Fail(int code, const std::string& text) {
+  SetLastError(code, text);
+  return code;
+}
+
+// //host/share from \\host\share or smb://host/share.
+std::string ShareSource(const std::string& remote) {
+  const std::string host = NetworkPathHost(remote);
+  const std::string share = NetworkPathShare(remote);
+  return host.empty() || share.empty() ? std::string() : "//" + host + "/" + share;
+}
+
+int MountShare(char letter, const std::string& source, const std::string& user, const std::string& password) {
+  const std::string tool = FindOnPath("mount.cifs");
+  if (tool.empty())
+    return Fail(ENOENT, "Netzlaufwerk " + source + " kann nicht verbunden werden: mount.cifs ist nicht installiert");
+  std::string dir;
+  if (Status s = UserPrivateTempDir(dir); !s.ok()) return Fail(s.code, s.text);
+  std::string cred = dir + "/cred-XXXXXX";
+  UniqueFd fd(::mkstemp(cred.data()));  // mode 0600
+  if (!fd) return Fail(errno, "Zugangsdatei : " + SystemErrorText(errno));
+  const std::string body = "username=" + user + "\npassword=" + password + "\n";
+  const bool written = ::write(fd.Get(), body.data(), body.size()) == static_cast<ssize_t>(body.size());
+  const bool closed = fd.Close() == 0;
+  const std::string mountPoint = MountOf(letter);
+  int code = 0;
+  if (!written || !closed) {
+    code = Fail(EIO, "Zugangsdatei konnte nicht geschrieben werden");
+  } else if (!ForceDirsW(mountPoint)) {
+    code = Fail(errno, "Ordner " + mountPoint + " : " + SystemErrorText(errno));
+  } else {
+    ProcessLine line{tool, {source, mountPoint, "-o",
+                            "credentials=" + cred + ",uid=" + std::to_string(::getuid()) +
+                                ",gid=" + std::to_string(::getgid())}};
+    ExitInfo exit;
+    Result<std::string> out = RunCapture(line, 60, &exit);
+    if (!out.ok())
+      code = Fail(out.status().code, out.status().text);
+    else if (!exit.Success())
+      code = Fail(EACCES, "mount.cifs " + source + " endete mit " + ExitText(exit) +
+                              (::geteuid() != 0 ? " (Einhängen ist diesem Benutzer nicht erlaubt)" : ""));
+  }
+  (void)::unlink(cred.c_str());  // holds the password: gone whatever happened
+  return code;
+}
+
+}  // namespace
+
+void SetDriveLinkBaseForTesting(const std::string& folder) { gBase = folder; }
+
+std::string DriveLinkFolder() {
+  const std::string folder = (gBase.empty() ? GetAppDataDir() : gBase) + "/drives";
+  if (!DirExistsW(folder) && ForceDirsW(folder)) (void)::chmod(folder.c_str(), 0700);  // ours alone
+  return folder;
+}
+
+char DriveLetterOf(const std::string& drive) {
+  if (drive.empty() || !std::isalpha(static_cast<unsigned char>(drive[0]))) return 0;
+  if (drive.size() > 1 && drive[1] != ':') return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+}
+
+std::string SubstQuery(const std::string& drive) {
+  const char letter = DriveLetterOf(drive);
+  if (!letter || IsMountLink(letter)) return {};
+  return ReadLinkText(LinkOf(letter));
+}
+
+bool SubstCreate(const std::string& drive, const std::string& folder) {
+  const char letter = DriveLetterOf(drive);
+  if (!letter) return FailWith(Status::Error(EINVAL, "Kein Laufwerksbuchstabe : " + drive));
+  if (!DirExistsW(folder)) return FailWithErrno(ENOENT, folder);
+  const std::string target = ExpandFileName(folder);
+  if (::symlink(target.c_str(), LinkOf(letter).c_str()) != 0) return FailWithErrno(errno, LinkOf(letter));
+  ClearLastError();
+  return true;
+}
+
+bool SubstDelete(const std::string& drive) {
+  const char letter = DriveLetterOf(drive);
+  if (!letter || SubstQuery(drive).empty()) return FailWith(Status::Error(ENOENT, "Kein Subst-Laufwerk " + drive));
+  if (::unlink(LinkOf(letter).c_str()) != 0) return FailWithErrno(errno, LinkOf(letter));
+  ClearLastError();
+  return true;
+}
+
+bool IsDriveMapped(const std::string& drive) {
+  const char letter = DriveLetterOf(drive);
+  return letter && IsMountLink(letter);
+}
+
+std::string DriveRemoteName(const std::string& drive) {
+  const char letter = DriveLetterOf(drive);
+  if (!letter) return "???";
+  if (!IsDriveMapped(drive)) return LinkOf(letter);
+  std::string source;
+  (void)ReadFileBytes(LinkOf(letter) + ".share", source);  // empty when the note is gone
+  return source.empty() ? ReadLinkText(LinkOf(letter)) : source;
+}
+
+int MapNetworkDrive(const std::string& drive, const std::string& remote, const std::string& user,
+                    const std::string& password, bool checkExisting) {
+  const char letter = DriveLetterOf(drive);
+  if (!letter) return Fail(EINVAL, "Kein Laufwerksbuchstabe : " + drive);
+  const std::string source = ShareSource(remote);
+  if (source.empty()) return Fail(EINVAL, "Keine Netzwerkfreigabe : " + remote);
+  if (IsDriveMapped(drive)) {
+    if (checkExisting && DriveRemoteName(drive) == source) {
+      ClearLastError();
+      return 0;
+    }
+    if (checkExisting) (void)UnmapNetworkDrive(drive);  // the new share replaces it below
+  }
+  struct stat st {};
+  if (::lstat(LinkOf(letter).c_str(), &st) == 0)
+    return Fail(EEXIST, "Laufwerk " + std::string(1, letter) + ": ist schon belegt");
+  const std::string systemMount = NetworkMountPoint(source);
+  const std::string mountPoint = MountOf(letter);
+  if (!systemMount.empty()) {
+    // Mounted by the system already: the drive is a second link to it.
+    if (!ForceDirsW(DriveLinkFolder() + "/" + kMounts)) return Fail(errno, SystemErrorText(errno));
+    (void)::unlink(mountPoint.c_str());  // a stale link of an earlier mapping
+    if (::symlink(systemMount.c_str(), mountPoint.c_str()) != 0) return Fail(errno, SystemErrorText(errno));
+  } else if (int code = MountShare(letter, source, user, password); code != 0) {
+    return code;
+  }
+  if (::symlink(mountPoint.c_str(), LinkOf(letter).c_str()) != 0) return Fail(errno, SystemErrorText(errno));
+  (void)WriteFileAtomic(LinkOf(letter) + ".share", source);  // only a note for DriveRemoteName
+  ClearLastError();
+  return 0;
+}
+
+bool UnmapNetworkDrive(const std::string& drive) {
+  const char letter = DriveLetterOf(drive);
+  if (!letter || !IsDriveMapped(drive)) return FailWith(Status::Error(ENOENT, "Kein Netzlaufwerk " + drive));
+  const std::string mountPoint = MountOf(letter);
+  struct stat st {};
+  if (::lstat(mountPoint.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    ExitInfo exit;
+    Result<std::string> out = RunCapture({"umount", {mountPoint}}, 60, &exit);
+    if (!out.ok()) return FailWith(out.status());
+    if (!exit.Success()) return FailWith(Status::Error(EBUSY, "umount " + mountPoint + " endete mit " + ExitText(exit)));
+    (void)::rmdir(mountPoint.c_str());  // empty once unmounted
+  } else {
+    (void)::unlink(mountPoint.c_str());  // the link to the system's mount
+  }
+  (void)::unlink((LinkOf(letter) + ".share").c_str());  // the note
+  if (::unlink(LinkOf(letter).c_str()) != 0) return FailWithErrno(errno, LinkOf(letter));
+  ClearLastError();
+  return true;
+}
+
+}  // namespace kv

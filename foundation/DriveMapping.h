@@ -1,0 +1,34 @@
+#pragma once
+// Drive letters on Linux: a "drive" X is a per-user symbolic link named X in the
+// folder "drives" of the program's data folder. A substitute drive links to a local
+// folder; a mapped network drive links to the mount point of its share: a share that
+// the system has mounted already, else one mounted here through mount.cifs with a
+// credentials file (mode 0600, removed right after the mount). The password never
+// appears on a command line. Failures leave code and German text in the last-error
+// pair.
+#include <string>
+
+namespace kv {
+
+// The folder of the drive links (created on first use, mode 0700).
+std::string DriveLinkFolder();
+// The drive letter of a text ("x", "X:", "X:\..."), upper case; 0 when it has none.
+char DriveLetterOf(const std::string& drive);
+
+// The folder the substitute drive stands for; empty when it is none.
+std::string SubstQuery(const std::string& drive);
+bool SubstCreate(const std::string& drive, const std::string& folder);
+bool SubstDelete(const std::string& drive);
+
+// 0 on success, else the error code (also in the last-error pair).
+int MapNetworkDrive(const std::string& drive, const std::string& remote, const std::string& user,
+                    const std::string& password, bool checkExisting);
+bool UnmapNetworkDrive(const std::string& drive);
+bool IsDriveMapped(const std::string& drive);
+// The share the drive is mapped to; the drive's link path when it is not mapped.
+std::string DriveRemoteName(const std::string& drive);
+
+// For tests: the data folder that holds "drives" (empty: the program's).
+void SetDriveLinkBaseForTesting(const std::string& folder);
+
+}  // namespace kv

@@ -1,0 +1,53 @@
+#pragma once
+// The program's own commands named in a program line: a table from keyword to handler
+// in the order in which they are looked for. The first keyword that the expanded
+// program text contains (without regard to case, anywhere in the text) wins; a text
+// that contains none is an outside program.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+class Engine;
+
+struct BuiltinCall {
+  Engine& engine;
+  std::string program;    // the program text, expanded
+  std::string params;     // the chain member, expanded
+  std::string rawParams;  // the chain member as written
+};
+
+struct BuiltinResult {
+  bool ok = false;
+  // The code the end line is chosen by: 0, or the answer of "xsepa".
+  int code = 0;
+};
+
+using BuiltinHandler = std::function<BuiltinResult(BuiltinCall& call)>;
+
+struct BuiltinCommand {
+  std::string_view keyword;
+  BuiltinHandler handler;
+};
+
+// http, xren, xfrei, xmap, xrep, xdub, xservice, xsepa.
+const std::vector<BuiltinCommand>& BuiltinCommands();
+// The command the program text names; nullptr for an outside program.
+const BuiltinCommand* FindBuiltin(std::string_view program);
+
+// The handlers (one file each).
+BuiltinResult ExternHttp(BuiltinCall& call);
+BuiltinResult ExternXFrei(BuiltinCall& call);
+BuiltinResult ExternXMap(BuiltinCall& call);
+BuiltinResult ExternXRep(BuiltinCall& call);
+BuiltinResult ExternXDub(BuiltinCall& call);
+BuiltinResult ExternXService(BuiltinCall& call);
+BuiltinResult ExternXSepa(BuiltinCall& call);
+
+// Words of an argument list: split at single blanks; the first empty word (two
+// blanks in a row) ends the split and the rest becomes the last word.
+std::vector<std::string> SplitArgWords(const std::string& text);
+
+}  // namespace kv

@@ -1,0 +1,127 @@
+// "xrep" (replace texts in files) and "xdub" (remove duplicate lines).
+#include "engine/Engine.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/TextUtils.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+#include "tasks/programs/BuiltinCommands.h"
+#include "tasks/programs/ExternLog.h"
+
+namespace kv {
+
+namespace {
+
+const char* const kPilcrow = "\xC2\xB6";
+
+// The files of the path's folder that match its mask (no sub-folders).
+bool FilesOf(const std::string& pathMask, StringList& files) {
+  std::string folder = ExtractFileDir(pathMask);
+  if (folder.empty()) folder = ".";
+  return ListFiles(folder, ExtractFileName(pathMask), files) > 0;
+}
+
+bool HasOption(const std::string& options, char letter) {
+  return ContainsText(std::string(1, letter), options, false);
+}
+
+// The fields of a replacement line at the separator, empty fields kept.
+std::vector<std::string> Fields(const std::string& line, const std::string& sep) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t p = line.find(sep, start);
+    if (p == std::string::npos) {
+      out.push_back(line.substr(start));
+      return out;
+    }
+    out.push_back(line.substr(start, p - start));
+    start = p + sep.size();
+  }
+}
+
+}  // namespace
+
+BuiltinResult ExternXRep(BuiltinCall& c) {
+  Engine& e = c.engine;
+  const std::string prog = Trim(c.program);
+  BuiltinResult r{true, 0};
+  StringList all;
+  SplitToLines(c.params, kPilcrow, all);
+  std::vector<std::string> lines;
+  for (const std::string& l : all) {
+    const std::string t = Trim(l);
+    if (t.empty() || t.rfind("::", 0) == 0) continue;  // comments
+    lines.push_back(l);
+  }
+  std::string sep = " ";
+  if (lines.size() >= 2) {
+    sep = lines[0] == "\" \"" ? " " : Trim(lines[0]);
+    if (sep.empty()) sep = " ";
+    lines.erase(lines.begin());
+    ExternLogInfo(e, prog, "Anzahl unterschiedlicher Ersetzungen", " = " + std::to_string(lines.size()) + " ");
+    ExternLogInfo(e, prog, "Das Trennzeichen in der 1. Zeile", " = {" + sep + "} ");
+  }
+  for (const std::string& line : lines) {
+    std::vector<std::string> f = Fields(line, sep);
+    std::vector<std::string> used;
+    for (std::string& x : f) used.push_back(Trim(x));
+    if (used.size() < 3) {
+      r.ok = false;
+      ExternLogFehlerOK(e, prog, c.params, "Zu wenige Parameter angegeben");
+      continue;
+    }
+    const std::string& path = used[0];
+    const std::string& search = used[1];
+    const std::string& replacement = used[2];
+    std::string options;
+    for (std::size_t i = 3; i < used.size() && i < 6; ++i) options += used[i];
+    StringList files;
+    if (!FilesOf(path, files)) {
+      r.ok = false;
+      ExternLogFehlerOK(e, prog, c.params, "Datei(en) nicht gefunden");
+      continue;
+    }
+    const int flags = (HasOption(options, 'a') ? rfReplaceAll : 0) | (HasOption(options, 'i') ? rfIgnoreCase : 0);
+    for (const std::string& file : files) {
+      if (FileReplaceText(file, HasOption(options, 'b') ? file + ".bak" : "", search, flags, replacement)) {
+        ExternLogInfo(e, prog, file,
+                      "verarbeitet : " + std::to_string(FileOpCount) + " x " + search + " durch " + replacement +
+                          " ersetzt.");
+      } else {
+        ExternLogFehlerOK(e, prog, c.params, FileOpMessage);
+        r.ok = false;
+      }
+    }
+  }
+  return r;
+}
+
+BuiltinResult ExternXDub(BuiltinCall& c) {
+  Engine& e = c.engine;
+  const std::string prog = Trim(c.program);
+  BuiltinResult r{true, 0};
+  const std::vector<std::string> words = SplitArgWords(c.params);
+  const std::string path = words.empty() ? std::string() : Trim(words[0]);
+  std::string options;
+  for (std::size_t i = 1; i < words.size() && i < 4; ++i) options += Trim(words[i]);
+  StringList files;
+  if (path.empty() || !FilesOf(path, files)) {
+    ExternLogFehlerOK(e, prog, c.params, "Datei(en) nicht gefunden");
+    return {};
+  }
+  for (const std::string& file : files) {
+    StringList removed;
+    if (!FileRemoveDuplicateLines(file, HasOption(options, 'b') ? file + ".bak" : "", HasOption(options, 'i'),
+                                  &removed)) {
+      ExternLogFehlerOK(e, prog, c.params, FileOpMessage);
+      r.ok = false;
+      continue;
+    }
+    ExternLogInfo(e, prog, file, "verarbeitet : " + std::to_string(removed.Count()) + " Dublette(n) entfernt.");
+    if (HasOption(options, 'l'))
+      for (const std::string& line : removed) ExternLogInfo(e, prog, line, "");
+  }
+  return r;
+}
+
+}  // namespace kv

@@ -1,0 +1,20 @@
+// "http": the program text is an address, the parameter text the file to save it in.
+#include "engine/Engine.h"
+#include "foundation/LastError.h"
+#include "foundation/net/UrlDownload.h"
+#include "tasks/programs/BuiltinCommands.h"
+#include "tasks/programs/ExternLog.h"
+
+namespace kv {
+
+BuiltinResult ExternHttp(BuiltinCall& c) {
+  if (DownloadUrlToFile(c.program, c.params)) {
+    ExternLogInfo(c.engine, c.program, c.params, " ausgeführt");
+    return {true, 0};
+  }
+  CountExternError(c.engine);
+  ExternLogErrLine(c.engine, c.program, c.params, LastErrorText);
+  return {};
+}
+
+}  // namespace kv

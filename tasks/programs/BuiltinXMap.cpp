@@ -1,0 +1,80 @@
+// "xmap": a drive letter for a local folder (substitute drive) or a share; "/d" removes it.
+#include "engine/Engine.h"
+#include "foundation/DriveMapping.h"
+#include "foundation/LastError.h"
+#include "foundation/ShareReachability.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/TextUtils.h"
+#include "platform/Text.h"
+#include "tasks/programs/BuiltinCommands.h"
+#include "tasks/programs/ExternLog.h"
+
+namespace kv {
+
+// 0 or the failure code; the last-error pair says why.
+int xMapAdd(const std::string& drive, const std::string& share, const std::string& user, const std::string& password) {
+  if (!IsNetworkPath(share)) {
+    if (SubstCreate(drive, share)) {
+      ClearLastError();
+      return 0;
+    }
+    SetLastError(-3, "Fehler beim Verbinden von Subst-Laufwerk " + drive + " " + share);
+    return -3;
+  }
+  int rc = MapNetworkDrive(drive, share, user, password, false);
+  if (rc != 0) rc = MapNetworkDrive(drive, share, "", "", false);
+  if (rc != 0) rc = MapNetworkDrive(drive, share, GetWinUserName(), "", false);
+  if (rc == 0) ClearLastError();
+  return rc;
+}
+
+int xMapDel(const std::string& drive) {
+  int rc = 0;
+  if (!SubstQuery(drive).empty())
+    rc = SubstDelete(drive) ? 0 : -3;
+  else if (IsDriveMapped(drive))
+    rc = UnmapNetworkDrive(drive) ? 0 : -2;
+  else
+    rc = -1;
+  switch (rc) {
+    case -3: SetLastError(rc, "Fehler beim Trennen von Subst-Laufwerk " + drive); break;
+    case -2: SetLastError(rc, "Fehler beim Trennen von Netz-Laufwerk " + drive); break;
+    case -1: SetLastError(rc, "Kein verbundenes Laufwerk " + drive + " gefunden"); break;
+    default: ClearLastError(); break;
+  }
+  return rc;
+}
+
+BuiltinResult ExternXMap(BuiltinCall& c) {
+  Engine& e = c.engine;
+  const std::string prog = Trim(c.program);
+  // The password never reaches a line: every line shows the parameters masked.
+  const std::string shown = MaskedParams(c.program, c.params);
+  const std::vector<std::string> words = SplitArgWords(c.params);
+  if (words.size() < 2) {
+    ExternLogFehlerOK(e, prog, shown, "Zu wenige Parameter angegeben");
+    return {};
+  }
+  const std::string drive = Trim(words[0]).substr(0, 1);
+  if (ContainsText("/d", words[1], false)) {
+    if (xMapDel(drive) == 0) {
+      ExternLogInfo(e, prog, drive, "Verbindung getrennt");
+      return {true, 0};
+    }
+    ExternLogFehlerOK(e, prog, shown, LastErrorText);
+    return {};
+  }
+  const std::string& share = words[1];
+  const std::string password = words.size() > 2 ? words[2] : std::string();
+  std::string user = words.size() > 3 ? words[3] : std::string();
+  const int at = PosCase("/user:", user, false);
+  if (at > 0) user.erase(static_cast<std::size_t>(at - 1), 6);
+  if (xMapAdd(drive, share, user, password) == 0) {
+    ExternLogInfo(e, prog, drive, "Verbindung hergestellt");
+    return {true, 0};
+  }
+  ExternLogFehlerOK(e, prog, shown, LastErrorText);
+  return {};
+}
+
+}  // namespace kv

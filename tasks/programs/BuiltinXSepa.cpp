@@ -1,0 +1,13 @@
+// "xsepa": the payment file goes to the SEPA conversion (the engine's SEPA service).
+#include "engine/Engine.h"
+#include "platform/Text.h"
+#include "tasks/programs/BuiltinCommands.h"
+
+namespace kv {
+
+BuiltinResult ExternXSepa(BuiltinCall& c) {
+  const int code = c.engine.Services().Sepa->ConvertPayments(c.engine, c.program, c.params);
+  return {code == 0, code};
+}
+
+}  // namespace kv

@@ -1,0 +1,77 @@
+#include "tasks/programs/ExternLog.h"
+
+#include "engine/Engine.h"
+#include "engine/MemoText.h"
+#include "foundation/DateUtils.h"
+#include "foundation/TextUtils.h"
+#include "jobs/state/ErrorReport.h"
+
+namespace kv {
+
+namespace {
+
+std::string Line(const std::string& first, const std::string& second, const std::string& message) {
+  return FileStampText(Now()) + " : ( " + first + " " + second + " ) " + message;
+}
+
+}  // namespace
+
+void ExternLogInfo(Engine& engine, const std::string& first, const std::string& second, const std::string& message) {
+  if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, "| " + Line(first, second, message));
+}
+
+void ExternLogFehlerOK(Engine& engine, const std::string& first, const std::string& second,
+                       const std::string& message) {
+  // FehlerOK answers whether the run may go on; the break flags it sets carry that.
+  (void)FehlerOK(engine.App(), Line(first, second, message));
+}
+
+void ExternLogErrLine(Engine& engine, const std::string& first, const std::string& second,
+                      const std::string& message) {
+  const std::string line = "| " + Line(first, second, message);
+  if (engine.Checked("ErrorLog")) MemoAdd(engine.Log().dxMemoErr, line);
+  if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, line);
+}
+
+void CountExternError(Engine& engine) {
+  ++engine.App().ErrorExtern;
+  ++engine.App().ErrorCountAll;
+}
+
+void ExternSummary(Engine& engine, const std::string& text) {
+  if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + text);
+}
+
+std::string MaskedParams(const std::string& program, const std::string& params) {
+  if (!ContainsText("xmap", program, false)) return params;
+  // Words as xmap reads them: single blanks; the third word is the password.
+  std::string out;
+  std::size_t start = 0;
+  int word = 0;
+  while (start <= params.size()) {
+    std::size_t end = params.find(' ', start);
+    ++word;
+    if (word == 3) {
+      // From the third word on xmap may take the rest (two blanks end its split), so
+      // everything up to the "/user:" word is hidden.
+      std::size_t user = params.size();
+      for (std::size_t i = start; i + 7 <= params.size(); ++i)
+        if (ContainsText(" /user:", std::string_view(params).substr(i, 7), false)) {
+          user = i;
+          break;
+        }
+      if (user > start) out += std::string(8, '*');
+      out += params.substr(user);
+      return out;
+    }
+    if (end == std::string::npos) {
+      out += params.substr(start);
+      return out;
+    }
+    out += params.substr(start, end - start + 1);
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace kv

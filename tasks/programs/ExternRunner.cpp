@@ -1,0 +1,372 @@
+#include "tasks/programs/ExternRunner.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "engine/Engine.h"
+#include "engine/MemoText.h"
+#include "foundation/DateUtils.h"
+#include "foundation/FoundationLists.h"
+#include "foundation/ProcessRun.h"
+#include "foundation/ShellWords.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "foundation/Waits.h"
+#include "jobs/state/ErrorReport.h"
+#include "platform/Text.h"
+#include "tasks/programs/BuiltinCommands.h"
+#include "tasks/programs/ExternLog.h"
+#include "tasks/programs/ExternXBat.h"
+
+namespace kv {
+
+namespace {
+
+const char* const kShell = "/bin/sh";
+
+// The first 80 bytes, not ending inside a UTF-8 sequence.
+std::string P80(const std::string& text) {
+  if (text.size() <= 80) return text;
+  std::size_t n = 80;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
+bool HasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* w = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (w && *w);
+}
+
+// One member made ready to start: what the lines show and what is started.
+struct Prepared {
+  std::string shown;  // the parameter text as started (prefix included)
+  ProcessLine line;
+  Status error;       // the member cannot be started (unterminated quote, xbat file)
+  std::string script; // the xbat script; removed when it was not started or has ended
+  std::string program;  // the program the line starts when it is not the one written (xbat)
+  std::string written;  // the start line's parameter text when the line was rewritten
+  std::string note;   // an extra summary line ("/K" without a display)
+};
+
+class ChainRun {
+ public:
+  ChainRun(Engine& engine, const ProgramLine& line) : e_(engine), l_(line) {}
+  bool Run();
+  // The result reached so far (also when a member raised an exception).
+  bool result() const { return result_; }
+
+ private:
+  bool RunMember(const std::string& member, bool inChain);
+  Prepared PrepareOutside(const std::string& member);
+  bool Waited(const BuiltinCommand* builtin, const std::string& member, Prepared& prepared);
+  bool Started(const BuiltinCommand* builtin, const std::string& member, Prepared& prepared);
+  // "( program P80 ... )" of the lines; after an xbat rewrite the shell and its script.
+  std::string Head(const Prepared& p) const { return Head(p.program.empty() ? program_ : p.program, p.shown); }
+  std::string Head(const std::string& program, const std::string& shown) const {
+    return "( " + program + " " + P80(MaskedParams(program_, shown)) + " ... )";
+  }
+  std::string Stamp() const { return FileStampText(Now()); }
+  void TakeNewErrLines() {
+    for (int i = static_cast<int>(errLinesSeen_); i < LastErrList.Count(); ++i)
+      MemoAdd(e_.Log().dxMemoExt, LastErrList[static_cast<std::size_t>(i)]);
+    errLinesSeen_ = static_cast<std::size_t>(LastErrList.Count());
+  }
+
+  Engine& e_;
+  const ProgramLine& l_;
+  std::string program_;
+  std::string prefix_;
+  bool shellLine_ = false;
+  bool keepOpen_ = false;
+  std::size_t errLinesSeen_ = 0;
+  bool result_ = false;
+};
+
+bool ChainRun::Run() {
+  std::string params = l_.Params;
+  if (!Trim(l_.Program).empty()) {
+    program_ = e_.Expand(ToolProgram(l_.Program));
+  } else {
+    // No program: the line is for the shell; "/C" and "/K" say whether a window stays.
+    shellLine_ = true;
+    program_ = kShell;
+    params = Trim(params);
+    prefix_ = "/C";
+    const std::string head = AsciiUpperCase(params.substr(0, 2));
+    if (head == "/C") {
+      params.erase(0, 2);
+    } else if (head == "/K") {
+      prefix_ = "/K";
+      keepOpen_ = true;
+      params.erase(0, 2);
+    }
+    prefix_ += " ";
+  }
+  StringList members;
+  SplitToList(params, "&&", members);
+  const int count = members.Count();
+  for (int i = 0; i < count; ++i) {
+    result_ = RunMember(members[static_cast<std::size_t>(i)], count > 1);
+    if (i + 1 < count && e_.Checked("APW2") && e_.Value("APZ2") > 0) {
+      ExternSummary(e_, std::to_string(e_.Value("APZ2")) + " Sekunden warten.");
+      WaitMSec(e_.Value("APZ2") * 1000);
+    }
+  }
+  return result_;
+}
+
+Prepared ChainRun::PrepareOutside(const std::string& member) {
+  Prepared p;
+  if (ContainsText("xbat", program_, false)) {
+    Result<XBatLine> bat = ExternXBat(e_, program_, member);
+    if (!bat.ok()) {
+      p.error = bat.status();
+      p.shown = member;
+      return p;
+    }
+    p.line = bat->line;
+    p.shown = "/C " + bat->shown;
+    p.script = bat->script;
+    p.program = kShell;
+    p.written = e_.Expand(member);
+    return p;
+  }
+  if (shellLine_) {
+    const std::string text = ExpandForShell(e_, member);
+    p.shown = prefix_ + text;
+    p.line = {kShell, {"-c", text}};
+    if (keepOpen_) {
+      std::string terminal = FindOnPath("x-terminal-emulator");
+      if (terminal.empty()) terminal = FindOnPath("xterm");
+      if (HasDisplay() && !terminal.empty())
+        p.line = {terminal, {"-e", kShell, "-c", text + "; exec " + kShell}};
+      else
+        p.note = "( " + program_ + " /K ) ohne Anzeige wie /C ausgeführt";
+    }
+    return p;
+  }
+  Result<std::vector<std::string>> words = SplitShellWords(member);
+  if (!words.ok()) {
+    p.error = words.status();
+    p.shown = e_.Expand(member);
+    return p;
+  }
+  const bool shellProgram = IsShellProgram(program_);
+  p.line.program = program_;
+  for (const std::string& w : *words) p.line.args.push_back(shellProgram ? ExpandForShell(e_, w) : e_.Expand(w));
+  p.shown = shellProgram ? ExpandForShell(e_, member) : e_.Expand(member);
+  return p;
+}
+
+bool ChainRun::RunMember(const std::string& member, bool inChain) {
+  if (inChain && Trim(member).empty()) {
+    ExternLogFehlerOK(e_, program_, "", "leeres Glied der Befehlskette (\"&&\" ohne Befehl)");
+    CountExternError(e_);
+    return false;
+  }
+  const BuiltinCommand* builtin = FindBuiltin(program_);
+  Prepared prepared;
+  if (builtin)
+    prepared.shown = prefix_ + e_.Expand(member);
+  else
+    prepared = PrepareOutside(member);
+  // The first start line names the line as written; an xbat line is rewritten after it.
+  ExternSummary(e_, (prepared.written.empty() ? Head(prepared) : Head(program_, prepared.written)) + " wird gestartet");
+  if (!prepared.note.empty()) ExternSummary(e_, prepared.note);
+  if (l_.Wait == ProgramWait::Wait && l_.WaitSeconds > 0) return Waited(builtin, member, prepared);
+  return Started(builtin, member, prepared);
+}
+
+bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, Prepared& p) {
+  const std::string secs = std::to_string(l_.WaitSeconds);
+  DebugTrace("exewait " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
+  ExternSummary(e_, "( " + secs + " ) Sekunden auf Programmende warten");
+  bool ok = false;
+  int code = 0;
+  std::string status;
+  if (builtin) {
+    BuiltinCall call{e_, program_, e_.Expand(member), member};
+    const BuiltinResult r = builtin->handler(call);
+    ok = r.ok;
+    code = r.code;
+  } else {
+    const std::string head = Stamp() + " : " + Head(p);
+    WaitReport report;
+    if (!p.error.ok()) {
+      code = kRunStartFailed;
+      report.error = p.error.text;
+      LastErrList.Add("Linux-createProcess : " + report.error);
+    } else {
+      code = RunProcessWait(p.line, l_.WaitSeconds,
+                            l_.End == AfterWait::EndProgram ? EndAfterWait::Yes : EndAfterWait::No, &report);
+    }
+    // The script removes itself once the shell has opened it; this covers a start
+    // that failed and a shell that was ended before it got there.
+    if (!p.script.empty() && code != kRunStillRunning) RemoveScript(p.script);
+    ok = code == kRunEnded;
+    std::string failure;
+    switch (code) {
+      case kRunEnded: break;
+      case kRunStartFailed: failure = head + " : KARVENOF" + kCRLF + Trim(report.error.substr(0, 254)); break;
+      case kRunStillRunning: failure = head + " nach " + secs + " Sekunden nicht beendet"; break;
+      case kRunEndedByForce: failure = head + " wurde nach " + secs + " Sekunden beendet"; break;
+      case kRunEndFailed: failure = head + " konnte nach " + secs + " Sekunden nicht beendet werden"; break;
+      case kRunExitStatus:
+      case kRunSignaled:
+        status = ExitText(report.exit);
+        failure = head + " endete mit " + status;
+        break;
+      default: failure = head + " Unbekannter Fehler beim Programmstart"; break;
+    }
+    if (!failure.empty()) (void)FehlerOK(e_.App(), failure);  // the break flags carry its answer
+  }
+  std::string outcome = ok ? "normal beendet" : code == kRunEndedByForce ? "wurde nach Wartezeit beendet" : "mit Fehler beendet";
+  if (!status.empty()) outcome += " (" + status + ")";
+  ExternSummary(e_, Head(p) + " " + outcome);
+  TakeNewErrLines();
+  if (!ok) CountExternError(e_);
+  return ok;
+}
+
+bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member, Prepared& p) {
+  DebugTrace("exestrt " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
+  if (builtin) {
+    // Built-in commands count their own errors in this form.
+    BuiltinCall call{e_, program_, e_.Expand(member), member};
+    return builtin->handler(call).ok;
+  }
+  ExternSummary(e_, Head(p) + " wird gestartet");
+  const bool failed = !p.error.ok() || ShellExec(p.line);
+  if (failed) {
+    if (!p.script.empty()) RemoveScript(p.script);
+    const std::string why = !p.error.ok() ? p.error.text : ShellExecErrorText;
+    ExternSummary(e_, Head(p) + " Start-Fehler");
+    // FehlerOK's answer lives on in the break flags.
+    (void)FehlerOK(e_.App(), kCRLF + "|    " + Head(p) + " nicht gefunden " + kCRLF + "|    " + Trim(why));
+    CountExternError(e_);
+    return false;
+  }
+  ExternSummary(e_, Head(p) + " wurde gestartet");
+  return true;
+}
+
+}  // namespace
+
+std::string ToolProgram(const std::string& program) {
+  std::string p = program;
+  // The whole text is replaced, not only the word.
+  if (ContainsText("x7zip", p, false)) {
+    p = FindOnPath("7z");
+    if (p.empty()) p = "7z";
+  }
+  if (ContainsText("xFmpg", p, false)) {
+    p = FindOnPath("ffmpeg");
+    if (p.empty()) p = "ffmpeg";
+  }
+  return p;
+}
+
+namespace {
+
+enum class Quote { None, Single, Double };
+
+// Follows the quoting of the shell text written so far.
+class ShellText {
+ public:
+  void Literal(const std::string& text) {
+    for (char c : text) {
+      out_ += c;
+      if (escaped_) {
+        escaped_ = false;
+      } else if (quote_ == Quote::Single) {
+        if (c == '\'') quote_ = Quote::None;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (quote_ == Quote::Double) {
+        if (c == '"') quote_ = Quote::None;
+      } else if (c == '\'') {
+        quote_ = Quote::Single;
+      } else if (c == '"') {
+        quote_ = Quote::Double;
+      }
+    }
+  }
+  // A value that the shell must take as it stands, whatever quotes it stands in.
+  void Value(const std::string& value) {
+    if (escaped_) {
+      // A backslash right before the placeholder would take the value's first
+      // character; a line continuation after it makes both vanish.
+      out_ += '\n';
+      escaped_ = false;
+    }
+    switch (quote_) {
+      case Quote::None:
+        out_ += ShellQuote(value);
+        break;
+      case Quote::Single:
+        for (char c : value) out_ += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        break;
+      case Quote::Double:
+        for (char c : value) {
+          if (c == '"' || c == '\\' || c == '$' || c == '`') out_ += '\\';
+          out_ += c;
+        }
+        break;
+    }
+  }
+  const std::string& Text() const { return out_; }
+
+ private:
+  std::string out_;
+  Quote quote_ = Quote::None;
+  bool escaped_ = false;
+};
+
+}  // namespace
+
+std::string ExpandForShell(Engine& engine, const std::string& text) {
+  ShellText out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find('%', i);
+    if (open == std::string::npos) break;
+    const std::size_t close = text.find('%', open + 1);
+    if (close == std::string::npos) break;
+    const std::string name = text.substr(open, close - open + 1);
+    const bool plausible = close > open + 1 && name.find_first_of(" \t\"'") == std::string::npos;
+    const std::string value = plausible ? engine.Expand(name) : name;
+    if (!plausible || value == name) {
+      // No placeholder here: keep the first "%" and look again from the second.
+      out.Literal(engine.Expand(text.substr(i, open + 1 - i)));
+      i = open + 1;
+      continue;
+    }
+    out.Literal(engine.Expand(text.substr(i, open - i)));
+    out.Value(value);
+    i = close + 1;
+  }
+  out.Literal(engine.Expand(text.substr(i)));
+  return out.Text();
+}
+
+bool Extern(Engine& engine, const ProgramLine& line) {
+  LastErrList.Clear();
+  if (Trim(line.Program).empty() && Trim(line.Params).empty()) {
+    ExternSummary(engine, " Programm und Parameter fehlen");
+    return false;
+  }
+  ChainRun chain(engine, line);
+  bool result = false;
+  try {
+    result = chain.Run();
+  } catch (const std::exception& ex) {
+    result = chain.result();
+    MemoAdd(engine.Log().dxMemoErr, DateTimeStampText(Now()) + " .extern " + ex.what());
+    CountExternError(engine);
+  }
+  if (LastErrList.Count() > 0 && engine.Checked("ErrorLog")) engine.Log().dxMemoErr.AddStrings(LastErrList);
+  return result;
+}
+
+}  // namespace kv

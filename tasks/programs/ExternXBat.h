@@ -1,0 +1,27 @@
+#pragma once
+// "xbat": the parameter text is a shell script ("¶" between its lines), written into
+// the per-user private temporary folder and run by /bin/sh with the rest of the program
+// text as its arguments. Values of placeholders in the script are quoted for the shell.
+#include <string>
+
+#include "foundation/ProcessRun.h"
+#include "platform/Result.h"
+
+namespace kv {
+
+class Engine;
+
+struct XBatLine {
+  ProcessLine line;     // /bin/sh script args...
+  std::string shown;    // script path and arguments, for the log lines
+  std::string script;   // the script file
+};
+
+// Writes the script (created exclusively, mode 0700; its first line removes it as soon
+// as the shell has opened it) and answers how to start it. Fails with a German text
+// when the script cannot be written.
+Result<XBatLine> ExternXBat(Engine& engine, const std::string& program, const std::string& member);
+// Removes a script that was not started or whose shell ended before it opened it.
+void RemoveScript(const std::string& script);
+
+}  // namespace kv

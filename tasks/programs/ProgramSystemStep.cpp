@@ -1,0 +1,23 @@
+#include "tasks/programs/ProgramSystemStep.h"
+
+#include "engine/Engine.h"
+#include "engine/MemoText.h"
+#include "foundation/LastError.h"
+#include "foundation/SystemExit.h"
+#include "foundation/Trace.h"
+
+namespace kv {
+
+void ProgramSystemStep::SystemCommand(Engine& engine, int command) {
+  static const char* const kNames[] = {"", "Benutzer abmelden", "Windows neu starten", "Windows runterfahren"};
+  if (command < 1 || command > 3) return;
+  const bool accepted = command == 1 ? WinLogoff() : command == 2 ? WinReboot() : WinShutdown();
+  if (accepted) {
+    DebugTrace(std::string("Systembefehl : ") + kNames[command]);
+    return;
+  }
+  MemoAdd(engine.Log().dxMemoAll,
+          std::string("|   Systembefehl fehlgeschlagen : ") + kNames[command] + " " + LastErrorText);
+}
+
+}  // namespace kv
