@@ -37,7 +37,8 @@ TEST_F(ExternJobEndToEnd, ProgramsAroundTheRunTheJobAndEachFile) {
       "XPN_Checked=True\r\nXPRN_Text=/bin/false\r\nXPAN_Text=\r\n\r\n";
   const std::string file = home + "/programme.kvc";
   ASSERT_TRUE(WriteFileAtomic(file, job).ok());
-  ASSERT_EQ(Run({file, "/run"}), 0) << Stderr();
+  // The program after all jobs fails (/bin/false): an error of the run, status 4.
+  ASSERT_EQ(Run({file, "/run"}), 4) << Stderr();
 
   EXPECT_EQ(Read(home + "/vorher.txt"), "vorher\n");
   EXPECT_EQ(Read(home + "/nachher.txt"), "nachher\n");

@@ -128,8 +128,9 @@ TEST_F(ProgramEndToEnd, SourceAndTargetAfterTheJobFileSwitch) {
   std::filesystem::create_directories(home + "/src");
   ASSERT_TRUE(WriteFileAtomic(home + "/src/a.txt", "a"));
   // Source and target after "/INI=" go into that job file; nothing is made below its name.
+  // A run switch never creates a job file, so it starts as an empty file.
+  ASSERT_TRUE(WriteFileAtomic(file, ""));
   ASSERT_EQ(Run({"/INI=" + file, home + "/src", home + "/dst", "/stop"}), 0) << Stderr();
-  EXPECT_TRUE(FileExists(file));
   EXPECT_EQ(IniFile(file).ReadString("job0", "SuchPfad_Text", ""), home + "/src");
   EXPECT_EQ(IniFile(file).ReadString("job0", "ZielPfad_Text", ""), home + "/dst");
 
@@ -158,7 +159,8 @@ TEST_F(ProgramEndToEnd, TerminationSignalEndsALongPauseAtOnce) {
   for (int i = 0; i < 400 && tempFiles() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_GT(tempFiles(), 0) << Stderr();
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  EXPECT_EQ(Wait(pid, 1), 0) << Stderr();  // Wait kills what is still running after a second
+  // Interrupted during a run: status 5. Wait kills what is still running after a second.
+  EXPECT_EQ(Wait(pid, 1), 5) << Stderr();
   // No partial target: what is there is complete, and no temporary file is left.
   EXPECT_EQ(tempFiles(), 0);
   for (const char* name : {"a.txt", "b.txt"}) {
