@@ -70,7 +70,7 @@ int DataTasks::DataPartPerFile() {
 void DataTasks::JobDatenRun(int phase) {
   if (app_.HaltRequested() || app_.kvnBreak || app_.BreakAll) return;
   const int perFile = DataPartPerFile();
-  MemoAdd(app_.Log.dxMemoSql, "[ Auftrag : " + ExpandText(app_.Session.EditJob) + " ] (" + std::to_string(phase) +
+  log_.MemoLine("[ Auftrag : " + ExpandText(app_.Session.EditJob) + " ] (" + std::to_string(phase) +
                                   "," + std::to_string(perFile) + ")");
   if (phase != perFile && phase != 3) return;
   bool any = false;

@@ -25,6 +25,8 @@ class SqlLog {
   // The window shows the panel caption when it changes.
   std::function<void(const std::string&)> OnSqlInfo;
 
+  // A memo line as it stands (no stamp, no prefix), also into the journal.
+  void MemoLine(const std::string& text) { Memo(text); }
   void SqlLogRaw(const std::string& text);
   void SqlLogLine(const std::string& text);
   void SqlPanelInfo(const std::string& text);
