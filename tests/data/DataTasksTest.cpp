@@ -334,3 +334,82 @@ TEST_F(DataTasksFb, CatalogueListsNameTheColumnsAndTheirTypes) {
 
 }  // namespace
 }  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// DB-1 of the MySQL kind against the MariaDB server of the fixture: the query runs
+// through ODBC; the query per line is refused; the database option is left out.
+class DataTasksMaria : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tasks_ = std::make_unique<DataTasks>(app_, ScratchRoot() + "/maria-journal");
+    JobSession& s = app_.Session;
+    s.Opt("SqlServer1My").SetChecked(true);
+    s.Opt("sqlServer").SetText(ServerValue("MY_SERVER"));
+    s.Opt("sqlDatabase").SetText("wird nicht benutzt");
+    s.Opt("sqlUser").SetText(ServerValue("MY_USER"));
+    s.Opt("sqlPass").SetText(ServerValue("MY_PASSWORD"));
+    s.Opt("OptSqlAnzeige").SetChecked(true);
+    s.Opt("OptFehler").SetChecked(false);
+    s.Opt("MaxErrorsStop").SetChecked(false);
+    s.Opt("MaxErrorsStopAll").SetChecked(false);
+  }
+  void TearDown() override { tasks_->Connections().DataBaseDisconnectAll(true); }
+  AppState app_;
+  std::unique_ptr<DataTasks> tasks_;
+};
+
+TEST_F(DataTasksMaria, QueryRunsThroughOdbcAndPerLineIsRefused) {
+  app_.Session.SqlStatement.Add("select 'a:b' as x, 1 as \"{HALT}\" union all select 'c', 2");
+  tasks_->sqlSelectPropertiesButtonClick();
+  const StringList& sql = app_.Log.dxMemoSql;
+  const std::string all = [&] {
+    std::string out;
+    for (int i = 0; i < sql.Count(); ++i) out += sql[i] + "\n";
+    return out;
+  }();
+  EXPECT_NE(all.find("Maria-Verbindung-1 : " + ServerValue("MY_SERVER") + " wird nicht benutzt (kv) hergestellt"),
+            std::string::npos)
+      << all;
+  EXPECT_NE(all.find("Maria-SQL-Abfrage : Zeilen : 2 eingelesen"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Ergebnis {"), std::string::npos);  // no control columns over ODBC
+  EXPECT_EQ(all.find("pass}word"), std::string::npos);
+  ASSERT_NE(tasks_->Grid().Rows(), nullptr);
+  EXPECT_EQ(DbValueText(tasks_->Grid().Rows()->Rows()[0][0]), "a:b");
+  tasks_->SqlSelectZeilenPropertiesButtonClick();
+  EXPECT_EQ(app_.ErrorSql, 1);
+  EXPECT_EQ(tasks_->Grid().Rows(), nullptr);
+}
+
+TEST_F(DataTasksMaria, SyntaxErrorLogsTheStatementAndCounts) {
+  app_.Session.SqlStatement.Add("selec 1");
+  tasks_->sqlSelectPropertiesButtonClick();
+  EXPECT_EQ(app_.ErrorSql, 1);
+  bool statementLine = false;
+  for (int i = 0; i < app_.Log.dxMemoSql.Count(); ++i)
+    statementLine = statementLine || app_.Log.dxMemoSql[i].find("Fehler: Statement : ") != std::string::npos;
+  EXPECT_TRUE(statementLine);
+}
+
+TEST(DataTasksMsSql, AServerThatIsDownIsAnAbortedConnectWithoutThePassword) {
+  AppState app;
+  DataTasks tasks(app, ScratchRoot() + "/ms-journal");
+  JobSession& s = app.Session;
+  s.Opt("SqlServer1MS").SetChecked(true);
+  s.Opt("sqlServer").SetText("127.0.0.1,1");
+  s.Opt("sqlDatabase").SetText("Lager");
+  s.Opt("sqlUser").SetText("sa");
+  s.Opt("sqlPass").SetText("Geheim;Driver=x");
+  s.Opt("OptFehler").SetChecked(false);
+  tasks.Connections().sqlConnectExecute1(false);
+  EXPECT_FALSE(tasks.Connections().OdbcOpen(1));
+  EXPECT_EQ(app.ErrorSql, 1);
+  std::string all;
+  for (int i = 0; i < app.Log.dxMemoSql.Count(); ++i) all += app.Log.dxMemoSql[i] + "\n";
+  EXPECT_NE(all.find("MS-SQL-Verbindung-1 : 127.0.0.1,1 Lager (sa) abgebrochen"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Geheim"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace kv::test
