@@ -50,7 +50,8 @@ Result<std::unique_ptr<DbConnection>> DbOpener::OpenFirebird(const std::string& 
 }
 
 Result<std::unique_ptr<DbConnection>> DbOpener::OpenOdbc(const std::string& connectionString) {
-  return kv::OpenOdbc(connectionString);
+  // Both connection strings ask their driver for UTF-8.
+  return kv::OpenOdbc(connectionString, OdbcText::Utf8);
 }
 
 DataConnections::DataConnections(AppState& app, SqlLog& log, DbOpener* opener)

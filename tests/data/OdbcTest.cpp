@@ -110,7 +110,8 @@ TEST(OdbcMsSqlThroughFreeTds, AServerThatIsDownFailsTheConnectWithTheDriversReas
 class OdbcMariaDb : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto c = OpenOdbc(MySqlConnectionString(ServerValue("MY_SERVER"), ServerValue("MY_USER"), ServerValue("MY_PASSWORD")));
+    auto c = OpenOdbc(MySqlConnectionString(ServerValue("MY_SERVER"), ServerValue("MY_USER"), ServerValue("MY_PASSWORD")),
+                      OdbcText::Utf8);
     ASSERT_TRUE(c.ok()) << c.status().text;
     db_ = std::move(c).value();
     table_ = std::string("kvtest.") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -148,6 +149,28 @@ TEST_F(OdbcMariaDb, TypedColumnsDecimalDatesAndUmlauts) {
   EXPECT_EQ(rows[0][5], std::string("\0\xff", 2));
   EXPECT_EQ(rows[0][6], "a:b");
   EXPECT_EQ(rows[1][0], "<null>");
+}
+
+TEST_F(OdbcMariaDb, ShortColumnsComeInBlocksAcrossTheBlockBoundaryInBothTextModes) {
+  KV_ASSERT_OK(db_->Execute("create table " + table_ + " (i int, s varchar(10), d decimal(18,4), t datetime)"));
+  for (int i = 0; i < 700; ++i)
+    KV_ASSERT_OK(db_->Execute("insert into " + table_ + " values (?, ?, ?, ?)",
+                              {DbValue::OfInt(i), i % 7 == 0 ? DbValue::Null() : DbValue::OfText("Öl€" + std::to_string(i)),
+                               DbValue::OfDecimal(-i * 10001LL, 4), DbValue::OfDateTime({1899, 12, 30, 0, 0, i % 60, 0})}));
+  for (OdbcText mode : {OdbcText::Utf8, OdbcText::Wide}) {
+    auto c = OpenOdbc(MySqlConnectionString(ServerValue("MY_SERVER"), ServerValue("MY_USER"), ServerValue("MY_PASSWORD")),
+                      mode);
+    ASSERT_TRUE(c.ok()) << c.status().text;
+    auto q = (*c)->Query("select * from " + table_ + " order by i");
+    ASSERT_TRUE(q.ok()) << q.status().text;
+    auto rows = AllRows(**q);
+    ASSERT_EQ(rows.size(), 700u);
+    EXPECT_EQ(rows[699][0], "699");
+    EXPECT_EQ(rows[699][1], "Öl€699");
+    EXPECT_EQ(rows[700 - 700 % 7 - 7][1], "<null>");
+    EXPECT_EQ(rows[257][2], "-257,0257");
+    EXPECT_EQ(rows[61][3], "30.12.1899 00:00:01");
+  }
 }
 
 TEST_F(OdbcMariaDb, CancelFromAnotherThreadEndsASleepingQuery) {

@@ -152,6 +152,7 @@ DbType TypeOf(SQLSMALLINT sqlType, SQLSMALLINT digits) {
 class OdbcResult;
 
 struct Handles {
+  bool utf8Text = false;              // texts read as the driver's UTF-8 bytes
   OdbcResult* active = nullptr;       // the open result, ended before the next statement
   SQLHENV env = SQL_NULL_HENV;
   SQLHDBC dbc = SQL_NULL_HDBC;
@@ -186,6 +187,7 @@ class OdbcResult : public DbResult {
       columns_.push_back(c);
     }
     row_.resize(columns_.size());
+    if (!columns_.empty()) TryBlockFetch();
     return Status::Ok();
   }
 
@@ -194,6 +196,7 @@ class OdbcResult : public DbResult {
 
   Result<bool> Next() override {
     if (!stmt_ || columns_.empty()) return false;
+    if (!blocks_.empty()) return NextFromBlock();
     const SQLRETURN r = SQLFetch(stmt_);
     if (r == SQL_NO_DATA) {
       Release();
@@ -210,6 +213,51 @@ class OdbcResult : public DbResult {
     return true;
   }
 
+  // Rows of short columns are fetched in blocks into bound buffers; long values (BLOBs,
+  // memos, wide texts) need SQLGetData and come row by row instead.
+  void TryBlockFetch() {
+    std::vector<Block> blocks(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const DbColumn& c = columns_[i];
+      Block& b = blocks[i];
+      switch (c.Type) {
+        case DbType::Integer: b.cType = SQL_C_SBIGINT, b.width = sizeof(SQLBIGINT); break;
+        case DbType::Float: b.cType = SQL_C_DOUBLE, b.width = sizeof(double); break;
+        case DbType::Boolean: b.cType = SQL_C_BIT, b.width = 1; break;
+        case DbType::Decimal: b.cType = SQL_C_CHAR, b.width = 64; break;
+        case DbType::Date: b.cType = SQL_C_TYPE_DATE, b.width = sizeof(SQL_DATE_STRUCT); break;
+        case DbType::Time: b.cType = SQL_C_TYPE_TIME, b.width = sizeof(SQL_TIME_STRUCT); break;
+        case DbType::DateTime: b.cType = SQL_C_TYPE_TIMESTAMP, b.width = sizeof(SQL_TIMESTAMP_STRUCT); break;
+        case DbType::Text:
+          if (c.TextBlob || c.Size <= 0 || c.Size > 2000) return;
+          // Room for four UTF-8 bytes or two UTF-16 units a character, and the terminator.
+          if (h_->utf8Text)
+            b.cType = SQL_C_CHAR, b.width = static_cast<SQLLEN>(c.Size) * 4 + 1;
+          else
+            b.cType = SQL_C_WCHAR, b.width = static_cast<SQLLEN>(c.Size) * 4 + 2;
+          break;
+        default: return;
+      }
+      b.data.assign(static_cast<std::size_t>(b.width) * kBlockRows, 0);
+      b.ind.assign(kBlockRows, 0);
+    }
+    if (!Ok(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
+        !Ok(SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kBlockRows), 0)) ||
+        !Ok(SQLSetStmtAttr(stmt_, SQL_ATTR_ROWS_FETCHED_PTR, &fetched_, 0))) {
+      SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+      return;
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      Block& b = blocks[i];
+      if (!Ok(SQLBindCol(stmt_, static_cast<SQLUSMALLINT>(i + 1), b.cType, b.data.data(), b.width, b.ind.data()))) {
+        SQLFreeStmt(stmt_, SQL_UNBIND);
+        SQLSetStmtAttr(stmt_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+        return;
+      }
+    }
+    blocks_ = std::move(blocks);
+  }
+
   void Release() {
     if (!stmt_) return;
     if (h_->active == this) h_->active = nullptr;
@@ -222,6 +270,84 @@ class OdbcResult : public DbResult {
   }
 
  private:
+  static constexpr SQLULEN kBlockRows = 256;
+  struct Block {
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLLEN width = 0;
+    std::vector<char> data;
+    std::vector<SQLLEN> ind;
+  };
+
+  Result<bool> NextFromBlock() {
+    if (at_ >= fetched_) {
+      fetched_ = 0;
+      at_ = 0;
+      const SQLRETURN r = SQLFetch(stmt_);
+      if (r == SQL_NO_DATA || (Ok(r) && fetched_ == 0)) {
+        Release();
+        return false;
+      }
+      if (!Ok(r)) return Fail("SQLFetch");
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) Decode(blocks_[i], static_cast<std::size_t>(at_), columns_[i], row_[i]);
+    ++at_;
+    return true;
+  }
+
+  static void Decode(const Block& b, std::size_t row, const DbColumn& c, DbValue& v) {
+    const SQLLEN ind = b.ind[row];
+    if (ind == SQL_NULL_DATA) {
+      v = DbValue::Null();
+      return;
+    }
+    const char* p = b.data.data() + row * static_cast<std::size_t>(b.width);
+    switch (c.Type) {
+      case DbType::Integer: { SQLBIGINT x; std::memcpy(&x, p, sizeof x); v = DbValue::OfInt(x); return; }
+      case DbType::Float: { double x; std::memcpy(&x, p, sizeof x); v = DbValue::OfFloat(x); return; }
+      case DbType::Boolean: v = DbValue::OfBool(*p != 0); return;
+      case DbType::Decimal: {
+        std::int64_t unscaled = 0;
+        int scale = 0;
+        const std::string text(p, strnlen(p, static_cast<std::size_t>(b.width)));
+        if (!ParseDecimal(text, unscaled, scale)) {
+          v = DbValue::OfText(text);
+          return;
+        }
+        while (scale < c.Scale && unscaled < 922337203685477580LL && unscaled > -922337203685477580LL)
+          unscaled *= 10, ++scale;
+        v = DbValue::OfDecimal(unscaled, scale);
+        return;
+      }
+      case DbType::Date: {
+        SQL_DATE_STRUCT d; std::memcpy(&d, p, sizeof d);
+        v = DbValue::OfDate(d.year, d.month, d.day);
+        return;
+      }
+      case DbType::Time: {
+        SQL_TIME_STRUCT t; std::memcpy(&t, p, sizeof t);
+        v = DbValue::OfTime(t.hour, t.minute, t.second);
+        return;
+      }
+      case DbType::DateTime: {
+        SQL_TIMESTAMP_STRUCT t; std::memcpy(&t, p, sizeof t);
+        v = DbValue::OfDateTime({t.year, t.month, t.day, t.hour, t.minute, t.second, static_cast<int>(t.fraction / 100000)});
+        return;
+      }
+      default: {
+        if (b.cType == SQL_C_CHAR) {
+          const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(ind), static_cast<std::size_t>(b.width) - 1);
+          v = DbValue::OfText(std::string_view(p, n));
+          return;
+        }
+        const std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(ind), static_cast<std::size_t>(b.width) - 2);
+        std::u16string u(bytes / 2, u'\0');
+        std::memcpy(u.data(), p, u.size() * 2);
+        v = DbValue::OfText(ToUtf8(u.data(), u.size()));
+        return;
+      }
+    }
+  }
+
   Status Fail(const char* what) {
     Status st = Diagnostics(SQL_HANDLE_STMT, stmt_, what);
     Release();
@@ -243,7 +369,7 @@ class OdbcResult : public DbResult {
         return Status::Ok();
       }
       // A text chunk that fills the buffer ends in a terminator that is not data.
-      const SQLLEN room = cType == SQL_C_BINARY ? kChunk : kChunk - 2;
+      const SQLLEN room = cType == SQL_C_BINARY ? kChunk : cType == SQL_C_WCHAR ? kChunk - 2 : kChunk - 1;
       const SQLLEN got = (ind == SQL_NO_TOTAL || ind > room) ? room : ind;
       out.append(buf.data(), static_cast<std::size_t>(got));
       if (r == SQL_SUCCESS) break;
@@ -319,6 +445,13 @@ class OdbcResult : public DbResult {
       }
       default: {
         bool isNull = false;
+        if (h_->utf8Text) {
+          v = DbValue::OfText("");
+          Status st = ReadLong(col, SQL_C_CHAR, v.Bytes, isNull);
+          if (!st.ok()) return st;
+          if (isNull) v = DbValue::Null();
+          return Status::Ok();
+        }
         std::string wide;
         Status st = ReadLong(col, SQL_C_WCHAR, wide, isNull);
         if (!st.ok()) return st;
@@ -341,6 +474,8 @@ class OdbcResult : public DbResult {
   SQLHSTMT stmt_;
   std::vector<DbColumn> columns_;
   std::vector<DbValue> row_;
+  std::vector<Block> blocks_;
+  SQLULEN fetched_ = 0, at_ = 0;
 };
 
 // The bound values must live until the statement has run.
@@ -515,8 +650,9 @@ Result<std::unique_ptr<OdbcResult>> OdbcConnection::Run(std::string_view sql, co
 
 }  // namespace
 
-Result<std::unique_ptr<DbConnection>> OpenOdbc(const std::string& connectionString) {
+Result<std::unique_ptr<DbConnection>> OpenOdbc(const std::string& connectionString, OdbcText text) {
   auto h = std::make_shared<Handles>();
+  h->utf8Text = text == OdbcText::Utf8;
   if (!Ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h->env))) return Status::Error(-1, "ODBC nicht verfügbar");
   SQLSetEnvAttr(h->env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
   auto conn = std::make_unique<OdbcConnection>(h);

@@ -14,6 +14,11 @@ namespace kv {
 
 inline constexpr int kOdbcCommandTimeoutSeconds = 60;
 
-Result<std::unique_ptr<DbConnection>> OpenOdbc(const std::string& connectionString);
+// How texts are read: Wide as UTF-16 (every driver), Utf8 as the driver's own bytes,
+// for drivers told to speak UTF-8 (CharSet=utf8mb4, ClientCharset=UTF-8), which saves
+// a conversion per value in the driver.
+enum class OdbcText { Wide, Utf8 };
+
+Result<std::unique_ptr<DbConnection>> OpenOdbc(const std::string& connectionString, OdbcText text = OdbcText::Wide);
 
 }  // namespace kv
