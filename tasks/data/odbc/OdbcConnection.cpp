@@ -270,7 +270,7 @@ class OdbcResult : public DbResult {
   }
 
  private:
-  static constexpr SQLULEN kBlockRows = 256;
+  static constexpr SQLULEN kBlockRows = 1024;
   struct Block {
     SQLSMALLINT cType = SQL_C_CHAR;
     SQLLEN width = 0;

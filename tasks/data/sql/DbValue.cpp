@@ -1,6 +1,5 @@
 #include "tasks/data/sql/DbValue.h"
 
-#include <cstdio>
 
 #include "foundation/FloatText.h"
 #include "platform/DateTime.h"
@@ -79,16 +78,40 @@ std::string DecimalText(std::int64_t unscaled, int scale, char point) {
 
 namespace {
 
+// Written digit by digit: a grid of a million rows formats every date.
+void Digits(std::string& out, int value, int width) {
+  char buf[12];
+  int n = 0;
+  unsigned v = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    buf[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v && n < 11);
+  if (value < 0) out.push_back('-');
+  for (int i = n; i < width; ++i) out.push_back('0');
+  while (n) out.push_back(buf[--n]);
+}
+
 std::string DatePart(const DbDateTime& w) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", w.Day, w.Month, w.Year);
-  return buf;
+  std::string out;
+  out.reserve(10);
+  Digits(out, w.Day, 2);
+  out.push_back('.');
+  Digits(out, w.Month, 2);
+  out.push_back('.');
+  Digits(out, w.Year, 4);
+  return out;
 }
 
 std::string TimePart(const DbDateTime& w) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", w.Hour, w.Minute, w.Second);
-  return buf;
+  std::string out;
+  out.reserve(8);
+  Digits(out, w.Hour, 2);
+  out.push_back(':');
+  Digits(out, w.Minute, 2);
+  out.push_back(':');
+  Digits(out, w.Second, 2);
+  return out;
 }
 
 }  // namespace
