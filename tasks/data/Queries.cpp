@@ -39,18 +39,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-// Closes the data operation on every way out.
-class TaskFrame {
- public:
-  explicit TaskFrame(SqlLog& log) : log_(log) { log_.SqlTaskStart(); }
-  ~TaskFrame() { log_.SqlTaskEnd(); }
-  TaskFrame(const TaskFrame&) = delete;
-  TaskFrame& operator=(const TaskFrame&) = delete;
-
- private:
-  SqlLog& log_;
-};
-
 const char* QueryPrefix(DbKind kind) {
   switch (kind) {
     case DbKind::MsSql: return "MS-SQL-Abfrage : ";
@@ -122,7 +110,7 @@ void DataTasks::sqlSelectPropertiesButtonClick() {
   if (app_.kvnBreak) return;
   const DbKind kind = KindOf(app_, 1);
   SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
-  TaskFrame frame(log_);
+  SqlLog::TaskScope frame(log_);
   const std::string statement = StatementText();
   if (IsBlank(statement)) {
     log_.SqlError("kein Statement vorhanden");
@@ -180,7 +168,7 @@ void DataTasks::SqlSelectZeilenPropertiesButtonClick() {
   std::int64_t sum = 0;
   const DbKind kind = KindOf(app_, 1);
   SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
-  TaskFrame frame(log_);
+  SqlLog::TaskScope frame(log_);
   const std::string statement = StatementText();
   if (IsBlank(statement)) {
     log_.SqlError("kein Statement vorhanden");

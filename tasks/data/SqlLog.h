@@ -57,6 +57,18 @@ class SqlLog {
     std::string saved_;
   };
 
+  // SqlTaskStart now, SqlTaskEnd on every way out of the scope.
+  class TaskScope {
+   public:
+    explicit TaskScope(SqlLog& log) : log_(log) { log_.SqlTaskStart(); }
+    ~TaskScope() { log_.SqlTaskEnd(); }
+    TaskScope(const TaskScope&) = delete;
+    TaskScope& operator=(const TaskScope&) = delete;
+
+   private:
+    SqlLog& log_;
+  };
+
  private:
   void Memo(const std::string& line);
   void SetPanel(const std::string& text);
