@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FirebirdTestLock.h"
 #include "ProgramRunTest.h"
 #include "tasks/data/firebird/FirebirdConnection.h"
 
@@ -17,22 +18,8 @@ class DataRunEndToEnd : public testing::ProgramRunTest {
   void SetUp() override {
     ProgramRunTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // One lock folder for this test program and the programs it starts: the embedded
-    // engine of a process keeps the first one it was given.
-    struct SharedLock {
-      SharedLock() {
-        char tmpl[] = "/tmp/kv-fblock-XXXXXX";
-        path = ::mkdtemp(tmpl) ? tmpl : "";
-      }
-      ~SharedLock() {
-        std::error_code ec;
-        if (!path.empty()) std::filesystem::remove_all(path, ec);
-      }
-      std::string path;
-    };
-    static const SharedLock shared;
-    ASSERT_FALSE(shared.path.empty());
-    lock = shared.path;
+    lock = testing::FirebirdTestLock();
+    ASSERT_FALSE(lock.empty());
     ::setenv("FIREBIRD_LOCK", lock.c_str(), 1);
     db = home + "/lager.fdb";
     auto c = CreateFirebirdDatabase({db, "SYSDBA", ""}, "UTF8");
