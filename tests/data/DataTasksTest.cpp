@@ -103,6 +103,27 @@ TEST_F(DataTasksFb, QueryReadsTheRowsAndLeavesTheGridBound) {
   EXPECT_EQ(app_.ErrorSql, 0);
 }
 
+TEST_F(DataTasksFb, WithoutTheDisplayTheQueryCountsItsRowsAndTheGridStaysEmpty) {
+  app_.Session.Opt("OptSqlAnzeige").SetChecked(false);
+  Statement("select * from lager");
+  tasks_->sqlSelectPropertiesButtonClick();
+  EXPECT_EQ(tasks_->Grid().Rows(), nullptr);
+  EXPECT_TRUE(Has(Sql(), "FB-SQL-Abfrage : Zeilen : 3 eingelesen")) << Dump(Sql());
+  EXPECT_FALSE(Has(Sql(), " einlesen")) << Dump(Sql());
+  EXPECT_LE(tasks_->Grid().QueryRows.Rows().size(), 1u);  // only the row the control columns read
+}
+
+TEST_F(DataTasksFb, ALongResultIsCountedWhileTheGridKeepsItsWindow) {
+  Statement("select a.rdb$type, b.rdb$type_name from rdb$types a, rdb$types b");
+  tasks_->sqlSelectPropertiesButtonClick();
+  const RowBuffer* rows = tasks_->Grid().Rows();
+  ASSERT_NE(rows, nullptr);
+  EXPECT_GT(rows->RowCount(), static_cast<std::int64_t>(kGridWindowRows));
+  EXPECT_EQ(rows->Rows().size(), kGridWindowRows);
+  EXPECT_FALSE(tasks_->Grid().FitColumns);  // 100 rows or more keep the default widths
+  EXPECT_TRUE(Has(Sql(), "Zeilen : " + std::to_string(rows->RowCount()) + " einlesen")) << Dump(Sql());
+}
+
 struct ControlCase {
   const char* name;
   const char* select;  // the columns of "select ... from rdb$database"
