@@ -77,6 +77,11 @@ class DataTasks {
   std::string StatementText();
   std::string ExpandText(std::string_view text);
   void RunStep(const char* option);
+  // The common start of both queries: the statement, the counter, the connection, the
+  // grid detached; false (reported) without a statement.
+  bool BeginQuery(bool firebird, std::string& statement);
+  // CurrentSql from the statement; false (reported) when nothing is left.
+  bool CleanStatement(const std::string& statement, bool commentsFirst);
   void NotAvailable(const char* caption);
   // The query on the worker with the halt handling of both operations; true when the
   // query ran to its end without a failure.

@@ -106,32 +106,42 @@ void DataTasks::BindGrid(ResultGrid::Source source, std::int64_t rowCount) {
   if (OnGridChanged) OnGridChanged();
 }
 
+bool DataTasks::BeginQuery(bool firebird, std::string& statement) {
+  statement = StatementText();
+  if (IsBlank(statement)) {
+    log_.SqlError("kein Statement vorhanden");
+    return false;
+  }
+  connections_.StatementCounter = 0;
+  if (firebird ? !connections_.FirebirdOpen(1) : !connections_.OdbcOpen(1)) connections_.sqlConnectExecute1(false);
+  grid_.Detach();
+  if (OnGridChanged) OnGridChanged();
+  return true;
+}
+
+bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst) {
+  // Firebird strips the comments before the expansion, the ODBC kinds after it.
+  CurrentSql = commentsFirst ? ExpandText(StripSqlComments(statement)) : StripSqlComments(ExpandText(statement));
+  DebugTrace("Statement vorher :\r\n" + statement);
+  DebugTrace("Statement nachher:\r\n" + CurrentSql);
+  if (!IsBlank(CurrentSql)) return true;
+  log_.SqlError("ungültiger Kommentar im Statement");
+  return false;
+}
+
 void DataTasks::sqlSelectPropertiesButtonClick() {
   if (app_.kvnBreak) return;
   const DbKind kind = KindOf(app_, 1);
   SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
   SqlLog::TaskScope frame(log_);
-  const std::string statement = StatementText();
-  if (IsBlank(statement)) {
-    log_.SqlError("kein Statement vorhanden");
-    return;
-  }
-  connections_.StatementCounter = 0;
   const bool firebird = kind == DbKind::Firebird;
-  if (firebird ? !connections_.FirebirdOpen(1) : !connections_.OdbcOpen(1)) connections_.sqlConnectExecute1(false);
+  std::string statement;
+  if (!BeginQuery(firebird, statement)) return;
   const bool show = app_.Session.Opt("OptSqlAnzeige").Checked();
-  grid_.Detach();
-  if (OnGridChanged) OnGridChanged();
   DbConnection* db = firebird ? connections_.Firebird(1) : connections_.Odbc(1);
   if (!db) return;  // the toggle has reported why
 
-  CurrentSql = firebird ? ExpandText(StripSqlComments(statement)) : StripSqlComments(ExpandText(statement));
-  DebugTrace("Statement vorher :\r\n" + statement);
-  DebugTrace("Statement nachher:\r\n" + CurrentSql);
-  if (IsBlank(CurrentSql)) {
-    log_.SqlError("ungültiger Kommentar im Statement");
-    return;
-  }
+  if (!CleanStatement(statement, firebird)) return;
   CursorHourglass();
   // Without the display only the first row is kept (the control columns read it).
   RowBuffer& rows = grid_.QueryRows;
@@ -169,30 +179,17 @@ void DataTasks::SqlSelectZeilenPropertiesButtonClick() {
   const DbKind kind = KindOf(app_, 1);
   SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
   SqlLog::TaskScope frame(log_);
-  const std::string statement = StatementText();
-  if (IsBlank(statement)) {
-    log_.SqlError("kein Statement vorhanden");
-    return;
-  }
-  connections_.StatementCounter = 0;
   const bool firebird = kind == DbKind::Firebird;
-  if (firebird ? !connections_.FirebirdOpen(1) : !connections_.OdbcOpen(1)) connections_.sqlConnectExecute1(false);
+  std::string statement;
+  if (!BeginQuery(firebird, statement)) return;
   const bool show = app_.Session.Opt("OptSqlAnzeige").Checked();
-  grid_.Detach();
-  if (OnGridChanged) OnGridChanged();
   if (!firebird) {
     if (connections_.OdbcOpen(1)) log_.SqlError("die Funktion steht nur unter FireBird zur Verfügung");
     return;
   }
   DbConnection* db = connections_.Firebird(1);
   if (!db) return;
-  CurrentSql = ExpandText(StripSqlComments(statement));
-  DebugTrace("Statement vorher :\r\n" + statement);
-  DebugTrace("Statement nachher:\r\n" + CurrentSql);
-  if (IsBlank(CurrentSql)) {
-    log_.SqlError("ungültiger Kommentar im Statement");
-    return;
-  }
+  if (!CleanStatement(statement, true)) return;
   CursorHourglass();
   grid_.LineRows.Clear();
   const std::vector<std::string> lines = Lines(CurrentSql);

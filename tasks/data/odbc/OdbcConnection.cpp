@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/Text.h"
 #include "tasks/data/sql/ConnectionString.h"
 
 namespace kv {
@@ -32,28 +33,15 @@ Status Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char* what) {
 
 bool Ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
-// UTF-8 <-> UTF-16 of SQLWCHAR (two bytes on unixODBC); invalid bytes become U+FFFD.
+// UTF-8 <-> UTF-16 of SQLWCHAR (two bytes on unixODBC).
 std::u16string ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    char32_t cp = 0xFFFD;
-    std::size_t n = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c >> 5) == 6 && i + 1 < s.size()) {
-      cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu), n = 2;
-    } else if ((c >> 4) == 14 && i + 2 < s.size()) {
-      cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(s[i + 2]) & 0x3Fu),
-      n = 3;
-    } else if ((c >> 3) == 30 && i + 3 < s.size()) {
-      cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu),
-      n = 4;
-    }
-    i += n;
+    std::uint32_t cp = 0;
+    const std::size_t len = Utf8DecodeAt(s, i, cp);
+    if (len == 0) cp = 0xFFFD;  // a byte that is no UTF-8 becomes the replacement character
+    i += len == 0 ? 1 : len;
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -65,31 +53,13 @@ std::u16string ToUtf16(std::string_view s) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 std::string ToUtf8(const char16_t* s, std::size_t n) {
   std::string out;
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    char32_t cp = s[i];
+    std::uint32_t cp = s[i];
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(s[i + 1]) - 0xDC00);
       ++i;
     }
     AppendUtf8(out, cp);
@@ -122,6 +92,17 @@ bool ParseDecimal(const std::string& text, std::int64_t& unscaled, int& scale) {
   }
   if (negative) unscaled = -unscaled;
   return digits;
+}
+
+// The decimal text of the driver at the column's own scale, as the engine keeps it; a
+// number beyond 18 digits stays text.
+DbValue DecimalValue(const std::string& text, int columnScale) {
+  std::int64_t unscaled = 0;
+  int scale = 0;
+  if (!ParseDecimal(text, unscaled, scale)) return DbValue::OfText(text);
+  while (scale < columnScale && unscaled < 922337203685477580LL && unscaled > -922337203685477580LL)
+    unscaled *= 10, ++scale;
+  return DbValue::OfDecimal(unscaled, scale);
 }
 
 DbType TypeOf(SQLSMALLINT sqlType, SQLSMALLINT digits) {
@@ -305,19 +286,9 @@ class OdbcResult : public DbResult {
       case DbType::Integer: { SQLBIGINT x; std::memcpy(&x, p, sizeof x); v = DbValue::OfInt(x); return; }
       case DbType::Float: { double x; std::memcpy(&x, p, sizeof x); v = DbValue::OfFloat(x); return; }
       case DbType::Boolean: v = DbValue::OfBool(*p != 0); return;
-      case DbType::Decimal: {
-        std::int64_t unscaled = 0;
-        int scale = 0;
-        const std::string text(p, strnlen(p, static_cast<std::size_t>(b.width)));
-        if (!ParseDecimal(text, unscaled, scale)) {
-          v = DbValue::OfText(text);
-          return;
-        }
-        while (scale < c.Scale && unscaled < 922337203685477580LL && unscaled > -922337203685477580LL)
-          unscaled *= 10, ++scale;
-        v = DbValue::OfDecimal(unscaled, scale);
+      case DbType::Decimal:
+        v = DecimalValue(std::string(p, strnlen(p, static_cast<std::size_t>(b.width))), c.Scale);
         return;
-      }
       case DbType::Date: {
         SQL_DATE_STRUCT d; std::memcpy(&d, p, sizeof d);
         v = DbValue::OfDate(d.year, d.month, d.day);
@@ -402,18 +373,7 @@ class OdbcResult : public DbResult {
       case DbType::Decimal: {
         char text[80] = {0};
         r = SQLGetData(stmt_, col, SQL_C_CHAR, text, sizeof text, &ind);
-        std::int64_t unscaled = 0;
-        int scale = 0;
-        if (Ok(r) && ind != SQL_NULL_DATA) {
-          if (ParseDecimal(text, unscaled, scale)) {
-            // Written at the column's own scale, as the engine keeps it.
-            while (scale < c.Scale && unscaled < 922337203685477580LL && unscaled > -922337203685477580LL)
-              unscaled *= 10, ++scale;
-            v = DbValue::OfDecimal(unscaled, scale);
-          } else {
-            v = DbValue::OfText(text);
-          }
-        }
+        if (Ok(r) && ind != SQL_NULL_DATA) v = DecimalValue(text, c.Scale);
         break;
       }
       case DbType::Date: {
