@@ -1,5 +1,9 @@
 // The rules of the database pages: exclusive kind boxes and the connection copies.
+#include <fstream>
+#include <sstream>
+
 #include "DbTestEnv.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
 #include "tasks/data/DataPageRules.h"
 
 namespace kv::test {
@@ -70,6 +74,32 @@ TEST_F(DataPageRules, CopyOnOnePagePastesOnTheOtherAndTheTextHoldsNoPassword) {
     logged = logged || app_.Log.dxMemoSql[i].find("SQL-Verbindung kopieren : Verbindung wurde eingefügt") != std::string::npos;
   }
   EXPECT_TRUE(logged);
+}
+
+TEST_F(DataPageRules, AllJobsTakeTheSettingsAndThePasswordIsStoredProtected) {
+  SetPasswordKeyFileForTesting(ScratchRoot() + "/key/password.key");
+  const std::string file = ScratchRoot() + "/alle.kvc";
+  {
+    std::ofstream out(file);
+    out << "[JobList]\n0a=1\n1b=1\n\n[job0]\nsqlServer_Text=alt\nsqlPass_Text=alt\nSqlServer1FB_Checked=True\n\n"
+           "[job1]\nsqlServer_Text=alt\nsqlPass_Text=alt\nAndere_Text=bleibt\n";
+  }
+  JobSession& s = app_.Session;
+  s.SetJobFileName(file);
+  s.Opt("sqlServer").SetText("neu");
+  s.Opt("sqlPass").SetText("Geheim");
+  s.Opt("SqlServer1MS").SetChecked(true);
+  sqlConnectScriptPropertiesButtonClick(*tasks_, 1, ConnectionCopy::AllJobs);
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string after = text.str();
+  EXPECT_EQ(after.find("sqlServer_Text=alt"), std::string::npos) << after;
+  EXPECT_NE(after.find("SqlServer1FB_Checked=False"), std::string::npos) << after;
+  EXPECT_NE(after.find("Andere_Text=bleibt"), std::string::npos);
+  EXPECT_EQ(after.find("Geheim"), std::string::npos) << after;  // never in clear
+  EXPECT_NE(after.find("sqlPass_Text=KVPW1:"), std::string::npos) << after;
+  SetPasswordKeyFileForTesting("");
 }
 
 }  // namespace
