@@ -92,6 +92,7 @@ class DataTasks {
   void BindGrid(ResultGrid::Source source, std::int64_t rowCount);
 
   AppState& app_;
+  bool busy_ = false;  // a query operation runs (they do not nest)
   SqlLog log_;
   DataConnections connections_;
   ResultGrid grid_;
