@@ -35,6 +35,9 @@ class DataTasks {
  public:
   // journalFolder: where the SQL journal lies (empty: the per-user data folder).
   explicit DataTasks(AppState& app, std::string journalFolder = {}, DbOpener* opener = nullptr);
+  ~DataTasks();
+  DataTasks(const DataTasks&) = delete;
+  DataTasks& operator=(const DataTasks&) = delete;
 
   AppState& App() { return app_; }
   SqlLog& Log() { return log_; }
@@ -96,6 +99,7 @@ class DataTasks {
   SqlLog log_;
   DataConnections connections_;
   ResultGrid grid_;
+  SubscriptionId pageRules_ = 0;
 };
 
 // The word of a control column: the text between the first "{" and the first "}"
