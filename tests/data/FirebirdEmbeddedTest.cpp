@@ -90,6 +90,21 @@ TEST_F(FirebirdEmbedded, UmlautsOfAWindows1252DatabaseArriveAsUtf8) {
   EXPECT_EQ(rows[1][0], "Müller");
 }
 
+TEST_F(FirebirdEmbedded, Windows1252BytesOfADatabaseWithoutCharacterSetBecomeUtf8) {
+  auto db = Create("NONE");
+  ASSERT_TRUE(db);
+  KV_ASSERT_OK(db->Execute("create table t (name varchar(20), fix char(6))"));
+  // What an old program stored: "Mäße" in Windows-1252 bytes.
+  KV_ASSERT_OK(db->Execute("insert into t values (cast(x'4DE4DF65' as varchar(20) character set none), "
+                           "cast(x'C4' as char(1) character set none))"));
+  auto q = db->Query("select name, fix from t");
+  ASSERT_TRUE(q.ok()) << q.status().text;
+  auto rows = AllRows(**q);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Mäße");
+  EXPECT_EQ(rows[0][1], "Ä");
+}
+
 TEST_F(FirebirdEmbedded, HundredMegabyteBlobIsWrittenAndReadWhole) {
   auto db = Create();
   ASSERT_TRUE(db);
