@@ -25,8 +25,9 @@ void TimedNote(const std::string& text) {
 }  // namespace
 
 AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
-    : TaskServices(app), system_(own), mail_(app, Protocol(), MailComponent()) {
+    : TaskServices(app), system_(own), mail_(app, Protocol(), MailComponent()), data_(app), dataStep_(data_) {
   Services().System = &system_;
+  Services().Data = &dataStep_;
   Services().Sepa = &sepa_;
   Services().Mail = &mail_;
   Web().Update().Hooks().timedNote = &TimedNote;

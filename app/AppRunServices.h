@@ -1,14 +1,15 @@
 #pragma once
 // The run services of the program: the tasks' services (the run protocol, the HTML part
-// and the self-update, and what joins them there), the SEPA conversion, the protocol mail
-// and the mass mailing through the foundation's mail component, closing the other running
-// copies through the instance channel, and the window's browser control and timed notes
-// for the web family.
+// and the self-update, and what joins them there), the data part, the SEPA conversion,
+// the protocol mail and the mass mailing through the foundation's mail component, closing
+// the other running copies through the instance channel, and the window's browser control
+// and timed notes for the web family.
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
+#include "tasks/data/DataService.h"
 #include "tasks/mail/MailService.h"
-#include "tasks/sepa/SepaService.h"
 #include "tasks/programs/ProgramSystemStep.h"
+#include "tasks/sepa/SepaService.h"
 
 namespace kv {
 
@@ -31,6 +32,9 @@ class AppRunServices : public TaskServices {
 
   MailService& Mail() { return mail_; }
 
+  // The data part: connections, SQL log, queries and the result grid of the data page.
+  DataTasks& Data() { return data_; }
+
  private:
   // xMail; before the foundation started (tests of the window alone) a component of
   // this process's own.
@@ -39,6 +43,8 @@ class AppRunServices : public TaskServices {
   AppSystemStep system_;
   SepaService sepa_;
   MailService mail_;
+  DataTasks data_;
+  DataService dataStep_;
 };
 
 }  // namespace kv

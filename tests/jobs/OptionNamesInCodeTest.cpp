@@ -68,6 +68,9 @@ std::vector<Use> UsesInCode(const std::filesystem::path& root) {
           // an option's own setter, and the text is the value.
           const std::size_t after = static_cast<std::size_t>(m->position(0) + m->length(0));
           if ((*m)[1].str().starts_with("Set") && (after >= line.size() || line[after] != ',')) continue;
+          // A name put together ("optSqlImpTyp" + number) is no literal name.
+          const std::size_t next = line.find_first_not_of(' ', after);
+          if (next != std::string::npos && line[next] == '+') continue;
           uses.push_back({(*m)[1], (*m)[2],
                           std::filesystem::relative(entry.path(), root).string() + ":" + std::to_string(n)});
         }
