@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
@@ -80,6 +81,7 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   memoTimer_.setInterval(500);
   connect(&memoTimer_, &QTimer::timeout, this, [this] {
     RefreshMemos();
+    PaintSaveAction();
     if (JobListSignature() != shownJobs_) RefreshJobList();
   });
   listSaveTimer_.setInterval(60000);
@@ -108,6 +110,7 @@ TKARVENOF::~TKARVENOF() {
   app_.Session.OnProgressCaption = nullptr;
   app_.Pages.OnChanged = nullptr;
   if (dialogs_ && &app_.Dialogs() == dialogs_.get()) app_.SetDialogs(nullptr);
+  app_.Session.Model().UnsubscribeAll(changeSubscription_);
   engine_.reset();
   binder_.reset();
   app_.SetHost(nullptr);
@@ -118,6 +121,7 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   (void)LoadSslLibraries();
   resize(1100, 760);
   binder_ = std::make_unique<OptionBinder>(app_.Session.Model(), this);
+  changeSubscription_ = app_.Session.Model().SubscribeAll([this](Option&) { QueueSaveActionPaint(); });
   BuildActions();
   BuildMenus();
   BuildPages();
@@ -297,12 +301,26 @@ void TKARVENOF::PaintLock() {
   enable("ChangeEinheit", lock.ChangeEinheit);
   for (QAction* a : hideRun_) a->setEnabled(lock.HideRun);
   for (QWidget* w : hideRunWidgets_) w->setEnabled(lock.HideRun);
+  PaintSaveAction();
   if (auftrag1_) auftrag1_->setEnabled(lock.Auftrag1);
   if (editJob_) editJob_->setEnabled(lock.EditJob);
   if (jobList_) jobList_->setEnabled(app_.Session.Opt("JobList").Enabled());
   if (folderList_) folderList_->setEnabled(!lock.Locked);
   if (editExcludeDir_) editExcludeDir_->setEnabled(!lock.Locked);
   if (jobSelector_) jobSelector_->setEnabled(lock.HideRun);
+}
+
+void TKARVENOF::PaintSaveAction() {
+  savePaintQueued_ = false;
+  if (QAction* a = Action("A_Sichern")) a->setEnabled(app_.Lock.HideRun && app_.Session.SaveActionEnabled);
+}
+
+void TKARVENOF::QueueSaveActionPaint() {
+  // The change handler that marks the job runs among the option's subscribers: paint
+  // once they all ran.
+  if (savePaintQueued_) return;
+  savePaintQueued_ = true;
+  QMetaObject::invokeMethod(this, [this] { PaintSaveAction(); }, Qt::QueuedConnection);
 }
 
 void TKARVENOF::SetTimer1(bool enabled, int intervalMs) {

@@ -150,6 +150,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void RefreshMemos();
   void PaintDisplay(const std::string& field);
   void PaintLock();
+  // "Speichern" is enabled while the job has unsaved changes and no run locks the window.
+  void PaintSaveAction();
+  void QueueSaveActionPaint();
   void OnJobClicked(int row);
   void OnCloseRequest();
   void ActivateTray(bool on);
@@ -198,6 +201,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   std::string shownJobs_;
   int lastMinute_ = -1;
   bool fillingJobs_ = false;
+  bool savePaintQueued_ = false;
+  SubscriptionId changeSubscription_ = 0;
   bool checkRefused_ = false;
   bool closing_ = false;
   bool destroyed_ = false;

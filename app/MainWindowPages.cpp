@@ -407,6 +407,7 @@ void TKARVENOF::RefreshJobList() {
   if (editExcludeDir_->Text().toStdString() != app_.EditExcludeDir) editExcludeDir_->SetText(Q(app_.EditExcludeDir));
   shownJobs_ = JobListSignature();
   fillingJobs_ = filling;
+  PaintSaveAction();
 }
 
 void TKARVENOF::OnJobClicked(int row) {
