@@ -39,6 +39,8 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr const char* kLogPage = "Protokoll";
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 860;
 constexpr const char* kVersionPage = "Version";
 
 }  // namespace
@@ -119,7 +121,8 @@ TKARVENOF::~TKARVENOF() {
 void TKARVENOF::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
   (void)LoadSslLibraries();
-  resize(1100, 760);
+  // Wide enough for the two columns of the form pages.
+  resize(kWindowWidth, kWindowHeight);
   binder_ = std::make_unique<OptionBinder>(app_.Session.Model(), this);
   changeSubscription_ = app_.Session.Model().SubscribeAll([this](Option&) { QueueSaveActionPaint(); });
   BuildActions();
@@ -209,7 +212,7 @@ FirstShowOutcome TKARVENOF::RunFirstShow() {
     clock_.start();
     binder_->RefreshAll();
   };
-  w.finish = [this] { resize(1100, 760); };
+  w.finish = [this] { resize(kWindowWidth, kWindowHeight); };
   const FirstShowOutcome outcome = FormShow2(app_, w);
   // The other copy works on the job file: this one never writes or deletes it.
   if (outcome == FirstShowOutcome::CheckRefused) checkRefused_ = true;

@@ -40,6 +40,8 @@ namespace kv {
 
 class DialogHooks;
 class OptionPageLayout;
+struct FormGroup;
+struct PageForm;
 class TkvButtonEdit;
 class TkvTextEdit;
 
@@ -136,7 +138,10 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void BuildActions();
   void BuildMenus();
   void BuildPages();
-  void BuildOptionPage(const std::string& page, QVBoxLayout* box);
+  // The page as its form lays it out (app/forms/); the options of the page the form
+  // does not name are added in catalogue order after it.
+  QWidget* BuildForm(const PageForm& form, const std::vector<Option*>& pageOptions);
+  QWidget* BuildFormGroup(const FormGroup& group, const std::string& page);
   QWidget* BuildJobPanel();
   QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();

@@ -305,19 +305,41 @@ void OptionBinder::ApplyAppearance(Option& o) {
   if (!b) return;
   QWidget* w = b->widget;
   w->setEnabled(o.Enabled());
-  b->editor->SetHint(Q(ShownHint(o)));
   const QString caption = Q(ShownCaption(o));
+  if (b->role == CaptionRole::Hidden) {
+    const QString hint = Q(ShownHint(o));
+    b->editor->SetHint(hint.isEmpty() ? caption : caption + QLatin1Char('\n') + hint);
+  } else {
+    b->editor->SetHint(Q(ShownHint(o)));
+  }
   if (auto* box = qobject_cast<TkvCheckBox*>(w)) {
-    if (box->Caption() != caption) box->SetCaption(caption);
+    const QString shown = b->role == CaptionRole::Hidden ? QString() : caption;
+    if (box->Caption() != shown) box->SetCaption(shown);
     QFont f = box->font();
-    f.setBold(o.Style() == Option::CaptionStyle::Bold);
+    f.setBold(o.Style() == Option::CaptionStyle::Bold || b->role == CaptionRole::GroupTitle);
     f.setItalic(o.Style() == Option::CaptionStyle::Italic);
     box->setFont(f);
   } else if (auto* group = qobject_cast<TkvRadioGroup*>(w)) {
     group->SetCaption(caption);
-  } else if (b->editor->LabelCaption() != caption) {
-    b->editor->SetLabelCaption(caption);
+  } else {
+    const QString shown = b->role == CaptionRole::Hidden ? QString() : caption;
+    if (b->editor->LabelCaption() != shown) b->editor->SetLabelCaption(shown);
   }
+}
+
+void OptionBinder::SetCaptionRole(const std::string& name, CaptionRole role) {
+  Option* o = model_.Find(name);
+  if (!o) return;
+  auto it = bindings_.find(o);
+  if (it == bindings_.end()) return;
+  it->second.role = role;
+  ApplyAppearance(*o);
+}
+
+CaptionRole OptionBinder::CaptionRoleOf(const std::string& name) const {
+  const Option* o = model_.Find(name);
+  const Binding* b = o ? Find(*o) : nullptr;
+  return b ? b->role : CaptionRole::Normal;
 }
 
 QWidget* OptionBinder::Editor(const std::string& name) const {
