@@ -12,6 +12,7 @@
 #include "controls/kvlbledt.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/JobListCommands.h"
+#include "jobs/options/OptionDefaults.h"
 #include "jobs/window/PageRules.h"
 
 namespace kv {
@@ -62,6 +63,18 @@ void TKARVENOF::BuildActions() {
   make("SwitchQZ", "Quell- und Ziel-Ordner tauschen", [this] { SwitchQZClick(app_); }, true);
   make("ExplorerAuftragsOrdner", "Explorer Auftragsordner", [this] { ExplorerAuftragsOrdnerClick(); })
       ->setToolTip(U("Auftragsordner im Explorer öffnen"));
+  // The presets of the "Einstellung" group: they set the job's options, whose change
+  // handlers mark the job as changed.
+  const std::pair<const char*, std::pair<const char*, void (*)(JobSession&)>> presets[] = {
+      {"OptSetDefault", {"Einstellungen für Datei Update (copy) /K", &OptSetDefaultClick}},
+      {"OptSetAbgleich", {"Einstellungen für Datei Abgleich (sync) /KA", &OptSetAbgleichClick}},
+      {"OptSetUpdate", {"Einstellungen für Ordner Update (xcopy) /KX", &OptSetUpdateClick}},
+      {"OptSetClone", {"Einstellungen für Ordner Abgleich (clone) /KC (/KS)", &OptSetCloneClick}},
+      {"OptStandard", {"Globale und Auftragsoptionen auf Standard setzten", &OptStandardClick}},
+      {"OptClear", {"Alles zurücksetzen /Xcls", &OptClearClick}},
+  };
+  for (const auto& [name, preset] : presets)
+    make(name, preset.first, [this, apply = preset.second] { apply(app_.Session); }, true);
   make("LogSaveBtn", "Protokoll speichern", [this] { services_.ProtocolStep().SaveProtocol(*engine_); });
 
   // Three toolbars, as the reduced window and the editor overlay switch them together.
@@ -114,6 +127,12 @@ void TKARVENOF::BuildMenus() {
   for (const char* a : {"A_JobUp", "A_JobDown"}) auftrag1_->addAction(Action(a));
   auftrag1_->addSeparator();
   for (const char* a : {"A_Anzeigen", "A_AnzeigenHalt", "A_AnzHaltEnde"}) auftrag1_->addAction(Action(a));
+  auftrag1_->addSeparator();
+  QMenu* presets = auftrag1_->addMenu(U("&Voreinstellungen"));
+  presets->setObjectName(QStringLiteral("Voreinstellungen"));
+  for (const char* a : {"OptSetDefault", "OptSetAbgleich", "OptSetUpdate", "OptSetClone"}) presets->addAction(Action(a));
+  presets->addSeparator();
+  for (const char* a : {"OptStandard", "OptClear"}) presets->addAction(Action(a));
 
   // "Ein&stellungen": a page and a control on it.
   QMenu* settings = menuBar()->addMenu(U("Ein&stellungen"));
