@@ -1,5 +1,7 @@
 #include "app/OptionBinder.h"
 
+#include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -150,7 +152,14 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
                             : INT_MAX;
         spin->SetMinValue(lo);
         spin->SetMaxValue(hi);
+      } else if (!entry.negativeAllowed) {
+        // Minutes, seconds, sizes and counts: nothing below 0.
+        spin->SetMinValue(0);
+        spin->SetMaxValue(INT_MAX);
       }
+      // The wheel does not take the focus (see eventFilter).
+      spin->setFocusPolicy(Qt::StrongFocus);
+      spin->installEventFilter(this);
       spin->SetIncrement(static_cast<int>(entry.increment > 0 ? entry.increment : 1));
       w = spin;
       e = spin;
@@ -158,12 +167,16 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
     }
     case OptionKind::TimeEdit: {
       auto* time = new TkvTimeEdit(parent);
+      time->setFocusPolicy(Qt::StrongFocus);
+      time->installEventFilter(this);
       w = time;
       e = time;
       break;
     }
     case OptionKind::DateEdit: {
       auto* date = new TkvDateEdit(parent);
+      date->setFocusPolicy(Qt::StrongFocus);
+      date->installEventFilter(this);
       w = date;
       e = date;
       break;
@@ -383,6 +396,19 @@ void OptionBinder::SetPasswordsShown(bool shown) {
 }
 
 bool OptionBinder::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel over a number, date or time editor that has no focus scrolls the page: a
+  // user scrolling through a page must not change the values under the pointer.
+  if (event->type() == QEvent::Wheel) {
+    auto* spin = qobject_cast<QAbstractSpinBox*>(watched);
+    if (spin && !spin->hasFocus()) {
+      for (QWidget* p = spin->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+          QCoreApplication::sendEvent(area->viewport(), event);
+          break;
+        }
+      return true;
+    }
+  }
   // A check box or check list shows that it has the focus in the focus colour.
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     if (auto* w = qobject_cast<QWidget*>(watched)) {
