@@ -3,6 +3,7 @@
 // list on "Filter", the display fields, the log book and the version listing; and
 // what the pages paint from the page rules' display state.
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -439,6 +440,9 @@ QWidget* TKARVENOF::BuildLogPages() {
     memo->setObjectName(QString::fromUtf8(m.name));
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The protocol's statistics are columns padded with blanks: they line up only in a
+    // font of fixed width.
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memos_[m.name] = memo;
     if (std::string(m.name) != "dxMemoSystem") {
       PageControlLogbuch->addTab(memo, QString::fromUtf8(m.caption));
