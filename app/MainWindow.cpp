@@ -84,6 +84,7 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   connect(&memoTimer_, &QTimer::timeout, this, [this] {
     RefreshMemos();
     PaintSaveAction();
+    RefreshPlanView();
     if (JobListSignature() != shownJobs_) RefreshJobList();
   });
   listSaveTimer_.setInterval(60000);

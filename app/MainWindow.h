@@ -34,6 +34,7 @@ class QSocketNotifier;
 class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
+class QTreeWidget;
 class QVBoxLayout;
 
 namespace kv {
@@ -75,6 +76,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QAction* Action(const std::string& name) const;
   QListWidget* JobListWidget() const { return jobList_; }
   QListWidget* FolderListWidget() const { return folderList_; }
+  QTreeWidget* PlanViewWidget() const { return planView_; }
+  QLabel* PlanStateLabel() const { return planState_; }
   TkvTextEdit* EditJobWidget() const { return editJob_; }
   QLabel* ModePanel() const { return panel1_; }
   QComboBox* JobSelector() const { return jobSelector_; }
@@ -145,6 +148,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QWidget* BuildJobPanel();
   QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();
+  // The plan of the automatic mode (TimeView) on "Planung", and what it says.
+  QWidget* BuildPlanView();
+  void RefreshPlanView();
   TkvTextEdit* AddDisplayField(const char* name, const char* caption, QWidget* parent);
   void WireOptionEvents();
   void FormShow();
@@ -188,6 +194,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QTabWidget* PageControlLogbuch = nullptr;
   QListWidget* jobList_ = nullptr;
   QListWidget* folderList_ = nullptr;
+  QTreeWidget* planView_ = nullptr;
+  QLabel* planState_ = nullptr;
+  std::string shownPlan_;
   TkvTextEdit* editJob_ = nullptr;
   TkvButtonEdit* editExcludeDir_ = nullptr;
   QLabel* panel1_ = nullptr;
