@@ -116,7 +116,7 @@ QWidget* TKARVENOF::BuildFormGroup(const FormGroup& g, const std::string& page) 
     auto* grid = new QWidget(frame);
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(18);
+    layout->setHorizontalSpacing(12);
     for (std::size_t c = 0; c < g.columns.size(); ++c)
       layout->addWidget(new QLabel(Q(g.columns[c]), grid), 0, static_cast<int>(c) + 1, Qt::AlignHCenter);
     for (std::size_t r = 0; r < g.rows.size(); ++r) {
@@ -124,6 +124,10 @@ QWidget* TKARVENOF::BuildFormGroup(const FormGroup& g, const std::string& page) 
       if (cells.empty()) continue;
       const Option* first = app_.Session.Model().Find(FormControlName(cells.front()));
       auto* heading = new QLabel(first ? Q(OptionBinder::ShownCaption(*first)) : QString(), grid);
+      // Long headings wrap, so the grid fits a page column.
+      heading->setWordWrap(true);
+      heading->setMinimumWidth(160);
+      heading->setMaximumWidth(230);
       layout->addWidget(heading, static_cast<int>(r) + 1, 0);
       for (std::size_t c = 0; c < cells.size(); ++c) {
         const std::string name = FormControlName(cells[c]);

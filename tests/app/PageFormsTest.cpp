@@ -5,6 +5,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <map>
 #include <set>
 
@@ -157,6 +159,34 @@ TEST_F(WindowForms, NoCaptionRepeatsInsideAGroup) {
         if (!caption.trimmed().isEmpty() && !qobject_cast<TBoundLabel2*>(child)) ++seen[caption];
       }
       for (const auto& [caption, count] : seen) EXPECT_EQ(count, 1) << caption.toStdString();
+    }
+  }
+  w.close();
+}
+
+// At the window's start size no caption of a form page is cut: every check box and
+// caption label has its full width and stands inside its parent, and the page needs no
+// sideways scrolling.
+TEST_F(WindowForms, NoCaptionIsCutAtTheStartSize) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  Pump();
+  for (const PageForm& form : PageForms()) {
+    w.ShowPage(form.page);
+    Pump();
+    auto* area = qobject_cast<QScrollArea*>(w.Page(form.page));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << form.page;
+    for (QWidget* c : w.Page(form.page)->findChildren<QWidget*>()) {
+      const bool caption = qobject_cast<TkvCheckBox*>(c) || qobject_cast<TBoundLabel2*>(c) ||
+                           (qobject_cast<QLabel*>(c) && !qobject_cast<QLabel*>(c)->wordWrap());
+      if (!caption || !c->isVisible() || c->sizeHint().width() <= 0) continue;
+      SCOPED_TRACE(form.page + " / " + c->objectName().toStdString() + " " +
+                   (qobject_cast<QLabel*>(c) ? qobject_cast<QLabel*>(c)->text().toStdString() : std::string()));
+      EXPECT_GE(c->width(), c->sizeHint().width());
+      EXPECT_GE(c->x(), 0);
+      EXPECT_LE(c->x() + c->width(), c->parentWidget()->width());
     }
   }
   w.close();

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -57,12 +59,23 @@ TEST(WindowScreenshot, EveryOptionPage) {
       std::string name = w.Pages()->tabText(i).toStdString();
       for (char& c : name)
         if (c == '/') c = '-';
-      const std::string out = std::string(dir) + "/page-" + std::to_string(i) + "-" + name + ".png";
-      if (onX) {
-        const std::string cmd = "xwd -root -silent | convert xwd:- '" + out + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-      } else {
-        EXPECT_TRUE(w.grab().save(QString::fromStdString(out))) << out;
+      auto shoot = [&](const std::string& out) {
+        if (onX) {
+          const std::string cmd = "xwd -root -silent | convert xwd:- '" + out + "'";
+          EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        } else {
+          EXPECT_TRUE(w.grab().save(QString::fromStdString(out))) << out;
+        }
+      };
+      const std::string base = std::string(dir) + "/page-" + std::to_string(i) + "-" + name;
+      shoot(base + ".png");
+      // A page taller than the window: its lower part as well.
+      if (auto* area = qobject_cast<QScrollArea*>(w.Pages()->widget(i));
+          area && area->verticalScrollBar()->maximum() > 0) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        Settle(300);
+        shoot(base + "-unten.png");
+        area->verticalScrollBar()->setValue(0);
       }
     }
     w.close();
