@@ -2,6 +2,7 @@
 // of its options (sub-pages as framed groups), the job list on "Auftrag", the folder
 // list on "Filter", the display fields, the log book and the version listing; and
 // what the pages paint from the page rules' display state.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -123,7 +124,9 @@ QWidget* TKARVENOF::BuildFormGroup(const FormGroup& g, const std::string& page) 
       const FormRow& cells = g.rows[r];
       if (cells.empty()) continue;
       const Option* first = app_.Session.Model().Find(FormControlName(cells.front()));
-      auto* heading = new QLabel(first ? Q(OptionBinder::ShownCaption(*first)) : QString(), grid);
+      QString text = first ? Q(OptionBinder::ShownCaption(*first)) : QString();
+      if (r < g.rowHeadings.size()) text = Q(g.rowHeadings[r]);
+      auto* heading = new QLabel(text, grid);
       // Long headings wrap, so the grid fits a page column.
       heading->setWordWrap(true);
       heading->setMinimumWidth(160);
@@ -132,12 +135,21 @@ QWidget* TKARVENOF::BuildFormGroup(const FormGroup& g, const std::string& page) 
       for (std::size_t c = 0; c < cells.size(); ++c) {
         const std::string name = FormControlName(cells[c]);
         if (QWidget* box = editorOf(name, grid)) {
-          layout->addWidget(box, static_cast<int>(r) + 1, static_cast<int>(c) + 1, Qt::AlignHCenter);
+          const int column = static_cast<int>(c) + 1;
+          if (qobject_cast<QCheckBox*>(box)) {
+            layout->addWidget(box, static_cast<int>(r) + 1, column, Qt::AlignHCenter);
+          } else {
+            layout->addWidget(box, static_cast<int>(r) + 1, column);
+            layout->setColumnStretch(column, 1);
+          }
           binder_->SetCaptionRole(name, CaptionRole::Hidden);
         }
       }
     }
-    layout->setColumnStretch(static_cast<int>(g.columns.size()) + 1, 1);
+    // Check boxes keep together at the left; text columns take the width.
+    bool stretches = false;
+    for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) stretches = stretches || layout->columnStretch(c) > 0;
+    if (!stretches) layout->setColumnStretch(static_cast<int>(g.columns.size()) + 1, 1);
     rows->addWidget(grid);
     return frame;
   }

@@ -22,9 +22,9 @@ using FormRow = std::vector<std::string>;
 
 enum class GroupKind {
   Rows,
-  // A grid of check boxes: every row is one group of attribute boxes in the columns
-  // named by FormGroup::columns; the caption of a row's first box is the row's heading,
-  // the boxes themselves show no caption (the headings say it).
+  // A grid: every row holds one control per column named by FormGroup::columns; the
+  // row's heading is its entry in FormGroup::rowHeadings, else the caption of its first
+  // control; the controls themselves show no caption (the headings say it).
   Grid,
 };
 
@@ -33,7 +33,8 @@ struct FormGroup {
   std::string titleBox;    // a check box whose caption is the group's heading: it heads the group
   std::string titleNote;   // what the title box does, shown beside it
   GroupKind kind = GroupKind::Rows;
-  std::vector<std::string> columns;  // Grid: the column headings
+  std::vector<std::string> columns;      // Grid: the column headings
+  std::vector<std::string> rowHeadings;  // Grid: the row headings (optional)
   std::vector<FormRow> rows;
   int column = 0;  // the page column the group stands in (0 left, 1 right)
 };
@@ -49,6 +50,8 @@ FormGroup Framed(std::string title, std::vector<FormRow> rows, int column = 0);
 // Headed by the check box titleBox, with a note on what it does (may be empty).
 FormGroup Headed(std::string titleBox, std::string note, std::vector<FormRow> rows, int column = 0);
 FormGroup Grid(std::string title, std::vector<std::string> columns, std::vector<FormRow> rows, int column = 0);
+FormGroup Grid(std::string title, std::vector<std::string> columns, std::vector<std::string> rowHeadings,
+               std::vector<FormRow> rows, int column = 0);
 
 // The control's option or display name without the placement mark.
 std::string FormControlName(const std::string& cell);
@@ -67,5 +70,6 @@ PageForm EinstellungForm();
 PageForm FilterForm();
 PageForm PlanungForm();
 PageForm MonitorForm();
+PageForm MailLoginForm();
 
 }  // namespace kv

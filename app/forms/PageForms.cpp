@@ -26,6 +26,13 @@ FormGroup Grid(std::string title, std::vector<std::string> columns, std::vector<
   return g;
 }
 
+FormGroup Grid(std::string title, std::vector<std::string> columns, std::vector<std::string> rowHeadings,
+               std::vector<FormRow> rows, int column) {
+  FormGroup g = Grid(std::move(title), std::move(columns), std::move(rows), column);
+  g.rowHeadings = std::move(rowHeadings);
+  return g;
+}
+
 std::string FormControlName(const std::string& cell) {
   return FormLabelRight(cell) || FormCaptionHidden(cell) ? cell.substr(0, cell.size() - 1) : cell;
 }
@@ -46,7 +53,7 @@ std::vector<std::string> FormControls(const PageForm& form) {
 const std::vector<PageForm>& PageForms() {
   // One line per page that has a form.
   static const std::vector<PageForm> kForms = {
-      AuswahlForm(), EinstellungForm(), FilterForm(), PlanungForm(), MonitorForm(),
+      AuswahlForm(), EinstellungForm(), FilterForm(), MailLoginForm(), PlanungForm(), MonitorForm(),
   };
   return kForms;
 }

@@ -66,7 +66,12 @@ TEST_P(EachForm, NamesEveryOptionOfItsPageExactlyOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, EachForm, ::testing::ValuesIn(FormPages()),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+                         [](const ::testing::TestParamInfo<std::string>& i) {
+                           std::string name = i.param;
+                           for (char& c : name)
+                             if (c == '/') c = '_';
+                           return name;
+                         });
 
 // The boxes whose catalogue captions are group headings head their groups.
 TEST(PageForms, HeadingCaptionsHeadTheirGroups) {
