@@ -1,7 +1,8 @@
-// The pages of the main window: one tab per catalogue page with the labelled editors
-// of its options (sub-pages as framed groups), the job list on "Auftrag", the folder
-// list on "Filter", the display fields, the log book and the version listing; and
-// what the pages paint from the page rules' display state.
+// The pages of the main window: one tab per catalogue page, laid out by its form
+// (app/forms/) or, without one, its options in catalogue order (sub-pages as framed
+// groups); the job list on "Auftrag", the folder list on "Filter", the plan of the
+// automatic mode on "Planung", the display fields, the log book and the version
+// listing; and what the pages paint from the page rules' display state.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -273,17 +274,21 @@ void TKARVENOF::BuildPages() {
         const auto& opts = options[sub.empty() ? page : page + " / " + sub];
         pageOptions.insert(pageOptions.end(), opts.begin(), opts.end());
       }
-      box->addWidget(BuildForm(*form, pageOptions));
+      if (page == "Auftrag") {
+        // The job list on the left, the job's form beside it.
+        auto* top = new QHBoxLayout;
+        top->addWidget(BuildJobPanel(), 2);
+        top->addWidget(BuildForm(*form, pageOptions), 3);
+        box->addLayout(top);
+      } else {
+        box->addWidget(BuildForm(*form, pageOptions));
+      }
       if (page == "Planung") box->addWidget(BuildPlanView());
       box->addStretch(1);
       continue;
     }
-    QHBoxLayout* top = nullptr;
-    if (page == "Auftrag") {
-      top = new QHBoxLayout;
-      top->addWidget(BuildJobPanel(), 2);
-      box->addLayout(top);
-    }
+    // A page without a form: its options in catalogue order, sub-pages framed, then its
+    // display fields.
     for (const std::string& sub : subOrder[page]) {
       const std::string key = sub.empty() ? page : page + " / " + sub;
       OptionPageLayout* layout = nullptr;
@@ -297,35 +302,18 @@ void TKARVENOF::BuildPages() {
       holder->setObjectName(Q("Box_" + key));
       for (Option* o : LoginOrder(options[key]))
         if (QWidget* editor = binder_->CreateEditor(*o, holder)) layout->AddEditor(editor);
-      if (top && sub.empty()) {
-        // "Auftrag": the description and the current folders beside the job list.
-        auto* right = new QVBoxLayout;
-        right->addWidget(holder);
-        OptionPageLayout* current = nullptr;
-        QWidget* group = Framed("Aktuell", current);
-        group->setObjectName(QStringLiteral("Box_Aktuell"));
-        for (const PageDisplayField& f : DisplayFields())
-          if (std::string(f.page) == page) current->AddEditor(AddDisplayField(f.name, f.caption, group));
-        right->addWidget(group);
-        right->addStretch(1);
-        top->addLayout(right, 3);
-      } else {
+      box->addWidget(holder);
+    }
+    OptionPageLayout* rest = nullptr;
+    QWidget* holder = nullptr;
+    for (const PageDisplayField& f : DisplayFields()) {
+      if (std::string(f.page) != page) continue;
+      if (!holder) {
+        holder = new QWidget;
+        rest = new OptionPageLayout(holder);
         box->addWidget(holder);
       }
-    }
-    // The other pages' display fields follow their options.
-    if (page != "Auftrag") {
-      OptionPageLayout* rest = nullptr;
-      QWidget* holder = nullptr;
-      for (const PageDisplayField& f : DisplayFields()) {
-        if (std::string(f.page) != page) continue;
-        if (!holder) {
-          holder = new QWidget;
-          rest = new OptionPageLayout(holder);
-          box->addWidget(holder);
-        }
-        rest->AddEditor(AddDisplayField(f.name, f.caption, holder));
-      }
+      rest->AddEditor(AddDisplayField(f.name, f.caption, holder));
     }
     box->addStretch(1);
   }

@@ -70,6 +70,7 @@ PageForm EinstellungForm();
 PageForm FilterForm();
 PageForm PlanungForm();
 PageForm MonitorForm();
+PageForm AuftragForm();
 PageForm MailLoginForm();
 
 }  // namespace kv

@@ -53,7 +53,7 @@ std::vector<std::string> FormControls(const PageForm& form) {
 const std::vector<PageForm>& PageForms() {
   // One line per page that has a form.
   static const std::vector<PageForm> kForms = {
-      AuswahlForm(), EinstellungForm(), FilterForm(), MailLoginForm(), PlanungForm(), MonitorForm(),
+      AuftragForm(), AuswahlForm(), EinstellungForm(), FilterForm(), MailLoginForm(), PlanungForm(), MonitorForm(),
   };
   return kForms;
 }
