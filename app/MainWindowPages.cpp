@@ -216,7 +216,8 @@ QWidget* TKARVENOF::BuildForm(const PageForm& form, const std::vector<Option*>& 
   };
   auto isNamed = [&](const std::string& n) { return std::find(named.begin(), named.end(), n) != named.end(); };
   for (Option* o : pageOptions) {
-    if (isNamed(o->Name())) continue;
+    // The job list is the window's own panel.
+    if (isNamed(o->Name()) || o->Kind() == OptionKind::JobList) continue;
     OptionPageLayout* l = restLayout();
     if (QWidget* editor = binder_->CreateEditor(*o, l->parentWidget())) l->AddEditor(editor);
   }

@@ -117,6 +117,9 @@ TEST_F(WindowForms, EveryOptionHasOneEditorInsideItsPagesForm) {
     EXPECT_TRUE(inForm);
     EXPECT_FALSE(inRest);
   }
+  // A page whose form names all its options has no group for the rest.
+  for (const PageForm& form : PageForms())
+    EXPECT_EQ(w.Page(form.page)->findChild<QWidget*>(QStringLiteral("Group_Weitere")), nullptr) << form.page;
   w.close();
 }
 
