@@ -10,6 +10,7 @@
 
 #include "app/MainWindow.h"
 #include "controls/kvlbledt.h"
+#include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/options/OptionDefaults.h"
@@ -175,6 +176,11 @@ void TKARVENOF::WireOptionEvents() {
   binder_->OnClick = [this](Option& o) { OnOptionClick(o); };
   binder_->OnButtonClick = [this](Option& o, int index) { OnOptionButton(o, index); };
   binder_->OnContextPopup = [this](Option& o) { OnOptionContext(o); };
+  // A stored option without change tracking (negative Tag: the schedule switches) is
+  // still the user's change when made in its editor: it must reach the job file.
+  binder_->OnUserEdit = [this](Option& o) {
+    if (!o.Tracked() && o.Spec().stored()) FormChange(app_.Session, &o);
+  };
   // A click on the label "[Passwort]" shows or masks the login passwords.
   if (LabelledEditor* xamp = binder_->Labelled("XAMP"); xamp && xamp->Label1()) {
     xamp->Label1()->setObjectName(QStringLiteral("XAMPSubLabel"));

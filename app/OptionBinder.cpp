@@ -282,6 +282,7 @@ void OptionBinder::FromEditor(Option& o) {
   // The model may have refused or corrected the value (a grayed state it does not
   // allow, a rule that set it back): the editor shows what the option holds.
   ToEditor(o);
+  if (OnUserEdit) OnUserEdit(o);
 }
 
 void OptionBinder::ToEditor(Option& o) {

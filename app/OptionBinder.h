@@ -60,6 +60,8 @@ class OptionBinder : public QObject {
   std::function<void(Option&, int)> OnButtonClick;
   // A right-click on an editor.
   std::function<void(Option&)> OnContextPopup;
+  // The user changed the option in its editor (not a load, a switch or a rule).
+  std::function<void(Option&)> OnUserEdit;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
