@@ -60,6 +60,8 @@ TEST_F(WindowNewcomer, PresetSourceTargetSaveStartAndProtocol) {
   EXPECT_FALSE(fs::exists(dst + "/alt.txt"));  // the mirror removes what the source lacks
   Pump();
   w.ShowPage("Protokoll");
+  // "Speichern" tells the truth after the run as well.
+  EXPECT_EQ(w.Action("A_Sichern")->isEnabled(), app.Session.HasChanged);
   EXPECT_FALSE(w.Memo("dxMemoAll")->toPlainText().isEmpty());
   w.close();
 }
