@@ -145,6 +145,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // does not name are added in catalogue order after it.
   QWidget* BuildForm(const PageForm& form, const std::vector<Option*>& pageOptions);
   QWidget* BuildFormGroup(const FormGroup& group, const std::string& page);
+  // The editor of a control of a form (an option or a display field), or null.
+  using EditorMaker = std::function<QWidget*(const std::string& name, QWidget* parent)>;
+  QWidget* BuildFormGrid(const FormGroup& group, QWidget* frame, const EditorMaker& editorOf);
   QWidget* BuildJobPanel();
   QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();
