@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 
@@ -61,7 +62,8 @@ QList<FormRowLayout::Cell> FormRowLayout::Measure() const {
     c.editor = dynamic_cast<LabelledEditor*>(w);
     const bool fixed = w->minimumHeight() > 0 && w->minimumHeight() == w->maximumHeight();
     c.height = fixed ? w->maximumHeight() : std::max(w->sizeHint().height(), w->minimumSizeHint().height());
-    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QLabel*>(w)) c.width = w->sizeHint().width();
+    if (qobject_cast<QCheckBox*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w))
+      c.width = w->sizeHint().width();
     else if (qobject_cast<QDateTimeEdit*>(w)) c.width = std::max(w->sizeHint().width(), kNumberWidth);
     else if (qobject_cast<QAbstractSpinBox*>(w)) c.width = std::max(w->sizeHint().width(), kNumberWidth);
     if (c.editor && c.editor->Label1() && !c.editor->LabelCaption().isEmpty()) {

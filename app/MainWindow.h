@@ -148,6 +148,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // The editor of a control of a form (an option or a display field), or null.
   using EditorMaker = std::function<QWidget*(const std::string& name, QWidget* parent)>;
   QWidget* BuildFormGrid(const FormGroup& group, QWidget* frame, const EditorMaker& editorOf);
+  // A command button a form names with "@" (FormWindowWidget), or null.
+  QWidget* FormCommandButton(const std::string& name, QWidget* parent);
   QWidget* BuildJobPanel();
   QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();

@@ -5,8 +5,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 #include "app/FormRowLayout.h"
 #include "app/LayoutCaptions.h"
@@ -14,6 +16,7 @@
 #include "app/OptionPageLayout.h"
 #include "app/forms/PageForm.h"
 #include "controls/kvlbledt.h"
+#include "jobs/window/PageRules.h"
 
 namespace kv {
 
@@ -22,6 +25,21 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
+
+QWidget* TKARVENOF::FormCommandButton(const std::string& name, QWidget* parent) {
+  // The login copies of the page rules (their captions say what they copy where).
+  static const std::map<std::string, std::pair<const char*, void (*)(AppState&)>> kButtons = {
+      {"XUSRCOPY", {"Anmeldung des Quellordners für die anderen Ordner übernehmen", &XUSRCOPYButtonClick}},
+      {"AUSRCOPY", {"Anmeldung des Quellordners für die anderen Ordner übernehmen", &AUSRCOPYButtonClick}},
+  };
+  auto it = kButtons.find(name);
+  if (it == kButtons.end()) return nullptr;
+  auto* b = new QPushButton(QString::fromUtf8(it->second.first), parent);
+  b->setObjectName(Q(name));
+  connect(b, &QPushButton::clicked, this, [this, click = it->second.second] { click(app_); });
+  hideRunWidgets_.push_back(b);
+  return b;
+}
 
 QWidget* TKARVENOF::BuildFormGrid(const FormGroup& g, QWidget* frame, const EditorMaker& editorOf) {
   auto* grid = new QWidget(frame);
@@ -69,6 +87,7 @@ QWidget* TKARVENOF::BuildFormGroup(const FormGroup& g, const std::string& page) 
   auto* rows = new QVBoxLayout(frame);
   rows->setSpacing(4);
   const EditorMaker editorOf = [&](const std::string& name, QWidget* parent) -> QWidget* {
+    if (FormWindowWidget(name)) return FormCommandButton(name.substr(1), parent);
     for (const PageDisplayField& f : DisplayFields())
       if (name == f.name && page == f.page) return AddDisplayField(f.name, f.caption, parent);
     Option* o = app_.Session.Model().Find(name);

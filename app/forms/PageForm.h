@@ -13,8 +13,9 @@
 
 namespace kv {
 
-// One control of a row: an option of the catalogue or a display field of the page
-// (PageDisplayField). A trailing ">" puts the control's caption to the right of its
+// One control of a row: an option of the catalogue, a display field of the page
+// (PageDisplayField), or a widget of the window itself, named with a leading "@" (a
+// command button such as "@XUSRCOPY"; the window says which it has). A trailing ">" puts the control's caption to the right of its
 // editor: {"MaxErrorsStop", "MaxErrors>"} reads "Ab [100] Fehler, den Auftrag anhalten".
 // A trailing "~" shows no caption (it goes to the hint): the row's first caption says
 // it, {"JobLastDate", "JobLastTime~"} reads "Letzter Start [15.12.2026] [08:00:00]".
@@ -57,6 +58,7 @@ FormGroup Grid(std::string title, std::vector<std::string> columns, std::vector<
 std::string FormControlName(const std::string& cell);
 bool FormLabelRight(const std::string& cell);
 bool FormCaptionHidden(const std::string& cell);
+bool FormWindowWidget(const std::string& name);
 
 // Every control a form names, in form order (title boxes and grid cells included).
 std::vector<std::string> FormControls(const PageForm& form);

@@ -39,6 +39,7 @@ std::string FormControlName(const std::string& cell) {
 
 bool FormLabelRight(const std::string& cell) { return !cell.empty() && cell.back() == '>'; }
 bool FormCaptionHidden(const std::string& cell) { return !cell.empty() && cell.back() == '~'; }
+bool FormWindowWidget(const std::string& name) { return !name.empty() && name.front() == '@'; }
 
 std::vector<std::string> FormControls(const PageForm& form) {
   std::vector<std::string> out;

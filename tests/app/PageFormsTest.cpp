@@ -5,6 +5,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <map>
@@ -49,7 +51,8 @@ TEST_P(EachForm, NamesEveryOptionOfItsPageExactlyOnce) {
     SCOPED_TRACE(name);
     EXPECT_EQ(count, 1);
     const OptionSpec* entry = OptionCatalog::Instance().Find(name);
-    EXPECT_TRUE((entry && TopPage(entry->page) == form->page) || displays.count(name)) << "not of this page";
+    EXPECT_TRUE((entry && TopPage(entry->page) == form->page) || displays.count(name) || FormWindowWidget(name))
+        << "not of this page";
   }
   for (const FormGroup& g : form->groups) {
     SCOPED_TRACE(g.title + g.titleBox);
@@ -197,6 +200,31 @@ TEST_F(WindowForms, NoCaptionIsCutAtTheStartSize) {
       EXPECT_LE(c->x() + c->width(), c->parentWidget()->width());
     }
   }
+  w.close();
+}
+
+// The buttons under the login grids copy the source folder's login to the others.
+TEST_F(WindowForms, LoginCopyButtonsCopyTheSourceLogin) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  w.ShowPage("Mail/Login");
+  Pump();
+  QWidget* user = w.Binder().Editor("XAQU");
+  user->setFocus();
+  QTest::keyClicks(user, QStringLiteral("buero\\admin"));
+  QTest::mouseClick(w.Binder().Editor("XAQ"), Qt::LeftButton, {}, QPoint(w.Binder().Editor("XAQ")->width() / 2, 8));
+  auto* copyAll = w.findChild<QPushButton*>(QStringLiteral("XUSRCOPY"));
+  ASSERT_NE(copyAll, nullptr);
+  QTest::mouseClick(copyAll, Qt::LeftButton);
+  Pump();
+  for (const char* u : {"XAZU", "XAVU", "XAAU", "XAPU"}) {
+    SCOPED_TRACE(u);
+    EXPECT_EQ(qobject_cast<TkvTextEdit*>(w.Binder().Editor(u))->Text().toStdString(), "buero\\admin");
+  }
+  for (const char* b : {"XAZ", "XAV", "XAA", "XAP"}) EXPECT_TRUE(app.Session.Opt(b).Checked()) << b;
+  EXPECT_EQ(app.Session.Opt("JAZU").Text(), "");  // the job's logins stay
+  ASSERT_NE(w.findChild<QPushButton*>(QStringLiteral("AUSRCOPY")), nullptr);
   w.close();
 }
 
