@@ -204,6 +204,26 @@ TEST_F(WindowChanges, ChangesAroundAHaltAreSaved) {
   EXPECT_EQ(ini.ReadString("job0", "SuchDatei_Text", ""), "*.pdf");
 }
 
+// A save that fails on "Beenden" (the job file's folder is gone) tells the user instead
+// of dropping the changes silently.
+TEST_F(WindowChanges, FailedSaveOnBeendenIsReported) {
+  {
+    AppState app;
+    TKARVENOF w(app, in);
+    w.show();
+    Pump();
+    ShowPageOf(w, "ZielPfad");
+    Retype(w.Binder().Editor("ZielPfad"), "/ziel");
+    Pump();
+    std::filesystem::remove_all(root + "/cwd");
+    w.Action("A_Beenden")->trigger();
+    ASSERT_TRUE(RunUntil([&] { return !w.isVisible(); }));
+  }
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown.back().substr(0, 1), "E");
+  EXPECT_NE(boxes.shown.back().find("konnte nicht gespeichert werden"), std::string::npos) << boxes.shown.back();
+}
+
 // "Speichern" saves at once and is greyed until the next change.
 TEST_F(WindowChanges, SaveActionSavesAndIsGreyedUntilTheNextChange) {
   AppState app;
