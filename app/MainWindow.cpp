@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
@@ -41,6 +42,8 @@ namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr const char* kLogPage = "Protokoll";
+constexpr int kWindowWidth = 1280;
+constexpr int kWindowHeight = 860;
 constexpr const char* kVersionPage = "Version";
 
 }  // namespace
@@ -84,6 +87,8 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   memoTimer_.setInterval(500);
   connect(&memoTimer_, &QTimer::timeout, this, [this] {
     RefreshMemos();
+    PaintSaveAction();
+    RefreshPlanView();
     if (JobListSignature() != shownJobs_) RefreshJobList();
   });
   listSaveTimer_.setInterval(60000);
@@ -118,6 +123,7 @@ TKARVENOF::~TKARVENOF() {
   app_.Pages.OnChanged = nullptr;
   if (dialogs_ && &app_.Dialogs() == dialogs_.get()) app_.SetDialogs(nullptr);
   externPage_.reset();
+  app_.Session.Model().UnsubscribeAll(changeSubscription_);
   engine_.reset();
   binder_.reset();
   app_.SetHost(nullptr);
@@ -126,8 +132,10 @@ TKARVENOF::~TKARVENOF() {
 void TKARVENOF::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
   (void)LoadSslLibraries();
-  resize(1100, 760);
+  // Wide enough for the two columns of the form pages.
+  resize(kWindowWidth, kWindowHeight);
   binder_ = std::make_unique<OptionBinder>(app_.Session.Model(), this);
+  changeSubscription_ = app_.Session.Model().SubscribeAll([this](Option&) { QueueSaveActionPaint(); });
   BuildActions();
   BuildMenus();
   BuildPages();
@@ -218,7 +226,7 @@ FirstShowOutcome TKARVENOF::RunFirstShow() {
     clock_.start();
     binder_->RefreshAll();
   };
-  w.finish = [this] { resize(1100, 760); };
+  w.finish = [this] { resize(kWindowWidth, kWindowHeight); };
   const FirstShowOutcome outcome = FormShow2(app_, w);
   // The other copy works on the job file: this one never writes or deletes it.
   if (outcome == FirstShowOutcome::CheckRefused) checkRefused_ = true;
@@ -310,12 +318,26 @@ void TKARVENOF::PaintLock() {
   enable("ChangeEinheit", lock.ChangeEinheit);
   for (QAction* a : hideRun_) a->setEnabled(lock.HideRun);
   for (QWidget* w : hideRunWidgets_) w->setEnabled(lock.HideRun);
+  PaintSaveAction();
   if (auftrag1_) auftrag1_->setEnabled(lock.Auftrag1);
   if (editJob_) editJob_->setEnabled(lock.EditJob);
   if (jobList_) jobList_->setEnabled(app_.Session.Opt("JobList").Enabled());
   if (folderList_) folderList_->setEnabled(!lock.Locked);
   if (editExcludeDir_) editExcludeDir_->setEnabled(!lock.Locked);
   if (jobSelector_) jobSelector_->setEnabled(lock.HideRun);
+}
+
+void TKARVENOF::PaintSaveAction() {
+  savePaintQueued_ = false;
+  if (QAction* a = Action("A_Sichern")) a->setEnabled(app_.Lock.HideRun && app_.Session.SaveActionEnabled);
+}
+
+void TKARVENOF::QueueSaveActionPaint() {
+  // The change handler that marks the job runs among the option's subscribers: paint
+  // once they all ran.
+  if (savePaintQueued_) return;
+  savePaintQueued_ = true;
+  QMetaObject::invokeMethod(this, [this] { PaintSaveAction(); }, Qt::QueuedConnection);
 }
 
 void TKARVENOF::SetTimer1(bool enabled, int intervalMs) {

@@ -35,6 +35,7 @@ class QSocketNotifier;
 class QSystemTrayIcon;
 class QTabWidget;
 class QToolBar;
+class QTreeWidget;
 class QVBoxLayout;
 
 namespace kv {
@@ -42,6 +43,8 @@ namespace kv {
 class DialogHooks;
 class ExternPage;
 class OptionPageLayout;
+struct FormGroup;
+struct PageForm;
 class TkvButtonEdit;
 class TkvTextEdit;
 
@@ -75,6 +78,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QAction* Action(const std::string& name) const;
   QListWidget* JobListWidget() const { return jobList_; }
   QListWidget* FolderListWidget() const { return folderList_; }
+  QTreeWidget* PlanViewWidget() const { return planView_; }
+  QLabel* PlanStateLabel() const { return planState_; }
   TkvTextEdit* EditJobWidget() const { return editJob_; }
   QLabel* ModePanel() const { return panel1_; }
   QComboBox* JobSelector() const { return jobSelector_; }
@@ -140,12 +145,23 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void BuildActions();
   void BuildMenus();
   void BuildPages();
-  void BuildOptionPage(const std::string& page, QVBoxLayout* box);
+  // The page as its form lays it out (app/forms/); the options of the page the form
+  // does not name are added in catalogue order after it.
+  QWidget* BuildForm(const PageForm& form, const std::vector<Option*>& pageOptions);
+  QWidget* BuildFormGroup(const FormGroup& group, const std::string& page);
+  // The editor of a control of a form (an option or a display field), or null.
+  using EditorMaker = std::function<QWidget*(const std::string& name, QWidget* parent)>;
+  QWidget* BuildFormGrid(const FormGroup& group, QWidget* frame, const EditorMaker& editorOf);
+  // A command button a form names with "@" (FormWindowWidget), or null.
+  QWidget* FormCommandButton(const std::string& name, QWidget* parent);
   QWidget* BuildJobPanel();
   QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();
   // The page "Html": the buttons of the query, download and export and the browser.
   QWidget* BuildHtmlPanel();
+  // The plan of the automatic mode (TimeView) on "Planung", and what it says.
+  QWidget* BuildPlanView();
+  void RefreshPlanView();
   TkvTextEdit* AddDisplayField(const char* name, const char* caption, QWidget* parent);
   // The Extern page's edits get their buttons: choose, variable menu, run or show.
   void BuildExternButtons();
@@ -158,6 +174,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void RefreshMemos();
   void PaintDisplay(const std::string& field);
   void PaintLock();
+  // "Speichern" is enabled while the job has unsaved changes and no run locks the window.
+  void PaintSaveAction();
+  void QueueSaveActionPaint();
   void OnJobClicked(int row);
   void OnCloseRequest();
   void ActivateTray(bool on);
@@ -194,6 +213,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QTabWidget* PageControlLogbuch = nullptr;
   QListWidget* jobList_ = nullptr;
   QListWidget* folderList_ = nullptr;
+  QTreeWidget* planView_ = nullptr;
+  QLabel* planState_ = nullptr;
+  std::string shownPlan_;
   TkvTextEdit* editJob_ = nullptr;
   TkvButtonEdit* editExcludeDir_ = nullptr;
   QLabel* panel1_ = nullptr;
@@ -213,6 +235,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   std::string shownJobs_;
   int lastMinute_ = -1;
   bool fillingJobs_ = false;
+  bool savePaintQueued_ = false;
+  SubscriptionId changeSubscription_ = 0;
   bool checkRefused_ = false;
   bool closing_ = false;
   bool destroyed_ = false;

@@ -10,8 +10,10 @@
 
 #include "app/MainWindow.h"
 #include "controls/kvlbledt.h"
+#include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/JobListCommands.h"
+#include "jobs/options/OptionDefaults.h"
 #include "jobs/window/PageRules.h"
 #include "tasks/mail/MailControls.h"
 #include "tasks/mail/MailSettingsFile.h"
@@ -67,6 +69,18 @@ void TKARVENOF::BuildActions() {
   make("SwitchQZ", "Quell- und Ziel-Ordner tauschen", [this] { SwitchQZClick(app_); }, true);
   make("ExplorerAuftragsOrdner", "Explorer Auftragsordner", [this] { ExplorerAuftragsOrdnerClick(); })
       ->setToolTip(U("Auftragsordner im Explorer öffnen"));
+  // The presets of the "Einstellung" group: they set the job's options, whose change
+  // handlers mark the job as changed.
+  const std::pair<const char*, std::pair<const char*, void (*)(JobSession&)>> presets[] = {
+      {"OptSetDefault", {"Einstellungen für Datei Update (copy) /K", &OptSetDefaultClick}},
+      {"OptSetAbgleich", {"Einstellungen für Datei Abgleich (sync) /KA", &OptSetAbgleichClick}},
+      {"OptSetUpdate", {"Einstellungen für Ordner Update (xcopy) /KX", &OptSetUpdateClick}},
+      {"OptSetClone", {"Einstellungen für Ordner Abgleich (clone) /KC (/KS)", &OptSetCloneClick}},
+      {"OptStandard", {"Globale und Auftragsoptionen auf Standard setzten", &OptStandardClick}},
+      {"OptClear", {"Alles zurücksetzen /Xcls", &OptClearClick}},
+  };
+  for (const auto& [name, preset] : presets)
+    make(name, preset.first, [this, apply = preset.second] { apply(app_.Session); }, true);
   make("LogSaveBtn", "Protokoll speichern", [this] { services_.ProtocolStep().SaveProtocol(*engine_); });
   // Mail: the settings file and the test mail of the page "Mail/Login".
   make("OptMailLoad", "Mail laden", [this] { OptMailLoadClick(app_); }, true)
@@ -135,6 +149,12 @@ void TKARVENOF::BuildMenus() {
   for (const char* a : {"A_JobUp", "A_JobDown"}) auftrag1_->addAction(Action(a));
   auftrag1_->addSeparator();
   for (const char* a : {"A_Anzeigen", "A_AnzeigenHalt", "A_AnzHaltEnde"}) auftrag1_->addAction(Action(a));
+  auftrag1_->addSeparator();
+  QMenu* presets = auftrag1_->addMenu(U("&Voreinstellungen"));
+  presets->setObjectName(QStringLiteral("Voreinstellungen"));
+  for (const char* a : {"OptSetDefault", "OptSetAbgleich", "OptSetUpdate", "OptSetClone"}) presets->addAction(Action(a));
+  presets->addSeparator();
+  for (const char* a : {"OptStandard", "OptClear"}) presets->addAction(Action(a));
 
   // "Ein&stellungen": a page and a control on it.
   QMenu* settings = menuBar()->addMenu(U("Ein&stellungen"));
@@ -177,6 +197,11 @@ void TKARVENOF::WireOptionEvents() {
   binder_->OnClick = [this](Option& o) { OnOptionClick(o); };
   binder_->OnButtonClick = [this](Option& o, int index) { OnOptionButton(o, index); };
   binder_->OnContextPopup = [this](Option& o) { OnOptionContext(o); };
+  // A stored option without change tracking (negative Tag: the schedule switches) is
+  // still the user's change when made in its editor: it must reach the job file.
+  binder_->OnUserEdit = [this](Option& o) {
+    if (!o.Tracked() && o.Spec().stored()) FormChange(app_.Session, &o);
+  };
   // A click on the label "[Passwort]" shows or masks the login passwords.
   if (LabelledEditor* xamp = binder_->Labelled("XAMP"); xamp && xamp->Label1()) {
     xamp->Label1()->setObjectName(QStringLiteral("XAMPSubLabel"));

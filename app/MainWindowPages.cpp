@@ -1,8 +1,10 @@
-// The pages of the main window: one tab per catalogue page with the labelled editors
-// of its options (sub-pages as framed groups), the job list on "Auftrag", the folder
-// list on "Filter", the display fields, the log book and the version listing; and
-// what the pages paint from the page rules' display state.
+// The pages of the main window: one tab per catalogue page, laid out by its form
+// (app/forms/) or, without one, its options in catalogue order (sub-pages as framed
+// groups); the job list on "Auftrag", the folder list on "Filter", the plan of the
+// automatic mode on "Planung", the display fields, the log book and the version
+// listing; and what the pages paint from the page rules' display state.
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include "app/MainWindow.h"
 #include "app/DataPanel.h"
 #include "app/OptionPageLayout.h"
+#include "app/forms/PageForm.h"
 #include "controls/kvlbledt.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobListCommands.h"
@@ -170,12 +173,36 @@ void TKARVENOF::BuildPages() {
     PageControl1->addTab(scroll, Q(page));
 
     if (page == "Filter") box->addWidget(BuildFolderPanel());
-    QHBoxLayout* top = nullptr;
-    if (page == "Auftrag") {
-      top = new QHBoxLayout;
-      top->addWidget(BuildJobPanel(), 2);
-      box->addLayout(top);
+    if (const PageForm* form = FindPageForm(page)) {
+      std::vector<Option*> pageOptions;
+      for (const std::string& sub : subOrder[page]) {
+        const auto& opts = options[sub.empty() ? page : page + " / " + sub];
+        pageOptions.insert(pageOptions.end(), opts.begin(), opts.end());
+      }
+      if (page == "Auftrag") {
+        // The job list on the left, the job's form beside it.
+        auto* top = new QHBoxLayout;
+        top->addWidget(BuildJobPanel(), 2);
+        top->addWidget(BuildForm(*form, pageOptions), 3);
+        box->addLayout(top);
+      } else {
+        box->addWidget(BuildForm(*form, pageOptions));
+      }
+      if (page == "Planung") box->addWidget(BuildPlanView());
+      if (page == "Mail/Login") {
+        auto* b = new QPushButton(QStringLiteral("Test E-Mail senden"), inner);
+        b->setObjectName(QStringLiteral("MailSenden"));
+        connect(b, &QPushButton::clicked, this, [this] { MailSendenClick(); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(b);
+        row->addStretch(1);
+        box->addLayout(row);
+      }
+      box->addStretch(1);
+      continue;
     }
+    // A page without a form: its options in catalogue order, sub-pages framed, then its
+    // display fields.
     for (const std::string& sub : subOrder[page]) {
       const std::string key = sub.empty() ? page : page + " / " + sub;
       OptionPageLayout* layout = nullptr;
@@ -189,45 +216,22 @@ void TKARVENOF::BuildPages() {
       holder->setObjectName(Q("Box_" + key));
       for (Option* o : LoginOrder(options[key]))
         if (QWidget* editor = binder_->CreateEditor(*o, holder)) layout->AddEditor(editor);
-      if (top && sub.empty()) {
-        // "Auftrag": the description and the current folders beside the job list.
-        auto* right = new QVBoxLayout;
-        right->addWidget(holder);
-        OptionPageLayout* current = nullptr;
-        QWidget* group = Framed("Aktuell", current);
-        group->setObjectName(QStringLiteral("Box_Aktuell"));
-        for (const PageDisplayField& f : DisplayFields())
-          if (std::string(f.page) == page) current->AddEditor(AddDisplayField(f.name, f.caption, group));
-        right->addWidget(group);
-        right->addStretch(1);
-        top->addLayout(right, 3);
-      } else {
+      box->addWidget(holder);
+    }
+    OptionPageLayout* rest = nullptr;
+    QWidget* holder = nullptr;
+    for (const PageDisplayField& f : DisplayFields()) {
+      if (std::string(f.page) != page) continue;
+      if (!holder) {
+        holder = new QWidget;
+        rest = new OptionPageLayout(holder);
         box->addWidget(holder);
       }
+      rest->AddEditor(AddDisplayField(f.name, f.caption, holder));
     }
-    if (page == "Html") box->addWidget(BuildHtmlPanel(), 1);
-    if (page == "Mail/Login") {
-      auto* b = new QPushButton(QStringLiteral("Test E-Mail senden"), inner);
-      b->setObjectName(QStringLiteral("MailSenden"));
-      connect(b, &QPushButton::clicked, this, [this] { MailSendenClick(); });
-      auto* row = new QHBoxLayout;
-      row->addWidget(b);
-      row->addStretch(1);
-      box->addLayout(row);
-    }
-    // The other pages' display fields follow their options.
-    if (page != "Auftrag") {
-      OptionPageLayout* rest = nullptr;
-      QWidget* holder = nullptr;
-      for (const PageDisplayField& f : DisplayFields()) {
-        if (std::string(f.page) != page) continue;
-        if (!holder) {
-          holder = new QWidget;
-          rest = new OptionPageLayout(holder);
-          box->addWidget(holder);
-        }
-        rest->AddEditor(AddDisplayField(f.name, f.caption, holder));
-      }
+    if (page == "Html") {
+      box->addWidget(BuildHtmlPanel(), 1);
+      continue;
     }
     box->addStretch(1);
   }
@@ -391,6 +395,9 @@ QWidget* TKARVENOF::BuildLogPages() {
     memo->setObjectName(QString::fromUtf8(m.name));
     memo->setReadOnly(true);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The protocol's statistics are columns padded with blanks: they line up only in a
+    // font of fixed width.
+    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memos_[m.name] = memo;
     if (std::string(m.name) != "dxMemoSystem") {
       PageControlLogbuch->addTab(memo, QString::fromUtf8(m.caption));
@@ -496,6 +503,7 @@ void TKARVENOF::RefreshJobList() {
   if (editExcludeDir_->Text().toStdString() != app_.EditExcludeDir) editExcludeDir_->SetText(Q(app_.EditExcludeDir));
   shownJobs_ = JobListSignature();
   fillingJobs_ = filling;
+  PaintSaveAction();
 }
 
 void TKARVENOF::OnJobClicked(int row) {

@@ -1,5 +1,7 @@
 #include "app/OptionBinder.h"
 
+#include <QAbstractSpinBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -150,7 +152,14 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
                             : INT_MAX;
         spin->SetMinValue(lo);
         spin->SetMaxValue(hi);
+      } else if (!entry.negativeAllowed) {
+        // Minutes, seconds, sizes and counts: nothing below 0.
+        spin->SetMinValue(0);
+        spin->SetMaxValue(INT_MAX);
       }
+      // The wheel does not take the focus (see eventFilter).
+      spin->setFocusPolicy(Qt::StrongFocus);
+      spin->installEventFilter(this);
       spin->SetIncrement(static_cast<int>(entry.increment > 0 ? entry.increment : 1));
       w = spin;
       e = spin;
@@ -158,12 +167,16 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
     }
     case OptionKind::TimeEdit: {
       auto* time = new TkvTimeEdit(parent);
+      time->setFocusPolicy(Qt::StrongFocus);
+      time->installEventFilter(this);
       w = time;
       e = time;
       break;
     }
     case OptionKind::DateEdit: {
       auto* date = new TkvDateEdit(parent);
+      date->setFocusPolicy(Qt::StrongFocus);
+      date->installEventFilter(this);
       w = date;
       e = date;
       break;
@@ -269,6 +282,7 @@ void OptionBinder::FromEditor(Option& o) {
   // The model may have refused or corrected the value (a grayed state it does not
   // allow, a rule that set it back): the editor shows what the option holds.
   ToEditor(o);
+  if (OnUserEdit) OnUserEdit(o);
 }
 
 void OptionBinder::ToEditor(Option& o) {
@@ -305,19 +319,41 @@ void OptionBinder::ApplyAppearance(Option& o) {
   if (!b) return;
   QWidget* w = b->widget;
   w->setEnabled(o.Enabled());
-  b->editor->SetHint(Q(ShownHint(o)));
   const QString caption = Q(ShownCaption(o));
+  if (b->role == CaptionRole::Hidden) {
+    const QString hint = Q(ShownHint(o));
+    b->editor->SetHint(hint.isEmpty() ? caption : caption + QLatin1Char('\n') + hint);
+  } else {
+    b->editor->SetHint(Q(ShownHint(o)));
+  }
   if (auto* box = qobject_cast<TkvCheckBox*>(w)) {
-    if (box->Caption() != caption) box->SetCaption(caption);
+    const QString shown = b->role == CaptionRole::Hidden ? QString() : caption;
+    if (box->Caption() != shown) box->SetCaption(shown);
     QFont f = box->font();
-    f.setBold(o.Style() == Option::CaptionStyle::Bold);
+    f.setBold(o.Style() == Option::CaptionStyle::Bold || b->role == CaptionRole::GroupTitle);
     f.setItalic(o.Style() == Option::CaptionStyle::Italic);
     box->setFont(f);
   } else if (auto* group = qobject_cast<TkvRadioGroup*>(w)) {
     group->SetCaption(caption);
-  } else if (b->editor->LabelCaption() != caption) {
-    b->editor->SetLabelCaption(caption);
+  } else {
+    const QString shown = b->role == CaptionRole::Hidden ? QString() : caption;
+    if (b->editor->LabelCaption() != shown) b->editor->SetLabelCaption(shown);
   }
+}
+
+void OptionBinder::SetCaptionRole(const std::string& name, CaptionRole role) {
+  Option* o = model_.Find(name);
+  if (!o) return;
+  auto it = bindings_.find(o);
+  if (it == bindings_.end()) return;
+  it->second.role = role;
+  ApplyAppearance(*o);
+}
+
+CaptionRole OptionBinder::CaptionRoleOf(const std::string& name) const {
+  const Option* o = model_.Find(name);
+  const Binding* b = o ? Find(*o) : nullptr;
+  return b ? b->role : CaptionRole::Normal;
 }
 
 QWidget* OptionBinder::Editor(const std::string& name) const {
@@ -361,6 +397,19 @@ void OptionBinder::SetPasswordsShown(bool shown) {
 }
 
 bool OptionBinder::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel over a number, date or time editor that has no focus scrolls the page: a
+  // user scrolling through a page must not change the values under the pointer.
+  if (event->type() == QEvent::Wheel) {
+    auto* spin = qobject_cast<QAbstractSpinBox*>(watched);
+    if (spin && !spin->hasFocus()) {
+      for (QWidget* p = spin->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+          QCoreApplication::sendEvent(area->viewport(), event);
+          break;
+        }
+      return true;
+    }
+  }
   // A check box or check list shows that it has the focus in the focus colour.
   if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
     if (auto* w = qobject_cast<QWidget*>(watched)) {

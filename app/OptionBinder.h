@@ -23,6 +23,11 @@ namespace kv {
 
 class LabelledEditor;
 
+// How an editor of a form shows its caption: as usual, in bold as the heading of its
+// group (check boxes), or not at all (headings or the row say what it is; the caption
+// goes to the hint).
+enum class CaptionRole { Normal, GroupTitle, Hidden };
+
 class OptionBinder : public QObject {
   Q_OBJECT
 
@@ -41,6 +46,8 @@ class OptionBinder : public QObject {
   // Every editor shows its option's value and appearance again.
   void RefreshAll();
   void RefreshEnabled();
+  void SetCaptionRole(const std::string& name, CaptionRole role);
+  CaptionRole CaptionRoleOf(const std::string& name) const;
   // The login passwords shown in clear or masked (the label "[Passwort]").
   void SetPasswordsShown(bool shown);
   // The caption an option's editor shows: the model's, else the layout's.
@@ -53,6 +60,8 @@ class OptionBinder : public QObject {
   std::function<void(Option&, int)> OnButtonClick;
   // A right-click on an editor.
   std::function<void(Option&)> OnContextPopup;
+  // The user changed the option in its editor (not a load, a switch or a rule).
+  std::function<void(Option&)> OnUserEdit;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -62,6 +71,7 @@ class OptionBinder : public QObject {
     QPointer<QWidget> widget;
     LabelledEditor* editor = nullptr;
     SubscriptionId appearance = 0;
+    CaptionRole role = CaptionRole::Normal;
   };
   void ToEditor(Option& o);
   void FromEditor(Option& o);

@@ -50,6 +50,7 @@ int WidgetHeight(const QWidget* w) {
 struct OptionPageLayout::Metrics {
   std::vector<ItemInfo> items;
   int labelColumn = 0;  // width left of the editors, label margin included
+  int widestBox = 0;    // the widest check box: its caption must not be cut
 };
 
 OptionPageLayout::OptionPageLayout(QWidget* parent) : QLayout(parent) {
@@ -83,6 +84,7 @@ OptionPageLayout::Metrics OptionPageLayout::Measure() const {
     info.fullWidth = qobject_cast<QCheckBox*>(w) != nullptr;
     info.compact = qobject_cast<QAbstractSpinBox*>(w) != nullptr;
     info.height = WidgetHeight(w);
+    if (info.fullWidth) m.widestBox = std::max(m.widestBox, w->sizeHint().width());
     if (HasLabel(info.editor)) {
       const TBoundLabel2* label = info.editor->Label1();
       const TxLabelPos pos = info.editor->LabelPosition();
@@ -103,7 +105,7 @@ OptionPageLayout::Metrics OptionPageLayout::Measure() const {
 }
 
 int OptionPageLayout::ColumnsFor(int width, const Metrics& m) const {
-  const int column = m.labelColumn + kMinEditorWidth + kColumnGap;
+  const int column = std::max(m.labelColumn + kMinEditorWidth, m.widestBox) + kColumnGap;
   return std::clamp((width + kColumnGap) / column, 1, kMaxColumns);
 }
 
@@ -153,7 +155,8 @@ QSize OptionPageLayout::sizeHint() const {
 
 QSize OptionPageLayout::minimumSize() const {
   const Metrics m = Measure();
-  const int width = m.labelColumn + kMinEditorWidth / 2 + contentsMargins().left() + contentsMargins().right();
+  const int width = std::max(m.labelColumn + kMinEditorWidth / 2, m.widestBox) + contentsMargins().left() +
+                    contentsMargins().right();
   return {width, 0};
 }
 

@@ -438,7 +438,9 @@ void Engine::A_HaltExecute() {
       RunStatus(6);
     }
     if (Debug1) DebugTrace("Halt-10");
-    s.HasChanged = false;
+    // The halt forgets the change mark of a run, not the user's: while "Speichern" still
+    // shows unsaved changes they stay marked, so the next save or the closing writes them.
+    if (!s.SaveActionEnabled) s.HasChanged = false;
     if (OnClearPlan) OnClearPlan();
     if (Debug1) DebugTrace("Halt-11");
   } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "app/QtTranslations.h"
 #include "app/TerminationSignals.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Sound.h"
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("KARVENO"));
   QApplication::setApplicationDisplayName(QStringLiteral("KARVENO"));
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's dialogs speak German like the rest of the program; without the catalogue they
+  // stay English, which is no reason not to start.
+  if (!kv::InstallQtGermanTranslations(&application))
+    std::fprintf(stderr, "KARVENO: Qt-Übersetzungen nicht gefunden in %s\n",
+                 kv::QtTranslationsFolder().toLocal8Bit().constData());
   // Workers (timers, folder monitors) hand their events to the GUI thread from the
   // start of the foundation on.
   kv::SetGuiPoster([](kv::GuiCall call) {

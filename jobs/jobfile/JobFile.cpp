@@ -236,7 +236,7 @@ Status ComposeJob(JobSession& s, IniFile& ini) {
 
 void ReportSaveFailure(JobSession& s, const Status& st) {
   DebugTrace(" SaveForm Fehler may be ReadOnly Job=" + std::to_string(s.JobIndex));
-  const std::string text = "Auftragsdatei " + s.JobFileName() + " konnte nicht gespeichert werden: " + st.text;
+  const std::string text = SaveFailureText(s, st);
   SetLastError(st.code, text);
   LogListAddTo(&MeldeInfo, text, 1, kMsgIo);
   if (s.OnSaveFailed) s.OnSaveFailed(st);
@@ -468,6 +468,10 @@ void FormChange(JobSession& s, const Option* /*sender*/) {
     s.SaveActionEnabled = true;
     s.HasChanged = true;
   }
+}
+
+std::string SaveFailureText(const JobSession& s, const Status& st) {
+  return "Auftragsdatei " + s.JobFileName() + " konnte nicht gespeichert werden: " + st.text;
 }
 
 Status A_SichernExecute(JobSession& s) {

@@ -30,6 +30,8 @@ namespace kv {
 // OnSaveFailed, and the file is unchanged. Without a job file name the program path
 // with ".kvc" is used.
 Status SaveForm(JobSession& s, std::string_view reason);
+// "Auftragsdatei <file> konnte nicht gespeichert werden: <why>".
+std::string SaveFailureText(const JobSession& s, const Status& st);
 
 // Saves the current job's section ("job" + JobIndex) with its folder list and SQL text.
 Status SaveJob(JobSession& s);

@@ -123,6 +123,11 @@ Status WriteJobFileOnce(const IniFile& ini) {
 Status A_OeffnenExecute(AppState& app) {
   FileDialogRequest req = JobFileDialog("*.KVC");
   req.title = "Konfiguration \xC3\xB6" "ffnen";
+  // The next job file is most often beside the current one; the per-user data folder
+  // is only where nothing else is known (and may not even exist yet).
+  if (const std::string current = ExtractFileDir(app.Session.JobFileName());
+      !current.empty() && DirectoryExists(current) && !app.TempJobFile)
+    req.initialDir = current;
   std::vector<std::string> files;
   if (!app.Dialogs().ChooseOpenFiles(req, files) || files.empty()) return Status::Ok();
   return OpenJobFile(app, WithDefaultExt(files.front(), "INI"));

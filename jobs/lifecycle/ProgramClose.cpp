@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "foundation/FileHelpers.h"
+#include "foundation/MessageBoxes.h"
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobFile.h"
 #include "platform/FileIo.h"
@@ -13,7 +14,10 @@ void CloseJobFile(AppState& app) {
   JobSession& s = app.Session;
   try {
     s.RunActive = false;
-    if (s.Opt("SaveKonfig").Checked()) (void)SaveForm(s, "FormClose");  // reported by the save itself; closing goes on
+    // The closing is the user's last chance to keep the changes: a save that fails says
+    // so (the other saves leave the job marked as changed and "Speichern" enabled).
+    if (s.Opt("SaveKonfig").Checked())
+      if (Status st = SaveForm(s, "FormClose"); !st) MsgError(SaveFailureText(s, st));
     const std::string file = s.JobFileName();
     // A file that was refused as a job file is not the job file any more: it is never
     // touched here.

@@ -108,6 +108,9 @@ void ApplyDetails(std::vector<OptionSpec>& s) {
   Need(s, "OptSqlScript").tag = 2;
   Need(s, "OptSqlScriptZeilen").tag = 3;
 
+  // The job counter may run through negative numbers; no other number of a job does.
+  ForEach(s, {"JobCounter", "JobCountMin", "JobCountMax"}, [](OptionSpec& o) { o.negativeAllowed = true; });
+
   // Design values.
   ForEach(s, {"ErrorLog", "OptAKA", "OptAKH", "OptAKR", "OptAKY", "OptAUA", "OptAUH", "OptAUR", "OptAUY"},
           [](OptionSpec& o) { o.designState = CheckState::Checked; });

@@ -40,6 +40,8 @@ struct OptionSpec {
   long long minValue = 0;  // minValue == maxValue == 0: no limits
   long long maxValue = 0;
   long long increment = 1;
+  // Without limits a spin edit takes no value below 0 unless it counts up and down.
+  bool negativeAllowed = false;
 
   // Date and time edits.
   TDateTime designDate = kNoDate;

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <set>
+
 #include "WindowTestUtil.h"
+#include "app/forms/PageForm.h"
 #include "controls/kvlbledt.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/options/OptionCatalog.h"
@@ -32,6 +35,17 @@ TDateTime At(int h, int m) {
   return t;
 }
 
+// The controls whose forms put their caption on the right.
+std::set<std::string> RightLabels() {
+  std::set<std::string> out;
+  for (const PageForm& f : PageForms())
+    for (const FormGroup& g : f.groups)
+      for (const FormRow& row : g.rows)
+        for (const std::string& cell : row)
+          if (FormLabelRight(cell)) out.insert(FormControlName(cell));
+  return out;
+}
+
 class WindowEditors : public WindowTest {
  protected:
   void SetUp() override {
@@ -53,21 +67,34 @@ TEST_F(WindowEditors, EveryOptionHasALabelledEditorWithItsCaptionPlacedOnTheLeft
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Widget()->objectName().toStdString(), entry.name);
     EXPECT_EQ(e->Tag(), app.Session.Opt(entry.name).Tag());
-    EXPECT_EQ(e->LabelPosition(), TxLabelPos::lpLeftCenter);
+    // A form puts a few captions right of their editors ("Ab [100] Fehler, ...").
+    EXPECT_EQ(e->LabelPosition(), RightLabels().count(entry.name) ? TxLabelPos::lpRightCenter : TxLabelPos::lpLeftCenter);
     const Option& o = app.Session.Opt(entry.name);
     const std::string caption = OptionBinder::ShownCaption(o);
     if (auto* box = qobject_cast<TkvCheckBox*>(e->Widget())) {
-      EXPECT_EQ(box->Caption().toStdString(), caption);
+      if (w.Binder().CaptionRoleOf(entry.name) == CaptionRole::Hidden) {
+        // A grid box: the row and column headings say it, the hint keeps the caption.
+        EXPECT_TRUE(box->Caption().isEmpty());
+        EXPECT_EQ(box->toolTip().toStdString().substr(0, caption.size()), caption);
+      } else {
+        EXPECT_EQ(box->Caption().toStdString(), caption);
+      }
       EXPECT_EQ(box->AllowGrayed(), entry.allowGrayed || entry.threeState);
     } else if (entry.kind != OptionKind::RadioGroup) {
-      EXPECT_EQ(e->LabelCaption().toStdString(), caption);
       EXPECT_FALSE(caption.empty());
+      if (w.Binder().CaptionRoleOf(entry.name) == CaptionRole::Hidden) {
+        EXPECT_TRUE(e->LabelCaption().isEmpty());
+        EXPECT_EQ(e->Widget()->toolTip().toStdString().substr(0, caption.size()), caption);
+      } else {
+        EXPECT_EQ(e->LabelCaption().toStdString(), caption);
+      }
       ++labelled;
     }
   }
   EXPECT_GT(labelled, 150);
 
-  // A label shares its editor's parent and stands left of it, vertically centred.
+  // A label shares its editor's parent and stands left of it (or right, where the form
+  // says so), vertically centred, inside its parent.
   for (const char* name : {"SuchPfad", "diffSekunden", "MaxErrors", "JobStartdatum", "XAQU"}) {
     SCOPED_TRACE(name);
     ShowPageOf(w, name);
@@ -76,13 +103,17 @@ TEST_F(WindowEditors, EveryOptionHasALabelledEditorWithItsCaptionPlacedOnTheLeft
     QWidget* editor = e->Widget();
     EXPECT_EQ(label->parentWidget(), editor->parentWidget());
     EXPECT_TRUE(label->isVisible());
-    const LabelPoint p = PlaceLabel(TxLabelPos::lpLeftCenter,
+    const LabelPoint p = PlaceLabel(e->LabelPosition(),
                                     {editor->x(), editor->y(), editor->width(), e->EditorHeight()}, label->width(),
                                     label->height(), label->Margins());
     EXPECT_EQ(label->x(), p.X);
     EXPECT_EQ(label->y(), p.Y);
-    EXPECT_EQ(label->x() + label->width() + label->Margins().Left, editor->x());
+    if (e->LabelPosition() == TxLabelPos::lpLeftCenter)
+      EXPECT_EQ(label->x() + label->width() + label->Margins().Left, editor->x());
+    else
+      EXPECT_GT(label->x(), editor->x() + editor->width());
     EXPECT_GE(label->x(), 0);  // the layout left room for it
+    EXPECT_LE(label->x() + label->width(), label->parentWidget()->width());
   }
   w.close();
 }

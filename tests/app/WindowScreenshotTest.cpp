@@ -1,12 +1,16 @@
-// Shows the main window page by page and takes a picture of the screen for each page
-// (xwd of the X root window). Runs only when KV_WINDOW_SCREENSHOT_DIR names a folder and
-// the program runs on an X display (Xvfb); see docs/SCREENSHOT.md.
+// Shows the main window page by page and takes a picture for each page: on an X display
+// (Xvfb) of the whole screen (xwd of the root window), on the offscreen platform of the
+// window itself (QWidget::grab). Runs only when KV_WINDOW_SCREENSHOT_DIR names a folder;
+// see docs/SCREENSHOT.md.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +33,7 @@ void Settle(int ms) {
 TEST(WindowScreenshot, EveryOptionPage) {
   const char* dir = std::getenv("KV_WINDOW_SCREENSHOT_DIR");
   if (!dir || !*dir) GTEST_SKIP() << "KV_WINDOW_SCREENSHOT_DIR not set";
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+  const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
   char tmpl[] = "/tmp/kv-shot-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   const std::string root = tmpl;
@@ -55,9 +59,24 @@ TEST(WindowScreenshot, EveryOptionPage) {
       std::string name = w.Pages()->tabText(i).toStdString();
       for (char& c : name)
         if (c == '/') c = '-';
-      const std::string out = std::string(dir) + "/page-" + std::to_string(i) + "-" + name + ".png";
-      const std::string cmd = "xwd -root -silent | convert xwd:- '" + out + "'";
-      EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+      auto shoot = [&](const std::string& out) {
+        if (onX) {
+          const std::string cmd = "xwd -root -silent | convert xwd:- '" + out + "'";
+          EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        } else {
+          EXPECT_TRUE(w.grab().save(QString::fromStdString(out))) << out;
+        }
+      };
+      const std::string base = std::string(dir) + "/page-" + std::to_string(i) + "-" + name;
+      shoot(base + ".png");
+      // A page taller than the window: its lower part as well.
+      if (auto* area = qobject_cast<QScrollArea*>(w.Pages()->widget(i));
+          area && area->verticalScrollBar()->maximum() > 0) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        Settle(300);
+        shoot(base + "-unten.png");
+        area->verticalScrollBar()->setValue(0);
+      }
     }
     w.close();
     Settle(200);

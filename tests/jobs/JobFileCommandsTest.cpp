@@ -176,6 +176,13 @@ TEST_F(JobFileCommands, OpenRefusesMissingOversizedAndForeignFiles) {
   EXPECT_EQ(app.Session.Opt("SuchPfad").Text(), "/a");
 }
 
+TEST_F(JobFileCommands, OpenStartsInTheFolderOfTheCurrentJobFile) {
+  ASSERT_TRUE(A_OeffnenExecute(app));  // cancelled
+  ASSERT_EQ(dialogs.openRequests.size(), 1u);
+  EXPECT_EQ(dialogs.openRequests[0].initialDir, ExtractFileDir(app.Session.JobFileName()));
+  EXPECT_EQ(dialogs.openRequests[0].fileName, "*.KVC");
+}
+
 TEST_F(JobFileCommands, OpenLoadsTheFirstJobAndConvertsAnOldSingleJobFile) {
   const std::string other = Other("zwei.kvc");
   ASSERT_TRUE(WriteFileAtomic(other,

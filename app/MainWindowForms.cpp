@@ -1,0 +1,189 @@
+// The option pages laid out by their forms (app/forms/): a framed group per FormGroup,
+// its rows side by side (FormRowLayout) or as a grid under column and row headings.
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+
+#include "app/FormRowLayout.h"
+#include "app/LayoutCaptions.h"
+#include "app/MainWindow.h"
+#include "app/OptionPageLayout.h"
+#include "app/forms/PageForm.h"
+#include "controls/kvlbledt.h"
+#include "jobs/window/PageRules.h"
+
+namespace kv {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+QWidget* TKARVENOF::FormCommandButton(const std::string& name, QWidget* parent) {
+  // The login copies of the page rules (their captions say what they copy where).
+  static const std::map<std::string, std::pair<const char*, void (*)(AppState&)>> kButtons = {
+      {"XUSRCOPY", {"Anmeldung des Quellordners für die anderen Ordner übernehmen", &XUSRCOPYButtonClick}},
+      {"AUSRCOPY", {"Anmeldung des Quellordners für die anderen Ordner übernehmen", &AUSRCOPYButtonClick}},
+  };
+  auto it = kButtons.find(name);
+  if (it == kButtons.end()) return nullptr;
+  auto* b = new QPushButton(QString::fromUtf8(it->second.first), parent);
+  b->setObjectName(Q(name));
+  connect(b, &QPushButton::clicked, this, [this, click = it->second.second] { click(app_); });
+  hideRunWidgets_.push_back(b);
+  return b;
+}
+
+QWidget* TKARVENOF::BuildFormGrid(const FormGroup& g, QWidget* frame, const EditorMaker& editorOf) {
+  auto* grid = new QWidget(frame);
+  auto* layout = new QGridLayout(grid);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setHorizontalSpacing(12);
+  for (std::size_t c = 0; c < g.columns.size(); ++c)
+    layout->addWidget(new QLabel(Q(g.columns[c]), grid), 0, static_cast<int>(c) + 1, Qt::AlignHCenter);
+  for (std::size_t r = 0; r < g.rows.size(); ++r) {
+    const FormRow& cells = g.rows[r];
+    if (cells.empty()) continue;
+    const Option* first = app_.Session.Model().Find(FormControlName(cells.front()));
+    QString text = first ? Q(OptionBinder::ShownCaption(*first)) : QString();
+    if (r < g.rowHeadings.size()) text = Q(g.rowHeadings[r]);
+    auto* heading = new QLabel(text, grid);
+    // Long headings wrap, so the grid fits a page column.
+    heading->setWordWrap(true);
+    heading->setMinimumWidth(160);
+    heading->setMaximumWidth(230);
+    layout->addWidget(heading, static_cast<int>(r) + 1, 0);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const std::string name = FormControlName(cells[c]);
+      if (QWidget* box = editorOf(name, grid)) {
+        const int column = static_cast<int>(c) + 1;
+        if (qobject_cast<QCheckBox*>(box)) {
+          layout->addWidget(box, static_cast<int>(r) + 1, column, Qt::AlignHCenter);
+        } else {
+          layout->addWidget(box, static_cast<int>(r) + 1, column);
+          layout->setColumnStretch(column, 1);
+        }
+        binder_->SetCaptionRole(name, CaptionRole::Hidden);
+      }
+    }
+  }
+  // Check boxes keep together at the left; text columns take the width.
+  bool stretches = false;
+  for (int c = 1; c <= static_cast<int>(g.columns.size()); ++c) stretches = stretches || layout->columnStretch(c) > 0;
+  if (!stretches) layout->setColumnStretch(static_cast<int>(g.columns.size()) + 1, 1);
+  return grid;
+}
+
+QWidget* TKARVENOF::BuildFormGroup(const FormGroup& g, const std::string& page) {
+  auto* frame = new QGroupBox(Q(g.title));
+  frame->setObjectName(Q("Group_" + (g.titleBox.empty() ? g.title : g.titleBox)));
+  auto* rows = new QVBoxLayout(frame);
+  rows->setSpacing(4);
+  const EditorMaker editorOf = [&](const std::string& name, QWidget* parent) -> QWidget* {
+    if (FormWindowWidget(name)) return FormCommandButton(name.substr(1), parent);
+    for (const PageDisplayField& f : DisplayFields())
+      if (name == f.name && page == f.page) return AddDisplayField(f.name, f.caption, parent);
+    Option* o = app_.Session.Model().Find(name);
+    return o ? binder_->CreateEditor(*o, parent) : nullptr;
+  };
+  if (!g.titleBox.empty()) {
+    auto* row = new QWidget(frame);
+    auto* layout = new FormRowLayout(row);
+    if (QWidget* box = editorOf(g.titleBox, row)) {
+      layout->AddControl(box);
+      binder_->SetCaptionRole(g.titleBox, CaptionRole::GroupTitle);
+    }
+    if (!g.titleNote.empty()) {
+      auto* note = new QLabel(Q(g.titleNote), row);
+      note->setObjectName(Q(g.titleBox + "Note"));
+      layout->AddControl(note);
+    }
+    rows->addWidget(row);
+  }
+  if (g.kind == GroupKind::Grid) {
+    rows->addWidget(BuildFormGrid(g, frame, editorOf));
+    return frame;
+  }
+  std::vector<FormRowLayout*> layouts;
+  for (const FormRow& cells : g.rows) {
+    auto* row = new QWidget(frame);
+    auto* layout = new FormRowLayout(row);
+    for (const std::string& cell : cells) {
+      QWidget* w = editorOf(FormControlName(cell), row);
+      if (!w) continue;
+      if (FormLabelRight(cell))
+        if (auto* e = dynamic_cast<LabelledEditor*>(w)) e->SetLabelPosition(TxLabelPos::lpRightCenter);
+      if (FormCaptionHidden(cell)) binder_->SetCaptionRole(FormControlName(cell), CaptionRole::Hidden);
+      layout->AddControl(w);
+    }
+    layouts.push_back(layout);
+    rows->addWidget(row);
+  }
+  // The first editors of the rows stand in one column.
+  int lead = 0;
+  for (FormRowLayout* l : layouts) lead = std::max(lead, l->FirstLabelRoom());
+  for (FormRowLayout* l : layouts) {
+    l->SetLead(lead);
+    // What a heading box governs stands under it.
+    if (!g.titleBox.empty()) l->SetIndent(22);
+  }
+  return frame;
+}
+
+QWidget* TKARVENOF::BuildForm(const PageForm& form, const std::vector<Option*>& pageOptions) {
+  auto* holder = new QWidget;
+  holder->setObjectName(Q("Form_" + form.page));
+  auto* outer = new QVBoxLayout(holder);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* columns = new QHBoxLayout;
+  columns->setSpacing(10);
+  QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
+  bool used[2] = {false, false};
+  for (const FormGroup& g : form.groups) {
+    const int c = g.column == 1 ? 1 : 0;
+    column[c]->addWidget(BuildFormGroup(g, form.page));
+    used[c] = true;
+  }
+  for (int c = 0; c < 2; ++c) {
+    column[c]->setSpacing(8);
+    column[c]->addStretch(1);
+    if (used[c]) columns->addLayout(column[c], 1);
+    else delete column[c];
+  }
+  outer->addLayout(columns);
+
+  // An option the form does not name (a newer catalogue entry) is still there.
+  const std::vector<std::string> named = FormControls(form);
+  OptionPageLayout* rest = nullptr;
+  auto restLayout = [&] {
+    if (!rest) {
+      auto* more = new QGroupBox(QStringLiteral("Weitere"), holder);
+      more->setObjectName(QStringLiteral("Group_Weitere"));
+      rest = new OptionPageLayout(more);
+      outer->addWidget(more);
+    }
+    return rest;
+  };
+  auto isNamed = [&](const std::string& n) { return std::find(named.begin(), named.end(), n) != named.end(); };
+  for (Option* o : pageOptions) {
+    // The job list is the window's own panel.
+    if (isNamed(o->Name()) || o->Kind() == OptionKind::JobList) continue;
+    OptionPageLayout* l = restLayout();
+    if (QWidget* editor = binder_->CreateEditor(*o, l->parentWidget())) l->AddEditor(editor);
+  }
+  for (const PageDisplayField& f : DisplayFields()) {
+    if (form.page != f.page || isNamed(f.name)) continue;
+    OptionPageLayout* l = restLayout();
+    l->AddEditor(AddDisplayField(f.name, f.caption, l->parentWidget()));
+  }
+  return holder;
+}
+
+}  // namespace kv

@@ -1,0 +1,62 @@
+// The plan of the automatic mode (TimeView) on "Planung": its rows and what it says
+// about the next start.
+#include <QGroupBox>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/MainWindow.h"
+
+namespace kv {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+}  // namespace
+
+QWidget* TKARVENOF::BuildPlanView() {
+  auto* group = new QGroupBox(QStringLiteral("Plan der Automatik"));
+  group->setObjectName(QStringLiteral("Group_TimeView"));
+  auto* layout = new QVBoxLayout(group);
+  planState_ = new QLabel(group);
+  planState_->setObjectName(QStringLiteral("TimeViewState"));
+  planView_ = new QTreeWidget(group);
+  planView_->setObjectName(QStringLiteral("TimeView"));
+  planView_->setRootIsDecorated(false);
+  planView_->setHeaderLabels({QStringLiteral("Datum"), QStringLiteral("Zeit"), QStringLiteral("Tag"),
+                              QStringLiteral("Nr"), QStringLiteral("Auftrag"), QStringLiteral("Flag")});
+  planView_->setMinimumHeight(140);
+  layout->addWidget(planState_);
+  layout->addWidget(planView_);
+  RefreshPlanView();
+  return group;
+}
+
+void TKARVENOF::RefreshPlanView() {
+  if (!planView_) return;
+  const PlanList& plan = autoMode_->TimeView;
+  std::string sig = app_.AutomatikActive ? "1|" : "0|";
+  for (const PlanRow& r : plan.Rows()) sig += r.Datum + "|" + r.Zeit + "|" + r.Nr + "|" + r.Auftrag + "|" + r.Flag + "\n";
+  if (sig == shownPlan_) return;
+  shownPlan_ = sig;
+  planView_->clear();
+  for (const PlanRow& r : plan.Rows())
+    new QTreeWidgetItem(planView_, {Q(r.Datum), Q(r.Zeit), Q(r.Tag), Q(r.Nr), Q(r.Auftrag), Q(r.Flag)});
+  for (int c = 0; c < planView_->columnCount(); ++c) planView_->resizeColumnToContents(c);
+  // The first dated row is the next start (the plan is sorted, monitor rows last).
+  QString state;
+  if (!app_.AutomatikActive) {
+    state = QStringLiteral("Automatik ist aus (Start mit \"Automatik\").");
+  } else if (plan.Empty()) {
+    state = QStringLiteral("Automatik läuft, nichts geplant.");
+  } else {
+    const PlanRow& next = plan.Row(0);
+    state = next.IsMonitor() ? QStringLiteral("Automatik läuft: Ordnerüberwachung %1").arg(Q(next.Auftrag))
+                             : QStringLiteral("Automatik läuft, nächster Start: %1 %2 %3")
+                                   .arg(Q(next.Datum), Q(next.Zeit), Q(next.Auftrag));
+  }
+  planState_->setText(state);
+}
+
+}  // namespace kv
