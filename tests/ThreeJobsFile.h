@@ -8,7 +8,7 @@
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 // job0 "Alpha": SuchPfad /a, two folders, SQL; job1 "Beta": SuchPfad /b, one folder,
 // no SQL; job2 "Gamma": SuchPfad /c, no folders, SQL.
@@ -54,4 +54,4 @@ inline std::vector<JobData> JobsInFile(const IniFile& ini) {
   return out;
 }
 
-}  // namespace kv::testing
+}  // namespace kv::test

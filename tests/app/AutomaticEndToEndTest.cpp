@@ -19,7 +19,7 @@
 namespace kv {
 namespace {
 
-class AutomaticEndToEnd : public testing::ProgramRunTest {
+class AutomaticEndToEnd : public test::ProgramRunTest {
  protected:
   void SetUp() override {
     ProgramRunTest::SetUp();

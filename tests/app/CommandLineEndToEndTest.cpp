@@ -40,7 +40,7 @@ struct Case {
   std::vector<std::string> absent;  // paths in the user's folder that must not exist afterwards
 };
 
-class CommandLineEndToEnd : public testing::ProgramRunTest, public ::testing::WithParamInterface<Case> {
+class CommandLineEndToEnd : public test::ProgramRunTest, public ::testing::WithParamInterface<Case> {
  protected:
   void SetUp() override {
     ProgramRunTest::SetUp();

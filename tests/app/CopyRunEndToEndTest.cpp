@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CopyRunEndToEnd : public testing::ProgramRunTest {
+class CopyRunEndToEnd : public test::ProgramRunTest {
  protected:
   void SetUp() override {
     ProgramRunTest::SetUp();

@@ -18,14 +18,14 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 class DataPage : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
     in.args = {file};
-    ASSERT_FALSE(testing::FirebirdTestLock().empty());
+    ASSERT_FALSE(test::FirebirdTestLock().empty());
   }
   template <class T>
   static T* Find(TKARVENOF& w, const char* name) {

@@ -13,12 +13,12 @@
 namespace kv {
 namespace {
 
-class DataRunEndToEnd : public testing::ProgramRunTest {
+class DataRunEndToEnd : public test::ProgramRunTest {
  protected:
   void SetUp() override {
     ProgramRunTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    lock = testing::FirebirdTestLock();
+    lock = test::FirebirdTestLock();
     ASSERT_FALSE(lock.empty());
     ::setenv("FIREBIRD_LOCK", lock.c_str(), 1);
     db = home + "/lager.fdb";

@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using ExternJobEndToEnd = testing::ProgramRunTest;
+using ExternJobEndToEnd = test::ProgramRunTest;
 
 TEST_F(ExternJobEndToEnd, ProgramsAroundTheRunTheJobAndEachFile) {
   const std::string src = home + "/src", dst = home + "/dst";

@@ -12,7 +12,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 class ExternPageWindow : public WindowTest {
  protected:

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-namespace kv::testing {
+namespace kv::test {
 
 inline const std::string& FirebirdTestLock() {
   struct Lock {
@@ -26,4 +26,4 @@ inline const std::string& FirebirdTestLock() {
   return lock.path;
 }
 
-}  // namespace kv::testing
+}  // namespace kv::test

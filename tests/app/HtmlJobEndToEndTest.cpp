@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HtmlJobEndToEnd : public testing::ProgramRunTest {
+class HtmlJobEndToEnd : public test::ProgramRunTest {
  protected:
   // The full protocols written below the home, newest name last.
   std::vector<std::string> Protocols() {

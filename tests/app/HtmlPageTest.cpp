@@ -15,7 +15,7 @@
 namespace kv {
 namespace {
 
-class HtmlPage : public testing::WindowTest {
+class HtmlPage : public test::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();

@@ -13,7 +13,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 std::string ReadText(const std::string& path) {
   std::string bytes;

@@ -14,12 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MailEndToEnd : public testing::ProgramRunTest {
+class MailEndToEnd : public test::ProgramRunTest {
  protected:
   void SetUp() override {
     ProgramRunTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    server = &kvtest::SmtpTestServer::Shared();
+    server = &kv::test::SmtpTestServer::Shared();
     ASSERT_TRUE(server->Ready()) << server->Error();
     fs::create_directories(home + "/src/sub");
     fs::create_directories(home + "/log");
@@ -29,7 +29,7 @@ class MailEndToEnd : public testing::ProgramRunTest {
 
   // The sample job file with this test's folders and mail settings.
   std::string JobFile(const std::vector<std::pair<std::string, std::string>>& settings) {
-    std::string text = kvtest::SmtpTestServer::ReadFile(kvtest::SourceDir() + "/samples/sample.kvc");
+    std::string text = kv::test::SmtpTestServer::ReadFile(kv::test::SourceDir() + "/samples/sample.kvc");
     auto put = [&](const std::string& from, const std::string& to) {
       const auto at = text.find(from);
       if (at != std::string::npos) text.replace(at, from.size(), to);
@@ -45,7 +45,7 @@ class MailEndToEnd : public testing::ProgramRunTest {
     return path;
   }
 
-  kvtest::SmtpTestServer* server = nullptr;
+  kv::test::SmtpTestServer* server = nullptr;
 };
 
 TEST_F(MailEndToEnd, RunSendsTheProtocolMail) {
@@ -60,7 +60,7 @@ TEST_F(MailEndToEnd, RunSendsTheProtocolMail) {
   ASSERT_EQ(user.size(), 1u) << Stderr();
   auto book = server->WaitMails("e2e-book@example.org", 1);
   ASSERT_EQ(book.size(), 1u);
-  auto m = kvtest::SmtpTestServer::Inspect(book[0]);
+  auto m = kv::test::SmtpTestServer::Inspect(book[0]);
   EXPECT_FALSE(m["subject"].empty());
   EXPECT_EQ(m["subject"].find("%"), std::string::npos) << m["subject"];
   EXPECT_NE(m["part.0.text"].find("a.txt"), std::string::npos) << m["part.0.text"];
@@ -84,7 +84,7 @@ TEST_F(MailEndToEnd, AMailingOfAThousandLines) {
   for (int i : {1, 2, 500, 1000}) {
     auto m = server->WaitMails("bulk-" + std::to_string(i) + "@example.org", 1);
     ASSERT_EQ(m.size(), 1u) << "line " << i << "\n" << Stderr();
-    EXPECT_EQ(kvtest::SmtpTestServer::Inspect(m[0])["subject"], "Nachricht für Vorname" + std::to_string(i));
+    EXPECT_EQ(kv::test::SmtpTestServer::Inspect(m[0])["subject"], "Nachricht für Vorname" + std::to_string(i));
   }
   int delivered = 0;
   for (int i = 1; i <= 1000; ++i) delivered += server->Mails("bulk-" + std::to_string(i) + "@example.org").size() == 1;
@@ -92,7 +92,7 @@ TEST_F(MailEndToEnd, AMailingOfAThousandLines) {
   RecordProperty("ms_per_mail", std::to_string(seconds * 1000.0 / 1000.0));
   std::printf("Mailing: 1000 Mails in %.2f s, %.2f ms je Mail\n", seconds, seconds);
   auto first = server->WaitMails("bulk-2@example.org", 1);
-  EXPECT_EQ(kvtest::SmtpTestServer::Inspect(first[0])["part.0.text"], "Sehr geehrte Frau Name2,\\nIhre Nachricht");
+  EXPECT_EQ(kv::test::SmtpTestServer::Inspect(first[0])["part.0.text"], "Sehr geehrte Frau Name2,\\nIhre Nachricht");
 }
 
 }  // namespace

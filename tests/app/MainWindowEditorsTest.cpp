@@ -20,7 +20,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 // Shows the page an option sits on, so that its editors are laid out.
 void ShowPageOf(TKARVENOF& w, const char* name) {

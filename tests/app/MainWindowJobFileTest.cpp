@@ -15,8 +15,8 @@
 namespace kv {
 namespace {
 
-using testing::JobData;
-using testing::WindowTest;
+using test::JobData;
+using test::WindowTest;
 using Jobs = std::vector<JobData>;
 
 class WindowJobFile : public WindowTest {

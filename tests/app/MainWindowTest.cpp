@@ -16,7 +16,7 @@
 namespace kv {
 namespace {
 
-using MainWindowTest = testing::WindowTest;
+using MainWindowTest = test::WindowTest;
 
 TEST_F(MainWindowTest, PagesEditorsAndFirstShow) {
   AppState app;

@@ -21,7 +21,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 std::string TopPage(const std::string& page) { return page.substr(0, page.find(" / ")); }
 

@@ -17,7 +17,7 @@
 namespace kv {
 namespace {
 
-class ProgramEndToEnd : public testing::ProgramRunTest {
+class ProgramEndToEnd : public test::ProgramRunTest {
  protected:
   void SetUp() override {
     ProgramRunTest::SetUp();

@@ -20,7 +20,7 @@
 
 #include "platform/FileIo.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 class ProgramRunTest : public ::testing::Test {
  protected:
@@ -108,4 +108,4 @@ class ProgramRunTest : public ::testing::Test {
   std::vector<std::string> env;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test

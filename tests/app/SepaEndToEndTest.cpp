@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SepaEndToEnd : public testing::ProgramRunTest {
+class SepaEndToEnd : public test::ProgramRunTest {
  protected:
   void SetUp() override {
     ProgramRunTest::SetUp();

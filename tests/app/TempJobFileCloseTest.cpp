@@ -10,7 +10,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 enum class Leave { SaveAs, Open, New };
 

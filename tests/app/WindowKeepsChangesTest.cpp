@@ -16,7 +16,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 // One job with "Konfiguration bei Programmende speichern" on.
 constexpr const char* kOneJob =

@@ -15,7 +15,7 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::WindowTest;
+using test::WindowTest;
 
 class WindowNewcomer : public WindowTest {};
 

@@ -11,7 +11,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 constexpr const char* kScheduledJob =
     "[JobList]\r\n0Nachtsicherung=1\r\n\r\n"

@@ -11,7 +11,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 // A job that moves files and keeps the program-wide "SaveKonfig" off.
 constexpr const char* kMovingJob =

@@ -22,7 +22,7 @@
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 class RecordingBoxes : public UiHost {
  public:
@@ -107,4 +107,4 @@ class WindowTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::pair<std::string, bool>>> saved_;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test

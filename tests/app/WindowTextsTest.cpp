@@ -11,7 +11,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 class WindowTexts : public WindowTest {
  protected:

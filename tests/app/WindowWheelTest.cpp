@@ -14,7 +14,7 @@
 namespace kv {
 namespace {
 
-using testing::WindowTest;
+using test::WindowTest;
 
 void Wheel(QWidget* w, int steps) {
   const QPointF at(w->width() / 2.0, w->height() / 2.0);

@@ -6,7 +6,7 @@
 
 #include "controls/kvlbledt.h"
 
-namespace kvtest {
+namespace kv::test {
 
 struct EditorKind {
   std::string name;
@@ -33,4 +33,4 @@ inline const std::vector<EditorKind>& AllEditorKinds() {
   return kinds;
 }
 
-}  // namespace kvtest
+}  // namespace kv::test

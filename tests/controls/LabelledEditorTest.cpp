@@ -9,7 +9,7 @@
 #include "controls/kvlbledt.h"
 
 using namespace kv;
-using kvtest::AllEditorKinds;
+using kv::test::AllEditorKinds;
 
 namespace {
 

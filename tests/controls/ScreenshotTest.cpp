@@ -20,7 +20,7 @@ TEST(ControlsScreenshot, RendersAllEditorsWithTheirLabels) {
 
   // Every class, in rows of three, label on the left.
   int i = 0;
-  for (const auto& kind : kvtest::AllEditorKinds()) {
+  for (const auto& kind : kv::test::AllEditorKinds()) {
     LabelledEditor* e = kind.make(&page);
     e->SetName(QString::fromStdString(kind.name));
     e->SetLabelMargin(4);

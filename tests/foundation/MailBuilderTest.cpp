@@ -77,7 +77,7 @@ class MailBuilderTest : public ::testing::Test {
     EXPECT_TRUE(b.BuildMessageParts(m).ok());
     const std::string file = dir_ + "/out.eml";
     EXPECT_TRUE(m.WriteToFile(file).ok());
-    return kvtest::SmtpTestServer::Inspect(file);
+    return kv::test::SmtpTestServer::Inspect(file);
   }
 
   std::string dir_;

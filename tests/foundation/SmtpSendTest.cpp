@@ -17,7 +17,7 @@ constexpr const char* kPassword = "geheim-Pässwort";
 class SmtpSendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server_ = &kvtest::SmtpTestServer::Shared();
+    server_ = &kv::test::SmtpTestServer::Shared();
     ASSERT_TRUE(server_->Ready()) << server_->Error();
     mail_.timeoutSeconds = 5;
     mail_.implicitTlsPort = server_->Port("smtps");
@@ -41,7 +41,7 @@ class SmtpSendTest : public ::testing::Test {
     return m.empty() ? std::string() : m.back();
   }
 
-  kvtest::SmtpTestServer* server_ = nullptr;
+  kv::test::SmtpTestServer* server_ = nullptr;
   txmail mail_;
 };
 
@@ -54,14 +54,14 @@ TEST_F(SmtpSendTest, PlainSendLogsEveryStepAndTheServerGetsTheMail) {
   EXPECT_EQ(mail_.err, 250);
   const std::string eml = Received("plain-ok@example.org");
   ASSERT_FALSE(eml.empty());
-  auto m = kvtest::SmtpTestServer::Inspect(eml);
+  auto m = kv::test::SmtpTestServer::Inspect(eml);
   EXPECT_EQ(m["subject"], "Protokoll für Jörg");
   EXPECT_EQ(m["from"], "KARVENO Ärger <karveno@example.org>");
   EXPECT_EQ(m["cc"], "plain-cc@example.org");
   EXPECT_EQ(m.count("bcc"), 0u);
   EXPECT_EQ(m["tree"], "multipart/alternative(text/plain,text/html)");
   EXPECT_EQ(m["part.0.text"], "Hallo\\nWelt");
-  EXPECT_NE(kvtest::SmtpTestServer::Envelope(eml).find("rcpt=plain-ok@example.org,plain-cc@example.org,plain-bcc@example.org"),
+  EXPECT_NE(kv::test::SmtpTestServer::Envelope(eml).find("rcpt=plain-ok@example.org,plain-cc@example.org,plain-bcc@example.org"),
             std::string::npos);
 }
 
@@ -81,7 +81,7 @@ TEST_F(SmtpSendTest, HtmlBodyWithImageAndAttachmentArrivesAsMixedAndRelated) {
   t.Attachments = dir + "/daten.bin";
   EXPECT_EQ(mail_.quickSMTP(t), 0) << mail_.msg;
   EXPECT_NE(mail_.msg.find("#008"), std::string::npos) << "the refused image is logged";
-  auto m = kvtest::SmtpTestServer::Inspect(Received("html-ok@example.org"));
+  auto m = kv::test::SmtpTestServer::Inspect(Received("html-ok@example.org"));
   EXPECT_EQ(m["tree"],
             "multipart/mixed(multipart/related(multipart/alternative(text/plain,text/html),image/png),"
             "application/octet-stream)");
@@ -110,7 +110,7 @@ TEST_F(SmtpSendTest, ABodyWithoutHtmlIsSentAsTheTextPart) {
   t.PlainText.clear();
   t.Html = "Nur Text\nZweite Zeile";
   EXPECT_EQ(mail_.quickSMTP(t), 0) << mail_.msg;
-  auto m = kvtest::SmtpTestServer::Inspect(Received("textonly@example.org"));
+  auto m = kv::test::SmtpTestServer::Inspect(Received("textonly@example.org"));
   EXPECT_EQ(m["tree"], "multipart/alternative(text/plain,text/html)");
   EXPECT_EQ(m["part.0.text"], "Nur Text\\nZweite Zeile");
   EXPECT_EQ(m["part.1.text"], "");
@@ -126,7 +126,7 @@ TEST_F(SmtpSendTest, StartTlsWithTheCompanyCaAndLogin) {
   EXPECT_EQ(mail_.quickSMTP_TLS(t), 0) << mail_.msg;
   EXPECT_NE(mail_.msg.find(" -> OK(250) "), std::string::npos);
   EXPECT_EQ(mail_.msg.find(kPassword), std::string::npos);
-  const std::string env = kvtest::SmtpTestServer::Envelope(Received("tls-ok@example.org"));
+  const std::string env = kv::test::SmtpTestServer::Envelope(Received("tls-ok@example.org"));
   EXPECT_NE(env.find("login=kv\n"), std::string::npos) << env;
   EXPECT_NE(env.find("tls=1"), std::string::npos) << env;
 }
@@ -135,7 +135,7 @@ TEST_F(SmtpSendTest, ImplicitTlsOnTheSmtpsPort) {
   mail_.caFile = server_->CaFile();
   MailTexts t = Mail("smtps-ok@example.org", "smtps");
   EXPECT_EQ(mail_.quickSMTP_TLS(t), 0) << mail_.msg;
-  EXPECT_NE(kvtest::SmtpTestServer::Envelope(Received("smtps-ok@example.org")).find("tls=1"), std::string::npos);
+  EXPECT_NE(kv::test::SmtpTestServer::Envelope(Received("smtps-ok@example.org")).find("tls=1"), std::string::npos);
 }
 
 TEST_F(SmtpSendTest, SelfSignedCertificateOnlyForTheNamedHost) {
@@ -235,7 +235,7 @@ TEST_F(SmtpSendTest, ABatchKeepsOneConnection) {
   EXPECT_EQ(mail_.quickSMTP(Mail("batch-2@example.org")), 0) << mail_.msg;
   mail_.EndBatch();
   auto peer = [&](const char* r) {
-    const std::string env = kvtest::SmtpTestServer::Envelope(Received(r));
+    const std::string env = kv::test::SmtpTestServer::Envelope(Received(r));
     return env.substr(env.find("peer="));
   };
   EXPECT_EQ(peer("batch-1@example.org"), peer("batch-2@example.org"));

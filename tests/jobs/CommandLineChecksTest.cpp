@@ -144,7 +144,7 @@ TEST(CommandLineChecks, ExitStatusPutsStartUpFirstThenHaltThenErrors) {
   }
 }
 
-class RunStart : public testing::StartupWorld {};
+class RunStart : public test::StartupWorld {};
 
 // A start with a run switch never makes a job file; the window start keeps its ladder.
 TEST_F(RunStart, MissingJobFileIsAnErrorOnlyWithARunSwitch) {

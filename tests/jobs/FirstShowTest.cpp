@@ -17,7 +17,7 @@
 namespace kv {
 namespace {
 
-class FirstShow : public testing::StartupWorld {
+class FirstShow : public test::StartupWorld {
  protected:
   void SetUp() override {
     StartupWorld::SetUp();

@@ -15,7 +15,7 @@
 #include "jobs/state/AppState.h"
 #include "jobs/window/DialogHooks.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 // Message boxes: every text is recorded; questions take the queued answers (yes when
 // the queue is empty).
@@ -82,4 +82,4 @@ class JobCommandsTest : public JobFileDir {
   RecordingUi ui;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test

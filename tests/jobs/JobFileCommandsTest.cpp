@@ -14,9 +14,9 @@
 namespace kv {
 namespace {
 
-using testing::kThreeJobs;
+using test::kThreeJobs;
 
-class JobFileCommands : public testing::JobCommandsTest {
+class JobFileCommands : public test::JobCommandsTest {
  protected:
   void SetUp() override {
     JobCommandsTest::SetUp();

@@ -10,7 +10,7 @@
 namespace kv {
 namespace {
 
-using RoundTrip = testing::JobFileDir;
+using RoundTrip = test::JobFileDir;
 
 // A value of the entry's property that differs from the one the option holds now.
 void SetOther(Option& o, const StorageEntry& e, int i) {

@@ -14,7 +14,7 @@
 namespace kv {
 namespace {
 
-using testing::JobFileDir;
+using test::JobFileDir;
 
 constexpr const char* kTwoJobs =
     "[JobList]\r\n0Erster=1\r\n1Zweiter=0\r\n\r\n"

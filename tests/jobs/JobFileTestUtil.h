@@ -16,7 +16,7 @@
 #include "platform/TempDir.h"
 #include "platform/Text.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 inline TDateTime FixedNow() { return EncodeDateTime(2026, 12, 14, 10, 0, 0, 0); }
 
@@ -65,4 +65,4 @@ class JobFileDir : public ::testing::Test {
   std::string file;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test

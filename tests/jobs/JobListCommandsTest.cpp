@@ -15,14 +15,14 @@
 namespace kv {
 namespace {
 
-using testing::kThreeJobs;
-using Data = testing::JobData;
+using test::kThreeJobs;
+using Data = test::JobData;
 
 const Data kA{"Alpha", "/a", "0/a/x=1,1/a/y=2", "[..]select a"};
 const Data kB{"Beta", "/b", "0/b/x=1", "-"};
 const Data kC{"Gamma", "/c", "-", "[..]select c"};
 
-class JobListCommands : public testing::JobCommandsTest {
+class JobListCommands : public test::JobCommandsTest {
  protected:
   void SetUp() override {
     JobCommandsTest::SetUp();

@@ -7,7 +7,7 @@
 namespace kv {
 namespace {
 
-using testing::FixedNow;
+using test::FixedNow;
 
 class Defaults : public ::testing::Test {
  protected:

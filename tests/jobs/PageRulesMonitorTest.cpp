@@ -10,11 +10,11 @@
 namespace kv {
 namespace {
 
-class PageRulesMonitor : public testing::JobCommandsTest {
+class PageRulesMonitor : public test::JobCommandsTest {
  protected:
   void SetUp() override {
     JobCommandsTest::SetUp();
-    Write(testing::kThreeJobs);
+    Write(test::kThreeJobs);
     OpenApp(0);
     AttachPageRules(app);
   }

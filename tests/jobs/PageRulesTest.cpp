@@ -13,11 +13,11 @@
 namespace kv {
 namespace {
 
-class PageRules : public testing::JobCommandsTest {
+class PageRules : public test::JobCommandsTest {
  protected:
   void SetUp() override {
     JobCommandsTest::SetUp();
-    Write(testing::kThreeJobs);
+    Write(test::kThreeJobs);
     OpenApp(0);
     AttachPageRules(app);
   }

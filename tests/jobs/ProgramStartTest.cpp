@@ -16,7 +16,7 @@
 namespace kv {
 namespace {
 
-using ProgramStart = testing::StartupWorld;
+using ProgramStart = test::StartupWorld;
 
 TEST_F(ProgramStart, BareFileNameArgumentIsMadeInTheCurrentFolderWithItsCase) {
   const FormNewResult r = Start({"Jobs.KVC"});

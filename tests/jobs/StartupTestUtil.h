@@ -21,7 +21,7 @@
 #include "platform/IniFile.h"
 #include "platform/TempDir.h"
 
-namespace kv::testing {
+namespace kv::test {
 
 inline TDateTime StartClock() { return EncodeDateTime(2026, 12, 14, 10, 0, 0, 0); }
 
@@ -80,4 +80,4 @@ class StartupWorld : public ::testing::Test {
   int pausedMs = 0;
 };
 
-}  // namespace kv::testing
+}  // namespace kv::test

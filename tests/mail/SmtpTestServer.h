@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kvtest {
+namespace kv::test {
 
 inline std::string SourceDir() {
   const char* s = std::getenv("KV_SOURCE_DIR");
@@ -196,4 +196,4 @@ class SmtpTestServer {
   auto& server = ::kvtest::SmtpTestServer::Shared();                      \
   ASSERT_TRUE(server.Ready()) << server.Error()
 
-}  // namespace kvtest
+}  // namespace kv::test

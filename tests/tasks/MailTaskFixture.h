@@ -16,7 +16,7 @@ namespace kv::test {
 class MailTaskFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    server = &kvtest::SmtpTestServer::Shared();
+    server = &kv::test::SmtpTestServer::Shared();
     ASSERT_TRUE(server->Ready()) << server->Error();
     app.Session.SetJobFileName(t.Path("auftrag.kvc"));
     services.Services().Mail = &mailService;
@@ -29,7 +29,7 @@ class MailTaskFixture : public ::testing::Test {
   void Set(const char* name, const std::string& text) { app.Session.Opt(name).SetText(text); }
   void Check(const char* name, bool on) { app.Session.Opt(name).SetChecked(on); }
 
-  kvtest::SmtpTestServer* server = nullptr;
+  kv::test::SmtpTestServer* server = nullptr;
   TempDir t;
   AppState app;
   TaskServices services{app};

@@ -105,7 +105,7 @@ TEST_F(MassMailingTest, OneLetterPerLineFromAWindows1252File) {
   Run();
   auto first = server->WaitMails("mm-1@example.org", 1);
   ASSERT_EQ(first.size(), 1u) << app.Log.dxMemoExt.Text();
-  auto m = kvtest::SmtpTestServer::Inspect(first[0]);
+  auto m = kv::test::SmtpTestServer::Inspect(first[0]);
   EXPECT_EQ(m["subject"], "Hallo Jürgen");
   EXPECT_EQ(m["to"], "mm-1@example.org");
   EXPECT_NE(m["part.0.text"].find("Sehr geehrter Herr Schmidt,\\nIhr Schlüssel: "), std::string::npos)
@@ -113,7 +113,7 @@ TEST_F(MassMailingTest, OneLetterPerLineFromAWindows1252File) {
   EXPECT_NE(m["part.0.text"].find("(K17)\\nKöln"), std::string::npos) << m["part.0.text"];
   auto second = server->WaitMails("mm-2@example.org", 1);
   ASSERT_EQ(second.size(), 1u);
-  EXPECT_EQ(kvtest::SmtpTestServer::Inspect(second[0])["subject"], "Hallo Anna Lena");
+  EXPECT_EQ(kv::test::SmtpTestServer::Inspect(second[0])["subject"], "Hallo Anna Lena");
   EXPECT_EQ(mailService.Mailing().LastSent(), 2);
   EXPECT_EQ(mailService.Mailing().LastFailed(), 1);
   EXPECT_NE(app.Log.dxMemoExt.IndexOf("Zeile 3: ungültige Adresse \"kein-at-zeichen\" - nicht gesendet"), -1)
@@ -133,7 +133,7 @@ TEST_F(MassMailingTest, ATemplateFileInUtf8IsTheLetter) {
   Run();
   auto m = server->WaitMails("tpl@example.org", 1);
   ASSERT_EQ(m.size(), 1u) << app.Log.dxMemoExt.Text();
-  EXPECT_EQ(kvtest::SmtpTestServer::Inspect(m[0])["part.0.text"], "Herr Möller aus Düren – Grüße");
+  EXPECT_EQ(kv::test::SmtpTestServer::Inspect(m[0])["part.0.text"], "Herr Möller aus Düren – Grüße");
   EXPECT_EQ(app.Session.Opt("AuftragInfo").Text().find("::briefanrede::"), 0u) << "the job text is back";
 }
 
@@ -167,7 +167,7 @@ TEST_F(MassMailingTest, AnHtmlLetterInlinesOnlyTheImagesOfItsFolder) {
   Run();
   auto m = server->WaitMails("html-letter@example.org", 1);
   ASSERT_EQ(m.size(), 1u) << app.Log.dxMemoExt.Text();
-  auto letter = kvtest::SmtpTestServer::Inspect(m[0]);
+  auto letter = kv::test::SmtpTestServer::Inspect(m[0]);
   EXPECT_EQ(letter["tree"], "multipart/alternative(text/plain,multipart/related(text/html,image/png))");
   EXPECT_EQ(letter["part.0.text"], "Sehr geehrte Frau Berg,");
   EXPECT_EQ(letter["part.2.cid"], "logo.png");

@@ -33,7 +33,7 @@ class ProtocolMailTest : public test::MailTaskFixture {
   std::map<std::string, std::string> Only(const std::string& rcpt) {
     auto m = server->WaitMails(rcpt, 1);
     EXPECT_EQ(m.size(), 1u) << rcpt;
-    return m.empty() ? std::map<std::string, std::string>{} : kvtest::SmtpTestServer::Inspect(m.back());
+    return m.empty() ? std::map<std::string, std::string>{} : kv::test::SmtpTestServer::Inspect(m.back());
   }
   void Send() { engine.Services().Mail->SendProtocolMail(engine, 0); }
 };
@@ -137,7 +137,7 @@ TEST_F(ProtocolMailTest, A530RetriesWithTlsOnlyTheMailsThatFailed) {
   EXPECT_EQ(server->WaitMails("retry-user@example.org", 1).size(), 1u) << "the user got it once";
   auto book = server->WaitMails("needtls@example.org", 1);
   ASSERT_EQ(book.size(), 1u) << app.Log.dxMemoErr.Text();
-  EXPECT_NE(kvtest::SmtpTestServer::Envelope(book[0]).find("tls=1"), std::string::npos);
+  EXPECT_NE(kv::test::SmtpTestServer::Envelope(book[0]).find("tls=1"), std::string::npos);
   EXPECT_TRUE(mailService.Protocol().LastCallSent());
 }
 
