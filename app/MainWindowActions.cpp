@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "app/MainWindow.h"
+#include "app/VariableMenu.h"
 #include "controls/kvlbledt.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/JobListCommands.h"
@@ -159,6 +160,7 @@ void TKARVENOF::WireOptionEvents() {
   binder_->OnClick = [this](Option& o) { OnOptionClick(o); };
   binder_->OnButtonClick = [this](Option& o, int index) { OnOptionButton(o, index); };
   binder_->OnContextPopup = [this](Option& o) { OnOptionContext(o); };
+  WireVariableMenu(*this);
   // A click on the label "[Passwort]" shows or masks the login passwords.
   if (LabelledEditor* xamp = binder_->Labelled("XAMP"); xamp && xamp->Label1()) {
     xamp->Label1()->setObjectName(QStringLiteral("XAMPSubLabel"));
@@ -179,6 +181,8 @@ void TKARVENOF::OnOptionClick(Option& o) {
 
 void TKARVENOF::OnOptionButton(Option& o, int index) {
   const std::string& n = o.Name();
+  // The "%" button opens the variable menu (app/VariableMenu).
+  if (IsVariableButton(binder_->Editor(n), index)) return;
   if (n == "htmlExpFolder") return htmlExpFolderPropertiesButtonClick(app_, index);
   if (n == "htmlExpFile") return htmlExpFilePropertiesButtonClick(app_, index);
   if (n == "SuchPfad" || n == "ZielPfad" || n == "ArchivPfad" || n == "ArchivPfad2" || n == "VersionPfad" ||
