@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "app/MainWindow.h"
+#include "app/TextOverlay.h"
 #include "app/VariableMenu.h"
 #include "controls/kvlbledt.h"
 #include "jobs/jobfile/JobFileCommands.h"
@@ -161,6 +162,7 @@ void TKARVENOF::WireOptionEvents() {
   binder_->OnButtonClick = [this](Option& o, int index) { OnOptionButton(o, index); };
   binder_->OnContextPopup = [this](Option& o) { OnOptionContext(o); };
   WireVariableMenu(*this);
+  WireTextOverlay(*this);
   // A click on the label "[Passwort]" shows or masks the login passwords.
   if (LabelledEditor* xamp = binder_->Labelled("XAMP"); xamp && xamp->Label1()) {
     xamp->Label1()->setObjectName(QStringLiteral("XAMPSubLabel"));
