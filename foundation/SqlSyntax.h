@@ -52,7 +52,7 @@ enum class SqlRange : int { None = 0, Comment = 1, String = 2, ConditionalCommen
 // One dialect's word list of one kind (words separated by anything that is no word character).
 struct SqlWordList {
   SqlTokenKind kind;
-  const char* words;
+  std::string words;
 };
 // The word lists of a dialect in the order they are added.
 std::vector<SqlWordList> SqlDialectWordLists(TSQLDialect dialect);
