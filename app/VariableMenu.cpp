@@ -1,8 +1,12 @@
 #include "app/VariableMenu.h"
 
+#include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QVariant>
 
 #include "app/MainWindow.h"
@@ -19,6 +23,25 @@ size_t BytesOf(const QString& text, int chars) { return static_cast<size_t>(text
 int CharsOf(const std::string& text, size_t bytes) {
   return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min(bytes, text.size()))).size());
 }
+
+// Keeps a small button in the top-right corner of a memo.
+class CornerButton : public QObject
+{
+ public:
+  CornerButton(QWidget* memo, QToolButton* button) : QObject(button), memo_(memo), button_(button) {
+    memo->installEventFilter(this);
+    Place();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == memo_ && event->type() == QEvent::Resize) Place();
+    return false;
+  }
+
+ private:
+  void Place() { button_->move(memo_->width() - button_->width() - 2, 2); }
+  QWidget* memo_;
+  QToolButton* button_;
+};
 
 }  // namespace
 
@@ -77,6 +100,8 @@ void InsertIntoWidget(QWidget* widget, const VariableInsertion& ins,
     if (ins.kind == VarInsertKind::Path) after = InsertVarAtCaret(before, ins.text, expand ? expand(ins.text) : ins.text);
     else after = InsertTextAtCaret(before, ins.text);
     line->setText(QString::fromStdString(after.text));
+    // The user chose the item: the edit reports it as the user's edit.
+    emit line->textEdited(line->text());
     line->setFocus();
     line->setCursorPosition(CharsOf(after.text, after.selStart));
     return;
@@ -109,6 +134,32 @@ TVariableMenu* WireVariableMenu(TKARVENOF& window) {
     QObject::connect(edit, &TkvButtonEdit::ButtonClick, menu, [menu, edit, index, code](QWidget*, int pressed) {
       if (pressed == index) menu->ShowAt(code, edit);
     });
+  }
+  // AuftragTextPlatzhalter, the "···" button on the job description; the popup opens at
+  // the memo's corner.
+  if (QWidget* info = window.Binder().Editor("AuftragInfo")) {
+    auto* button = new QToolButton(info);
+    button->setObjectName(QStringLiteral("AuftragTextPlatzhalter"));
+    button->setText(QStringLiteral("\u00B7\u00B7\u00B7"));
+    button->setToolTip(QStringLiteral("Variable einfügen"));
+    button->setFixedSize(24, 18);
+    new CornerButton(info, button);
+    QObject::connect(button, &QToolButton::clicked, menu, [menu, info] { menu->ShowAt(VariableCodeOf("AuftragInfo"), info); });
+  }
+  // EditJob, the job's name, gets a button of its own.
+  if (QLineEdit* job = window.EditJobWidget()) {
+    QPixmap glyph(16, 16);
+    glyph.fill(Qt::transparent);
+    {
+      QPainter p(&glyph);
+      p.setPen(job->palette().color(QPalette::ButtonText));
+      p.drawText(glyph.rect(), Qt::AlignCenter, QStringLiteral("%"));
+    }
+    QAction* a = job->addAction(QIcon(glyph), QLineEdit::TrailingPosition);
+    a->setObjectName(QStringLiteral("EditJobVariable"));
+    a->setText(QStringLiteral("%"));
+    a->setToolTip(QStringLiteral("Variable einfügen"));
+    QObject::connect(a, &QAction::triggered, menu, [menu, job] { menu->ShowAt(VariableCodeOf("EditJob"), job); });
   }
   return menu;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QTextCursor>
+#include <QToolButton>
 
 #include "WindowTestUtil.h"
 #include "app/VariableMenu.h"
@@ -116,6 +118,46 @@ TEST_F(VariableMenuWindow, Screenshot) {
     sub->grab().save(QString::fromUtf8(dir) + QStringLiteral("/variable-menu-datum.png"));
   }
   EXPECT_GT(sub->actions().size(), 5);
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST_F(VariableMenuWindow, JobDescriptionAndJobNameHaveTheirButtons) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  Pump();
+  auto* memo = qobject_cast<TkvMemo*>(w.Binder().Editor("AuftragInfo"));
+  ASSERT_NE(memo, nullptr);
+  memo->SetText(QStringLiteral("Sicherung"));
+  QTextCursor c = memo->textCursor();
+  c.setPosition(0);
+  c.setPosition(9, QTextCursor::KeepAnchor);
+  memo->setTextCursor(c);
+  auto* corner = memo->findChild<QToolButton*>(QStringLiteral("AuftragTextPlatzhalter"));
+  ASSERT_NE(corner, nullptr);
+  QTest::mouseClick(corner, Qt::LeftButton);
+  TVariableMenu* menu = VariableMenuOf(&w);
+  EXPECT_EQ(menu->Tag, 34);
+  menu->FindItem(QStringLiteral("Jahr <2001> %jahr%"))->trigger();
+  menu->hide();
+  // Behind the selection, which stays as it was.
+  EXPECT_EQ(memo->Text(), QStringLiteral("Sicherung%jahr%"));
+  auto* job = w.EditJobWidget();
+  job->SetText(QStringLiteral("Tag "));
+  job->setCursorPosition(4);
+  w.findChild<QAction*>(QStringLiteral("EditJobVariable"))->trigger();
+  EXPECT_EQ(menu->Tag, 57);
+  menu->FindItem(QStringLiteral("Wochentag lang <Montag> %wtaglang%"))->trigger();
+  EXPECT_EQ(job->Text(), QStringLiteral("Tag %wtaglang%"));
+  EXPECT_EQ(app.Session.EditJob, "Tag %wtaglang%");
+  menu->hide();
+  if (const char* dir = std::getenv("KV_SCREENSHOT_DIR"))
+    w.grab().save(QString::fromUtf8(dir) + QStringLiteral("/window-variable-buttons.png"));
 }
 
 }  // namespace
