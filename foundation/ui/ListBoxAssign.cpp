@@ -130,7 +130,13 @@ void TColorButton::paintEvent(QPaintEvent*) {
   }
   p.fillRect(r, back_);
   p.setPen(isEnabled() ? fore_ : palette().color(QPalette::Disabled, QPalette::ButtonText));
-  p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text().remove(QLatin1Char('&')));
+  // Where the dialog font is wider than the one the buttons were sized for, the caption
+  // is drawn smaller rather than cut off.
+  const QString caption = text().remove(QLatin1Char('&'));
+  QFont f = font();
+  while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(caption) > r.width() - 2) f.setPointSizeF(f.pointSizeF() - 0.5);
+  p.setFont(f);
+  p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption);
   if (focusedDefault) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "foundation/ui/ListBoxAssign.h"
 #include "foundation/ui/SearchDialogs.h"
@@ -123,6 +125,32 @@ TEST(ListBoxAssignTest, ColorButtonShowsTheHoverColourWhileTheMouseIsOver) {
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(&b, &leave);
   EXPECT_EQ(b.BackColor(), QColor(Qt::red));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(SearchDialogsTest, Screenshots) {
+  TTextReplaceDialog replace;
+  replace.SetSearchText(QStringLiteral("alt"));
+  replace.SetReplaceText(QStringLiteral("neu"));
+  TConfirmReplaceDialog confirm;
+  confirm.PlaceNearMatch(QRect(0, 0, 600, 300), 10, 10, 26, QStringLiteral("alt"));
+  TListBoxAssign assign;
+  assign.ListBox1->addItems({QStringLiteral("Kunde"), QStringLiteral("Name")});
+  assign.ListBox2->addItems({QStringLiteral("KUNDENNR"), QStringLiteral("NAME")});
+  assign.b_AddAllClick();
+  for (QWidget* w : std::initializer_list<QWidget*>{&replace, &confirm, &assign}) w->show();
+  QApplication::processEvents();
+  EXPECT_EQ(assign.ListBox3->count(), 2);
+  if (const char* dir = std::getenv("KV_SCREENSHOT_DIR")) {
+    replace.grab().save(QString::fromUtf8(dir) + QStringLiteral("/replace-dialog.png"));
+    confirm.grab().save(QString::fromUtf8(dir) + QStringLiteral("/confirm-dialog.png"));
+    assign.grab().save(QString::fromUtf8(dir) + QStringLiteral("/assign-dialog.png"));
+  }
 }
 
 }  // namespace
