@@ -9,6 +9,8 @@
 #include <QToolBar>
 
 #include "app/MainWindow.h"
+#include "app/TextOverlay.h"
+#include "app/VariableMenu.h"
 #include "controls/kvlbledt.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobFileCommands.h"
@@ -202,6 +204,8 @@ void TKARVENOF::WireOptionEvents() {
   binder_->OnUserEdit = [this](Option& o) {
     if (!o.Tracked() && o.Spec().stored()) FormChange(app_.Session, &o);
   };
+  WireVariableMenu(*this, [this](const std::string& edit) { return externPage_->VariableButton(edit); });
+  WireTextOverlay(*this);
   // A click on the label "[Passwort]" shows or masks the login passwords.
   if (LabelledEditor* xamp = binder_->Labelled("XAMP"); xamp && xamp->Label1()) {
     xamp->Label1()->setObjectName(QStringLiteral("XAMPSubLabel"));
@@ -222,6 +226,8 @@ void TKARVENOF::OnOptionClick(Option& o) {
 
 void TKARVENOF::OnOptionButton(Option& o, int index) {
   const std::string& n = o.Name();
+  // The "%" button opens the variable menu (app/VariableMenu).
+  if (IsVariableButton(binder_->Editor(n), index)) return;
   if (externPage_->ButtonClick(n, index)) return;
   if (n == "htmlExpFolder") return htmlExpFolderPropertiesButtonClick(app_, index);
   if (n == "htmlExpFile") return htmlExpFilePropertiesButtonClick(app_, index);

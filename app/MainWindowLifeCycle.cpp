@@ -25,6 +25,7 @@
 
 #include "app/DesktopLaunch.h"
 #include "app/MainWindow.h"
+#include "app/TextOverlay.h"
 #include "controls/kvlbledt.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/StatusReporter.h"
@@ -278,6 +279,8 @@ bool TKARVENOF::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TKARVENOF::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, QWidget* focused) {
+  // The text overlay first: its Ctrl+S and Esc, F2 on a text field, the SQL editor's keys.
+  if (TTextOverlay* overlay = TextOverlayOf(this); overlay && overlay->FormKey(key, modifiers, focused)) return true;
   if (key == Qt::Key_S && (modifiers & Qt::ControlModifier)) {
     // The text overlay's own save would come first; the window has no overlay.
     (void)A_SichernExecute(app_);  // reports its own failure

@@ -85,6 +85,15 @@ bool ExternPage::ButtonClick(const std::string& edit, int button) {
   return true;
 }
 
+int ExternPage::VariableButton(const std::string& edit) const {
+  int part = 0;
+  const ExternLineSpec* l = LineOf(edit, &part);
+  if (!l) return -1;
+  // The program, the per-file parameters and the protocol: the second button; the
+  // parameters of the other lines: the first.
+  return part == 1 && !PerFile(*l) ? 0 : 1;
+}
+
 void ExternPage::ChooseFile(const std::string& edit) {
   FileDialogRequest req;
   req.title = "Datei/Ordner auswählen";

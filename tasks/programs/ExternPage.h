@@ -38,6 +38,8 @@ class ExternPage {
   void Wire();
   // A button of one of the page's edits; false when the edit is not the page's.
   bool ButtonClick(const std::string& edit, int button);
+  // The index of an edit's "Variable einfügen" button; -1 for an edit not of this page.
+  int VariableButton(const std::string& edit) const;
   // ApplicationEvents1ShowHint: the system memo notes the control; XPZ and APZ get
   // their value in seconds, minutes and hours.
   std::string ShowHint(const std::string& control, const std::string& hint);

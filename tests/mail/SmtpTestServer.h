@@ -193,7 +193,7 @@ class SmtpTestServer {
 
 // In a test: the servers, or a failure with the reason.
 #define KV_REQUIRE_SMTP_SERVER(server)                                   \
-  auto& server = ::kvtest::SmtpTestServer::Shared();                      \
+  auto& server = ::kv::test::SmtpTestServer::Shared();                      \
   ASSERT_TRUE(server.Ready()) << server.Error()
 
 }  // namespace kv::test

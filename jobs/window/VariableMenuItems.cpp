@@ -1,0 +1,187 @@
+// The items of the popup Variable: captions, the names they pass to menu_var1 and hints.
+#include "jobs/window/VariableMenu.h"
+#include <cstdio>
+
+namespace kv {
+namespace {
+
+using Node = VariableMenuNode;
+using Nodes = std::vector<Node>;
+
+Node Sub(const char* caption, Nodes children) { return {caption, "", "", std::move(children)}; }
+// A placeholder item: its caption shows the description and the placeholder.
+Node Var(const char* description, const char* name) {
+  return {std::string(description) + " %" + name + "%", name, "", {}};
+}
+// An item whose caption is given whole.
+Node Item(const char* caption, const char* name, const char* hint = "") { return {caption, name, hint, {}}; }
+Node Heading(const char* caption) { return {caption, "", "", {}, true}; }
+// Environment items pass their caption.
+Node Env(const char* name) { return {name, name, "", {}}; }
+Node Login(const char* caption, const char* x) {
+  const std::string c(x);
+  return Sub(caption, {Item("Benutzer Global", ("mvar_XA" + c + "U").c_str()), Item("Passwort Global", ("mvar_XA" + c + "P").c_str()),
+                       Item("Benutzer Auftrag", ("mvar_JA" + c + "U").c_str()),
+                       Item("Passwort Auftrag", ("mvar_JA" + c + "P").c_str())});
+}
+Node Mvar(const char* description, const char* control) {
+  return {std::string(description) + " %mvar_" + control + "%", std::string("mvar_") + control, "", {}};
+}
+Node Command(const char* caption, const char* command) { return {caption, command, command, {}}; }
+
+Nodes ModuloItems(const char* prefix, const char* suffix, int from, int to) {
+  Nodes out;
+  for (int i = from; i <= to; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d%s", prefix, i, suffix);
+    out.push_back({std::string("Modulo ") + std::to_string(i) + " %" + name + "%", name, name, {}});
+  }
+  return out;
+}
+
+Nodes Build() {
+  const char* formulaHint = "Statt Zahlen können auch Variablen %year% eingesetzt werden.";
+  return {
+      Sub("Programminformationen",
+          {Var("Auftragsdatei", "dateiauftrag"), Var("Laufwerk der Auftragsdatei", "auftraglaufwerk"),
+           Var("Ordner der Auftragsdatei", "auftragordner"), Var("Dateiname der Auftragsdatei", "auftragdateiname"),
+           Var("Name der Auftragsdatei", "auftragname"), Var("Standard-Logbuchordner im Auftragsordner", "logbuch"),
+           Var("Logbuchdatei", "logbuchDatei"), Var("Logbuch Datum", "logbuchdatum"),
+           Var("Logbuch JahrMonat", "logbuchjahrmonat"), Var("Logbuch Jahr", "logbuchjahr"),
+           Var("Standard-Mail-Protokollbetreff", "protokollbetreff"), Var("Programmordner", "progordner")}),
+      Sub("Auftragsinformationen",
+          {Sub("Bezeichnung", {Var("Aktueller Auftrag", "auftragaktuell")}),
+           Sub("Quelle", {Var("Quellpfad", "quelle"), Var("Quelle Rechner", "qhost"), Var("Quelle Freigabe", "qshare"),
+                          Var("Quelle Laufwerksname", "qlabel")}),
+           Sub("Ziel", {Var("Zielpfad", "ziel"), Var("Ziel Rechner", "zhost"), Var("Ziel Freigabe", "zshare"),
+                        Var("Ziel Laufwerksname", "zlabel")}),
+           Sub("Version und Archiv", {Item("Version-Pfad <c:\\win oder \\\\pcn\\fgn>", "oVersion"),
+                                      Item("Archiv-1-Pfad <c:\\win oder \\\\pcn\\fgn>", "oArchiv1"),
+                                      Item("Archiv-2-Pfad <c:\\win oder \\\\pcn\\fgn>", "oArchiv2")})}),
+      Sub("Aktuelle Datei",
+          {Sub("Quelle", {Var("Quelldatei mit Pfad", "qdatei"), Var("Ordner der Quelldatei", "qdateiordner"),
+                          Var("Name der Quelldatei", "qdateiname"), Var("Endung der Quelldatei", "qdateiext")}),
+           Sub("Ziel", {Var("Zieldatei mit Pfad", "zdatei"), Var("Ordner der Zieldatei", "zdateiordner"),
+                        Var("Name der Zieldatei", "zdateiname"), Var("Endung der Zieldatei", "zdateiext")})}),
+      Sub("Protokolldateiname",
+          {Var("Programmstart", "protoprogstart"), Var("Programmende", "protoprogende"),
+           Var("Auftragsstart", "protoauftrstart"), Var("Auftragsdatei", "protoauftrdatei"),
+           Var("Auftragsende", "protoauftrende")}),
+      Sub("Datum und Uhrzeit",
+          {Sub("Starttermin",
+               {Heading("Globales Startdatum alle Aufträge"), Var("Startdatum Iso <20010101>", "startisodate"),
+                Var("Startdatum Ordner <2001-01-01>", "startdirdate"), Var("Startdatum Log <2001.01.01>", "startlogdate"),
+                Heading("Globales Start JahrMonat alle Aufträge"), Var("Start JahrMonat Iso <200101>", "startisojahrmonat"),
+                Var("Start JahrMonat Ordner <2001-01>", "startdirjahrmonat"),
+                Var("Start JahrMonat Log <2001.01>", "startlogjahrmonat"),
+                Heading("Globale Startzeit alle Aufträge"), Var("Startzeit Iso <235959>", "startisotime"),
+                Var("Startzeit Ordner <23-59-59>", "startdirtime"), Var("Startzeit Log <23.59.59>", "startlogtime")}),
+           Sub("Aktuelle Zeit",
+               {Var("Zeit <23:59:59>", "zeit"), Var("Zeit Iso <235959>", "isotime"), Var("Zeit Ordner <23-59-59>", "dirtime"),
+                Var("Zeit Log <23.59.59>", "logtime"), Var("Stunde <23>", "stunde"), Var("Minute <59>", "minute"),
+                Var("Sekunde <59>", "sekunde"), Var("Millisekunde <999>", "milli")}),
+           Sub("Aktuelles Datum",
+               {Var("Datum <01.01.2001>", "datum"), Var("Datum Iso <20010101>", "isodate"),
+                Var("Datum Ordner <2001-01-01>", "dirdate"), Var("Datum Log <2001.01.01>", "logdate"),
+                Var("JahrMonat Iso <200101>", "isojahrmonat"), Var("JahrMonat Ordner <2001-01>", "dirjahrmonat"),
+                Var("JahrMonat Log <2001.01>", "logjahrmonat"), Var("Jahr <2001>", "jahr"), Var("Monat <01>", "monat"),
+                Var("Tag <01>", "tag"), Var("Monat kurz <Jan>", "monatkurz"), Var("Monat lang <Januar>", "monatlang"),
+                Var("Wochentag <1>", "wtag"), Var("Wochentag kurz <Mo>", "wtagkurz"),
+                Var("Wochentag lang <Montag>", "wtaglang"), Var("Kalenderwoche <01>", "woche")}),
+           Sub("Archivierung Datum",
+               {Var("Vorjahr <2000>", "vorjahr"), Var("Vormonat mit Jahr <200012>", "vormonatjahr"),
+                Var("Vormonat <12>", "vormonat"), Var("Letzter Tag des Vormonats <31>", "vormonatltag"),
+                Var("Vortag <31>", "vortag"), Var("Gestern <20001231>", "gestern")}),
+           Sub("Datum-Stempel", {Var("Auftrag mit Datum", "auftragdatum"), Var("Bezeichnung mit Datum", "bezeichnungdatum")}),
+           Sub("Zeit-Stempel", {Var("Zeitstempel", "zeitstempel"), Var("Auftrag mit Zeitstempel", "auftragstempel"),
+                                Var("Bezeichnung mit Zeitstempel", "bezeichnungstempel")})}),
+      Sub("Backup / Zähler / Funktionen",
+          {Sub("Backup", {Var("Backup 5 Versionen", "bak5"), Var("Backup 6 Versionen", "bak6"),
+                          Var("Backup 7 Versionen", "bak7")}),
+           Sub("Zähler",
+               {Var("Zähler Startwert", "cnt_start"), Var("Zähler Schrittweite", "cnt_plus"),
+                Var("Zähler Endwert", "cnt_ende"), Item("Auftragszählerstand %cnt1% ohne Format", "cnt1"),
+                Item("Auftragszählerstand %cnt2% im Format 00", "cnt2"),
+                Item("Auftragszählerstand %cnt3% im Format 000", "cnt3"),
+                Item("Auftragszählerstand %cnt4% im Format 0000", "cnt4"),
+                Item("Auftragszählerstand %cnt8% im Format 00000000", "cnt8")}),
+           Sub("Funktionen",
+               {Sub("Modulo - Monat", ModuloItems("mmod", "", 2, 6)),
+                Sub("Modulo - Kalenderwoche Mo=1.Wochentag", ModuloItems("kwmod", "", 2, 12)),
+                Sub("Modulo - Kalenderwoche So=1.Wochentag", ModuloItems("kwmod", "so", 2, 12)),
+                Item("Modulo - Funktion : xm(5,3)", "xm(5,3)", formulaHint),
+                Item("Formel mit Real-Zahlergebnis : xf[5/2+3]", "xf[5/2+3]", formulaHint),
+                Item("Formel mit Ganz-Zahlergebnis : xi[5*2+3]", "xi[5*2+3]", formulaHint),
+                Item("Führende Nullen Funktion : lz{5,3}", "xl{5,3}", formulaHint)})}),
+      Sub("Mail / Login / Info / Extern",
+          {Login("Login Quellordner", "Q"), Login("Login Zielordner", "Z"), Login("Login Versionsordner", "V"),
+           Login("Login Archivordner", "A"),
+           Sub("Login Protokollordner", {Mvar("Benutzer", "XAPU"), Mvar("Passwort", "XAPP")}),
+           Sub("Login Mailkonto", {Mvar("Benutzer", "XAMU"), Mvar("Passwort", "XAMP")}),
+           Sub("Mailserver", {Mvar("Server", "XMSI"), Mvar("Port", "XMSP")}),
+           Sub("Mailsender", {Mvar("Adresse", "XMVA"), Mvar("Name", "XMVN")}),
+           Sub("Mailempfänger", {Mvar("An Adresse", "XMAA"), Mvar("An Name", "XMAN"), Mvar("Kopie Adresse", "XMCA"),
+                                 Mvar("Kopie Name", "XMCN"), Mvar("Blindkopie Adresse", "XMBA"),
+                                 Mvar("Blindkopie 2", "XMB2")}),
+           Sub("Extern Info-Felder", {Var("Info 1", "xInfo1"), Var("Info 2", "xInfo2"), Var("Info 3", "xInfo3"),
+                                      Var("Info 4", "xInfo4"), Var("Info 5", "xInfo5")}),
+           Sub("Extern Mailanhänge", {Var("Mailanhang", "xMAD"), Var("Mailanhang 1", "xMAD1"), Var("Mailanhang 2", "xMAD2"),
+                                      Var("Mailanhang 3", "xMAD3"), Var("Mailanhang 4", "xMAD4"),
+                                      Var("Mailanhang 5", "xMAD5")})}),
+      Sub("Windows",
+          {Sub("Laufwerke und Ordner",
+               {Env("WinDir"), Item("system32", "system32", "system32"), Env("AllUsersProfile"), Env("AppData"),
+                Env("CommonProgramFiles"), Env("CommonProgramFiles(x86)"), Env("CommonProgramW6432"), Env("HomeDrive"),
+                Env("HomePath"), Env("LocalAppData"), Env("ProgramData"), Env("ProgramFiles"), Env("ProgramFiles(x86)"),
+                Env("ProgramW6432"), Env("Public"), Env("SystemDrive"), Env("Temp"), Env("SystemRoot"), Env("Tmp"),
+                Env("UserProfile")}),
+           Sub("System", {Env("ComputerName"), Env("WorkGroup"), Env("ComSpec"), Env("LogonSserver"), Env("OS"),
+                          Env("Prompt"), Env("SessionName"), Env("UserDomain"), Env("UserName")}),
+           Sub("Netzwerk", {Env("net.IP4"), Env("net_IP4"), Env("net-IP4")}),
+           Sub("Prozessor", {Env("Number_of_Processors"), Env("Processor_Architecture"), Env("Processor_Identifier"),
+                             Env("Processor_Level"), Env("Processor_Revision")}),
+           Sub("Speicher", {Item("Freier Speicher in MB", "xFrei")})}),
+      Sub("Netware", {Env("Benutzer"), Env("User"), Env("Usr"), Env("NwUserName"), Env("NwGroupName"), Env("NwLanguage")}),
+      Sub("Extra",
+          {Sub("Funktionen nur in Extern",
+               {Command("xRen (Dateien umbenennen, in Parameter alt neu)", "xRen"),
+                Command("xSepa (SEPA-Datei in Parameter umwandeln)", "xSepa"),
+                Command("xBat (Batch in Parameter ausführen)", "xBat"),
+                Command("xMap (in Parameter Laufwerk und Freigabe verbinden)", "xMap"),
+                Command("xFrei (freien Speicher prüfen, in Parameter MB)", "xFrei"),
+                Command("xService (in Parameter stop | start | restart Servicename [opt. pcname])", "xService"),
+                Command("xRep (Text in Dateien ersetzen)", "xRep"),
+                Command("xDub (doppelte Zeilen entfernen)", "xDub"),
+                Command("x7zip (7z.exe im Programmordner mit Parameter)", "x7zip"),
+                Command("xFmpg (ffmpeg.exe im Programmordner mit Parameter)", "xFmpg"),
+                Sub("Nützliche Parameter",
+                    {Sub("7zip", {Item("Neues Archiv erstellen",
+                                       "xPar a -bso1 -bse1 %auftragordner%\\log\\%zeitstempel%-logs.zip %logbuch%\\*.* > "
+                                       "%auftragordner%\\log\\%zeitstempel%-zip.log")}),
+                     Sub("ffmpeg",
+                         {Item("mp4 Videos in 720p konvertieren",
+                               "xPar -i \"%qdatei%\" -v warning -hide_banner -stats -vf scale=-1:720 -c:v libx264 -crf 18 "
+                               "-preset fast -c:a copy \"%qdateiordner%%qdateiname%_720p%qdateiext%\""),
+                          Item("FLAC oder APE in mp3-320 konvertieren",
+                               "xPar -y -i \"%qdatei%\" -ab 320k -map_metadata 0 -id3v2_version 3 -write_id3v1 1 "
+                               "\"%qdateiordner%%qdateiname%.mp3\"")}),
+                     Sub("Umleitungen", {Item("Pipe Std + Err in text.log", "pipe", "pipe")})}),
+                Command("xHtml - Internet Auftrag ausführen", "xHtml"),
+                Item("Datenscript starten vor oder nach jeder Datei (Bitte den Button D im Parameterfeld verwenden)", "")}),
+           Sub("Funktionen in allen Textfeldern",
+               {Item("x_sl(abcde,2) - liefert die linken 2 Zeichen = ab", "x_sl(abc,2)"),
+                Item("x_sr(abcde,2) liefert die rechten 2 Zeichen = de", "x_sr(abc,2)"),
+                Item("x_sm(abcde,3,2) liefert 2 Zeichen ab dem 3. Zeichen = cd", "x_sm(abc,2,1)")}),
+           Sub("Prefix für lange Ordner- Dateinamen", {Item("\\\\?\\", "\\\\?\\", "\\\\?\\"),
+                                                        Item("\\\\?\\UNC\\", "\\\\?\\UNC\\", "\\\\?\\UNC\\")})}),
+  };
+}
+
+}  // namespace
+
+const std::vector<VariableMenuNode>& VariableMenuTree() {
+  static const std::vector<VariableMenuNode> tree = Build();
+  return tree;
+}
+
+}  // namespace kv
