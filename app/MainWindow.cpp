@@ -12,17 +12,14 @@
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTime>
 #include <QToolBar>
-#include <cstdio>
 #include <exception>
 
 #include "app/LayoutCaptions.h"
 #include "app/QtDialogHooks.h"
+#include "app/host/HostSteps.h"
 #include "controls/kvlbledt.h"
 #include "foundation/FoundationLists.h"
-#include "foundation/ListSave.h"
-#include "foundation/SilentMode.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobListCommands.h"
@@ -49,17 +46,8 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
-  AutoModeHooks hooks;
-  // The automatic mode's new log book is the engine's (pass mode -1 clears the halt mark).
-  hooks.newLogBook = [this] { engine_->Run(-1); };
-  hooks.runStatus = [this](const std::string&) { engine_->RunStatus(7); };
-  autoMode_ = std::make_unique<AutoMode>(app_, std::move(hooks));
-  engine_->OnStopMonitors = [this] { autoMode_->Halt(); };
-  engine_->OnClearPlan = [this] { autoMode_->TimeView.Clear(); };
-  app_.StartRun = [this] { engine_->A_StartExecute(); };
-  app_.HaltRun = [this] { engine_->A_HaltExecute(); };
-  app_.CloseAll = [this] { engine_->A_CloseAllExecute(); };
-  app_.EnterAutomatic = [this] { autoMode_->A_TIMERExecute(); };
+  autoMode_ = std::make_unique<AutoMode>(app_, EngineAutoModeHooks(*engine_));
+  WireRunEntries(app_, *engine_, *autoMode_);
   // Nobody can answer a dialog on the offscreen platform: the commands see a cancel.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
     dialogs_ = std::make_unique<QtDialogHooks>(this);
@@ -100,10 +88,7 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
 TKARVENOF::~TKARVENOF() {
   qApp->removeEventFilter(this);
   FormDestroy();
-  app_.StartRun = nullptr;
-  app_.HaltRun = nullptr;
-  app_.CloseAll = nullptr;
-  app_.EnterAutomatic = nullptr;
+  UnwireRunEntries(app_);
   app_.Session.OnWindowCaption = nullptr;
   app_.Session.OnProgressCaption = nullptr;
   app_.Pages.OnChanged = nullptr;
@@ -214,9 +199,7 @@ FirstShowOutcome TKARVENOF::RunFirstShow() {
   RefreshMemos();
   if (outcome == FirstShowOutcome::CheckRefused && QGuiApplication::platformName() == QLatin1String("offscreen")) {
     // Nobody could see or close a window on a server: end at once, touching nothing.
-    std::fprintf(stderr, "KARVENO: Die Auftragsdatei %s wird von einem anderen KARVENO benutzt (/check).\n",
-                 app_.Session.JobFileName().c_str());
-    app_.ExitCode = 3;
+    ReportCheckRefused(app_);
     CloseMainWindow();
   }
   return outcome;
@@ -250,26 +233,9 @@ void TKARVENOF::Timer3Timer() {
   ActivateTray(true);
 }
 
-void TKARVENOF::ClockTick() {
-  autoMode_->kvn_timeSecondChange();
-  const int minute = QTime::currentTime().minute();
-  if (minute != lastMinute_) {
-    if (lastMinute_ >= 0) autoMode_->kvn_timeMinuteChange();
-    lastMinute_ = minute;
-  }
-}
+void TKARVENOF::ClockTick() { kv::ClockTick(*autoMode_, lastMinute_); }
 
-void TKARVENOF::ListSaveTick() {
-  // The minute save of the logs; it pauses in the silent mode.
-  if (SilentMode || ListSaveBusy) return;
-  ListSaveBusy = true;
-  try {
-    ListSaveAll();
-  } catch (const std::exception& e) {
-    DebugTrace(std::string("ListSaveAll ") + e.what());
-  }
-  ListSaveBusy = false;
-}
+void TKARVENOF::ListSaveTick() { kv::ListSaveTick(); }
 
 void TKARVENOF::OnCloseRequest() {
   // Another copy asks this one to close: halt what runs, then close.
