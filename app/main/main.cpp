@@ -25,6 +25,7 @@
 #include "jobs/lifecycle/ProgramStart.h"
 #include "jobs/state/AppState.h"
 #include "jobs/state/ExitStatus.h"
+#include "platform/DateTime.h"
 #include "platform/EventPump.h"
 
 namespace {
@@ -83,6 +84,8 @@ void WireScriptLines(kv::AppState& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before any thread: the zone file is then read once, not checked at every file time.
+  kv::SettleTimeZone();
   kv::SetCommandLineArgs(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (kv::HelpRequested(args)) {
