@@ -122,11 +122,13 @@ void Engine::Run(int passMode) {
     try {
       if (walk) {
         FileScan1.DeferCommit = CommitInBatches(passMode);
+        passCompare_ = ResolveCompareValues();
         PassWalk(passMode);
       }
     } catch (const std::exception& e) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
+    passCompare_.reset();
     try {
       FinishCopies();
     } catch (const std::exception& e) {
