@@ -271,23 +271,11 @@ void TKARVENOF::PaintLock() {
   if (jobSelector_) jobSelector_->setEnabled(lock.HideRun);
 }
 
-void TKARVENOF::SetTimer1(bool enabled, int intervalMs) {
-  timer1_.setInterval(intervalMs);
-  if (enabled) timer1_.start();
-  else timer1_.stop();
-}
+void TKARVENOF::SetTimer1(bool enabled, int intervalMs) { SwitchTimer(timer1_, enabled, intervalMs); }
 
-void TKARVENOF::SetTimer2(bool enabled, int intervalMs) {
-  timer2_.setInterval(intervalMs);
-  if (enabled) timer2_.start();
-  else timer2_.stop();
-}
+void TKARVENOF::SetTimer2(bool enabled, int intervalMs) { SwitchTimer(timer2_, enabled, intervalMs); }
 
-void TKARVENOF::SetTimer3(bool enabled, int intervalMs) {
-  timer3_.setInterval(intervalMs);
-  if (enabled) timer3_.start();
-  else timer3_.stop();
-}
+void TKARVENOF::SetTimer3(bool enabled, int intervalMs) { SwitchTimer(timer3_, enabled, intervalMs); }
 
 void TKARVENOF::SetTrayAnimating(bool on) { trayAnimating_ = on; }
 

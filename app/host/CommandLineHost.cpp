@@ -91,15 +91,10 @@ void CommandLineHost::SetTimer1(bool enabled, int intervalMs) {
   // The window's 100 ms let it paint before the run; here the tick comes once the
   // current event is done.
   (void)intervalMs;
-  if (enabled) timer1_.start();
-  else timer1_.stop();
+  SwitchTimer(timer1_, enabled, 0);
 }
 
-void CommandLineHost::SetTimer2(bool enabled, int intervalMs) {
-  timer2_.setInterval(intervalMs);
-  if (enabled) timer2_.start();
-  else timer2_.stop();
-}
+void CommandLineHost::SetTimer2(bool enabled, int intervalMs) { SwitchTimer(timer2_, enabled, intervalMs); }
 
 void CommandLineHost::CloseMainWindow() {
   QTimer::singleShot(0, this, [this] { Close(); });

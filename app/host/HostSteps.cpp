@@ -1,6 +1,7 @@
 #include "app/host/HostSteps.h"
 
 #include <QTime>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
@@ -13,6 +14,12 @@
 #include "jobs/window/RunLock.h"
 
 namespace kv {
+
+void SwitchTimer(QTimer& timer, bool enabled, int intervalMs) {
+  timer.setInterval(intervalMs);
+  if (enabled) timer.start();
+  else timer.stop();
+}
 
 AutoModeHooks EngineAutoModeHooks(Engine& engine) {
   AutoModeHooks hooks;

@@ -9,7 +9,12 @@
 #include "jobs/auto/AutoMode.h"
 #include "jobs/state/AppState.h"
 
+class QTimer;
+
 namespace kv {
+
+// A host's timer (Timer1, Timer2, Timer3) on or off with its interval.
+void SwitchTimer(QTimer& timer, bool enabled, int intervalMs);
 
 // The automatic mode's new log book and run status go through the engine.
 AutoModeHooks EngineAutoModeHooks(Engine& engine);
