@@ -19,6 +19,7 @@
 #include "engine/Counters.h"
 #include "engine/FileScan.h"
 #include "engine/services/RunServices.h"
+#include "jobs/auto/ReleaseWindow.h"
 #include "jobs/state/AppState.h"
 #include "platform/StringList.h"
 
@@ -312,6 +313,8 @@ class Engine {
   // The comparison's values for the length of a pass, and the last ones taken outside.
   std::optional<CompareValues> passCompare_;
   CompareValues liveCompare_;
+  // The release rules for the length of a pass (the time is still read for every file).
+  std::optional<ReleaseRules> passRelease_;
   int displaySecondParity_ = -1;
   // The folder MakeFileTargetDir last found or made (cleared by every folder event).
   std::string madeFolder_;

@@ -123,12 +123,14 @@ void Engine::Run(int passMode) {
       if (walk) {
         FileScan1.DeferCommit = CommitInBatches(passMode);
         passCompare_ = ResolveCompareValues();
+        passRelease_ = ReadReleaseRules(Session().Model());
         PassWalk(passMode);
       }
     } catch (const std::exception& e) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     passCompare_.reset();
+    passRelease_.reset();
     try {
       FinishCopies();
     } catch (const std::exception& e) {
