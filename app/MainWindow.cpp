@@ -1,6 +1,7 @@
 // The main window: creation (FormCreate), the first show, the timers and clocks, and
 // the window host methods that the job side and the engine call.
 #include "app/MainWindow.h"
+#include "app/TimedNote.h"
 
 #include "app/DataPanel.h"
 
@@ -15,17 +16,14 @@
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTime>
 #include <QToolBar>
-#include <cstdio>
 #include <exception>
 
 #include "app/LayoutCaptions.h"
 #include "app/QtDialogHooks.h"
+#include "app/host/HostSteps.h"
 #include "controls/kvlbledt.h"
 #include "foundation/FoundationLists.h"
-#include "foundation/ListSave.h"
-#include "foundation/SilentMode.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobListCommands.h"
@@ -55,18 +53,10 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
+  services_.Web().Update().Hooks().timedNote = &ShowTimedNote;
   externPage_ = std::make_unique<ExternPage>(app_, *engine_);
-  AutoModeHooks hooks;
-  // The automatic mode's new log book is the engine's (pass mode -1 clears the halt mark).
-  hooks.newLogBook = [this] { engine_->Run(-1); };
-  hooks.runStatus = [this](const std::string&) { engine_->RunStatus(7); };
-  autoMode_ = std::make_unique<AutoMode>(app_, std::move(hooks));
-  engine_->OnStopMonitors = [this] { autoMode_->Halt(); };
-  engine_->OnClearPlan = [this] { autoMode_->TimeView.Clear(); };
-  app_.StartRun = [this] { engine_->A_StartExecute(); };
-  app_.HaltRun = [this] { engine_->A_HaltExecute(); };
-  app_.CloseAll = [this] { engine_->A_CloseAllExecute(); };
-  app_.EnterAutomatic = [this] { autoMode_->A_TIMERExecute(); };
+  autoMode_ = std::make_unique<AutoMode>(app_, EngineAutoModeHooks(*engine_));
+  WireRunEntries(app_, *engine_, *autoMode_);
   // Nobody can answer a dialog on the offscreen platform: the commands see a cancel.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
     dialogs_ = std::make_unique<QtDialogHooks>(this);
@@ -114,10 +104,7 @@ TKARVENOF::~TKARVENOF() {
   dataPanel_ = nullptr;
   services_.Data().Expand = nullptr;
   FormDestroy();
-  app_.StartRun = nullptr;
-  app_.HaltRun = nullptr;
-  app_.CloseAll = nullptr;
-  app_.EnterAutomatic = nullptr;
+  UnwireRunEntries(app_);
   app_.Session.OnWindowCaption = nullptr;
   app_.Session.OnProgressCaption = nullptr;
   app_.Pages.OnChanged = nullptr;
@@ -235,9 +222,7 @@ FirstShowOutcome TKARVENOF::RunFirstShow() {
   RefreshMemos();
   if (outcome == FirstShowOutcome::CheckRefused && QGuiApplication::platformName() == QLatin1String("offscreen")) {
     // Nobody could see or close a window on a server: end at once, touching nothing.
-    std::fprintf(stderr, "KARVENO: Die Auftragsdatei %s wird von einem anderen KARVENO benutzt (/check).\n",
-                 app_.Session.JobFileName().c_str());
-    app_.ExitCode = 3;
+    ReportCheckRefused(app_);
     CloseMainWindow();
   }
   return outcome;
@@ -271,26 +256,9 @@ void TKARVENOF::Timer3Timer() {
   ActivateTray(true);
 }
 
-void TKARVENOF::ClockTick() {
-  autoMode_->kvn_timeSecondChange();
-  const int minute = QTime::currentTime().minute();
-  if (minute != lastMinute_) {
-    if (lastMinute_ >= 0) autoMode_->kvn_timeMinuteChange();
-    lastMinute_ = minute;
-  }
-}
+void TKARVENOF::ClockTick() { kv::ClockTick(*autoMode_, lastMinute_); }
 
-void TKARVENOF::ListSaveTick() {
-  // The minute save of the logs; it pauses in the silent mode.
-  if (SilentMode || ListSaveBusy) return;
-  ListSaveBusy = true;
-  try {
-    ListSaveAll();
-  } catch (const std::exception& e) {
-    DebugTrace(std::string("ListSaveAll ") + e.what());
-  }
-  ListSaveBusy = false;
-}
+void TKARVENOF::ListSaveTick() { kv::ListSaveTick(); }
 
 void TKARVENOF::OnCloseRequest() {
   // Another copy asks this one to close: halt what runs, then close.
@@ -340,23 +308,11 @@ void TKARVENOF::QueueSaveActionPaint() {
   QMetaObject::invokeMethod(this, [this] { PaintSaveAction(); }, Qt::QueuedConnection);
 }
 
-void TKARVENOF::SetTimer1(bool enabled, int intervalMs) {
-  timer1_.setInterval(intervalMs);
-  if (enabled) timer1_.start();
-  else timer1_.stop();
-}
+void TKARVENOF::SetTimer1(bool enabled, int intervalMs) { SwitchTimer(timer1_, enabled, intervalMs); }
 
-void TKARVENOF::SetTimer2(bool enabled, int intervalMs) {
-  timer2_.setInterval(intervalMs);
-  if (enabled) timer2_.start();
-  else timer2_.stop();
-}
+void TKARVENOF::SetTimer2(bool enabled, int intervalMs) { SwitchTimer(timer2_, enabled, intervalMs); }
 
-void TKARVENOF::SetTimer3(bool enabled, int intervalMs) {
-  timer3_.setInterval(intervalMs);
-  if (enabled) timer3_.start();
-  else timer3_.stop();
-}
+void TKARVENOF::SetTimer3(bool enabled, int intervalMs) { SwitchTimer(timer3_, enabled, intervalMs); }
 
 void TKARVENOF::SetTrayAnimating(bool on) { trayAnimating_ = on; }
 

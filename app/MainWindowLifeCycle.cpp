@@ -24,16 +24,15 @@
 #include <exception>
 
 #include "app/DesktopLaunch.h"
+#include "app/host/HostSteps.h"
 #include "app/MainWindow.h"
 #include "app/TextOverlay.h"
 #include "controls/kvlbledt.h"
 #include "foundation/MessageBoxes.h"
-#include "foundation/StatusReporter.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/window/PageRules.h"
-#include "jobs/lifecycle/ProgramClose.h"
 #include "jobs/window/RunLock.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -149,29 +148,15 @@ void TKARVENOF::FormClose() {
     if (!Offscreen()) raise();
   }
   try {
-    kv::DisableControls(app_);
-    if (app_.Session.Opt("ProgDashboard").Checked()) {
-      const JobSession& s = app_.Session;
-      MeldungServer(s.Opt("ProgDashboardServer").Text());
-      engine_->Services().System->StatusReportStart(*engine_, s.Opt("ProgDashboardTimeout").Value(), 2, s.Opt("ProgDashboardModul").Text(),
-                                  s.Opt("ProgDashboardTyp").Text(), CommandLineText());
-      MeldungFinal();
-    }
-    app_.A_Halt.Enabled = false;
-    app_.Session.RunActive = false;
-    app_.Lock.ShowRun = false;
-    PaintLock();
-    clock_.stop();
-    timer1_.stop();
-    timer2_.stop();
-    timer3_.stop();
-    memoTimer_.stop();
-    listSaveTimer_.stop();
-    // No pause after stopping the timers: they stop at once, and the workers of the folder
-    // monitors and threaded timers are joined by their own stop, so nothing is in flight.
-    engine_->Services().Data->DisconnectAll(*engine_, DisconnectMode::EvenWhileQuerying);
-    // A start that "/check" refused leaves the other copy's job file alone.
-    if (!checkRefused_) CloseJobFile(app_);
+    CloseRunSide(app_, *engine_, checkRefused_, [this] {
+      PaintLock();
+      clock_.stop();
+      timer1_.stop();
+      timer2_.stop();
+      timer3_.stop();
+      memoTimer_.stop();
+      listSaveTimer_.stop();
+    });
   } catch (const std::exception& e) {
     DebugTrace(std::string("FormClose : from Tray Error ") + e.what());
   }
@@ -184,10 +169,7 @@ void TKARVENOF::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   // The folder monitors go with the automatic mode; nothing may reach them afterwards.
-  if (engine_) {
-    engine_->OnStopMonitors = nullptr;
-    engine_->OnClearPlan = nullptr;
-  }
+  if (engine_) UnwireMonitors(*engine_);
   autoMode_.reset();
 }
 

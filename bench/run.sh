@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Times KARVENO against cp and rsync on a reproducible tree (bench/make-tree.py):
-# the first copy into an empty target, a run with nothing changed, and a run after 1 %
-# of the files changed and 0.5 % were deleted. Prints wall times, the ratios to rsync
-# and the peak memory of each run, and checks that every tool left the same tree.
+# Times KARVENO against cp and rsync on reproducible trees (bench/make-tree.py), for each
+# tree size in one run: the first copy into an empty target, a run with nothing changed,
+# and a run after 1 % of the files changed and 0.5 % were deleted. Prints, per size, the
+# wall times, the ratios and the peak memory of each run, then the goals side by side for
+# all sizes, and checks that every tool left the same tree.
 #
 #   bench/run.sh [work folder]       (default: a new folder in $TMPDIR or /tmp)
 #
 # Environment: KARVENO (the program; default build/app/karveno, built when missing),
-# BENCH_FILES, BENCH_FOLDERS, BENCH_LARGE, BENCH_LARGE_MB (tree size), KEEP=1 keeps
-# the work folder. The work folder needs about 1.5 GB.
+# BENCH_SIZES (small files per tree, default "20000 200000"), BENCH_FOLDERS (folders per
+# tree, default files / 20), BENCH_LARGE, BENCH_LARGE_MB (large files), BENCH_REPEAT (runs
+# with nothing changed per tool, alternating; the median counts; default 3), KEEP=1 keeps
+# the work folder. The work folder needs about 1.5 GB for 20,000 files and 11 GB for
+# 200,000 (the trees of one size are removed before the next).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -17,9 +21,11 @@ if [ ! -x "$KARVENO" ]; then ./scripts/build.sh; fi
 KARVENO="$(cd "$(dirname "$KARVENO")" && pwd)/$(basename "$KARVENO")"
 PY=/usr/bin/python3
 TIME=/usr/bin/time
-for tool in "$PY" "$TIME" rsync cp diff; do
+for tool in "$PY" "$TIME" rsync cp diff awk; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (./scripts/setup.sh installs it)" >&2; exit 1; }
 done
+read -r -a SIZES <<<"${BENCH_SIZES:-20000 200000}"
+REPEAT="${BENCH_REPEAT:-3}"
 
 WORK="${1:-$(mktemp -d "${TMPDIR:-/tmp}/karveno-bench.XXXXXX")}"
 mkdir -p "$WORK"
@@ -29,39 +35,47 @@ trap cleanup EXIT
 
 export XDG_RUNTIME_DIR="$WORK/xdg"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=offscreen
-SRC="$WORK/src"
-TREE_ARGS=(--files "${BENCH_FILES:-20000}" --folders "${BENCH_FOLDERS:-1000}"
-           --large "${BENCH_LARGE:-3}" --large-mb "${BENCH_LARGE_MB:-100}")
+export LC_ALL=C.UTF-8
 
-echo "Arbeitsordner: $WORK ($(df -T "$WORK" | awk 'NR==2 {print $2}'), $(nproc) CPUs)"
-"$PY" "$ROOT/bench/make-tree.py" create "$SRC" "${TREE_ARGS[@]}"
+echo "Arbeitsordner: $WORK ($(df -T "$WORK" | awk 'NR==2 {print $2}'), $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC'))"
+echo "Programm: $KARVENO"
 
 TOOLS=(karveno-copy karveno-mirror cp rsync rsync-delete)
-declare -A CMD=(
-  [karveno-copy]="$KARVENO $SRC $WORK/t-karveno-copy /kx /run"
-  [karveno-mirror]="$KARVENO $SRC $WORK/t-karveno-mirror /ks /run"
-  [cp]="cp -a $SRC/. $WORK/t-cp"
-  [rsync]="rsync -a $SRC/ $WORK/t-rsync/"
-  [rsync-delete]="rsync -a --delete $SRC/ $WORK/t-rsync-delete/"
-)
-declare -A SECS MEM
+declare -A CMD SECS MEM
 
-# One timed run: wall seconds and peak resident memory in MB.
-# Every run starts without unwritten data of an earlier one: karveno flushes what it
-# wrote before its files take their names, cp and rsync do not flush at all.
+# One timed run of a tool: wall seconds (appended to the list of the key) and peak
+# resident memory in MB (the highest of the key's runs). Every run starts without
+# unwritten data of an earlier one: karveno flushes what it wrote before its files take
+# their names, cp and rsync do not flush at all.
 timed() {
-  local key="$1" tool="$2"
+  local key="$1" tool="$2" start end secs kb
   sync
-  # shellcheck disable=SC2086
-  if ! "$TIME" -f "%e %M" -o "$WORK/time.out" ${CMD[$tool]} >"$WORK/run.log" 2>&1; then
+  start="$EPOCHREALTIME"
+  # shellcheck disable=SC2086  # the command line of the tool
+  if ! "$TIME" -f "%M" -o "$WORK/time.out" ${CMD[$tool]} >"$WORK/run.log" 2>&1; then
     echo "$tool failed:" >&2
     cat "$WORK/run.log" >&2
     exit 1
   fi
-  read -r secs kb <"$WORK/time.out"
-  SECS["$key.$tool"]="$secs"
-  MEM["$key.$tool"]="$((kb / 1024))"
+  end="$EPOCHREALTIME"
+  secs="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')"
+  kb="$(tail -n 1 "$WORK/time.out")"
+  SECS["$key.$tool"]="${SECS[$key.$tool]:-} $secs"
+  local mb=$((kb / 1024))
+  if [ "$mb" -gt "${MEM[$key.$tool]:-0}" ]; then MEM["$key.$tool"]="$mb"; fi
+}
+
+# The median of a list of numbers ("-" when empty).
+median() {
+  # shellcheck disable=SC2086  # a list of numbers
+  printf "%s\n" $1 | sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-";
+    else if (NR % 2) printf "%.3f", v[(NR + 1) / 2]; else printf "%.3f", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+sec() { median "${SECS[$1]:-}"; }
+
+ratio() {  # $1 / $2 with two decimals, "-" when either is missing
+  if [ -z "${1:-}" ] || [ -z "${2:-}" ] || [ "$1" = "-" ] || [ "$2" = "-" ]; then echo "-"; return; fi
+  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'
 }
 
 # The tree of a tool must equal what it should hold.
@@ -73,62 +87,114 @@ same_tree() {
   fi
 }
 
-# The program's fixed cost of starting, running an empty job and closing.
-mkdir -p "$WORK/empty"
-CMD[karveno-empty]="$KARVENO $WORK/empty $WORK/t-karveno-empty /kx /run"
-timed empty karveno-empty
-
-for tool in "${TOOLS[@]}"; do timed first "$tool"; done
-for tool in karveno-copy karveno-mirror rsync rsync-delete; do same_tree "$SRC" "$WORK/t-$tool"; done
-for tool in karveno-copy karveno-mirror rsync rsync-delete; do timed unchanged "$tool"; done
-"$PY" "$ROOT/bench/make-tree.py" change "$SRC" "${TREE_ARGS[@]}"
-for tool in karveno-copy karveno-mirror rsync rsync-delete; do timed changed "$tool"; done
-same_tree "$SRC" "$WORK/t-karveno-mirror"
-same_tree "$SRC" "$WORK/t-rsync-delete"
-same_tree "$WORK/t-rsync" "$WORK/t-karveno-copy"
-
-ratio() {  # $1 / $2 with two decimals, "-" when either is missing
-  if [ -z "${1:-}" ] || [ -z "${2:-}" ]; then echo "-"; return; fi
-  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'
-}
-
 # Columns padded by characters, not bytes ("ä" is two bytes).
 pad() { local t="$1" w="$2"; printf "%s%*s" "$t" $((w - ${#t})) ""; }
-export LC_ALL=C.UTF-8
 
-echo
-minus() { awk -v a="$1" -v b="$2" 'BEGIN { v = a - b; if (v < 0) v = 0; printf "%.2f", v }'; }
-BASE="${SECS[empty.karveno-empty]}"
-printf "%s %s %9s %8s %9s %8s %10s\n" "$(pad Lauf 16)" "$(pad Werkzeug 26)" "Sekunden" "x rsync" "netto" "x rsync" \
-  "Spitze MB"
-for key in first unchanged changed; do
-  case "$key" in
-    first) label="Erstkopie" ;;
-    unchanged) label="Nichts geändert" ;;
-    changed) label="1 % geändert" ;;
-  esac
-  for tool in "${TOOLS[@]}"; do
-    s="${SECS[$key.$tool]:-}"
-    [ -z "$s" ] && continue
-    case "$tool" in
-      karveno-copy) name="karveno /kx (kopieren)"; ref="${SECS[$key.rsync]:-}" ;;
-      karveno-mirror) name="karveno /ks (spiegeln)"; ref="${SECS[$key.rsync-delete]:-}" ;;
-      cp) name="cp -a"; ref="${SECS[$key.rsync]:-}" ;;
-      rsync) name="rsync -a"; ref="$s" ;;
-      rsync-delete) name="rsync -a --delete"; ref="$s" ;;
-    esac
-    net="-"
-    netRatio="-"
-    if [[ "$tool" == karveno-* ]]; then
-      net="$(minus "$s" "$BASE")"
-      netRatio="$(ratio "$net" "$ref")"
-    fi
-    printf "%s %s %9s %8s %9s %8s %10s\n" "$(pad "$label" 16)" "$(pad "$name" 26)" "$s" "$(ratio "$s" "$ref")" \
-      "$net" "$netRatio" "${MEM[$key.$tool]}"
+# All runs of one tree size; the keys are "<size>.<run>.<tool>".
+bench_size() {
+  local n="$1" folders="${BENCH_FOLDERS:-$(($1 / 20))}"
+  local src="$WORK/src" t
+  local tree=(--files "$n" --folders "$folders" --large "${BENCH_LARGE:-3}" --large-mb "${BENCH_LARGE_MB:-100}")
+  rm -rf "$WORK/src" "$WORK"/t-*
+  echo
+  echo "== $n Dateien in $folders Ordnern"
+  "$PY" "$ROOT/bench/make-tree.py" create "$src" "${tree[@]}"
+  CMD[karveno-copy]="$KARVENO $src $WORK/t-karveno-copy /kx /run"
+  CMD[karveno-mirror]="$KARVENO $src $WORK/t-karveno-mirror /ks /run"
+  CMD[cp]="cp -a $src/. $WORK/t-cp"
+  CMD[rsync]="rsync -a $src/ $WORK/t-rsync/"
+  CMD[rsync-delete]="rsync -a --delete $src/ $WORK/t-rsync-delete/"
+  # The program's fixed cost of starting, running an empty job and closing.
+  mkdir -p "$WORK/empty"
+  CMD[karveno-empty]="$KARVENO $WORK/empty $WORK/t-karveno-empty /kx /run"
+  timed "$n.empty" karveno-empty
+
+  for t in "${TOOLS[@]}"; do timed "$n.first" "$t"; done
+  for t in karveno-copy karveno-mirror rsync rsync-delete; do same_tree "$src" "$WORK/t-$t"; done
+  # Nothing changed: the tools take turns, so that a slow moment of the machine does
+  # not fall on one tool only.
+  local i
+  for ((i = 0; i < REPEAT; ++i)); do
+    for t in karveno-copy karveno-mirror rsync rsync-delete; do timed "$n.unchanged" "$t"; done
   done
-done
-printf "%s %s %9s %8s %9s %8s %10s\n" "$(pad "Leerer Auftrag" 16)" "$(pad "karveno /kx" 26)" "$BASE" "-" "-" "-" \
-  "${MEM[empty.karveno-empty]}"
+  "$PY" "$ROOT/bench/make-tree.py" change "$src" "${tree[@]}"
+  for t in karveno-copy karveno-mirror rsync rsync-delete; do timed "$n.changed" "$t"; done
+  same_tree "$src" "$WORK/t-karveno-mirror"
+  same_tree "$src" "$WORK/t-rsync-delete"
+  same_tree "$WORK/t-rsync" "$WORK/t-karveno-copy"
+  rm -rf "$WORK/src" "$WORK"/t-*
+
+  echo
+  printf "%s %s %9s %8s %10s\n" "$(pad Lauf 16)" "$(pad Werkzeug 26)" "Sekunden" "Verh." "Spitze MB"
+  local key label name ref s
+  for key in first unchanged changed; do
+    case "$key" in
+      first) label="Erstkopie" ;;
+      unchanged) label="Nichts geändert" ;;
+      changed) label="1 % geändert" ;;
+    esac
+    for t in "${TOOLS[@]}"; do
+      [ -z "${SECS[$n.$key.$t]:-}" ] && continue
+      s="$(sec "$n.$key.$t")"
+      case "$t" in
+        karveno-copy) name="karveno /kx (kopieren)"; ref="$n.$key.rsync" ;;
+        karveno-mirror) name="karveno /ks (spiegeln)"; ref="$n.$key.rsync-delete" ;;
+        cp) name="cp -a"; ref="$n.$key.rsync" ;;
+        rsync) name="rsync -a"; ref="$n.$key.rsync" ;;
+        rsync-delete) name="rsync -a --delete"; ref="$n.$key.rsync-delete" ;;
+      esac
+      if [ "$key" = first ] && [[ "$t" == karveno-* ]]; then ref="$n.first.cp"; fi
+      printf "%s %s %9s %8s %10s\n" "$(pad "$label" 16)" "$(pad "$name" 26)" "$s" "$(ratio "$s" "$(sec "$ref")")" \
+        "${MEM[$n.$key.$t]}"
+    done
+  done
+  printf "%s %s %9s %8s %10s\n" "$(pad "Leerer Auftrag" 16)" "$(pad "karveno /kx" 26)" "$(sec "$n.empty.karveno-empty")" \
+    "-" "${MEM[$n.empty.karveno-empty]}"
+  echo "Verh.: Erstkopie von karveno zu cp -a, sonst karveno /kx und cp -a zu rsync -a, karveno /ks zu rsync -a --delete;"
+  echo "Nichts geändert: Median aus $REPEAT abwechselnden Läufen."
+}
+
+for n in "${SIZES[@]}"; do bench_size "$n"; done
+
+# ---- the goals, side by side for every size ----------------------------------------
+# One row per goal: label, run, karveno tool, reference tool, the limit, and the limit
+# from 200,000 files on.
+GOALS=(
+  "Nichts geändert, /kx zu rsync -a|unchanged|karveno-copy|rsync|0.6|0.4"
+  "Nichts geändert, /ks zu rsync -a --delete|unchanged|karveno-mirror|rsync-delete|0.6|0.4"
+  "1 % geändert, /kx zu rsync -a|changed|karveno-copy|rsync|0.7|0.7"
+  "1 % geändert, /ks zu rsync -a --delete|changed|karveno-mirror|rsync-delete|0.7|0.7"
+  "Erstkopie, /kx zu cp -a|first|karveno-copy|cp|0.9|0.9"
+  "Erstkopie, /ks zu cp -a|first|karveno-mirror|cp|0.9|0.9"
+)
 echo
-echo "Verhältnis: karveno /kx und cp -a zu rsync -a, karveno /ks zu rsync -a --delete."
-echo "Leerer Auftrag: Start, ein Lauf ohne Dateien und Programmende von karveno; netto = Sekunden ohne diese Grundzeit."
+echo "== Ziele (Verhältnis, Grenze in Klammern)"
+header="$(pad Ziel 44)"
+for n in "${SIZES[@]}"; do header+="$(printf " %16s" "$n Dateien")"; done
+echo "$header"
+for g in "${GOALS[@]}"; do
+  IFS='|' read -r label run tool ref limit large <<<"$g"
+  line="$(pad "$label" 44)"
+  for n in "${SIZES[@]}"; do
+    l="$limit"
+    if [ "$n" -ge 200000 ]; then l="$large"; fi
+    r="$(ratio "$(sec "$n.$run.$tool")" "$(sec "$n.$run.$ref")")"
+    ok="$(awk -v r="$r" -v l="$l" 'BEGIN { if (r == "-") print "?"; else if (r + 0 <= l + 0) print "ja"; else print "nein" }')"
+    line+="$(printf " %16s" "$r ($l) $ok")"
+  done
+  echo "$line"
+done
+# Peak memory: the highest of every karveno run of a size; flat and under 64 MB.
+line="$(pad "Spitze MB aller karveno-Läufe (unter 64)" 44)"
+first_peak=""
+for n in "${SIZES[@]}"; do
+  peak=0
+  for k in "${!MEM[@]}"; do
+    if [[ "$k" == "$n".*.karveno-* ]] && [ "${MEM[$k]}" -gt "$peak" ]; then peak="${MEM[$k]}"; fi
+  done
+  [ -z "$first_peak" ] && first_peak="$peak"
+  ok="$(awk -v p="$peak" 'BEGIN { print (p < 64) ? "ja" : "nein" }')"
+  line+="$(printf " %16s" "$peak $ok")"
+done
+echo "$line"
+echo "Spitze MB: Verhältnis der größten zur kleinsten Größe $(ratio "$peak" "$first_peak") (flach: nahe 1)."

@@ -25,14 +25,22 @@ if(KV_TSAN)
 endif()
 target_compile_definitions(kv_options INTERFACE _FILE_OFFSET_BITS=64)
 
-# kv_add_layer(<target> [GUI] SOURCES_DIRS <dirs...> DEPS <targets...>)
-# Sources are collected from the given folders, so that adding a file needs no edit here.
+# kv_add_layer(<target> [GUI] DIRS <dirs...> [FILES <files...>] [EXCLUDE <files...>] DEPS <targets...>)
+# Sources are collected from the given folders, so that adding a file needs no edit here;
+# FILES adds single files, EXCLUDE leaves files of the folders out (both relative to the
+# current source folder).
 function(kv_add_layer target)
-  cmake_parse_arguments(L "GUI" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(L "GUI" "" "DIRS;FILES;EXCLUDE;DEPS" ${ARGN})
   set(srcs)
   foreach(d IN LISTS L_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
     list(APPEND srcs ${found})
+  endforeach()
+  foreach(f IN LISTS L_FILES)
+    list(APPEND srcs "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
+  endforeach()
+  foreach(f IN LISTS L_EXCLUDE)
+    list(REMOVE_ITEM srcs "${CMAKE_CURRENT_SOURCE_DIR}/${f}")
   endforeach()
   if(NOT srcs)
     set(stub "${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp")

@@ -82,10 +82,45 @@ std::string Engine::AttribToStr(int attributes) {
   return s;
 }
 
+CompareValues Engine::ResolveCompareValues() {
+  CompareValues v;
+  v.nullByteCopy = Checked("OptNullByteCopy");
+  v.older = Checked("OptAlter");
+  v.newer = Checked("OptNeuer");
+  v.onlyNewer = Checked("OptNurNeu");
+  v.toleranceSeconds = Value("diffSekunden");
+  v.ignoreDst = Checked("OptDSTignore");
+  v.unequalDate = Checked("OptUngleichDatum");
+  v.unequalSize = Checked("OptUngleichGroesse");
+  v.alsoSize = Checked("optAuchGroesse");
+  v.versionCheck = Checked("OptVersAbgleich") && Checked("OptVersion");
+  v.update = O("OptUpdate").State();
+  v.archiveBit = O("OptArchivBit").State();
+  v.fullBackupDay = O("OptArchivBitWTVoll").ItemChecked(IsoDayOfWeek(RunStartStamp) - 1);
+  v.archiveBit2 = Checked("OptArchivBit2");
+  static const char* const kSource[] = {"OptAQR", "OptAQH", "OptAQY", "OptAQA"};
+  static const char* const kOverwrite[] = {"OptAUR", "OptAUH", "OptAUY", "OptAUA"};
+  for (int i = 0; i < 4; ++i) {
+    v.sourceAttr[i] = O(kSource[i]).State();
+    v.overwriteAttr[i] = Checked(kOverwrite[i]);
+  }
+  v.textFind = O("OptTextFind").State();
+  v.findText = Text("OptTextFindInhalt");
+  v.findWord = Checked("OptTextFindWord");
+  return v;
+}
+
+const CompareValues& Engine::Compared() {
+  if (passCompare_) return *passCompare_;
+  liveCompare_ = ResolveCompareValues();
+  return liveCompare_;
+}
+
 bool Engine::ChkOptionsAge(const FindRecord& file, std::uint32_t reference) {
   try {
-    const bool older = Checked("OptAlter");
-    const bool newer = Checked("OptNeuer");
+    const CompareValues& v = Compared();
+    const bool older = v.older;
+    const bool newer = v.newer;
     if (!older && !newer) return true;
     const std::int64_t age = PackedFileAge(file);
     const std::int64_t ref = static_cast<std::int64_t>(reference);
@@ -112,16 +147,14 @@ bool Engine::ChkOptionsAtr(const FindRecord& file, const std::string& path, int 
   bool attrStage = true;
   const int attrs = file.Attributes;
   try {
-    const CheckState bit = O("OptArchivBit").State();
-    if (bit != CheckState::Unchecked) {
-      const int day = IsoDayOfWeek(RunStartStamp);
-      if (!O("OptArchivBitWTVoll").ItemChecked(day - 1)) archiveStage = (attrs & faArchive) != 0;
-    } else if (Checked("OptArchivBit2")) {
+    const CompareValues& v = Compared();
+    if (v.archiveBit != CheckState::Unchecked) {
+      if (!v.fullBackupDay) archiveStage = (attrs & faArchive) != 0;
+    } else if (v.archiveBit2) {
       archiveStage = (attrs & faArchive) != 0;
     }
-    static const char* const kBoxes[] = {"OptAQR", "OptAQH", "OptAQY", "OptAQA"};
     for (int i = 0; i < 4; ++i) {
-      if (O(kBoxes[i]).State() == CheckState::Grayed) continue;
+      if (v.sourceAttr[i] == CheckState::Grayed) continue;
       if ((attrs & kAttrBits[i]) != (required & kAttrBits[i])) attrStage = false;
     }
   } catch (const std::bad_alloc&) {
@@ -143,9 +176,9 @@ bool Engine::ChkOptionsAtr(const std::string& path, int required) {
 bool Engine::ChkOverwriteAtr(const FindRecord* target) {
   try {
     if (!target) return true;
-    static const char* const kBoxes[] = {"OptAUR", "OptAUH", "OptAUY", "OptAUA"};
+    const CompareValues& v = Compared();
     for (int i = 0; i < 4; ++i)
-      if (!Checked(kBoxes[i]) && (target->Attributes & kAttrBits[i])) return false;
+      if (!v.overwriteAttr[i] && (target->Attributes & kAttrBits[i])) return false;
   } catch (const std::bad_alloc&) {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
@@ -168,7 +201,8 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
     const bool found = getZielInfo(T, TargetFindData, exists);
     if (PassMode == 6) return exists ? 9 : 0;
     verdict = 1;
-    if (!Checked("OptNullByteCopy") && D.Size == 0) return 0;
+    const CompareValues& v = Compared();
+    if (!v.nullByteCopy && D.Size == 0) return 0;
     if (!ChkOptionsAge(D, AgeReference)) return 0;
     if (exists && found) {
       const TDateTime t = TFileScan::FindDataDate(TargetFindData.LastWriteTime);
@@ -186,15 +220,15 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
     }
     const std::int64_t r = PackedFileAge(D);
     std::int64_t s = found ? PackedFileAge(TargetFindData) : -1;
-    if (!Checked("OptNurNeu")) {
+    if (!v.onlyNewer) {
       if (exists) {
         verdict = 4;
         if (r > s) verdict = 2;
         else if (r < s) verdict = 3;
       }
     } else if (exists) {
-      const long long tolerance = Value("diffSekunden");
-      const bool dst = Checked("OptDSTignore");
+      const long long tolerance = v.toleranceSeconds;
+      const bool dst = v.ignoreDst;
       if ((dst || tolerance > 0) && r >= 0 && s >= 0) {
         const std::int64_t diff = Abs(r - s);
         if (diff > 0 && diff < 4000) {
@@ -204,13 +238,13 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
         }
       }
       const bool sizesDiffer = D.Size != TargetFindData.Size;
-      if (Checked("OptUngleichDatum")) {
+      if (v.unequalDate) {
         if (r > s) verdict = 2;
         else if (r < s) verdict = 3;
       }
-      if (Checked("OptUngleichGroesse") && sizesDiffer) verdict = r > s ? 2 : r < s ? 3 : 4;
+      if (v.unequalSize && sizesDiffer) verdict = r > s ? 2 : r < s ? 3 : 4;
       if (verdict == 1) {
-        const bool alsoSize = Checked("optAuchGroesse");
+        const bool alsoSize = v.alsoSize;
         if (r > s) {
           verdict = 2;
           if (tolerance > 0 && Abs(r - s) <= tolerance && !(alsoSize && sizesDiffer)) verdict = 0;
@@ -220,22 +254,22 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
           verdict = alsoSize && sizesDiffer ? 4 : 0;
         }
       }
-      if (verdict == 0 && Checked("OptVersAbgleich") && Checked("OptVersion")) {
+      if (verdict == 0 && v.versionCheck) {
         struct stat vs {};
         if (::lstat(V.c_str(), &vs) != 0) verdict = 7;
       }
       return verdict;
     }
-    const CheckState update = O("OptUpdate").State();
+    const CheckState update = v.update;
     if (update == CheckState::Checked && !exists) return 0;
     if (update == CheckState::Grayed && exists) return 0;
     if (!ChkOptionsAtr(D, S, SourceAttrMask)) return 0;
     if (!ChkOverwriteAtr(found ? &TargetFindData : nullptr)) return 0;
-    const CheckState textFind = O("OptTextFind").State();
+    const CheckState textFind = v.textFind;
     if (textFind != CheckState::Unchecked) {
-      const std::string text = Text("OptTextFindInhalt");
+      const std::string& text = v.findText;
       ClearLastError();
-      const bool has = FileContainsText(text, S, Checked("OptTextFindWord"));
+      const bool has = FileContainsText(text, S, v.findWord);
       if (!has && LastErrorCode != 0) {
         // Unreadable: the verdict stands as it was before the text filter.
         ErrorEntry("ChkOptions", LastErrorText);

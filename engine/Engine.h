@@ -9,14 +9,17 @@
 // (copy, move, archive, version, delete) are DoCopyFile and DoDelFile (CopyPass.cpp).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/CompareValues.h"
 #include "engine/Counters.h"
 #include "engine/FileScan.h"
 #include "engine/services/RunServices.h"
+#include "jobs/auto/ReleaseWindow.h"
 #include "jobs/state/AppState.h"
 #include "platform/StringList.h"
 
@@ -128,6 +131,10 @@ class Engine {
   bool StopTest(bool withDiskTest);
 
   // ---- comparison ----------------------------------------------------------------
+  // The comparison's option values as they stand now.
+  CompareValues ResolveCompareValues();
+  // Those of the running pass (taken when it began); outside a pass, as they stand now.
+  const CompareValues& Compared();
   int ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V);
   bool ChkOptionsAge(const FindRecord& file, std::uint32_t reference);
   bool ChkOptionsAge(const std::string& path, std::uint32_t reference);
@@ -312,6 +319,11 @@ class Engine {
   RunServices services_;
   VarExpander expander_;
   std::unordered_map<const char*, Option*> options_;
+  // The comparison's values for the length of a pass, and the last ones taken outside.
+  std::optional<CompareValues> passCompare_;
+  CompareValues liveCompare_;
+  // The release rules for the length of a pass (the time is still read for every file).
+  std::optional<ReleaseRules> passRelease_;
   int displaySecondParity_ = -1;
   // The folder MakeFileTargetDir last found or made (cleared by every folder event).
   std::string madeFolder_;

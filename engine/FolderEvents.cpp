@@ -36,7 +36,9 @@ Currency ToCurrency(long double v) { return static_cast<Currency>(v * kCurrencyS
 
 }  // namespace
 
-bool Engine::ReleaseClosed() { return !ChkFreigabeZeit(app_); }
+bool Engine::ReleaseClosed() {
+  return passRelease_ ? !ChkFreigabeZeit(app_, *passRelease_, Now()) : !ChkFreigabeZeit(app_);
+}
 
 bool Engine::StopTest(bool withDiskTest) {
   if (app_.HaltRequested()) return true;

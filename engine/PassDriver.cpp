@@ -131,6 +131,8 @@ void Engine::Run(int passMode) {
     try {
       if (walk) {
         FileScan1.DeferCommit = CommitInBatches(passMode);
+        passCompare_ = ResolveCompareValues();
+        passRelease_ = ReadReleaseRules(Session().Model());
         PassWalk(passMode);
       }
     } catch (const std::bad_alloc&) {
@@ -138,6 +140,8 @@ void Engine::Run(int passMode) {
     } catch (const std::exception& e) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
+    passCompare_.reset();
+    passRelease_.reset();
     try {
       FinishCopies();
     } catch (const std::bad_alloc&) {

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <stdexcept>
 
 #include "platform/Text.h"
@@ -129,6 +131,11 @@ int DayOfTheWeek(TDateTime dt) {
 int DayOfYear(TDateTime dt) {
   const DateParts p = DecodeDate(dt);
   return static_cast<int>(WholeDays(dt) - WholeDays(EncodeDate(p.year, 1, 1))) + 1;
+}
+
+void SettleTimeZone() {
+  if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+  ::tzset();
 }
 
 TDateTime UnixToDateTime(std::time_t t, int ms) {

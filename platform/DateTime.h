@@ -46,6 +46,12 @@ int DayOfTheWeek(TDateTime dt);
 int DayOfYear(TDateTime dt);
 
 // The local clock; tests replace it with SetClockForTesting.
+// Names the local time zone once for the process. With TZ unset the C library looks
+// at /etc/localtime again at every conversion (mktime, localtime); TZ=":/etc/localtime"
+// is the same zone, read once. A TZ that is set is left as it is. Call at start, before
+// any thread runs (it changes the environment).
+void SettleTimeZone();
+
 TDateTime Now();
 TDateTime Today();
 // A fixed or moving clock for tests; nullptr restores the real one.

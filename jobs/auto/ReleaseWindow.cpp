@@ -19,42 +19,65 @@ const std::string kHalted = "|    Angehalten: ";
 
 }  // namespace
 
-ReleaseVerdict CheckRelease(const OptionModel& m, TDateTime now) {
-  const std::string nowText = TimeText(now);
-  if (m.Checked("OptFreigabe")) {
-    const TDateTime von = m.Time("FreigabeVon");
-    const TDateTime bis = m.Time("FreigabeBis");
-    const long long t = MsOfDay(now), a = MsOfDay(von), b = MsOfDay(bis);
+ReleaseRules ReadReleaseRules(const OptionModel& m) {
+  ReleaseRules r;
+  r.window = m.Checked("OptFreigabe");
+  if (r.window) {
+    r.from = m.Time("FreigabeVon");
+    r.to = m.Time("FreigabeBis");
+    const Option& days = m.Opt("FreigabeWochentag");
+    for (int i = 0; i < 7; ++i) r.weekdays[i] = days.ItemChecked(i);
+  }
+  r.months = m.Checked("OptMonat");
+  if (r.months) {
+    const Option& months = m.Opt("OptMonatFreigabe");
+    for (int i = 0; i < 12; ++i) r.month[i] = months.ItemChecked(i);
+  }
+  const Option& tag = m.Opt("OptFreigabeTag");
+  r.firstDay = tag.ItemChecked(0);
+  r.lastDay = tag.ItemChecked(1);
+  r.dayNumber = m.Value("OptFreigabeTagNr");
+  return r;
+}
+
+ReleaseVerdict CheckRelease(const ReleaseRules& r, TDateTime now) {
+  if (r.window) {
+    const long long t = MsOfDay(now), a = MsOfDay(r.from), b = MsOfDay(r.to);
     const bool open = b >= a ? (a <= t && t <= b) : (t >= a || t <= b);
     // The weekday wins over the window.
-    if (!m.Opt("FreigabeWochentag").ItemChecked(IsoDayOfWeek(now) - 1))
-      return {false, kHalted + nowText + " der aktuelle Wochentag ist nicht freigegeben"};
+    const int weekday = IsoDayOfWeek(now) - 1;
+    if (weekday < 0 || weekday >= 7 || !r.weekdays[weekday])
+      return {false, kHalted + TimeText(now) + " der aktuelle Wochentag ist nicht freigegeben"};
     if (!open)
-      return {false, kHalted + nowText + " Zeitbeschränkung: " + TimeText(von) + " - " + TimeText(bis)};
+      return {false, kHalted + TimeText(now) + " Zeitbeschränkung: " + TimeText(r.from) + " - " + TimeText(r.to)};
   }
-  if (m.Checked("OptMonat") && !m.Opt("OptMonatFreigabe").ItemChecked(MonthOfDate(now) - 1))
-    return {false, kHalted + nowText + " der aktuelle Monat " + MonthNameShort(now) + " ist nicht freigegeben"};
-
+  if (r.months) {
+    const int month = MonthOfDate(now) - 1;
+    if (month < 0 || month >= 12 || !r.month[month])
+      return {false, kHalted + TimeText(now) + " der aktuelle Monat " + MonthNameShort(now) + " ist nicht freigegeben"};
+  }
   // The day rules are alternatives and apply whether or not OptFreigabe is checked.
-  const Option& tag = m.Opt("OptFreigabeTag");
-  const bool first = tag.ItemChecked(0), last = tag.ItemChecked(1);
-  const long long nr = m.Value("OptFreigabeTagNr");
-  if (first || last || nr > 0) {
+  if (r.firstDay || r.lastDay || r.dayNumber > 0) {
     const int day = DayOfDate(now);
-    const bool match = (first && day == 1) || (last && DateOnly(now) == LastOfMonthDate(now)) ||
-                       (nr > 0 && nr == day);
-    if (!match) return {false, kHalted + nowText + " der aktuelle Tag " + DayText(now) + " ist nicht freigegeben"};
+    const bool match = (r.firstDay && day == 1) || (r.lastDay && DateOnly(now) == LastOfMonthDate(now)) ||
+                       (r.dayNumber > 0 && r.dayNumber == day);
+    if (!match) return {false, kHalted + TimeText(now) + " der aktuelle Tag " + DayText(now) + " ist nicht freigegeben"};
   }
   return {};
 }
 
+ReleaseVerdict CheckRelease(const OptionModel& m, TDateTime now) { return CheckRelease(ReadReleaseRules(m), now); }
+
 bool ChkFreigabeZeit(AppState& app) { return ChkFreigabeZeit(app, Now()); }
 
-bool ChkFreigabeZeit(AppState& app, TDateTime now) {
+namespace {
+
+// The rules read before, or read from the model now.
+bool Released(AppState& app, TDateTime now, const ReleaseRules* rules) {
   if (app.SelectStartTag == 1) return true;
   const OptionModel& m = app.Session.Model();
   try {
-    const ReleaseVerdict v = CheckRelease(m, now);
+    const ReleaseVerdict v = rules ? CheckRelease(*rules, now) : CheckRelease(m, now);
     if (!v.released) {
       const CheckState summe = m.State("SummeLog");
       if (summe == CheckState::Checked || summe == CheckState::Grayed) app.Log.dxMemoAll.Add(v.line);
@@ -66,5 +89,11 @@ bool ChkFreigabeZeit(AppState& app, TDateTime now) {
     return false;
   }
 }
+
+}  // namespace
+
+bool ChkFreigabeZeit(AppState& app, TDateTime now) { return Released(app, now, nullptr); }
+
+bool ChkFreigabeZeit(AppState& app, const ReleaseRules& rules, TDateTime now) { return Released(app, now, &rules); }
 
 }  // namespace kv

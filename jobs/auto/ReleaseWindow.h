@@ -15,10 +15,24 @@ struct ReleaseVerdict {
   std::string line;
 };
 
-// The rules of the options (OptFreigabe with FreigabeWochentag, FreigabeVon, FreigabeBis;
-// OptMonat with OptMonatFreigabe; OptFreigabeTag and OptFreigabeTagNr) at the time now.
-// The window is compared to the millisecond; a window whose end lies before its start
-// runs across midnight. Misuse of the model (a missing option) throws.
+// The release options of a job as values (OptFreigabe with FreigabeWochentag,
+// FreigabeVon, FreigabeBis; OptMonat with OptMonatFreigabe; OptFreigabeTag and
+// OptFreigabeTagNr), read once where they are asked for often (a pass asks for every
+// file). Misuse of the model (a missing option) throws.
+struct ReleaseRules {
+  bool window = false;     // OptFreigabe
+  TDateTime from = 0, to = 0;
+  bool weekdays[7] = {};   // Monday first
+  bool months = false;     // OptMonat
+  bool month[12] = {};
+  bool firstDay = false, lastDay = false;
+  long long dayNumber = 0;
+};
+ReleaseRules ReadReleaseRules(const OptionModel& m);
+
+// The rules at the time now. The window is compared to the millisecond; a window whose
+// end lies before its start runs across midnight.
+ReleaseVerdict CheckRelease(const ReleaseRules& rules, TDateTime now);
 ReleaseVerdict CheckRelease(const OptionModel& m, TDateTime now);
 
 // ChkFreigabeZeit: true when the loaded job is released now (or at the given time).
@@ -27,5 +41,7 @@ ReleaseVerdict CheckRelease(const OptionModel& m, TDateTime now);
 // checked); an exception adds a stamped line to the error memo and answers false.
 bool ChkFreigabeZeit(AppState& app);
 bool ChkFreigabeZeit(AppState& app, TDateTime now);
+// The same with the rules read before (a pass reads them when it begins).
+bool ChkFreigabeZeit(AppState& app, const ReleaseRules& rules, TDateTime now);
 
 }  // namespace kv

@@ -33,6 +33,15 @@ bool RunSwitchGiven(std::string_view options) {
   return false;
 }
 
+bool RunsWithoutWindow(std::string_view options, bool noDisplay) {
+  if (noDisplay) return RunSwitchGiven(options);
+  // "/time" keeps the program in the automatic mode ("/time /run" is "/time /start").
+  if (SwitchOccurs("/time", options)) return false;
+  for (std::string_view s : {"/run", "/down", "/stop"})
+    if (SwitchOccurs(s, options)) return true;
+  return false;
+}
+
 std::string StartOptions(const std::string& environment, const std::vector<std::string>& args) {
   CommandLineInput in;
   in.environment = environment;

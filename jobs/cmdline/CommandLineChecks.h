@@ -14,6 +14,11 @@ namespace kv {
 // the run switches themselves are found).
 bool RunSwitchGiven(std::string_view options);
 
+// A start that needs no window: without a display every start with a run switch; with
+// one a start that ends by itself ("/run", "/down" or "/stop", none of them turned into
+// the automatic mode by "/time"). Such a start runs on the window-less host.
+bool RunsWithoutWindow(std::string_view options, bool noDisplay);
+
 // The normalised option string of the environment variable "karveno" and the
 // arguments, before anything is read or created (the temporary job file of the
 // two-argument form is neither named nor made).

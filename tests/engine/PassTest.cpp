@@ -410,6 +410,28 @@ TEST_F(PassTest, StatisticsBlock) {
   EXPECT_EQ(Starting(all, "|     Bearbeitet    : ").size(), 4u);  // run time, folders, files, KB
 }
 
+// A clock that moves on one second each time it is read, from 10:00:00 on.
+int g_clockReads = 0;
+TDateTime SteppingNow() { return EncodeDate(2026, 3, 10) + EncodeTime(10, 0, 0) + g_clockReads++ / 86400.0; }
+
+// The release rules are read when the pass begins; the time is still read for every
+// file, so a window that closes during the walk stops it there.
+TEST_F(PassTest, AReleaseWindowThatClosesDuringThePassStopsTheWalk) {
+  for (int i = 0; i < 200; ++i) Make("src/f" + std::to_string(1000 + i) + ".txt", "x", EncodeDate(2026, 1, 1));
+  Check("OptFreigabe");
+  Check("SummeLog");
+  Opt("FreigabeWochentag").SetEditValue(0x7F);
+  Opt("FreigabeVon").SetTime(EncodeTime(9, 0, 0));
+  Opt("FreigabeBis").SetTime(EncodeTime(10, 2, 0));
+  g_clockReads = 0;
+  SetClockForTesting(&SteppingNow);
+  engine.JobRun();
+  SetClockForTesting(nullptr);
+  EXPECT_GT(engine.Files.CopyCount, 0);
+  EXPECT_LT(engine.Files.CopyCount, 200);
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "Zeitbeschränkung: 09:00:00 - 10:02:00"));
+}
+
 TEST_F(PassTest, FreeSpaceCheck) {
   Check("OptZielFreiCheck");
   Opt("ZielFreiMB").SetValue(0);

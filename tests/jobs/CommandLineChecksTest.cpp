@@ -38,6 +38,33 @@ TEST(CommandLineChecks, HelpIsAskedForByItsFourSpellings) {
     EXPECT_NE(UsageText().find("\n  " + std::to_string(status) + "  "), std::string::npos) << status;
 }
 
+TEST(CommandLineChecks, StartsThatEndByThemselvesNeedNoWindow) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    bool noDisplay;
+    bool windowless;
+  };
+  const Row rows[] = {
+      {"run", {"jobs.kvc", "/run"}, false, true},
+      {"two-argument form with run", {"/srv/daten", "/mnt/sicherung", "/run"}, false, true},
+      {"start and stop", {"jobs.kvc", "/start", "/stop"}, false, true},
+      {"stop alone", {"/stop"}, false, true},
+      {"down", {"/down"}, false, true},
+      {"time keeps the automatic mode", {"jobs.kvc", "/time"}, false, false},
+      {"time with run stays in the automatic mode", {"jobs.kvc", "/time", "/run"}, false, false},
+      {"start alone leaves the window open", {"jobs.kvc", "/start"}, false, false},
+      {"halt alone leaves the window open", {"/halt"}, false, false},
+      {"two-argument form shows its folders", {"/srv/daten", "/mnt/sicherung"}, false, false},
+      {"nothing", {}, false, false},
+      {"no display: time", {"jobs.kvc", "/time"}, true, true},
+      {"no display: start", {"jobs.kvc", "/start"}, true, true},
+      {"no display: halt", {"/halt"}, true, true},
+      {"no display: no run switch", {"jobs.kvc"}, true, false},
+  };
+  for (const Row& r : rows) EXPECT_EQ(RunsWithoutWindow(StartOptions("", r.args), r.noDisplay), r.windowless) << r.name;
+}
+
 TEST(CommandLineChecks, RunSwitchesAreThoseThatWorkWithoutAWindow) {
   struct Row {
     const char* name;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
 #include "platform/DateTime.h"
 
 using namespace kv;
@@ -90,4 +94,38 @@ TEST(DateTime, ClockCanBeReplaced) {
   EXPECT_DOUBLE_EQ(Today(), EncodeDate(2026, 12, 15));
   SetClockForTesting(nullptr);
   EXPECT_GT(Now(), EncodeDate(2020, 1, 1));
+}
+
+// The zone is named once at start; the local times stay those of the zone in force.
+TEST(DateTime, TimeZoneIsNamedOnceAndKeepsItsTimes) {
+  struct Row {
+    const char* name;
+    const char* given;  // TZ before, nullptr for unset
+    const char* after;
+  };
+  const Row rows[] = {
+      {"unset: the system's zone file", nullptr, ":/etc/localtime"},
+      {"a named zone stays", "Europe/Berlin", "Europe/Berlin"},
+      {"empty (UTC) stays", "", ""},
+  };
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  const std::time_t summer = 1751371200;  // 2025-07-01 12:00 UTC
+  const std::time_t winter = 1735732800;  // 2025-01-01 12:00 UTC
+  for (const Row& r : rows) {
+    if (r.given) ::setenv("TZ", r.given, 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+    const TDateTime beforeSummer = UnixToDateTime(summer);
+    const TDateTime beforeWinter = UnixToDateTime(winter);
+    SettleTimeZone();
+    ASSERT_NE(std::getenv("TZ"), nullptr) << r.name;
+    EXPECT_STREQ(std::getenv("TZ"), r.after) << r.name;
+    EXPECT_DOUBLE_EQ(UnixToDateTime(summer), beforeSummer) << r.name;
+    EXPECT_DOUBLE_EQ(UnixToDateTime(winter), beforeWinter) << r.name;
+    EXPECT_EQ(DateTimeToUnix(beforeWinter), winter) << r.name;
+  }
+  if (old) ::setenv("TZ", saved.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
 }

@@ -1,0 +1,68 @@
+// The window module's parts for the program entry: the application object (with the
+// filter for what the offscreen platform reports), the message boxes, the beep and
+// the main window.
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+#include "app/MainWindow.h"
+#include "app/QtTranslations.h"
+#include "app/host/ProgramHost.h"
+#include "foundation/ui/QtUiHost.h"
+
+namespace kv {
+namespace {
+
+QtMessageHandler g_qtHandler = nullptr;
+
+// The offscreen platform reports what it cannot do with a window; nobody needs that.
+void MessageFilter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (text.contains(QLatin1String("propagateSizeHints")) || text.contains(QLatin1String("does not support raise")))
+    return;
+  if (g_qtHandler) g_qtHandler(type, context, text);
+}
+
+class MainWindowHost : public ProgramHost {
+ public:
+  MainWindowHost(AppState& app, const StartInput& in) : window_(app, in) {}
+  const FormNewResult& StartResult() const override { return window_.StartResult(); }
+  void StartInTray() override { window_.StartInTray(); }
+  void Show() override { window_.show(); }
+
+ private:
+  TKARVENOF window_;
+};
+
+class QtWindowParts : public WindowParts {
+ public:
+  std::unique_ptr<QCoreApplication> Application(int& argc, char** argv) override {
+    g_qtHandler = qInstallMessageHandler(MessageFilter);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KARVENO"));
+    QApplication::setApplicationDisplayName(QStringLiteral("KARVENO"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's dialogs speak German like the rest of the program; without the catalogue they
+    // stay English, which is no reason not to start.
+    if (!InstallQtGermanTranslations(application.get()))
+      std::fprintf(stderr, "KARVENO: Qt-Übersetzungen nicht gefunden in %s\n",
+                   QtTranslationsFolder().toLocal8Bit().constData());
+    return application;
+  }
+  bool Offscreen() const override { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
+  std::unique_ptr<UiHost> Boxes() override { return std::make_unique<QtUiHost>(); }
+  std::function<void()> Beep() override {
+    return [] { QApplication::beep(); };
+  }
+  std::unique_ptr<ProgramHost> MainWindow(AppState& app, const StartInput& in) override {
+    return std::make_unique<MainWindowHost>(app, in);
+  }
+};
+
+}  // namespace
+}  // namespace kv
+
+extern "C" __attribute__((visibility("default"))) kv::WindowParts* karveno_window_parts() {
+  static kv::QtWindowParts parts;
+  return &parts;
+}

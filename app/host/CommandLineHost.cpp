@@ -1,0 +1,140 @@
+#include "app/host/CommandLineHost.h"
+
+#include <exception>
+
+#include "app/LinkCommands.h"
+#include "app/host/HostSteps.h"
+#include "foundation/FoundationLists.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/Trace.h"
+#include "jobs/window/PageRules.h"
+#include "platform/DateTime.h"
+#include "platform/EventPump.h"
+#include "tasks/protocol/RunProtocol.h"
+
+namespace kv {
+
+CommandLineHost::CommandLineHost(AppState& app, const StartInput& in) : app_(app), services_(app, &channel_) {
+  app_.SetHost(this);
+  engine_ = std::make_unique<Engine>(app_);
+  services_.AttachTo(*engine_);
+  autoMode_ = std::make_unique<AutoMode>(app_, EngineAutoModeHooks(*engine_));
+  WireRunEntries(app_, *engine_, *autoMode_);
+
+  timer1_.setInterval(0);
+  timer2_.setInterval(1000);
+  connect(&timer1_, &QTimer::timeout, this, [this] { kv::Timer1Timer(app_); });
+  connect(&timer2_, &QTimer::timeout, this, [this] { autoMode_->Timer2Timer(); });
+  clock_.setInterval(1000);
+  connect(&clock_, &QTimer::timeout, this, [this] { ClockTick(*autoMode_, lastMinute_); });
+  listSaveTimer_.setInterval(60000);
+  connect(&listSaveTimer_, &QTimer::timeout, this, [] { ListSaveTick(); });
+
+  if (Status st = channel_.Open(); st) {
+    channelNotifier_ = std::make_unique<QSocketNotifier>(channel_.Fd(), QSocketNotifier::Read);
+    connect(channelNotifier_.get(), &QSocketNotifier::activated, this, [this] {
+      if (channel_.TakeCloseRequest()) OnCloseRequest();
+    });
+  } else {
+    DebugTrace("Programmkopien: " + st.text);
+  }
+  FormCreate(in);
+}
+
+CommandLineHost::~CommandLineHost() {
+  if (engine_) UnwireMonitors(*engine_);
+  autoMode_.reset();
+  UnwireRunEntries(app_);
+  engine_.reset();
+  app_.SetHost(nullptr);
+}
+
+void CommandLineHost::FormCreate(const StartInput& in) {
+  DebugTrace("KARVENO FormCreate");
+  (void)LoadSslLibraries();
+  if (!app_.PageRulesAttached) AttachProtocolOptionRules(app_.Session);
+  AttachPageRules(app_);
+  startResult_ = FormNew(app_, in);
+  if (startResult_.twoArgumentForm) ShowPage("Auswahl");
+  ProgramVersionInfo(&progInfo, true);
+  app_.Session.RunStartTime = Now();
+  listSaveTimer_.start();
+}
+
+void CommandLineHost::StartInTray() { RunFirstShow(); }
+
+void CommandLineHost::Show() {
+  app_.SelectStartTag = 0;
+  try {
+    RunFirstShow();
+  } catch (const std::exception& e) {
+    app_.SelectStartTag = 0;
+    app_.Log.dxMemoErr.Add(std::string("FormShow : ") + e.what());
+    ShowPage("Protokoll");
+  }
+}
+
+FirstShowOutcome CommandLineHost::RunFirstShow() {
+  FirstShowWindow w;
+  w.beforeSwitches = [this] { clock_.start(); };
+  const FirstShowOutcome outcome = FormShow2(app_, w);
+  if (outcome == FirstShowOutcome::CheckRefused) {
+    // The other copy works on the job file: this one never writes or deletes it.
+    checkRefused_ = true;
+    ReportCheckRefused(app_);
+    CloseMainWindow();
+  }
+  return outcome;
+}
+
+void CommandLineHost::SetTimer1(bool enabled, int intervalMs) {
+  // The window's 100 ms let it paint before the run; here the tick comes once the
+  // current event is done.
+  (void)intervalMs;
+  SwitchTimer(timer1_, enabled, 0);
+}
+
+void CommandLineHost::SetTimer2(bool enabled, int intervalMs) { SwitchTimer(timer2_, enabled, intervalMs); }
+
+void CommandLineHost::CloseMainWindow() {
+  QTimer::singleShot(0, this, [this] { Close(); });
+}
+
+void CommandLineHost::Close() {
+  if (!closing_) {
+    closing_ = true;
+    // FormCloseQuery: halt what runs.
+    ProcessMessages();
+    try {
+      engine_->A_HaltExecute();
+    } catch (const std::exception& ex) {
+      DebugTrace(std::string("FormCloseQuery : ") + ex.what());
+    }
+    // FormClose.
+    DebugTrace("FormClose : Start");
+    if (const int tag = RestartLinkTag(app_.Optionen); tag > 0 && !checkRefused_)
+      (void)WriteRestartLauncher(app_, tag);  // without a window there is no dialog to fall back on
+    try {
+      CloseRunSide(app_, *engine_, checkRefused_, [this] {
+        clock_.stop();
+        timer1_.stop();
+        timer2_.stop();
+        listSaveTimer_.stop();
+      });
+    } catch (const std::exception& e) {
+      DebugTrace(std::string("FormClose : from Tray Error ") + e.what());
+    }
+    channelNotifier_.reset();
+    channel_.Close();
+  }
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+}
+
+void CommandLineHost::OnCloseRequest() {
+  // Another copy asks this one to close: halt what runs, then close.
+  DebugTrace("Programmkopie: Beenden angefordert");
+  engine_->A_HaltExecute();
+  CloseMainWindow();
+}
+
+}  // namespace kv

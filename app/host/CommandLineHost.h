@@ -1,0 +1,66 @@
+#pragma once
+// The host of a start that needs no window (a run asked for by switches, or any run
+// without a display): the engine with the program's run services, the automatic
+// mode, the timers, the instance channel and the closing sequence, as the main window
+// has them, without a widget. Nothing waits for a window to paint: Timer1's deferred
+// start and close come on the next turn of the message loop, not after 100 ms.
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "app/AppRunServices.h"
+#include "app/host/ProgramHost.h"
+#include "engine/Engine.h"
+#include "jobs/auto/AutoMode.h"
+#include "jobs/lifecycle/FirstShow.h"
+#include "jobs/lifecycle/InstanceChannel.h"
+
+namespace kv {
+
+class CommandLineHost : public QObject, public ProgramHost, public WindowHost {
+ public:
+  // Runs FormCreate (FormNew included).
+  CommandLineHost(AppState& app, const StartInput& in);
+  ~CommandLineHost() override;
+  CommandLineHost(const CommandLineHost&) = delete;
+  CommandLineHost& operator=(const CommandLineHost&) = delete;
+
+  // ---- ProgramHost ----
+  const FormNewResult& StartResult() const override { return startResult_; }
+  void StartInTray() override;
+  void Show() override;
+
+  // ---- WindowHost ----
+  void SetTimer1(bool enabled, int intervalMs) override;
+  void SetTimer2(bool enabled, int intervalMs) override;
+  bool TrayAnimating() const override { return trayAnimating_; }
+  void SetTrayAnimating(bool on) override { trayAnimating_ = on; }
+  void CloseMainWindow() override;
+  void TerminateApplication() override { CloseMainWindow(); }
+  std::string ActivePage() const override { return activePage_; }
+  void ShowPage(const std::string& page) override { activePage_ = page; }
+
+ private:
+  void FormCreate(const StartInput& in);
+  FirstShowOutcome RunFirstShow();
+  void Close();
+  void OnCloseRequest();
+
+  AppState& app_;
+  InstanceChannel channel_;
+  AppRunServices services_;
+  std::unique_ptr<Engine> engine_;
+  std::unique_ptr<AutoMode> autoMode_;
+  FormNewResult startResult_;
+  QTimer timer1_, timer2_, clock_, listSaveTimer_;
+  std::unique_ptr<QSocketNotifier> channelNotifier_;
+  std::string activePage_ = "Auftrag";
+  int lastMinute_ = -1;
+  bool trayAnimating_ = false;
+  bool checkRefused_ = false;
+  bool closing_ = false;
+};
+
+}  // namespace kv

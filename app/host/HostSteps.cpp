@@ -1,0 +1,100 @@
+#include "app/host/HostSteps.h"
+
+#include <QTime>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+
+#include "foundation/ListSave.h"
+#include "foundation/SilentMode.h"
+#include "foundation/StatusReporter.h"
+#include "foundation/SystemHelpers.h"
+#include "foundation/Trace.h"
+#include "jobs/lifecycle/ProgramClose.h"
+#include "jobs/window/RunLock.h"
+
+namespace kv {
+
+void SwitchTimer(QTimer& timer, bool enabled, int intervalMs) {
+  timer.setInterval(intervalMs);
+  if (enabled) timer.start();
+  else timer.stop();
+}
+
+AutoModeHooks EngineAutoModeHooks(Engine& engine) {
+  AutoModeHooks hooks;
+  // The automatic mode's new log book is the engine's (pass mode -1 clears the halt mark).
+  hooks.newLogBook = [&engine] { engine.Run(-1); };
+  hooks.runStatus = [&engine](const std::string&) { engine.RunStatus(7); };
+  return hooks;
+}
+
+void WireRunEntries(AppState& app, Engine& engine, AutoMode& autoMode) {
+  engine.OnStopMonitors = [&autoMode] { autoMode.Halt(); };
+  engine.OnClearPlan = [&autoMode] { autoMode.TimeView.Clear(); };
+  app.StartRun = [&engine] { engine.A_StartExecute(); };
+  app.HaltRun = [&engine] { engine.A_HaltExecute(); };
+  app.CloseAll = [&engine] { engine.A_CloseAllExecute(); };
+  app.EnterAutomatic = [&autoMode] { autoMode.A_TIMERExecute(); };
+}
+
+void UnwireRunEntries(AppState& app) {
+  app.StartRun = nullptr;
+  app.HaltRun = nullptr;
+  app.CloseAll = nullptr;
+  app.EnterAutomatic = nullptr;
+}
+
+void UnwireMonitors(Engine& engine) {
+  engine.OnStopMonitors = nullptr;
+  engine.OnClearPlan = nullptr;
+}
+
+void ClockTick(AutoMode& autoMode, int& lastMinute) {
+  autoMode.kvn_timeSecondChange();
+  const int minute = QTime::currentTime().minute();
+  if (minute != lastMinute) {
+    if (lastMinute >= 0) autoMode.kvn_timeMinuteChange();
+    lastMinute = minute;
+  }
+}
+
+void ListSaveTick() {
+  if (SilentMode || ListSaveBusy) return;
+  ListSaveBusy = true;
+  try {
+    ListSaveAll();
+  } catch (const std::exception& e) {
+    DebugTrace(std::string("ListSaveAll ") + e.what());
+  }
+  ListSaveBusy = false;
+}
+
+void ReportCheckRefused(AppState& app) {
+  std::fprintf(stderr, "KARVENO: Die Auftragsdatei %s wird von einem anderen KARVENO benutzt (/check).\n",
+               app.Session.JobFileName().c_str());
+  app.ExitCode = 3;
+}
+
+void CloseRunSide(AppState& app, Engine& engine, bool checkRefused, const std::function<void()>& stopTimers) {
+  kv::DisableControls(app);
+  if (app.Session.Opt("ProgDashboard").Checked()) {
+    const JobSession& s = app.Session;
+    MeldungServer(s.Opt("ProgDashboardServer").Text());
+    engine.Services().System->StatusReportStart(engine, s.Opt("ProgDashboardTimeout").Value(), 2,
+                                                s.Opt("ProgDashboardModul").Text(), s.Opt("ProgDashboardTyp").Text(),
+                                                CommandLineText());
+    MeldungFinal();
+  }
+  app.A_Halt.Enabled = false;
+  app.Session.RunActive = false;
+  app.Lock.ShowRun = false;
+  if (stopTimers) stopTimers();
+  // No pause after stopping the timers: they stop at once, and the workers of the folder
+  // monitors and threaded timers are joined by their own stop, so nothing is in flight.
+  engine.Services().Data->DisconnectAll(engine, DisconnectMode::EvenWhileQuerying);
+  // A start that "/check" refused leaves the other copy's job file alone.
+  if (!checkRefused) CloseJobFile(app);
+}
+
+}  // namespace kv

@@ -1,0 +1,44 @@
+#pragma once
+// What the main window and the window-less host of a command-line run do alike: the
+// run entries the start-up calls, the automatic mode's hooks into the engine, the clock
+// and the minute save, the report of a start that "/check" refused, and the run side
+// of the closing sequence.
+#include <functional>
+
+#include "engine/Engine.h"
+#include "jobs/auto/AutoMode.h"
+#include "jobs/state/AppState.h"
+
+class QTimer;
+
+namespace kv {
+
+// A host's timer (Timer1, Timer2, Timer3) on or off with its interval.
+void SwitchTimer(QTimer& timer, bool enabled, int intervalMs);
+
+// The automatic mode's new log book and run status go through the engine.
+AutoModeHooks EngineAutoModeHooks(Engine& engine);
+// The engine's monitor and plan hooks and the start-up's entries (StartRun, HaltRun,
+// CloseAll, EnterAutomatic) point to the engine and the automatic mode.
+void WireRunEntries(AppState& app, Engine& engine, AutoMode& autoMode);
+// The start-up's entries cleared again.
+void UnwireRunEntries(AppState& app);
+// Nothing may reach the folder monitors once the automatic mode is gone.
+void UnwireMonitors(Engine& engine);
+
+// The second clock: the automatic mode's second and minute changes. lastMinute starts
+// at -1 (no minute change on the first tick).
+void ClockTick(AutoMode& autoMode, int& lastMinute);
+// The minute save of the logs; it pauses in the silent mode.
+void ListSaveTick();
+
+// "/check" found the job file held by another copy and nobody can see a window: the
+// line on standard error and exit status 3 (the caller closes).
+void ReportCheckRefused(AppState& app);
+
+// The run side of the closing sequence after the restart launcher: the status report,
+// the run marks, the timers (stopTimers), the connections and the job file (left alone
+// when "/check" refused the start).
+void CloseRunSide(AppState& app, Engine& engine, bool checkRefused, const std::function<void()>& stopTimers);
+
+}  // namespace kv
