@@ -23,8 +23,9 @@ void TimedNote(const std::string& text) {
 
 }  // namespace
 
-AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own) {
+AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own), data_(app), dataStep_(data_) {
   Services().System = &system_;
+  Services().Data = &dataStep_;
   Services().Sepa = &sepa_;
   Web().Update().Hooks().timedNote = &TimedNote;
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The run services of the program: the tasks' services (the run protocol, the HTML part
-// and the self-update, and what joins them there), the SEPA conversion, closing the other
-// running copies through the instance channel, and the window's browser control and timed
-// notes for the web family.
+// and the self-update, and what joins them there), the SEPA conversion, the data part,
+// closing the other running copies through the instance channel, and the window's
+// browser control and timed notes for the web family.
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
+#include "tasks/data/DataService.h"
 #include "tasks/sepa/SepaService.h"
 
 namespace kv {
@@ -25,9 +26,14 @@ class AppRunServices : public TaskServices {
   // The browser control of the page "Html" (not owned; null: pages kept in memory).
   void AttachBrowser(HtmlBrowser* browser) { Web().Html().SetBrowser(browser); }
 
+  // The data part: connections, SQL log, queries and the result grid of the data page.
+  DataTasks& Data() { return data_; }
+
  private:
   AppSystemStep system_;
   SepaService sepa_;
+  DataTasks data_;
+  DataService dataStep_;
 };
 
 }  // namespace kv

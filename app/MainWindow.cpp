@@ -2,6 +2,8 @@
 // the window host methods that the job side and the engine call.
 #include "app/MainWindow.h"
 
+#include "app/DataPanel.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -99,6 +101,11 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
 
 TKARVENOF::~TKARVENOF() {
   qApp->removeEventFilter(this);
+  // The data panel lets go of the data tasks while they still live (they are a member,
+  // the panel a child widget that would be deleted after them).
+  delete dataPanel_;
+  dataPanel_ = nullptr;
+  services_.Data().Expand = nullptr;
   FormDestroy();
   app_.StartRun = nullptr;
   app_.HaltRun = nullptr;
@@ -121,6 +128,7 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   BuildActions();
   BuildMenus();
   BuildPages();
+  BuildDataPanel();
   WireOptionEvents();
   app_.Session.OnWindowCaption = [this](const std::string& c) { setWindowTitle(Q(c)); };
   app_.Session.OnProgressCaption = [this](const std::string& c) { statusBar()->showMessage(Q(c)); };

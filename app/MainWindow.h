@@ -158,6 +158,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void ActivateTray(bool on);
   void RunListCommand(Status (*command)(AppState&));
   void OnOptionClick(Option& o);
+  // The data page's buttons, statement editor and result grid (below its options).
+  void BuildDataPanel();
   void OnOptionButton(Option& o, int index);
   void OnOptionContext(Option& o);
   void ShowSettingsPage(const std::string& item);
@@ -195,6 +197,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   std::map<std::string, QPlainTextEdit*> memos_;
   std::map<std::string, int> memoCounts_;
   std::map<std::string, QWidget*> pages_;
+  class DataPanel* dataPanel_ = nullptr;
   std::map<std::string, QAction*> actions_;
   std::map<std::string, TkvTextEdit*> displays_;
   // The actions of the toolbar group HideRun (off during a run) besides the run actions.

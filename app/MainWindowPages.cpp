@@ -17,6 +17,7 @@
 
 #include "app/LayoutCaptions.h"
 #include "app/MainWindow.h"
+#include "app/DataPanel.h"
 #include "app/OptionPageLayout.h"
 #include "controls/kvlbledt.h"
 #include "jobs/jobfile/JobFile.h"
@@ -451,6 +452,18 @@ void TKARVENOF::OnJobClicked(int row) {
 void TKARVENOF::RunListCommand(Status (*command)(AppState&)) {
   (void)command(app_);  // each list command reports its own failure
   RefreshJobList();
+}
+
+void TKARVENOF::BuildDataPanel() {
+  DataTasks& tasks = services_.Data();
+  // The queries started by a button expand their statement at the run start time too.
+  tasks.Expand = [this](std::string_view text) { return engine_->Expand(text); };
+  auto* scroll = qobject_cast<QScrollArea*>(pages_["Daten"]);
+  if (!scroll || !scroll->widget()) return;
+  auto* box = qobject_cast<QVBoxLayout*>(scroll->widget()->layout());
+  if (!box) return;
+  dataPanel_ = new DataPanel(app_, tasks, *binder_, scroll->widget());
+  box->insertWidget(box->count() - 1, dataPanel_);  // before the closing stretch
 }
 
 }  // namespace kv

@@ -108,11 +108,20 @@ std::string SqlIntValue(std::string_view text) {
   if (IsNullText(text)) return kNull;
   std::int64_t v = 0;
   if (TryStrToInt64Trim(text, v)) return std::to_string(v);
+  // The leftover digits keep a minus sign that stands before the first of them, so that
+  // "-5 €" stays negative instead of turning into 5.
   std::string digits;
+  bool negative = false;
   for (char c : text) {
-    if (IsDigit(c)) digits.push_back(c);
+    if (IsDigit(c)) {
+      digits.push_back(c);
+    } else if (c == '-' && digits.empty()) {
+      negative = true;
+    }
   }
-  if (digits.empty() || !TryStrToInt64Trim(digits, v)) return kNull;
+  if (digits.empty()) return kNull;
+  if (negative) digits.insert(0, 1, '-');
+  if (!TryStrToInt64Trim(digits, v)) return kNull;
   return std::to_string(v);
 }
 
@@ -164,6 +173,11 @@ std::string SqlQuoteForDialect(std::string_view text, int dialect) {
   for (char c : text) {
     if (c == '\'') {
       out += quote;
+    } else if (dialect == kSqlDialectMySql && c == '\\') {
+      // MySQL reads a backslash as an escape: a lone one would swallow the closing quote.
+      out += "\\\\";
+    } else if (dialect == kSqlDialectMySql && c == '\0') {
+      out += "\\0";
     } else {
       out.push_back(c);
     }
@@ -195,6 +209,104 @@ std::string SqlDateText(std::string_view text) {
     read = false;
   }
   return read ? DateToStr(d) : kNull;
+}
+
+namespace {
+
+// Where the quoted parts of SQL text lie: '...' strings (with '' inside) and "..."
+// identifiers; a comment mark inside them is text.
+std::vector<bool> QuotedMask(std::string_view text) {
+  std::vector<bool> quoted(text.size(), false);
+  char open = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (open) {
+      quoted[i] = true;
+      if (c == open) {
+        if (i + 1 < text.size() && text[i + 1] == open) {
+          quoted[++i] = true;
+        } else {
+          open = 0;
+        }
+      }
+    } else if (c == '\'' || c == '"') {
+      open = c;
+      quoted[i] = true;
+    }
+  }
+  return quoted;
+}
+
+// The first position at or after from of mark outside quotes, or npos.
+std::size_t FindUnquoted(std::string_view text, std::string_view mark, std::size_t from) {
+  const std::vector<bool> quoted = QuotedMask(text);
+  for (std::size_t p = text.find(mark, from); p != std::string_view::npos; p = text.find(mark, p + 1))
+    if (!quoted[p]) return p;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string StripSqlComments(std::string_view sql) {
+  std::string text = Trim(sql);
+  for (;;) {
+    const std::size_t open = FindUnquoted(text, "/*", 0);
+    if (open == std::string::npos) break;
+    const std::size_t close = text.find("*/", open + 2);
+    if (close == std::string::npos) return {};
+    text = Trim(text.substr(0, open) + text.substr(close + 2));
+  }
+  if (text.find("--") != std::string::npos) {
+    // The quotes are read over the whole text, so that a string running over several
+    // lines keeps a "--" inside it.
+    const std::vector<bool> quoted = QuotedMask(text);
+    std::string joined;
+    bool first = true;
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t nl = text.find('\n', start);
+      const std::size_t stop = nl == std::string::npos ? text.size() : nl;
+      std::string line = text.substr(start, stop - start);
+      for (std::size_t p = text.find("--", start); p != std::string::npos && p < stop; p = text.find("--", p + 1)) {
+        if (quoted[p]) continue;
+        line = Trim(text.substr(start, p - start));
+        if (line.empty()) line = "\x01";  // marks a line that only held a comment
+        break;
+      }
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line != "\x01") {
+        if (!first) joined += "\r\n";
+        joined += line;
+        first = false;
+      }
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+    text = joined;
+  }
+  return Trim(text);
+}
+
+std::string JoinCommaText(const std::vector<std::string>& texts) {
+  std::string out;
+  bool first = true;
+  for (const std::string& raw : texts) {
+    const std::string t = Trim(raw);
+    if (t.empty()) continue;
+    if (!first) out.push_back(',');
+    first = false;
+    if (t.find(',') == std::string::npos && t.find('"') == std::string::npos) {
+      out += t;
+      continue;
+    }
+    out.push_back('"');
+    for (char c : t) {
+      out.push_back(c);
+      if (c == '"') out.push_back('"');
+    }
+    out.push_back('"');
+  }
+  return out;
 }
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 // are the locale record of platform/DateTime.h (dd.mm.yyyy, hh:nn:ss, decimal comma).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -26,11 +27,25 @@ std::string SqlTimeValue(std::string_view text);
 std::string SqlDateTimeValue(std::string_view text);
 // 'text' with every "'" inside written the dialect's way: 1 Firebird/InterBase
 // "'||ascii_char(39)||'", 2 MS SQL Server "'+char(39)+'", 3 "'||char(39)||'",
-// 4 "'|| chr(39)||'"; any other dialect doubles the quote.
+// 4 "'|| chr(39)||'", 5 MySQL/MariaDB "''" with every backslash doubled and a NUL
+// byte as "\0"; any other dialect doubles the quote.
+inline constexpr int kSqlDialectFirebird = 1;
+inline constexpr int kSqlDialectMsSql = 2;
+inline constexpr int kSqlDialectMySql = 5;
 std::string SqlQuoteForDialect(std::string_view text, int dialect);
 // A date text in one of several forms (the program's, dd.mm.yyyy, yyyy-mm-dd,
 // mm/dd/yyyy, yyyymmdd, yymmdd; a time behind the date is dropped) in the program's
 // short date format, or "null".
 std::string SqlDateText(std::string_view text);
+
+// SQL text without its comments, trimmed: every /* ... */ block, then on every line
+// the rest from "--". A comment mark inside a '...' string or a "..." name is text.
+// A block comment that is not closed gives the empty text (no statement to run). Lines
+// left empty by a removed "--" comment disappear; the lines are joined with CR LF.
+std::string StripSqlComments(std::string_view sql);
+
+// The trimmed, non-empty texts joined by ","; a text holding a comma or a double
+// quote is put in double quotes with its inner double quotes doubled.
+std::string JoinCommaText(const std::vector<std::string>& texts);
 
 }  // namespace kv

@@ -23,7 +23,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlQuotedTest,
 class SqlIntValueTest : public ::testing::TestWithParam<Case> {};
 TEST_P(SqlIntValueTest, Reads) { EXPECT_EQ(SqlIntValue(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(Cases, SqlIntValueTest,
-                         ::testing::Values(Case{"12 ", "12"}, Case{"  -7", "-7"}, Case{"-5 \xE2\x82\xAC", "5"},
+                         ::testing::Values(Case{"12 ", "12"}, Case{"  -7", "-7"}, Case{"-5 \xE2\x82\xAC", "-5"}, Case{"EUR -12,00", "-1200"}, Case{"5-3", "53"},
                                            Case{"abc", "null"}, Case{"", "null"}, Case{"Null", "null"},
                                            Case{"99999999999999999999", "null"}, Case{"1.000", "1000"}));
 
@@ -63,6 +63,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlDateTextTest,
                                            Case{"31.12.2024 23:59:00", "31.12.2024"}, Case{" 31.12.2024 ", "31.12.2024"},
                                            Case{"01/02/2024", "02.01.2024"}, Case{"Datum", "null"}, Case{"  ", "null"},
                                            Case{"2024-02-30", "null"}, Case{"1234567", "null"}));
+
+TEST(SqlQuoteForDialect, MySqlDoublesBackslashesSoAValueCannotCloseItsLiteral) {
+  // Before: '\'' came out as '\''' and MySQL read \' as a quote inside the text, so the
+  // rest of the value ran on as SQL.
+  EXPECT_EQ(SqlQuoteForDialect("\\'; drop table t; -- ", kSqlDialectMySql), "'\\\\''; drop table t; -- '");
+  EXPECT_EQ(SqlQuoteForDialect("C:\\Daten", kSqlDialectMySql), "'C:\\\\Daten'");
+  EXPECT_EQ(SqlQuoteForDialect(std::string("a\0b", 3), kSqlDialectMySql), "'a\\0b'");
+  EXPECT_EQ(SqlQuoteForDialect("C:\\Daten", kSqlDialectFirebird), "'C:\\Daten'");
+}
+
+struct StripCase {
+  const char* name;
+  const char* in;
+  const char* out;
+};
+
+class StripSqlCommentsTest : public ::testing::TestWithParam<StripCase> {};
+TEST_P(StripSqlCommentsTest, Strips) { EXPECT_EQ(StripSqlComments(GetParam().in), GetParam().out); }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StripSqlCommentsTest,
+    ::testing::Values(StripCase{"Block", "select 1 from t /* a */", "select 1 from t"},
+                      StripCase{"LineComment", "select 1\r\nfrom t -- b", "select 1\r\nfrom t"},
+                      StripCase{"OpenBlock", "select /* open", ""},
+                      StripCase{"CloseBeforeOpen", "select */ x /* y", ""},
+                      StripCase{"CommentOnlyLineGoes", "select 1\r\n-- nur Kommentar\r\nfrom t", "select 1\r\nfrom t"},
+                      // These were cut before: the marks stand inside string literals.
+                      StripCase{"DashesInString", "select '--x' from t", "select '--x' from t"},
+                      StripCase{"BlockInString", "select '/* kein */' from t /* weg */", "select '/* kein */' from t"},
+                      StripCase{"DashesInQuotedName", "select \"a--b\" from t -- c", "select \"a--b\" from t"},
+                      StripCase{"EscapedQuote", "select 'it''s -- x' -- y", "select 'it''s -- x'"},
+                      StripCase{"StringOverLines", "select 'a\r\n-- b' from t", "select 'a\r\n-- b' from t"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(JoinCommaText, QuotesOnlyWhereNeeded) {
+  EXPECT_EQ(JoinCommaText({" a ", "", "b,c"}), "a,\"b,c\"");
+  EXPECT_EQ(JoinCommaText({"x y", "sag \"hi\""}), "x y,\"sag \"\"hi\"\"\"");
+}
 
 }  // namespace
 }  // namespace kv

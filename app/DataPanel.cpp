@@ -1,0 +1,192 @@
+#include "app/DataPanel.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "controls/BoundLabel.h"
+#include "controls/TextEdits.h"
+#include "jobs/jobfile/JobFile.h"
+#include "tasks/data/DataPageRules.h"
+
+namespace kv {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The password editors whose caption "[Passwort]" switches them between masked and plain.
+constexpr const char* kPasswordEdits[] = {"sqlPass", "SqlPass2"};
+
+}  // namespace
+
+int ResultGridModel::rowCount(const QModelIndex& parent) const {
+  const RowBuffer* rows = grid_.Rows();
+  return parent.isValid() || !rows ? 0 : static_cast<int>(rows->Rows().size());
+}
+
+int ResultGridModel::columnCount(const QModelIndex& parent) const {
+  const RowBuffer* rows = grid_.Rows();
+  return parent.isValid() || !rows ? 0 : static_cast<int>(rows->Columns().size());
+}
+
+QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
+  const RowBuffer* rows = grid_.Rows();
+  if (!rows || !index.isValid() || role != Qt::DisplayRole) return {};
+  const DbValue& v = rows->Rows()[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+  if (v.Type == DbType::Blob) return QStringLiteral("(BLOB %1 Bytes)").arg(v.Bytes.size());
+  return Q(DbValueText(v));
+}
+
+QVariant ResultGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  const RowBuffer* rows = grid_.Rows();
+  if (!rows || role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) return Q(rows->Columns()[static_cast<std::size_t>(section)].Name);
+  return section + 1;
+}
+
+void ResultGridModel::Reset() {
+  beginResetModel();
+  endResetModel();
+}
+
+DataPanel::DataPanel(AppState& app, DataTasks& tasks, OptionBinder& binder, QWidget* parent)
+    : QWidget(parent), app_(app), tasks_(tasks), binder_(binder) {
+  setObjectName(QStringLiteral("DataPanel"));
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+
+  auto* buttons = new QHBoxLayout;
+  auto button = [&](const char* name, const char* caption, const char* hint, std::function<void()> action) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QString::fromUtf8(name));
+    if (hint) b->setToolTip(QString::fromUtf8(hint));
+    connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
+    buttons->addWidget(b);
+  };
+  const char* connectHint = "Verbindet und trennt die Connection zum DB-Server";
+  button("sqlConnect", "Verbindung DB-1", connectHint, [this] { tasks_.Connections().sqlConnectExecute1(false); });
+  button("sqlConnect2", "Verbindung DB-2", connectHint, [this] { tasks_.Connections().sqlConnectExecute2(false); });
+  static const char* const kCopy[] = {"A", "S", "C", "V"};
+  static const char* const kCopyHints[] = {"in alle Aufträge", "in das Script", "in die Zwischenablage",
+                                           "aus der Zwischenablage"};
+  for (int db : {1, 2}) {
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = std::string(db == 1 ? "sqlConnectScript_" : "sqlConnect2Script_") + kCopy[i];
+      const std::string caption = std::string("kopieren ") + (db == 1 ? "1" : "2") + " " + kCopy[i];
+      button(name.c_str(), caption.c_str(), kCopyHints[i], [this, db, i] {
+        sqlConnectScriptPropertiesButtonClick(tasks_, db, static_cast<ConnectionCopy>(i));
+        binder_.RefreshAll();
+        ShowStatement();
+      });
+    }
+  }
+  button("sqlSelect", "Abfrage", "Statement als Abfrage ausführen", [this] { tasks_.sqlSelectPropertiesButtonClick(); });
+  button("SqlSelectZeilen", ". zeilenweise", "Statement als Abfrage zeilenweise ausführen",
+         [this] { tasks_.SqlSelectZeilenPropertiesButtonClick(); });
+  buttons->addStretch(1);
+  box->addLayout(buttons);
+
+  sqlInfo_ = new QLabel(this);
+  sqlInfo_->setObjectName(QStringLiteral("SqlInfo"));
+  box->addWidget(sqlInfo_);
+  tasks_.Log().OnSqlInfo = [this](const std::string& text) { sqlInfo_->setText(Q(text)); };
+
+  statement_ = new QPlainTextEdit(this);
+  statement_->setObjectName(QStringLiteral("sqlStatement"));
+  statement_->setMinimumHeight(120);
+  box->addWidget(statement_);
+  connect(statement_, &QPlainTextEdit::textChanged, this, [this] {
+    if (showingStatement_) return;
+    StringList lines;
+    for (const QString& line : statement_->toPlainText().split(QLatin1Char('\n'))) lines.Add(line.toStdString());
+    app_.Session.SqlStatement = lines;
+    FormChange(app_.Session);
+  });
+
+  auto* group = new QGroupBox(QStringLiteral(" Abfrage / Ergebnis "), this);
+  group->setObjectName(QStringLiteral("GroupErgebnis"));
+  auto* groupBox = new QVBoxLayout(group);
+  grid_ = new QTableView(group);
+  grid_->setObjectName(QStringLiteral("kvgrid"));
+  grid_->setMinimumHeight(200);
+  model_ = new ResultGridModel(tasks_.Grid(), grid_);
+  grid_->setModel(model_);
+  grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* menu = new QMenu(grid_);
+  menu->setObjectName(QStringLiteral("PopupMenu2"));
+  QAction* off = menu->addAction(QStringLiteral("Liste justieren aus"));
+  off->setObjectName(QStringLiteral("Listejustieren0"));
+  connect(off, &QAction::triggered, this, [this] { tasks_.Listejustieren0Click(0); });
+  // Shown as in the old menu, without an action of their own.
+  menu->addAction(QStringLiteral("Liste justieren ein"));
+  menu->addAction(QStringLiteral("Liste auf Spaltenbreite 10 einstellen"));
+  menu->addAction(QStringLiteral("Liste auf Spaltenbreite 20 einstellen"));
+  connect(grid_, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& at) {
+    menu->popup(grid_->viewport()->mapToGlobal(at));
+  });
+  groupBox->addWidget(grid_);
+  box->addWidget(group);
+  tasks_.OnGridChanged = [this] { GridChanged(); };
+
+  // The kind boxes of a page exclude each other.
+  kindRule_ = app_.Session.Model().SubscribeAll([this](Option& o) {
+    const std::string& n = o.Name();
+    if (n.rfind("SqlServer1", 0) == 0 || n.rfind("SqlServer2", 0) == 0)
+      if (n.size() > 10 && (n.substr(10) == "FB" || n.substr(10) == "MS" || n.substr(10) == "My"))
+        SqlServerKindChange(app_, n);
+  });
+  // A click on "[Passwort]" shows or masks that password.
+  for (const char* name : kPasswordEdits)
+    if (LabelledEditor* e = binder_.Labelled(name))
+      if (TBoundLabel2* label = e->Label1()) {
+        label->setProperty("kvPasswordEdit", QString::fromUtf8(name));
+        label->installEventFilter(this);
+      }
+  // The session outlives the window: the hook finds the panel gone then.
+  app_.Session.AfterJobLoaded.push_back([panel = QPointer<DataPanel>(this)](JobSession&) {
+    if (panel) panel->ShowStatement();
+  });
+  ShowStatement();
+}
+
+DataPanel::~DataPanel() {
+  app_.Session.Model().UnsubscribeAll(kindRule_);
+  tasks_.Log().OnSqlInfo = nullptr;
+  tasks_.OnGridChanged = nullptr;
+}
+
+void DataPanel::ShowStatement() {
+  QStringList lines;
+  for (int i = 0; i < app_.Session.SqlStatement.Count(); ++i) lines << Q(app_.Session.SqlStatement[i]);
+  showingStatement_ = true;
+  statement_->setPlainText(lines.join(QLatin1Char('\n')));
+  showingStatement_ = false;
+}
+
+void DataPanel::GridChanged() {
+  model_->Reset();
+  const ResultGrid& g = tasks_.Grid();
+  if (g.Rows() && g.FitColumns && g.AutoWidth) grid_->resizeColumnsToContents();
+  grid_->horizontalHeader()->setSectionResizeMode(g.AutoWidth ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+bool DataPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    const QString name = watched->property("kvPasswordEdit").toString();
+    if (!name.isEmpty())
+      if (auto* line = dynamic_cast<LineEditorBase*>(binder_.Labelled(name.toStdString())))
+        line->SetEchoMode(line->EchoMode() == TxEchoMode::eemPassword ? TxEchoMode::eemNormal : TxEchoMode::eemPassword);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kv

@@ -1,0 +1,206 @@
+#include "tasks/data/DataConnections.h"
+
+#include "engine/MemoText.h"
+#include "foundation/DateUtils.h"
+#include "foundation/NumberFormat.h"
+#include "platform/Text.h"
+#include "foundation/SqlLiterals.h"
+#include "foundation/Placeholders.h"
+#include "foundation/Trace.h"
+#include "platform/DateTime.h"
+#include "platform/EventPump.h"
+#include "tasks/data/QueryThread.h"
+#include "tasks/data/firebird/FirebirdConnection.h"
+#include "tasks/data/odbc/OdbcConnection.h"
+#include "tasks/data/sql/ConnectionString.h"
+
+namespace kv {
+
+const DbPageOptions& DbPage(int db) {
+  static const DbPageOptions kDb1{"SqlServer1FB", "SqlServer1MS", "SqlServer1My", "sqlServer",
+                                  "sqlDatabase",  "sqlUser",      "sqlPass"};
+  static const DbPageOptions kDb2{"SqlServer2FB", "SqlServer2MS", "SqlServer2My", "SqlServer2",
+                                  "SqlDatabase2", "SqlUser2",     "SqlPass2"};
+  return db == 2 ? kDb2 : kDb1;
+}
+
+DbKind KindOf(AppState& app, int db) {
+  const DbPageOptions& p = DbPage(db);
+  if (app.Session.Opt(p.MsSql).Checked()) return DbKind::MsSql;
+  if (app.Session.Opt(p.MySql).Checked()) return DbKind::MySql;
+  return DbKind::Firebird;
+}
+
+int DialectOf(DbKind kind) {
+  switch (kind) {
+    case DbKind::MsSql: return kSqlDialectMsSql;
+    case DbKind::MySql: return kSqlDialectMySql;
+    case DbKind::Firebird: break;
+  }
+  return kSqlDialectFirebird;
+}
+
+std::string FirebirdDatabaseName(const std::string& server, const std::string& database) {
+  return Trim(server).empty() ? database : server + ":" + database;
+}
+
+Result<std::unique_ptr<DbConnection>> DbOpener::OpenFirebird(const std::string& database, const std::string& user,
+                                                             const std::string& password) {
+  return kv::OpenFirebird({database, user, password});
+}
+
+Result<std::unique_ptr<DbConnection>> DbOpener::OpenOdbc(const std::string& connectionString) {
+  // Both connection strings ask their driver for UTF-8.
+  return kv::OpenOdbc(connectionString, OdbcText::Utf8);
+}
+
+DataConnections::DataConnections(AppState& app, SqlLog& log, DbOpener* opener)
+    : app_(app), log_(log), opener_(opener ? opener : &ownOpener_) {}
+
+DataConnections::~DataConnections() {
+  StopWorker();
+  // Connections still open at the end close quietly (their destructors give up
+  // uncommitted work); the window's close has disconnected them with force before.
+}
+
+DbConnection* DataConnections::Db1() {
+  return KindOf(app_, 1) == DbKind::Firebird ? fb_[1].get() : odbc_[1].get();
+}
+
+void DataConnections::StopWorker() {
+  if (QueryThread* worker = QueryThread::Registered()) worker->CancelAndJoin();
+}
+
+void DataConnections::CloseSlot(std::unique_ptr<DbConnection>& slot) {
+  if (!slot) return;
+  Status st = slot->Close();
+  slot.reset();
+  if (!st.ok()) log_.SqlLogAbort(st.text);
+}
+
+namespace {
+
+std::string Opt(AppState& app, const char* name) { return app.Session.Opt(name).Text(); }
+
+}  // namespace
+
+void DataConnections::ToggleOdbc(int db, bool force) {
+  (void)force;  // the ODBC kinds are never held
+  const DbPageOptions& p = DbPage(db);
+  const DbKind kind = KindOf(app_, db);
+  const std::string n = std::to_string(db);
+  const std::string server = Opt(app_, p.Server), database = Opt(app_, p.Database), user = Opt(app_, p.User);
+  const char* label = kind == DbKind::MsSql ? "MS-SQL-Verbindung-" : "Maria-Verbindung-";
+  const char* trace = kind == DbKind::MsSql ? "MS-CONNECT-" : "Maria-CONNECT-";
+  SqlLog::PrefixScope prefix(log_, label + n + " : " + server + " " + database + " (" + user + ") ");
+  if (odbc_[db]) {
+    log_.SqlLogRaw("trennen");
+    StopWorker();
+    CloseSlot(odbc_[db]);
+    if (db == 1) CloseSlot(odbc_[3]);
+  } else {
+    if (app_.kvnBreak) return;
+    log_.SqlLogRaw("herstellen");
+    const std::string password = Opt(app_, p.Password);
+    const std::string connection = kind == DbKind::MsSql
+                                       ? MsSqlConnectionString(server, database, user, password, getEnvVar("COMPUTERNAME"))
+                                       : MySqlConnectionString(server, user, password);
+    DebugTrace(trace + n + " = " + ConnectionStringForLog(connection));
+    auto opened = opener_->OpenOdbc(connection);
+    if (!opened) {
+      log_.SqlLogAbort(opened.status().text);
+      return;
+    }
+    odbc_[db] = std::move(opened).value();
+    if (db == 1) {
+      auto second = opener_->OpenOdbc(connection);
+      if (!second) {
+        log_.SqlLogAbort(second.status().text);
+        return;
+      }
+      odbc_[3] = std::move(second).value();
+    }
+  }
+  log_.SqlLogRaw(odbc_[db] ? "hergestellt" : "getrennt");
+}
+
+void DataConnections::ToggleFirebird(int db, bool force) {
+  const DbPageOptions& p = DbPage(db);
+  const std::string n = std::to_string(db);
+  const std::string server = Opt(app_, p.Server), database = Opt(app_, p.Database), user = Opt(app_, p.User);
+  SqlLog::PrefixScope prefix(log_, "FB-SQL-Verbindung-" + n + " : " + server + ":" + database + " (" + user + ") ");
+  if (!fb_[db]) {
+    if (app_.kvnBreak) return;
+    log_.SqlLogRaw("herstellen");
+    const std::string name = FirebirdDatabaseName(server, database);
+    const std::string password = Opt(app_, p.Password);
+    auto opened = opener_->OpenFirebird(name, user, password);
+    if (!opened) {
+      log_.SqlLogAbort(opened.status().text);
+      return;
+    }
+    fb_[db] = std::move(opened).value();
+    if (db == 1) {
+      auto second = opener_->OpenFirebird(name, user, password);
+      if (!second) {
+        log_.SqlLogAbort(second.status().text);
+        return;
+      }
+      fb_[3] = std::move(second).value();
+    }
+  } else if (!app_.Session.Opt("OptConnectionHold").Checked() || force) {
+    StopWorker();
+    // The open queries' work is committed before the connection goes.
+    for (int q = 1; q <= 3; ++q) {
+      if (!fb_[q] || !queryOpen_[q]) continue;
+      log_.SqlLogRaw("commit " + std::to_string(q));
+      Status st = fb_[q]->Commit();
+      queryOpen_[q] = false;
+      if (!st.ok()) {
+        MemoAdd(app_.Log.dxMemoErr, DateTimeStampText(Now()) + (db == 1 ? " Commit " : " commit ") + st.text);
+        break;
+      }
+    }
+    log_.SqlLogRaw("trennen");
+    CloseSlot(fb_[db]);
+    if (db == 1) CloseSlot(fb_[3]);
+  }
+  log_.SqlLogRaw(fb_[db] ? "hergestellt" : "getrennt");
+}
+
+void DataConnections::sqlConnectExecute1(bool force) {
+  if (KindOf(app_, 1) == DbKind::Firebird)
+    ToggleFirebird(1, force);
+  else
+    ToggleOdbc(1, force);
+}
+
+void DataConnections::sqlConnectExecute2(bool force) {
+  if (KindOf(app_, 2) == DbKind::Firebird)
+    ToggleFirebird(2, force);
+  else
+    ToggleOdbc(2, force);
+}
+
+void DataConnections::DataBaseDisconnectAll(bool force) {
+  // Nothing is closed under a running query: the worker is broken off and let go first.
+  StopWorker();
+  if (force && OnDetachGrid) OnDetachGrid();
+  if (fb_[1]) ToggleFirebird(1, force);
+  if (fb_[2]) ToggleFirebird(2, force);
+  for (int slot : {1, 2, 3}) {
+    if (!odbc_[slot]) continue;
+    Status st = odbc_[slot]->Close();
+    odbc_[slot].reset();
+    if (!st.ok()) DebugTrace("DataBaseDisconnectAll: " + st.text);
+  }
+}
+
+void DataConnections::IBScript1Statement() {
+  ++StatementCounter;
+  log_.SqlInfo = "Script : " + FormatInt64(0, StatementCounter);
+  if (log_.OnSqlInfo) log_.OnSqlInfo(log_.SqlInfo);
+  ProcessMessages();
+}
+
+}  // namespace kv

@@ -1,0 +1,101 @@
+#include "tasks/data/DataPageRules.h"
+
+#include "foundation/IniHelpers.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/TextUtils.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/jobfile/JobListCommands.h"
+#include "jobs/jobfile/PasswordEnvelope.h"
+#include "jobs/state/ErrorReport.h"
+
+namespace kv {
+
+ConnectionClipboard& TheConnectionClipboard() {
+  static ConnectionClipboard clipboard;
+  return clipboard;
+}
+
+std::string ConnectionText(int db, const std::string& server, const std::string& database, const std::string& user) {
+  const std::string tag = db == 2 ? "con2" : "con1";
+  return "<" + tag + ">\r\n  <server>" + server + "</server>\r\n  <database>" + database + "</database>\r\n  <user>" +
+         user + "</user>\r\n  <pass></pass>\r\n</" + tag + ">\r\n";
+}
+
+void SqlServerKindChange(AppState& app, const std::string& box) {
+  for (int db : {1, 2}) {
+    const DbPageOptions& p = DbPage(db);
+    const char* boxes[] = {p.Firebird, p.MsSql, p.MySql};
+    bool ours = false;
+    for (const char* b : boxes) ours = ours || box == b;
+    if (!ours) continue;
+    Option& changed = app.Session.Opt(box);
+    if (changed.Checked())
+      for (const char* b : boxes)
+        if (box != b) app.Session.Opt(b).SetChecked(false);
+    if (box != p.MySql) FormChange(app.Session, &changed);
+    return;
+  }
+}
+
+void sqlConnectScriptPropertiesButtonClick(DataTasks& tasks, int db, ConnectionCopy button) {
+  AppState& app = tasks.App();
+  SqlLog& log = tasks.Log();
+  SqlLog::PrefixScope prefix(log, "SQL-Verbindung kopieren : ");
+  SqlLog::TaskScope frame(log);
+  const DbPageOptions& p = DbPage(db);
+  JobSession& s = app.Session;
+  if (button == ConnectionCopy::AllJobs) {
+    if (!AskYesNo("Diese DB-Einstellungen in alle Aufträge übertragen?")) return;
+    const std::string n = db == 2 ? "2" : "1";
+    const std::vector<std::string> keys = {
+        "SqlServer" + n + "FB_Checked", "SqlServer" + n + "MS_Checked", "SqlServer" + n + "My_Checked",
+        db == 2 ? "sqlServer2_Text" : "sqlServer_Text", db == 2 ? "sqlDatabase2_Text" : "sqlDatabase_Text",
+        db == 2 ? "sqlUser2_Text" : "sqlUser_Text", db == 2 ? "sqlPass2_Text" : "sqlPass_Text"};
+    std::string stored;
+    // The password goes in as the job file keeps passwords, never in clear.
+    Status sealed = ProtectPassword(s.Opt(p.Password).Text(), stored);
+    std::vector<std::string> values = {BoolToText(s.Opt(p.Firebird).Checked()), BoolToText(s.Opt(p.MsSql).Checked()),
+                                       BoolToText(s.Opt(p.MySql).Checked()),     s.Opt(p.Server).Text(),
+                                       s.Opt(p.Database).Text(),                  s.Opt(p.User).Text(),
+                                       stored};
+    if (sealed.ok() && IniSetValues(s.JobFileName(), keys, values)) {
+      (void)JobListeClick(app);  // a load that fails has reported itself
+      log.SqlPanelInfo("Verbindung wurde in alle Aufträge übernommen");
+    } else {
+      (void)FehlerOK(app, "Unbekannter Fehler bei der Änderung der DB-Einstellungen aufgetreten.");
+    }
+    return;
+  }
+  ConnectionClipboard& clip = TheConnectionClipboard();
+  if (button == ConnectionCopy::Script || button == ConnectionCopy::Clipboard) {
+    clip.Server = s.Opt(p.Server).Text();
+    clip.Database = s.Opt(p.Database).Text();
+    clip.User = s.Opt(p.User).Text();
+    clip.Password = s.Opt(p.Password).Text();
+    clip.Text = ConnectionText(db, clip.Server, clip.Database, clip.User);
+    log.SqlPanelInfo("Verbindung wurde kopiert");
+    if (button == ConnectionCopy::Script) {
+      // In front of the statement, its lines kept.
+      StringList lines;
+      std::size_t start = 0;
+      while (start < clip.Text.size()) {
+        const std::size_t nl = clip.Text.find("\r\n", start);
+        lines.Add(clip.Text.substr(start, nl - start));
+        start = nl + 2;
+      }
+      for (int i = 0; i < s.SqlStatement.Count(); ++i) lines.Add(s.SqlStatement[i]);
+      s.SqlStatement = lines;
+      log.SqlPanelInfo("Verbindung wurde eingefügt");
+      FormChange(s);
+    }
+    return;
+  }
+  s.Opt(p.Server).SetText(clip.Server);
+  s.Opt(p.Database).SetText(clip.Database);
+  s.Opt(p.User).SetText(clip.User);
+  s.Opt(p.Password).SetText(clip.Password);
+  log.SqlPanelInfo("Verbindung wurde übernommen");
+  FormChange(s);
+}
+
+}  // namespace kv

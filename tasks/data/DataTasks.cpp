@@ -1,0 +1,106 @@
+#include "tasks/data/DataTasks.h"
+
+#include "engine/MemoText.h"
+#include "foundation/TextUtils.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+namespace {
+
+// The steps of the data part in the order in which they run.
+struct DataStepRow {
+  const char* Option;
+  const char* Caption;
+};
+constexpr DataStepRow kSteps[] = {
+    {"optSqlImport", "Daten-Import"},
+    {"OptSQLImportDatei", "Datei-Import Image"},
+    {"OptSqlLesen", "Sql-Script lesen"},
+    {"OptSqlQuery", "Sql-Abfrage"},
+    {"OptSqlQueryZeilen", "Abfrage zeilenweise"},
+    {"OptSqlScript", "Sql-Script"},
+    {"OptSqlScriptZeilen", "Script zeilenweise"},
+    {"OptSqlExport", "Ergebnisexport"},
+    {"OptSqlTransfer", "Ergebnistransfer -> DB-2"},
+};
+
+}  // namespace
+
+const RowBuffer* ResultGrid::Rows() const {
+  switch (Bound) {
+    case Source::Query: return &QueryRows;
+    case Source::LineBuffer: return &LineRows;
+    case Source::None: break;
+  }
+  return nullptr;
+}
+
+DataTasks::DataTasks(AppState& app, std::string journalFolder, DbOpener* opener)
+    : app_(app), log_(app, std::move(journalFolder)), connections_(app, log_, opener) {
+  connections_.OnDetachGrid = [this] {
+    grid_.Detach();
+    if (OnGridChanged) OnGridChanged();
+  };
+}
+
+std::string DataTasks::ExpandText(std::string_view text) { return Expand ? Expand(text) : std::string(text); }
+
+std::string DataTasks::StatementText() {
+  std::string text;
+  const StringList& lines = app_.Session.SqlStatement;
+  for (int i = 0; i < lines.Count(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines[i];
+  }
+  return text;
+}
+
+int DataTasks::DataPartPerFile() {
+  JobSession& s = app_.Session;
+  if (s.Opt("OptTest").Checked() || !s.Opt("optSqlImport").Checked()) return 0;
+  const bool before = s.Opt("APVD1").Checked(), after = s.Opt("APND1").Checked();
+  if (before && ContainsText("xDaten", ExpandText(s.Opt("APVDPR").Text()), false)) return 1;
+  if (after && ContainsText("xDaten", ExpandText(s.Opt("APNDPR").Text()), false)) return 1;
+  if (before && ContainsText("run=daten", ExpandText(s.Opt("APVDPP").Text()), false)) return 1;
+  if (after && ContainsText("run=daten", ExpandText(s.Opt("APNDPP").Text()), false)) return 1;
+  return 0;
+}
+
+void DataTasks::JobDatenRun(int phase) {
+  if (app_.HaltRequested() || app_.kvnBreak || app_.BreakAll) return;
+  const int perFile = DataPartPerFile();
+  log_.MemoLine("[ Auftrag : " + ExpandText(app_.Session.EditJob) + " ] (" + std::to_string(phase) +
+                                  "," + std::to_string(perFile) + ")");
+  if (phase != perFile && phase != 3) return;
+  bool any = false;
+  for (const DataStepRow& step : kSteps) any = any || app_.Session.Opt(step.Option).Checked();
+  if (!any) return;
+  for (const DataStepRow& step : kSteps) {
+    if (app_.HaltRequested() || app_.kvnBreak) break;
+    if (app_.Session.Opt(step.Option).Checked()) RunStep(step.Option);
+  }
+}
+
+void DataTasks::RunStep(const char* option) {
+  const std::string name = option;
+  if (name == "OptSqlQuery") return sqlSelectPropertiesButtonClick();
+  if (name == "OptSqlQueryZeilen") return SqlSelectZeilenPropertiesButtonClick();
+  for (const DataStepRow& step : kSteps)
+    if (name == step.Option) return NotAvailable(step.Caption);
+}
+
+void DataTasks::NotAvailable(const char* caption) {
+  // A checked step that this version cannot run is a failure of the data part, not a
+  // silent success.
+  SqlLog::PrefixScope prefix(log_, std::string(caption) + " : ");
+  log_.SqlError("dieser Schritt ist in dieser Version nicht verfügbar");
+}
+
+void DataTasks::Listejustieren0Click(int tag) {
+  if (tag == 0) grid_.AutoWidth = false;
+  if (tag == 1) grid_.AutoWidth = true;
+  if ((tag == 0 || tag == 1) && OnGridChanged) OnGridChanged();
+}
+
+}  // namespace kv

@@ -1,0 +1,104 @@
+#pragma once
+// The data part of a job and the data operations of the data page: the SQL log, the
+// two databases, the queries with their control columns, the query per line with its
+// buffer, the result grid's state, and the Firebird catalogue lists. One DataTasks per
+// AppState; everything runs on the GUI thread except the query worker.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "jobs/state/AppState.h"
+#include "platform/StringList.h"
+#include "tasks/data/DataConnections.h"
+#include "tasks/data/SqlLog.h"
+#include "tasks/data/sql/DataSetHelpers.h"
+
+namespace kv {
+
+// The rows a grid holds at most; a longer result is counted, not kept.
+inline constexpr std::size_t kGridWindowRows = 10000;
+
+// What the result grid of the data page shows ("kvgrid"): the rows of the last query
+// or of the buffer of the query per line, or nothing.
+struct ResultGrid {
+  enum class Source { None, Query, LineBuffer };
+  Source Bound = Source::None;
+  RowBuffer QueryRows{kGridWindowRows};  // the rows of the last query (its window)
+  RowBuffer LineRows{kGridWindowRows};   // FCDS: the buffer of the query per line
+  bool FitColumns = false;               // fewer than 100 rows: columns sized to content
+  bool AutoWidth = true;                 // "Liste justieren aus" turns it off
+  const RowBuffer* Rows() const;         // null when nothing is bound
+  void Detach() { Bound = Source::None; }
+};
+
+class DataTasks {
+ public:
+  // journalFolder: where the SQL journal lies (empty: the per-user data folder).
+  explicit DataTasks(AppState& app, std::string journalFolder = {}, DbOpener* opener = nullptr);
+
+  AppState& App() { return app_; }
+  SqlLog& Log() { return log_; }
+  DataConnections& Connections() { return connections_; }
+  ResultGrid& Grid() { return grid_; }
+  // FCDS: the buffer of the query per line.
+  RowBuffer& LineBuffer() { return grid_.LineRows; }
+
+  // getkarvenovar at the run start time; the run sets it (empty: texts unchanged).
+  std::function<std::string(std::string_view)> Expand;
+  // The window refreshes its grid after the grid's binding changed.
+  std::function<void()> OnGridChanged;
+
+  // The statement after comments and expansion (CurrentSql).
+  std::string CurrentSql;
+
+  // JobDatenRun: phase 0 job level, 1 per file, 3 on demand.
+  void JobDatenRun(int phase);
+  // The per-file setting of the data part (0 or 1).
+  int DataPartPerFile();
+
+  // sqlSelectPropertiesButtonClick / SqlSelectZeilenPropertiesButtonClick.
+  void sqlSelectPropertiesButtonClick();
+  void SqlSelectZeilenPropertiesButtonClick();
+  // The grid's pop-up entry: tag 0 automatic column width off, 1 on.
+  void Listejustieren0Click(int tag);
+
+  // Firebird catalogue (on the DB-1 connection).
+  static std::string FbFieldTypeSql(const std::string& table);
+  bool FbFieldTypeQuery(const std::string& table, RowBuffer& out);
+  bool FbFieldNameList(const std::string& table, const std::string& prefix, const std::string& suffix,
+                       StringList& list);
+  bool FbDeclareVariables(const std::string& table, const std::string& prefix, StringList& list);
+  static bool CdsFieldNameList(const RowBuffer& buffer, const std::string& prefix, const std::string& suffix,
+                               StringList& list);
+  // Commits the three Firebird connections; the first failure is the answer.
+  Status CommitAllTransactions();
+
+ private:
+  std::string StatementText();
+  std::string ExpandText(std::string_view text);
+  void RunStep(const char* option);
+  // The common start of both queries: the statement, the counter, the connection, the
+  // grid detached; false (reported) without a statement.
+  bool BeginQuery(bool firebird, std::string& statement);
+  // CurrentSql from the statement; false (reported) when nothing is left.
+  bool CleanStatement(const std::string& statement, bool commentsFirst);
+  void NotAvailable(const char* caption);
+  // The query on the worker with the halt handling of both operations; true when the
+  // query ran to its end without a failure.
+  enum class QueryEnd { Done, Halted, Failed };
+  QueryEnd RunOnWorker(DbConnection& db, const std::string& sql, const std::function<Status(DbResult&)>& consume);
+  void AfterHalt();
+  void EvaluateControlColumns(const RowBuffer& rows);
+  void BindGrid(ResultGrid::Source source, std::int64_t rowCount);
+
+  AppState& app_;
+  SqlLog log_;
+  DataConnections connections_;
+  ResultGrid grid_;
+};
+
+// The word of a control column: the text between the first "{" and the first "}"
+// after it, in upper case, when it is "HALT", "OK" or "INFO"; else empty.
+std::string ControlColumnWord(std::string_view columnName);
+
+}  // namespace kv

@@ -1,0 +1,226 @@
+// The queries of the data page: the query with its control columns and the query per
+// line with its buffer, both opened on the query worker.
+#include "engine/MemoText.h"
+#include "foundation/LastError.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/SqlLiterals.h"
+#include "foundation/Trace.h"
+#include "platform/Text.h"
+#include "tasks/data/DataTasks.h"
+#include "tasks/data/QueryThread.h"
+
+namespace kv {
+
+namespace {
+
+std::string OneLine(std::string text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i] == '\n' || text[i] == '\r' ? '/' : text[i]);
+  }
+  return out;
+}
+
+bool IsBlank(const std::string& s) { return Trim(s).empty(); }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = text.find('\n', start);
+    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return out;
+}
+
+const char* QueryPrefix(DbKind kind) {
+  switch (kind) {
+    case DbKind::MsSql: return "MS-SQL-Abfrage : ";
+    case DbKind::MySql: return "Maria-SQL-Abfrage : ";
+    case DbKind::Firebird: break;
+  }
+  return "FB-SQL-Abfrage : ";
+}
+
+}  // namespace
+
+std::string ControlColumnWord(std::string_view columnName) {
+  const std::size_t open = columnName.find('{');
+  if (open == std::string_view::npos) return {};
+  const std::size_t close = columnName.find('}', open + 1);
+  if (close == std::string_view::npos) return {};
+  const std::string word = AsciiUpperCase(columnName.substr(open + 1, close - open - 1));
+  return word == "HALT" || word == "OK" || word == "INFO" ? word : std::string();
+}
+
+DataTasks::QueryEnd DataTasks::RunOnWorker(DbConnection& db, const std::string& sql,
+                                           const std::function<Status(DbResult&)>& consume) {
+  QueryThread worker(db, sql, consume);
+  worker.Start();
+  if (worker.Wait(app_) == QueryThread::WaitEnd::Halted) {
+    worker.CancelAndJoin();
+    AfterHalt();
+    return QueryEnd::Halted;
+  }
+  worker.Finish();
+  return LastErrorCode != 0 ? QueryEnd::Failed : QueryEnd::Done;
+}
+
+void DataTasks::AfterHalt() {
+  // The halt action may have closed the connections itself: a closed one stays closed.
+  if (KindOf(app_, 1) == DbKind::Firebird && connections_.FirebirdOpen(1)) connections_.sqlConnectExecute1(false);
+}
+
+void DataTasks::EvaluateControlColumns(const RowBuffer& rows) {
+  const auto& columns = rows.Columns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::string word = ControlColumnWord(columns[i].Name);
+    if (word.empty()) continue;
+    std::string value;
+    if (!rows.Rows().empty()) {
+      value = DbValueText(rows.Rows().front()[i]);
+    } else {
+      value = "\r\nibq1.fieldcount=" + std::to_string(columns.size()) + "\r\nibq1.field" + std::to_string(i) + "=" +
+              columns[i].Name + "\r\nDas Ergebnis hat keine Zeile";
+    }
+    if (word == "INFO") {
+      log_.SqlSummaryInfo("Ergebnis {" + word + "} = " + value);
+      continue;
+    }
+    const bool stop = app_.Session.Opt("APF").Checked() && value == (word == "HALT" ? "1" : "0");
+    if (stop) app_.kvnBreak = true;
+    log_.SqlSummaryInfo("Ergebnis {" + word + "} = " + value +
+                        (stop ? " , Auftrag wird angehalten" : " , Auftrag wird fortgesetzt"));
+  }
+}
+
+void DataTasks::BindGrid(ResultGrid::Source source, std::int64_t rowCount) {
+  grid_.Bound = source;
+  grid_.FitColumns = rowCount < 100;
+  if (OnGridChanged) OnGridChanged();
+}
+
+bool DataTasks::BeginQuery(bool firebird, std::string& statement) {
+  statement = StatementText();
+  if (IsBlank(statement)) {
+    log_.SqlError("kein Statement vorhanden");
+    return false;
+  }
+  connections_.StatementCounter = 0;
+  if (firebird ? !connections_.FirebirdOpen(1) : !connections_.OdbcOpen(1)) connections_.sqlConnectExecute1(false);
+  grid_.Detach();
+  if (OnGridChanged) OnGridChanged();
+  return true;
+}
+
+bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst) {
+  // Firebird strips the comments before the expansion, the ODBC kinds after it.
+  CurrentSql = commentsFirst ? ExpandText(StripSqlComments(statement)) : StripSqlComments(ExpandText(statement));
+  DebugTrace("Statement vorher :\r\n" + statement);
+  DebugTrace("Statement nachher:\r\n" + CurrentSql);
+  if (!IsBlank(CurrentSql)) return true;
+  log_.SqlError("ungültiger Kommentar im Statement");
+  return false;
+}
+
+void DataTasks::sqlSelectPropertiesButtonClick() {
+  if (app_.kvnBreak) return;
+  const DbKind kind = KindOf(app_, 1);
+  SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
+  SqlLog::TaskScope frame(log_);
+  const bool firebird = kind == DbKind::Firebird;
+  std::string statement;
+  if (!BeginQuery(firebird, statement)) return;
+  const bool show = app_.Session.Opt("OptSqlAnzeige").Checked();
+  DbConnection* db = firebird ? connections_.Firebird(1) : connections_.Odbc(1);
+  if (!db) return;  // the toggle has reported why
+
+  if (!CleanStatement(statement, firebird)) return;
+  CursorHourglass();
+  // Without the display only the first row is kept (the control columns read it).
+  RowBuffer& rows = grid_.QueryRows;
+  rows = RowBuffer(show ? kGridWindowRows : 1);
+  const QueryEnd end = RunOnWorker(*db, CurrentSql, [&rows](DbResult& r) {
+    rows.Define(r.Columns());
+    for (;;) {
+      auto more = r.Next();
+      if (!more) return more.status();
+      if (!*more) return Status::Ok();
+      std::vector<DbValue> row;
+      row.reserve(r.Columns().size());
+      for (std::size_t i = 0; i < r.Columns().size(); ++i) row.push_back(r.Value(i));
+      Status st = rows.Append(std::move(row));
+      if (!st.ok()) return st;
+    }
+  });
+  if (end == QueryEnd::Failed) {
+    if (!firebird) log_.SqlErrorLine("Statement : \r\n" + CurrentSql + "\r\n");
+    log_.SqlError(OneLine(LastErrorText));
+  } else if (end == QueryEnd::Done) {
+    connections_.MarkQueryOpen(1, true);
+    if (firebird) EvaluateControlColumns(rows);
+    if (show) {
+      log_.SqlSummaryInfo("Zeilen : " + std::to_string(rows.RowCount()) + " einlesen");
+      BindGrid(ResultGrid::Source::Query, rows.RowCount());
+    }
+  }
+  log_.SqlSummaryInfo("Zeilen : " + FormatInt64(0, rows.RowCount()) + " eingelesen");
+}
+
+void DataTasks::SqlSelectZeilenPropertiesButtonClick() {
+  if (app_.kvnBreak) return;
+  std::int64_t sum = 0;
+  const DbKind kind = KindOf(app_, 1);
+  SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
+  SqlLog::TaskScope frame(log_);
+  const bool firebird = kind == DbKind::Firebird;
+  std::string statement;
+  if (!BeginQuery(firebird, statement)) return;
+  const bool show = app_.Session.Opt("OptSqlAnzeige").Checked();
+  if (!firebird) {
+    if (connections_.OdbcOpen(1)) log_.SqlError("die Funktion steht nur unter FireBird zur Verfügung");
+    return;
+  }
+  DbConnection* db = connections_.Firebird(1);
+  if (!db) return;
+  if (!CleanStatement(statement, true)) return;
+  CursorHourglass();
+  grid_.LineRows.Clear();
+  const std::vector<std::string> lines = Lines(CurrentSql);
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const bool first = n == 0;
+    std::string errors;
+    std::int64_t posted = 0, read = 0;
+    RowBuffer& buffer = grid_.LineRows;
+    const QueryEnd end = RunOnWorker(*db, lines[n], [&](DbResult& r) {
+      if (first) buffer.Define(r.Columns());
+      posted = AppendRows(r, buffer, 0, 0, errors, read);
+      return Status::Ok();
+    });
+    if (end == QueryEnd::Halted) break;
+    if (end == QueryEnd::Failed) {
+      log_.SqlError(OneLine(LastErrorText));
+      continue;
+    }
+    if (posted < 0) {
+      LastErrorText = errors;
+      log_.SqlError(OneLine(errors));
+      // Rows of a later line that do not fit the buffer end the operation.
+      if (!first || !buffer.Defined()) return;
+    }
+    sum += read;
+    log_.SqlSummaryInfo("Scriptzeile = " + std::to_string(n + 1) + " / Ergebnis = " + std::to_string(read) +
+                        " Summe = " + std::to_string(sum));
+    if (show) BindGrid(ResultGrid::Source::LineBuffer, buffer.RowCount());
+  }
+  log_.SqlSummaryInfo("Scriptzeilen = " + std::to_string(lines.size()) + " / Ergebnisse = " + std::to_string(sum) +
+                      " ");
+}
+
+}  // namespace kv

@@ -1,0 +1,178 @@
+#include "tasks/data/SqlLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/MemoText.h"
+#include "foundation/DateUtils.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/Trace.h"
+#include "jobs/state/ErrorReport.h"
+#include "jobs/window/RunLock.h"
+#include "platform/DateTime.h"
+#include "platform/EventPump.h"
+#include "platform/FileIo.h"
+#include "platform/Folders.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kTaskStopwatch = 7;
+
+bool MakeFolders(const std::string& path) {
+  std::string partial;
+  std::size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    partial = path.substr(0, pos);
+    if (partial.empty()) continue;
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+bool Checked(AppState& app, const char* name) { return app.Session.Opt(name).Checked(); }
+
+}  // namespace
+
+SqlLog::SqlLog(AppState& app, std::string journalFolder) : app_(app), journalFolder_(std::move(journalFolder)) {
+  if (journalFolder_.empty()) journalFolder_ = JoinPath(UserDataHome(), "karveno");
+}
+
+std::string SqlLog::Stamp() {
+  LatestStamp = DateTimeStampText(Now()) + " - ";
+  return LatestStamp;
+}
+
+void SqlLog::Memo(const std::string& line) {
+  MemoAdd(app_.Log.dxMemoSql, line);
+  if (journalFailed_) return;
+  if (!journal_) {
+    const std::string folder = JoinPath(journalFolder_, "rgj");
+    journalFile_ = JoinPath(folder, "SQL_" + FormatDateTime("yyyy-mm-dd", Now()) + ".SQL");
+    if (!MakeFolders(folder)) {
+      journalFailed_ = true;
+      DebugTrace("SQL-Journal: Ordner nicht angelegt: " + folder);
+      return;
+    }
+    journal_.Reset(::open(journalFile_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    if (!journal_) {
+      journalFailed_ = true;
+      DebugTrace("SQL-Journal: nicht geöffnet: " + journalFile_);
+      return;
+    }
+    ::fchmod(journal_.Get(), 0600);
+  }
+  const std::string bytes = line + "\n";
+  if (::write(journal_.Get(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    DebugTrace("SQL-Journal: Zeile nicht geschrieben");
+}
+
+void SqlLog::SetPanel(const std::string& text) {
+  SqlInfo = text;
+  if (OnSqlInfo) OnSqlInfo(text);
+}
+
+void SqlLog::SqlLogRaw(const std::string& text) {
+  LatestText = text;
+  Memo(Stamp() + Prefix + text);
+}
+
+void SqlLog::SqlLogLine(const std::string& text) {
+  CursorDefault();
+  Memo(Stamp() + Prefix + text);
+  app_.Session.SetProgressCaption(Prefix + text);
+  ProcessMessages();
+}
+
+void SqlLog::SqlPanelInfo(const std::string& text) {
+  SetPanel(Prefix + text);
+  SqlLogLine(text);
+}
+
+void SqlLog::SqlSummaryInfo(const std::string& text) {
+  SqlPanelInfo(text);
+  if (app_.Session.Opt("SummeLog").State() != CheckState::Unchecked)
+    MemoAdd(app_.Log.dxMemoAll, "|   " + Prefix + text);
+}
+
+void SqlLog::SqlLogName(const std::string& text) {
+  Stamp();
+  SetPanel(Prefix + text);
+  Memo(LatestStamp + Prefix + text);
+}
+
+void SqlLog::SqlErrorLine(const std::string& message) {
+  CursorDefault();
+  Stamp();
+  LatestText = "Fehler: " + message;
+  SetPanel(LatestText);
+  // Each line of a message of several lines carries the stamp and the prefix.
+  std::string line = LatestStamp + Prefix;
+  for (std::size_t i = 0; i < LatestText.size(); ++i) {
+    const char c = LatestText[i];
+    if (c == '\r' && i + 1 < LatestText.size() && LatestText[i + 1] == '\n') continue;
+    if (c == '\n' || c == '\r') {
+      Memo(line);
+      line = LatestStamp + Prefix;
+      continue;
+    }
+    line.push_back(c);
+  }
+  Memo(line);
+  (void)FehlerOK(app_, Prefix + LatestText);  // the answer only matters to file errors
+  app_.Session.SetProgressCaption(Prefix + LatestText);
+  ProcessMessages();
+}
+
+void SqlLog::SqlError(const std::string& message) {
+  ++app_.ErrorSql;
+  ++app_.ErrorCount;
+  ++app_.ErrorCountAll;
+  SqlErrorLine(message);
+  if (Checked(app_, "MaxErrorsStop") && app_.ErrorCount >= app_.Session.Opt("MaxErrors").Value()) {
+    DebugTrace("kvnBreak-3");
+    app_.kvnBreak = true;
+  }
+  if (Checked(app_, "MaxErrorsStopAll") && app_.ErrorCountAll >= app_.Session.Opt("MaxErrorsStopAllCount").Value()) {
+    DebugTrace("kvnBreak-4");
+    app_.kvnBreak = true;
+  }
+}
+
+void SqlLog::SqlLogAbort(const std::string& message) {
+  Stamp();
+  ++app_.ErrorSql;
+  ++app_.ErrorCount;
+  ++app_.ErrorCountAll;
+  LatestText = message;
+  SetPanel(message);
+  Memo(LatestStamp + Prefix + message);
+  (void)FehlerOK(app_, Prefix + message);  // counted above; no limits here
+  Memo(LatestStamp + Prefix + "abgebrochen");
+}
+
+void SqlLog::SqlTaskStart() {
+  if (!app_.Session.RunActive) {
+    ClearErrorCounters(app_);
+    DisableControls(app_);
+    CursorHourglass();
+  }
+  SqlPanelInfo("gestartet");
+  StartUhr(kTaskStopwatch);
+}
+
+void SqlLog::SqlTaskEnd() {
+  if (!app_.Session.RunActive) {
+    EnableControls(app_);
+    app_.A_Halt.Tag = 0;
+    app_.kvnBreak = false;
+    CursorDefault();
+  }
+  SqlLogLine("beendet (" + StopUhrDHMS(kTaskStopwatch) + ")");
+}
+
+}  // namespace kv

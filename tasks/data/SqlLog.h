@@ -1,0 +1,84 @@
+#pragma once
+// The SQL log of the data operations: lines in the SQL memo dxMemoSql with a time
+// stamp and the current operation's prefix, the status panel "SqlInfo" and the
+// progress caption, data errors counted against the error limits, and the frame of an
+// operation the user starts by hand outside a run. Every memo line also goes to the
+// SQL journal file of the day in the per-user data folder (rgj/SQL_YYYY-MM-DD.SQL,
+// mode 0600). No line carries a password: the callers log names, never logins.
+#include <functional>
+#include <string>
+
+#include "jobs/state/AppState.h"
+#include "platform/UniqueFd.h"
+
+namespace kv {
+
+class SqlLog {
+ public:
+  // journalFolder: where rgj/ lies; empty: <data home>/karveno.
+  explicit SqlLog(AppState& app, std::string journalFolder = {});
+
+  std::string Prefix;       // the running operation's label, e.g. "FB-SQL-Abfrage : "
+  std::string LatestStamp;  // DateTimeStampText of the latest line + " - "
+  std::string LatestText;
+  std::string SqlInfo;      // caption of the status panel
+  // The window shows the panel caption when it changes.
+  std::function<void(const std::string&)> OnSqlInfo;
+
+  // A memo line as it stands (no stamp, no prefix), also into the journal.
+  void MemoLine(const std::string& text) { Memo(text); }
+  void SqlLogRaw(const std::string& text);
+  void SqlLogLine(const std::string& text);
+  void SqlPanelInfo(const std::string& text);
+  void SqlSummaryInfo(const std::string& text);
+  void SqlLogName(const std::string& text);
+  void SqlErrorLine(const std::string& message);
+  // Counts a data error (ErrorSql, ErrorCount, ErrorCountAll), writes the error line and
+  // applies the error limits (they set kvnBreak).
+  void SqlError(const std::string& message);
+  // A failed connection toggle: counted and reported, then "abgebrochen"; no limits.
+  void SqlLogAbort(const std::string& message);
+  void SqlTaskStart();
+  void SqlTaskEnd();
+
+  // The journal file of this process (named once, with the day of the first line).
+  const std::string& JournalFile() const { return journalFile_; }
+
+  // Sets the prefix for a scope and puts the old one back at its end.
+  class PrefixScope {
+   public:
+    PrefixScope(SqlLog& log, std::string prefix) : log_(log), saved_(log.Prefix) { log.Prefix = std::move(prefix); }
+    ~PrefixScope() { log_.Prefix = saved_; }
+    PrefixScope(const PrefixScope&) = delete;
+    PrefixScope& operator=(const PrefixScope&) = delete;
+
+   private:
+    SqlLog& log_;
+    std::string saved_;
+  };
+
+  // SqlTaskStart now, SqlTaskEnd on every way out of the scope.
+  class TaskScope {
+   public:
+    explicit TaskScope(SqlLog& log) : log_(log) { log_.SqlTaskStart(); }
+    ~TaskScope() { log_.SqlTaskEnd(); }
+    TaskScope(const TaskScope&) = delete;
+    TaskScope& operator=(const TaskScope&) = delete;
+
+   private:
+    SqlLog& log_;
+  };
+
+ private:
+  void Memo(const std::string& line);
+  void SetPanel(const std::string& text);
+  std::string Stamp();
+
+  AppState& app_;
+  std::string journalFolder_;
+  std::string journalFile_;
+  UniqueFd journal_;
+  bool journalFailed_ = false;
+};
+
+}  // namespace kv

@@ -1,0 +1,195 @@
+#include "tasks/data/sql/DataSetHelpers.h"
+
+#include "foundation/FileHelpers.h"
+#include "foundation/FloatText.h"
+#include "foundation/LastError.h"
+#include "foundation/SqlLiterals.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "platform/FileIo.h"
+
+namespace kv {
+
+int SqlFieldKind(const DbColumn& column) {
+  switch (column.Type) {
+    case DbType::Float:
+    case DbType::Decimal: return 0;
+    case DbType::Integer: return 1;
+    case DbType::Date:
+    case DbType::Time:
+    case DbType::DateTime: return 2;
+    default: return 3;
+  }
+}
+
+bool IsFloatFieldType(DbType type) { return type == DbType::Float || type == DbType::Decimal; }
+
+std::string FieldTypeName(const DbColumn& column) {
+  switch (column.Type) {
+    case DbType::Integer: return column.Size > 9 ? "Largeint" : column.Size > 4 ? "Integer" : "SmallInt";
+    case DbType::Decimal: return "BCD";
+    case DbType::Float: return "Float";
+    case DbType::Boolean: return "Boolean";
+    case DbType::Text: return column.TextBlob ? "Memo" : "VarChar";
+    case DbType::Date: return "Date";
+    case DbType::Time: return "Time";
+    case DbType::DateTime: return "Date/Time";
+    case DbType::Blob: return "Long";
+    case DbType::Null: break;
+  }
+  return "unbekannt";
+}
+
+std::string FieldKindText(const DbColumn& column) { return FieldTypeName(column); }
+
+std::string sqlDataTypeValue2(std::string_view sourceText, const DbColumn& target, bool thousandsPoint) {
+  switch (target.Type) {
+    case DbType::Text: return SqlQuoted(sourceText);  // memos too
+    case DbType::Integer: return SqlQuoted(SqlIntValue(sourceText));
+    case DbType::Float:
+    case DbType::Decimal: return SqlQuoted(SqlFloatValue(sourceText, thousandsPoint));
+    case DbType::Date: return SqlQuoted(SqlDateValue(sourceText));
+    case DbType::Time: return SqlQuoted(SqlTimeValue(sourceText));
+    case DbType::DateTime: return SqlQuoted(SqlDateTimeValue(sourceText));
+    default: break;
+  }
+  DebugTrace(target.Name + " " + (target.Type == DbType::Boolean ? "ftBoolean" : "ftBlob"));
+  return "null";
+}
+
+std::string SqlFieldLiteral(const DbValue& value, const DbColumn& column, bool literal, int dialect) {
+  if (!literal) return DbValueText(value);
+  if (value.IsNull()) return "null";
+  const int kind = SqlFieldKind(column);
+  if (kind == 0 && value.Type == DbType::Decimal) return DecimalText(value.Int, value.Scale, '.');
+  if (kind == 0 && value.Type == DbType::Float) return FloatToStrSep(value.Float, '.');
+  if (kind == 1) return DbValueText(value);
+  return SqlQuoteForDialect(DbValueText(value), dialect);
+}
+
+std::string QuoteIdentifier(std::string_view name, int dialect) {
+  char open = '"', close = '"';
+  if (dialect == kSqlDialectMsSql) open = '[', close = ']';
+  if (dialect == kSqlDialectMySql) open = close = '`';
+  std::string out(1, open);
+  for (char c : name) {
+    out.push_back(c);
+    if (c == close) out.push_back(c);
+  }
+  out.push_back(close);
+  return out;
+}
+
+void RowBuffer::Define(const std::vector<DbColumn>& columns) {
+  Clear();
+  columns_ = columns;
+  for (DbColumn& c : columns_) c.Nullable = true;
+  defined_ = true;
+}
+
+void RowBuffer::Clear() {
+  defined_ = false;
+  columns_.clear();
+  rows_.clear();
+  count_ = 0;
+}
+
+namespace {
+
+bool Fits(const DbValue& v, const DbColumn& c) {
+  if (v.IsNull() || v.Type == c.Type) return true;
+  // Whole numbers go into float kinds, and any value into a text column.
+  if (c.Type == DbType::Text) return true;
+  if (IsFloatFieldType(c.Type)) return v.Type == DbType::Integer || IsFloatFieldType(v.Type);
+  if (c.Type == DbType::DateTime) return v.Type == DbType::Date;
+  return false;
+}
+
+}  // namespace
+
+Status RowBuffer::Append(std::vector<DbValue> row) {
+  if (!defined_) return Status::Error(-1, "Der Puffer hat keine Felder");
+  if (row.size() > columns_.size()) return Status::Error(-1, "Mehr Werte als Felder im Puffer");
+  for (std::size_t i = 0; i < row.size(); ++i)
+    if (!Fits(row[i], columns_[i]))
+      return Status::Error(-1, "Wert passt nicht in das Feld " + columns_[i].Name + " (" +
+                                   FieldTypeName(columns_[i]) + ")");
+  row.resize(columns_.size());
+  if (window_ == 0 || rows_.size() < window_) rows_.push_back(std::move(row));
+  ++count_;
+  return Status::Ok();
+}
+
+std::int64_t AppendRows(DbResult& source, RowBuffer& target, int first, int last, std::string& errors,
+                        std::int64_t& rowsRead) {
+  const int count = static_cast<int>(source.Columns().size());
+  if (first <= 0 || first > count) first = 1;
+  if (last == 0 || last > count) last = count;
+  std::int64_t posted = 0;
+  rowsRead = 0;
+  auto failed = [&](const std::string& text) {
+    posted = posted >= 0 ? -1 : posted - 1;
+    errors += text + "\r\n";
+  };
+  for (;;) {
+    auto more = source.Next();
+    if (!more) {
+      failed(more.status().text);
+      break;
+    }
+    if (!*more) break;
+    ++rowsRead;
+    std::vector<DbValue> row;
+    for (int c = first; c <= last; ++c) row.push_back(source.Value(static_cast<std::size_t>(c - 1)));
+    Status st = target.Append(std::move(row));
+    if (!st.ok()) {
+      failed(st.text);
+    } else if (posted >= 0) {
+      ++posted;
+    }
+  }
+  return posted;
+}
+
+std::int64_t DataSetAppendCopy(DbResult& source, RowBuffer& target, int first, int last) {
+  LastErrorText.clear();
+  std::int64_t rowsRead = 0;
+  return AppendRows(source, target, first, last, LastErrorText, rowsRead);
+}
+
+namespace {
+
+bool LoadBlob(DbConnection& db, const BlobTarget& row, const std::string& blobColumn, const std::string& fileName,
+              const std::string* extColumn) {
+  if (!FileExistsW(fileName)) return FailWith(Status::Error(-1, fileName + " nicht gefunden"));
+  std::string bytes;
+  Status read = ReadFileBytes(fileName, bytes);
+  if (!read.ok()) return FailWith(read);
+  std::string sql = "update " + QuoteIdentifier(row.Table, row.Dialect) + " set " +
+                    QuoteIdentifier(blobColumn, row.Dialect) + " = ?";
+  DbParams params{DbValue::OfBlob(bytes)};
+  if (extColumn) {
+    sql += ", " + QuoteIdentifier(*extColumn, row.Dialect) + " = ?";
+    params.push_back(DbValue::OfText(FileExt3(fileName)));
+  }
+  sql += " where " + QuoteIdentifier(row.KeyColumn, row.Dialect) + " = ?";
+  params.push_back(row.Key);
+  auto changed = db.Execute(sql, params);
+  if (!changed) return FailWith(changed.status());
+  if (*changed == 0) return FailWith(Status::Error(-1, row.Table + " hat keinen aktuellen Datensatz"));
+  return true;
+}
+
+}  // namespace
+
+bool LoadBlobFromFile(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
+                      const std::string& fileName) {
+  return LoadBlob(db, row, blobColumn, fileName, nullptr);
+}
+
+bool LoadBlobFromFileExt(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
+                         const std::string& fileName, const std::string& extColumn) {
+  return LoadBlob(db, row, blobColumn, fileName, &extColumn);
+}
+
+}  // namespace kv

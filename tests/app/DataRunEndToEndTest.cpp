@@ -1,0 +1,79 @@
+// The program runs a job's data part from the command line without a window: it
+// connects to an embedded Firebird database, runs a query with {INFO} and {HALT}
+// columns and writes the SQL journal.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FirebirdTestLock.h"
+#include "ProgramRunTest.h"
+#include "tasks/data/firebird/FirebirdConnection.h"
+
+namespace kv {
+namespace {
+
+class DataRunEndToEnd : public testing::ProgramRunTest {
+ protected:
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    lock = testing::FirebirdTestLock();
+    ASSERT_FALSE(lock.empty());
+    ::setenv("FIREBIRD_LOCK", lock.c_str(), 1);
+    db = home + "/lager.fdb";
+    auto c = CreateFirebirdDatabase({db, "SYSDBA", ""}, "UTF8");
+    ASSERT_TRUE(c.ok()) << c.status().text;
+    ASSERT_TRUE((*c)->Execute("create table lager (nr integer, name varchar(40), fehler integer)").ok());
+    ASSERT_TRUE((*c)->Execute("insert into lager values (1, 'Schrauben', 0)").ok());
+    ASSERT_TRUE((*c)->Execute("insert into lager values (2, 'Müttern', 1)").ok());
+    ASSERT_TRUE((*c)->Close().ok());
+  }
+
+  void WriteJob(bool apf, const std::string& password) {
+    std::ofstream out(home + "/daten.kvc");
+    out << "[JobList]\n0Daten=1\n\n[job0]\nOptExtern_Checked=True\nOptSqlQuery_Checked=True\n"
+        << "OptSqlAnzeige_Checked=True\nSqlServer1FB_Checked=True\nsqlServer_Text=\nsqlDatabase_Text=" << db
+        << "\nsqlUser_Text=SYSDBA\nsqlPass_Text=" << password << "\nAPF_Checked=" << (apf ? "True" : "False")
+        << "\n\n[sqlStatement0]\nCount=2\n"
+        << "Item0=[..]select count(*) as \"{INFO}\", sum(fehler) as \"{HALT}\"\n"
+        << "Item1=[..]from lager -- die Fehlerzeilen\n";
+  }
+
+  std::string Journal() {
+    const std::string folder = home + "/data/karveno/rgj";
+    if (!std::filesystem::exists(folder)) return {};
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      struct stat st {};
+      ::stat(e.path().c_str(), &st);
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();
+      return Read(e.path().string());
+    }
+    return {};
+  }
+
+  std::string lock, db;
+};
+
+TEST_F(DataRunEndToEnd, QueryWithInfoAndHaltColumnsWritesTheSqlJournal) {
+  WriteJob(true, "Geheim;1");
+  ASSERT_EQ(Run({home + "/daten.kvc", "/run"}, "FIREBIRD_LOCK=" + lock), 0) << Stderr();
+  const std::string journal = Journal();
+  EXPECT_NE(journal.find("[ Auftrag : Daten ] (0,0)"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("FB-SQL-Verbindung-1 : :" + db + " (SYSDBA) hergestellt"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("FB-SQL-Abfrage : Ergebnis {INFO} = 2"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("FB-SQL-Abfrage : Ergebnis {HALT} = 1 , Auftrag wird angehalten"), std::string::npos)
+      << journal;
+  EXPECT_NE(journal.find("FB-SQL-Abfrage : Zeilen : 1 eingelesen"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("getrennt"), std::string::npos) << journal;
+  EXPECT_EQ(journal.find("Geheim"), std::string::npos);
+}
+
+TEST_F(DataRunEndToEnd, WithoutTheAbortOptionTheJobGoesOn) {
+  WriteJob(false, "");
+  ASSERT_EQ(Run({home + "/daten.kvc", "/run"}, "FIREBIRD_LOCK=" + lock), 0) << Stderr();
+  EXPECT_NE(Journal().find("Ergebnis {HALT} = 1 , Auftrag wird fortgesetzt"), std::string::npos) << Journal();
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,29 @@
+#pragma once
+// The lock folder of the embedded Firebird engine for a test program and the programs
+// it starts: an engine keeps the first folder it was given for the life of its process,
+// so one folder serves every test; it is removed when the test program ends.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+namespace kv::testing {
+
+inline const std::string& FirebirdTestLock() {
+  struct Lock {
+    Lock() {
+      char tmpl[] = "/tmp/kv-fblock-XXXXXX";
+      path = ::mkdtemp(tmpl) ? tmpl : "";
+      if (!path.empty()) ::setenv("FIREBIRD_LOCK", path.c_str(), 1);
+    }
+    ~Lock() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+  };
+  static const Lock lock;
+  return lock.path;
+}
+
+}  // namespace kv::testing

@@ -1,0 +1,133 @@
+// The data-set helpers of the layer: value classes, literals by column type, quoted
+// identifiers, the row buffer's append copy and loading a file into a BLOB column.
+#include <fstream>
+
+#include "DbTestEnv.h"
+#include "foundation/LastError.h"
+#include "tasks/data/firebird/FirebirdConnection.h"
+#include "tasks/data/sql/DataSetHelpers.h"
+
+namespace kv::test {
+namespace {
+
+DbColumn Col(DbType type, const char* name = "c", bool memo = false) {
+  DbColumn c;
+  c.Name = name;
+  c.Type = type;
+  c.TextBlob = memo;
+  c.Size = 9;
+  return c;
+}
+
+struct LiteralCase {
+  const char* name;
+  DbType target;
+  const char* source;
+  const char* literal;
+};
+class SqlDataTypeValue2 : public ::testing::TestWithParam<LiteralCase> {};
+TEST_P(SqlDataTypeValue2, QuotesByTheTargetColumn) {
+  EXPECT_EQ(sqlDataTypeValue2(GetParam().source, Col(GetParam().target), true), GetParam().literal);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, SqlDataTypeValue2,
+                         ::testing::Values(LiteralCase{"Integer", DbType::Integer, "42", "'42'"},
+                                           LiteralCase{"NegativeInteger", DbType::Integer, "-5 €", "'-5'"},
+                                           LiteralCase{"Text", DbType::Text, "O'Brien", "'O''Brien'"},
+                                           LiteralCase{"Float", DbType::Decimal, "1.234,56", "'1234.56'"},
+                                           LiteralCase{"Date", DbType::Date, "31.12.2024", "'31.12.2024'"},
+                                           LiteralCase{"NullStaysUnquoted", DbType::Integer, "abc", "null"},
+                                           LiteralCase{"Boolean", DbType::Boolean, "1", "null"},
+                                           LiteralCase{"Blob", DbType::Blob, "x", "null"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(SqlFieldLiteral, QuotesTextAndDatesTheDialectsWay) {
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), Col(DbType::Text), true, 2), "'O'+char(39)+'Brien'");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::Null(), Col(DbType::Date), true, 1), "null");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfInt(7), Col(DbType::Integer), true, 1), "7");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfDecimal(-12345, 2), Col(DbType::Decimal), true, 1), "-123.45");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("a\\'b"), Col(DbType::Text), true, 5), "'a\\\\''b'");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), Col(DbType::Text), false, 1), "O'Brien");
+}
+
+TEST(QuoteIdentifier, DoublesTheDialectsOwnQuote) {
+  EXPECT_EQ(QuoteIdentifier("a\"b", 1), "\"a\"\"b\"");
+  EXPECT_EQ(QuoteIdentifier("a]b", 2), "[a]]b]");
+  EXPECT_EQ(QuoteIdentifier("a`b", 5), "`a``b`");
+}
+
+TEST(FieldTypeName, NamesTheColumnKinds) {
+  EXPECT_EQ(FieldTypeName(Col(DbType::Blob)), "Long");
+  EXPECT_EQ(FieldTypeName(Col(DbType::Text, "m", true)), "Memo");
+  EXPECT_EQ(FieldTypeName(Col(DbType::DateTime)), "Date/Time");
+  EXPECT_EQ(FieldTypeName(Col(DbType::Decimal)), "BCD");
+  EXPECT_EQ(SqlFieldKind(Col(DbType::Decimal)), 0);
+  EXPECT_EQ(SqlFieldKind(Col(DbType::Integer)), 1);
+  EXPECT_EQ(SqlFieldKind(Col(DbType::Time)), 2);
+  EXPECT_EQ(SqlFieldKind(Col(DbType::Boolean)), 3);
+}
+
+// A result of fixed rows.
+class FixedResult : public DbResult {
+ public:
+  FixedResult(std::vector<DbColumn> c, std::vector<std::vector<DbValue>> rows) : c_(std::move(c)), rows_(std::move(rows)) {}
+  const std::vector<DbColumn>& Columns() const override { return c_; }
+  Result<bool> Next() override { return ++at_ < static_cast<int>(rows_.size()); }
+  const DbValue& Value(std::size_t i) const override { return rows_[static_cast<std::size_t>(at_)][i]; }
+
+ private:
+  std::vector<DbColumn> c_;
+  std::vector<std::vector<DbValue>> rows_;
+  int at_ = -1;
+};
+
+TEST(DataSetAppendCopy, CopiesAllColumnsAndCountsTheFailedRowsNegative) {
+  RowBuffer target;
+  target.Define({Col(DbType::Integer, "nr"), Col(DbType::Text, "name")});
+  FixedResult ok({Col(DbType::Integer), Col(DbType::Text)},
+                 {{DbValue::OfInt(1), DbValue::OfText("a")}, {DbValue::OfInt(2), DbValue::Null()}});
+  EXPECT_EQ(DataSetAppendCopy(ok, target, 0, 0), 2);
+  EXPECT_EQ(target.RowCount(), 2);
+  FixedResult bad({Col(DbType::Text), Col(DbType::Text)},
+                  {{DbValue::OfInt(3), DbValue::OfText("c")}, {DbValue::OfText("x"), DbValue::OfText("d")},
+                   {DbValue::OfInt(4), DbValue::OfText("e")}});
+  EXPECT_EQ(DataSetAppendCopy(bad, target, 0, 0), -1);
+  EXPECT_NE(LastErrorText.find("nr"), std::string::npos) << LastErrorText;
+  EXPECT_EQ(target.RowCount(), 4);
+  RowBuffer never;
+  FixedResult one({Col(DbType::Integer)}, {{DbValue::OfInt(1)}});
+  EXPECT_EQ(DataSetAppendCopy(one, never, 0, 0), -1);
+}
+
+TEST(RowBuffer, KeepsItsWindowAndCountsTheRest) {
+  RowBuffer b(2);
+  b.Define({Col(DbType::Integer)});
+  for (int i = 0; i < 5; ++i) KV_ASSERT_OK(b.Append({DbValue::OfInt(i)}));
+  EXPECT_EQ(b.Rows().size(), 2u);
+  EXPECT_EQ(b.RowCount(), 5);
+}
+
+TEST(LoadBlobFromFile, WritesTheBytesAndTheExtensionByBoundParameters) {
+  const std::string path = ScratchRoot() + "/blob.fdb";
+  std::remove(path.c_str());
+  auto db = CreateFirebirdDatabase({path, "SYSDBA", ""}, "UTF8");
+  ASSERT_TRUE(db.ok()) << db.status().text;
+  KV_ASSERT_OK((*db)->Execute("create table \"Bild er\" (id integer, data blob, ext varchar(3))"));
+  KV_ASSERT_OK((*db)->Execute("insert into \"Bild er\" (id) values (1)"));
+  const std::string file = ScratchRoot() + "/bild.jpeg";
+  std::ofstream(file, std::ios::binary) << std::string("\xff\xd8\0\x01", 4);
+  BlobTarget row{"Bild er", "ID", DbValue::OfInt(1), 1};
+  ASSERT_TRUE(LoadBlobFromFileExt(**db, row, "DATA", file, "EXT")) << LastErrorText;
+  auto q = (*db)->Query("select data, ext from \"Bild er\"");
+  ASSERT_TRUE(q.ok());
+  auto rows = AllRows(**q);
+  EXPECT_EQ(rows[0][0], std::string("\xff\xd8\0\x01", 4));
+  EXPECT_EQ(rows[0][1], "jpe");
+  EXPECT_FALSE(LoadBlobFromFile(**db, row, "DATA", ScratchRoot() + "/fehlt.bin"));
+  EXPECT_EQ(LastErrorText, ScratchRoot() + "/fehlt.bin nicht gefunden");
+  BlobTarget none{"Bild er", "ID", DbValue::OfInt(99), 1};
+  EXPECT_FALSE(LoadBlobFromFile(**db, none, "DATA", file));
+  EXPECT_EQ(LastErrorText, "Bild er hat keinen aktuellen Datensatz");
+}
+
+}  // namespace
+}  // namespace kv::test

@@ -1,0 +1,39 @@
+#pragma once
+// What the database tests share: a lock folder of their own for the embedded Firebird
+// engine, and the servers the CTest fixture started (scripts/test-db-servers.sh writes
+// their addresses into <build>/testdb/servers.env). A server that is missing is a
+// failure, never a skip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "tasks/data/sql/DbConnection.h"
+
+namespace kv::test {
+
+// The value of a key of servers.env; fails the test when the file or the key is missing.
+std::string ServerValue(const std::string& key);
+// A private folder of this test program (made once, removed at exit).
+const std::string& ScratchRoot();
+
+// Reads the whole result into texts (DbValueText), "<null>" for nulls.
+std::vector<std::vector<std::string>> AllRows(DbResult& r);
+
+// Asserting helpers: the value of a Result or the failure with its text.
+#define KV_ASSERT_OK(expr)                                            \
+  do {                                                                \
+    auto&& kv_st_ = (expr);                                           \
+    ASSERT_TRUE(kv_st_.ok()) << #expr << ": " << StatusText(kv_st_); \
+  } while (0)
+
+inline std::string StatusText(const Status& s) { return s.text; }
+template <typename T>
+std::string StatusText(const Result<T>& r) {
+  return r.status().text;
+}
+
+}  // namespace kv::test
