@@ -1,0 +1,27 @@
+#include "tasks/data/scripts/DataOperations.h"
+
+namespace kv {
+
+DataOperations::DataOperations(DataTasks& tasks) : tasks_(tasks), import_(tasks) {
+  tasks_.RunOwnStep = [this](const std::string& option) { return RunStep(option); };
+}
+
+DataOperations::~DataOperations() { tasks_.RunOwnStep = nullptr; }
+
+bool DataOperations::RunStep(const std::string& option) {
+  if (option == "optSqlImport") {
+    import_.sqlImpLoadPropertiesButtonClick(ImportButton::Data);
+    return true;
+  }
+  if (option == "OptSQLImportDatei") {
+    import_.sqlImpLoadPropertiesButtonClick(ImportButton::Blob);
+    return true;
+  }
+  if (option == "OptSqlLesen") {
+    import_.SqlImpScriptPropertiesButtonClick();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace kv

@@ -1,0 +1,28 @@
+#pragma once
+// The data operations of the data page on top of the data part: the import, the
+// export, the scripts with row blocks and internal commands, the transfer to DB-2 and
+// the script generator. It hands the steps of the data part that are its own to the
+// data part (DataTasks::RunOwnStep) for as long as it lives.
+#include "tasks/data/DataTasks.h"
+#include "tasks/data/import/DataImport.h"
+
+namespace kv {
+
+class DataOperations {
+ public:
+  explicit DataOperations(DataTasks& tasks);
+  ~DataOperations();
+  DataOperations(const DataOperations&) = delete;
+  DataOperations& operator=(const DataOperations&) = delete;
+
+  DataImport& Import() { return import_; }
+
+  // Runs the data part's step of the option; false when the step is not one of these.
+  bool RunStep(const std::string& option);
+
+ private:
+  DataTasks& tasks_;
+  DataImport import_;
+};
+
+}  // namespace kv
