@@ -2,7 +2,7 @@
 
 namespace kv {
 
-DataOperations::DataOperations(DataTasks& tasks) : tasks_(tasks), import_(tasks) {
+DataOperations::DataOperations(DataTasks& tasks) : tasks_(tasks), import_(tasks), scripts_(tasks, import_.CDS()) {
   tasks_.RunOwnStep = [this](const std::string& option) { return RunStep(option); };
 }
 
@@ -19,6 +19,14 @@ bool DataOperations::RunStep(const std::string& option) {
   }
   if (option == "OptSqlLesen") {
     import_.SqlImpScriptPropertiesButtonClick();
+    return true;
+  }
+  if (option == "OptSqlScript") {
+    scripts_.sqlScriptPropertiesButtonClick();
+    return true;
+  }
+  if (option == "OptSqlScriptZeilen") {
+    scripts_.sqlScriptZeilenPropertiesButtonClick();
     return true;
   }
   return false;

@@ -5,6 +5,7 @@
 // data part (DataTasks::RunOwnStep) for as long as it lives.
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/import/DataImport.h"
+#include "tasks/data/scripts/DataScripts.h"
 
 namespace kv {
 
@@ -16,6 +17,7 @@ class DataOperations {
   DataOperations& operator=(const DataOperations&) = delete;
 
   DataImport& Import() { return import_; }
+  DataScripts& Scripts() { return scripts_; }
 
   // Runs the data part's step of the option; false when the step is not one of these.
   bool RunStep(const std::string& option);
@@ -23,6 +25,7 @@ class DataOperations {
  private:
   DataTasks& tasks_;
   DataImport import_;
+  DataScripts scripts_;
 };
 
 }  // namespace kv

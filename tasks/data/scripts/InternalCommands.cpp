@@ -1,0 +1,7 @@
+#include "tasks/data/scripts/DataScripts.h"
+
+namespace kv {
+
+void DataScripts::RunCommands() {}
+
+}  // namespace kv
