@@ -4,6 +4,7 @@
 // the script generator. It hands the steps of the data part that are its own to the
 // data part (DataTasks::RunOwnStep) for as long as it lives.
 #include "tasks/data/DataTasks.h"
+#include "tasks/data/export/DataExport.h"
 #include "tasks/data/import/DataImport.h"
 #include "tasks/data/scripts/DataScripts.h"
 
@@ -18,6 +19,7 @@ class DataOperations {
 
   DataImport& Import() { return import_; }
   DataScripts& Scripts() { return scripts_; }
+  DataExport& Export() { return export_; }
 
   // Runs the data part's step of the option; false when the step is not one of these.
   bool RunStep(const std::string& option);
@@ -26,6 +28,7 @@ class DataOperations {
   DataTasks& tasks_;
   DataImport import_;
   DataScripts scripts_;
+  DataExport export_;
 };
 
 }  // namespace kv
