@@ -23,7 +23,7 @@ void TimedNote(const std::string& text) {
 
 }  // namespace
 
-AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own), data_(app), dataStep_(data_) {
+AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own) : TaskServices(app), system_(own), data_(app), dataOps_(data_), dataStep_(data_) {
   Services().System = &system_;
   Services().Data = &dataStep_;
   Services().Sepa = &sepa_;

@@ -6,6 +6,7 @@
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
 #include "tasks/data/DataService.h"
+#include "tasks/data/scripts/DataOperations.h"
 #include "tasks/sepa/SepaService.h"
 
 namespace kv {
@@ -28,11 +29,14 @@ class AppRunServices : public TaskServices {
 
   // The data part: connections, SQL log, queries and the result grid of the data page.
   DataTasks& Data() { return data_; }
+  // Import, export, scripts, transfer and the script generator on top of it.
+  DataOperations& DataOps() { return dataOps_; }
 
  private:
   AppSystemStep system_;
   SepaService sepa_;
   DataTasks data_;
+  DataOperations dataOps_;
   DataService dataStep_;
 };
 

@@ -24,6 +24,7 @@ struct ImportField {
   std::string Caption;      // the column's caption (empty: the field name)
   ColumnAlign Align = ColumnAlign::Left;
   ColumnAlign HeaderAlign = ColumnAlign::Left;
+  int Width = 0;            // the column's width in points (0: the grid's own)
 };
 
 class ImportBuffer {
