@@ -137,13 +137,6 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, OptionBinder& binder, QWid
   box->addWidget(group);
   tasks_.OnGridChanged = [this] { GridChanged(); };
 
-  // The kind boxes of a page exclude each other.
-  kindRule_ = app_.Session.Model().SubscribeAll([this](Option& o) {
-    const std::string& n = o.Name();
-    if (n.rfind("SqlServer1", 0) == 0 || n.rfind("SqlServer2", 0) == 0)
-      if (n.size() > 10 && (n.substr(10) == "FB" || n.substr(10) == "MS" || n.substr(10) == "My"))
-        SqlServerKindChange(app_, n);
-  });
   // A click on "[Passwort]" shows or masks that password.
   for (const char* name : kPasswordEdits)
     if (LabelledEditor* e = binder_.Labelled(name))
@@ -159,7 +152,6 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, OptionBinder& binder, QWid
 }
 
 DataPanel::~DataPanel() {
-  app_.Session.Model().UnsubscribeAll(kindRule_);
   tasks_.Log().OnSqlInfo = nullptr;
   tasks_.OnGridChanged = nullptr;
 }

@@ -54,7 +54,6 @@ class DataPanel : public QWidget {
   QTableView* grid_ = nullptr;
   ResultGridModel* model_ = nullptr;
   bool showingStatement_ = false;
-  SubscriptionId kindRule_ = 0;
 };
 
 }  // namespace kv

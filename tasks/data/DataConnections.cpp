@@ -105,6 +105,9 @@ void DataConnections::ToggleOdbc(int db, bool force) {
     const std::string connection = kind == DbKind::MsSql
                                        ? MsSqlConnectionString(server, database, user, password, getEnvVar("COMPUTERNAME"))
                                        : MySqlConnectionString(server, user, password);
+    // The string before and after it is filled in, both without the password.
+    DebugTrace(trace + n + " = " + ConnectionStringForLog(odbcString_[db]));
+    odbcString_[db] = connection;
     DebugTrace(trace + n + " = " + ConnectionStringForLog(connection));
     auto opened = opener_->OpenOdbc(connection);
     if (!opened) {

@@ -87,6 +87,7 @@ class DataConnections {
   std::unique_ptr<DbConnection> fb_[4];
   std::unique_ptr<DbConnection> odbc_[4];
   bool queryOpen_[4] = {false, false, false, false};
+  std::string odbcString_[4];  // the connection string of the last opening
 };
 
 }  // namespace kv

@@ -7,8 +7,21 @@
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "jobs/state/ErrorReport.h"
+#include "jobs/window/PageRules.h"
 
 namespace kv {
+
+namespace {
+
+bool IsKindBox(const std::string& n) {
+  for (int db : {1, 2}) {
+    const DbPageOptions& p = DbPage(db);
+    if (n == p.Firebird || n == p.MsSql || n == p.MySql) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 ConnectionClipboard& TheConnectionClipboard() {
   static ConnectionClipboard clipboard;
@@ -34,6 +47,31 @@ void SqlServerKindChange(AppState& app, const std::string& box) {
         if (box != b) app.Session.Opt(b).SetChecked(false);
     if (box != p.MySql) FormChange(app.Session, &changed);
     return;
+  }
+}
+
+void DataPageOptionChanged(AppState& app, Option& o) {
+  JobSession& s = app.Session;
+  if (s.RestoreActive) return;
+  const std::string& n = o.Name();
+  if (IsKindBox(n)) return SqlServerKindChange(app, n);
+  if (n == "OptSqlFeldNamen") {
+    // OptSqFeldNamenPropertiesChange: the caption tells what the state does.
+    switch (o.State()) {
+      case CheckState::Unchecked: o.SetCaption("Transfer Feldnamen 1:1 aus DB-1"); break;
+      case CheckState::Grayed: o.SetCaption("Transfer Feldnamen Groß"); break;
+      case CheckState::Checked: o.SetCaption("Transfer Feldnamen Groß ohne \""); break;
+    }
+    return FormChange(s, &o);
+  }
+  if (n == "OptSqlFeldInhalte") return FormChange(s, &o);
+  const bool separator = n.rfind("optSqlImpTyp", 0) == 0;
+  if (separator || n == "OptSqlImpFormatUtf8" || n == "optSqlImpBuildFieldName") {
+    // optSqlImpTyp1PropertiesChange: the four separator boxes exclude each other.
+    if (separator && o.Checked() && o.Tag() >= 1 && o.Tag() <= 4)
+      for (int i = 1; i <= 4; ++i)
+        if (i != o.Tag()) s.Opt("optSqlImpTyp" + std::to_string(i)).SetChecked(false);
+    OptTestChange(app);
   }
 }
 

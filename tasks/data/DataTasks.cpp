@@ -2,6 +2,7 @@
 
 #include "engine/MemoText.h"
 #include "foundation/TextUtils.h"
+#include "tasks/data/DataPageRules.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -43,7 +44,10 @@ DataTasks::DataTasks(AppState& app, std::string journalFolder, DbOpener* opener)
     grid_.Detach();
     if (OnGridChanged) OnGridChanged();
   };
+  pageRules_ = app_.Session.Model().SubscribeAll([this](Option& o) { DataPageOptionChanged(app_, o); });
 }
+
+DataTasks::~DataTasks() { app_.Session.Model().UnsubscribeAll(pageRules_); }
 
 std::string DataTasks::ExpandText(std::string_view text) { return Expand ? Expand(text) : std::string(text); }
 

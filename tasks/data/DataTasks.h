@@ -36,6 +36,9 @@ class DataTasks {
  public:
   // journalFolder: where the SQL journal lies (empty: the per-user data folder).
   explicit DataTasks(AppState& app, std::string journalFolder = {}, DbOpener* opener = nullptr);
+  ~DataTasks();
+  DataTasks(const DataTasks&) = delete;
+  DataTasks& operator=(const DataTasks&) = delete;
 
   AppState& App() { return app_; }
   SqlLog& Log() { return log_; }
@@ -96,9 +99,11 @@ class DataTasks {
   void BindGrid(ResultGrid::Source source, std::int64_t rowCount);
 
   AppState& app_;
+  bool busy_ = false;  // a query operation runs (they do not nest)
   SqlLog log_;
   DataConnections connections_;
   ResultGrid grid_;
+  SubscriptionId pageRules_ = 0;
 };
 
 // The word of a control column: the text between the first "{" and the first "}"

@@ -48,6 +48,18 @@ const char* QueryPrefix(DbKind kind) {
   return "FB-SQL-Abfrage : ";
 }
 
+// Marks a query operation as running for its whole length.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyScope() { flag_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 }  // namespace
 
 std::string ControlColumnWord(std::string_view columnName) {
@@ -130,7 +142,10 @@ bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst)
 }
 
 void DataTasks::sqlSelectPropertiesButtonClick() {
-  if (app_.kvnBreak) return;
+  // A query whose wait lets a second one start (a click, a timer) would share the
+  // connection with the running worker: nothing happens while one runs.
+  if (app_.kvnBreak || busy_) return;
+  BusyScope busy(busy_);
   const DbKind kind = KindOf(app_, 1);
   SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
   SqlLog::TaskScope frame(log_);
@@ -174,7 +189,8 @@ void DataTasks::sqlSelectPropertiesButtonClick() {
 }
 
 void DataTasks::SqlSelectZeilenPropertiesButtonClick() {
-  if (app_.kvnBreak) return;
+  if (app_.kvnBreak || busy_) return;
+  BusyScope busy(busy_);
   std::int64_t sum = 0;
   const DbKind kind = KindOf(app_, 1);
   SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));

@@ -39,6 +39,33 @@ TEST_F(DataPageRules, CheckingAKindUnchecksTheOtherTwoOfItsPageOnly) {
   EXPECT_EQ(KindOf(app_, 2), DbKind::Firebird);
 }
 
+TEST_F(DataPageRules, OptionHandlersOfThePageActOnChangesButNotOnAJobLoad) {
+  JobSession& s = app_.Session;
+  Option& names = s.Opt("OptSqlFeldNamen");
+  names.SetState(CheckState::Checked);
+  EXPECT_EQ(names.Caption(), "Transfer Feldnamen Groß ohne \"");
+  names.SetState(CheckState::Grayed);
+  EXPECT_EQ(names.Caption(), "Transfer Feldnamen Groß");
+  names.SetState(CheckState::Unchecked);
+  EXPECT_EQ(names.Caption(), "Transfer Feldnamen 1:1 aus DB-1");
+  s.Opt("optSqlImpTyp1").SetChecked(true);
+  s.Opt("optSqlImpTyp3").SetChecked(true);
+  EXPECT_FALSE(s.Opt("optSqlImpTyp1").Checked());
+  EXPECT_TRUE(s.Opt("optSqlImpTyp3").Checked());
+  // The kind boxes through the model: checking Maria unchecks Firebird and MS.
+  s.Opt("SqlServer1FB").SetChecked(true);
+  s.Opt("SqlServer1My").SetChecked(true);
+  EXPECT_FALSE(s.Opt("SqlServer1FB").Checked());
+  EXPECT_EQ(KindOf(app_, 1), DbKind::MySql);
+  // A job load keeps what the file says.
+  s.RestoreActive = true;
+  s.Opt("optSqlImpTyp2").SetChecked(true);
+  s.Opt("SqlServer1FB").SetChecked(true);
+  s.RestoreActive = false;
+  EXPECT_TRUE(s.Opt("optSqlImpTyp3").Checked());
+  EXPECT_TRUE(s.Opt("SqlServer1My").Checked());
+}
+
 TEST_F(DataPageRules, PasteBeforeAnyCopyEmptiesTheEdits) {
   JobSession& s = app_.Session;
   s.Opt("SqlServer2").SetText("srv");

@@ -236,6 +236,19 @@ TEST_F(DataTasksFb, HaltDuringAQueryEndsTheWaitAndDisconnectsOnlyAfterTheWorker)
   EXPECT_TRUE(Has(Sql(), "FB-SQL-Abfrage : Zeilen : 0 eingelesen")) << Dump(Sql());
 }
 
+TEST_F(DataTasksFb, ASecondQueryStartedDuringTheWaitDoesNothing) {
+  Statement("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c");
+  int nested = 0;
+  SetMessagePump([&] {
+    if (nested++ == 0) tasks_->sqlSelectPropertiesButtonClick();  // a click while the first waits
+  });
+  tasks_->sqlSelectPropertiesButtonClick();
+  SetMessagePump(nullptr);
+  EXPECT_GT(nested, 0);
+  EXPECT_EQ(CountOf(Sql(), "FB-SQL-Abfrage : gestartet"), 1) << Dump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 0);
+}
+
 TEST_F(DataTasksFb, HeldConnectionSurvivesTheEndOfAJobButNotTheExit) {
   app_.Session.Opt("OptConnectionHold").SetChecked(true);
   tasks_->Connections().sqlConnectExecute1(false);

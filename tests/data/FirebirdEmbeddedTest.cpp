@@ -1,7 +1,12 @@
 // The Firebird backend against the embedded engine: each test makes its own database.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -83,6 +88,21 @@ TEST_F(FirebirdEmbedded, UmlautsOfAWindows1252DatabaseArriveAsUtf8) {
   EXPECT_EQ(rows[0][0], "Bäcker Größe €");
   EXPECT_EQ(rows[0][1], "14");  // stored as one byte a character
   EXPECT_EQ(rows[1][0], "Müller");
+}
+
+TEST_F(FirebirdEmbedded, Windows1252BytesOfADatabaseWithoutCharacterSetBecomeUtf8) {
+  auto db = Create("NONE");
+  ASSERT_TRUE(db);
+  KV_ASSERT_OK(db->Execute("create table t (name varchar(20), fix char(6))"));
+  // What an old program stored: "Mäße" in Windows-1252 bytes.
+  KV_ASSERT_OK(db->Execute("insert into t values (cast(x'4DE4DF65' as varchar(20) character set none), "
+                           "cast(x'C4' as char(1) character set none))"));
+  auto q = db->Query("select name, fix from t");
+  ASSERT_TRUE(q.ok()) << q.status().text;
+  auto rows = AllRows(**q);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "Mäße");
+  EXPECT_EQ(rows[0][1], "Ä");
 }
 
 TEST_F(FirebirdEmbedded, HundredMegabyteBlobIsWrittenAndReadWhole) {
@@ -188,6 +208,44 @@ TEST_F(FirebirdEmbedded, CloseCommitsAndAnOpenResultIsEndedFirst) {
   auto rows = (*reopened)->Query("select count(*) from t");
   ASSERT_TRUE(rows.ok());
   EXPECT_EQ(AllRows(**rows)[0][0], "1");
+}
+
+TEST_F(FirebirdEmbedded, ADatabaseHeldByAnotherProcessIsRefusedAtOnce) {
+  auto db = Create();
+  ASSERT_TRUE(db);
+  KV_ASSERT_OK(db->Close());
+  // isql-fb with a lock folder of its own holds the file open while its input stays open.
+  const std::string otherLock = ScratchRoot() + "/otherlock";
+  std::filesystem::create_directories(otherLock);
+  int in[2];
+  ASSERT_EQ(::pipe(in), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_addclose(&fa, in[1]);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  std::string lockEnv = "FIREBIRD_LOCK=" + otherLock;
+  std::vector<std::string> args = {"isql-fb", "-q", "-user", "SYSDBA", path_};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  char* envp[] = {lockEnv.data(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(::posix_spawnp(&pid, "isql-fb", &fa, nullptr, argv.data(), envp), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(in[0]);
+  const std::string hold = "select 1 from rdb$database;\n";
+  ASSERT_EQ(::write(in[1], hold.data(), hold.size()), static_cast<ssize_t>(hold.size()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  const auto start = std::chrono::steady_clock::now();
+  auto c = OpenFirebird({path_, "SYSDBA", ""});
+  EXPECT_FALSE(c.ok());
+  EXPECT_NE(c.status().text.find("lock"), std::string::npos) << c.status().text;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  ::close(in[1]);  // isql-fb ends at the end of its input
+  int status = 0;
+  ::waitpid(pid, &status, 0);
 }
 
 TEST_F(FirebirdEmbedded, ReadOnlyDatabaseFileRefusesWrites) {

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Text.h"
+
 namespace kv {
 
 using namespace Firebird;
@@ -17,6 +19,7 @@ namespace {
 // into a Status. Nothing of it leaves the backend.
 constexpr unsigned kDialect = 3;
 constexpr int kCharsetUtf8 = 4;
+constexpr int kCharsetNone = 0;
 constexpr int kCharsetOctets = 1;
 constexpr unsigned kBlobChunk = 65535;
 
@@ -180,6 +183,13 @@ DbColumn ColumnOf(IMessageMetadata* meta, ThrowStatusWrapper* st, unsigned i, co
   return c;
 }
 
+// Text of a column without a character set comes as it was stored; the programs that
+// wrote such databases stored Windows-1252, which is turned into UTF-8 here.
+DbValue TextValue(std::string_view bytes, int charset) {
+  if (charset == kCharsetNone && !IsValidUtf8(bytes)) return DbValue::OfText(Win1252ToUtf8(bytes));
+  return DbValue::OfText(bytes);
+}
+
 DbValue DecodeField(Session& s, ThrowStatusWrapper* st, const FieldLayout& f, unsigned char* buf) {
   if (*reinterpret_cast<short*>(buf + f.nullOffset)) return DbValue::Null();
   unsigned char* p = buf + f.offset;
@@ -221,14 +231,14 @@ DbValue DecodeField(Session& s, ThrowStatusWrapper* st, const FieldLayout& f, un
     case SQL_VARYING: {
       std::uint16_t n; std::memcpy(&n, p, sizeof n);
       std::string_view bytes(reinterpret_cast<const char*>(p + 2), n);
-      return f.charset == kCharsetOctets ? DbValue::OfBlob(bytes) : DbValue::OfText(bytes);
+      return f.charset == kCharsetOctets ? DbValue::OfBlob(bytes) : TextValue(bytes, f.charset);
     }
     case SQL_TEXT: {
       std::string_view bytes(reinterpret_cast<const char*>(p), f.length);
       if (f.charset == kCharsetOctets) return DbValue::OfBlob(bytes);
       // CHAR comes padded to its byte length (four bytes a character in UTF-8).
       while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
-      return DbValue::OfText(bytes);
+      return TextValue(bytes, f.charset);
     }
     default: return DbValue::OfText("?");
   }
