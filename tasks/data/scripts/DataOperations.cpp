@@ -2,7 +2,7 @@
 
 namespace kv {
 
-DataOperations::DataOperations(DataTasks& tasks) : tasks_(tasks), import_(tasks), scripts_(tasks, import_.CDS()), export_(tasks, import_.CDS()) {
+DataOperations::DataOperations(DataTasks& tasks) : tasks_(tasks), import_(tasks), scripts_(tasks, import_.CDS()), export_(tasks, import_.CDS()), transfer_(tasks, import_.CDS()) {
   tasks_.RunOwnStep = [this](const std::string& option) { return RunStep(option); };
 }
 
@@ -31,6 +31,10 @@ bool DataOperations::RunStep(const std::string& option) {
   }
   if (option == "OptSqlExport") {
     export_.sqlExpSavePropertiesButtonClick();
+    return true;
+  }
+  if (option == "OptSqlTransfer") {
+    transfer_.SqlScriptTransferPropertiesButtonClick();
     return true;
   }
   return false;

@@ -7,6 +7,7 @@
 #include "tasks/data/export/DataExport.h"
 #include "tasks/data/import/DataImport.h"
 #include "tasks/data/scripts/DataScripts.h"
+#include "tasks/data/scripts/Transfer.h"
 
 namespace kv {
 
@@ -20,6 +21,7 @@ class DataOperations {
   DataImport& Import() { return import_; }
   DataScripts& Scripts() { return scripts_; }
   DataExport& Export() { return export_; }
+  DataTransfer& Transfer() { return transfer_; }
 
   // Runs the data part's step of the option; false when the step is not one of these.
   bool RunStep(const std::string& option);
@@ -29,6 +31,7 @@ class DataOperations {
   DataImport import_;
   DataScripts scripts_;
   DataExport export_;
+  DataTransfer transfer_;
 };
 
 }  // namespace kv
