@@ -2,7 +2,8 @@
 
 namespace kv {
 
-DataOperations::DataOperations(DataTasks& tasks) : tasks_(tasks), import_(tasks), scripts_(tasks, import_.CDS()), export_(tasks, import_.CDS()), transfer_(tasks, import_.CDS()) {
+DataOperations::DataOperations(DataTasks& tasks) : tasks_(tasks), import_(tasks), scripts_(tasks, import_.CDS()), export_(tasks, import_.CDS()), transfer_(tasks, import_.CDS()),
+      generator_(tasks, import_.CDS()) {
   tasks_.RunOwnStep = [this](const std::string& option) { return RunStep(option); };
 }
 

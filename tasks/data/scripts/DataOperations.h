@@ -7,6 +7,7 @@
 #include "tasks/data/export/DataExport.h"
 #include "tasks/data/import/DataImport.h"
 #include "tasks/data/scripts/DataScripts.h"
+#include "tasks/data/scripts/ScriptGenerator.h"
 #include "tasks/data/scripts/Transfer.h"
 
 namespace kv {
@@ -22,6 +23,7 @@ class DataOperations {
   DataScripts& Scripts() { return scripts_; }
   DataExport& Export() { return export_; }
   DataTransfer& Transfer() { return transfer_; }
+  ScriptGenerator& Generator() { return generator_; }
 
   // Runs the data part's step of the option; false when the step is not one of these.
   bool RunStep(const std::string& option);
@@ -32,6 +34,7 @@ class DataOperations {
   DataScripts scripts_;
   DataExport export_;
   DataTransfer transfer_;
+  ScriptGenerator generator_;
 };
 
 }  // namespace kv
