@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <fstream>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -111,6 +112,41 @@ TEST_F(DataPage, QueryButtonFillsTheGridAndTheSqlLog) {
   w.RunEngine().Services().Data->DisconnectAll(w.RunEngine(), DisconnectMode::EvenWhileQuerying);
   EXPECT_TRUE(app.Log.dxMemoSql.Count() > 0);
   EXPECT_NE(app.Log.dxMemoSql[app.Log.dxMemoSql.Count() - 1].find("getrennt"), std::string::npos);
+}
+
+TEST_F(DataPage, ImportButtonShowsTheBufferAndTheInternalCommandsArrangeIt) {
+  {
+    std::ofstream(root + "/kunden.csv") << "Nr;Name;Ort\n1;Anna;Graz\n2;Bernd;Linz\n3;Cleo;Wels\n";
+  }
+  AppState app;
+  TKARVENOF w(app, in);
+  w.resize(1200, 900);
+  w.show();
+  w.ShowPage("Daten");
+  Pump();
+  JobSession& s = app.Session;
+  s.Opt("sqlImpFolder").SetText(root);
+  s.Opt("sqlimpFile").SetText("kunden.csv");
+  s.Opt("optSqlImpTyp3").SetChecked(true);
+  s.Opt("optSqlImpFirstLineFieldNames").SetChecked(true);
+  for (const char* name : {"sqlImpLoad_0", "sqlScript", "sqlScriptZeilen", "sqlExpSave", "SqlScriptTransfer",
+                           "sqlImpGenExecute"})
+    ASSERT_NE(Find<QPushButton>(w, name), nullptr) << name;
+  Find<QPushButton>(w, "sqlImpLoad_0")->click();
+  Pump();
+  auto* grid = Find<QTableView>(w, "kvgrid");
+  ASSERT_EQ(grid->model()->rowCount(), 3);
+  EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("XF002_NAME"));
+  auto* statement = Find<QPlainTextEdit>(w, "sqlStatement");
+  statement->setPlainText(QStringLiteral("#\nhide XF001_NR\nhead XF002_NAME C Name des Kunden\nfilt XF003_ORT <> 'Linz'"));
+  Find<QPushButton>(w, "sqlScriptZeilen")->click();
+  Pump();
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  ASSERT_EQ(grid->model()->columnCount(), 2);
+  EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name des Kunden"));
+  EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("Wels"));
+  if (const char* dir = std::getenv("KV_SCREENSHOT_DIR"))
+    Find<QWidget>(w, "DataPanel")->grab().save(QString::fromUtf8(dir) + "/data-import.png");
 }
 
 }  // namespace

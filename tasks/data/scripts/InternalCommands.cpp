@@ -176,6 +176,13 @@ void DataScripts::RunCommands() {
     return;
   }
   ResultGrid& grid = tasks_.Grid();
+  // The grid lets go of the rows while the commands change them (pending messages are
+  // processed in between), and shows them again at the end.
+  const bool shown = grid.Bound == ResultGrid::Source::Import;
+  if (shown) {
+    grid.Detach();
+    if (tasks_.OnGridChanged) tasks_.OnGridChanged();
+  }
   const StringList lines = app.Session.SqlStatement;  // "info" appends; those lines do not run
   bool stopped = false;
   std::size_t current = 0;  // the current row among the rows that pass the filter
@@ -312,7 +319,8 @@ void DataScripts::RunCommands() {
     }
   }
   log.SqlPanelInfo("Daten wurden verarbeitet");
-  if (tasks_.OnGridChanged) tasks_.OnGridChanged();
+  if (shown) grid.Bound = ResultGrid::Source::Import;
+  if (tasks_.OnGridChanged && cds_.ControlsUpdating) tasks_.OnGridChanged();
 }
 
 }  // namespace kv
