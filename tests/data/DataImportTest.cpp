@@ -95,6 +95,7 @@ TEST_F(DataOpsFb, AMissingFileSetsTheBreakAndAnEmptyFileNameToo) {
   app_.Session.Opt("sqlimpFile").SetText("fehlt.csv");
   ops_->Import().sqlImpLoadPropertiesButtonClick(ImportButton::Data);
   EXPECT_TRUE(MemoHas(Sql(), "Datei " + dir_ + "/fehlt.csv nicht gefunden")) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 1);  // counted, so that the run does not end as a success
   // A run keeps the break (outside a run the task's end clears it again).
   app_.Session.Opt("sqlimpFile").SetText("  ");
   ops_->Import().sqlImpLoadPropertiesButtonClick(ImportButton::Clear);
@@ -123,6 +124,16 @@ TEST_F(DataOpsFb, AnXlsxWorkbookIsConvertedBesideItselfAndImported) {
   EXPECT_EQ(Cell(0, 0), "Tür;groß");
   EXPECT_EQ(Cell(0, 1), "12.5");
   EXPECT_EQ(Cell(1, 1), "3");
+}
+
+TEST_F(DataOpsFb, AFileThatIsNoWorkbookEndsTheImportWithAnError) {
+  WriteText(dir_ + "/kaputt.xlsx", "kein zip");
+  app_.Session.Opt("sqlimpFile").SetText("kaputt.xlsx");
+  ops_->Import().sqlImpLoadPropertiesButtonClick(ImportButton::Data);
+  EXPECT_TRUE(MemoHas(Sql(), "Datei \"" + dir_ + "/kaputt.xlsx\" nicht eingelesen")) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 1);
+  EXPECT_FALSE(FileExists(dir_ + "/kaputt.csv"));
+  EXPECT_TRUE(Cds().AllRows().empty());
 }
 
 TEST_F(DataOpsFb, AFileGoesIntoABlobColumnWithItsExtension) {

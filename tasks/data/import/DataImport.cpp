@@ -167,7 +167,8 @@ void DataImport::ImportData() {
   }
   std::string path = ImportPath();
   if (!FileExists(path)) {
-    log.SqlErrorLine("Datei " + path + " nicht gefunden");
+    // Counted as a data error: a run whose import file is missing did not succeed.
+    log.SqlError("Datei " + path + " nicht gefunden");
     app.kvnBreak = true;
     return;
   }
@@ -256,7 +257,7 @@ bool DataImport::ConvertXlsx(std::string& path, char separator) {
   XlsxBook book;
   if (Status st = ReadXlsx(path, book); !st.ok()) {
     log.SqlErrorLine("Datei " + Quoted(path) + " nicht eingelesen");
-    log.SqlErrorLine("Fehler " + st.text);
+    log.SqlError("Fehler " + st.text);
     return false;
   }
   log.SqlPanelInfo(" Titel : " + Quoted(book.Title));
@@ -280,7 +281,7 @@ bool DataImport::ConvertXlsx(std::string& path, char separator) {
   // The import reads the file as UTF-8 or Windows-1252 by its options: a mark tells.
   if (Status st = WriteFileAtomic(csvPath, "\xEF\xBB\xBF" + csv); !st.ok()) {
     log.SqlErrorLine("Datei " + Quoted(csvPath) + " nicht gespeichert");
-    log.SqlErrorLine("Fehler " + st.text);
+    log.SqlError("Fehler " + st.text);
     return false;
   }
   path = csvPath;
@@ -334,7 +335,7 @@ void DataImport::ImportBlob() {
   }
   const std::string path = ImportPath();
   if (!FileExists(path)) {
-    log.SqlErrorLine("Datei " + path + " nicht gefunden");
+    log.SqlError("Datei " + path + " nicht gefunden");
     return;
   }
   std::string bytes;
