@@ -53,6 +53,10 @@ TEST_F(ExportFb, AllSixFormatsAreWrittenUnderTheBaseNameWithoutTheTypedExtension
       "import xlrd\nb=xlrd.open_workbook('" + Base() + ".XLS')\ns=b.sheet_by_index(0)\nprint(s.name)\n"
       "for r in range(s.nrows):\n  print([(c.ctype, c.value) for c in s.row(r)])\n");
   EXPECT_NE(xls.find("ARTIKEL\n"), std::string::npos) << xls;
+  // The document properties, read from the compound document's property streams.
+  const std::string props = Python("import olefile\no=olefile.OleFileIO('" + Base() +
+                                   ".XLS')\nm=o.get_metadata()\nprint(m.title, m.creating_application, m.company)\n");
+  EXPECT_NE(props.find("b'ARTIKEL' b'karVeno' b'Brodalwick GmbH'"), std::string::npos) << props;
   EXPECT_NE(xls.find("[(1, 'XF001_NR'), (1, 'XF002_NAME'), (1, 'XF003_PREIS')]"), std::string::npos) << xls;
   EXPECT_NE(xls.find("[(2, 7.0), (1, 'Oslo'), (2, 1234.5)]"), std::string::npos) << xls;
   EXPECT_NE(xls.find("(1, '1.234,5')"), std::string::npos) << xls;

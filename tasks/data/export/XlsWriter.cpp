@@ -1,6 +1,9 @@
 // The XLS file of the export: a BIFF8 workbook stream of our own in the compound
 // document container of libgsf. One sheet, a header row in the header colour, text
 // cells and number cells with two decimals.
+#include <gsf/gsf-doc-meta-data.h>
+#include <gsf/gsf-meta-names.h>
+#include <gsf/gsf-msole-utils.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
@@ -221,6 +224,32 @@ void Number(Stream& s, std::size_t row, std::size_t col, double v) {
 
 std::once_flag gsfInit;
 
+// A text property; the meta data takes over the name and the value.
+void PutText(GsfDocMetaData* meta, const char* name, const std::string& text) {
+  GValue* value = g_new0(GValue, 1);
+  g_value_init(value, G_TYPE_STRING);
+  g_value_set_string(value, text.c_str());
+  gsf_doc_meta_data_insert(meta, g_strdup(name), value);
+}
+
+// The document's title, application and company in the two property streams.
+bool WriteProperties(GsfOutfile* ole, const SheetInfo& info) {
+  GsfDocMetaData* meta = gsf_doc_meta_data_new();
+  PutText(meta, GSF_META_NAME_TITLE, info.Title);
+  PutText(meta, GSF_META_NAME_GENERATOR, info.Application);
+  PutText(meta, GSF_META_NAME_COMPANY, info.Company);
+  bool ok = true;
+  for (const bool document : {false, true}) {
+    GsfOutput* out =
+        gsf_outfile_new_child(ole, document ? "\005DocumentSummaryInformation" : "\005SummaryInformation", FALSE);
+    ok = gsf_doc_meta_data_write_to_msole(meta, out, document ? TRUE : FALSE) && ok;
+    ok = gsf_output_close(out) && ok;
+    g_object_unref(out);
+  }
+  g_object_unref(meta);
+  return ok;
+}
+
 }  // namespace
 
 Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& info) {
@@ -287,6 +316,7 @@ Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& 
   bool ok = gsf_output_write(book, s.size(), reinterpret_cast<const guint8*>(s.str().data()));
   ok = gsf_output_close(book) && ok;
   g_object_unref(book);
+  ok = WriteProperties(ole, info) && ok;
   ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
   g_object_unref(ole);
   g_object_unref(file);
