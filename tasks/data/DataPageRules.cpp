@@ -65,6 +65,22 @@ void DataPageOptionChanged(AppState& app, Option& o) {
     return FormChange(s, &o);
   }
   if (n == "OptSqlFeldInhalte") return FormChange(s, &o);
+  if (n.rfind("OptSqlExpCsv", 0) == 0 && n.size() == 13) {
+    // OptSqlExpCsv1PropertiesChange: ".txt" and ".csv" exclude each other, and so do
+    // the three separators; the quote box stands alone.
+    static const std::vector<int> kOthers[7] = {{}, {2}, {1}, {4, 5}, {3, 5}, {3, 4}, {}};
+    const int k = n.back() - '0';
+    if (o.Checked() && k >= 1 && k <= 6)
+      for (int other : kOthers[k]) s.Opt("OptSqlExpCsv" + std::to_string(other)).SetChecked(false);
+    return OptTestChange(app);
+  }
+  if (n.rfind("OptSqlExpTyp", 0) == 0 || n.rfind("OptSqlExtDatei", 0) == 0) return OptTestChange(app);
+  if (n == "OptSqlAnzeige" || n == "OptSqlExport") {
+    // The export writes what the grid shows: no export without the result shown.
+    if (n == "OptSqlAnzeige" && !o.Checked()) s.Opt("OptSqlExport").SetChecked(false);
+    if (n == "OptSqlExport" && o.Checked()) s.Opt("OptSqlAnzeige").SetChecked(true);
+    return FormChange(s, &o);
+  }
   const bool separator = n.rfind("optSqlImpTyp", 0) == 0;
   if (separator || n == "OptSqlImpFormatUtf8" || n == "optSqlImpBuildFieldName") {
     // optSqlImpTyp1PropertiesChange: the four separator boxes exclude each other.

@@ -137,6 +137,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(ExportFb, TheTextBoxesExcludeEachOtherAndTheExportNeedsTheDisplay) {
+  JobSession& s = app_.Session;
+  s.Opt("OptSqlExpCsv1").SetChecked(true);
+  s.Opt("OptSqlExpCsv2").SetChecked(true);
+  EXPECT_FALSE(s.Opt("OptSqlExpCsv1").Checked());
+  s.Opt("OptSqlExpCsv3").SetChecked(true);
+  s.Opt("OptSqlExpCsv6").SetChecked(true);
+  s.Opt("OptSqlExpCsv5").SetChecked(true);
+  EXPECT_FALSE(s.Opt("OptSqlExpCsv3").Checked());
+  EXPECT_TRUE(s.Opt("OptSqlExpCsv2").Checked());
+  EXPECT_TRUE(s.Opt("OptSqlExpCsv6").Checked());
+  s.Opt("OptSqlExport").SetChecked(true);
+  s.Opt("OptSqlAnzeige").SetChecked(false);
+  EXPECT_FALSE(s.Opt("OptSqlExport").Checked());
+  s.Opt("OptSqlExport").SetChecked(true);
+  EXPECT_TRUE(s.Opt("OptSqlAnzeige").Checked());
+}
+
 TEST_F(ExportFb, ABlankReportNameWritesNoSqlFile) {
   ImportSample();
   app_.Session.Opt("sqlExpReportName").SetText(" ");
