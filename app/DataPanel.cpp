@@ -1,6 +1,10 @@
 #include "app/DataPanel.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QUrl>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -135,6 +139,10 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
            [this] { ops_.Scripts().sqlScriptZeilenPropertiesButtonClick(); });
   opButton("sqlExpSave", "Export", "Exportiert das Ergebnis in eine Datei.",
            [this] { ops_.Export().sqlExpSavePropertiesButtonClick(); });
+  opButton("sqlExpClip", "ins Clipboard", "Ergebnis in Zwischenablage kopieren",
+           [this] { ops_.Export().sqlExpClipPropertiesButtonClick(); });
+  opButton("sqlExpLoad", "öffnen", "Exportiertes Ergebnis mit Anwendung öffnen",
+           [this] { ops_.Export().sqlExpLoadPropertiesButtonClick(); });
   opButton("SqlScriptTransfer", "Transfer", "Statement als Transfer-Script ausführen",
            [this] { ops_.Transfer().SqlScriptTransferPropertiesButtonClick(); });
   static const char* const kGen[][3] = {{"sqlImpGenInsert", "Insert", "Insert-Statement generieren"},
@@ -146,6 +154,12 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
              [this, tag] { ops_.Generator().sqlImpGenInsertPropertiesButtonClick(static_cast<GeneratedScript>(tag)); });
   more->addStretch(1);
   box->addLayout(more);
+  ops_.Export().SetClipboard = [](const std::string& text) { QGuiApplication::clipboard()->setText(Q(text)); };
+  ops_.Export().OpenFile = [](const std::string& path, std::string& why) {
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)))) return true;
+    why = "keine Anwendung für diese Datei";
+    return false;
+  };
 
   sqlInfo_ = new QLabel(this);
   sqlInfo_->setObjectName(QStringLiteral("SqlInfo"));
@@ -204,6 +218,8 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
 }
 
 DataPanel::~DataPanel() {
+  ops_.Export().SetClipboard = nullptr;
+  ops_.Export().OpenFile = nullptr;
   tasks_.Log().OnSqlInfo = nullptr;
   tasks_.OnGridChanged = nullptr;
 }

@@ -155,6 +155,30 @@ TEST_F(ExportFb, TheTextBoxesExcludeEachOtherAndTheExportNeedsTheDisplay) {
   EXPECT_TRUE(s.Opt("OptSqlAnzeige").Checked());
 }
 
+TEST_F(ExportFb, TheClipboardGetsCaptionsAndRowsAndOpeningNeedsAFile) {
+  std::string clip;
+  ops_->Export().SetClipboard = [&](const std::string& t) { clip = t; };
+  ops_->Export().sqlExpClipPropertiesButtonClick();
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Clipboard : Fehler: keine Daten zum Kopieren vorhanden"));
+  ImportSample();
+  ops_->Export().sqlExpClipPropertiesButtonClick();
+  EXPECT_EQ(clip.substr(0, clip.find("\r\n")), "XF001_NR\tXF002_NAME\tXF003_PREIS");
+  EXPECT_NE(clip.find("7\tOslo\t1234,5\r\n"), std::string::npos);
+
+  ops_->Export().sqlExpLoadPropertiesButtonClick();
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Export-Anzeige : keine Datei zum Anzeigen vorhanden")) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorCount, 1);
+  EXPECT_EQ(app_.ErrorSql, 0);  // a general error, not a data error
+  std::string opened;
+  ops_->Export().OpenFile = [&](const std::string& p, std::string&) {
+    opened = p;
+    return true;
+  };
+  ops_->Export().SetExpSave(dir_ + "/a.csv");
+  ops_->Export().sqlExpLoadPropertiesButtonClick();
+  EXPECT_EQ(opened, dir_ + "/a.csv");
+}
+
 TEST_F(ExportFb, ABlankReportNameWritesNoSqlFile) {
   ImportSample();
   app_.Session.Opt("sqlExpReportName").SetText(" ");

@@ -6,6 +6,7 @@
 #include "foundation/Placeholders.h"
 #include "foundation/TextUtils.h"
 #include "jobs/jobfile/JobFile.h"
+#include "jobs/state/ErrorReport.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -124,6 +125,55 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
   log.SqlLogLine("beendet");
   // The export changed the attachment fields and the job keeps them.
   if (!s.JobFileName().empty()) (void)A_SichernExecute(s);
+}
+
+void DataExport::sqlExpClipPropertiesButtonClick() {
+  SqlLog& log = tasks_.Log();
+  log.Prefix = "SQL-Clipboard : ";
+  SqlLog::TaskScope task(log);
+  const GridData grid(tasks_.Grid(), cds_);
+  if (!grid.Bound() || grid.RowCount() == 0) {
+    log.SqlError("keine Daten zum Kopieren vorhanden");
+    return;
+  }
+  std::string text;
+  std::vector<std::size_t> cols;
+  for (std::size_t c = 0; c < grid.Columns().size(); ++c)
+    if (grid.Columns()[c].Visible) cols.push_back(c);
+  for (std::size_t k = 0; k < cols.size(); ++k) text += (k ? "\t" : "") + grid.Columns()[cols[k]].Caption;
+  text += "\r\n";
+  for (std::size_t r = 0; r < grid.RowCount(); ++r) {
+    for (std::size_t k = 0; k < cols.size(); ++k) text += (k ? "\t" : "") + grid.Text(r, cols[k]);
+    text += "\r\n";
+  }
+  if (SetClipboard) SetClipboard(text);
+  log.SqlPanelInfo("Daten wurden in die Zwischenablage kopiert");
+}
+
+void DataExport::sqlExpLoadPropertiesButtonClick() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  log.Prefix = "SQL-Export-Anzeige : ";
+  std::string failure;
+  if (IsBlank(lastFile_)) {
+    failure = "keine Datei zum Anzeigen vorhanden";
+  } else if (!FileExists(lastFile_)) {
+    failure = "Datei zum Anzeigen fehlt : " + lastFile_;
+  } else {
+    std::string why = "kein Programm zum Öffnen";
+    if (OpenFile && OpenFile(lastFile_, why)) {
+      log.MemoLine(DateTimeStampText(Now()) + " - " + log.Prefix + lastFile_);
+      return;
+    }
+    failure = lastFile_ + " Fehler : " + why;
+  }
+  // A general error, not a data error.
+  ++app.ErrorCount;
+  ++app.ErrorCountAll;
+  log.SqlInfo = failure;
+  if (log.OnSqlInfo) log.OnSqlInfo(failure);
+  log.MemoLine(DateTimeStampText(Now()) + " - " + log.Prefix + failure);
+  (void)FehlerOK(app, log.Prefix + failure);
 }
 
 bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileName) {

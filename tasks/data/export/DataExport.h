@@ -3,6 +3,7 @@
 // to six files at once (XLS, XLSX, TXT or CSV, HTML, XML, SQL), the files can be
 // handed to the attachment fields of the protocol mail, and sqlGenInsert writes the
 // INSERT script of the SQL format.
+#include <functional>
 #include <string>
 
 #include "tasks/data/DataTasks.h"
@@ -21,6 +22,15 @@ class DataExport {
   // The text of the button edit "sqlExpSave": the last file exported alone.
   const std::string& sqlExpSave() const { return lastFile_; }
   void SetExpSave(std::string path) { lastFile_ = std::move(path); }
+
+  // sqlExpClipPropertiesButtonClick: all rows with the captions as the first line,
+  // tab-separated, handed to the window's clipboard.
+  void sqlExpClipPropertiesButtonClick();
+  std::function<void(const std::string&)> SetClipboard;
+  // sqlExpLoadPropertiesButtonClick: the last exported file opened with its program.
+  // OpenFile opens it and says why not (false); without one nothing can be opened.
+  void sqlExpLoadPropertiesButtonClick();
+  std::function<bool(const std::string& path, std::string& why)> OpenFile;
 
   // The folder and base name of the files (without extension).
   std::string ExportBase();
