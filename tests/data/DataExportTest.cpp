@@ -179,6 +179,17 @@ TEST_F(ExportFb, TheClipboardGetsCaptionsAndRowsAndOpeningNeedsAFile) {
   EXPECT_EQ(opened, dir_ + "/a.csv");
 }
 
+TEST_F(ExportFb, AResultLongerThanTheGridsWindowIsAnError) {
+  JobSession& s = app_.Session;
+  for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 3);
+  Statement("select a.rdb$type, b.rdb$type_name from rdb$types a, rdb$types b");
+  tasks_->sqlSelectPropertiesButtonClick();
+  ops_->Export().sqlExpSavePropertiesButtonClick();
+  EXPECT_TRUE(MemoHas(Sql(), "Zeilen, das Raster hält nur 10.000 davon; nur diese werden exportiert")) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 1);
+  EXPECT_TRUE(FileExists(Base() + ".TXT"));
+}
+
 TEST_F(ExportFb, ABlankReportNameWritesNoSqlFile) {
   ImportSample();
   app_.Session.Opt("sqlExpReportName").SetText(" ");

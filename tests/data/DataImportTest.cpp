@@ -81,6 +81,15 @@ TEST_F(DataOpsFb, GrayedHeadingBoxCountsAsUncheckedAndTheParameterListBreaksAtTe
   EXPECT_TRUE(MemoHas(Sql(), "Value Variablen werden eingefügt"));
 }
 
+TEST_F(DataOpsFb, AValueLongerThanItsFieldDropsItsRowOnly) {
+  app_.Session.Opt("optSqlImpTyp2").SetChecked(true);
+  ImportText("long.csv", "a,b\nc," + std::string(1025, 'x') + "\ne,f\n");
+  ASSERT_EQ(Cds().AllRows().size(), 2u);
+  EXPECT_EQ(Cell(1, 0), "e");
+  EXPECT_TRUE(MemoHas(Sql(), "/long.csv Fehler : Datenfeld (XF002) in Zeile 2 - Info: ")) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 1);
+}
+
 TEST_F(DataOpsFb, ThousandColumnsAreRefused) {
   std::string line;
   for (int i = 0; i < 1000; ++i) line += (i ? "," : "") + std::to_string(i);

@@ -58,6 +58,10 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       log.SqlError("kein Export-Format ausgewählt");
       return;
     }
+    if (grid.ResultRows() > static_cast<std::int64_t>(grid.RowCount()))
+      // The files would lack rows: said as a data error rather than passed off as whole.
+      log.SqlError("das Ergebnis hat " + FormatInt64(0, grid.ResultRows()) + " Zeilen, das Raster hält nur " +
+                   FormatInt64(0, static_cast<std::int64_t>(grid.RowCount())) + " davon; nur diese werden exportiert");
     const std::string base = ExportBase();
     const std::string folder = base.substr(0, base.size() - ExtractFileName(base).size());
     if (!folder.empty() && !ForceDirsW(folder)) {

@@ -238,9 +238,10 @@ void DataImport::ImportData() {
     if (trim)
       for (std::string& v : values) v = Trim(v);
     if (values.size() > width) values.resize(width);
-    if (Status st = cds_.AppendTexts(values); !st.ok())
-      log.SqlError(path + " Fehler : " + "Datenfeld (" + st.text + ") in Zeile " + std::to_string(line + 1) +
-                   " - Info: " + st.text);
+    std::size_t failed = 0;
+    if (Status st = cds_.AppendTexts(values, &failed); !st.ok())
+      log.SqlError(path + " Fehler : " + "Datenfeld (" + cds_.Fields()[failed].Column.Name + ") in Zeile " +
+                   std::to_string(line + 1) + " - Info: " + st.text);
     if (HaltPending(app)) {
       log.SqlError("von Benutzer angehalten");
       break;

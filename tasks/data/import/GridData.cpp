@@ -8,6 +8,7 @@ GridData::GridData(const ResultGrid& grid, const ImportBuffer& cds) {
     for (const ImportField& f : cds.Fields())
       columns_.push_back({f.Column, f.Caption.empty() ? f.Column.Name : f.Caption, f.Visible});
     for (std::size_t r : cds.VisibleRows()) rows_.push_back(&cds.AllRows()[r]);
+    resultRows_ = static_cast<std::int64_t>(rows_.size());
     return;
   }
   const RowBuffer* rows = grid.Rows();
@@ -15,6 +16,7 @@ GridData::GridData(const ResultGrid& grid, const ImportBuffer& cds) {
   bound_ = true;
   for (const DbColumn& c : rows->Columns()) columns_.push_back({c, c.Name, true});
   for (const auto& row : rows->Rows()) rows_.push_back(&row);
+  resultRows_ = rows->RowCount();
 }
 
 }  // namespace kv

@@ -40,12 +40,13 @@ std::vector<DbColumn> ImportBuffer::Columns() const {
   return out;
 }
 
-Status ImportBuffer::AppendTexts(const std::vector<std::string>& texts) {
+Status ImportBuffer::AppendTexts(const std::vector<std::string>& texts, std::size_t* failedField) {
   std::vector<DbValue> row(fields_.size());
   for (std::size_t i = 0; i < fields_.size() && i < texts.size(); ++i) {
-    if (texts[i].size() > kImportFieldSize)
-      return Status::Error(-1, "Feld " + fields_[i].Column.Name + ": Text länger als " +
-                           std::to_string(kImportFieldSize) + " Zeichen");
+    if (Utf8Length(texts[i]) > kImportFieldSize) {
+      if (failedField) *failedField = i;
+      return Status::Error(-1, "Text länger als " + std::to_string(kImportFieldSize) + " Zeichen");
+    }
     row[i] = DbValue::OfText(texts[i]);
   }
   for (std::size_t i = texts.size(); i < fields_.size(); ++i) row[i] = DbValue::OfText("");

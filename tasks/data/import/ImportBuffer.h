@@ -46,8 +46,8 @@ class ImportBuffer {
   std::vector<std::vector<DbValue>>& AllRows() { return rows_; }
   const std::vector<std::vector<DbValue>>& AllRows() const { return rows_; }
   // Appends a row of texts (missing columns empty, further ones ignored); refused when
-  // a text is longer than its field.
-  [[nodiscard]] Status AppendTexts(const std::vector<std::string>& texts);
+  // a text is longer than its field, whose index then goes to failedField.
+  [[nodiscard]] Status AppendTexts(const std::vector<std::string>& texts, std::size_t* failedField = nullptr);
 
   // The filter: a predicate over a row; none passes every row.
   using RowFilter = std::function<bool(const std::vector<DbValue>&)>;

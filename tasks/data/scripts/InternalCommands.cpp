@@ -256,7 +256,7 @@ void DataScripts::RunCommands() {
           std::string out = text;
           if (kind >= '1' && kind <= '4')
             out = ReplaceText(text, word(2), word(3), kind == '2' || kind == '4', kind == '1' || kind == '2');
-          if (out.size() > kImportFieldSize) {
+          if (Utf8Length(out) > kImportFieldSize) {
             log.SqlError("Ersetzungsfehler " + cds_.Fields()[f].Column.Name + " " + text);
             return false;
           }
@@ -271,7 +271,7 @@ void DataScripts::RunCommands() {
         eachRow([&](std::vector<DbValue>& row) {
           std::string text = DbValueText(row[target]);
           for (std::size_t p : parts) text += DbValueText(row[p]);
-          if (text.size() > kImportFieldSize) {
+          if (Utf8Length(text) > kImportFieldSize) {
             log.SqlError("Plusfehler " + cds_.Fields()[target].Column.Name + " " + DbValueText(row[target]));
             return false;
           }

@@ -90,6 +90,10 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
     bool ok = false;
     if (fromGrid) {
       const GridData grid(tasks_.Grid(), cds_);
+      if (grid.ResultRows() > static_cast<std::int64_t>(grid.RowCount()))
+        log.SqlError("das Ergebnis hat " + FormatInt64(0, grid.ResultRows()) + " Zeilen, das Raster hält nur " +
+                     FormatInt64(0, static_cast<std::int64_t>(grid.RowCount())) +
+                     " davon; für alle Zeilen \"Ergebnis anzeigen\" ausschalten");
       GridSource source(grid);
       ok = sqlTransferInsert(table, s.Opt("OptSqlImpDecimalPoint").Checked(), source, odbcTarget ? 2 : 1);
     } else {
