@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/ListBoxAssign.h"
 #include "controls/BoundLabel.h"
 #include "controls/TextEdits.h"
 #include "jobs/jobfile/JobFile.h"
@@ -154,6 +155,9 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
              [this, tag] { ops_.Generator().sqlImpGenInsertPropertiesButtonClick(static_cast<GeneratedScript>(tag)); });
   more->addStretch(1);
   box->addLayout(more);
+  ops_.Generator().AssignPairs = [this](const StringList& left, const StringList& right) {
+    return ListBoxAssignPairs(this, left, right);
+  };
   ops_.Export().SetClipboard = [](const std::string& text) { QGuiApplication::clipboard()->setText(Q(text)); };
   ops_.Export().OpenFile = [](const std::string& path, std::string& why) {
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)))) return true;
@@ -218,8 +222,12 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
 }
 
 DataPanel::~DataPanel() {
+  ops_.Generator().AssignPairs = [this](const StringList& left, const StringList& right) {
+    return ListBoxAssignPairs(this, left, right);
+  };
   ops_.Export().SetClipboard = nullptr;
   ops_.Export().OpenFile = nullptr;
+  ops_.Generator().AssignPairs = nullptr;
   tasks_.Log().OnSqlInfo = nullptr;
   tasks_.OnGridChanged = nullptr;
 }
