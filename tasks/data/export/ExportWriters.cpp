@@ -19,6 +19,8 @@ std::string Without(const std::string& s, char c) {
   return out;
 }
 
+}  // namespace
+
 std::string XmlEscape(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
@@ -35,6 +37,8 @@ std::string XmlEscape(const std::string& s) {
   }
   return out;
 }
+
+namespace {
 
 std::vector<std::size_t> VisibleColumns(const GridData& grid) {
   std::vector<std::size_t> out;

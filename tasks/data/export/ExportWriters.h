@@ -30,6 +30,10 @@ bool LocaleNumber(const std::string& text, double& value);
 [[nodiscard]] Status WriteXlsx(const GridData& grid, const std::string& path, const SheetInfo& info);
 [[nodiscard]] Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& info);
 
+// Text for XML and HTML: & < > " escaped, control characters other than tab and line
+// breaks left out (XML does not allow them).
+std::string XmlEscape(const std::string& text);
+
 // The header caption of a spreadsheet column: double quotes removed.
 std::string SheetCaption(const GridColumn& column);
 // The header colour of the spreadsheets (red 166, green 202, blue 240).

@@ -335,15 +335,8 @@ void DataImport::ImportBlob() {
     }
   }
   const std::string path = ImportPath();
-  if (!FileExists(path)) {
-    log.SqlError("Datei " + path + " nicht gefunden");
-    return;
-  }
   std::string bytes;
-  if (Status st = ReadFileBytes(path, bytes); !st.ok()) {
-    log.SqlError(st.text);
-    return;
-  }
+  if (!ReadNamedFile(path, bytes)) return;
   std::string sql = "insert into " + QuoteIdentifier(tab, d) + " (" + QuoteIdentifier(img, d);
   DbParams params{DbValue::OfBlob(bytes)};
   if (!ext.empty()) {
@@ -361,6 +354,18 @@ void DataImport::ImportBlob() {
     log.SqlError("Fehler: " + OneLine(done.status().text));
     (void)db->Rollback();
   }
+}
+
+bool DataImport::ReadNamedFile(const std::string& path, std::string& bytes) {
+  if (!FileExists(path)) {
+    tasks_.Log().SqlError("Datei " + path + " nicht gefunden");
+    return false;
+  }
+  if (Status st = ReadFileBytes(path, bytes); !st.ok()) {
+    tasks_.Log().SqlError(st.text);
+    return false;
+  }
+  return true;
 }
 
 void DataImport::ClearBuffer() {
@@ -419,15 +424,8 @@ void DataImport::SqlImpScriptPropertiesButtonClick() {
   const JobSession& s = app.Session;
   const std::string path =
       FolderFile(ExpandData(tasks_, s.Opt("sqlScriptFolder").Text()), ExpandData(tasks_, s.Opt("sqlScriptFile").Text()));
-  if (!FileExists(path)) {
-    log.SqlError("Datei " + path + " nicht gefunden");
-    return;
-  }
   std::string bytes;
-  if (Status st = ReadFileBytes(path, bytes); !st.ok()) {
-    log.SqlError(st.text);
-    return;
-  }
+  if (!ReadNamedFile(path, bytes)) return;
   SetStatement(app, DecodeTextFile(bytes));
 }
 

@@ -50,6 +50,8 @@ class DataImport {
   void AttachGrid();
   void DetachGrid();
   std::string ImportPath();
+  // The file's bytes; false (reported as a data error) when it is missing or unreadable.
+  bool ReadNamedFile(const std::string& path, std::string& bytes);
 
   DataTasks& tasks_;
   ImportBuffer cds_;

@@ -1,5 +1,8 @@
 #include "tasks/data/scripts/DataOperations.h"
 
+#include <functional>
+#include <utility>
+
 namespace kv {
 
 DataOperations::DataOperations(DataTasks& tasks) : tasks_(tasks), import_(tasks), scripts_(tasks, import_.CDS()), export_(tasks, import_.CDS()), transfer_(tasks, import_.CDS()),
@@ -10,34 +13,21 @@ DataOperations::DataOperations(DataTasks& tasks) : tasks_(tasks), import_(tasks)
 DataOperations::~DataOperations() { tasks_.RunOwnStep = nullptr; }
 
 bool DataOperations::RunStep(const std::string& option) {
-  if (option == "optSqlImport") {
-    import_.sqlImpLoadPropertiesButtonClick(ImportButton::Data);
-    return true;
-  }
-  if (option == "OptSQLImportDatei") {
-    import_.sqlImpLoadPropertiesButtonClick(ImportButton::Blob);
-    return true;
-  }
-  if (option == "OptSqlLesen") {
-    import_.SqlImpScriptPropertiesButtonClick();
-    return true;
-  }
-  if (option == "OptSqlScript") {
-    scripts_.sqlScriptPropertiesButtonClick();
-    return true;
-  }
-  if (option == "OptSqlScriptZeilen") {
-    scripts_.sqlScriptZeilenPropertiesButtonClick();
-    return true;
-  }
-  if (option == "OptSqlExport") {
-    export_.sqlExpSavePropertiesButtonClick();
-    return true;
-  }
-  if (option == "OptSqlTransfer") {
-    transfer_.SqlScriptTransferPropertiesButtonClick();
-    return true;
-  }
+  // The steps of the data part that are these operations, by their option.
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"optSqlImport", [this] { import_.sqlImpLoadPropertiesButtonClick(ImportButton::Data); }},
+      {"OptSQLImportDatei", [this] { import_.sqlImpLoadPropertiesButtonClick(ImportButton::Blob); }},
+      {"OptSqlLesen", [this] { import_.SqlImpScriptPropertiesButtonClick(); }},
+      {"OptSqlScript", [this] { scripts_.sqlScriptPropertiesButtonClick(); }},
+      {"OptSqlScriptZeilen", [this] { scripts_.sqlScriptZeilenPropertiesButtonClick(); }},
+      {"OptSqlExport", [this] { export_.sqlExpSavePropertiesButtonClick(); }},
+      {"OptSqlTransfer", [this] { transfer_.SqlScriptTransferPropertiesButtonClick(); }},
+  };
+  for (const auto& [name, run] : steps)
+    if (option == name) {
+      run();
+      return true;
+    }
   return false;
 }
 
