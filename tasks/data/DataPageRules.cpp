@@ -68,10 +68,12 @@ void DataPageOptionChanged(AppState& app, Option& o) {
   if (n.rfind("OptSqlExpCsv", 0) == 0 && n.size() == 13) {
     // OptSqlExpCsv1PropertiesChange: ".txt" and ".csv" exclude each other, and so do
     // the three separators; the quote box stands alone.
-    static const std::vector<int> kOthers[7] = {{}, {2}, {1}, {4, 5}, {3, 5}, {3, 4}, {}};
+    static const std::vector<const char*> kOthers[7] = {
+        {}, {"OptSqlExpCsv2"}, {"OptSqlExpCsv1"}, {"OptSqlExpCsv4", "OptSqlExpCsv5"},
+        {"OptSqlExpCsv3", "OptSqlExpCsv5"}, {"OptSqlExpCsv3", "OptSqlExpCsv4"}, {}};
     const int k = n.back() - '0';
     if (o.Checked() && k >= 1 && k <= 6)
-      for (int other : kOthers[k]) s.Opt("OptSqlExpCsv" + std::to_string(other)).SetChecked(false);
+      for (const char* other : kOthers[k]) s.Opt(other).SetChecked(false);
     return OptTestChange(app);
   }
   if (n.rfind("OptSqlExpTyp", 0) == 0 || n.rfind("OptSqlExtDatei", 0) == 0) return OptTestChange(app);
@@ -84,9 +86,10 @@ void DataPageOptionChanged(AppState& app, Option& o) {
   const bool separator = n.rfind("optSqlImpTyp", 0) == 0;
   if (separator || n == "OptSqlImpFormatUtf8" || n == "optSqlImpBuildFieldName") {
     // optSqlImpTyp1PropertiesChange: the four separator boxes exclude each other.
+    static const char* const kSeparators[4] = {"optSqlImpTyp1", "optSqlImpTyp2", "optSqlImpTyp3", "optSqlImpTyp4"};
     if (separator && o.Checked() && o.Tag() >= 1 && o.Tag() <= 4)
       for (int i = 1; i <= 4; ++i)
-        if (i != o.Tag()) s.Opt("optSqlImpTyp" + std::to_string(i)).SetChecked(false);
+        if (i != o.Tag()) s.Opt(kSeparators[i - 1]).SetChecked(false);
     OptTestChange(app);
   }
 }

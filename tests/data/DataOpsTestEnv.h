@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "DbTestEnv.h"
+#include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/firebird/FirebirdConnection.h"
@@ -63,6 +64,7 @@ class DataOpsFb : public ::testing::Test {
     s.EditJob = "Lager";
   }
   void TearDown() override {
+    SetMessagePump(nullptr);
     if (tasks_) tasks_->Connections().DataBaseDisconnectAll(true);
   }
   void Statement(const std::string& sql) {

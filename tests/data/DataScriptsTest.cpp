@@ -135,6 +135,26 @@ TEST_F(ScriptsFb, ABlockRunsOncePerRowAndAFailedRowAloneIsRolledBack) {
   EXPECT_NE(StatementOf(app_).find(":XF001, :XF002"), std::string::npos);
 }
 
+TEST_F(ScriptsFb, AHaltBetweenRowsKeepsTheCommittedRowsAndSurvivesTheDisconnection) {
+  ImportRows("1\n2\n3\n4\n");
+  int rowsSeen = 0;
+  SetMessagePump([&] {
+    // What the halt action does once the second row has run: disconnect, then the mark.
+    if (tasks_->Connections().StatementCounter >= 2 && !app_.HaltRequested()) {
+      tasks_->Connections().DataBaseDisconnectAll(false);
+      app_.A_Halt.Tag = 1;
+    }
+    ++rowsSeen;
+  });
+  app_.Session.RunActive = true;
+  Run("<kvnblock>insert into lager (nr) values (:XF001)</kvnblock>");
+  SetMessagePump(nullptr);
+  EXPECT_TRUE(MemoHas(Sql(), "von Benutzer angehalten")) << MemoDump(Sql());
+  EXPECT_FALSE(MemoHas(Sql(), " Zeilen verarbeitet"));
+  EXPECT_EQ(Select("select list(nr) from lager")[0][0], "1,2");
+  EXPECT_GT(rowsSeen, 0);
+}
+
 TEST_F(ScriptsFb, TheErrorLimitEndsTheBlockAfterTheRollback) {
   JobSession& s = app_.Session;
   s.Opt("MaxErrorsStop").SetChecked(true);

@@ -90,6 +90,21 @@ TEST_F(TransferFb, TheGridRowsGoIntoTheTargetWithQuotesKept) {
   EXPECT_EQ(app_.ErrorSql, 0);
 }
 
+TEST_F(TransferFb, AHaltStopsAfterTheCurrentRowEvenWhenItClosesTheDatabases) {
+  Query("select nr, name, preis from lager order by nr");
+  SetMessagePump([&] {
+    if (tasks_->Connections().StatementCounter >= 1 && !app_.HaltRequested()) {
+      tasks_->Connections().DataBaseDisconnectAll(false);
+      app_.A_Halt.Tag = 1;
+    }
+  });
+  app_.Session.RunActive = true;
+  ops_->Transfer().SqlScriptTransferPropertiesButtonClick();
+  SetMessagePump(nullptr);
+  EXPECT_TRUE(MemoHas(Sql(), "von Benutzer angehalten")) << MemoDump(Sql());
+  EXPECT_EQ(Target("select count(*) from ziel")[0][0], "1");
+}
+
 TEST_F(TransferFb, AnEmptyTableNameIsReportedWithItsNumber) {
   Query("select nr from lager");
   app_.Session.Opt("SqlTableName").SetText("");

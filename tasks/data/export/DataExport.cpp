@@ -18,7 +18,12 @@ namespace kv {
 
 namespace {
 
+// By position: xls, xlsx, txt, html, xml, sql.
 const char* const kAttachmentFields[6] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
+const char* const kFormatBoxes[6] = {"OptSqlExpTyp1", "OptSqlExpTyp2", "OptSqlExpTyp3",
+                                     "OptSqlExpTyp4", "OptSqlExpTyp5", "OptSqlExpTyp6"};
+const char* const kAttachmentBoxes[6] = {"OptSqlExtDatei1", "OptSqlExtDatei2", "OptSqlExtDatei3",
+                                         "OptSqlExtDatei4", "OptSqlExtDatei5", "OptSqlExtDatei6"};
 
 // The name without a typed extension ("report.xls" gives "report").
 std::string WithoutExtension(const std::string& name) {
@@ -53,7 +58,7 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       return;
     }
     bool anyFormat = false;
-    for (int k = 1; k <= 6; ++k) anyFormat = anyFormat || s.Opt("OptSqlExpTyp" + std::to_string(k)).Checked();
+    for (const char* box : kFormatBoxes) anyFormat = anyFormat || s.Opt(box).Checked();
     if (!anyFormat) {
       log.SqlError("kein Export-Format ausgewählt");
       return;
@@ -69,7 +74,7 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       return;
     }
     int attachments = 0;
-    for (int k = 1; k <= 6; ++k) attachments += s.Opt("OptSqlExtDatei" + std::to_string(k)).Checked() ? 1 : 0;
+    for (const char* box : kAttachmentBoxes) attachments += s.Opt(box).Checked() ? 1 : 0;
     if (attachments > 0) s.Opt("XMA1").SetChecked(true);
     const std::string textExt = s.Opt("OptSqlExpCsv2").Checked() ? "CSV" : "TXT";
     std::string sep = "|";
@@ -83,7 +88,7 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
     std::string last;
     const char* exts[6] = {".XLS", ".XLSX", nullptr, ".HTML", ".XML", ".SQL"};
     for (int k = 0; k < 6; ++k) {
-      if (!s.Opt("OptSqlExpTyp" + std::to_string(k + 1)).Checked()) continue;
+      if (!s.Opt(kFormatBoxes[k]).Checked()) continue;
       const std::string path = base + (k == 2 ? "." + textExt : std::string(exts[k]));
       Status st = Status::Ok();
       switch (k) {
@@ -116,13 +121,13 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       log.SqlPanelInfo(path);
       log.SqlSummaryInfo(rows);
       last = path;
-      if (attachments > 1 && s.Opt("OptSqlExtDatei" + std::to_string(k + 1)).Checked())
+      if (attachments > 1 && s.Opt(kAttachmentBoxes[k]).Checked())
         s.Opt(kAttachmentFields[k]).SetText(path);
     }
     if (attachments == 1 && !last.empty()) {
       lastFile_ = last;
       for (int k = 0; k < 6; ++k)
-        if (s.Opt("OptSqlExtDatei" + std::to_string(k + 1)).Checked()) s.Opt(kAttachmentFields[k]).SetText(last);
+        if (s.Opt(kAttachmentBoxes[k]).Checked()) s.Opt(kAttachmentFields[k]).SetText(last);
     }
   }();
   log.Prefix = "SQL-Export : ";

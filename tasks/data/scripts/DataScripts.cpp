@@ -15,6 +15,8 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kMaxBlockFields = 257;
+// The halt action may close the connections while pending messages are processed.
+constexpr const char* kClosed = "die Verbindung wurde getrennt";
 
 std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
 
@@ -29,17 +31,37 @@ bool DataScripts::ErrorLimitReached() const {
          (s.Opt("MaxErrorsStopAll").Checked() && app.ErrorCountAll >= maxAll);
 }
 
-Status DataScripts::RunFirebirdScript(DbConnection& db, const std::string& script) {
+DbConnection* DataScripts::Db() {
+  DataConnections& con = tasks_.Connections();
+  return firebird_ ? con.Firebird(3) : con.Odbc(3);
+}
+
+Status DataScripts::Exec(const std::string& sql) {
+  DbConnection* db = Db();
+  if (!db) return Status::Error(-1, kClosed);
+  auto r = db->Execute(sql);
+  return r.ok() ? Status::Ok() : r.status();
+}
+
+Status DataScripts::Commit() {
+  DbConnection* db = Db();
+  return db ? db->Commit() : Status::Error(-1, kClosed);
+}
+
+void DataScripts::Rollback() {
+  if (DbConnection* db = Db()) (void)db->Rollback();
+}
+
+Status DataScripts::RunFirebirdScript(const std::string& script) {
   for (const std::string& statement : SplitFirebirdScript(script)) {
     const std::string word = AsciiUpperCase(Trim(statement));
     Status st = Status::Ok();
     if (word == "COMMIT" || word == "COMMIT WORK") {
-      st = db.Commit();
+      st = Commit();
     } else if (word == "ROLLBACK" || word == "ROLLBACK WORK") {
-      st = db.Rollback();
+      Rollback();
     } else {
-      auto r = db.Execute(statement);
-      if (!r.ok()) st = r.status();
+      st = Exec(statement);
     }
     if (!st.ok()) return st;
     tasks_.Connections().IBScript1Statement();
@@ -69,12 +91,13 @@ void DataScripts::sqlScriptExecute(int mode) {
   if (kind == DbKind::Firebird ? !con.FirebirdOpen(1) : !con.OdbcOpen(1)) con.sqlConnectExecute1(false);
   const bool haveText = !StatementOf(app).empty();
   // MySQL runs like MS SQL Server: plain scripts line by line, blocks with ":" names.
-  if (kind == DbKind::Firebird && con.FirebirdOpen(1) && con.Firebird(3) && haveText) FirebirdPart(*con.Firebird(3));
-  if (kind != DbKind::Firebird && con.OdbcOpen(1) && con.Odbc(3) && haveText) OdbcPart(*con.Odbc(3));
+  firebird_ = kind == DbKind::Firebird;
+  if (firebird_ && con.FirebirdOpen(1) && con.Firebird(3) && haveText) FirebirdPart();
+  if (!firebird_ && con.OdbcOpen(1) && con.Odbc(3) && haveText) OdbcPart();
   closeAtEnd();
 }
 
-void DataScripts::FirebirdPart(DbConnection& db) {
+void DataScripts::FirebirdPart() {
   AppState& app = tasks_.App();
   SqlLog& log = tasks_.Log();
     SetStatement(app, WidenXfParameters(StatementOf(app)));
@@ -83,22 +106,22 @@ void DataScripts::FirebirdPart(DbConnection& db) {
       log.SqlError("ungültiger Kommentar im Statement");
       return;
     }
-    if (ContainsText("kvnblock", tasks_.CurrentSql, false)) return RunBlock(db, true);
+    if (ContainsText("kvnblock", tasks_.CurrentSql, false)) return RunBlock(true);
     const std::string script = Expand3(tasks_.CurrentSql);
     log.SqlPanelInfo("EXECUTE");
-    Status st = RunFirebirdScript(db, script);
-    if (st.ok()) st = db.Commit();
+    Status st = RunFirebirdScript(script);
+    if (st.ok()) st = Commit();
     if (st.ok()) {
       log.SqlPanelInfo("CON1.3:COMMIT");
     } else {
       log.SqlError(st.text);
-      (void)db.Rollback();
+      Rollback();
       log.SqlPanelInfo("CON1.3:ROLLBACK");
     }
     log.SqlSummaryInfo(FormatInt64(0, tasks_.Connections().StatementCounter) + " Zeilen verarbeitet.");
 }
 
-void DataScripts::OdbcPart(DbConnection& db) {
+void DataScripts::OdbcPart() {
   AppState& app = tasks_.App();
   SqlLog& log = tasks_.Log();
     tasks_.CurrentSql = StripSqlComments(ExpandData(tasks_, StatementOf(app)));
@@ -106,17 +129,17 @@ void DataScripts::OdbcPart(DbConnection& db) {
       log.SqlError("ungültiger Kommentar im Statement");
       return;
     }
-    if (ContainsText("kvnblock", tasks_.CurrentSql, false)) return RunBlock(db, false);
+    if (ContainsText("kvnblock", tasks_.CurrentSql, false)) return RunBlock(false);
     const std::vector<std::string> lines = TextLines(tasks_.CurrentSql);
     long long ok = 0, failed = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      auto r = db.Execute(Expand3(lines[i]));
+      const Status r = Exec(Expand3(lines[i]));
       if (r.ok()) {
         ++ok;
         tasks_.Connections().IBScript1Statement();
       } else {
         ++failed;
-        log.SqlError("Zeile:" + FormatInt64(0, static_cast<std::int64_t>(i + 1)) + " - " + r.status().text);
+        log.SqlError("Zeile:" + FormatInt64(0, static_cast<std::int64_t>(i + 1)) + " - " + r.text);
         log.MemoLine(lines[i]);
       }
       app.Session.SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
@@ -128,7 +151,7 @@ void DataScripts::OdbcPart(DbConnection& db) {
     log.SqlPanelInfo(std::to_string(ok) + " von " + std::to_string(lines.size()) + " Zeilen verarbeitet.");
 }
 
-void DataScripts::RunBlock(DbConnection& db, bool firebird) {
+void DataScripts::RunBlock(bool firebird) {
   AppState& app = tasks_.App();
   SqlLog& log = tasks_.Log();
   DataConnections& con = tasks_.Connections();
@@ -196,12 +219,11 @@ void DataScripts::RunBlock(DbConnection& db, bool firebird) {
     const std::string sent = firebird ? header + tasks_.CurrentSql : tasks_.CurrentSql;
     Status st = Status::Ok();
     if (firebird) {
-      st = RunFirebirdScript(db, sent);
-      if (st.ok()) st = db.Commit();
+      st = RunFirebirdScript(sent);
+      if (st.ok()) st = Commit();
     } else {
-      auto res = db.Execute(sent);
-      if (res.ok()) con.IBScript1Statement();
-      else st = res.status();
+      st = Exec(sent);
+      if (st.ok()) con.IBScript1Statement();
     }
     if (st.ok()) {
       ++done;
@@ -209,13 +231,13 @@ void DataScripts::RunBlock(DbConnection& db, bool firebird) {
       log.SqlLogRaw(sent);
       log.SqlError(st.text);
       if (firebird) {
-        (void)db.Rollback();
+        Rollback();
         log.SqlPanelInfo("CON1.3:ROLLBACK");
         if (ErrorLimitReached()) return;
       }
     }
     if (HaltPending(app)) {
-      if (firebird) (void)db.Commit();
+      if (firebird) (void)Commit();  // a halt that closed the connection has committed it
       log.SqlError("von Benutzer angehalten");
       log.SqlPanelInfo("kvnBlock beendet");
       parserEnd();
@@ -223,7 +245,7 @@ void DataScripts::RunBlock(DbConnection& db, bool firebird) {
     }
   }
   if (firebird) {
-    if (Status st = db.Commit(); !st.ok()) log.SqlError(st.text);
+    if (Status st = Commit(); !st.ok()) log.SqlError(st.text);
     log.SqlPanelInfo("CON1.3:COMMIT");
     log.SqlPanelInfo("kvnBlock beendet");
     parserEnd();

@@ -25,17 +25,24 @@ class DataScripts {
   long long BlockRowCounter = 0;
 
  private:
-  void FirebirdPart(DbConnection& db);
-  void OdbcPart(DbConnection& db);
+  void FirebirdPart();
+  void OdbcPart();
   // A block of either kind; the statement is CurrentSql.
-  void RunBlock(DbConnection& db, bool firebird);
+  void RunBlock(bool firebird);
   // The statements of a Firebird script in its transaction, counted as they run.
-  Status RunFirebirdScript(DbConnection& db, const std::string& script);
+  Status RunFirebirdScript(const std::string& script);
+  // The script connection of DB-1, fetched anew for every call: pending messages are
+  // processed between the statements, and the halt action may close it meanwhile.
+  DbConnection* Db();
+  Status Exec(const std::string& sql);
+  Status Commit();
+  void Rollback();
   bool ErrorLimitReached() const;
   void RunCommands();
 
   DataTasks& tasks_;
   ImportBuffer& cds_;
+  bool firebird_ = true;
 };
 
 }  // namespace kv

@@ -107,7 +107,8 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
       } else {
         log.SqlError(r.status().text);
       }
-      if (db1) (void)db1->Commit();
+      // DB-1 again: a halt during the transfer may have closed it.
+      if (DbConnection* again = con.Db1()) (void)again->Commit();
     }
     if (!ok) log.SqlError("mit Fehler #" + std::to_string(number) + " beendet");
   }
@@ -122,7 +123,9 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
   SqlLog::TaskScope task(log);
   const JobSession& s = app.Session;
   DataConnections& con = tasks_.Connections();
-  DbConnection* db = target == 1 ? con.Firebird(2) : con.Odbc(2);
+  // Fetched anew before every use: the halt action may close DB-2 while pending
+  // messages are processed.
+  auto targetDb = [&] { return target == 1 ? con.Firebird(2) : con.Odbc(2); };
   const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(app, 2));
   std::int64_t planned = source.PlannedRows(), okRows = 0, errors = 0;
   bool result = false;
@@ -136,7 +139,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
       log.SqlError(first.status().text);
       return;
     }
-    if (!*first || !db) {
+    if (!*first || !targetDb()) {
       log.SqlError("keine Daten vorhanden");
       return;
     }
@@ -168,15 +171,11 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
       std::string sql = head + values + ")";
       if (!match.empty()) sql += " MATCHING(" + match + ")";
       sql = Expand3(sql);
-      Status st = Status::Ok();
-      if (target == 1) {
-        ProcessMessages();
-        auto r = db->Execute(sql);
-        if (r.ok()) st = db->Commit();
-        else st = r.status();
-      } else {
-        auto r = db->Execute(sql + ";");
-        if (!r.ok()) st = r.status();
+      Status st = Status::Error(-1, "die Verbindung wurde getrennt");
+      if (target == 1) ProcessMessages();
+      if (DbConnection* db = targetDb()) {
+        auto r = db->Execute(target == 1 ? sql : sql + ";");
+        st = !r.ok() ? r.status() : target == 1 ? db->Commit() : Status::Ok();
       }
       if (st.ok()) {
         ++okRows;
@@ -185,7 +184,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
         if (target == 1) {
           log.SqlLogRaw(sql + ";");
           log.SqlError(st.text);
-          (void)db->Rollback();
+          if (DbConnection* db = targetDb()) (void)db->Rollback();
           log.SqlPanelInfo("CON2:ROLLBACK");
         } else {
           log.SqlError(st.text);
