@@ -28,7 +28,11 @@ INSTANTIATE_TEST_SUITE_P(States, TransferNames,
                                            NameCase{"UncheckedKeepsItsQuotes", CheckState::Unchecked, "\"Kunde\"",
                                                     "\"Kunde\""},
                                            NameCase{"Checked", CheckState::Checked, "\"Kunde\"", "KUNDE"},
-                                           NameCase{"Grayed", CheckState::Grayed, "Kunde", "\"KUNDE\""}),
+                                           NameCase{"Grayed", CheckState::Grayed, "Kunde", "\"KUNDE\""},
+                                           NameCase{"CheckedButNoPlainName", CheckState::Checked, "a b\"); drop",
+                                                    "\"A B); DROP\""},
+                                           NameCase{"UncheckedDoublesInnerQuotes", CheckState::Unchecked, "a\"b",
+                                                    "\"a\"\"b\""}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 class TransferFb : public DataOpsFb {

@@ -1,6 +1,9 @@
 #include "tasks/data/import/DataOpsCommon.h"
 
+#include "foundation/SqlLiterals.h"
 #include "platform/EventPump.h"
+#include "platform/Text.h"
+#include "tasks/data/sql/DataSetHelpers.h"
 
 namespace kv {
 
@@ -31,6 +34,22 @@ std::string FolderFile(const std::string& folder, const std::string& file) {
   if (folder.empty()) return file;
   if (folder.back() == '/') return folder + file;
   return folder + "/" + file;
+}
+
+std::string QuotedTable(const std::string& table, int dialect) {
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t dot = table.find('.', start);
+    const std::string part = Trim(table.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+    if (!out.empty()) out += ".";
+    if (!part.empty() && (part[0] == '"' || part[0] == '[' || part[0] == '`'))
+      out += part;
+    else
+      out += QuoteIdentifier(dialect == kSqlDialectFirebird ? AnsiUpperCase(part) : part, dialect);
+    if (dot == std::string::npos) return out;
+    start = dot + 1;
+  }
 }
 
 bool HaltPending(AppState& app) {

@@ -19,6 +19,10 @@ void InsertIntoStatement(AppState& app, std::string_view text);
 // The folder with a trailing path delimiter, then the file name; the name alone when
 // no folder is given.
 std::string FolderFile(const std::string& folder, const std::string& file);
+// A table name from an option as a quoted identifier of the dialect, part by part
+// ("dbo.T" gives [dbo].[T]); Firebird parts in upper case, as the engine reads an
+// unquoted name; a part the user quoted already stays as it is.
+std::string QuotedTable(const std::string& table, int dialect);
 // Pending messages are processed, then the halt mark is read.
 bool HaltPending(AppState& app);
 // The lines of a text (CR LF, LF or CR), the last one kept even when empty only when

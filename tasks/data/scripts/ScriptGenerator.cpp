@@ -32,20 +32,6 @@ std::string ListWithBreaks(const std::vector<std::string>& items, std::size_t ev
   return out;
 }
 
-// The table's name as a quoted identifier, part by part ("dbo.T" gives [dbo].[T]).
-std::string QuotedTable(const std::string& table, int dialect) {
-  std::string out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = table.find('.', start);
-    const std::string part = Trim(table.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-    if (!out.empty()) out += ".";
-    out += QuoteIdentifier(dialect == kSqlDialectFirebird ? AnsiUpperCase(part) : part, dialect);
-    if (dot == std::string::npos) return out;
-    start = dot + 1;
-  }
-}
-
 }  // namespace
 
 std::string GenInsert(const std::string& table, const std::vector<TargetColumn>& columns, const std::string& prefix,

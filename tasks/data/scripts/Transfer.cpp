@@ -1,5 +1,7 @@
 #include "tasks/data/scripts/Transfer.h"
 
+#include <cctype>
+
 #include "foundation/NumberFormat.h"
 #include "foundation/Placeholders.h"
 #include "foundation/SqlLiterals.h"
@@ -50,7 +52,22 @@ class QuerySource : public TransferSource {
 
 std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
 
-std::string Quoted(const std::string& name) { return name.rfind('"', 0) == 0 ? name : "\"" + name + "\""; }
+// In double quotes with inner ones doubled, unless the name brings its own quotes.
+std::string Quoted(const std::string& name) {
+  if (name.rfind('"', 0) == 0) return name;
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == sep) out.emplace_back();
+    else out.back() += c;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -62,7 +79,10 @@ std::string TransferColumnName(const std::string& field, CheckState names) {
       std::string out;
       for (char c : AnsiUpperCase(t))
         if (c != '"') out += c;
-      return out;
+      // Unquoted only a plain name: anything else would change the statement.
+      bool plain = !out.empty() && !std::isdigit(static_cast<unsigned char>(out[0]));
+      for (char c : out) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+      return plain ? out : Quoted(out);
     }
     case CheckState::Grayed: return Quoted(AnsiUpperCase(t));
   }
@@ -148,8 +168,13 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
     log.SqlPanelInfo(std::to_string(cols.size()) + " Datenfelder");
     const std::string match = Trim(s.Opt("OptSqlMatchNamen").Text());
     const CheckState names = s.Opt("OptSqlFeldNamen").State();
+    // The key columns of MATCHING named like the columns themselves.
+    std::string matchList;
+    for (const std::string& key : SplitAt(match, ','))
+      if (!Trim(key).empty()) matchList += (matchList.empty() ? "" : ",") + TransferColumnName(key, names);
     const bool literal = s.Opt("OptSqlFeldInhalte").Checked();
-    std::string head = (match.empty() ? "INSERT INTO " : "UPDATE OR INSERT INTO ") + table + "(";
+    // The table is the option's text: quoted, so that it cannot change the statement.
+    std::string head = (match.empty() ? "INSERT INTO " : "UPDATE OR INSERT INTO ") + QuotedTable(table, dialect) + "(";
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const std::string col = TransferColumnName(cols[c].Name, names);
       head += (c ? "," : "") + col;
@@ -169,7 +194,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
       for (std::size_t c = 0; c < cols.size(); ++c)
         values += (c ? "," : "") + SqlFieldLiteral(source.Value(c), cols[c], literal, dialect);
       std::string sql = head + values + ")";
-      if (!match.empty()) sql += " MATCHING(" + match + ")";
+      if (!match.empty()) sql += " MATCHING(" + matchList + ")";
       sql = Expand3(sql);
       Status st = Status::Error(-1, "die Verbindung wurde getrennt");
       if (target == 1) ProcessMessages();
