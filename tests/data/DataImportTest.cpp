@@ -90,6 +90,18 @@ TEST_F(DataOpsFb, AValueLongerThanItsFieldDropsItsRowOnly) {
   EXPECT_EQ(app_.ErrorSql, 1);
 }
 
+TEST_F(DataOpsFb, AHaltKeepsTheRowsReadSoFar) {
+  app_.Session.Opt("optSqlImpTyp2").SetChecked(true);
+  SetMessagePump([&] {
+    if (Cds().AllRows().size() == 2) app_.A_Halt.Tag = 1;
+  });
+  app_.Session.RunActive = true;
+  ImportText("h.csv", "1\n2\n3\n4\n");
+  EXPECT_EQ(Cds().AllRows().size(), 2u);
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : Fehler: von Benutzer angehalten")) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : 2 Zeilen importiert"));
+}
+
 TEST_F(DataOpsFb, ThousandColumnsAreRefused) {
   std::string line;
   for (int i = 0; i < 1000; ++i) line += (i ? "," : "") + std::to_string(i);
