@@ -2,6 +2,9 @@
 
 #include <minizip/unzip.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <pugixml.hpp>
 
@@ -39,6 +42,73 @@ std::string ItemText(const pugi::xml_node& si) {
   return text;
 }
 
+// The styles whose number format shows a date or time (built-in 14 to 22, 45 to 47,
+// or a custom format with day, month or year letters outside quotes).
+std::vector<bool> DateStyles(const pugi::xml_document& styles) {
+  std::map<unsigned, bool> custom;
+  pugi::xml_node sheet = styles.child("styleSheet");
+  for (pugi::xml_node f : sheet.child("numFmts").children("numFmt")) {
+    const std::string code = f.attribute("formatCode").as_string();
+    bool date = false, quoted = false;
+    for (char c : code) {
+      if (c == '"') quoted = !quoted;
+      if (!quoted && (c == 'd' || c == 'D' || c == 'y' || c == 'Y' || c == 'h' || c == 'H')) date = true;
+    }
+    custom[f.attribute("numFmtId").as_uint()] = date;
+  }
+  std::vector<bool> out;
+  for (pugi::xml_node xf : sheet.child("cellXfs").children("xf")) {
+    const unsigned id = xf.attribute("numFmtId").as_uint();
+    const auto it = custom.find(id);
+    out.push_back(it != custom.end() ? it->second : (id >= 14 && id <= 22) || (id >= 45 && id <= 47));
+  }
+  return out;
+}
+
+// A serial day number of the workbook (days since 30.12.1899) in the program's
+// formats: dd.mm.yyyy, with hh:nn:ss when it has a time of day.
+std::string SerialDateText(double serial) {
+  long long days = static_cast<long long>(std::floor(serial));
+  long long secs = std::llround((serial - static_cast<double>(days)) * 86400.0);
+  if (secs >= 86400) {
+    ++days;
+    secs -= 86400;
+  }
+  // Civil date from days since 1970-01-01 (the serial 25569).
+  long long z = days - 25569 + 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long d = doy - (153 * mp + 2) / 5 + 1;
+  const long long m = mp < 10 ? mp + 3 : mp - 9;
+  const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  char buf[160];
+  if (days == 0 && serial < 1) {
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
+  } else if (secs == 0) {
+    std::snprintf(buf, sizeof buf, "%02lld.%02lld.%04lld", d, m, y);
+  } else {
+    std::snprintf(buf, sizeof buf, "%02lld.%02lld.%04lld %02lld:%02lld:%02lld", d, m, y, secs / 3600, secs / 60 % 60,
+                  secs % 60);
+  }
+  return buf;
+}
+
+// A stored number in the program's form: the decimal comma.
+std::string NumberText(const std::string& stored) {
+  std::string t = stored;
+  if (t.find_first_of("eE") != std::string::npos) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", std::strtod(t.c_str(), nullptr));
+    t = buf;
+  }
+  for (char& c : t)
+    if (c == '.') c = ',';
+  return t;
+}
+
 class ZipCloser {
  public:
   explicit ZipCloser(unzFile z) : z_(z) {}
@@ -65,6 +135,9 @@ Status ReadXlsx(const std::string& path, XlsxBook& book) {
   std::vector<std::string> shared;
   if (ReadMember(zip, "xl/sharedStrings.xml", xml) && doc.load_buffer(xml.data(), xml.size()))
     for (pugi::xml_node si : doc.child("sst").children("si")) shared.push_back(ItemText(si));
+
+  std::vector<bool> dateStyles;
+  if (ReadMember(zip, "xl/styles.xml", xml) && doc.load_buffer(xml.data(), xml.size())) dateStyles = DateStyles(doc);
 
   if (ReadMember(zip, "docProps/core.xml", xml) && doc.load_buffer(xml.data(), xml.size())) {
     pugi::xml_node core = doc.first_child();
@@ -112,8 +185,14 @@ Status ReadXlsx(const std::string& path, XlsxBook& book) {
           text = ItemText(c.child("is"));
         } else if (type == "b") {
           text = c.child("v").text().as_int() ? "TRUE" : "FALSE";
-        } else {
+        } else if (type == "str" || type == "e") {
           text = c.child("v").text().get();
+        } else if (c.child("v")) {
+          // A number: a date by its style, else with the decimal comma.
+          const unsigned style = c.attribute("s").as_uint();
+          const std::string stored = c.child("v").text().get();
+          text = style < dateStyles.size() && dateStyles[style] ? SerialDateText(std::strtod(stored.c_str(), nullptr))
+                                                                : NumberText(stored);
         }
         if (cells.size() <= static_cast<std::size_t>(col)) cells.resize(static_cast<std::size_t>(col) + 1);
         cells[static_cast<std::size_t>(col)] = text;
