@@ -186,14 +186,17 @@ void DataScripts::RunCommands() {
   const StringList lines = app.Session.SqlStatement;  // "info" appends; those lines do not run
   bool stopped = false;
   std::size_t current = 0;  // the current row among the rows that pass the filter
-  auto field = [&](const std::string& name) -> ImportField& {
-    const int f = cds_.FieldIndex(Trim(name));
-    if (f < 0) throw std::runtime_error("Feld " + Trim(name) + " nicht gefunden");
-    return cds_.Fields()[static_cast<std::size_t>(f)];
-  };
+  // The failure of the current line other than a row's: reported after the line.
+  std::string lineError;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   auto index = [&](const std::string& name) {
-    field(name);
-    return static_cast<std::size_t>(cds_.FieldIndex(Trim(name)));
+    const int f = cds_.FieldIndex(Trim(name));
+    if (f < 0 && lineError.empty()) lineError = "Feld " + Trim(name) + " nicht gefunden";
+    return f < 0 ? kNone : static_cast<std::size_t>(f);
+  };
+  auto field = [&](const std::string& name) -> ImportField* {
+    const std::size_t f = index(name);
+    return f == kNone ? nullptr : &cds_.Fields()[f];
   };
   for (int n = 0; n < lines.Count(); ++n) {
     if (stopped) continue;
@@ -214,7 +217,8 @@ void DataScripts::RunCommands() {
     std::string rest = expanded;
     if (const std::size_t at = rest.find(w[0]); at != std::string::npos) rest.erase(at, w[0].size());
     const std::string restTrim = Trim(rest);
-    try {
+    lineError.clear();
+    [&] {
       const std::vector<std::size_t> rows = cds_.VisibleRows();
       auto eachRow = [&](auto&& apply) {
         for (std::size_t r : rows)
@@ -232,16 +236,18 @@ void DataScripts::RunCommands() {
         if (AsciiLowerCase(restTrim) == "all") {
           for (ImportField& f : cds_.Fields()) f.Visible = show;
         } else {
-          ImportField& f = field(word(1));
-          f.Visible = show;
-          if (show) f.Align = AlignOf(word(2), f.Align);
+          ImportField* f = field(word(1));
+          if (!f) return;
+          f->Visible = show;
+          if (show) f->Align = AlignOf(word(2), f->Align);
         }
       } else if (cmd == "head") {
-        ImportField& f = field(word(1));
-        f.HeaderAlign = AlignOf(word(2), f.HeaderAlign);
+        ImportField* f = field(word(1));
+        if (!f) return;
+        f->HeaderAlign = AlignOf(word(2), f->HeaderAlign);
         std::string caption;
         for (std::size_t i = 3; i < w.size(); ++i) caption += (i > 3 ? " " : "") + w[i];
-        f.Caption = Trim(caption);
+        f->Caption = Trim(caption);
       } else if (cmd == "grid") {
         const std::string mode = Trim(word(1));
         grid.AutoWidth = mode == "1";
@@ -250,6 +256,7 @@ void DataScripts::RunCommands() {
           f.Width = mode == "3" ? kGridFontSize * static_cast<int>(Utf8Length(f.Caption.empty() ? f.Column.Name : f.Caption)) : 0;
       } else if (cmd.rfind("rep", 0) == 0) {
         const std::size_t f = index(word(1));
+        if (f == kNone) return;
         const char kind = cmd.size() == 4 ? cmd[3] : '0';
         eachRow([&](std::vector<DbValue>& row) {
           const std::string text = DbValueText(row[f]);
@@ -268,6 +275,7 @@ void DataScripts::RunCommands() {
         std::vector<std::size_t> parts;
         for (std::size_t i = 2; i < w.size(); ++i)
           if (!w[i].empty()) parts.push_back(index(w[i]));
+        if (!lineError.empty()) return;
         eachRow([&](std::vector<DbValue>& row) {
           std::string text = DbValueText(row[target]);
           for (std::size_t p : parts) text += DbValueText(row[p]);
@@ -280,11 +288,14 @@ void DataScripts::RunCommands() {
         });
       } else if (cmd == "int" || cmd == "cur") {
         const std::size_t source = index(restTrim);
+        if (source == kNone) return;
         std::string name = cds_.Fields()[source].Column.Name;
         const std::size_t xf = name.find("XF");
         if (xf != std::string::npos) name.replace(xf, 2, cmd == "int" ? "XI" : "XC");
-        if (Status st = cds_.AddField(name, cmd == "int" ? DbType::Integer : DbType::Decimal); !st.ok())
-          throw std::runtime_error(st.text);
+        if (Status st = cds_.AddField(name, cmd == "int" ? DbType::Integer : DbType::Decimal); !st.ok()) {
+          lineError = st.text;
+          return;
+        }
         const std::size_t added = cds_.Fields().size() - 1;
         eachRow([&](std::vector<DbValue>& row) {
           const std::string text = DbValueText(row[source]);
@@ -298,7 +309,10 @@ void DataScripts::RunCommands() {
         });
       } else if (cmd == "filt") {
         auto filter = CompileRowFilter(restTrim, cds_);
-        if (!filter.ok()) throw std::runtime_error(filter.status().text);
+        if (!filter.ok()) {
+          lineError = filter.status().text;
+          return;
+        }
         cds_.SetFilter(std::move(filter).value());
         current = 0;
         ProcessMessages();
@@ -313,9 +327,10 @@ void DataScripts::RunCommands() {
         }
         ProcessMessages();
       }
-    } catch (const std::exception& e) {
+    }();
+    if (!lineError.empty()) {
       log.SqlError("Fehler in Zeile " + std::to_string(n + 1));
-      log.SqlError(e.what());
+      log.SqlError(lineError);
     }
   }
   log.SqlPanelInfo("Daten wurden verarbeitet");

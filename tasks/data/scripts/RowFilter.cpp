@@ -56,13 +56,30 @@ class Parser {
  public:
   Parser(const std::string& s, const ImportBuffer& b) : s_(s), b_(b) { Next(); }
 
+  // The first failure; the reader then stands at the end, so every loop ends.
+  const std::string& Error() const { return error_; }
+
   Pred Parse() {
     Pred p = Or();
-    if (tok_.kind != Token::End) throw std::runtime_error("unerwartet: " + tok_.text);
+    if (tok_.kind != Token::End) SetError("unerwartet: " + tok_.text);
     return p;
   }
 
  private:
+  void SetError(const std::string& text) {
+    if (error_.empty()) error_ = text;
+    tok_ = {};
+    i_ = s_.size();
+  }
+  Pred Failed(const std::string& text) {
+    SetError(text);
+    return [](const Row&) { return false; };
+  }
+  Eval FailedValue(const std::string& text) {
+    SetError(text);
+    return [](const Row&) { return Operand{"", true}; };
+  }
+
   void Next() {
     while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
     tok_ = {};
@@ -82,7 +99,7 @@ class Parser {
         }
         t += s_[i_++];
       }
-      if (i_ >= s_.size()) throw std::runtime_error("Text ohne schließendes Hochkomma");
+      if (i_ >= s_.size()) return SetError("Text ohne schließendes Hochkomma");
       ++i_;
       tok_ = {Token::Text, t};
       return;
@@ -115,7 +132,7 @@ class Parser {
     while (j < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[j])) || s_[j] == '_' || s_[j] == '.' ||
                              static_cast<unsigned char>(s_[j]) >= 0x80))
       ++j;
-    if (j == i_) throw std::runtime_error(std::string("unbekanntes Zeichen ") + c);
+    if (j == i_) return SetError(std::string("unbekanntes Zeichen ") + c);
     tok_ = {Token::Word, s_.substr(i_, j - i_)};
     i_ = j;
   }
@@ -149,7 +166,7 @@ class Parser {
       // A bracket holds a condition here; operands in brackets are not needed.
       Next();
       Pred p = Or();
-      if (tok_.kind != Token::RParen) throw std::runtime_error("fehlende )");
+      if (tok_.kind != Token::RParen) return Failed("fehlende )");
       Next();
       return p;
     }
@@ -161,7 +178,7 @@ class Parser {
       Next();
       return [o](const Row&) { return o; };
     }
-    if (tok_.kind != Token::Word) throw std::runtime_error("Wert erwartet");
+    if (tok_.kind != Token::Word) return FailedValue("Wert erwartet");
     const std::string word = AsciiUpperCase(tok_.text);
     if (word == "NULL") {
       Next();
@@ -169,10 +186,10 @@ class Parser {
     }
     if (word == "UPPER" || word == "LOWER" || word == "TRIM") {
       Next();
-      if (tok_.kind != Token::LParen) throw std::runtime_error("( erwartet nach " + word);
+      if (tok_.kind != Token::LParen) return FailedValue("( erwartet nach " + word);
       Next();
       Eval inner = Value();
-      if (tok_.kind != Token::RParen) throw std::runtime_error("fehlende )");
+      if (tok_.kind != Token::RParen) return FailedValue("fehlende )");
       Next();
       return [inner, word](const Row& row) {
         Operand o = inner(row);
@@ -181,7 +198,7 @@ class Parser {
       };
     }
     const int field = b_.FieldIndex(tok_.text);
-    if (field < 0) throw std::runtime_error("Feld " + tok_.text + " nicht gefunden");
+    if (field < 0) return FailedValue("Feld " + tok_.text + " nicht gefunden");
     Next();
     const std::size_t f = static_cast<std::size_t>(field);
     return [f](const Row& row) {
@@ -198,7 +215,7 @@ class Parser {
         negate = true;
         Next();
       }
-      if (!IsWord("NULL")) throw std::runtime_error("NULL erwartet");
+      if (!IsWord("NULL")) return Failed("NULL erwartet");
       Next();
       return [l, negate](const Row& row) { return l(row).null != negate; };
     }
@@ -218,12 +235,13 @@ class Parser {
     }
     if (IsWord("IN")) {
       Next();
-      if (tok_.kind != Token::LParen) throw std::runtime_error("( erwartet nach IN");
+      if (tok_.kind != Token::LParen) return Failed("( erwartet nach IN");
       Next();
       std::vector<Eval> list;
       for (;;) {
         list.push_back(Value());
         if (tok_.kind == Token::RParen) break;
+        if (tok_.kind == Token::End) return Failed("fehlende )");
       }
       Next();
       return [l, list, negate](const Row& row) {
@@ -233,7 +251,7 @@ class Parser {
         return negate;
       };
     }
-    if (tok_.kind != Token::Op) throw std::runtime_error("Vergleich erwartet");
+    if (tok_.kind != Token::Op) return Failed("Vergleich erwartet");
     const std::string op = tok_.text;
     Next();
     Eval r = Value();
@@ -264,6 +282,7 @@ class Parser {
   const ImportBuffer& b_;
   std::size_t i_ = 0;
   Token tok_;
+  std::string error_;
 };
 
 }  // namespace
@@ -276,12 +295,10 @@ Result<ImportBuffer::RowFilter> CompileRowFilter(const std::string& expression, 
     if (c == '\'') quoted = !quoted;
     if (c == ',' && !quoted) c = ' ';
   }
-  try {
-    Parser p(text, buffer);
-    return ImportBuffer::RowFilter(p.Parse());
-  } catch (const std::exception& e) {
-    return Status::Error(-1, std::string("Filter: ") + e.what());
-  }
+  Parser p(text, buffer);
+  Pred filter = p.Parse();
+  if (!p.Error().empty()) return Status::Error(-1, "Filter: " + p.Error());
+  return ImportBuffer::RowFilter(std::move(filter));
 }
 
 }  // namespace kv
