@@ -6,7 +6,12 @@
 namespace kv {
 
 AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
-    : TaskServices(app), system_(own), mail_(app, Protocol(), MailComponent()), data_(app), dataStep_(data_) {
+    : TaskServices(app),
+      system_(own),
+      mail_(app, Protocol(), MailComponent()),
+      data_(app),
+      dataOps_(data_),
+      dataStep_(data_) {
   Services().System = &system_;
   Services().Data = &dataStep_;
   Services().Sepa = &sepa_;

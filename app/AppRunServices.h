@@ -9,6 +9,7 @@
 #include "tasks/data/DataService.h"
 #include "tasks/mail/MailService.h"
 #include "tasks/programs/ProgramSystemStep.h"
+#include "tasks/data/scripts/DataOperations.h"
 #include "tasks/sepa/SepaService.h"
 
 namespace kv {
@@ -34,6 +35,8 @@ class AppRunServices : public TaskServices {
 
   // The data part: connections, SQL log, queries and the result grid of the data page.
   DataTasks& Data() { return data_; }
+  // Import, export, scripts, transfer and the script generator on top of it.
+  DataOperations& DataOps() { return dataOps_; }
 
  private:
   // xMail; before the foundation started (tests of the window alone) a component of
@@ -44,6 +47,7 @@ class AppRunServices : public TaskServices {
   SepaService sepa_;
   MailService mail_;
   DataTasks data_;
+  DataOperations dataOps_;
   DataService dataStep_;
 };
 

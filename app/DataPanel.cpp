@@ -1,6 +1,10 @@
 #include "app/DataPanel.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QUrl>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -12,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "app/ListBoxAssign.h"
 #include "controls/BoundLabel.h"
 #include "controls/TextEdits.h"
 #include "jobs/jobfile/JobFile.h"
@@ -29,37 +34,50 @@ constexpr const char* kPasswordEdits[] = {"sqlPass", "SqlPass2"};
 }  // namespace
 
 int ResultGridModel::rowCount(const QModelIndex& parent) const {
-  const RowBuffer* rows = grid_.Rows();
-  return parent.isValid() || !rows ? 0 : static_cast<int>(rows->Rows().size());
+  return parent.isValid() ? 0 : static_cast<int>(view_.RowCount());
 }
 
 int ResultGridModel::columnCount(const QModelIndex& parent) const {
-  const RowBuffer* rows = grid_.Rows();
-  return parent.isValid() || !rows ? 0 : static_cast<int>(rows->Columns().size());
+  return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
 QVariant ResultGridModel::data(const QModelIndex& index, int role) const {
-  const RowBuffer* rows = grid_.Rows();
-  if (!rows || !index.isValid() || role != Qt::DisplayRole) return {};
-  const DbValue& v = rows->Rows()[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())];
+  if (!index.isValid()) return {};
+  const std::size_t column = columns_[static_cast<std::size_t>(index.column())];
+  if (role == Qt::TextAlignmentRole && grid_.Bound == ResultGrid::Source::Import) {
+    const ColumnAlign a = cds_.Fields()[column].Align;
+    return QVariant::fromValue(Qt::AlignVCenter |
+                               (a == ColumnAlign::Right ? Qt::AlignRight : a == ColumnAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft));
+  }
+  if (role != Qt::DisplayRole) return {};
+  const DbValue& v = view_.Value(static_cast<std::size_t>(index.row()), column);
   if (v.Type == DbType::Blob) return QStringLiteral("(BLOB %1 Bytes)").arg(v.Bytes.size());
   return Q(DbValueText(v));
 }
 
 QVariant ResultGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  const RowBuffer* rows = grid_.Rows();
-  if (!rows || role != Qt::DisplayRole) return {};
-  if (orientation == Qt::Horizontal) return Q(rows->Columns()[static_cast<std::size_t>(section)].Name);
-  return section + 1;
+  if (orientation != Qt::Horizontal) return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+  const std::size_t column = columns_[static_cast<std::size_t>(section)];
+  if (role == Qt::TextAlignmentRole && grid_.Bound == ResultGrid::Source::Import) {
+    const ColumnAlign a = cds_.Fields()[column].HeaderAlign;
+    return QVariant::fromValue(Qt::AlignVCenter |
+                               (a == ColumnAlign::Right ? Qt::AlignRight : a == ColumnAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft));
+  }
+  if (role != Qt::DisplayRole) return {};
+  return Q(view_.Columns()[column].Caption);
 }
 
 void ResultGridModel::Reset() {
   beginResetModel();
+  view_ = GridData(grid_, cds_);
+  columns_.clear();
+  for (std::size_t c = 0; c < view_.Columns().size(); ++c)
+    if (view_.Columns()[c].Visible) columns_.push_back(c);
   endResetModel();
 }
 
-DataPanel::DataPanel(AppState& app, DataTasks& tasks, OptionBinder& binder, QWidget* parent)
-    : QWidget(parent), app_(app), tasks_(tasks), binder_(binder) {
+DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, OptionBinder& binder, QWidget* parent)
+    : QWidget(parent), app_(app), tasks_(tasks), ops_(ops), binder_(binder) {
   setObjectName(QStringLiteral("DataPanel"));
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
@@ -95,6 +113,58 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, OptionBinder& binder, QWid
   buttons->addStretch(1);
   box->addLayout(buttons);
 
+  // The import, script, export, transfer and generator buttons; those that change the
+  // statement show it again afterwards.
+  auto* more = new QHBoxLayout;
+  auto opButton = [&](const char* name, const char* caption, const char* hint, std::function<void()> action) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QString::fromUtf8(name));
+    if (hint) b->setToolTip(QString::fromUtf8(hint));
+    connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
+      action();
+      ShowStatement();
+      binder_.RefreshAll();
+    });
+    more->addWidget(b);
+  };
+  opButton("sqlImpLoad_0", "Daten importieren", "Daten importieren",
+           [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Data); });
+  opButton("sqlImpLoad_1", "Datei Import", "Datei Import",
+           [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Blob); });
+  opButton("sqlImpLoad_2", "löschen", "löschen", [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Clear); });
+  opButton("sqlImpLoad_3", "…", "Feldnamen aus der Importdatentabelle als Variablen ins Script übernehmen",
+           [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Parameters); });
+  opButton("SqlImpScript", "Script lesen", nullptr, [this] { ops_.Import().SqlImpScriptPropertiesButtonClick(); });
+  opButton("sqlScript", "Script", "Statement als Script ausführen", [this] { ops_.Scripts().sqlScriptPropertiesButtonClick(); });
+  opButton("sqlScriptZeilen", "Script zeilenweise", "Statement als Script zeilenweise ausführen",
+           [this] { ops_.Scripts().sqlScriptZeilenPropertiesButtonClick(); });
+  opButton("sqlExpSave", "Export", "Exportiert das Ergebnis in eine Datei.",
+           [this] { ops_.Export().sqlExpSavePropertiesButtonClick(); });
+  opButton("sqlExpClip", "ins Clipboard", "Ergebnis in Zwischenablage kopieren",
+           [this] { ops_.Export().sqlExpClipPropertiesButtonClick(); });
+  opButton("sqlExpLoad", "öffnen", "Exportiertes Ergebnis mit Anwendung öffnen",
+           [this] { ops_.Export().sqlExpLoadPropertiesButtonClick(); });
+  opButton("SqlScriptTransfer", "Transfer", "Statement als Transfer-Script ausführen",
+           [this] { ops_.Transfer().SqlScriptTransferPropertiesButtonClick(); });
+  static const char* const kGen[][3] = {{"sqlImpGenInsert", "Insert", "Insert-Statement generieren"},
+                                        {"sqlImpGenUpdate", "Update", "Update-Statement generieren"},
+                                        {"sqlImpGenExecute", "Execute", "Execute-Statement generieren"},
+                                        {"sqlImpGenSelect", "Select into", "Select from into Statement generieren"}};
+  for (int tag = 0; tag < 4; ++tag)
+    opButton(kGen[tag][0], kGen[tag][1], kGen[tag][2],
+             [this, tag] { ops_.Generator().sqlImpGenInsertPropertiesButtonClick(static_cast<GeneratedScript>(tag)); });
+  more->addStretch(1);
+  box->addLayout(more);
+  ops_.Generator().AssignPairs = [this](const StringList& left, const StringList& right) {
+    return ListBoxAssignPairs(this, left, right);
+  };
+  ops_.Export().SetClipboard = [](const std::string& text) { QGuiApplication::clipboard()->setText(Q(text)); };
+  ops_.Export().OpenFile = [](const std::string& path, std::string& why) {
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)))) return true;
+    why = "keine Anwendung für diese Datei";
+    return false;
+  };
+
   sqlInfo_ = new QLabel(this);
   sqlInfo_->setObjectName(QStringLiteral("SqlInfo"));
   box->addWidget(sqlInfo_);
@@ -118,7 +188,7 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, OptionBinder& binder, QWid
   grid_ = new QTableView(group);
   grid_->setObjectName(QStringLiteral("kvgrid"));
   grid_->setMinimumHeight(200);
-  model_ = new ResultGridModel(tasks_.Grid(), grid_);
+  model_ = new ResultGridModel(tasks_.Grid(), ops_.Import().CDS(), grid_);
   grid_->setModel(model_);
   grid_->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* menu = new QMenu(grid_);
@@ -152,6 +222,12 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, OptionBinder& binder, QWid
 }
 
 DataPanel::~DataPanel() {
+  ops_.Generator().AssignPairs = [this](const StringList& left, const StringList& right) {
+    return ListBoxAssignPairs(this, left, right);
+  };
+  ops_.Export().SetClipboard = nullptr;
+  ops_.Export().OpenFile = nullptr;
+  ops_.Generator().AssignPairs = nullptr;
   tasks_.Log().OnSqlInfo = nullptr;
   tasks_.OnGridChanged = nullptr;
 }
@@ -167,7 +243,7 @@ void DataPanel::ShowStatement() {
 void DataPanel::GridChanged() {
   model_->Reset();
   const ResultGrid& g = tasks_.Grid();
-  if (g.Rows() && g.FitColumns && g.AutoWidth) grid_->resizeColumnsToContents();
+  if (g.Bound != ResultGrid::Source::None && g.FitColumns && g.AutoWidth) grid_->resizeColumnsToContents();
   grid_->horizontalHeader()->setSectionResizeMode(g.AutoWidth ? QHeaderView::Interactive : QHeaderView::Fixed);
 }
 

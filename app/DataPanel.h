@@ -1,13 +1,16 @@
 #pragma once
 // The working part of the data page ("Daten"): the connect and copy buttons of both
 // databases, the query buttons, the status panel "SqlInfo", the statement editor
-// "sqlStatement" and the result grid "kvgrid" with its pop-up menu. The options of
+// "sqlStatement", the import, script, export, transfer and generator buttons, and the
+// result grid "kvgrid" with its pop-up menu. The options of
 // the page are the binder's editors; this panel adds what is not an option.
 #include <QAbstractTableModel>
 #include <QWidget>
 
 #include "app/OptionBinder.h"
 #include "tasks/data/DataTasks.h"
+#include "tasks/data/import/GridData.h"
+#include "tasks/data/scripts/DataOperations.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -15,10 +18,13 @@ class QTableView;
 
 namespace kv {
 
-// The grid's rows: the window of the bound result (ResultGrid), read only.
+// The grid's rows: the window of the bound result (ResultGrid) or the import buffer's
+// rows that pass its filter, with its visible columns; read only. What it shows is read
+// again at every Reset.
 class ResultGridModel : public QAbstractTableModel {
  public:
-  explicit ResultGridModel(ResultGrid& grid, QObject* parent = nullptr) : QAbstractTableModel(parent), grid_(grid) {}
+  ResultGridModel(ResultGrid& grid, const ImportBuffer& cds, QObject* parent = nullptr)
+      : QAbstractTableModel(parent), grid_(grid), cds_(cds), view_(grid, cds) {}
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -28,11 +34,14 @@ class ResultGridModel : public QAbstractTableModel {
 
  private:
   ResultGrid& grid_;
+  const ImportBuffer& cds_;
+  GridData view_;
+  std::vector<std::size_t> columns_;  // the visible columns of view_
 };
 
 class DataPanel : public QWidget {
  public:
-  DataPanel(AppState& app, DataTasks& tasks, OptionBinder& binder, QWidget* parent = nullptr);
+  DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, OptionBinder& binder, QWidget* parent = nullptr);
   ~DataPanel() override;
 
   // The statement editor shows the job's SQL text (after a job was loaded).
@@ -48,6 +57,7 @@ class DataPanel : public QWidget {
 
   AppState& app_;
   DataTasks& tasks_;
+  DataOperations& ops_;
   OptionBinder& binder_;
   QLabel* sqlInfo_ = nullptr;
   QPlainTextEdit* statement_ = nullptr;

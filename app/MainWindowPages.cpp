@@ -526,7 +526,7 @@ void TKARVENOF::BuildDataPanel() {
   if (!scroll || !scroll->widget()) return;
   auto* box = qobject_cast<QVBoxLayout*>(scroll->widget()->layout());
   if (!box) return;
-  dataPanel_ = new DataPanel(app_, tasks, *binder_, scroll->widget());
+  dataPanel_ = new DataPanel(app_, tasks, services_.DataOps(), *binder_, scroll->widget());
   box->insertWidget(box->count() - 1, dataPanel_);  // before the closing stretch
 }
 

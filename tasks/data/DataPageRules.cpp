@@ -65,12 +65,31 @@ void DataPageOptionChanged(AppState& app, Option& o) {
     return FormChange(s, &o);
   }
   if (n == "OptSqlFeldInhalte") return FormChange(s, &o);
+  if (n.rfind("OptSqlExpCsv", 0) == 0 && n.size() == 13) {
+    // OptSqlExpCsv1PropertiesChange: ".txt" and ".csv" exclude each other, and so do
+    // the three separators; the quote box stands alone.
+    static const std::vector<const char*> kOthers[7] = {
+        {}, {"OptSqlExpCsv2"}, {"OptSqlExpCsv1"}, {"OptSqlExpCsv4", "OptSqlExpCsv5"},
+        {"OptSqlExpCsv3", "OptSqlExpCsv5"}, {"OptSqlExpCsv3", "OptSqlExpCsv4"}, {}};
+    const int k = n.back() - '0';
+    if (o.Checked() && k >= 1 && k <= 6)
+      for (const char* other : kOthers[k]) s.Opt(other).SetChecked(false);
+    return OptTestChange(app);
+  }
+  if (n.rfind("OptSqlExpTyp", 0) == 0 || n.rfind("OptSqlExtDatei", 0) == 0) return OptTestChange(app);
+  if (n == "OptSqlAnzeige" || n == "OptSqlExport") {
+    // The export writes what the grid shows: no export without the result shown.
+    if (n == "OptSqlAnzeige" && !o.Checked()) s.Opt("OptSqlExport").SetChecked(false);
+    if (n == "OptSqlExport" && o.Checked()) s.Opt("OptSqlAnzeige").SetChecked(true);
+    return FormChange(s, &o);
+  }
   const bool separator = n.rfind("optSqlImpTyp", 0) == 0;
   if (separator || n == "OptSqlImpFormatUtf8" || n == "optSqlImpBuildFieldName") {
     // optSqlImpTyp1PropertiesChange: the four separator boxes exclude each other.
+    static const char* const kSeparators[4] = {"optSqlImpTyp1", "optSqlImpTyp2", "optSqlImpTyp3", "optSqlImpTyp4"};
     if (separator && o.Checked() && o.Tag() >= 1 && o.Tag() <= 4)
       for (int i = 1; i <= 4; ++i)
-        if (i != o.Tag()) s.Opt("optSqlImpTyp" + std::to_string(i)).SetChecked(false);
+        if (i != o.Tag()) s.Opt(kSeparators[i - 1]).SetChecked(false);
     OptTestChange(app);
   }
 }

@@ -25,7 +25,9 @@ void SqlServerKindChange(AppState& app, const std::string& box);
 
 // The change handlers of the data page's options in one place (DataTasks attaches it to
 // the option model): the kind boxes, the caption of OptSqlFeldNamen by its state, the
-// four exclusive separator boxes of the import. Nothing runs while a job is loading.
+// four exclusive separator boxes of the import, the export's text-format boxes, and
+// the coupling of "Ergebnis anzeigen" with "Ergebnisexport". Nothing runs while a job
+// is loading.
 void DataPageOptionChanged(AppState& app, Option& o);
 
 enum class ConnectionCopy { AllJobs = 0, Script = 1, Clipboard = 2, Paste = 3 };

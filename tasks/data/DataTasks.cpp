@@ -32,6 +32,7 @@ const RowBuffer* ResultGrid::Rows() const {
   switch (Bound) {
     case Source::Query: return &QueryRows;
     case Source::LineBuffer: return &LineRows;
+    case Source::Import:
     case Source::None: break;
   }
   return nullptr;
@@ -90,6 +91,7 @@ void DataTasks::RunStep(const char* option) {
   const std::string name = option;
   if (name == "OptSqlQuery") return sqlSelectPropertiesButtonClick();
   if (name == "OptSqlQueryZeilen") return SqlSelectZeilenPropertiesButtonClick();
+  if (RunOwnStep && RunOwnStep(name)) return;
   for (const DataStepRow& step : kSteps)
     if (name == step.Option) return NotAvailable(step.Caption);
 }

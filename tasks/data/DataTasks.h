@@ -18,10 +18,11 @@ namespace kv {
 // The rows a grid holds at most; a longer result is counted, not kept.
 inline constexpr std::size_t kGridWindowRows = 10000;
 
-// What the result grid of the data page shows ("kvgrid"): the rows of the last query
-// or of the buffer of the query per line, or nothing.
+// What the result grid of the data page shows ("kvgrid"): the rows of the last query,
+// of the buffer of the query per line or of the import buffer, or nothing. The import
+// buffer is kept by the import (tasks/data/import); Rows() is null for it.
 struct ResultGrid {
-  enum class Source { None, Query, LineBuffer };
+  enum class Source { None, Query, LineBuffer, Import };
   Source Bound = Source::None;
   RowBuffer QueryRows{kGridWindowRows};  // the rows of the last query (its window)
   RowBuffer LineRows{kGridWindowRows};   // FCDS: the buffer of the query per line
@@ -50,6 +51,9 @@ class DataTasks {
   std::function<std::string(std::string_view)> Expand;
   // The window refreshes its grid after the grid's binding changed.
   std::function<void()> OnGridChanged;
+  // The steps of the data part that the import, script and export libraries run (by
+  // their option name); true when the step was run there.
+  std::function<bool(const std::string& option)> RunOwnStep;
 
   // The statement after comments and expansion (CurrentSql).
   std::string CurrentSql;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QListWidget>
+#include <QTimer>
+#include <fstream>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -111,6 +115,88 @@ TEST_F(DataPage, QueryButtonFillsTheGridAndTheSqlLog) {
   w.RunEngine().Services().Data->DisconnectAll(w.RunEngine(), DisconnectMode::EvenWhileQuerying);
   EXPECT_TRUE(app.Log.dxMemoSql.Count() > 0);
   EXPECT_NE(app.Log.dxMemoSql[app.Log.dxMemoSql.Count() - 1].find("getrennt"), std::string::npos);
+}
+
+TEST_F(DataPage, ImportButtonShowsTheBufferAndTheInternalCommandsArrangeIt) {
+  {
+    std::ofstream(root + "/kunden.csv") << "Nr;Name;Ort\n1;Anna;Graz\n2;Bernd;Linz\n3;Cleo;Wels\n";
+  }
+  AppState app;
+  TKARVENOF w(app, in);
+  w.resize(1200, 900);
+  w.show();
+  w.ShowPage("Daten");
+  Pump();
+  JobSession& s = app.Session;
+  s.Opt("sqlImpFolder").SetText(root);
+  s.Opt("sqlimpFile").SetText("kunden.csv");
+  s.Opt("optSqlImpTyp3").SetChecked(true);
+  s.Opt("optSqlImpFirstLineFieldNames").SetChecked(true);
+  for (const char* name : {"sqlImpLoad_0", "sqlScript", "sqlScriptZeilen", "sqlExpSave", "SqlScriptTransfer",
+                           "sqlImpGenExecute"})
+    ASSERT_NE(Find<QPushButton>(w, name), nullptr) << name;
+  Find<QPushButton>(w, "sqlImpLoad_0")->click();
+  Pump();
+  auto* grid = Find<QTableView>(w, "kvgrid");
+  ASSERT_EQ(grid->model()->rowCount(), 3);
+  EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("XF002_NAME"));
+  auto* statement = Find<QPlainTextEdit>(w, "sqlStatement");
+  statement->setPlainText(QStringLiteral("#\nhide XF001_NR\nhead XF002_NAME C Name des Kunden\nfilt XF003_ORT <> 'Linz'"));
+  Find<QPushButton>(w, "sqlScriptZeilen")->click();
+  Pump();
+  ASSERT_EQ(grid->model()->rowCount(), 2);
+  ASSERT_EQ(grid->model()->columnCount(), 2);
+  EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name des Kunden"));
+  EXPECT_EQ(grid->model()->index(1, 1).data().toString(), QStringLiteral("Wels"));
+  if (const char* dir = std::getenv("KV_SCREENSHOT_DIR"))
+    Find<QWidget>(w, "DataPanel")->grab().save(QString::fromUtf8(dir) + "/data-import.png");
+}
+
+TEST_F(DataPage, TheExecuteBlockButtonAsksForTheAssignments) {
+  const std::string db = root + "/ziel.fdb";
+  {
+    auto c = CreateFirebirdDatabase({db, "SYSDBA", ""}, "UTF8");
+    ASSERT_TRUE(c.ok()) << c.status().text;
+    ASSERT_TRUE((*c)->Execute("create table ziel (nr integer, name varchar(20))").ok());
+    ASSERT_TRUE((*c)->Close().ok());
+    std::ofstream(root + "/z.csv") << "1;a\n";
+  }
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  w.ShowPage("Daten");
+  Pump();
+  JobSession& s = app.Session;
+  s.Opt("SqlServer1FB").SetChecked(true);
+  s.Opt("sqlDatabase").SetText(db);
+  s.Opt("sqlUser").SetText("SYSDBA");
+  s.Opt("OptFehler").SetChecked(false);
+  s.Opt("SqlTableName").SetText("ZIEL");
+  s.Opt("sqlImpFolder").SetText(root);
+  s.Opt("sqlimpFile").SetText("z.csv");
+  s.Opt("optSqlImpTyp3").SetChecked(true);
+  Find<QPushButton>(w, "sqlImpLoad_0")->click();
+  Pump();
+  Find<QPlainTextEdit>(w, "sqlStatement")->setPlainText(QString());
+  bool asked = false;
+  QTimer::singleShot(200, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    asked = true;
+    auto* left = dialog->findChild<QListWidget*>(QStringLiteral("AssignLeft"));
+    auto* right = dialog->findChild<QListWidget*>(QStringLiteral("AssignRight"));
+    left->setCurrentRow(0);  // XZ_NR, the first column of the table
+    right->setCurrentRow(0);
+    for (auto* b : dialog->findChildren<QPushButton*>())
+      if (b->text() == QStringLiteral("Zuordnen")) b->click();
+    dialog->accept();
+  });
+  Find<QPushButton>(w, "sqlImpGenExecute")->click();
+  Pump();
+  EXPECT_TRUE(asked);
+  const QString text = Find<QPlainTextEdit>(w, "sqlStatement")->toPlainText();
+  EXPECT_TRUE(text.contains(QStringLiteral("XZ_NR = XQ_XF001;"))) << text.toStdString();
+  w.RunEngine().Services().Data->DisconnectAll(w.RunEngine(), DisconnectMode::EvenWhileQuerying);
 }
 
 }  // namespace

@@ -75,5 +75,37 @@ TEST_F(DataRunEndToEnd, WithoutTheAbortOptionTheJobGoesOn) {
   EXPECT_NE(Journal().find("Ergebnis {HALT} = 1 , Auftrag wird fortgesetzt"), std::string::npos) << Journal();
 }
 
+// Import, row block, query and export in one data part: the CSV rows go into the
+// table, the query reads them back and the export writes them as CSV and XLSX.
+TEST_F(DataRunEndToEnd, ImportBlockQueryAndExportRunInTheirOrder) {
+  {
+    std::ofstream(home + "/neu.csv") << "Nr;Name\n7;Dübel\n8;O'Brien\n";
+    std::ofstream out(home + "/daten.kvc");
+    out << "[JobList]\n0Daten=1\n\n[job0]\nOptExtern_Checked=True\noptSqlImport_Checked=True\n"
+        << "OptSqlScript_Checked=True\nOptSqlExport_Checked=True\nOptSqlAnzeige_Checked=True\n"
+        << "SqlServer1FB_Checked=True\nsqlServer_Text=\nsqlDatabase_Text=" << db << "\nsqlUser_Text=SYSDBA\n"
+        << "sqlImpFolder_Text=" << home << "\nsqlimpFile_Text=neu.csv\noptSqlImpTyp3_Checked=True\n"
+        << "optSqlImpFirstLineFieldNames_Checked=True\nsqlExpFolder_Text=" << home << "/export\n"
+        << "sqlExpFile_Text=liste\nsqlExpReportName_Text=LAGER\nOptSqlExpTyp2_Checked=True\n"
+        << "OptSqlExpTyp3_Checked=True\nOptSqlExpCsv2_Checked=True\nOptSqlExpCsv5_Checked=True\n"
+        << "\n[sqlStatement0]\nCount=1\n"
+        << "Item0=[..]<kvnblock>insert into lager (nr, name, fehler) values (:XF1_NR, :XF2_NAME, 0)</kvnblock>\n";
+  }
+  ASSERT_EQ(Run({home + "/daten.kvc", "/run"}, "FIREBIRD_LOCK=" + lock), 0) << Stderr();
+  const std::string journal = Journal();
+  EXPECT_NE(journal.find("SQL-Import : 2 Zeilen importiert"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("FB-SQL-Script-2 : Tabelle = lager"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("SQL-Export : 2 Zeilen exportiert"), std::string::npos) << journal;
+  const std::string csv = Read(home + "/export/liste.CSV");
+  EXPECT_NE(csv.find("7;D\xFC" "bel"), std::string::npos) << csv;  // Windows-1252 when every character fits
+  EXPECT_TRUE(std::filesystem::exists(home + "/export/liste.XLSX"));
+  auto c = OpenFirebird({db, "SYSDBA", ""});
+  ASSERT_TRUE(c.ok());
+  auto r = (*c)->Query("select count(*) from lager where name in ('Dübel', 'O''Brien')");
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE((*r)->Next().value());
+  EXPECT_EQ(DbValueText((*r)->Value(0)), "2");
+}
+
 }  // namespace
 }  // namespace kv

@@ -1,0 +1,18 @@
+#pragma once
+// The assignment dialog of the script generator: target names on the left, source
+// names in the middle, and the pairs chosen on the right ("target = source").
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/StringList.h"
+
+class QWidget;
+
+namespace kv {
+
+// Modal; the pairs in the order they were made, empty when cancelled.
+std::vector<std::pair<std::string, std::string>> ListBoxAssignPairs(QWidget* parent, const StringList& left,
+                                                                    const StringList& right);
+
+}  // namespace kv

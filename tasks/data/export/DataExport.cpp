@@ -1,0 +1,216 @@
+#include "tasks/data/export/DataExport.h"
+
+#include "foundation/DateUtils.h"
+#include "foundation/FileHelpers.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/Placeholders.h"
+#include "foundation/TextUtils.h"
+#include "jobs/jobfile/JobFile.h"
+#include "jobs/state/ErrorReport.h"
+#include "platform/DateTime.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+#include "tasks/data/export/ExportWriters.h"
+#include "tasks/data/import/DataOpsCommon.h"
+#include "tasks/data/import/GridData.h"
+
+namespace kv {
+
+namespace {
+
+// By position: xls, xlsx, txt, html, xml, sql.
+const char* const kAttachmentFields[6] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
+const char* const kFormatBoxes[6] = {"OptSqlExpTyp1", "OptSqlExpTyp2", "OptSqlExpTyp3",
+                                     "OptSqlExpTyp4", "OptSqlExpTyp5", "OptSqlExpTyp6"};
+const char* const kAttachmentBoxes[6] = {"OptSqlExtDatei1", "OptSqlExtDatei2", "OptSqlExtDatei3",
+                                         "OptSqlExtDatei4", "OptSqlExtDatei5", "OptSqlExtDatei6"};
+
+// The name without a typed extension ("report.xls" gives "report").
+std::string WithoutExtension(const std::string& name) {
+  const std::string ext = ExtractFileExt(name);
+  return ext.empty() ? name : name.substr(0, name.size() - ext.size());
+}
+
+}  // namespace
+
+std::string DataExport::ExportBase() {
+  const JobSession& s = tasks_.App().Session;
+  std::string folder = ExpandData(tasks_, s.Opt("sqlExpFolder").Text());
+  if (Trim(folder).empty()) folder = getEnvVar("temp");
+  if (Trim(folder).empty()) folder = GetTempDir();
+  std::string base = ExpandData(tasks_, WithoutExtension(s.Opt("sqlExpFile").Text()));
+  if (Trim(base).empty()) base = FileStampText(Now());
+  return FolderFile(folder, base);
+}
+
+void DataExport::sqlExpSavePropertiesButtonClick() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  if (app.kvnBreak) return;
+  JobSession& s = app.Session;
+  log.Prefix = "SQL-Export : ";
+  const std::string report = ExpandData(tasks_, s.Opt("sqlExpReportName").Text());
+  log.SqlPanelInfo("gestartet");
+  const GridData grid(tasks_.Grid(), cds_);
+  [&] {
+    if (!s.Opt("OptSQLExtEmpty").Checked() && grid.RowCount() == 0) {
+      log.SqlError("keine Daten zum Exportieren vorhanden");
+      return;
+    }
+    bool anyFormat = false;
+    for (const char* box : kFormatBoxes) anyFormat = anyFormat || s.Opt(box).Checked();
+    if (!anyFormat) {
+      log.SqlError("kein Export-Format ausgewählt");
+      return;
+    }
+    if (grid.ResultRows() > static_cast<std::int64_t>(grid.RowCount()))
+      // The files would lack rows: said as a data error rather than passed off as whole.
+      log.SqlError("das Ergebnis hat " + FormatInt64(0, grid.ResultRows()) + " Zeilen, das Raster hält nur " +
+                   FormatInt64(0, static_cast<std::int64_t>(grid.RowCount())) + " davon; nur diese werden exportiert");
+    const std::string base = ExportBase();
+    const std::string folder = base.substr(0, base.size() - ExtractFileName(base).size());
+    if (!folder.empty() && !ForceDirsW(folder)) {
+      log.SqlError(folder + " nicht vorhanden");
+      return;
+    }
+    int attachments = 0;
+    for (const char* box : kAttachmentBoxes) attachments += s.Opt(box).Checked() ? 1 : 0;
+    if (attachments > 0) s.Opt("XMA1").SetChecked(true);
+    const std::string textExt = s.Opt("OptSqlExpCsv2").Checked() ? "CSV" : "TXT";
+    std::string sep = "|";
+    if (s.Opt("OptSqlExpCsv3").Checked()) sep = "\t";
+    else if (s.Opt("OptSqlExpCsv4").Checked()) sep = ",";
+    else if (s.Opt("OptSqlExpCsv5").Checked()) sep = ";";
+    const CheckState q = s.Opt("OptSqlExpCsv6").State();
+    const std::string quote = q == CheckState::Checked ? "'" : q == CheckState::Grayed ? "\"" : "";
+    const SheetInfo info = SheetInfoFor(report);
+    const std::string rows = FormatInt64(0, static_cast<std::int64_t>(grid.RowCount())) + " Zeilen exportiert";
+    std::string last;
+    const char* exts[6] = {".XLS", ".XLSX", nullptr, ".HTML", ".XML", ".SQL"};
+    for (int k = 0; k < 6; ++k) {
+      if (!s.Opt(kFormatBoxes[k]).Checked()) continue;
+      const std::string path = base + (k == 2 ? "." + textExt : std::string(exts[k]));
+      Status st = Status::Ok();
+      switch (k) {
+        case 0:
+          log.Prefix = "SQL-Export : ";
+          st = WriteXls(grid, path, info);
+          if (!st.ok()) log.Prefix = "XLS-Export5: " + path + " : ";
+          break;
+        case 1:
+          st = WriteXlsx(grid, path, info);
+          if (!st.ok()) log.Prefix = "XLS-Export5: " + path + " : ";
+          break;
+        case 2: st = WriteTextExport(grid, path, sep, quote); break;
+        case 3: st = WriteHtmlExport(grid, path, info.Title); break;
+        case 4: st = WriteXmlExport(grid, path); break;
+        case 5: {
+          const bool written = sqlGenInsert(report, path);
+          log.Prefix = "SQL-Export : ";
+          if (!written) continue;
+          break;
+        }
+        default: break;
+      }
+      if (!st.ok()) {
+        // A failed format does not stop the others.
+        log.SqlError(st.text);
+        log.Prefix = "SQL-Export : ";
+        continue;
+      }
+      log.SqlPanelInfo(path);
+      log.SqlSummaryInfo(rows);
+      last = path;
+      if (attachments > 1 && s.Opt(kAttachmentBoxes[k]).Checked())
+        s.Opt(kAttachmentFields[k]).SetText(path);
+    }
+    if (attachments == 1 && !last.empty()) {
+      lastFile_ = last;
+      for (int k = 0; k < 6; ++k)
+        if (s.Opt(kAttachmentBoxes[k]).Checked()) s.Opt(kAttachmentFields[k]).SetText(last);
+    }
+  }();
+  log.Prefix = "SQL-Export : ";
+  log.SqlLogLine("beendet");
+  // The export changed the attachment fields and the job keeps them.
+  if (!s.JobFileName().empty()) (void)A_SichernExecute(s);
+}
+
+void DataExport::sqlExpClipPropertiesButtonClick() {
+  SqlLog& log = tasks_.Log();
+  log.Prefix = "SQL-Clipboard : ";
+  SqlLog::TaskScope task(log);
+  const GridData grid(tasks_.Grid(), cds_);
+  if (!grid.Bound() || grid.RowCount() == 0) {
+    log.SqlError("keine Daten zum Kopieren vorhanden");
+    return;
+  }
+  std::string text;
+  std::vector<std::size_t> cols;
+  for (std::size_t c = 0; c < grid.Columns().size(); ++c)
+    if (grid.Columns()[c].Visible) cols.push_back(c);
+  for (std::size_t k = 0; k < cols.size(); ++k) text += (k ? "\t" : "") + grid.Columns()[cols[k]].Caption;
+  text += "\r\n";
+  for (std::size_t r = 0; r < grid.RowCount(); ++r) {
+    for (std::size_t k = 0; k < cols.size(); ++k) text += (k ? "\t" : "") + grid.Text(r, cols[k]);
+    text += "\r\n";
+  }
+  if (SetClipboard) SetClipboard(text);
+  log.SqlPanelInfo("Daten wurden in die Zwischenablage kopiert");
+}
+
+void DataExport::sqlExpLoadPropertiesButtonClick() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  log.Prefix = "SQL-Export-Anzeige : ";
+  std::string failure;
+  if (IsBlank(lastFile_)) {
+    failure = "keine Datei zum Anzeigen vorhanden";
+  } else if (!FileExists(lastFile_)) {
+    failure = "Datei zum Anzeigen fehlt : " + lastFile_;
+  } else {
+    std::string why = "kein Programm zum Öffnen";
+    if (OpenFile && OpenFile(lastFile_, why)) {
+      log.MemoLine(DateTimeStampText(Now()) + " - " + log.Prefix + lastFile_);
+      return;
+    }
+    failure = lastFile_ + " Fehler : " + why;
+  }
+  // A general error, not a data error.
+  ++app.ErrorCount;
+  ++app.ErrorCountAll;
+  log.SqlInfo = failure;
+  if (log.OnSqlInfo) log.OnSqlInfo(failure);
+  log.MemoLine(DateTimeStampText(Now()) + " - " + log.Prefix + failure);
+  (void)FehlerOK(app, log.Prefix + failure);
+}
+
+bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileName) {
+  SqlLog& log = tasks_.Log();
+  log.Prefix = "SQL-Insert-Script generieren : ";
+  SqlLog::TaskScope task(log);
+  if (IsBlank(table)) {
+    log.SqlError("kein Tabellen-Name im Feld Report-Name angegeben");
+    return false;
+  }
+  const GridData grid(tasks_.Grid(), cds_);
+  if (!grid.Bound()) {
+    log.SqlError("keine Daten vorhanden");
+    return false;
+  }
+  log.SqlPanelInfo(std::to_string(grid.Columns().size()) + " Datenfelder");
+  const std::string head = InsertHead(table, grid);
+  if (!ForceFileDir(fileName)) {
+    log.SqlError("Ordner anlegen " + fileName);
+    return false;
+  }
+  std::string out;
+  for (std::size_t r = 0; r < grid.RowCount(); ++r) out += InsertLine(head, grid, r) + "\r\n";
+  if (Status st = WriteFileAtomic(fileName, EncodeTextFile(out)); !st.ok()) {
+    log.SqlError(st.text);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kv

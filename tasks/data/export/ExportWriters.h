@@ -1,0 +1,46 @@
+#pragma once
+// The files of the result export, each from what the grid shows: text with separator
+// and quote marks, an HTML table, an XML document, the spreadsheets XLSX (Office Open
+// XML) and XLS (Excel 97-2003, BIFF8 in a compound document), and the INSERT script.
+// Every file is written to a temporary name beside it and then renamed.
+#include <string>
+
+#include "platform/Status.h"
+#include "tasks/data/import/GridData.h"
+
+namespace kv {
+
+// What the spreadsheet files carry besides the cells.
+struct SheetInfo {
+  std::string SheetName;  // the first 30 characters of the report name
+  std::string Title;      // the first 25, or the default title when blank
+  std::string Company = "Brodalwick GmbH";
+  std::string Application = "karVeno";
+};
+SheetInfo SheetInfoFor(const std::string& reportName);
+
+// Reads a cell text as a number in the program's locale (decimal comma, no thousands
+// separators): "1234,5" and "-7" read; "1.234,5" and "ABC" do not.
+bool LocaleNumber(const std::string& text, double& value);
+
+[[nodiscard]] Status WriteTextExport(const GridData& grid, const std::string& path, const std::string& separator,
+                                     const std::string& quote);
+[[nodiscard]] Status WriteHtmlExport(const GridData& grid, const std::string& path, const std::string& title);
+[[nodiscard]] Status WriteXmlExport(const GridData& grid, const std::string& path);
+[[nodiscard]] Status WriteXlsx(const GridData& grid, const std::string& path, const SheetInfo& info);
+[[nodiscard]] Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& info);
+
+// Text for XML and HTML: & < > " escaped, control characters other than tab and line
+// breaks left out (XML does not allow them).
+std::string XmlEscape(const std::string& text);
+
+// The header caption of a spreadsheet column: double quotes removed.
+std::string SheetCaption(const GridColumn& column);
+// The header colour of the spreadsheets (red 166, green 202, blue 240).
+inline constexpr unsigned char kHeaderRgb[3] = {166, 202, 240};
+
+// One INSERT line of sqlGenInsert for a row: every field, quoted names, SqlQuoted values.
+std::string InsertHead(const std::string& table, const GridData& grid);
+std::string InsertLine(const std::string& head, const GridData& grid, std::size_t row);
+
+}  // namespace kv

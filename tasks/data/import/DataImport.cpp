@@ -1,0 +1,432 @@
+#include "tasks/data/import/DataImport.h"
+
+#include "foundation/NumberFormat.h"
+#include "foundation/SqlLiterals.h"
+#include "foundation/TextUtils.h"
+#include "platform/FileIo.h"
+#include "platform/Text.h"
+#include "tasks/data/import/DataOpsCommon.h"
+#include "tasks/data/import/XlsxReader.h"
+
+namespace kv {
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Digits3(int n) {
+  std::string d = std::to_string(n);
+  while (d.size() < 3) d = "0" + d;
+  return d;
+}
+
+// Line breaks of a message written as " / ".
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += " / ";
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+char DataImport::ImportSeparator() const {
+  const JobSession& s = tasks_.App().Session;
+  char sep = '|';
+  if (s.Opt("optSqlImpTyp1").Checked()) sep = '\t';
+  if (s.Opt("optSqlImpTyp2").Checked()) sep = ',';
+  if (s.Opt("optSqlImpTyp3").Checked()) sep = ';';
+  if (s.Opt("optSqlImpTyp4").Checked()) sep = ' ';
+  return sep;
+}
+
+std::string DataImport::PlainFieldName(int column) { return "XF" + Digits3(column); }
+
+std::string DataImport::HeadingFieldName(int column, const std::string& heading) {
+  std::string name;
+  for (char c : AnsiUpperCase(heading)) {
+    if (c == ' ') continue;
+    name += (c == '-' || c == '/') ? '_' : c;
+  }
+  return PlainFieldName(column) + "_" + name;
+}
+
+std::vector<std::string> DataImport::SplitRecord(const std::string& record, char separator) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false, atStart = true;
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    const char c = record[i];
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < record.size() && record[i + 1] == '"') {
+          cur += '"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        cur += c;
+      }
+      continue;
+    }
+    if (c == separator) {
+      out.push_back(cur);
+      cur.clear();
+      atStart = true;
+      continue;
+    }
+    if (c == '"' && atStart) {
+      quoted = true;
+      atStart = false;
+      continue;
+    }
+    atStart = false;
+    cur += c;
+  }
+  out.push_back(cur);
+  return out;
+}
+
+std::vector<std::string> DataImport::Records(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false, open = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == '\r' || c == '\n')) {
+      out.push_back(cur);
+      cur.clear();
+      open = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      continue;
+    }
+    cur += c;
+    open = true;
+  }
+  if (open) out.push_back(cur);
+  return out;
+}
+
+std::string DataImport::ImportPath() {
+  const JobSession& s = tasks_.App().Session;
+  return FolderFile(ExpandData(tasks_, s.Opt("sqlImpFolder").Text()), ExpandData(tasks_, s.Opt("sqlimpFile").Text()));
+}
+
+void DataImport::DetachGrid() {
+  ResultGrid& grid = tasks_.Grid();
+  if (grid.Bound == ResultGrid::Source::Import) {
+    grid.Detach();
+    if (tasks_.OnGridChanged) tasks_.OnGridChanged();
+  }
+}
+
+void DataImport::AttachGrid() {
+  ResultGrid& grid = tasks_.Grid();
+  grid.Bound = ResultGrid::Source::Import;
+  grid.FitColumns = cds_.AllRows().size() < 100;
+  for (ImportField& f : cds_.Fields()) f.Align = ColumnAlign::Left;
+  if (tasks_.OnGridChanged) tasks_.OnGridChanged();
+}
+
+void DataImport::sqlImpLoadPropertiesButtonClick(ImportButton button) {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  log.Prefix = "SQL-Import : ";
+  if (Trim(app.Session.Opt("sqlimpFile").Text()).empty()) {
+    log.SqlPanelInfo("Keine Importdatei angegeben. Auftrag wird mit \"kvnBreak\" beendet");
+    app.kvnBreak = true;
+  }
+  if (app.kvnBreak) return;
+  SqlLog::TaskScope task(log);
+  cds_.ControlsUpdating = false;
+  cds_.ClearFilter();
+  switch (button) {
+    case ImportButton::Data: ImportData(); break;
+    case ImportButton::Blob: ImportBlob(); break;
+    case ImportButton::Clear: ClearBuffer(); break;
+    case ImportButton::Parameters: InsertParameters(); break;
+  }
+  cds_.ControlsUpdating = true;
+}
+
+void DataImport::ImportData() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  const JobSession& s = app.Session;
+  if (!cds_.AllRows().empty()) {
+    DetachGrid();
+    cds_.Reset();
+  }
+  std::string path = ImportPath();
+  if (!FileExists(path)) {
+    // Counted as a data error: a run whose import file is missing did not succeed.
+    log.SqlError("Datei " + path + " nicht gefunden");
+    app.kvnBreak = true;
+    return;
+  }
+  parameterList_.clear();
+  const char sep = ImportSeparator();
+  if (sep == '|' && !s.Opt("optSqlImpTyp1").Checked() && !s.Opt("optSqlImpTyp2").Checked() &&
+      !s.Opt("optSqlImpTyp3").Checked() && !s.Opt("optSqlImpTyp4").Checked())
+    log.SqlPanelInfo("Kein Trennzeichen angegeben, Pipe | wird verwendet");
+  if (ContainsText(".XLSX", path, false) && !ConvertXlsx(path, sep)) return;
+
+  log.SqlPanelInfo(Quoted(path) + " ausgewählt");
+  log.SqlPanelInfo(Quoted(path) + " wird eingelesen");
+  std::string bytes;
+  if (Status st = ReadFileBytes(path, bytes); !st.ok()) {
+    log.SqlError(st.text);
+    return;
+  }
+  const bool utf8 = s.Opt("OptSqlImpFormatUtf8").Checked();
+  std::string text;
+  if (utf8) {
+    text = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes;
+    // What is not UTF-8 after all is read as Windows-1252 rather than kept broken.
+    if (!IsValidUtf8(text)) text = Win1252ToUtf8(text);
+  } else {
+    text = DecodeTextFile(bytes);
+  }
+  const std::vector<std::string> records = Records(text);
+  if (records.empty()) {
+    log.SqlError("Kein Daten in der Datei");
+    return;
+  }
+  cds_.Reset();
+  const bool headings = s.Opt("optSqlImpFirstLineFieldNames").State() == CheckState::Checked;
+  const bool buildNames = s.Opt("optSqlImpBuildFieldName").Checked();
+  const bool trim = s.Opt("OptSqlImpTrim").Checked();
+  std::size_t width = 0;
+  for (std::size_t line = 0; line < records.size(); ++line) {
+    std::vector<std::string> values = SplitRecord(records[line], sep);
+    if (line == 0) {
+      width = values.size();
+      if (width > static_cast<std::size_t>(kImportMaxFields)) {
+        log.SqlError("Es sind max 999 Spalten/Felder erlaubt, in der Tabelle befinden sich aber " +
+                     std::to_string(width));
+        return;
+      }
+      for (std::size_t c = 0; c < width; ++c) {
+        const int col = static_cast<int>(c) + 1;
+        const std::string plain = PlainFieldName(col);
+        std::string name = (headings && !buildNames) ? HeadingFieldName(col, values[c]) : plain;
+        Status st = cds_.AddField(name);
+        if (!st.ok()) {
+          log.SqlError(st.text);
+          log.SqlError(name);
+          log.SqlPanelInfo("Versuche es mit " + plain);
+          name = plain;
+          if (Status again = cds_.AddField(name); !again.ok()) {
+            log.SqlError(again.text);
+            continue;
+          }
+        }
+        if (!parameterList_.empty()) parameterList_ += ",";
+        if (col % 10 == 0 || parameterList_.empty()) parameterList_ += (parameterList_.empty() ? "" : "\r\n") + std::string("    ");
+        parameterList_ += ":" + name;
+      }
+      if (headings) continue;
+    }
+    if (trim)
+      for (std::string& v : values) v = Trim(v);
+    if (values.size() > width) values.resize(width);
+    std::size_t failed = 0;
+    if (Status st = cds_.AppendTexts(values, &failed); !st.ok())
+      log.SqlError(path + " Fehler : " + "Datenfeld (" + cds_.Fields()[failed].Column.Name + ") in Zeile " +
+                   std::to_string(line + 1) + " - Info: " + st.text);
+    if (HaltPending(app)) {
+      log.SqlError("von Benutzer angehalten");
+      break;
+    }
+  }
+  AttachGrid();
+  log.SqlSummaryInfo(FormatInt64(0, static_cast<std::int64_t>(cds_.AllRows().size())) + " Zeilen importiert");
+}
+
+bool DataImport::ConvertXlsx(std::string& path, char separator) {
+  SqlLog& log = tasks_.Log();
+  log.SqlPanelInfo(ExtractFileName(path) + " wird in CSV konvertiert.");
+  log.SqlPanelInfo(Quoted(path) + " wird eingelesen.");
+  XlsxBook book;
+  if (Status st = ReadXlsx(path, book); !st.ok()) {
+    log.SqlErrorLine("Datei " + Quoted(path) + " nicht eingelesen");
+    log.SqlError("Fehler " + st.text);
+    return false;
+  }
+  log.SqlPanelInfo(" Titel : " + Quoted(book.Title));
+  log.SqlPanelInfo(" Auth. : " + Quoted(book.Author));
+  log.SqlPanelInfo(" Appl. : " + Quoted(book.Application));
+  for (const XlsxSheet& sheet : book.Sheets) {
+    log.SqlPanelInfo(" Tabelle : " + Quoted(sheet.Name));
+    log.SqlPanelInfo(" Zeilen  : " + std::to_string(sheet.Rows.size()));
+    log.SqlPanelInfo(" Spalten : " + std::to_string(sheet.Rows.empty() ? 0 : sheet.Rows[0].size()));
+  }
+  // The first ".xlsx" of the file name (any case) becomes ".csv".
+  const std::string folder = path.substr(0, path.size() - ExtractFileName(path).size());
+  std::string name = ExtractFileName(path);
+  const int at = PosCase(".xlsx", name, false);
+  if (at > 0) name.replace(static_cast<std::size_t>(at - 1), 5, ".csv");
+  const std::string csvPath = folder + name;
+  log.SqlPanelInfo(Quoted(csvPath) + " wird gespeichert.");
+  std::string csv;
+  if (!book.Sheets.empty())
+    for (const std::vector<std::string>& row : book.Sheets[0].Rows) csv += CsvLine(row, separator) + "\r\n";
+  // The import reads the file as UTF-8 or Windows-1252 by its options: a mark tells.
+  if (Status st = WriteFileAtomic(csvPath, "\xEF\xBB\xBF" + csv); !st.ok()) {
+    log.SqlErrorLine("Datei " + Quoted(csvPath) + " nicht gespeichert");
+    log.SqlError("Fehler " + st.text);
+    return false;
+  }
+  path = csvPath;
+  return true;
+}
+
+void DataImport::ImportBlob() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  const std::string statement = StatementOf(app);
+  if (!ContainsText("kvnblock", statement, false)) return;
+  log.SqlPanelInfo("kvnBlock Parser gestartet");
+  const std::string block = TagValue("kvnblock", statement, "");
+  if (block.empty()) {
+    log.SqlError("ungültiger kvnBlock im Statement");
+    log.SqlPanelInfo("kvnBlock Parser beendet");
+    return;
+  }
+  const std::string tab = Trim(TagValue("tab", block, "")), nam = Trim(TagValue("nam", block, ""));
+  const std::string ext = Trim(TagValue("ext", block, "")), img = Trim(TagValue("img", block, ""));
+  const std::string txt = Trim(TagValue("txt", block, ""));
+  if (tab.empty() || img.empty()) {
+    log.SqlError(tab.empty() ? "Fehlende oder leere Angabe <tab></tab>" : "Fehlende oder leere Angabe <img></img>");
+    log.SqlPanelInfo("kvnBlock Parser beendet");
+    return;
+  }
+  DataConnections& con = tasks_.Connections();
+  if (!con.FirebirdOpen(1)) con.sqlConnectExecute1(false);
+  DbConnection* db = con.Firebird(1);
+  if (!db) return;
+  const int d = kSqlDialectFirebird;
+  // The table and the named columns must exist: both opening queries read no row.
+  std::vector<std::string> cols;
+  for (const std::string* c : {&nam, &ext, &img, &txt})
+    if (!c->empty()) cols.push_back(QuoteIdentifier(*c, d));
+  std::string list;
+  for (const std::string& c : cols) list += (list.empty() ? "" : ",") + c;
+  for (const std::string& sql : {"select * from " + QuoteIdentifier(tab, d) + " rows 0",
+                                 "select " + list + " from " + QuoteIdentifier(tab, d) + " rows 0"}) {
+    auto r = db->Query(sql);
+    if (r.ok()) {
+      while (true) {
+        auto more = (*r)->Next();
+        if (!more.ok() || !*more) break;
+      }
+    }
+    if (!r.ok()) {
+      log.SqlError("Fehler: " + OneLine(r.status().text));
+      return;
+    }
+  }
+  const std::string path = ImportPath();
+  std::string bytes;
+  if (!ReadNamedFile(path, bytes)) return;
+  std::string sql = "insert into " + QuoteIdentifier(tab, d) + " (" + QuoteIdentifier(img, d);
+  DbParams params{DbValue::OfBlob(bytes)};
+  if (!ext.empty()) {
+    std::string e = ExtractFileExt(path);
+    if (!e.empty() && e[0] == '.') e = e.substr(1);
+    if (Utf8Length(e) > 3) e = TruncateText(e, 3);
+    sql += "," + QuoteIdentifier(ext, d);
+    params.push_back(DbValue::OfText(e));
+  }
+  sql += ") values (?" + std::string(ext.empty() ? "" : ",?") + ")";
+  auto done = db->Execute(sql, params);
+  if (done.ok()) {
+    if (Status c = db->Commit(); !c.ok()) log.SqlError("Fehler: " + OneLine(c.text));
+  } else {
+    log.SqlError("Fehler: " + OneLine(done.status().text));
+    (void)db->Rollback();
+  }
+}
+
+bool DataImport::ReadNamedFile(const std::string& path, std::string& bytes) {
+  if (!FileExists(path)) {
+    tasks_.Log().SqlError("Datei " + path + " nicht gefunden");
+    return false;
+  }
+  if (Status st = ReadFileBytes(path, bytes); !st.ok()) {
+    tasks_.Log().SqlError(st.text);
+    return false;
+  }
+  return true;
+}
+
+void DataImport::ClearBuffer() {
+  SqlLog& log = tasks_.Log();
+  if (!cds_.AllRows().empty()) {
+    log.SqlPanelInfo("Import wird gelöscht");
+    DetachGrid();
+    cds_.ClearRows();
+  }
+  DetachGrid();
+  cds_.Reset();
+  log.SqlPanelInfo("Import ist leer");
+}
+
+void DataImport::InsertParameters() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  const JobSession& s = app.Session;
+  if (!s.Opt("optSqlImport").Checked() && !s.Opt("OptSQLImportDatei").Checked()) {
+    log.SqlPanelInfo("Bitte erst eine der Optionen \"[x] Daten-Import\" oder \"[x] Datei-Import-Image\" wählen");
+    return;
+  }
+  if (s.Opt("OptSQLImportDatei").Checked()) {
+    log.SqlPanelInfo("Beispielscript wird eingefügt");
+    InsertIntoStatement(app, BlobSample());
+    return;
+  }
+  if (parameterList_.empty()) {
+    log.SqlPanelInfo("Variablenliste ist leer, bitte erst Daten über Import einlesen");
+    return;
+  }
+  log.SqlPanelInfo("Value Variablen werden eingefügt\r\n" + parameterList_);
+  InsertIntoStatement(app, "\r\n" + parameterList_ + "\r\n");
+}
+
+std::string DataImport::BlobSample() {
+  const char* lines[] = {
+      "Im folgenden Block werden die Feldnamen und die Tabelle in die importiert werden soll angeben:",
+      "<kvnblock>", "   <tab>DATEN</tab>", "   <nam>DATEI</nam>", "   <ext>EXT</ext>", "   <img>IMAGE</img>",
+      "   <txt>TEXT</txt>", "</kvnblock>", "", "Nicht genutzte Felder werden weglassen:", "", "   <tab>DATEN</tab>",
+      "   <nam>DATEI</nam>", "   <img>IMAGE</img>", "", "Diese Felder müssen mindestens vorhanden und angegeben sein:",
+      "", "   <tab>DATEN</tab>", "   <img>IMAGE</img>", "", "Beispiel für eine Datentabelle:", "",
+      "   CREATE TABLE DATEN ", "   (", "      ID    BIGINT PRIMARY KEY,", "      DATEI VARCHAR(1024),",
+      "      EXT   CHAR(3),", "      IMAGE BLOB SUB_TYPE 0,", "      TEXT  BLOB SUB_TYPE 1 ", "   );"};
+  std::string out;
+  for (const char* l : lines) out += std::string("\r\n") + l;
+  return out;
+}
+
+void DataImport::SqlImpScriptPropertiesButtonClick() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  if (app.kvnBreak) return;
+  log.Prefix = "SQL-Script lesen : ";
+  SqlLog::TaskScope task(log);
+  const JobSession& s = app.Session;
+  const std::string path =
+      FolderFile(ExpandData(tasks_, s.Opt("sqlScriptFolder").Text()), ExpandData(tasks_, s.Opt("sqlScriptFile").Text()));
+  std::string bytes;
+  if (!ReadNamedFile(path, bytes)) return;
+  SetStatement(app, DecodeTextFile(bytes));
+}
+
+}  // namespace kv

@@ -1,0 +1,61 @@
+#pragma once
+// The import of files into the import buffer (the button edit "sqlImpLoad" of the data
+// page and "Script lesen"): CSV and TXT files and XLSX workbooks (converted to CSV
+// beside the workbook first) into CDS, a whole file as a BLOB into a Firebird table,
+// emptying the buffer, inserting the buffer's parameter list or the BLOB sample into
+// the statement, and loading a script file into the statement editor.
+#include <string>
+#include <vector>
+
+#include "tasks/data/DataTasks.h"
+#include "tasks/data/import/ImportBuffer.h"
+
+namespace kv {
+
+// The buttons of "sqlImpLoad" by index.
+enum class ImportButton { Data = 0, Blob = 1, Clear = 2, Parameters = 3 };
+
+class DataImport {
+ public:
+  explicit DataImport(DataTasks& tasks) : tasks_(tasks) {}
+
+  ImportBuffer& CDS() { return cds_; }
+  const std::string& ParameterList() const { return parameterList_; }
+
+  // sqlImpLoadPropertiesButtonClick (button index 0 .. 3).
+  void sqlImpLoadPropertiesButtonClick(ImportButton button);
+  // SqlImpScriptPropertiesButtonClick: "Script lesen".
+  void SqlImpScriptPropertiesButtonClick();
+
+  // The separator of a data file by the four boxes ('|' when none is checked).
+  char ImportSeparator() const;
+  // The field name for column c (1-based) with its heading.
+  static std::string HeadingFieldName(int column, const std::string& heading);
+  static std::string PlainFieldName(int column);
+  // Splits one record at the separator; double quotes enclose a value that holds the
+  // separator, a quote (doubled) or a line break.
+  static std::vector<std::string> SplitRecord(const std::string& record, char separator);
+  // The records of a file's text: lines, except that a line break inside double quotes
+  // belongs to the value.
+  static std::vector<std::string> Records(const std::string& text);
+  // The sample of button 3 with the BLOB import on.
+  static std::string BlobSample();
+
+ private:
+  void ImportData();
+  bool ConvertXlsx(std::string& path, char separator);
+  void ImportBlob();
+  void ClearBuffer();
+  void InsertParameters();
+  void AttachGrid();
+  void DetachGrid();
+  std::string ImportPath();
+  // The file's bytes; false (reported as a data error) when it is missing or unreadable.
+  bool ReadNamedFile(const std::string& path, std::string& bytes);
+
+  DataTasks& tasks_;
+  ImportBuffer cds_;
+  std::string parameterList_;
+};
+
+}  // namespace kv

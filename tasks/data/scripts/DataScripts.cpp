@@ -1,0 +1,266 @@
+#include "tasks/data/scripts/DataScripts.h"
+
+#include "foundation/NumberFormat.h"
+#include "foundation/Placeholders.h"
+#include "foundation/SqlLiterals.h"
+#include "foundation/TextUtils.h"
+#include "platform/EventPump.h"
+#include "platform/Text.h"
+#include "tasks/data/import/DataOpsCommon.h"
+#include "tasks/data/scripts/RowBlock.h"
+#include "tasks/data/scripts/ScriptSplitter.h"
+
+namespace kv {
+
+namespace {
+
+constexpr std::size_t kMaxBlockFields = 257;
+// The halt action may close the connections while pending messages are processed.
+constexpr const char* kClosed = "die Verbindung wurde getrennt";
+
+std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
+
+}  // namespace
+
+bool DataScripts::ErrorLimitReached() const {
+  const AppState& app = tasks_.App();
+  const JobSession& s = app.Session;
+  const long long maxJob = s.Opt("MaxErrors").Value();
+  const long long maxAll = s.Opt("MaxErrorsStopAllCount").Value();
+  return (s.Opt("MaxErrorsStop").Checked() && app.ErrorCount >= maxJob) ||
+         (s.Opt("MaxErrorsStopAll").Checked() && app.ErrorCountAll >= maxAll);
+}
+
+DbConnection* DataScripts::Db() {
+  DataConnections& con = tasks_.Connections();
+  return firebird_ ? con.Firebird(3) : con.Odbc(3);
+}
+
+Status DataScripts::Exec(const std::string& sql) {
+  DbConnection* db = Db();
+  if (!db) return Status::Error(-1, kClosed);
+  auto r = db->Execute(sql);
+  return r.ok() ? Status::Ok() : r.status();
+}
+
+Status DataScripts::Commit() {
+  DbConnection* db = Db();
+  return db ? db->Commit() : Status::Error(-1, kClosed);
+}
+
+void DataScripts::Rollback() {
+  if (DbConnection* db = Db()) (void)db->Rollback();
+}
+
+Status DataScripts::RunFirebirdScript(const std::string& script) {
+  for (const std::string& statement : SplitFirebirdScript(script)) {
+    const std::string word = AsciiUpperCase(Trim(statement));
+    Status st = Status::Ok();
+    if (word == "COMMIT" || word == "COMMIT WORK") {
+      st = Commit();
+    } else if (word == "ROLLBACK" || word == "ROLLBACK WORK") {
+      Rollback();
+    } else {
+      st = Exec(statement);
+    }
+    if (!st.ok()) return st;
+    tasks_.Connections().IBScript1Statement();
+  }
+  return Status::Ok();
+}
+
+void DataScripts::sqlScriptExecute(int mode) {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  if (app.kvnBreak) return;
+  const DbKind kind = KindOf(app, 1);
+  const char* label = kind == DbKind::MsSql ? "MS" : kind == DbKind::MySql ? "MY" : "FB";
+  log.Prefix = std::string(label) + "-SQL-Script-" + std::to_string(mode) + " : ";
+  SqlLog::TaskScope task(log);
+  DataConnections& con = tasks_.Connections();
+  auto closeAtEnd = [&] {
+    if (con.FirebirdOpen(1)) con.sqlConnectExecute1(false);
+    if (con.OdbcOpen(1)) con.sqlConnectExecute1(false);
+  };
+  if (IsBlank(StatementOf(app))) {
+    log.SqlError("kein Statement vorhanden");
+    closeAtEnd();
+    return;
+  }
+  con.StatementCounter = 0;
+  if (kind == DbKind::Firebird ? !con.FirebirdOpen(1) : !con.OdbcOpen(1)) con.sqlConnectExecute1(false);
+  const bool haveText = !StatementOf(app).empty();
+  // MySQL runs like MS SQL Server: plain scripts line by line, blocks with ":" names.
+  firebird_ = kind == DbKind::Firebird;
+  if (firebird_ && con.FirebirdOpen(1) && con.Firebird(3) && haveText) FirebirdPart();
+  if (!firebird_ && con.OdbcOpen(1) && con.Odbc(3) && haveText) OdbcPart();
+  closeAtEnd();
+}
+
+void DataScripts::FirebirdPart() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+    SetStatement(app, WidenXfParameters(StatementOf(app)));
+    tasks_.CurrentSql = StripSqlComments(ExpandData(tasks_, StatementOf(app)));
+    if (IsBlank(tasks_.CurrentSql)) {
+      log.SqlError("ungültiger Kommentar im Statement");
+      return;
+    }
+    if (ContainsText("kvnblock", tasks_.CurrentSql, false)) return RunBlock(true);
+    const std::string script = Expand3(tasks_.CurrentSql);
+    log.SqlPanelInfo("EXECUTE");
+    Status st = RunFirebirdScript(script);
+    if (st.ok()) st = Commit();
+    if (st.ok()) {
+      log.SqlPanelInfo("CON1.3:COMMIT");
+    } else {
+      log.SqlError(st.text);
+      Rollback();
+      log.SqlPanelInfo("CON1.3:ROLLBACK");
+    }
+    log.SqlSummaryInfo(FormatInt64(0, tasks_.Connections().StatementCounter) + " Zeilen verarbeitet.");
+}
+
+void DataScripts::OdbcPart() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+    tasks_.CurrentSql = StripSqlComments(ExpandData(tasks_, StatementOf(app)));
+    if (IsBlank(tasks_.CurrentSql)) {
+      log.SqlError("ungültiger Kommentar im Statement");
+      return;
+    }
+    if (ContainsText("kvnblock", tasks_.CurrentSql, false)) return RunBlock(false);
+    const std::vector<std::string> lines = TextLines(tasks_.CurrentSql);
+    long long ok = 0, failed = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const Status r = Exec(Expand3(lines[i]));
+      if (r.ok()) {
+        ++ok;
+        tasks_.Connections().IBScript1Statement();
+      } else {
+        ++failed;
+        log.SqlError("Zeile:" + FormatInt64(0, static_cast<std::int64_t>(i + 1)) + " - " + r.text);
+        log.MemoLine(lines[i]);
+      }
+      app.Session.SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
+      if (HaltPending(app)) {
+        log.SqlError("von Benutzer angehalten");
+        break;
+      }
+    }
+    log.SqlPanelInfo(std::to_string(ok) + " von " + std::to_string(lines.size()) + " Zeilen verarbeitet.");
+}
+
+void DataScripts::RunBlock(bool firebird) {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  DataConnections& con = tasks_.Connections();
+  const std::string& sql = tasks_.CurrentSql;
+  if (firebird) log.SqlPanelInfo("kvnBlock Parser gestartet");
+  const std::string block = TagValue("kvnblock", sql, "");
+  if (block.empty()) {
+    log.SqlError("ungültiger kvnBlock im Statement");
+    if (firebird) log.SqlPanelInfo("kvnBlock Parser beendet");
+    return;
+  }
+  if (!firebird) log.SqlPanelInfo("kvnBlock Parser gestartet");
+  auto parserEnd = [&] { log.SqlPanelInfo("kvnBlock Parser beendet"); };
+  if (ContainsText("commit", block, false) || ContainsText("disconnect", block, false)) {
+    if (!firebird) log.SqlPanelInfo("kvnBlock gestartet");
+    if (Status st = tasks_.CommitAllTransactions(); !st.ok()) log.SqlError(st.text);
+    if (ContainsText("disconnect", block, false)) con.DataBaseDisconnectAll(true);
+    if (!firebird) log.SqlPanelInfo("kvnBlock beendet");
+    parserEnd();
+    return;
+  }
+  if (!ContainsAnyText({"insert", "update", "select"}, block, false)) {
+    log.SqlError("kein DISCONNECT, COMMIT, INSERT oder UPDATE im Statement gefunden.");
+    if (firebird) parserEnd();
+    return;
+  }
+  if (cds_.RecordCount() == 0) {
+    log.SqlError("Keine Daten im Import gefunden");
+    parserEnd();
+    return;
+  }
+  std::string error;
+  const std::string table = BlockTable(block, firebird, error);
+  if (!error.empty()) {
+    log.SqlError(error);
+    parserEnd();
+    return;
+  }
+  log.SqlPanelInfo("kvnBlock gestartet");
+  log.SqlPanelInfo("Tabelle = " + table);
+  const std::string prefix = BlockParameterPrefix(block, firebird);
+  if (firebird) BlockRowCounter = 1;
+  std::vector<std::string> names;
+  for (const ImportField& f : cds_.Fields()) names.push_back(f.Column.Name);
+  if (names.size() > kMaxBlockFields) {
+    log.SqlErrorLine("Statement: \r\n" + sql + "\r\n");
+    log.SqlError("mehr als " + std::to_string(kMaxBlockFields) + " Felder im Import");
+    return;
+  }
+  const std::vector<bool> euro = EuroMarks(sql, names);
+  std::string header, body = block;
+  if (firebird) SplitBlockHeader(block, header, body);
+  const std::vector<std::size_t> rows = cds_.VisibleRows();
+  long long done = 0;
+  for (std::size_t r : rows) {
+    if (firebird) {
+      app.Session.SetProgressCaption(FormatInt64(0, static_cast<std::int64_t>(rows.size())) + ":" +
+                                     std::to_string(BlockRowCounter));
+      ProcessMessages();
+      ++BlockRowCounter;
+    }
+    std::vector<std::string> values;
+    for (const DbValue& v : cds_.AllRows()[r]) values.push_back(DbValueText(v));
+    tasks_.CurrentSql = FillRowTemplate(body, prefix, names, values, euro);
+    const std::string sent = firebird ? header + tasks_.CurrentSql : tasks_.CurrentSql;
+    Status st = Status::Ok();
+    if (firebird) {
+      st = RunFirebirdScript(sent);
+      if (st.ok()) st = Commit();
+    } else {
+      st = Exec(sent);
+      if (st.ok()) con.IBScript1Statement();
+    }
+    if (st.ok()) {
+      ++done;
+    } else {
+      log.SqlLogRaw(sent);
+      log.SqlError(st.text);
+      if (firebird) {
+        Rollback();
+        log.SqlPanelInfo("CON1.3:ROLLBACK");
+        if (ErrorLimitReached()) return;
+      }
+    }
+    if (HaltPending(app)) {
+      if (firebird) (void)Commit();  // a halt that closed the connection has committed it
+      log.SqlError("von Benutzer angehalten");
+      log.SqlPanelInfo("kvnBlock beendet");
+      parserEnd();
+      return;
+    }
+  }
+  if (firebird) {
+    if (Status st = Commit(); !st.ok()) log.SqlError(st.text);
+    log.SqlPanelInfo("CON1.3:COMMIT");
+    log.SqlPanelInfo("kvnBlock beendet");
+    parserEnd();
+    log.SqlSummaryInfo(FormatInt64(0, con.StatementCounter) + " Zeilen verarbeitet.");
+  } else {
+    log.SqlSummaryInfo(FormatInt64(0, static_cast<std::int64_t>(rows.size())) + " Zeilen verarbeitet");
+    log.SqlPanelInfo("kvnBlock beendet");
+    parserEnd();
+  }
+}
+
+void DataScripts::sqlScriptZeilenPropertiesButtonClick() {
+  const StringList& lines = tasks_.App().Session.SqlStatement;
+  if (lines.Count() == 0 || lines[0].empty() || lines[0][0] != '#') return sqlScriptExecute(2);
+  RunCommands();
+}
+
+}  // namespace kv

@@ -1,0 +1,48 @@
+#pragma once
+// The script operation of the data page ("Script"): the statement editor's text runs
+// against DB-1, as a whole (Firebird: one transaction) or line by line (MS SQL Server,
+// MySQL), or as a row block once per row of the import buffer. Also the line-wise
+// button with the internal commands on the import buffer.
+#include <string>
+
+#include "tasks/data/DataTasks.h"
+#include "tasks/data/import/ImportBuffer.h"
+
+namespace kv {
+
+class DataScripts {
+ public:
+  DataScripts(DataTasks& tasks, ImportBuffer& cds) : tasks_(tasks), cds_(cds) {}
+
+  // sqlScriptPropertiesButtonClick: the script with the mode 2.
+  void sqlScriptPropertiesButtonClick() { sqlScriptExecute(2); }
+  // sqlScriptExecute: the mode is only shown in the log prefix.
+  void sqlScriptExecute(int mode);
+  // sqlScriptZeilenPropertiesButtonClick: "#" lists of internal commands, else the script.
+  void sqlScriptZeilenPropertiesButtonClick();
+
+  // The row counter of a Firebird block (IBScript3's Tag).
+  long long BlockRowCounter = 0;
+
+ private:
+  void FirebirdPart();
+  void OdbcPart();
+  // A block of either kind; the statement is CurrentSql.
+  void RunBlock(bool firebird);
+  // The statements of a Firebird script in its transaction, counted as they run.
+  Status RunFirebirdScript(const std::string& script);
+  // The script connection of DB-1, fetched anew for every call: pending messages are
+  // processed between the statements, and the halt action may close it meanwhile.
+  DbConnection* Db();
+  Status Exec(const std::string& sql);
+  Status Commit();
+  void Rollback();
+  bool ErrorLimitReached() const;
+  void RunCommands();
+
+  DataTasks& tasks_;
+  ImportBuffer& cds_;
+  bool firebird_ = true;
+};
+
+}  // namespace kv

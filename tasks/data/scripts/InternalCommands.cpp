@@ -1,0 +1,341 @@
+// The internal commands ("SQL-Intern"): a statement whose first line begins with "#"
+// is a list of commands that clean, combine, convert, filter and delete the rows of
+// the import buffer and arrange its grid columns.
+#include <cctype>
+
+#include "foundation/TextUtils.h"
+#include "platform/EventPump.h"
+#include "platform/Text.h"
+#include "tasks/data/import/DataOpsCommon.h"
+#include "tasks/data/scripts/DataScripts.h"
+#include "tasks/data/scripts/InternalCommands.h"
+#include "tasks/data/scripts/RowFilter.h"
+
+namespace kv {
+
+namespace {
+
+// The font size the grid's caption widths are counted in ("grid 3").
+constexpr int kGridFontSize = 8;
+
+ColumnAlign AlignOf(const std::string& word, ColumnAlign keep) {
+  const std::string w = AsciiUpperCase(Trim(word));
+  if (w == "L") return ColumnAlign::Left;
+  if (w == "C") return ColumnAlign::Center;
+  if (w == "R") return ColumnAlign::Right;
+  return keep;
+}
+
+// Replaces in text: the first or every occurrence, with or without regard to case.
+std::string ReplaceText(const std::string& text, const std::string& from, const std::string& to, bool all,
+                        bool caseSensitive) {
+  if (from.empty()) return text;
+  std::string out;
+  int start = 1;
+  for (;;) {
+    const int at = PosExCase(from, text, caseSensitive, start);
+    if (at <= 0) break;
+    out += text.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(at - start)) + to;
+    start = at + static_cast<int>(from.size());
+    if (!all) break;
+  }
+  return out + text.substr(static_cast<std::size_t>(start - 1));
+}
+
+bool ReadInteger(const std::string& text, std::int64_t& v) {
+  const std::string t = Trim(text);
+  std::size_t i = (t.size() > 0 && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+  if (i >= t.size()) return false;
+  for (std::size_t k = i; k < t.size(); ++k)
+    if (!std::isdigit(static_cast<unsigned char>(t[k]))) return false;
+  if (t.size() - i > 18) return false;
+  v = std::strtoll(t.c_str(), nullptr, 10);
+  return true;
+}
+
+// A currency text of the locale (decimal comma, at most four decimals) as 1/10000.
+bool ReadCurrency(const std::string& text, std::int64_t& v) {
+  std::string t = Trim(text);
+  const std::size_t comma = t.find(',');
+  std::string whole = comma == std::string::npos ? t : t.substr(0, comma);
+  std::string frac = comma == std::string::npos ? "" : t.substr(comma + 1);
+  if (frac.size() > 4) return false;
+  for (char c : frac)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  std::int64_t w = 0;
+  if (whole.empty() || whole == "-" || whole == "+") {
+    if (frac.empty()) return false;
+    whole += "0";
+  }
+  if (!ReadInteger(whole, w)) return false;
+  while (frac.size() < 4) frac += '0';
+  const std::int64_t f = std::strtoll(frac.c_str(), nullptr, 10);
+  v = w * 10000 + (whole[0] == '-' ? -f : f);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::string cur;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ' ') {
+      cur += line[i];
+      continue;
+    }
+    words.push_back(cur);
+    cur.clear();
+    if (i + 1 < line.size() && line[i + 1] == ' ') {
+      // Two blanks end the splitting: the rest, blanks and all, is the last word.
+      words.push_back(line.substr(i + 2));
+      return words;
+    }
+  }
+  words.push_back(cur);
+  return words;
+}
+
+std::string FilterSyntaxTable() {
+  const char* rows[][3] = {
+      {"Funktion", "Beschreibung", "Beispiel"},
+      {nullptr, nullptr, nullptr},
+      {"=", "Equality test", "XF001 = 'Lager'"},
+      {"<>", "Inequality test", "XF001 <> 'Lager'"},
+      {"<", "Less than", "XF002 < 100"},
+      {">", "Greater than", "XF002 > 100"},
+      {"<=", "Less than or equal", "XF002 <= 100"},
+      {">=", "Greater than or equal", "XF002 >= 100"},
+      {nullptr, nullptr, nullptr},
+      {"BLANK", "Empty or blank text", "XF003 BLANK"},
+      {"IS NULL", "Test for NULL value", "XF003 IS NULL"},
+      {"IS NOT NULL", "Test for a value", "XF003 IS NOT NULL"},
+      {nullptr, nullptr, nullptr},
+      {"And", "Both conditions", "(XF001 = 'A') And (XF002 > 1)"},
+      {"Or", "One of the conditions", "(XF001 = 'A') Or (XF001 = 'B')"},
+      {"Not", "Negation", "Not (XF001 = 'A')"},
+      {nullptr, nullptr, nullptr},
+      {"+", "Adds numbers", "XF002 + 5 > 10"},
+      {"+", "Concatenates texts", "XF001 + 'X' = 'AX'"},
+      {"+", "Adds days to a date", "XF004 + 1 > '01.01.2024'"},
+      {"-", "Subtracts numbers", "XF002 - 5 < 10"},
+      {"-", "Subtracts days from a date", "XF004 - 1 < '01.01.2024'"},
+      {"*", "Multiplies numbers", "XF002 * 2 > 10"},
+      {"/", "Divides numbers", "XF002 / 2 > 10"},
+      {nullptr, nullptr, nullptr},
+      {"Upper", "Upper case", "Upper(XF001) = 'LAGER'"},
+      {"Lower", "Lower case", "Lower(XF001) = 'lager'"},
+      {"SubString", "Part of a text from a position", "SubString(XF001, 1, 3) = 'Lag'"},
+      {"SubString", "Rest of a text from a position", "SubString(XF001, 4) = 'er'"},
+      {"Trim", "Leading and trailing blanks removed", "Trim(XF001) = 'Lager'"},
+      {"Trim", "A character removed at both ends", "Trim(XF001, '.') = 'Lager'"},
+      {"TrimLeft", "Leading blanks removed", "TrimLeft(XF001) = 'Lager'"},
+      {"TrimLeft", "A leading character removed", "TrimLeft(XF001, '.') = 'Lager'"},
+      {"TrimRight", "Trailing blanks removed", "TrimRight(XF001) = 'Lager'"},
+      {"TrimRight", "A trailing character removed", "TrimRight(XF001, '.') = 'Lager'"},
+      {nullptr, nullptr, nullptr},
+      {"Year", "Year of a date", "Year(XF004) = 2024"},
+      {"Month", "Month of a date", "Month(XF004) = 12"},
+      {"Day", "Day of a date", "Day(XF004) = 31"},
+      {"Hour", "Hour of a time", "Hour(XF005) < 12"},
+      {"Minute", "Minute of a time", "Minute(XF005) = 30"},
+      {"Second", "Second of a time", "Second(XF005) = 0"},
+      {"GetDate", "Current date and time", "XF004 < GetDate"},
+      {"Date", "Date part of a date and time", "Date(XF004) = '31.12.2024'"},
+      {"Time", "Time part of a date and time", "Time(XF004) = '12:00:00'"},
+      {nullptr, nullptr, nullptr},
+      {"LIKE", "Partial string comparison.", "XF001 LIKE '%%ager%%'"},
+      {"IN", "Value in a list", "XF001 IN ('A', 'B')"},
+      {"*", "Wildcard in a compared text", "XF001 = 'Lag*'"},
+  };
+  auto pad = [](std::string s, std::size_t w) {
+    while (Utf8Length(s) < w) s += ' ';
+    return s;
+  };
+  const std::string rule = "-- | " + std::string(100, '-');
+  std::string out = rule + "\r\n";
+  for (const auto& r : rows) {
+    if (!r[0]) {
+      out += "-- | \r\n";
+      continue;
+    }
+    out += "-- | " + pad(r[0], 12) + " | " + pad(r[1], 38) + " | " + r[2] + "\r\n";
+  }
+  return out + rule + "\r\n";
+}
+
+void DataScripts::RunCommands() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  cds_.ClearFilter();
+  ProcessMessages();
+  log.Prefix = "SQL-Intern : ";
+  SqlLog::TaskScope task(log);
+  if (cds_.AllRows().empty()) {
+    log.SqlError("keine Daten zur Verarbeitung vorhanden");
+    return;
+  }
+  ResultGrid& grid = tasks_.Grid();
+  // The grid lets go of the rows while the commands change them (pending messages are
+  // processed in between), and shows them again at the end.
+  const bool shown = grid.Bound == ResultGrid::Source::Import;
+  if (shown) {
+    grid.Detach();
+    if (tasks_.OnGridChanged) tasks_.OnGridChanged();
+  }
+  const StringList lines = app.Session.SqlStatement;  // "info" appends; those lines do not run
+  bool stopped = false;
+  std::size_t current = 0;  // the current row among the rows that pass the filter
+  // The failure of the current line other than a row's: reported after the line.
+  std::string lineError;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  auto index = [&](const std::string& name) {
+    const int f = cds_.FieldIndex(Trim(name));
+    if (f < 0 && lineError.empty()) lineError = "Feld " + Trim(name) + " nicht gefunden";
+    return f < 0 ? kNone : static_cast<std::size_t>(f);
+  };
+  auto field = [&](const std::string& name) -> ImportField* {
+    const std::size_t f = index(name);
+    return f == kNone ? nullptr : &cds_.Fields()[f];
+  };
+  for (int n = 0; n < lines.Count(); ++n) {
+    if (stopped) continue;
+    const std::string& line = lines[n];
+    // "%%" stays "%%" through the expansion (LIKE patterns keep their percent signs).
+    std::string guarded = line;
+    for (std::size_t at = guarded.find("%%"); at != std::string::npos; at = guarded.find("%%", at + 2))
+      guarded.replace(at, 2, "\x01\x01");
+    std::string expanded = ExpandData(tasks_, guarded);
+    for (std::size_t at = expanded.find("\x01\x01"); at != std::string::npos; at = expanded.find("\x01\x01", at + 2))
+      expanded.replace(at, 2, "%%");
+    if (expanded != line) log.SqlPanelInfo("Line < " + line);
+    log.SqlPanelInfo("Line > " + expanded);
+    ProcessMessages();
+    const std::vector<std::string> w = SplitCommandWords(expanded);
+    const std::string cmd = AsciiLowerCase(Trim(w[0]));
+    auto word = [&](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
+    std::string rest = expanded;
+    if (const std::size_t at = rest.find(w[0]); at != std::string::npos) rest.erase(at, w[0].size());
+    const std::string restTrim = Trim(rest);
+    lineError.clear();
+    [&] {
+      const std::vector<std::size_t> rows = cds_.VisibleRows();
+      auto eachRow = [&](auto&& apply) {
+        for (std::size_t r : rows)
+          if (!apply(cds_.AllRows()[r])) return;
+        if (!rows.empty()) current = rows.size() - 1;
+      };
+      if (cmd == "stop") {
+        stopped = true;
+      } else if (cmd == "info") {
+        InsertIntoStatement(app, "\r\n" + FilterSyntaxTable());
+      } else if (cmd == "ref0" || cmd == "ref1") {
+        cds_.ControlsUpdating = cmd == "ref1";
+      } else if (cmd == "hide" || cmd == "show") {
+        const bool show = cmd == "show";
+        if (AsciiLowerCase(restTrim) == "all") {
+          for (ImportField& f : cds_.Fields()) f.Visible = show;
+        } else {
+          ImportField* f = field(word(1));
+          if (!f) return;
+          f->Visible = show;
+          if (show) f->Align = AlignOf(word(2), f->Align);
+        }
+      } else if (cmd == "head") {
+        ImportField* f = field(word(1));
+        if (!f) return;
+        f->HeaderAlign = AlignOf(word(2), f->HeaderAlign);
+        std::string caption;
+        for (std::size_t i = 3; i < w.size(); ++i) caption += (i > 3 ? " " : "") + w[i];
+        f->Caption = Trim(caption);
+      } else if (cmd == "grid") {
+        const std::string mode = Trim(word(1));
+        grid.AutoWidth = mode == "1";
+        grid.FitColumns = mode == "2";
+        for (ImportField& f : cds_.Fields())
+          f.Width = mode == "3" ? kGridFontSize * static_cast<int>(Utf8Length(f.Caption.empty() ? f.Column.Name : f.Caption)) : 0;
+      } else if (cmd.rfind("rep", 0) == 0) {
+        const std::size_t f = index(word(1));
+        if (f == kNone) return;
+        const char kind = cmd.size() == 4 ? cmd[3] : '0';
+        eachRow([&](std::vector<DbValue>& row) {
+          const std::string text = DbValueText(row[f]);
+          std::string out = text;
+          if (kind >= '1' && kind <= '4')
+            out = ReplaceText(text, word(2), word(3), kind == '2' || kind == '4', kind == '1' || kind == '2');
+          if (Utf8Length(out) > kImportFieldSize) {
+            log.SqlError("Ersetzungsfehler " + cds_.Fields()[f].Column.Name + " " + text);
+            return false;
+          }
+          row[f] = DbValue::OfText(out);
+          return true;
+        });
+      } else if (cmd == "plus") {
+        const std::size_t target = index(word(1));
+        std::vector<std::size_t> parts;
+        for (std::size_t i = 2; i < w.size(); ++i)
+          if (!w[i].empty()) parts.push_back(index(w[i]));
+        if (!lineError.empty()) return;
+        eachRow([&](std::vector<DbValue>& row) {
+          std::string text = DbValueText(row[target]);
+          for (std::size_t p : parts) text += DbValueText(row[p]);
+          if (Utf8Length(text) > kImportFieldSize) {
+            log.SqlError("Plusfehler " + cds_.Fields()[target].Column.Name + " " + DbValueText(row[target]));
+            return false;
+          }
+          row[target] = DbValue::OfText(text);
+          return true;
+        });
+      } else if (cmd == "int" || cmd == "cur") {
+        const std::size_t source = index(restTrim);
+        if (source == kNone) return;
+        std::string name = cds_.Fields()[source].Column.Name;
+        const std::size_t xf = name.find("XF");
+        if (xf != std::string::npos) name.replace(xf, 2, cmd == "int" ? "XI" : "XC");
+        if (Status st = cds_.AddField(name, cmd == "int" ? DbType::Integer : DbType::Decimal); !st.ok()) {
+          lineError = st.text;
+          return;
+        }
+        const std::size_t added = cds_.Fields().size() - 1;
+        eachRow([&](std::vector<DbValue>& row) {
+          const std::string text = DbValueText(row[source]);
+          std::int64_t v = 0;
+          if (cmd == "int" ? !ReadInteger(text, v) : !ReadCurrency(text, v)) {
+            log.SqlError("Konvertierungsfehler " + cds_.Fields()[source].Column.Name + " " + text);
+            return false;
+          }
+          row[added] = cmd == "int" ? DbValue::OfInt(v) : DbValue::OfDecimal(v, 4);
+          return true;
+        });
+      } else if (cmd == "filt") {
+        auto filter = CompileRowFilter(restTrim, cds_);
+        if (!filter.ok()) {
+          lineError = filter.status().text;
+          return;
+        }
+        cds_.SetFilter(std::move(filter).value());
+        current = 0;
+        ProcessMessages();
+      } else if (cmd == "del") {
+        auto& all = cds_.AllRows();
+        if (AsciiLowerCase(restTrim) == "all") {
+          for (std::size_t k = rows.size(); k-- > 0;) all.erase(all.begin() + static_cast<std::ptrdiff_t>(rows[k]));
+          current = 0;
+        } else if (current < rows.size()) {
+          all.erase(all.begin() + static_cast<std::ptrdiff_t>(rows[current]));
+          if (current > 0 && current >= rows.size() - 1) --current;
+        }
+        ProcessMessages();
+      }
+    }();
+    if (!lineError.empty()) {
+      log.SqlError("Fehler in Zeile " + std::to_string(n + 1));
+      log.SqlError(lineError);
+    }
+  }
+  log.SqlPanelInfo("Daten wurden verarbeitet");
+  if (shown) grid.Bound = ResultGrid::Source::Import;
+  if (tasks_.OnGridChanged && cds_.ControlsUpdating) tasks_.OnGridChanged();
+}
+
+}  // namespace kv

@@ -1,0 +1,33 @@
+#pragma once
+// The row block of a script: "<kvnblock>" .. "</kvnblock>" holds a statement template
+// that runs once per row of the import buffer with the row's values put in for the
+// parameter names. These are the text rules of the block; the running is in
+// DataScripts.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// ":XF" with one or two digits widened to three (":xf12" gives ":XF012").
+std::string WidenXfParameters(std::string_view text);
+
+// The table a block names, by the rules of its kind; empty with the failure's text in
+// error when a check fails.
+std::string BlockTable(std::string_view block, bool firebird, std::string& error);
+
+// "XQ_", "XZ_" or ":" on Firebird, ":" on MS SQL.
+std::string BlockParameterPrefix(std::string_view block, bool firebird);
+
+// Firebird: the text before the first "BEGIN" is the header, the rest the template.
+void SplitBlockHeader(std::string_view block, std::string& header, std::string& body);
+
+// For every field whether its name follows "x_euro(" directly in the statement.
+std::vector<bool> EuroMarks(std::string_view statement, const std::vector<std::string>& fields);
+
+// The template with the row's values put in (SqlQuoted), then its x_zahl, x_euro and
+// x_date forms expanded. Names and forms are read from the template only.
+std::string FillRowTemplate(std::string_view body, std::string_view prefix, const std::vector<std::string>& fields,
+                            const std::vector<std::string>& values, const std::vector<bool>& euro);
+
+}  // namespace kv

@@ -1,0 +1,15 @@
+#pragma once
+// Splits a Firebird script into its statements the way the script component reads
+// it: statements end at the terminator (";" until "SET TERM x ;" names another), a
+// terminator inside a '...' string, a "..." name or a comment is text, and inside the
+// BEGIN .. END of an EXECUTE BLOCK, procedure, trigger or function the ";" belongs to
+// the statement. Empty statements are dropped; "SET TERM" lines are not statements.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+std::vector<std::string> SplitFirebirdScript(std::string_view script);
+
+}  // namespace kv

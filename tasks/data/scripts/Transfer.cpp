@@ -1,0 +1,251 @@
+#include "tasks/data/scripts/Transfer.h"
+
+#include <cctype>
+
+#include "foundation/NumberFormat.h"
+#include "foundation/Placeholders.h"
+#include "foundation/SqlLiterals.h"
+#include "foundation/TextUtils.h"
+#include "foundation/Trace.h"
+#include "platform/EventPump.h"
+#include "platform/Text.h"
+#include "tasks/data/import/DataOpsCommon.h"
+#include "tasks/data/import/GridData.h"
+#include "tasks/data/sql/DataSetHelpers.h"
+
+namespace kv {
+
+namespace {
+
+class GridSource : public TransferSource {
+ public:
+  explicit GridSource(const GridData& grid) : grid_(grid) {
+    for (const GridColumn& c : grid.Columns()) columns_.push_back(c.Field);
+  }
+  const std::vector<DbColumn>& Columns() const override { return columns_; }
+  std::int64_t PlannedRows() const override { return static_cast<std::int64_t>(grid_.RowCount()); }
+  Result<bool> Next() override {
+    ++row_;
+    return static_cast<std::size_t>(row_) < grid_.RowCount();
+  }
+  const DbValue& Value(std::size_t column) const override {
+    return grid_.Value(static_cast<std::size_t>(row_), column);
+  }
+
+ private:
+  const GridData& grid_;
+  std::vector<DbColumn> columns_;
+  long long row_ = -1;
+};
+
+class QuerySource : public TransferSource {
+ public:
+  explicit QuerySource(std::unique_ptr<DbResult> result) : result_(std::move(result)) {}
+  const std::vector<DbColumn>& Columns() const override { return result_->Columns(); }
+  std::int64_t PlannedRows() const override { return -1; }
+  Result<bool> Next() override { return result_->Next(); }
+  const DbValue& Value(std::size_t column) const override { return result_->Value(column); }
+
+ private:
+  std::unique_ptr<DbResult> result_;
+};
+
+std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
+
+// In double quotes with inner ones doubled, unless the name brings its own quotes.
+std::string Quoted(const std::string& name) {
+  if (name.rfind('"', 0) == 0) return name;
+  std::string out = "\"";
+  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+std::vector<std::string> SplitAt(const std::string& text, char sep) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == sep) out.emplace_back();
+    else out.back() += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string TransferColumnName(const std::string& field, CheckState names) {
+  const std::string t = Trim(field);
+  switch (names) {
+    case CheckState::Unchecked: return Quoted(t);
+    case CheckState::Checked: {
+      std::string out;
+      for (char c : AnsiUpperCase(t))
+        if (c != '"') out += c;
+      // Unquoted only a plain name: anything else would change the statement.
+      bool plain = !out.empty() && !std::isdigit(static_cast<unsigned char>(out[0]));
+      for (char c : out) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+      return plain ? out : Quoted(out);
+    }
+    case CheckState::Grayed: return Quoted(AnsiUpperCase(t));
+  }
+  return Quoted(t);
+}
+
+void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  if (app.kvnBreak) return;
+  JobSession& s = app.Session;
+  const std::string table = ExpandData(tasks_, s.Opt("SqlTableName").Text());
+  const DbKind targetKind = KindOf(app, 2);
+  const bool odbcTarget = targetKind != DbKind::Firebird;
+  log.Prefix = odbcTarget ? "MS-SQL-Transfer : " : "FB-SQL-Transfer : ";
+  SqlLog::TaskScope task(log);
+  DataConnections& con = tasks_.Connections();
+  con.StatementCounter = 0;
+  const bool targetOpen = odbcTarget ? con.OdbcOpen(2) : con.FirebirdOpen(2);
+  if (!targetOpen) con.sqlConnectExecute2(false);
+  if (odbcTarget ? con.OdbcOpen(2) : con.FirebirdOpen(2)) {
+    const bool fromGrid = s.Opt("OptSqlAnzeige").Checked();
+    const bool msSource = KindOf(app, 1) != DbKind::Firebird;
+    const int number = (odbcTarget ? 104 : 101) + (fromGrid ? 0 : msSource ? 2 : 1);
+    bool ok = false;
+    if (fromGrid) {
+      const GridData grid(tasks_.Grid(), cds_);
+      if (grid.ResultRows() > static_cast<std::int64_t>(grid.RowCount()))
+        log.SqlError("das Ergebnis hat " + FormatInt64(0, grid.ResultRows()) + " Zeilen, das Raster hält nur " +
+                     FormatInt64(0, static_cast<std::int64_t>(grid.RowCount())) +
+                     " davon; für alle Zeilen \"Ergebnis anzeigen\" ausschalten");
+      GridSource source(grid);
+      ok = sqlTransferInsert(table, s.Opt("OptSqlImpDecimalPoint").Checked(), source, odbcTarget ? 2 : 1);
+    } else {
+      // The last query runs again on DB-1 and its rows stream into the target.
+      DbConnection* db1 = con.Db1();
+      Result<std::unique_ptr<DbResult>> r = Status::Error(-1, "keine Daten vorhanden");
+      if (db1 && !IsBlank(tasks_.CurrentSql)) r = db1->Query(tasks_.CurrentSql);
+      if (r.ok()) {
+        QuerySource source(std::move(r).value());
+        ok = sqlTransferInsert(table, s.Opt("OptSqlImpDecimalPoint").Checked(), source, odbcTarget ? 2 : 1);
+      } else {
+        log.SqlError(r.status().text);
+      }
+      // DB-1 again: a halt during the transfer may have closed it.
+      if (DbConnection* again = con.Db1()) (void)again->Commit();
+    }
+    if (!ok) log.SqlError("mit Fehler #" + std::to_string(number) + " beendet");
+  }
+  if (odbcTarget ? con.OdbcOpen(2) : con.FirebirdOpen(2)) con.sqlConnectExecute2(false);
+}
+
+bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint, TransferSource& source,
+                                     int target) {
+  (void)decimalPoint;  // kept with the job; the statements do not depend on it
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  SqlLog::TaskScope task(log);
+  const JobSession& s = app.Session;
+  DataConnections& con = tasks_.Connections();
+  // Fetched anew before every use: the halt action may close DB-2 while pending
+  // messages are processed.
+  auto targetDb = [&] { return target == 1 ? con.Firebird(2) : con.Odbc(2); };
+  const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(app, 2));
+  std::int64_t planned = source.PlannedRows(), okRows = 0, errors = 0;
+  bool result = false;
+  [&] {
+    if (IsBlank(table)) {
+      log.SqlError("keine Tabelle im Feld Daten - Import - Tabellenname angegeben");
+      return;
+    }
+    Result<bool> first = source.Next();
+    if (!first.ok()) {
+      log.SqlError(first.status().text);
+      return;
+    }
+    if (!*first || !targetDb()) {
+      log.SqlError("keine Daten vorhanden");
+      return;
+    }
+    result = true;
+    const std::vector<DbColumn>& cols = source.Columns();
+    log.SqlPanelInfo(std::to_string(cols.size()) + " Datenfelder");
+    const std::string match = Trim(s.Opt("OptSqlMatchNamen").Text());
+    const CheckState names = s.Opt("OptSqlFeldNamen").State();
+    // The key columns of MATCHING named like the columns themselves.
+    std::string matchList;
+    for (const std::string& key : SplitAt(match, ','))
+      if (!Trim(key).empty()) matchList += (matchList.empty() ? "" : ",") + TransferColumnName(key, names);
+    const bool literal = s.Opt("OptSqlFeldInhalte").Checked();
+    // The table is the option's text: quoted, so that it cannot change the statement.
+    std::string head = (match.empty() ? "INSERT INTO " : "UPDATE OR INSERT INTO ") + QuotedTable(table, dialect) + "(";
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      const std::string col = TransferColumnName(cols[c].Name, names);
+      head += (c ? "," : "") + col;
+      DebugTrace("A" + std::to_string(c) + ": " + cols[c].Name);
+      DebugTrace("B" + std::to_string(c) + ": " + col);
+    }
+    head += ")VALUES(";
+    DebugTrace("C: " + head);
+    if (planned >= 0) log.SqlPanelInfo(FormatInt64(0, planned) + " Datenzeilen");
+    const long long maxJob = s.Opt("MaxErrors").Value(), maxAll = s.Opt("MaxErrorsStopAllCount").Value();
+    bool stop = false;
+    std::string note = " F:0";
+    std::int64_t read = 0;
+    for (bool more = true; more && !stop;) {
+      ++read;
+      std::string values;
+      for (std::size_t c = 0; c < cols.size(); ++c)
+        values += (c ? "," : "") + SqlFieldLiteral(source.Value(c), cols[c], literal, dialect);
+      std::string sql = head + values + ")";
+      if (!match.empty()) sql += " MATCHING(" + matchList + ")";
+      sql = Expand3(sql);
+      Status st = Status::Error(-1, "die Verbindung wurde getrennt");
+      if (target == 1) ProcessMessages();
+      if (DbConnection* db = targetDb()) {
+        auto r = db->Execute(target == 1 ? sql : sql + ";");
+        st = !r.ok() ? r.status() : target == 1 ? db->Commit() : Status::Ok();
+      }
+      if (st.ok()) {
+        ++okRows;
+        con.IBScript1Statement();
+      } else {
+        if (target == 1) {
+          log.SqlLogRaw(sql + ";");
+          log.SqlError(st.text);
+          if (DbConnection* db = targetDb()) (void)db->Rollback();
+          log.SqlPanelInfo("CON2:ROLLBACK");
+        } else {
+          log.SqlError(st.text);
+          log.SqlLogRaw("Statement:/*" + sql + ";*/");
+        }
+        result = false;
+        ++errors;
+        note = " F:" + std::to_string(errors);
+        if ((s.Opt("MaxErrorsStop").Checked() && errors >= maxJob) ||
+            (s.Opt("MaxErrorsStopAll").Checked() && errors >= maxAll))
+          stop = true;
+      }
+      Result<bool> next = source.Next();
+      if (!next.ok()) {
+        log.SqlError(next.status().text);
+        result = false;
+        ++errors;
+        break;
+      }
+      more = *next;
+      if (okRows % 100 == 0) {
+        app.Session.SetProgressCaption(FormatInt64(0, planned >= 0 ? planned : read) + ":" + std::to_string(okRows) +
+                                       note);
+        ProcessMessages();
+      }
+      if (app.HaltRequested()) {
+        log.SqlError("von Benutzer angehalten");
+        stop = true;
+      }
+    }
+    if (planned < 0) planned = read;
+  }();
+  if (planned < 0) planned = 0;
+  log.SqlSummaryInfo(" Datensätze-Soll:" + std::to_string(planned) + " OK:" + std::to_string(okRows) +
+                     " Fehler:" + std::to_string(errors));
+  return result;
+}
+
+}  // namespace kv

@@ -1,0 +1,44 @@
+#pragma once
+// The transfer of result rows from DB-1 into a table of DB-2, one INSERT (or UPDATE OR
+// INSERT ... MATCHING) statement per row. The rows come from the grid when the result
+// is shown, else straight from DB-1: the last query's statement runs again there and
+// its rows are streamed, so that a large result is never held in memory.
+#include <functional>
+#include <string>
+
+#include "tasks/data/DataTasks.h"
+#include "tasks/data/import/ImportBuffer.h"
+
+namespace kv {
+
+// The rows the transfer reads, whatever holds them.
+class TransferSource {
+ public:
+  virtual ~TransferSource() = default;
+  virtual const std::vector<DbColumn>& Columns() const = 0;
+  // The rows planned (-1 when the source does not know before reading).
+  virtual std::int64_t PlannedRows() const = 0;
+  // The next row; false at the end.
+  virtual Result<bool> Next() = 0;
+  virtual const DbValue& Value(std::size_t column) const = 0;
+};
+
+// The column name of a source field by the state of OptSqlFeldNamen.
+std::string TransferColumnName(const std::string& field, CheckState names);
+
+class DataTransfer {
+ public:
+  DataTransfer(DataTasks& tasks, ImportBuffer& cds) : tasks_(tasks), cds_(cds) {}
+
+  // SqlScriptTransferPropertiesButtonClick (button 0).
+  void SqlScriptTransferPropertiesButtonClick();
+  // sqlTransferInsert: every row of the source into the table; target 1 Firebird, 2 the
+  // ODBC kinds. True when the source had rows and no row failed.
+  bool sqlTransferInsert(const std::string& table, bool decimalPoint, TransferSource& source, int target);
+
+ private:
+  DataTasks& tasks_;
+  ImportBuffer& cds_;
+};
+
+}  // namespace kv
