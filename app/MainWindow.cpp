@@ -26,10 +26,12 @@
 #include "foundation/FoundationLists.h"
 #include "foundation/ListSave.h"
 #include "foundation/SilentMode.h"
+#include "foundation/StatusReporter.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/cmdline/OptionString.h"
+#include "jobs/state/StatusReport.h"
 #include "jobs/window/PageRules.h"
 #include "platform/DateTime.h"
 #include "tasks/programs/ExternPage.h"
@@ -60,6 +62,10 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   // The automatic mode's new log book is the engine's (pass mode -1 clears the halt mark).
   hooks.newLogBook = [this] { engine_->Run(-1); };
   hooks.runStatus = [this](const std::string&) { engine_->RunStatus(7); };
+  hooks.statusReport = [this](int kind, bool closeFirst) {
+    if (closeFirst) MeldungFinal();
+    if (StatusReportOpen(app_.Session, kind)) MeldungStart();
+  };
   autoMode_ = std::make_unique<AutoMode>(app_, std::move(hooks));
   engine_->OnStopMonitors = [this] { autoMode_->Halt(); };
   engine_->OnClearPlan = [this] { autoMode_->TimeView.Clear(); };

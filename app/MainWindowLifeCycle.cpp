@@ -29,6 +29,7 @@
 #include "controls/kvlbledt.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/StatusReporter.h"
+#include "jobs/state/StatusReport.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobFileCommands.h"
@@ -150,13 +151,7 @@ void TKARVENOF::FormClose() {
   }
   try {
     kv::DisableControls(app_);
-    if (app_.Session.Opt("ProgDashboard").Checked()) {
-      const JobSession& s = app_.Session;
-      MeldungServer(s.Opt("ProgDashboardServer").Text());
-      engine_->Services().System->StatusReportStart(*engine_, s.Opt("ProgDashboardTimeout").Value(), 2, s.Opt("ProgDashboardModul").Text(),
-                                  s.Opt("ProgDashboardTyp").Text(), CommandLineText());
-      MeldungFinal();
-    }
+    if (StatusReportOpen(app_.Session, kDashEnd)) MeldungFinal();
     app_.A_Halt.Enabled = false;
     app_.Session.RunActive = false;
     app_.Lock.ShowRun = false;
