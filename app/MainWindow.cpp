@@ -24,11 +24,10 @@
 #include "app/QtDialogHooks.h"
 #include "controls/kvlbledt.h"
 #include "foundation/FoundationLists.h"
-#include "foundation/ListSave.h"
-#include "foundation/SilentMode.h"
 #include "foundation/StatusReporter.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
+#include "foundation/WaitWindow.h"
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/cmdline/OptionString.h"
 #include "jobs/state/StatusReport.h"
@@ -287,15 +286,8 @@ void TKARVENOF::ClockTick() {
 }
 
 void TKARVENOF::ListSaveTick() {
-  // The minute save of the logs; it pauses in the silent mode.
-  if (SilentMode || ListSaveBusy) return;
-  ListSaveBusy = true;
-  try {
-    ListSaveAll();
-  } catch (const std::exception& e) {
-    DebugTrace(std::string("ListSaveAll ") + e.what());
-  }
-  ListSaveBusy = false;
+  // The minute save of the logs (the wait window's step); it pauses in the silent mode.
+  ListSaveTimerTimer();
 }
 
 void TKARVENOF::OnCloseRequest() {
