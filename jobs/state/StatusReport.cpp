@@ -13,4 +13,15 @@ bool StatusReportOpen(const JobSession& s, int event) {
   return true;
 }
 
+bool ProgDashboardClick(const JobSession& s, StringList& memoSystem) {
+  if (s.Opt("ProgDashboardModul").Text() != "debug" || s.Opt("ProgDashboardTyp").Text() != "debug") return false;
+  std::string text;
+  DashboardQueryText(text);
+  StringList lines;
+  lines.SetText(text);
+  memoSystem.AddStrings(lines);
+  MeldungSendHttp();
+  return true;
+}
+
 }  // namespace kv

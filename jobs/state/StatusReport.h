@@ -3,6 +3,7 @@
 // "Zeitsteuerung" ("ProgDashboard..."): the callers report only while ProgDashboard is
 // checked; the proxy option is stored but not passed.
 #include "jobs/jobfile/JobSession.h"
+#include "platform/StringList.h"
 
 namespace kv {
 
@@ -10,5 +11,10 @@ namespace kv {
 // kind, module, type and the process command line. Nothing while ProgDashboard is
 // unchecked; true when it reported.
 bool StatusReportOpen(const JobSession& session, int event);
+
+// The click on ProgDashboard: while module and type both read "debug" the query text
+// of a report goes into the system-information memo (one line per field) and the send
+// step runs; otherwise nothing. True when it showed the text.
+bool ProgDashboardClick(const JobSession& session, StringList& memoSystem);
 
 }  // namespace kv
