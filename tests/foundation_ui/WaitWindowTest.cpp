@@ -109,9 +109,16 @@ TEST(WaitWindowTest, TheFirstMessageEndsThePeriodicListSave) {
 TEST(WaitWindowTest, TheMessageListPopsUpThroughTheHost) {
   QtUiHost host;
   TF& w = host.WaitWindow();
-  WhenShown(w, [&] { QTest::mouseClick(Button(w, "BTN1"), Qt::LeftButton); });
-  EXPECT_TRUE(host.ShowPopupMessage("Fehler beim Lesen", kWaitPopupFlags, 5));
-  EXPECT_EQ(w.Logbuch().Items[0], "Fehler beim Lesen Information");
+  WhenShown(w, [&] {
+    QPushButton* ok = Button(w, "BTN1");
+    // One button, centred in the button panel.
+    EXPECT_EQ(ok->x() + ok->width() / 2, ok->parentWidget()->width() / 2);
+    if (const char* dir = std::getenv("KV_SCREENSHOT_DIR"))
+      w.grab().save(QString::fromUtf8(dir) + QStringLiteral("/wait-window-information.png"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  EXPECT_TRUE(host.ShowPopupMessage("Fehler beim Lesen der Datei /daten/kunden.csv: Zugriff verweigert", kWaitPopupFlags, 5));
+  EXPECT_EQ(w.Logbuch().Items[0], "Fehler beim Lesen der Datei /daten/kunden.csv: Zugriff verweigert Information");
   EXPECT_EQ(&host.WaitWindow(), &w);
 }
 
