@@ -16,6 +16,7 @@
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/options/OptionDefaults.h"
+#include "jobs/state/StatusReport.h"
 #include "jobs/window/PageRules.h"
 #include "tasks/mail/MailControls.h"
 #include "tasks/mail/MailSettingsFile.h"
@@ -222,6 +223,7 @@ void TKARVENOF::OnOptionClick(Option& o) {
   const std::string& n = o.Name();
   if (n == "OptGrpPfad") OptGrpPfadClick(app_);
   else if (n == "OptArchiv" || n == "OptVersion" || n == "OptArchiv2") OptArchivMouseUp(app_);
+  else if (n == "ProgDashboard") (void)ProgDashboardClick(app_.Session, app_.Log.dxMemoSystem);  // shown or not: nothing to report
 }
 
 void TKARVENOF::OnOptionButton(Option& o, int index) {

@@ -17,6 +17,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
+#include "jobs/state/StatusReport.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/options/JobVariables.h"
@@ -92,11 +93,7 @@ void Engine::A_StartExecute() {
     Session().RunStartTime = Now();
     app_.ErrorCountAll = 0;
     MyDebugBlock("A_StartExecute begin " + DateTimeToStr(Session().RunStartTime));
-    if (Checked("ProgDashboard")) {
-      MeldungServer(Text("ProgDashboardServer"));
-      Services().System->StatusReportStart(*this, Value("ProgDashboardTimeout"), 1, Text("ProgDashboardModul"),
-                                   Text("ProgDashboardTyp"), CommandLineText());
-    }
+    if (StatusReportOpen(Session(), kDashRunStart)) MeldungStart();
     Services().SyncList->SyncListClear(*this);
     if (app_.A_Start.Tag == 0) {
       StartArm();

@@ -369,6 +369,7 @@ void ResetFoundationForTesting() {
   Bundesland = 10;
   DashBoardInterval = 600000;
   DashBoardEnabled = "1";
+  ResetStatusReporter();
   ProgramBaseName.clear();
   ModuleTag = "fu";
   ComputerNameText.clear();

@@ -10,7 +10,9 @@
 #include "foundation/StatusReporter.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
+#include "foundation/WaitWindow.h"
 #include "jobs/lifecycle/ProgramClose.h"
+#include "jobs/state/StatusReport.h"
 #include "jobs/window/RunLock.h"
 
 namespace kv {
@@ -26,6 +28,10 @@ AutoModeHooks EngineAutoModeHooks(Engine& engine) {
   // The automatic mode's new log book is the engine's (pass mode -1 clears the halt mark).
   hooks.newLogBook = [&engine] { engine.Run(-1); };
   hooks.runStatus = [&engine](const std::string&) { engine.RunStatus(7); };
+  hooks.statusReport = [&engine](int kind, bool closeFirst) {
+    if (closeFirst) MeldungFinal();
+    if (StatusReportOpen(engine.App().Session, kind)) MeldungStart();
+  };
   return hooks;
 }
 
@@ -60,14 +66,8 @@ void ClockTick(AutoMode& autoMode, int& lastMinute) {
 }
 
 void ListSaveTick() {
-  if (SilentMode || ListSaveBusy) return;
-  ListSaveBusy = true;
-  try {
-    ListSaveAll();
-  } catch (const std::exception& e) {
-    DebugTrace(std::string("ListSaveAll ") + e.what());
-  }
-  ListSaveBusy = false;
+  // The minute save of the logs (the wait window's step); it pauses in the silent mode.
+  ListSaveTimerTimer();
 }
 
 void ReportCheckRefused(AppState& app) {
@@ -78,14 +78,7 @@ void ReportCheckRefused(AppState& app) {
 
 void CloseRunSide(AppState& app, Engine& engine, bool checkRefused, const std::function<void()>& stopTimers) {
   kv::DisableControls(app);
-  if (app.Session.Opt("ProgDashboard").Checked()) {
-    const JobSession& s = app.Session;
-    MeldungServer(s.Opt("ProgDashboardServer").Text());
-    engine.Services().System->StatusReportStart(engine, s.Opt("ProgDashboardTimeout").Value(), 2,
-                                                s.Opt("ProgDashboardModul").Text(), s.Opt("ProgDashboardTyp").Text(),
-                                                CommandLineText());
-    MeldungFinal();
-  }
+  if (StatusReportOpen(app.Session, kDashEnd)) MeldungFinal();
   app.A_Halt.Enabled = false;
   app.Session.RunActive = false;
   app.Lock.ShowRun = false;

@@ -24,11 +24,6 @@ class SystemStep {
     (void)engine, (void)progress;
     return 0;
   }
-  // The status reporter's run report (start of a run).
-  virtual void StatusReportStart(Engine& engine, std::int64_t timeout, int state, const std::string& module,
-                                 const std::string& type, const std::string& commandLine) {
-    (void)engine, (void)timeout, (void)state, (void)module, (void)type, (void)commandLine;
-  }
 };
 
 }  // namespace kv

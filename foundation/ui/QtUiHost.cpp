@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "foundation/ui/WaitWindow.h"
+
 namespace kv {
 
 namespace {
@@ -47,6 +49,18 @@ constexpr ButtonSpec kButtons[] = {
 };
 
 }  // namespace
+
+QtUiHost::QtUiHost() = default;
+QtUiHost::~QtUiHost() = default;
+
+TF& QtUiHost::WaitWindow() {
+  if (!waitWindow_) waitWindow_ = std::make_unique<TF>();
+  return *waitWindow_;
+}
+
+bool QtUiHost::ShowPopupMessage(const std::string& text, int flags, int seconds) {
+  return WaitWindow().ShowMessage(text, seconds, flags);
+}
 
 QString MsgDlgButtonCaption(int bit) {
   return bit >= 0 && bit <= 8 ? QString::fromUtf8(kButtons[bit].caption) : QString();

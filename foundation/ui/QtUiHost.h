@@ -1,10 +1,12 @@
 #pragma once
-// The foundation's windows on Qt: the five simple message boxes, the run-time message
-// dialog of ShowMsgDlg, the top-most handling around a box and the screen cursor.
+// The foundation's windows on Qt: the wait window's timed message, the five simple
+// message boxes, the run-time message dialog of ShowMsgDlg, the top-most handling
+// around a box and the screen cursor.
 // The program entry registers one QtUiHost with SetUiHost when there is a display.
 #include <QString>
 #include <QWidget>
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 #include "foundation/UiHost.h"
@@ -13,8 +15,18 @@ class QDialog;
 
 namespace kv {
 
+class TF;
+
 class QtUiHost : public UiHost {
  public:
+  QtUiHost();
+  ~QtUiHost() override;
+  QtUiHost(const QtUiHost&) = delete;
+  QtUiHost& operator=(const QtUiHost&) = delete;
+
+  bool ShowPopupMessage(const std::string& text, int flags, int seconds) override;
+  // The wait window F, made at its first use and kept until the host goes.
+  TF& WaitWindow();
   bool ShowWarningBox(const std::string& text) override;
   bool ShowErrorBox(const std::string& text) override;
   bool ShowContinueBox(const std::string& text) override;
@@ -29,6 +41,7 @@ class QtUiHost : public UiHost {
  private:
   CursorShape cursor_ = CursorShape::Default;
   std::vector<QPointer<QWidget>> loweredTopMosts_;
+  std::unique_ptr<TF> waitWindow_;
 };
 
 // The run-time message dialog, built but not shown (for ShowMsgDlg and for tests):

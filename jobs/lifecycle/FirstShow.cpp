@@ -4,7 +4,10 @@
 #include <exception>
 #include <thread>
 
+#include "foundation/IniHelpers.h"
 #include "foundation/SilentMode.h"
+#include "foundation/StatusReporter.h"
+#include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobFileLadder.h"
@@ -111,6 +114,8 @@ bool HandleRunSwitches(AppState& app) {
 FirstShowOutcome FormShow2(AppState& app, const FirstShowWindow& window) {
   JobSession& s = app.Session;
   if (!s.FirstTime) return FirstShowOutcome::AlreadyDone;
+  // The status reporter's on-switch lives in the program INI, not in the job file.
+  DashEnabled = IniReadString(GetIniFileName(), "KVN", "dashboard", "0") == "1";
   s.RunStartTime = Now();
   if (window.beforeSwitches) window.beforeSwitches();
   s.RestoreActive = true;

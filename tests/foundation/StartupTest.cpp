@@ -208,7 +208,10 @@ TEST_F(StartupTest, WithoutNewLinesOnlyTheSqlListsAreWrittenAtShutDown) {
   EXPECT_TRUE(out.lines.empty());
   SQLJournal.Add("insert into t values (1)");
   FoundationShutdown();
-  EXPECT_FALSE(FileExists(DebugLogFile));
+  // The switched-off status reporter's lines of the start-up and the shut-down are the
+  // only new lines of the debug list.
+  EXPECT_EQ(Load(DebugLogFile), StringList({"karveno . fu . Dashboard is disabled - MeldnungServer",
+                                            "karveno . fu . Dashboard is disabled - MeldnungFinal"}));
   EXPECT_FALSE(FileExists(MeldeLogFile));
   EXPECT_FALSE(FileExists(SqlLogFile));
   EXPECT_EQ(Load(SqlJournalFile), StringList({"insert into t values (1)"}));
@@ -225,7 +228,8 @@ TEST_F(StartupTest, ASecondStartContinuesTheListsOfTheFirst) {
   ResetFoundationForTesting();
   WriteIni("[DashBoard]\r\nEnabled=0\r\n");
   ASSERT_TRUE(FoundationStartup());
-  EXPECT_EQ(DebugInfo.Count(), debugLines);
+  // The loaded lines, then the switched-off status reporter's line of this start-up.
+  EXPECT_EQ(DebugInfo.Count(), debugLines + 1);
   EXPECT_EQ(DebugInfoLoadCount, debugLines);
   EXPECT_EQ(MeldeInfo, StringList({"erste Meldung"}));
   EXPECT_EQ(MeldeInfoLoadCount, 1);
