@@ -30,6 +30,7 @@ AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
   Services().Data = &dataStep_;
   Services().Sepa = &sepa_;
   Services().Mail = &mail_;
+  Services().SyncList = &syncList_;
   Web().Update().Hooks().timedNote = &TimedNote;
 }
 

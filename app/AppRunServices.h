@@ -4,6 +4,7 @@
 // the protocol mail and the mass mailing through the foundation's mail component, closing
 // the other running copies through the instance channel, and the window's browser control
 // and timed notes for the web family.
+#include "engine/SyncList.h"
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
 #include "tasks/data/DataService.h"
@@ -31,6 +32,8 @@ class AppRunServices : public TaskServices {
   void AttachBrowser(HtmlBrowser* browser) { Web().Html().SetBrowser(browser); }
 
   MailService& Mail() { return mail_; }
+  // The rows of the page "Sync", filled by test runs.
+  SyncList& Sync() { return syncList_; }
 
   // The data part: connections, SQL log, queries and the result grid of the data page.
   DataTasks& Data() { return data_; }
@@ -45,6 +48,7 @@ class AppRunServices : public TaskServices {
   MailService mail_;
   DataTasks data_;
   DataService dataStep_;
+  SyncList syncList_;
 };
 
 }  // namespace kv

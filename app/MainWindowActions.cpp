@@ -106,6 +106,7 @@ void TKARVENOF::BuildActions() {
   for (const char* a : {"A_Start", "SelectStart", "A_Halt", "A_TIMER"}) run->addAction(Action(a));
   run->addSeparator();
   for (const char* a : {"ChangeEinheit", "LogSaveBtn", "A_Beenden"}) run->addAction(Action(a));
+  BuildCopyProgress(run);
   QToolBar* job = bar("dxBarManager1Bar3", "Auftrag");
   job->addAction(Action("A_JobUp"));
   jobSelector_ = new QComboBox(job);
