@@ -163,7 +163,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QWidget* FormCommandButton(const std::string& name, QWidget* parent);
   QWidget* BuildJobPanel();
   // The progress item and Status1 (MainWindowSync.cpp), the page "Sync" after "Extern".
-  void BuildCopyProgress(QToolBar* run);
+  void BuildCopyProgress();
   void BuildSyncPage();
   void AktDateiChange();
   QWidget* BuildFolderPanel();

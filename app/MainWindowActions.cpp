@@ -106,7 +106,6 @@ void TKARVENOF::BuildActions() {
   for (const char* a : {"A_Start", "SelectStart", "A_Halt", "A_TIMER"}) run->addAction(Action(a));
   run->addSeparator();
   for (const char* a : {"ChangeEinheit", "LogSaveBtn", "A_Beenden"}) run->addAction(Action(a));
-  BuildCopyProgress(run);
   QToolBar* job = bar("dxBarManager1Bar3", "Auftrag");
   job->addAction(Action("A_JobUp"));
   jobSelector_ = new QComboBox(job);
@@ -127,6 +126,7 @@ void TKARVENOF::BuildActions() {
   panel1_ = new QLabel(this);
   panel1_->setObjectName(QStringLiteral("Panel1"));
   statusBar()->addPermanentWidget(panel1_);
+  BuildCopyProgress();
 }
 
 void TKARVENOF::MailSendenClick() {

@@ -13,10 +13,15 @@
 
 namespace kv {
 
-void TKARVENOF::BuildCopyProgress(QToolBar* run) {
-  run->addSeparator();
-  kopieren_ = new CopyProgressItem(run);
-  run->addWidget(kopieren_);
+void TKARVENOF::BuildCopyProgress() {
+  // A row of its own: the run's tool bars already fill the first one, and a long file
+  // name must not push the run actions out of sight.
+  addToolBarBreak();
+  QToolBar* bar = addToolBar(QStringLiteral("Fortschritt"));
+  bar->setObjectName(QStringLiteral("dxBarManager1Bar4"));
+  toolbars_.push_back(bar);
+  kopieren_ = new CopyProgressItem(bar);
+  bar->addWidget(kopieren_);
   status1_ = new QLabel(this);
   status1_->setObjectName(QStringLiteral("Status1"));
   status1_->setToolTip(QString::fromUtf8("Geschätzte Restzeit der aktuellen Datei"));

@@ -69,8 +69,18 @@ SyncPage::SyncPage(Engine& engine, SyncList& list, QWidget* parent)
   files_->headerItem()->setIcon(filesYes, style()->standardIcon(QStyle::SP_DialogApplyButton));
   files_->headerItem()->setIcon(filesTodo, style()->standardIcon(QStyle::SP_ArrowRight));
   files_->header()->setSectionResizeMode(QHeaderView::Interactive);
-  files_->setColumnWidth(filesYes, 28);
-  files_->setColumnWidth(filesTodo, 260);
+  files_->header()->setStretchLastSection(false);
+  // Fixed widths: measuring every row as it arrives would cost a search of many files.
+  const QFontMetrics fm = files_->fontMetrics();
+  const int date = fm.horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16;
+  const int size = fm.horizontalAdvance(QStringLiteral("000.000.000,000")) + 16;
+  files_->setColumnWidth(filesYes, 32);
+  files_->setColumnWidth(filesTodo, fm.horizontalAdvance(U("Datei vom Quell- zum Zielordner kopieren")) + 36);
+  files_->setColumnWidth(filesQordner, 180);
+  files_->setColumnWidth(filesZordner, 180);
+  files_->setColumnWidth(filesQname, 140);
+  for (int c : {int(filesQtime), int(filesZtime)}) files_->setColumnWidth(c, date);
+  for (int c : {int(filesQsize), int(filesZsize)}) files_->setColumnWidth(c, size);
   connect(files_, &QTreeWidget::itemChanged, this, &SyncPage::OnItemChanged);
   box->addWidget(files_, 1);
 
