@@ -16,6 +16,7 @@ AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
   Services().Data = &dataStep_;
   Services().Sepa = &sepa_;
   Services().Mail = &mail_;
+  Services().SyncList = &syncList_;
   // Without a window the self-update's notes go to the debug trace; the window shows them.
   Web().Update().Hooks().timedNote = [](const std::string& text) { DebugTrace("Aktualisierung : " + text); };
 }

@@ -4,6 +4,7 @@
 // the protocol mail and the mass mailing through the foundation's mail component, closing
 // the other running copies through the instance channel, and the window's browser control
 // and timed notes for the web family.
+#include "engine/SyncList.h"
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
 #include "tasks/data/DataService.h"
@@ -32,6 +33,8 @@ class AppRunServices : public TaskServices {
   void AttachBrowser(HtmlBrowser* browser) { Web().Html().SetBrowser(browser); }
 
   MailService& Mail() { return mail_; }
+  // The rows of the page "Sync", filled by test runs.
+  SyncList& Sync() { return syncList_; }
 
   // The data part: connections, SQL log, queries and the result grid of the data page.
   DataTasks& Data() { return data_; }
@@ -49,6 +52,7 @@ class AppRunServices : public TaskServices {
   DataTasks data_;
   DataOperations dataOps_;
   DataService dataStep_;
+  SyncList syncList_;
 };
 
 }  // namespace kv

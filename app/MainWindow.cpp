@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/TimedNote.h"
 
+#include "app/CopyProgressItem.h"
 #include "app/DataPanel.h"
 
 #include <QAction>
@@ -113,6 +114,7 @@ TKARVENOF::~TKARVENOF() {
   if (dialogs_ && &app_.Dialogs() == dialogs_.get()) app_.SetDialogs(nullptr);
   externPage_.reset();
   app_.Session.Model().UnsubscribeAll(changeSubscription_);
+  app_.Session.Opt("AktDatei").Unsubscribe(aktDateiSubscription_);
   engine_.reset();
   binder_.reset();
   app_.SetHost(nullptr);
@@ -128,11 +130,12 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   BuildActions();
   BuildMenus();
   BuildPages();
+  BuildSyncPage();
   BuildExternButtons();
   BuildDataPanel();
   WireOptionEvents();
   app_.Session.OnWindowCaption = [this](const std::string& c) { setWindowTitle(Q(c)); };
-  app_.Session.OnProgressCaption = [this](const std::string& c) { statusBar()->showMessage(Q(c)); };
+  app_.Session.OnProgressCaption = [this](const std::string& c) { kopieren_->SetCaption(c); };
   app_.Pages.OnChanged = [this](const std::string& field) { PaintDisplay(field); };
 
   // The option pages' rules hold for every change, a job load and the switches included.
@@ -336,6 +339,8 @@ void TKARVENOF::RefreshRunDisplay() {
       {"doitFile", d.doitFile}, {"doitByte", d.doitByte}, {"copyByte", d.copyByte}};
   for (const auto& [name, value] : rates)
     if (TkvTextEdit* f = DisplayField(name)) f->SetText(QString::number(value));
+  // The bar also shows the HTML part's downloads.
+  RefreshCopyProgress();
 }
 
 void TKARVENOF::TerminateApplication() { CloseMainWindow(); }

@@ -40,7 +40,9 @@ class QVBoxLayout;
 
 namespace kv {
 
+class CopyProgressItem;
 class DialogHooks;
+class SyncPage;
 class ExternPage;
 class OptionPageLayout;
 struct FormGroup;
@@ -83,6 +85,10 @@ class TKARVENOF : public QMainWindow, public WindowHost
   TkvTextEdit* EditJobWidget() const { return editJob_; }
   QLabel* ModePanel() const { return panel1_; }
   QComboBox* JobSelector() const { return jobSelector_; }
+  // The tool bar's progress item, the status bar's remaining time and the page "Sync".
+  CopyProgressItem* ProgressItem() const { return kopieren_; }
+  QLabel* Status1() const { return status1_; }
+  SyncPage* SyncTab() const { return syncPage_; }
   // Fills the job list, the folder list and EditJob from the session.
   void RefreshJobList();
 
@@ -127,6 +133,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void SetTrayAnimating(bool on) override;
   void CloseMainWindow() override;
   void RefreshRunDisplay() override;
+  void RefreshCopyProgress() override;
   void TerminateApplication() override;
   void ApplyReducedWindow() override;
   std::string ActivePage() const override;
@@ -155,6 +162,10 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // A command button a form names with "@" (FormWindowWidget), or null.
   QWidget* FormCommandButton(const std::string& name, QWidget* parent);
   QWidget* BuildJobPanel();
+  // The progress item and Status1 (MainWindowSync.cpp), the page "Sync" after "Extern".
+  void BuildCopyProgress();
+  void BuildSyncPage();
+  void AktDateiChange();
   QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();
   // The page "Html": the buttons of the query, download and export and the browser.
@@ -221,6 +232,11 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QLabel* panel1_ = nullptr;
   QLabel* auftrag2_ = nullptr;
   QComboBox* jobSelector_ = nullptr;
+  CopyProgressItem* kopieren_ = nullptr;
+  QLabel* status1_ = nullptr;
+  SyncPage* syncPage_ = nullptr;
+  std::string progressPrefix_;
+  SubscriptionId aktDateiSubscription_ = 0;
   QMenu* auftrag1_ = nullptr;
   std::map<std::string, QPlainTextEdit*> memos_;
   std::map<std::string, int> memoCounts_;

@@ -127,6 +127,7 @@ void TKARVENOF::BuildActions() {
   panel1_ = new QLabel(this);
   panel1_->setObjectName(QStringLiteral("Panel1"));
   statusBar()->addPermanentWidget(panel1_);
+  BuildCopyProgress();
 }
 
 void TKARVENOF::MailSendenClick() {

@@ -2,6 +2,8 @@
 // the halt mark is set or the release window has closed (the copier then drops its
 // unfinished file and the old target stays), and keep the fields the progress display
 // reads.
+#include <chrono>
+
 #include "engine/Engine.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
@@ -25,6 +27,7 @@ void Engine::FileScan1ReadFile(std::int64_t len, std::int64_t cnt, bool& cancel)
   }
   if (Debug1) DebugTraceNumber("Read", cnt);
   ShowCopyChunk(78, len, cnt);
+  PaintCopy(cnt == 0);
   dbg(app_, 169);
 }
 
@@ -34,6 +37,7 @@ void Engine::FileScan1CopyFile(std::int64_t len, std::int64_t cnt, std::int64_t 
   if (CopyStopped(len, cnt, cancel)) return;
   if (Debug1) DebugTraceNumber("write", cnt);
   ShowCopyChunk(77, len, cnt);
+  PaintCopy(false);
   dbg(app_, 136);
 }
 
@@ -53,6 +57,7 @@ void Engine::FileScan1EndeFile(std::int64_t len, std::int64_t cnt, std::int64_t 
     StopUhr(3);
   }
   ShowCopyTimeLeft(len, cnt);
+  PaintCopy(Display.CopyImage == 19);
   dbg(app_, 159);
 }
 
@@ -76,6 +81,15 @@ void Engine::ShowCopyChunk(int image, std::int64_t len, std::int64_t cnt) {
 void Engine::ShowCopyTimeLeft(std::int64_t len, std::int64_t cnt) {
   Display.CopyTimeLeft = StopUhrRestzeit(3, cnt / kBarUnit, len / kBarUnit);
   if (Checked("OptAnzeige")) ProcessMessages();
+}
+
+void Engine::PaintCopy(bool force) {
+  // The steady clock is read without a system call; the paint itself processes no
+  // events (the copier does that about once a second, or the options ask for more).
+  const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+  if (copyPaint_.Due(now, force)) app_.Host().RefreshCopyProgress();
 }
 
 }  // namespace kv

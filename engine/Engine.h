@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/CompareValues.h"
+#include "engine/CopyDisplay.h"
 #include "engine/Counters.h"
 #include "engine/FileScan.h"
 #include "engine/services/RunServices.h"
@@ -312,6 +313,10 @@ class Engine {
   bool CopyStopped(std::int64_t len, std::int64_t cnt, bool& cancel);
   void ShowCopyChunk(int image, std::int64_t len, std::int64_t cnt);
   void ShowCopyTimeLeft(std::int64_t len, std::int64_t cnt);
+  // The window's progress item at most five times a second, and at a file's first and
+  // last chunk.
+  void PaintCopy(bool force);
+  DisplayThrottle copyPaint_{200};
   // Sets a display field and the option of the same name (AktPfad, AktZiel, AktDatei).
   void ShowCurrent(const char* option, std::string& field, const std::string& value);
 

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "foundation/ListSave.h"
-#include "foundation/SilentMode.h"
 #include "foundation/StatusReporter.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"

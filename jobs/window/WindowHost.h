@@ -23,6 +23,9 @@ class WindowHost {
   virtual void CloseMainWindow() {}
   // Refreshes what the window shows of the run (status, statistics, current file).
   virtual void RefreshRunDisplay() {}
+  // Repaints the copy's progress item and remaining time (RunDisplay's Copy fields)
+  // without processing events; the copier calls it at a bounded rate.
+  virtual void RefreshCopyProgress() {}
   // Ends the message loop at once (the application is told to terminate).
   virtual void TerminateApplication() {}
   // The tray start's icon timer (Timer3).
@@ -53,10 +56,12 @@ class HeadlessWindowHost : public WindowHost {
   void ShowPage(const std::string& page) override { activePage = page; }
   void FocusJobList() override { ++focusJobListCalls; }
   void RefreshRunDisplay() override { ++refreshRunDisplayCalls; }
+  void RefreshCopyProgress() override { ++refreshCopyProgressCalls; }
   void SetToolbarsVisible(bool visible) override { toolbarsVisible = visible; }
   void ApplyReducedWindow() override { reducedWindow = true; }
 
   int disableCalls = 0;
+  int refreshCopyProgressCalls = 0;
   int enableCalls = 0;
   bool controlsEnabled = true;
   bool timer1 = false;
