@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/FoundationLists.h"
+#include "foundation/Identity.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Trace.h"
 #include "foundation/UiHost.h"
@@ -77,6 +79,16 @@ void tXdialog::SetTime(int n, TDateTime value) {
 }
 void tXdialog::SetBoolean(int n, bool value) {
   if (InRange(n)) values_.booleans[n] = value;
+}
+
+void XDialogKeyError(const std::string& message) {
+  if (ListExists(&DebugInfo))
+    DebugInfo.Add(ProgramBaseName + " . " + ModuleTag + " . " + "Exception - " + "0x0" + " : " + message);
+}
+
+void XDialogFontError(int label, const std::string& font, const std::string& message) {
+  if (label == 0) DebugTrace("xDialog <FONT>" + font + "</FONT> - Fehler:" + message);
+  else DebugTrace("xDialog Font Fehler " + message);
 }
 
 }  // namespace kv

@@ -57,4 +57,10 @@ class tXdialog {
 
 extern std::unique_ptr<tXdialog> xDialog;
 
+// A failure inside the dialog's key handler: one line in DebugInfo (program base name,
+// module tag, "Exception - ", the code address and the message).
+void XDialogKeyError(const std::string& message);
+// A label font that cannot be applied (introduction: label 0).
+void XDialogFontError(int label, const std::string& font, const std::string& message);
+
 }  // namespace kv
