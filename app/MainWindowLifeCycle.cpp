@@ -287,6 +287,8 @@ bool TKARVENOF::RunSecondsDialog(DhmsParts& parts) {
   if (SecondsDialog) return SecondsDialog(parts);
   tXdialog& dialog = InputDialog();
   if (!dialog.Execute(SecondsDialogMarkup(parts))) return false;
+  // The closing form leaves the hourglass for a caller with work to do; there is none here.
+  CursorDefault();
   parts = SecondsFromDialog(dialog);
   return true;
 }
