@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <exception>
@@ -166,7 +167,10 @@ void XDialogWindow::AddEditor(const XDialogField& f, const XDialogValues& v) {
     default: return;
   }
   editor->setObjectName(Q(f.name));
-  editor->setGeometry(f.left, f.top, f.width, f.height);
+  // A date needs a little more than the half row in most fonts; it takes what it needs
+  // rather than show a cut-off year.
+  const int width = f.kind == 'D' ? std::max(f.width, editor->minimumSizeHint().width()) : f.width;
+  editor->setGeometry(f.left, f.top, width, f.height);
   editor->installEventFilter(this);
   // The caption stands left of its editor, 4 pixels away, centred on it.
   auto* caption = new QLabel(Q(f.caption), this);
