@@ -5,25 +5,19 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QToolTip>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
-#include <QSpinBox>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <exception>
 
 #include "app/DesktopLaunch.h"
+#include "app/InputDialogs.h"
 #include "app/host/HostSteps.h"
 #include "app/MainWindow.h"
 #include "app/TextOverlay.h"
@@ -196,33 +190,10 @@ void TKARVENOF::A_LinkExecute() {
 
 bool TKARVENOF::RunLinkDialog(LinkChoices& c) {
   if (LinkDialog) return LinkDialog(c);
-  if (Offscreen()) return false;
-  QDialog dialog(this);
-  dialog.setWindowTitle(U("KARVENO Verknüpfung anlegen"));
-  auto* layout = new QVBoxLayout(&dialog);
-  layout->addWidget(new QLabel(U("Ziel(e) für die Verknüpfung auswählen"), &dialog));
-  const std::pair<const char*, bool*> links[] = {{"Link auf den Desktop", &c.desktop},
-                                                 {"Link in den Autostartordner des Benutzers", &c.userStartup},
-                                                 {"Link in den Autostartordner aller Benutzer", &c.commonStartup},
-                                                 {"Link in die Zwischenablage", &c.clipboard},
-                                                 {"Link in die Zwischenablage mit @start \"karveno\" ...", &c.clipboardStart}};
-  const std::pair<const char*, bool*> actions[] = {{"Aktion Zeitsteuerung starten", &c.timeMode},
-                                                   {"Aktion sofort ausführen", &c.runNow},
-                                                   {"Aktion in den Infobereich minimieren", &c.tray}};
-  std::vector<std::pair<QCheckBox*, bool*>> boxes;
-  for (const auto& [text, flag] : links) boxes.emplace_back(new QCheckBox(U(text), &dialog), flag);
-  for (auto& [box, flag] : boxes) layout->addWidget(box);
-  layout->addWidget(new QLabel(U("Welche Option(en) sollen eingestellt werden?"), &dialog));
-  for (const auto& [text, flag] : actions) {
-    boxes.emplace_back(new QCheckBox(U(text), &dialog), flag);
-    layout->addWidget(boxes.back().first);
-  }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  for (auto& [box, flag] : boxes) *flag = box->isChecked();
+  // Without a window the dialog answers as a cancel, so nothing is made.
+  tXdialog& dialog = InputDialog();
+  if (!dialog.Execute(kLinkDialogMarkup)) return false;
+  c = LinkChoicesFromDialog(dialog);
   return true;
 }
 
@@ -296,30 +267,11 @@ bool TKARVENOF::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, QWidget* f
 
 bool TKARVENOF::RunSecondsDialog(DhmsParts& parts) {
   if (SecondsDialog) return SecondsDialog(parts);
-  if (Offscreen()) return false;
-  QDialog dialog(this);
-  dialog.setWindowTitle(U("Zeit in Sekunden umrechnen"));
-  auto* form = new QFormLayout(&dialog);
-  const struct {
-    const char* caption;
-    int max;
-    int* value;
-  } fields[] = {{"Tag", 999, &parts.days}, {"Std", 9999, &parts.hours}, {"Min", 99999, &parts.minutes},
-                {"Sek", 999999, &parts.seconds}};
-  std::vector<std::pair<QSpinBox*, int*>> spins;
-  for (const auto& f : fields) {
-    auto* spin = new QSpinBox(&dialog);
-    spin->setRange(0, f.max);
-    spin->setValue(*f.value);
-    form->addRow(U(f.caption), spin);
-    spins.emplace_back(spin, f.value);
-  }
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  form->addRow(buttons);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  for (auto& [spin, value] : spins) *value = spin->value();
+  tXdialog& dialog = InputDialog();
+  if (!dialog.Execute(SecondsDialogMarkup(parts))) return false;
+  // The closing form leaves the hourglass for a caller with work to do; there is none here.
+  CursorDefault();
+  parts = SecondsFromDialog(dialog);
   return true;
 }
 

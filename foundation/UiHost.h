@@ -8,6 +8,8 @@
 // platform/EventPump.h, not here.
 #include <string>
 
+#include "foundation/XDialogMarkup.h"
+
 namespace kv {
 
 // Flag bits of the wait window's message (TF.ShowMessage).
@@ -61,6 +63,18 @@ class UiHost {
   // The screen cursor.
   virtual void SetScreenCursor(CursorShape shape) { (void)shape; }
   virtual CursorShape ScreenCursor() const { return CursorShape::Default; }
+
+  // The run-time input dialog (tXdialog): the size of a label's text in its font, and
+  // the modal form laid out as given. The form shows the slots' values; on OK its
+  // editors write their values back and the answer is true. Without a window nobody
+  // can confirm, so the answer is a cancel.
+  virtual XLabelSize MeasureXDialogLabel(const std::string& text, const std::string& font) {
+    return XRoughLabelSize(text, font);
+  }
+  virtual bool ShowXDialog(const XDialogLayout& form, XDialogValues& values) {
+    (void)form; (void)values;
+    return false;
+  }
 };
 
 // The registered host (not owned), or nullptr.

@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include "foundation/ui/WaitWindow.h"
+#include "foundation/ui/XDialogForm.h"
 
 namespace kv {
 
@@ -186,6 +187,18 @@ void QtUiHost::SetScreenCursor(CursorShape shape) {
   if (shape == CursorShape::Hourglass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   else while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
   cursor_ = shape;
+}
+
+XLabelSize QtUiHost::MeasureXDialogLabel(const std::string& text, const std::string& font) {
+  return MeasureXDialogText(text, font);
+}
+
+bool QtUiHost::ShowXDialog(const XDialogLayout& form, XDialogValues& values) {
+  // The form lives only for this call, also when an exception leaves it.
+  XDialogWindow dialog(form, values, QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  dialog.TakeValues(values);
+  return true;
 }
 
 }  // namespace kv

@@ -1,7 +1,7 @@
 #pragma once
 // The foundation's windows on Qt: the wait window's timed message, the five simple
-// message boxes, the run-time message dialog of ShowMsgDlg, the top-most handling
-// around a box and the screen cursor.
+// message boxes, the run-time message dialog of ShowMsgDlg, the run-time input dialog of
+// tXdialog, the top-most handling around a box and the screen cursor.
 // The program entry registers one QtUiHost with SetUiHost when there is a display.
 #include <QString>
 #include <QWidget>
@@ -37,6 +37,8 @@ class QtUiHost : public UiHost {
   void RestoreTopMosts() override;
   void SetScreenCursor(CursorShape shape) override;
   CursorShape ScreenCursor() const override { return cursor_; }
+  XLabelSize MeasureXDialogLabel(const std::string& text, const std::string& font) override;
+  bool ShowXDialog(const XDialogLayout& form, XDialogValues& values) override;
 
  private:
   CursorShape cursor_ = CursorShape::Default;

@@ -137,6 +137,63 @@ TEST_F(LifeCycle, ShortcutDialogMakesLaunchersAndClipboardLines) {
   w.close();
 }
 
+TEST_F(LifeCycle, ShortcutDialogIsTheInputDialogWithItsBoxes) {
+  in.args = {file};
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  w.SetClipboardText = [](const std::string&) { return true; };
+  XDialogLayout seen;
+  boxes.inputAnswer = [&](const XDialogLayout& form, XDialogValues& v) {
+    seen = form;
+    v.booleans[1] = true;  // auf den Desktop
+    v.booleans[4] = true;  // Zeitsteuerung starten
+    return true;
+  };
+  boxes.shown.clear();
+  w.A_LinkExecute();
+  EXPECT_EQ(seen.title, "KARVENO Verkn\xC3\xBCpfung anlegen");
+  std::string names;
+  for (const XDialogField& f : seen.fields) names += f.name + " ";
+  EXPECT_EQ(names, "B1 B2 B3 B7 B8 L1 B4 B5 B6 ");
+  const std::string link = root + "/home/Desktop/" + GetExeBaseName() + "_jobs.desktop";
+  ASSERT_TRUE(FileExists(link)) << link;
+  EXPECT_NE(ReadText(link).find(file + " /time"), std::string::npos);
+  ASSERT_EQ(boxes.shown.size(), 1U);
+  // Cancelled (also without a window to ask): nothing is made, nothing is shown.
+  boxes.inputAnswer = nullptr;
+  boxes.shown.clear();
+  w.A_LinkExecute();
+  EXPECT_TRUE(boxes.shown.empty());
+  w.close();
+}
+
+TEST_F(LifeCycle, SecondsCalculatorIsTheInputDialogWithFourIntegerFields) {
+  in.args = {file};
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  app.Session.Opt("XPZ").SetValue(90061);
+  std::vector<int> shown;
+  boxes.inputAnswer = [&](const XDialogLayout& form, XDialogValues& v) {
+    EXPECT_EQ(form.title, "Zeit in Sekunden umrechnen");
+    EXPECT_EQ(form.fields.size(), 4U);
+    EXPECT_EQ(form.fields[3].maxValue, 999999);
+    shown.assign(v.integers.begin() + 1, v.integers.begin() + 5);
+    v.integers = {0, 0, 0, 2, 5};
+    return true;
+  };
+  w.ShowPage("Extern");
+  EXPECT_TRUE(w.FormKeyDown(Qt::Key_F2, Qt::NoModifier, w.Binder().Editor("XPZ")));
+  EXPECT_EQ(shown, (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(app.Session.Opt("XPZ").Value(), 125);
+  // A cancel leaves the value.
+  boxes.inputAnswer = nullptr;
+  EXPECT_TRUE(w.FormKeyDown(Qt::Key_F2, Qt::NoModifier, w.Binder().Editor("XPZ")));
+  EXPECT_EQ(app.Session.Opt("XPZ").Value(), 125);
+  w.close();
+}
+
 TEST_F(LifeCycle, FileManagerAndTerminalAtTheFieldsFolder) {
   Keep("TERMINAL", "meinterminal");
   std::filesystem::create_directories(root + "/daten/2031");

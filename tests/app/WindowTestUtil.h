@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,12 @@ class RecordingBoxes : public UiHost {
   bool ShowContinueBox(const std::string& t) override { return Add("C", t); }
   bool ShowYesNoBox(const std::string& t) override { return Add("Q", t); }
   bool ShowInfoBox(const std::string& t) override { return Add("I", t); }
+  // The run-time input dialog: answered by the test, else cancelled.
+  bool ShowXDialog(const XDialogLayout& form, XDialogValues& values) override {
+    return inputAnswer && inputAnswer(form, values);
+  }
   std::vector<std::string> shown;
+  std::function<bool(const XDialogLayout&, XDialogValues&)> inputAnswer;
 
  private:
   bool Add(const char* kind, const std::string& t) {
