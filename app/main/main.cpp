@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TerminationSignals.h"
+#include "app/host/TerminationSignals.h"
 #include "app/host/CommandLineHost.h"
 #include "app/host/ProgramHost.h"
 #include "foundation/GuiThread.h"
