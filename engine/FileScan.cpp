@@ -15,6 +15,7 @@
 #include "platform/FileIo.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 namespace {
@@ -100,9 +101,7 @@ bool TFileScan::Scan(const std::string& folder) {
   if (f.size() > 1 && f.back() == '/') f.pop_back();
   if (f.empty()) return false;
   // The start folder may itself be a link; only links met during the walk are not followed.
-  const int fd = ::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
+  if (!UniqueFd(::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))) return false;
   return ScanFolder(f, true);
 }
 
@@ -141,11 +140,13 @@ bool TFileScan::ScanFolder(std::string folder, bool start) {
   std::vector<std::string> subs;
   {
     // Opened without the trailing "/", which would make O_NOFOLLOW follow a link.
-    const int fd = ::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (start ? 0 : O_NOFOLLOW));
-    DirPtr dir(fd >= 0 ? ::fdopendir(fd) : nullptr);
+    UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (start ? 0 : O_NOFOLLOW)));
+    DirPtr dir(fd ? ::fdopendir(fd.Get()) : nullptr);
+    // The folder stream owns the descriptor from now on.
+    if (dir) (void)fd.Release();
     if (!dir) {
       const int e = errno;
-      if (fd >= 0) ::close(fd);
+      fd.Reset();
       Notice("Ordner nicht lesbar: " + folder + " " + SysErrorText(e));
     } else {
       const int dfd = ::dirfd(dir.get());

@@ -17,6 +17,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -74,11 +75,10 @@ void HoldTraceLines() {
 bool SetTraceFile(const std::string& path) {
   std::FILE* opened = nullptr;
   if (!path.empty() && ForceFileDir(path)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      opened = ::fdopen(fd, "a");
-      if (opened == nullptr) ::close(fd);
-    }
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+    if (fd) opened = ::fdopen(fd.Get(), "a");
+    // The stream owns the descriptor from now on.
+    if (opened) (void)fd.Release();
   }
   std::lock_guard<std::mutex> lock(SinkMutex());
   TraceFileState& st = FileState();

@@ -438,7 +438,7 @@ Result<HttpResponse> HttpClient::Download(const std::string& url, const std::str
     times[1].tv_nsec = 0;
     if (::futimens(fd.Get(), times) != 0) return Status::FromErrno(errno, targetPath);
   }
-  if (::close(fd.Release()) != 0) return Status::FromErrno(errno, targetPath);
+  if (fd.Close() != 0) return Status::FromErrno(errno, targetPath);
   if (::rename(tmp.c_str(), targetPath.c_str()) != 0) return Status::FromErrno(errno, targetPath);
   guard.keep = true;
   (void)SyncParentFolder(targetPath);  // the file is complete either way; a lost entry is the folder's fault
