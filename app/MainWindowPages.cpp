@@ -98,14 +98,14 @@ TkvTextEdit* TKARVENOF::AddDisplayField(const char* name, const char* caption, Q
 }
 
 void TKARVENOF::BuildExternButtons() {
-  auto buttons = [this](const char* name, std::vector<std::pair<const char*, const char*>> spec) {
+  auto buttons = [this](const char* name, std::vector<std::pair<const char*, const char*>> captions) {
     auto* edit = qobject_cast<TkvButtonEdit*>(binder_->Editor(name));
     if (!edit) return;
     // Button 0 is there already (an ellipsis).
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-      const int index = i == 0 ? 0 : edit->AddButton(QString::fromUtf8(spec[i].first));
-      if (i == 0) edit->SetButtonCaption(0, QString::fromUtf8(spec[0].first));
-      edit->Button(index)->setToolTip(QString::fromUtf8(spec[i].second));
+    for (std::size_t i = 0; i < captions.size(); ++i) {
+      const int index = i == 0 ? 0 : edit->AddButton(QString::fromUtf8(captions[i].first));
+      if (i == 0) edit->SetButtonCaption(0, QString::fromUtf8(captions[0].first));
+      edit->Button(index)->setToolTip(QString::fromUtf8(captions[i].second));
     }
   };
   for (const ExternLineSpec& l : ExternLines()) {

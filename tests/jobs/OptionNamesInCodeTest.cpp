@@ -86,14 +86,14 @@ TEST(OptionNamesInCode, EveryNamedOptionExistsWithAFittingKind) {
   ASSERT_FALSE(uses.empty()) << "no option names found under " << source;
   const OptionCatalog& catalogue = OptionCatalog::Instance();
   for (const Use& u : uses) {
-    const OptionSpec* spec = catalogue.Find(u.name);
-    if (!spec) {
+    const OptionSpec* entry = catalogue.Find(u.name);
+    if (!entry) {
       ADD_FAILURE() << u.where << ": " << u.accessor << "(\"" << u.name << "\") names no option";
       continue;
     }
     const auto& kinds = AccessorKinds().at(u.accessor);
-    EXPECT_TRUE(kinds.empty() || kinds.count(spec->kind) > 0)
-        << u.where << ": " << u.accessor << "(\"" << u.name << "\") on an option of kind " << static_cast<int>(spec->kind);
+    EXPECT_TRUE(kinds.empty() || kinds.count(entry->kind) > 0)
+        << u.where << ": " << u.accessor << "(\"" << u.name << "\") on an option of kind " << static_cast<int>(entry->kind);
   }
 }
 
