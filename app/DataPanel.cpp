@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QUrl>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -114,8 +115,10 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
   box->addLayout(buttons);
 
   // The import, script, export, transfer and generator buttons; those that change the
-  // statement show it again afterwards.
-  auto* more = new QHBoxLayout;
+  // statement show it again afterwards. Ten to a row, so the page needs no sideways
+  // scrolling at the window's start size.
+  auto* more = new QGridLayout;
+  int placed = 0;
   auto opButton = [&](const char* name, const char* caption, const char* hint, std::function<void()> action) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
     b->setObjectName(QString::fromUtf8(name));
@@ -125,7 +128,8 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
       ShowStatement();
       binder_.RefreshAll();
     });
-    more->addWidget(b);
+    more->addWidget(b, placed / 10, placed % 10);
+    ++placed;
   };
   opButton("sqlImpLoad_0", "Daten importieren", "Daten importieren",
            [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Data); });
@@ -153,7 +157,7 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
   for (int tag = 0; tag < 4; ++tag)
     opButton(kGen[tag][0], kGen[tag][1], kGen[tag][2],
              [this, tag] { ops_.Generator().sqlImpGenInsertPropertiesButtonClick(static_cast<GeneratedScript>(tag)); });
-  more->addStretch(1);
+  more->setColumnStretch(10, 1);
   box->addLayout(more);
   ops_.Generator().AssignPairs = [this](const StringList& left, const StringList& right) {
     return ListBoxAssignPairs(this, left, right);
