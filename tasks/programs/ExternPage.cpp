@@ -65,21 +65,21 @@ bool ExternPage::ButtonClick(const std::string& edit, int button) {
   int part = 0;
   const ExternLineSpec* l = LineOf(edit, &part);
   if (!l) return false;
+  if (button == VariableButton(edit)) {
+    VariableMenu(edit, part == 0 ? l->programTag : part == 1 ? l->paramsTag : l->protocolTag);
+    return true;
+  }
   const bool perFileParams = part == 1 && PerFile(*l);
   if (part == 0) {
     if (button == 0) ChooseFile(edit);
-    else if (button == 1) VariableMenu(edit, l->programTag);
     else if (button == 2) RunNow(*l);
   } else if (part == 1 && !perFileParams) {
-    if (button == 0) VariableMenu(edit, l->paramsTag);
-    else if (button == 1) (void)MsgInfo(ExpandedLineText(*l));  // an OK box: nothing to answer
+    if (button == 1) (void)MsgInfo(ExpandedLineText(*l));  // an OK box: nothing to answer
   } else if (perFileParams) {
     if (button == 0) app_.Session.Opt(l->program).SetText("xDaten");
-    else if (button == 1) VariableMenu(edit, l->paramsTag);
     else if (button == 2) (void)MsgInfo(ExpandedLineText(*l));  // an OK box: nothing to answer
   } else {
     if (button == 0) ChooseFile(edit);
-    else if (button == 1) VariableMenu(edit, l->protocolTag);
     else if (button == 2) (void)MsgInfo(engine_.Expand(app_.Session.Opt(edit).Text()));  // an OK box: nothing to answer
   }
   return true;
