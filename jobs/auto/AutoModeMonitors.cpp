@@ -203,11 +203,9 @@ void AutoMode::RearmMonitors() {
     TFolderMon& m = *mon;
     if (m.Job < 0) continue;
     if (m.IsActive() && !m.StillWatchesFolder() && DirectoryExists(m.Folder())) {
-      MonitorError("Monitor " + std::to_string(m.Index) + " " + m.Folder() +
-                       " : Der überwachte Ordner wurde ersetzt oder neu eingehängt",
-                   protocol);
+      // Reported like a folder that went away, and watched again below.
+      FolderMonError(m, Status::Error(ENOENT, "Der überwachte Ordner wurde ersetzt oder neu eingehängt"));
       m.Stop();
-      m.AwaitingFolder = true;
     }
     if (m.AwaitingFolder && !m.IsActive() && Rearm(m)) {
       MonitorLog(Stamp(Clock()) + " Monitor " + std::to_string(m.Index) + " überwacht wieder: " + m.Folder(),
@@ -236,7 +234,7 @@ bool AutoMode::Rearm(TFolderMon& m) {
   // reported once, and the monitor stays off.
   if (st.code != ENOENT) {
     m.AwaitingFolder = false;
-    MonitorError("Monitor " + std::to_string(m.Index) + " " + m.Folder() + " : " + st.text, MonitorProtocol());
+    FolderMonError(m, st);
   }
   return false;
 }
