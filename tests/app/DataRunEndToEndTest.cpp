@@ -2,9 +2,12 @@
 // connects to an embedded Firebird database, runs a query with {INFO} and {HALT}
 // columns and writes the SQL journal.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "FirebirdTestLock.h"
 #include "ProgramRunTest.h"
@@ -12,6 +15,32 @@
 
 namespace kv {
 namespace {
+
+// Runs the database work in a child process and gives back its error text (empty when
+// it succeeded). This test program so never starts the embedded engine itself: the leak
+// check at its exit stops every thread, and on some machines that crashed on the engine's.
+std::string InChild(const std::function<std::string()>& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe";
+  const pid_t pid = ::fork();
+  if (pid < 0) return "fork";
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string err = work();
+    // What the pipe takes is all the parent reads; a short write only shortens the text.
+    (void)!::write(fds[1], err.data(), err.size());
+    ::_exit(err.empty() ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string err;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) err.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (err.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) err = "the child failed";
+  return err;
+}
 
 class DataRunEndToEnd : public test::ProgramRunTest {
  protected:
@@ -26,12 +55,17 @@ class DataRunEndToEnd : public test::ProgramRunTest {
     // leaks are checked by the other end-to-end runs.
     env.push_back("ASAN_OPTIONS=detect_leaks=0");
     db = home + "/lager.fdb";
-    auto c = CreateFirebirdDatabase({db, "SYSDBA", ""}, "UTF8");
-    ASSERT_TRUE(c.ok()) << c.status().text;
-    ASSERT_TRUE((*c)->Execute("create table lager (nr integer, name varchar(40), fehler integer)").ok());
-    ASSERT_TRUE((*c)->Execute("insert into lager values (1, 'Schrauben', 0)").ok());
-    ASSERT_TRUE((*c)->Execute("insert into lager values (2, 'Müttern', 1)").ok());
-    ASSERT_TRUE((*c)->Close().ok());
+    const std::string err = InChild([this]() -> std::string {
+      auto c = CreateFirebirdDatabase({db, "SYSDBA", ""}, "UTF8");
+      if (!c.ok()) return c.status().text;
+      for (const char* sql : {"create table lager (nr integer, name varchar(40), fehler integer)",
+                              "insert into lager values (1, 'Schrauben', 0)",
+                              "insert into lager values (2, 'Müttern', 1)"})
+        if (auto done = (*c)->Execute(sql); !done.ok()) return done.status().text;
+      Status st = (*c)->Close();
+      return st.ok() ? "" : st.text;
+    });
+    ASSERT_EQ(err, "");
   }
 
   void WriteJob(bool apf, const std::string& password) {
@@ -103,12 +137,17 @@ TEST_F(DataRunEndToEnd, ImportBlockQueryAndExportRunInTheirOrder) {
   const std::string csv = Read(home + "/export/liste.CSV");
   EXPECT_NE(csv.find("7;D\xFC" "bel"), std::string::npos) << csv;  // Windows-1252 when every character fits
   EXPECT_TRUE(std::filesystem::exists(home + "/export/liste.XLSX"));
-  auto c = OpenFirebird({db, "SYSDBA", ""});
-  ASSERT_TRUE(c.ok());
-  auto r = (*c)->Query("select count(*) from lager where name in ('Dübel', 'O''Brien')");
-  ASSERT_TRUE(r.ok());
-  ASSERT_TRUE((*r)->Next().value());
-  EXPECT_EQ(DbValueText((*r)->Value(0)), "2");
+  const std::string err = InChild([this]() -> std::string {
+    auto c = OpenFirebird({db, "SYSDBA", ""});
+    if (!c.ok()) return c.status().text;
+    auto r = (*c)->Query("select count(*) from lager where name in ('Dübel', 'O''Brien')");
+    if (!r.ok()) return r.status().text;
+    auto next = (*r)->Next();
+    if (!next.ok() || !*next) return "no row";
+    const std::string count = DbValueText((*r)->Value(0));
+    return count == "2" ? "" : "count " + count;
+  });
+  EXPECT_EQ(err, "");
 }
 
 }  // namespace
