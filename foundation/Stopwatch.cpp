@@ -48,12 +48,11 @@ std::string DayTimeText(std::int64_t ms, bool withMillis) {
   rest %= 60000;
   const int sec = static_cast<int>(rest / 1000);
   const int z = static_cast<int>(rest % 1000);
-  char buf[64];
-  if (withMillis)
-    std::snprintf(buf, sizeof buf, "%03lld:%02d:%02d:%02d:%03d", static_cast<long long>(days), h, n, sec, z);
-  else
-    std::snprintf(buf, sizeof buf, "%03lld:%02d:%02d:%02d", static_cast<long long>(days), h, n, sec);
-  return buf;
+  // Built by hand: the run display asks for it at every file.
+  std::string out = ZeroPad(3, days);
+  out += ':' + ZeroPad(2, h) + ':' + ZeroPad(2, n) + ':' + ZeroPad(2, sec);
+  if (withMillis) out += ':' + ZeroPad(3, z);
+  return out;
 }
 
 void StartUhr(int slot) {

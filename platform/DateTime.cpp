@@ -185,10 +185,16 @@ FormatSettings& Locale() {
 
 namespace {
 
+// Zero-padded decimal; called for every field of every date text, so no printf.
 std::string Pad(int v, int width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%0*d", width, v);
-  return buf;
+  if (v < 0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*d", width, v);
+    return buf;
+  }
+  std::string s = std::to_string(v);
+  if (s.size() < static_cast<std::size_t>(width)) s.insert(0, static_cast<std::size_t>(width) - s.size(), '0');
+  return s;
 }
 
 }  // namespace

@@ -217,7 +217,18 @@ bool AnsiStartsText(std::string_view prefix, std::string_view text) {
 
 bool AnsiSameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  return AnsiLowerCase(a) == AnsiLowerCase(b);
+  // Plain ASCII without a copy (INI keys and option names, compared very often); a text
+  // with other letters takes the full folding.
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return AnsiLowerCase(a.substr(i)) == AnsiLowerCase(b.substr(i));
+    if (x == y) continue;
+    const auto lx = (x >= 'A' && x <= 'Z') ? x + 32 : x;
+    const auto ly = (y >= 'A' && y <= 'Z') ? y + 32 : y;
+    if (lx != ly) return false;
+  }
+  return true;
 }
 
 int AnsiCompareText(std::string_view a, std::string_view b) {

@@ -66,7 +66,10 @@ class Expansion {
 
   JobVarResult Run(std::string_view input) {
     JobVarResult r;
-    if (!ContainsAnyText({"%", "xi[", "xf[", "xm(", "xl{", "x_sl(", "x_sr(", "x_sm("}, input, false)) {
+    // Every marker holds one of these characters; most texts (a file's folder) hold none,
+    // and this test runs for every file of a pass.
+    if (input.find_first_of("%[({") == std::string_view::npos ||
+        !ContainsAnyText({"%", "xi[", "xf[", "xm(", "xl{", "x_sl(", "x_sr(", "x_sm("}, input, false)) {
       r.text = std::string(input);
       return r;
     }

@@ -39,6 +39,27 @@ TEST(Text, StartsTextFoldsLikeSameText) {
   for (const auto& c : cases) EXPECT_EQ(AnsiStartsText(c.prefix, c.text), c.starts) << c.prefix << " " << c.text;
 }
 
+// Plain ASCII is compared without folding copies; a letter beyond ASCII anywhere in the
+// text still folds as a whole.
+TEST(Text, SameTextAsciiAndBeyond) {
+  const struct {
+    const char* name;
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {{"ascii case", "OptZiel_Text", "optziel_TEXT", true},
+               {"ascii differs", "OptZiel", "OptZiek", false},
+               {"not letters", "[job0]", "[JOB0]", true},
+               {"at and bracket", "@", "`", false},
+               {"umlaut after ascii", "Gr\xC3\xBC\xC3\x9F", "GR\xC3\x9C\xC3\x9F", true},
+               {"umlaut differs", "Gr\xC3\xBCn", "Gr\xC3\xB6n", false},
+               {"ascii differs before umlaut", "Xr\xC3\xBC", "Gr\xC3\xBC", false},
+               {"not utf-8", "\xFF" "A", "\xFF" "a", true},
+               {"lengths", "ab", "abc", false},
+               {"empty", "", "", true}};
+  for (const auto& c : cases) EXPECT_EQ(AnsiSameText(c.a, c.b), c.same) << c.name;
+}
+
 TEST(Text, Utf8DecodeAtAndAppendUtf8) {
   const struct {
     std::string bytes;
