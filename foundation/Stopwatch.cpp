@@ -2,7 +2,7 @@
 
 #include <array>
 #include <chrono>
-#include <cstdio>
+#include <utility>
 
 #include "foundation/NumberFormat.h"
 
@@ -113,7 +113,16 @@ std::string StopUhrDHMS(int slot) {
 std::string StopUhrDHMST(int slot) {
   StopwatchSlot& s = Slot(slot);
   Read(s, false);
-  return DayTimeText(s.running ? s.elapsed : 0, true);
+  // Asked at every file of a run, many times within one millisecond: the text of the
+  // last reading of each slot is kept.
+  static std::array<std::pair<std::int64_t, std::string>, 16> last{};
+  auto& [ms, text] = last[static_cast<std::size_t>(slot & 15)];
+  const std::int64_t elapsed = s.running ? s.elapsed : 0;
+  if (text.empty() || ms != elapsed) {
+    ms = elapsed;
+    text = DayTimeText(elapsed, true);
+  }
+  return text;
 }
 
 std::string StopUhrRestzeit(int slot, std::int64_t done, std::int64_t total) {

@@ -199,10 +199,11 @@ std::string Pad(int v, int width) {
 
 }  // namespace
 
-std::string FormatDateTime(std::string_view pic, TDateTime dt) {
+namespace {
+
+// FormatDateTime with the parts of dt decoded once by the caller.
+std::string FormatDecoded(std::string_view pic, TDateTime dt, const DateParts& d, const TimeParts& t) {
   const FormatSettings& fs = Locale();
-  const DateParts d = DecodeDate(dt);
-  const TimeParts t = DecodeTime(dt);
   std::string out;
   bool lastWasHour = false;
   std::size_t i = 0;
@@ -259,8 +260,8 @@ std::string FormatDateTime(std::string_view pic, TDateTime dt) {
         else if (n == 2) out += Pad(d.day, 2);
         else if (n == 3) out += fs.ShortDayNames[w];
         else if (n == 4) out += fs.LongDayNames[w];
-        else if (n == 5) out += FormatDateTime(fs.ShortDateFormat, dt);
-        else out += FormatDateTime(fs.LongDateFormat, dt);
+        else if (n == 5) out += FormatDecoded(fs.ShortDateFormat, dt, d, t);
+        else out += FormatDecoded(fs.LongDateFormat, dt, d, t);
         i += n;
         lastWasHour = false;
         break;
@@ -295,7 +296,7 @@ std::string FormatDateTime(std::string_view pic, TDateTime dt) {
       }
       case 't': {
         const std::size_t n = count('t');
-        out += FormatDateTime(n >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat, dt);
+        out += FormatDecoded(n >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat, dt, d, t);
         i += n;
         lastWasHour = false;
         break;
@@ -323,13 +324,25 @@ std::string FormatDateTime(std::string_view pic, TDateTime dt) {
   return out;
 }
 
+}  // namespace
+
+std::string FormatDateTime(std::string_view pic, TDateTime dt) {
+  return FormatDecoded(pic, dt, DecodeDate(dt), DecodeTime(dt));
+}
+
 std::string DateToStr(TDateTime dt) { return FormatDateTime(Locale().ShortDateFormat, dt); }
 std::string TimeToStr(TDateTime dt) { return FormatDateTime(Locale().LongTimeFormat, dt); }
 
 std::string DateTimeToStr(TDateTime dt) {
+  // Decoded once: the run display asks for two of these at every file.
+  const DateParts d = DecodeDate(dt);
   const TimeParts t = DecodeTime(dt);
-  if (t.hour == 0 && t.minute == 0 && t.second == 0 && t.ms == 0) return DateToStr(dt);
-  return DateToStr(dt) + " " + TimeToStr(dt);
+  const FormatSettings& fs = Locale();
+  std::string out = FormatDecoded(fs.ShortDateFormat, dt, d, t);
+  if (t.hour == 0 && t.minute == 0 && t.second == 0 && t.ms == 0) return out;
+  out.push_back(' ');
+  out += FormatDecoded(fs.LongTimeFormat, dt, d, t);
+  return out;
 }
 
 namespace {
