@@ -159,7 +159,7 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
+Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes, Durability durability) {
   // A file reached through a symbolic link is replaced where it really lies; renaming
   // over the link would leave the real file stale and turn the link into a copy.
   std::string path = linkOrPath;
@@ -188,7 +188,7 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
   }
   if (Status s = WriteAll(fd.Get(), bytes); !s) return fail(s);
   if (::fchmod(fd.Get(), mode) != 0) return fail(Status::FromErrno(errno));
-  if (::fsync(fd.Get()) != 0) return fail(Status::FromErrno(errno));
+  if (durability == Durability::Flushed && ::fsync(fd.Get()) != 0) return fail(Status::FromErrno(errno));
   if (fd.Close() != 0) {
     const int e = errno;
     ::unlink(tmp.c_str());
@@ -199,7 +199,8 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes) {
     ::unlink(tmp.c_str());
     return Status::FromErrno(e, path);
   }
-  (void)SyncParentFolder(path);
+  // A failed folder flush leaves the new file in place; there is nothing to undo.
+  if (durability == Durability::Flushed) (void)SyncParentFolder(path);
   return Status::Ok();
 }
 

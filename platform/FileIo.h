@@ -17,7 +17,11 @@ Status ReadFileBytes(const std::string& path, std::string& out);
 // to disk, gives it the mode of the file it replaces, and renames it over the target.
 // A crash or a full disk leaves the old file as it was. A path that is a symbolic link
 // to a file replaces the file the link points to; the link stays.
-Status WriteFileAtomic(const std::string& path, std::string_view bytes);
+// Scratch skips both flushes (the file's and its folder's): for files that no later run
+// reads, such as the job file of a single command-line run, which goes at its end.
+enum class Durability { Flushed, Scratch };
+Status WriteFileAtomic(const std::string& path, std::string_view bytes,
+                       Durability durability = Durability::Flushed);
 // Writes every byte to the descriptor (a write cut short by a signal goes on).
 Status WriteAll(int fd, std::string_view bytes);
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileIo.h"
 #include "platform/Status.h"
 #include "platform/StringList.h"
 
@@ -68,7 +69,8 @@ class IniFile {
   std::vector<Section>& Sections() { return sections_; }
 
   // Writes the whole object to the file it was made from.
-  Status UpdateFile() const;
+  // Durability as in platform/FileIo.h.
+  Status UpdateFile(Durability durability = Durability::Flushed) const;
 
  private:
   Section* Find(std::string_view section);

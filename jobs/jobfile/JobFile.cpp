@@ -15,6 +15,7 @@
 #include "foundation/MessageLog.h"
 #include "foundation/Trace.h"
 #include "jobs/options/OptionDefaults.h"
+#include "jobs/jobfile/JobFileLadder.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
@@ -264,7 +265,7 @@ Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
       st = WriteStorageSection(s.Model(), Storage::Common, ini, "common");
     }
     if (st) st = CheckWritable(file);
-    if (st) st = ini.UpdateFile();
+    if (st) st = ini.UpdateFile(JobFileDurability(file));
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }
@@ -414,7 +415,7 @@ Status SaveJob(JobSession& s) {
   try {
     if (st) st = ComposeJob(s, ini);
     if (st) st = CheckWritable(s.JobFileName());
-    if (st) st = ini.UpdateFile();
+    if (st) st = ini.UpdateFile(JobFileDurability(s.JobFileName()));
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "foundation/DateUtils.h"
+#include "jobs/jobfile/JobFileLadder.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SystemHelpers.h"
@@ -115,7 +116,7 @@ Status WriteJobFileOnce(const IniFile& ini) {
   struct stat st {};
   if (::stat(ini.FileName().c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
     return Status::Error(EACCES, "Datei ist schreibgesch\xC3\xBCtzt : " + ini.FileName());
-  return ini.UpdateFile();
+  return ini.UpdateFile(JobFileDurability(ini.FileName()));
 }
 
 // ---- open ----

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "jobs/state/AppState.h"
+#include "platform/FileIo.h"
 #include "platform/Status.h"
 
 namespace kv {
@@ -24,6 +25,12 @@ std::string DefaultJobFileName(const StartFolders& f);
 // A new name for a temporary job file in the private temporary folder: the file time
 // stamp of now with ".TMP"; a name that exists is skipped. Empty without the folder.
 std::string NewTempJobFileName(const StartFolders& f);
+
+// A job file in the private temporary folder (the two-argument form, no default job
+// file): it lives for one start and goes at its end, so its saves need no flush.
+bool IsTempJobFile(const std::string& jobFile);
+// How the saves of a job file are written: Scratch for a temporary job file.
+Durability JobFileDurability(const std::string& jobFile);
 
 // The folder below which the protocols of a job file go: the job file's own folder
 // (without trailing "/"), except for a job file in the private temporary folder (the

@@ -221,6 +221,11 @@ TEST_F(RunStart, ProtocolsOfATemporaryJobFileGoToTheStateFolder) {
   ASSERT_TRUE(UserPrivateTempDir(temp).ok());
   EXPECT_EQ(ProtocolBaseFolder(temp + "/2026.TMP"), UserStateHome() + "/karveno");
   EXPECT_EQ(ProtocolBaseFolder(root + "/cwd/jobs.kvc"), root + "/cwd");
+  // Such a file lives for one start, so its saves skip the flushes; every other job file
+  // is flushed, one in a folder below the temporary folder included.
+  EXPECT_EQ(JobFileDurability(temp + "/2026.TMP"), Durability::Scratch);
+  EXPECT_EQ(JobFileDurability(temp + "/sub/2026.TMP"), Durability::Flushed);
+  EXPECT_EQ(JobFileDurability(root + "/cwd/jobs.kvc"), Durability::Flushed);
 }
 
 }  // namespace
