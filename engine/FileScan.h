@@ -11,6 +11,10 @@
 // are kept until they are walked), with one stat call per entry. Links to folders
 // are not followed; sockets, FIFOs and devices are skipped with a notice, and so are
 // the temporary files of interrupted copies where asked (SkipTempFiles).
+//
+// With ReadAhead on, worker threads read the next folders before the walk enters them
+// (ReadAhead.h); the events, their order and their notices stay those of the plain
+// walk, and they still run on the calling thread only.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -22,6 +26,7 @@
 
 #include "engine/FastCopy.h"
 #include "engine/FindRecord.h"
+#include "engine/ReadAhead.h"
 #include "engine/WriteRoots.h"
 #include "platform/DateTime.h"
 
@@ -42,6 +47,8 @@ using tEndeEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::i
 // A line about something the walk passed over (special files, links to folders,
 // unreadable folders). Unassigned, the line goes to the debug trace.
 using tNoticeEvent = std::function<void(const std::string& line)>;
+
+enum class WalkReadAhead { Off, On };
 
 class TFileScan {
  public:
@@ -73,6 +80,20 @@ class TFileScan {
   bool DeferCommit = false;
   int CommitBatchFiles = 1000;
   std::int64_t CommitBatchBytes = 256LL << 20;
+
+  // Folders read ahead by worker threads (only for a walk of subfolders). For walks of
+  // trees that nothing but the walk's own events changes in folders not yet entered.
+  WalkReadAhead ReadAhead = WalkReadAhead::Off;
+  int ReadAheadThreads = 0;  // 0: min(4, cores)
+  // Whether the records of the walk carry the stored attribute bits (WalkEntry.h).
+  StoredAttributes SourceStored = StoredAttributes::Read;
+  // With ReadAhead: the target folder of a walked folder (both with trailing "/"), whose
+  // files the workers read as well (TargetRecords); empty for none. Runs on the workers.
+  std::function<std::string(const std::string& folder)> TargetFolderOf;
+  StoredAttributes TargetStored = StoredAttributes::Read;
+  // The target folder's records read ahead for the folder the walk is in, while it
+  // reports that folder's files; nullptr when there are none.
+  TargetListing* TargetRecords() { return target_; }
 
   // Attributes a reported file may carry (the six low DOS bits; default 63 = all).
   int Attributes() const { return (~excluded_) & 63; }
@@ -172,7 +193,7 @@ class TFileScan {
 
  private:
   enum class CopyKind { Copy, Move };
-  bool ScanFolder(std::string folder, bool start);
+  bool ScanFolder(std::string folder, bool start, const FolderKey& key);
   void Notice(const std::string& line) const;
   void ReportBack(const std::string& sub, const std::string& self);
 
@@ -195,6 +216,8 @@ class TFileScan {
   std::string lastBackSub_;
   std::string lastBackSelf_;
   CopyIo* io_;
+  FolderReadAhead* ahead_ = nullptr;  // the walk's read-ahead, owned by Scan
+  TargetListing* target_ = nullptr;
   std::chrono::steady_clock::time_point nextPump_{};
   static constexpr std::size_t kMaxBatchFolders = 64;
   WriteRoots roots_;
