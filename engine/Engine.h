@@ -266,6 +266,10 @@ class Engine {
   void AddFileRoots();
   std::string ExpandedRoot(const std::string& root, bool hasVar);
   void PassWalk(int mode);
+  // What the walk of a pass reads besides names and stats: the folders ahead, the
+  // target's folders with them, the stored attribute bits (decided once per pass).
+  void PlanWalkReads(int mode);
+  void EndWalkReads();
   void Statistics();
   // A pass that writes or deletes needs its roots given and apart (reported, counted).
   bool RootsOverlap(int mode);

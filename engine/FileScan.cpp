@@ -245,6 +245,24 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
   return result;
 }
 
+bool TFileScan::LookUpTarget(const std::string& path, FindRecord& out, bool& entry, bool& known) {
+  known = false;
+  TargetListing* t = target_;
+  if (!t) return false;
+  const std::string& folder = t->folder;
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
+  if (path.find('/', folder.size()) != std::string::npos) return false;
+  auto [it, added] = t->entries.try_emplace(path.substr(folder.size()));
+  TargetListing::Entry& e = it->second;
+  if (e.used) return false;
+  e.used = true;
+  known = true;
+  ++targetUsed_;
+  out = added ? FindRecord{} : e.record;
+  entry = !added;
+  return entry && e.found;
+}
+
 std::string TFileScan::SysErrorText(int code) {
   return "Systemfehler: " + std::to_string(code) + " " + SystemErrorText(code);
 }

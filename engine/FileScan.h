@@ -94,6 +94,14 @@ class TFileScan {
   // The target folder's records read ahead for the folder the walk is in, while it
   // reports that folder's files; nullptr when there are none.
   TargetListing* TargetRecords() { return target_; }
+  // The record of a target path from TargetRecords, as a look at the path would read it
+  // (entry: the path exists; the result: it exists and, if a link, its target too).
+  // Each path is answered once: after that the pass may have changed it, and false
+  // comes back from `known`, as for a path outside the folder read ahead.
+  bool LookUpTarget(const std::string& path, FindRecord& out, bool& entry, bool& known);
+  std::size_t TargetRecordsUsed() const { return targetUsed_; }
+  // Whether the running walk has the folder (without trailing "/") read ahead; for tests.
+  bool FolderIsReadAhead(const std::string& folder) const { return ahead_ && ahead_->IsRead(folder); }
 
   // Attributes a reported file may carry (the six low DOS bits; default 63 = all).
   int Attributes() const { return (~excluded_) & 63; }
@@ -218,6 +226,7 @@ class TFileScan {
   CopyIo* io_;
   FolderReadAhead* ahead_ = nullptr;  // the walk's read-ahead, owned by Scan
   TargetListing* target_ = nullptr;
+  std::size_t targetUsed_ = 0;  // looks answered from read-ahead records (tests)
   std::chrono::steady_clock::time_point nextPump_{};
   static constexpr std::size_t kMaxBatchFolders = 64;
   WriteRoots roots_;

@@ -127,6 +127,13 @@ void FolderReadAhead::Drop(const FolderKey& key) {
   work_.notify_all();
 }
 
+bool FolderReadAhead::IsRead(const std::string& path) {
+  std::lock_guard lk(mu_);
+  for (const auto& [key, slot] : slots_)
+    if (slot.path == path && slot.state == State::Done) return true;
+  return false;
+}
+
 bool FolderReadAhead::RoomFor(const FolderKey& next) {
   while (inWindow_ >= kMaxFolders || entries_ >= kMaxEntries) {
     // The walk needs `next` before the furthest folder read ahead: that one goes back

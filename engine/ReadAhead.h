@@ -91,6 +91,10 @@ class FolderReadAhead {
   // The walk skips the folder and everything below it.
   void Drop(const FolderKey& key);
 
+  // Whether the folder (path without trailing "/") is read and waits for the walk;
+  // tests wait for the read-ahead with it.
+  bool IsRead(const std::string& path);
+
   // Reads a folder as a worker does (tests and the walk's fallback use the same code).
   static void ReadFolder(const std::string& path, const ReadAheadRules& rules, FolderListing& out);
   static std::unique_ptr<TargetListing> ReadTarget(const std::string& folder, StoredAttributes stored);
