@@ -102,9 +102,9 @@ std::unique_ptr<FolderListing> FolderReadAhead::Take(const FolderKey& key, const
   std::unique_lock lk(mu_);
   DropBelow(key);
   cursor_ = key;
-  work_.notify_all();  // room for the workers
   auto it = slots_.find(key);
   while (it != slots_.end() && it->second.state == State::Running) {
+    work_.notify_all();  // what the walk passed made room
     done_.wait(lk);
     it = slots_.find(key);
   }

@@ -76,7 +76,7 @@ class FolderReadAhead {
  public:
   static constexpr std::size_t kMaxFolders = 512;
   static constexpr std::size_t kMaxEntries = 1u << 16;
-  static constexpr std::size_t kMaxFolderEntries = 1u << 14;
+  static constexpr std::size_t kMaxFolderEntries = 1u << 13;
 
   explicit FolderReadAhead(ReadAheadRules rules);
   ~FolderReadAhead();
