@@ -83,7 +83,11 @@ void FolderReadAhead::Announce(FolderKey key, std::string path) {
   s.path = std::move(path);
   pending_.insert(key);
   slots_.emplace(std::move(key), std::move(s));
-  work_.notify_one();
+  WakeWorkers(1);
+}
+
+void FolderReadAhead::WakeWorkers(std::size_t tasks) {
+  for (std::size_t n = std::min(tasks, idle_); n > 0; --n) work_.notify_one();
 }
 
 void FolderReadAhead::Forget(std::map<FolderKey, Slot>::iterator it) {
@@ -104,15 +108,17 @@ std::unique_ptr<FolderListing> FolderReadAhead::Take(const FolderKey& key, const
   cursor_ = key;
   auto it = slots_.find(key);
   while (it != slots_.end() && it->second.state == State::Running) {
-    work_.notify_all();  // what the walk passed made room
+    WakeWorkers(pending_.size());  // what the walk passed made room
+    walkWaits_ = true;
     done_.wait(lk);
+    walkWaits_ = false;
     it = slots_.find(key);
   }
   if (it == slots_.end()) return nullptr;
   std::unique_ptr<FolderListing> listing = std::move(it->second.listing);
   const bool same = it->second.state == State::Done && it->second.path == path;
   Forget(it);
-  work_.notify_all();
+  WakeWorkers(pending_.empty() ? 0 : 1);
   return same ? std::move(listing) : nullptr;
 }
 
@@ -124,7 +130,7 @@ void FolderReadAhead::Drop(const FolderKey& key) {
     Forget(it);
     it = next;
   }
-  work_.notify_all();
+  WakeWorkers(pending_.size());
 }
 
 bool FolderReadAhead::IsRead(const std::string& path) {
@@ -161,7 +167,11 @@ bool FolderReadAhead::RoomFor(const FolderKey& next) {
 void FolderReadAhead::Work() {
   std::unique_lock lk(mu_);
   for (;;) {
-    while (!stop_ && (pending_.empty() || !RoomFor(*pending_.begin()))) work_.wait(lk);
+    while (!stop_ && (pending_.empty() || !RoomFor(*pending_.begin()))) {
+      ++idle_;
+      work_.wait(lk);
+      --idle_;
+    }
     if (stop_) return;
     const FolderKey key = *pending_.begin();
     pending_.erase(pending_.begin());
@@ -208,8 +218,8 @@ void FolderReadAhead::Work() {
       pending_.insert(k);
       slots_.emplace(std::move(k), std::move(s));
     }
-    done_.notify_all();
-    work_.notify_all();
+    if (walkWaits_) done_.notify_one();
+    WakeWorkers(children.size());
   }
 }
 

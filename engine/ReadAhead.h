@@ -111,6 +111,7 @@ class FolderReadAhead {
   bool RoomFor(const FolderKey& next);  // with mu_ held; may drop the furthest read folder
   void DropBelow(const FolderKey& key);  // with mu_ held
   void Forget(std::map<FolderKey, Slot>::iterator it);  // with mu_ held
+  void WakeWorkers(std::size_t tasks);  // with mu_ held: as many idle workers as tasks
 
   const ReadAheadRules rules_;
   std::mutex mu_;
@@ -122,6 +123,8 @@ class FolderReadAhead {
   std::size_t entries_ = 0;   // entries of done slots
   FolderKey cursor_;          // the walk's folder; smaller keys are gone
   bool stop_ = false;
+  std::size_t idle_ = 0;     // workers waiting for work
+  bool walkWaits_ = false;   // the walk waits for a folder being read
   std::vector<std::thread> threads_;
 };
 
