@@ -80,9 +80,14 @@ void FolderReadAhead::Announce(FolderKey key, std::string path) {
   std::lock_guard lk(mu_);
   if (!(cursor_ < key) || slots_.count(key)) return;
   Slot s;
-  s.path = std::move(path);
-  pending_.insert(key);
-  slots_.emplace(std::move(key), std::move(s));
+  s.path = std::make_shared<const std::string>(std::move(path));
+  auto placed = slots_.emplace(key, std::move(s)).first;
+  try {
+    pending_.insert(std::move(key));
+  } catch (...) {
+    slots_.erase(placed);
+    throw;
+  }
   WakeWorkers(1);
 }
 
@@ -116,7 +121,7 @@ std::unique_ptr<FolderListing> FolderReadAhead::Take(const FolderKey& key, const
   }
   if (it == slots_.end()) return nullptr;
   std::unique_ptr<FolderListing> listing = std::move(it->second.listing);
-  const bool same = it->second.state == State::Done && it->second.path == path;
+  const bool same = it->second.state == State::Done && *it->second.path == path;
   Forget(it);
   WakeWorkers(pending_.empty() ? 0 : 1);
   return same ? std::move(listing) : nullptr;
@@ -136,7 +141,7 @@ void FolderReadAhead::Drop(const FolderKey& key) {
 bool FolderReadAhead::IsRead(const std::string& path) {
   std::lock_guard lk(mu_);
   for (const auto& [key, slot] : slots_)
-    if (slot.path == path && slot.state == State::Done) return true;
+    if (*slot.path == path && slot.state == State::Done) return true;
   return false;
 }
 
@@ -159,9 +164,39 @@ bool FolderReadAhead::RoomFor(const FolderKey& next) {
     s.entries = 0;
     s.listing.reset();
     s.state = State::Pending;
-    pending_.insert(far->first);
+    try {
+      pending_.insert(far->first);
+    } catch (...) {
+      // Out of memory: a pending slot not among the pending keys is left to the walk.
+    }
   }
   return true;
+}
+
+std::unique_ptr<FolderListing> FolderReadAhead::ReadOne(const FolderKey& key, const std::string& path,
+                                                       std::vector<std::pair<FolderKey, FolderPath>>& children,
+                                                       std::size_t& size) const {
+  auto listing = std::make_unique<FolderListing>();
+  ReadFolder(path, rules_, *listing);
+  size = listing->entries.size();
+  if (listing->complete && listing->openErr == 0) {
+    if (rules_.targetFolderOf) {
+      const std::string target = rules_.targetFolderOf(path + "/");
+      if (!target.empty()) listing->target = ReadTarget(target, rules_.targetStored);
+      if (listing->target) size += listing->target->entries.size();
+    }
+    const std::string folder = path + "/";
+    std::string child;
+    for (std::size_t i = 0; i < listing->entries.size(); ++i) {
+      const WalkEntry& e = listing->entries[i];
+      child.assign(folder).append(e.name);
+      if (JudgeWalkEntry(e, child, false, rules_.walk, nullptr) != EntryVerdict::Folder) continue;
+      FolderKey k = key;
+      k.push_back(static_cast<std::uint32_t>(i));
+      children.emplace_back(std::move(k), std::make_shared<const std::string>(child));
+    }
+  }
+  return listing;
 }
 
 void FolderReadAhead::Work() {
@@ -178,45 +213,48 @@ void FolderReadAhead::Work() {
     Slot& slot = slots_.at(key);
     slot.state = State::Running;
     ++inWindow_;
-    const std::string path = slot.path;
+    // Nothing below allocates while mu_ is held, but for announcing the subfolders, which
+    // the walk does again anyway: an allocation failing on a worker must not end it
+    // with a folder marked as being read.
+    const std::shared_ptr<const std::string> path = slot.path;
     lk.unlock();
 
-    auto listing = std::make_unique<FolderListing>();
-    ReadFolder(path, rules_, *listing);
-    std::vector<std::pair<FolderKey, std::string>> children;
-    std::size_t size = listing->entries.size();
-    if (listing->complete && listing->openErr == 0) {
-      if (rules_.targetFolderOf) {
-        const std::string target = rules_.targetFolderOf(path + "/");
-        if (!target.empty()) listing->target = ReadTarget(target, rules_.targetStored);
-        if (listing->target) size += listing->target->entries.size();
-      }
-      const std::string folder = path + "/";
-      std::string child;
-      for (std::size_t i = 0; i < listing->entries.size(); ++i) {
-        const WalkEntry& e = listing->entries[i];
-        child.assign(folder).append(e.name);
-        if (JudgeWalkEntry(e, child, false, rules_.walk, nullptr) != EntryVerdict::Folder) continue;
-        FolderKey k = key;
-        k.push_back(static_cast<std::uint32_t>(i));
-        children.emplace_back(std::move(k), child);
-      }
+    std::vector<std::pair<FolderKey, FolderPath>> children;
+    std::size_t size = 0;
+    std::unique_ptr<FolderListing> listing;
+    try {
+      listing = ReadOne(key, *path, children, size);
+    } catch (...) {
+      // Out of memory on a worker: the walk reads the folder itself and meets the
+      // shortage on its own thread, where it ends the run.
+      listing.reset();
+      children.clear();
     }
 
     lk.lock();
     auto it = slots_.find(key);
     // Dropped while it was read (the walk skipped it or passed it).
     if (it == slots_.end() || it->second.state != State::Running || it->second.path != path) continue;
+    if (!listing) {
+      Forget(it);
+      if (walkWaits_) done_.notify_one();
+      continue;
+    }
     it->second.state = State::Done;
     it->second.listing = std::move(listing);
     it->second.entries = size;
     entries_ += size;
-    for (auto& [k, p] : children) {
-      if (!(cursor_ < k) || slots_.count(k)) continue;
-      Slot s;
-      s.path = std::move(p);
-      pending_.insert(k);
-      slots_.emplace(std::move(k), std::move(s));
+    try {
+      for (auto& [k, p] : children) {
+        if (!(cursor_ < k) || slots_.count(k)) continue;
+        Slot s;
+        s.path = std::move(p);
+        // A slot not among the pending ones is left to the walk, which reads it itself.
+        auto placed = slots_.emplace(std::move(k), std::move(s)).first;
+        pending_.insert(placed->first);
+      }
+    } catch (...) {
+      // Out of memory: the walk announces the subfolders again as it reports this folder.
     }
     if (walkWaits_) done_.notify_one();
     WakeWorkers(children.size());

@@ -101,13 +101,18 @@ class FolderReadAhead {
 
  private:
   enum class State { Pending, Running, Done };
+  using FolderPath = std::shared_ptr<const std::string>;  // shared: a worker takes it without allocating
   struct Slot {
-    std::string path;
+    FolderPath path;
     State state = State::Pending;
     std::unique_ptr<FolderListing> listing;
     std::size_t entries = 0;
   };
   void Work();
+  // Reads a folder, its target folder and the keys of its subfolders (without mu_).
+  std::unique_ptr<FolderListing> ReadOne(const FolderKey& key, const std::string& path,
+                                         std::vector<std::pair<FolderKey, FolderPath>>& children,
+                                         std::size_t& size) const;
   bool RoomFor(const FolderKey& next);  // with mu_ held; may drop the furthest read folder
   void DropBelow(const FolderKey& key);  // with mu_ held
   void Forget(std::map<FolderKey, Slot>::iterator it);  // with mu_ held
