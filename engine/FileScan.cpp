@@ -27,6 +27,13 @@ struct DirCloser {
 };
 using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
+// A temporary file as the clean-up before a pass removes it: a plain file (not a link)
+// unchanged since the cutoff.
+bool IsStaleTemp(const std::string& path, std::int64_t cutoff) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ctim.tv_sec <= cutoff;
+}
+
 bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
 
 }  // namespace
@@ -105,7 +112,9 @@ bool TFileScan::Scan(const std::string& folder) {
   } scope{ahead_, ahead_, target_, target_};
   ahead_ = ahead.get();
   target_ = nullptr;
-  return ScanFolder(f, true, FolderKey{});
+  const bool complete = ScanFolder(f, true, FolderKey{});
+  if (complete) ++completedScans_;
+  return complete;
 }
 
 void TFileScan::ReportBack(const std::string& sub, const std::string& self) {
@@ -153,6 +162,19 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
       case EntryVerdict::Notice:
         Notice(notice);
         break;
+      case EntryVerdict::Temp: {
+        // The clean-up fails silently: the file stays and is passed over as before.
+        const std::string error = lastError_;
+        const int code = lastErrorCode_;
+        if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && DeleteFile(path)) {
+          ++tempsRemoved_;
+        } else {
+          lastError_ = error;
+          lastErrorCode_ = code;
+          Notice(notice);
+        }
+        break;
+      }
       case EntryVerdict::Folder:
         if (RecurseDirs) {
           if (ahead_) {

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,13 @@ class TFileScan {
   // Pass over the temporary files of interrupted copies (IsTempFileName): only in the
   // trees the program writes to; in a source every file is the user's.
   bool SkipTempFiles = false;
+  // With SkipTempFiles: such a file last changed at or before this time (Unix seconds)
+  // is removed by the walk instead of passed over, as the clean-up before a pass does
+  // (RemoveStaleTempFiles). For a walk that takes over that clean-up for its tree.
+  std::optional<std::int64_t> RemoveTempsChangedBy;
+  int TempsRemoved() const { return tempsRemoved_; }
+  // Walks that went through to their end (a cancelled one does not count).
+  std::uint64_t CompletedScans() const { return completedScans_; }
   bool SizeFilter = false;  // size window on
   std::int32_t MinSize = 0; // size window in bytes, both ends inclusive
   std::int32_t MaxSize = 0;
@@ -227,6 +235,8 @@ class TFileScan {
   FolderReadAhead* ahead_ = nullptr;  // the walk's read-ahead, owned by Scan
   TargetListing* target_ = nullptr;
   std::size_t targetUsed_ = 0;  // looks answered from read-ahead records (tests)
+  int tempsRemoved_ = 0;
+  std::uint64_t completedScans_ = 0;
   std::chrono::steady_clock::time_point nextPump_{};
   static constexpr std::size_t kMaxBatchFolders = 64;
   WriteRoots roots_;

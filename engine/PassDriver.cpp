@@ -143,6 +143,13 @@ void Engine::Run(int passMode) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     EndWalkReads();
+    try {
+      FinishWalkCleanup();
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
+    } catch (const std::exception& e) {
+      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
+    }
     passCompare_.reset();
     passRelease_.reset();
     try {

@@ -78,7 +78,10 @@ EntryVerdict JudgeWalkEntry(const WalkEntry& e, const std::string& path, bool sk
   unsigned char type = e.type;
   if (type == DT_DIR) return EntryVerdict::Folder;
   if (IsSpecialType(type)) return say("Sonderdatei übersprungen: ", 0);
-  if (rules.skipTempFiles && IsTempFileName(e.name)) return say("Temporäre Datei übersprungen: ", 0);
+  if (rules.skipTempFiles && IsTempFileName(e.name)) {
+    (void)say("Temporäre Datei übersprungen: ", 0);
+    return EntryVerdict::Temp;
+  }
   // Files of a hidden folder need no stat; a link or an unknown type may be a folder.
   if (skipDir && (type == DT_REG || type == DT_LNK)) return EntryVerdict::Ignore;
   if (e.first.err != 0)

@@ -45,8 +45,9 @@ struct WalkRules {
 // "/") needs. In a hidden folder (skipDir) the files need no stat.
 void ReadWalkEntry(int dfd, const std::string& folder, WalkEntry& e, bool skipDir, const WalkRules& rules);
 
-enum class EntryVerdict { Ignore, Folder, Notice, File };
-// The verdict on an entry read by ReadWalkEntry; `notice` gets the line of a Notice.
+enum class EntryVerdict { Ignore, Folder, Notice, Temp, File };
+// The verdict on an entry read by ReadWalkEntry; `notice` gets the line of a Notice
+// and of a Temp (a temporary file of an interrupted copy passed over).
 // A File verdict's record is RecordOf.
 EntryVerdict JudgeWalkEntry(const WalkEntry& e, const std::string& path, bool skipDir, const WalkRules& rules,
                             std::string* notice);

@@ -11,6 +11,7 @@
 
 #include "EngineFixture.h"
 #include "platform/DosAttributes.h"
+#include "platform/FileIo.h"
 
 namespace kv::test {
 namespace {
@@ -124,6 +125,45 @@ TEST_F(WalkReads, ARunWithNothingChangedFindsEveryTargetAsBefore) {
   EXPECT_EQ(ReadFile(tmp.Path("dst/d3/e/f2")), "changed");
   EXPECT_EQ(ReadFile(tmp.Path("dst/d4/e/f1")), "target newer");
   EXPECT_EQ(ReadFile(tmp.Path("dst/d5/e/f4")), "x4");
+}
+
+TEST_F(WalkReads, TheMirrorPassRemovesStaleTemporaryFilesAsItWalks) {
+  struct Case {
+    const char* name;
+    CheckState folderLog;  // shows the count before the walk: the clean-up stays before it
+    bool halted;           // a walk that ends at once: the clean-up is done after it
+  };
+  const Case cases[] = {
+      {"in the walk", CheckState::Unchecked, false},
+      {"before the walk, with the folder log", CheckState::Checked, false},
+      {"after a halted walk", CheckState::Unchecked, true},
+  };
+  engine.StaleTempAgeSeconds = 0;
+  const tSkipEvent chDir = engine.FileScan1.OnChDir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stale = "dst/a/b/" + ExtractFileName(NewTempFilePath("f.txt"));
+    Make("src/a/b/f.txt", "f", t0);
+    Make("dst/a/b/f.txt", "f", t0);
+    Make(stale, "half", t0);
+    Opt("DirLog").SetState(c.folderLog);
+    engine.Run(-1);
+    engine.Run(0);
+    bool walked = false;
+    engine.FileScan1.OnChDir = [&](const std::string& n, bool& cancel, bool& skipDir) {
+      chDir(n, cancel, skipDir);
+      walked = true;
+      if (c.halted) cancel = true;
+    };
+    engine.Run(2);
+    engine.FileScan1.OnChDir = chDir;
+    EXPECT_TRUE(walked);
+    EXPECT_FALSE(PathExists(tmp.Path(stale)));
+    EXPECT_EQ(ReadFile(tmp.Path("dst/a/b/f.txt")), "f");
+    const bool countLine = HasPart(engine.Log().dxMemoDir, "Temporäre Dateien entfernt: 1 in " + tmp.Path("dst"));
+    EXPECT_EQ(countLine, c.folderLog == CheckState::Checked);
+    EXPECT_FALSE(HasPart(engine.Log().dxMemoDir, "Temporäre Datei übersprungen: "));
+  }
 }
 
 // The walker's own answer for target paths, at a folder it has read ahead.
