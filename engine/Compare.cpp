@@ -48,6 +48,11 @@ bool Engine::getZielInfo(const std::string& path, FindRecord& out) {
 
 bool Engine::getZielInfo(const std::string& path, FindRecord& out, bool& entry) {
   out = FindRecord{};
+  // The walk may have read the target's folder ahead, while the pass had not yet
+  // written to it.
+  bool known = false;
+  const bool found = FileScan1.LookUpTarget(path, out, entry, known);
+  if (known) return found;
   // One look for the common case; a link is followed with a second.
   struct stat st {};
   entry = ::lstat(path.c_str(), &st) == 0;
@@ -64,7 +69,8 @@ bool Engine::getZielInfo(const std::string& path, FindRecord& out, bool& entry) 
   lite.mode = st.st_mode;
   lite.mtimeNs = out.WriteTimeNs;
   lite.size = out.Size;
-  out.Attributes = DosAttributesFromStat(path, out.Name, lite);
+  out.Attributes = FileScan1.TargetStored == StoredAttributes::Read ? DosAttributesFromStat(path, out.Name, lite)
+                                                                     : DosAttributesWithoutStored(out.Name, lite);
   return true;
 }
 

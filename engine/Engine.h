@@ -266,6 +266,10 @@ class Engine {
   void AddFileRoots();
   std::string ExpandedRoot(const std::string& root, bool hasVar);
   void PassWalk(int mode);
+  // What the walk of a pass reads besides names and stats: the folders ahead, the
+  // target's folders with them, the stored attribute bits (decided once per pass).
+  void PlanWalkReads(int mode);
+  void EndWalkReads();
   void Statistics();
   // A pass that writes or deletes needs its roots given and apart (reported, counted).
   bool RootsOverlap(int mode);
@@ -283,6 +287,10 @@ class Engine {
   void RemoveIfEmpty(const std::string& folder);
   // Pass start: temporary files of interrupted copies in the trees the pass writes to.
   void RemoveStaleCopies(int mode);
+  // Whether the walk of the pass removes the stale temporary files of this root itself.
+  bool WalkCleansRoot(int mode, const std::string& root);
+  // After the walk: the clean-up it took over, done the old way if it did not go through.
+  void FinishWalkCleanup();
   // Deleting passes: the roots as they were at the start, and the test before each
   // deletion that they still are (a vanished or unmounted source stops the pass).
   bool StartDeleteGuard(int mode);
@@ -336,6 +344,8 @@ class Engine {
   std::string failedFolder_;
   // Roots whose stale temporary files were removed in this run.
   std::vector<std::string> cleanedRoots_;
+  std::string walkCleanRoot_;        // the root whose clean-up the walk took over
+  std::uint64_t walkCleanScans_ = 0;  // FileScan1's completed walks before it
   struct RootId {
     std::string path;
     bool exists = false;

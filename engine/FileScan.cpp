@@ -10,6 +10,8 @@
 #include <new>
 
 #include "engine/MaskMatch.h"
+#include "engine/ReadAhead.h"
+#include "engine/WalkEntry.h"
 #include "foundation/Trace.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
@@ -25,28 +27,14 @@ struct DirCloser {
 };
 using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
-FileTime FromStatx(const struct statx_timestamp& ts) { return FileTimeFromUnix(ts.tv_sec, ts.tv_nsec); }
-
-FindRecord RecordFromStatx(const std::string& path, const std::string& name, const struct statx& sx) {
-  FindRecord r;
-  r.Name = name;
-  r.Mode = sx.stx_mode;
-  r.Size = static_cast<std::int64_t>(sx.stx_size);
-  r.WriteTimeNs = static_cast<std::int64_t>(sx.stx_mtime.tv_sec) * 1000000000LL + sx.stx_mtime.tv_nsec;
-  r.LastWriteTime = FromStatx(sx.stx_mtime);
-  r.LastAccessTime = FromStatx(sx.stx_atime);
-  r.CreationTime = (sx.stx_mask & STATX_BTIME) ? FromStatx(sx.stx_btime) : r.LastWriteTime;
-  StatLite lite;
-  lite.mode = sx.stx_mode;
-  lite.mtimeNs = r.WriteTimeNs;
-  lite.size = r.Size;
-  r.Attributes = DosAttributesFromStat(path, name, lite);
-  return r;
+// A temporary file as the clean-up before a pass removes it: a plain file (not a link)
+// unchanged since the cutoff.
+bool IsStaleTemp(const std::string& path, std::int64_t cutoff) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ctim.tv_sec <= cutoff;
 }
 
-bool IsSpecialType(unsigned char t) {
-  return t == DT_FIFO || t == DT_SOCK || t == DT_CHR || t == DT_BLK;
-}
+bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
 
 }  // namespace
 
@@ -102,7 +90,31 @@ bool TFileScan::Scan(const std::string& folder) {
   if (f.empty()) return false;
   // The start folder may itself be a link; only links met during the walk are not followed.
   if (!UniqueFd(::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))) return false;
-  return ScanFolder(f, true);
+  std::unique_ptr<FolderReadAhead> ahead;
+  if (ReadAhead == WalkReadAhead::On && RecurseDirs) {
+    ReadAheadRules rules;
+    rules.walk = WalkRules{SkipTempFiles, SourceStored};
+    rules.targetFolderOf = TargetFolderOf;
+    rules.targetStored = TargetStored;
+    rules.threads = ReadAheadThreads;
+    ahead = std::make_unique<FolderReadAhead>(std::move(rules));
+  }
+  // A walk started from an event of this walk reads on its own.
+  struct Scope {
+    FolderReadAhead*& slot;
+    FolderReadAhead* old;
+    TargetListing*& target;
+    TargetListing* oldTarget;
+    ~Scope() {
+      slot = old;
+      target = oldTarget;
+    }
+  } scope{ahead_, ahead_, target_, target_};
+  ahead_ = ahead.get();
+  target_ = nullptr;
+  const bool complete = ScanFolder(f, true, FolderKey{});
+  if (complete) ++completedScans_;
+  return complete;
 }
 
 void TFileScan::ReportBack(const std::string& sub, const std::string& self) {
@@ -116,7 +128,7 @@ void TFileScan::ReportBack(const std::string& sub, const std::string& self) {
   if (OnChDirBack) OnChDirBack(self);
 }
 
-bool TFileScan::ScanFolder(std::string folder, bool start) {
+bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key) {
   lastError_.clear();
   lastErrorCode_ = 0;
   const std::string self = ExcludeTrailingPathDelimiter(folder);
@@ -137,8 +149,72 @@ bool TFileScan::ScanFolder(std::string folder, bool start) {
     if (cancel) return false;
   }
 
-  std::vector<std::string> subs;
-  {
+  const WalkRules rules{SkipTempFiles, SourceStored};
+  // Position in the listing and path of each subfolder, in listing order.
+  std::vector<std::pair<std::uint32_t, std::string>> subs;
+  // One entry: its notice, its report, or its place among the subfolders.
+  auto judge = [&](const WalkEntry& e, std::uint32_t index, std::string& path) {
+    path.assign(folder).append(e.name);
+    std::string notice;
+    switch (JudgeWalkEntry(e, path, skipDir, rules, &notice)) {
+      case EntryVerdict::Ignore:
+        break;
+      case EntryVerdict::Notice:
+        Notice(notice);
+        break;
+      case EntryVerdict::Temp: {
+        // The clean-up fails silently: the file stays and is passed over as before.
+        const std::string error = lastError_;
+        const int code = lastErrorCode_;
+        if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && DeleteFile(path)) {
+          ++tempsRemoved_;
+        } else {
+          lastError_ = error;
+          lastErrorCode_ = code;
+          Notice(notice);
+        }
+        break;
+      }
+      case EntryVerdict::Folder:
+        if (RecurseDirs) {
+          if (ahead_) {
+            FolderKey k = key;
+            k.push_back(index);
+            ahead_->Announce(std::move(k), path);
+          }
+          subs.emplace_back(index, path);
+        }
+        break;
+      case EntryVerdict::File: {
+        const FindRecord rec = RecordOf(e, path, rules);
+        if (PassesFilter(rec)) {
+          if (OnDoitFile) OnDoitFile(folder, rec, cancel);
+        } else if (OnSkipFile) {
+          OnSkipFile(folder, rec, cancel);
+        }
+        break;
+      }
+    }
+  };
+
+  std::unique_ptr<FolderListing> listing = ahead_ && !start ? ahead_->Take(key, self) : nullptr;
+  if (listing && listing->complete) {
+    // Read ahead: the same verdicts in the same order as a live listing.
+    if (listing->openErr != 0) {
+      Notice("Ordner nicht lesbar: " + folder + " " + SysErrorText(listing->openErr));
+    } else {
+      // The target's records serve only while the walk is in this folder.
+      target_ = listing->target.get();
+      std::string path;
+      for (std::size_t i = 0; i < listing->entries.size() && !cancel; ++i)
+        judge(listing->entries[i], static_cast<std::uint32_t>(i), path);
+      target_ = nullptr;
+      if (!cancel && listing->readErr != 0)
+        Notice("Ordner nicht vollständig lesbar: " + folder + " " + SysErrorText(listing->readErr));
+    }
+    listing.reset();
+  } else {
+    listing.reset();
     // Opened without the trailing "/", which would make O_NOFOLLOW follow a link.
     UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (start ? 0 : O_NOFOLLOW)));
     DirPtr dir(fd ? ::fdopendir(fd.Get()) : nullptr);
@@ -151,6 +227,8 @@ bool TFileScan::ScanFolder(std::string folder, bool start) {
     } else {
       const int dfd = ::dirfd(dir.get());
       std::string path;
+      WalkEntry entry;
+      std::uint32_t index = 0;
       for (;;) {
         errno = 0;
         const dirent* ent = ::readdir(dir.get());
@@ -158,62 +236,12 @@ bool TFileScan::ScanFolder(std::string folder, bool start) {
           if (errno != 0) Notice("Ordner nicht vollständig lesbar: " + folder + " " + SysErrorText(errno));
           break;
         }
-        const std::string name(ent->d_name);
-        if (name == "." || name == "..") continue;
-        unsigned char type = ent->d_type;
-        path.assign(folder).append(name);
-        if (type == DT_DIR) {
-          if (RecurseDirs) subs.push_back(path);
-          continue;
-        }
-        if (IsSpecialType(type)) {
-          Notice("Sonderdatei übersprungen: " + path);
-          continue;
-        }
-        if (SkipTempFiles && IsTempFileName(name)) {
-          Notice("Temporäre Datei übersprungen: " + path);
-          continue;
-        }
-        // Files of a hidden folder need no stat; a link or an unknown type may be a folder.
-        if (skipDir && type == DT_REG) continue;
-        if (skipDir && type == DT_LNK) continue;
-
-        struct statx sx {};
-        const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-        int flags = AT_NO_AUTOMOUNT | (type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW);
-        if (::statx(dfd, name.c_str(), flags, mask, &sx) != 0) {
-          Notice((type == DT_LNK ? "Verknüpfung ohne Ziel übersprungen: " : "Datei nicht lesbar: ") +
-                 path + " " + SysErrorText(errno));
-          continue;
-        }
-        if (S_ISLNK(sx.stx_mode)) {  // unknown type that turned out to be a link
-          type = DT_LNK;
-          if (skipDir) continue;
-          if (::statx(dfd, name.c_str(), AT_NO_AUTOMOUNT, mask, &sx) != 0) {
-            Notice("Verknüpfung ohne Ziel übersprungen: " + path + " " + SysErrorText(errno));
-            continue;
-          }
-        }
-        if (S_ISDIR(sx.stx_mode)) {
-          if (type == DT_LNK) {
-            Notice("Verknüpfter Ordner nicht durchsucht: " + path);
-          } else if (RecurseDirs) {
-            subs.push_back(path);
-          }
-          continue;
-        }
-        if (!S_ISREG(sx.stx_mode)) {
-          Notice("Sonderdatei übersprungen: " + path);
-          continue;
-        }
-        if (skipDir) continue;
-
-        const FindRecord rec = RecordFromStatx(path, name, sx);
-        if (PassesFilter(rec)) {
-          if (OnDoitFile) OnDoitFile(folder, rec, cancel);
-        } else if (OnSkipFile) {
-          OnSkipFile(folder, rec, cancel);
-        }
+        if (IsDotName(ent->d_name)) continue;
+        entry = WalkEntry{};
+        entry.name = ent->d_name;
+        entry.type = ent->d_type;
+        ReadWalkEntry(dfd, folder, entry, skipDir, rules);
+        judge(entry, index++, path);
         if (cancel) break;
       }
     }
@@ -221,17 +249,40 @@ bool TFileScan::ScanFolder(std::string folder, bool start) {
   if (cancel) return false;
 
   bool result = true;
-  for (const std::string& sub : subs) {
+  for (const auto& [index, sub] : subs) {
+    FolderKey k = key;
+    k.push_back(index);
     if (OnChkDir) {
       bool skip = false;
       OnChkDir(sub, skip);
-      if (skip) continue;  // not entered, counts as done
+      if (skip) {  // not entered, counts as done
+        if (ahead_) ahead_->Drop(k);
+        continue;
+      }
     }
-    result = ScanFolder(sub, false);
+    result = ScanFolder(sub, false, k);
     ReportBack(sub, self);
     if (!result) break;
   }
   return result;
+}
+
+bool TFileScan::LookUpTarget(const std::string& path, FindRecord& out, bool& entry, bool& known) {
+  known = false;
+  TargetListing* t = target_;
+  if (!t) return false;
+  const std::string& folder = t->folder;
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
+  if (path.find('/', folder.size()) != std::string::npos) return false;
+  auto [it, added] = t->entries.try_emplace(path.substr(folder.size()));
+  TargetListing::Entry& e = it->second;
+  if (e.used) return false;
+  e.used = true;
+  known = true;
+  ++targetUsed_;
+  out = added ? FindRecord{} : e.record;
+  entry = !added;
+  return entry && e.found;
 }
 
 std::string TFileScan::SysErrorText(int code) {

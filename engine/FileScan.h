@@ -11,17 +11,23 @@
 // are kept until they are walked), with one stat call per entry. Links to folders
 // are not followed; sockets, FIFOs and devices are skipped with a notice, and so are
 // the temporary files of interrupted copies where asked (SkipTempFiles).
+//
+// With ReadAhead on, worker threads read the next folders before the walk enters them
+// (ReadAhead.h); the events, their order and their notices stay those of the plain
+// walk, and they still run on the calling thread only.
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/FastCopy.h"
 #include "engine/FindRecord.h"
+#include "engine/ReadAhead.h"
 #include "engine/WriteRoots.h"
 #include "platform/DateTime.h"
 
@@ -43,6 +49,8 @@ using tEndeEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::i
 // unreadable folders). Unassigned, the line goes to the debug trace.
 using tNoticeEvent = std::function<void(const std::string& line)>;
 
+enum class WalkReadAhead { Off, On };
+
 class TFileScan {
  public:
   TFileScan();
@@ -60,6 +68,13 @@ class TFileScan {
   // Pass over the temporary files of interrupted copies (IsTempFileName): only in the
   // trees the program writes to; in a source every file is the user's.
   bool SkipTempFiles = false;
+  // With SkipTempFiles: such a file last changed at or before this time (Unix seconds)
+  // is removed by the walk instead of passed over, as the clean-up before a pass does
+  // (RemoveStaleTempFiles). For a walk that takes over that clean-up for its tree.
+  std::optional<std::int64_t> RemoveTempsChangedBy;
+  int TempsRemoved() const { return tempsRemoved_; }
+  // Walks that went through to their end (a cancelled one does not count).
+  std::uint64_t CompletedScans() const { return completedScans_; }
   bool SizeFilter = false;  // size window on
   std::int32_t MinSize = 0; // size window in bytes, both ends inclusive
   std::int32_t MaxSize = 0;
@@ -73,6 +88,28 @@ class TFileScan {
   bool DeferCommit = false;
   int CommitBatchFiles = 1000;
   std::int64_t CommitBatchBytes = 256LL << 20;
+
+  // Folders read ahead by worker threads (only for a walk of subfolders). For walks of
+  // trees that nothing but the walk's own events changes in folders not yet entered.
+  WalkReadAhead ReadAhead = WalkReadAhead::Off;
+  int ReadAheadThreads = 0;  // 0: min(4, cores)
+  // Whether the records of the walk carry the stored attribute bits (WalkEntry.h).
+  StoredAttributes SourceStored = StoredAttributes::Read;
+  // With ReadAhead: the target folder of a walked folder (both with trailing "/"), whose
+  // files the workers read as well (TargetRecords); empty for none. Runs on the workers.
+  std::function<std::string(const std::string& folder)> TargetFolderOf;
+  StoredAttributes TargetStored = StoredAttributes::Read;
+  // The target folder's records read ahead for the folder the walk is in, while it
+  // reports that folder's files; nullptr when there are none.
+  TargetListing* TargetRecords() { return target_; }
+  // The record of a target path from TargetRecords, as a look at the path would read it
+  // (entry: the path exists; the result: it exists and, if a link, its target too).
+  // Each path is answered once: after that the pass may have changed it, and false
+  // comes back from `known`, as for a path outside the folder read ahead.
+  bool LookUpTarget(const std::string& path, FindRecord& out, bool& entry, bool& known);
+  std::size_t TargetRecordsUsed() const { return targetUsed_; }
+  // Whether the running walk has the folder (without trailing "/") read ahead; for tests.
+  bool FolderIsReadAhead(const std::string& folder) const { return ahead_ && ahead_->IsRead(folder); }
 
   // Attributes a reported file may carry (the six low DOS bits; default 63 = all).
   int Attributes() const { return (~excluded_) & 63; }
@@ -172,7 +209,7 @@ class TFileScan {
 
  private:
   enum class CopyKind { Copy, Move };
-  bool ScanFolder(std::string folder, bool start);
+  bool ScanFolder(std::string folder, bool start, const FolderKey& key);
   void Notice(const std::string& line) const;
   void ReportBack(const std::string& sub, const std::string& self);
 
@@ -195,6 +232,11 @@ class TFileScan {
   std::string lastBackSub_;
   std::string lastBackSelf_;
   CopyIo* io_;
+  FolderReadAhead* ahead_ = nullptr;  // the walk's read-ahead, owned by Scan
+  TargetListing* target_ = nullptr;
+  std::size_t targetUsed_ = 0;  // looks answered from read-ahead records (tests)
+  int tempsRemoved_ = 0;
+  std::uint64_t completedScans_ = 0;
   std::chrono::steady_clock::time_point nextPump_{};
   static constexpr std::size_t kMaxBatchFolders = 64;
   WriteRoots roots_;

@@ -15,6 +15,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
+#include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 
@@ -133,8 +134,17 @@ void Engine::Run(int passMode) {
         FileScan1.DeferCommit = CommitInBatches(passMode);
         passCompare_ = ResolveCompareValues();
         passRelease_ = ReadReleaseRules(Session().Model());
+        PlanWalkReads(passMode);
         PassWalk(passMode);
       }
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
+    } catch (const std::exception& e) {
+      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
+    }
+    EndWalkReads();
+    try {
+      FinishWalkCleanup();
     } catch (const std::bad_alloc&) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
@@ -390,6 +400,47 @@ void Engine::PassWalk(int mode) {
   }
   if (!scan.LastError().empty())
     MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + name + ".LastError " + scan.LastError());
+}
+
+void Engine::PlanWalkReads(int mode) {
+  const CompareValues& v = Compared();
+  constexpr int kStoredBits = faHidden | faSysFile | faArchive;
+  // Read-only comes from the mode and hidden also from a leading dot; the stored bits
+  // are read only where a test of this pass looks at hidden, system or archive.
+  bool sourceBits = ((~FileScan1.Attributes()) & kStoredBits) != 0;
+  sourceBits = sourceBits || v.archiveBit != CheckState::Unchecked || v.archiveBit2;
+  bool targetBits = false;
+  for (int i = 1; i < 4; ++i) {  // hidden, system, archive
+    sourceBits = sourceBits || v.sourceAttr[i] != CheckState::Grayed;
+    // The deleting passes test the walked file as the one to overwrite.
+    targetBits = targetBits || !v.overwriteAttr[i];
+  }
+  sourceBits = sourceBits || targetBits;
+  FileScan1.SourceStored = sourceBits ? StoredAttributes::Read : StoredAttributes::Skip;
+  FileScan1.TargetStored = targetBits ? StoredAttributes::Read : StoredAttributes::Skip;
+
+  // Programs run for each file may change the walked tree anywhere; the walk of pass 4
+  // copies into the folder it is about to list; a walk of one folder has nothing ahead.
+  const bool programs = Checked("APVD1") || Checked("APND1");
+  FileScan1.ReadAhead = !programs && mode != 4 ? WalkReadAhead::On : WalkReadAhead::Off;
+  FileScan1.TargetFolderOf = nullptr;
+  // The target folder of a walked folder is known ahead only in the plain layout: a
+  // root without placeholders mirrored folder by folder (FileScan1ChDir).
+  const bool plain = (mode == 1 || mode == 3) && !NulTarget && !TargetRootHasVar && !Checked("OptOnePfad") &&
+                     !Checked("OptZielAll") && !TargetRoot.empty() && Expand(TargetRoot) == TargetRoot;
+  if (FileScan1.ReadAhead == WalkReadAhead::On && plain) {
+    FileScan1.TargetFolderOf = [source = SourceRoot, target = TargetRoot](const std::string& folder) {
+      if (folder.size() < source.size() || folder.compare(0, source.size(), source) != 0) return std::string();
+      return IncludeBackslashW(target + folder.substr(source.size()));
+    };
+  }
+}
+
+void Engine::EndWalkReads() {
+  FileScan1.ReadAhead = WalkReadAhead::Off;
+  FileScan1.TargetFolderOf = nullptr;
+  FileScan1.SourceStored = StoredAttributes::Read;
+  FileScan1.TargetStored = StoredAttributes::Read;
 }
 
 void Engine::Statistics() {

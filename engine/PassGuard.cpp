@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "engine/FastCopy.h"
 #include "engine/MemoText.h"
@@ -33,10 +34,38 @@ void Engine::RemoveStaleCopies(int mode) {
     if (root.empty() || root == "/" || root.find('%') != std::string::npos) continue;
     if (std::find(cleanedRoots_.begin(), cleanedRoots_.end(), root) != cleanedRoots_.end()) continue;
     cleanedRoots_.push_back(root);
+    if (&r == &roots.front() && WalkCleansRoot(mode, root)) {
+      // The pass's own walk goes through every folder of this tree anyway and removes
+      // them as it passes (FinishWalkCleanup covers a walk that ends early).
+      walkCleanRoot_ = root;
+      walkCleanScans_ = FileScan1.CompletedScans();
+      FileScan1.RemoveTempsChangedBy = static_cast<std::int64_t>(std::time(nullptr)) - std::max(StaleTempAgeSeconds, 0);
+      continue;
+    }
     const int removed = RemoveStaleTempFiles(root, true, StaleTempAgeSeconds);
     if (removed > 0 && CheckedOrGrayed("DirLog"))
       MemoAdd(Log().dxMemoDir, "Temporäre Dateien entfernt: " + std::to_string(removed) + " in " + root);
   }
+}
+
+bool Engine::WalkCleansRoot(int mode, const std::string& root) {
+  // The deleting passes walk the tree they write to. Their walk must reach every folder
+  // the clean-up would (all subfolders, none left out by the folder list; a root that is
+  // no link), and no protocol line may show the count before the walk (the folder log).
+  if (mode != 2 && mode != 5 && mode != 7) return false;
+  if (!Checked("OptSubPfad") || Checked("OptDirInclude") || CheckedOrGrayed("DirLog")) return false;
+  if (ExcludeBackslashW(Expand(SourceRoot)) != root) return false;
+  struct stat st {};
+  return ::lstat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void Engine::FinishWalkCleanup() {
+  if (walkCleanRoot_.empty()) return;
+  FileScan1.RemoveTempsChangedBy.reset();
+  // A walk that did not go through (a halt, a cancel, no walk at all) leaves the tree as
+  // the clean-up before the pass would have.
+  if (FileScan1.CompletedScans() == walkCleanScans_) (void)RemoveStaleTempFiles(walkCleanRoot_, true, StaleTempAgeSeconds);
+  walkCleanRoot_.clear();
 }
 
 void Engine::ConfineWrites() {

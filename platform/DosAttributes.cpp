@@ -110,6 +110,8 @@ int DosAttributesFromStat(const std::string& path, const std::string& name, cons
   return Combine(name, st, ReadStored(path));
 }
 
+int DosAttributesWithoutStored(const std::string& name, const StatLite& st) { return Combine(name, st, Stored{}); }
+
 int GetDosAttributes(const std::string& path, Status* err) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

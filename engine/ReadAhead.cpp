@@ -1,0 +1,329 @@
+#include "engine/ReadAhead.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/DosAttributes.h"
+#include "platform/UniqueFd.h"
+
+namespace kv {
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+using DirPtr = std::unique_ptr<DIR, DirCloser>;
+
+bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
+
+// True when key lies in the subtree of (or is) root.
+bool Below(const FolderKey& key, const FolderKey& root) {
+  return key.size() >= root.size() && std::equal(root.begin(), root.end(), key.begin());
+}
+
+// What getZielInfo reads of a path: lstat, and stat for a link.
+bool TargetRecord(int dfd, const std::string& folder, const char* name, StoredAttributes stored,
+                  TargetListing::Entry& out) {
+  struct statx sx {};
+  const unsigned mask = STATX_BASIC_STATS;
+  if (::statx(dfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) return false;
+  if (S_ISLNK(sx.stx_mode) && ::statx(dfd, name, AT_NO_AUTOMOUNT, mask, &sx) != 0) {
+    out.found = false;
+    return true;
+  }
+  out.found = true;
+  FindRecord& r = out.record;
+  r.Name = name;
+  r.Mode = sx.stx_mode;
+  r.Size = static_cast<std::int64_t>(sx.stx_size);
+  r.WriteTimeNs = static_cast<std::int64_t>(sx.stx_mtime.tv_sec) * 1000000000LL + sx.stx_mtime.tv_nsec;
+  r.LastWriteTime = FileTimeFromUnix(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+  r.LastAccessTime = FileTimeFromUnix(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+  r.CreationTime = r.LastWriteTime;
+  EntryStat st;
+  st.mode = r.Mode;
+  st.size = r.Size;
+  st.writeNs = r.WriteTimeNs;
+  r.Attributes = WalkAttributes(folder + name, r.Name, st, stored);
+  return true;
+}
+
+}  // namespace
+
+FolderReadAhead::FolderReadAhead(ReadAheadRules rules) : rules_(std::move(rules)) {
+  int n = rules_.threads;
+  if (n <= 0) n = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  for (int i = 0; i < n; ++i) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;  // fewer workers; without any the walk reads every folder itself
+    }
+  }
+}
+
+FolderReadAhead::~FolderReadAhead() {
+  {
+    std::lock_guard lk(mu_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void FolderReadAhead::Announce(FolderKey key, std::string path) {
+  std::lock_guard lk(mu_);
+  if (!(cursor_ < key) || slots_.count(key)) return;
+  Slot s;
+  s.path = std::make_shared<const std::string>(std::move(path));
+  auto placed = slots_.emplace(key, std::move(s)).first;
+  try {
+    pending_.insert(std::move(key));
+  } catch (...) {
+    slots_.erase(placed);
+    throw;
+  }
+  WakeWorkers(1);
+}
+
+void FolderReadAhead::WakeWorkers(std::size_t tasks) {
+  for (std::size_t n = std::min(tasks, idle_); n > 0; --n) work_.notify_one();
+}
+
+void FolderReadAhead::Forget(std::map<FolderKey, Slot>::iterator it) {
+  Slot& s = it->second;
+  if (s.state == State::Pending) pending_.erase(it->first);
+  if (s.state != State::Pending) --inWindow_;
+  if (s.state == State::Done) entries_ -= s.entries;
+  slots_.erase(it);
+}
+
+void FolderReadAhead::DropBelow(const FolderKey& key) {
+  while (!slots_.empty() && slots_.begin()->first < key) Forget(slots_.begin());
+}
+
+std::unique_ptr<FolderListing> FolderReadAhead::Take(const FolderKey& key, const std::string& path) {
+  std::unique_lock lk(mu_);
+  DropBelow(key);
+  cursor_ = key;
+  auto it = slots_.find(key);
+  while (it != slots_.end() && it->second.state == State::Running) {
+    WakeWorkers(pending_.size());  // what the walk passed made room
+    walkWaits_ = true;
+    done_.wait(lk);
+    walkWaits_ = false;
+    it = slots_.find(key);
+  }
+  if (it == slots_.end()) return nullptr;
+  std::unique_ptr<FolderListing> listing = std::move(it->second.listing);
+  const bool same = it->second.state == State::Done && *it->second.path == path;
+  Forget(it);
+  WakeWorkers(pending_.empty() ? 0 : 1);
+  return same ? std::move(listing) : nullptr;
+}
+
+void FolderReadAhead::Drop(const FolderKey& key) {
+  std::lock_guard lk(mu_);
+  auto it = slots_.lower_bound(key);
+  while (it != slots_.end() && Below(it->first, key)) {
+    auto next = std::next(it);
+    Forget(it);
+    it = next;
+  }
+  WakeWorkers(pending_.size());
+}
+
+bool FolderReadAhead::IsRead(const std::string& path) {
+  std::lock_guard lk(mu_);
+  for (const auto& [key, slot] : slots_)
+    if (*slot.path == path && slot.state == State::Done) return true;
+  return false;
+}
+
+bool FolderReadAhead::RoomFor(const FolderKey& next) {
+  while (inWindow_ >= kMaxFolders || entries_ >= kMaxEntries) {
+    // The walk needs `next` before the furthest folder read ahead: that one goes back
+    // to be read again later.
+    auto far = slots_.end();
+    for (auto it = slots_.rbegin(); it != slots_.rend(); ++it) {
+      if (!(next < it->first)) break;
+      if (it->second.state == State::Done) {
+        far = std::prev(it.base());
+        break;
+      }
+    }
+    if (far == slots_.end()) return false;
+    Slot& s = far->second;
+    --inWindow_;
+    entries_ -= s.entries;
+    s.entries = 0;
+    s.listing.reset();
+    s.state = State::Pending;
+    try {
+      pending_.insert(far->first);
+    } catch (...) {
+      // Out of memory: a pending slot not among the pending keys is left to the walk.
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<FolderListing> FolderReadAhead::ReadOne(const FolderKey& key, const std::string& path,
+                                                       std::vector<std::pair<FolderKey, FolderPath>>& children,
+                                                       std::size_t& size) const {
+  auto listing = std::make_unique<FolderListing>();
+  ReadFolder(path, rules_, *listing);
+  size = listing->entries.size();
+  if (listing->complete && listing->openErr == 0) {
+    if (rules_.targetFolderOf) {
+      const std::string target = rules_.targetFolderOf(path + "/");
+      if (!target.empty()) listing->target = ReadTarget(target, rules_.targetStored);
+      if (listing->target) size += listing->target->entries.size();
+    }
+    const std::string folder = path + "/";
+    std::string child;
+    for (std::size_t i = 0; i < listing->entries.size(); ++i) {
+      const WalkEntry& e = listing->entries[i];
+      child.assign(folder).append(e.name);
+      if (JudgeWalkEntry(e, child, false, rules_.walk, nullptr) != EntryVerdict::Folder) continue;
+      FolderKey k = key;
+      k.push_back(static_cast<std::uint32_t>(i));
+      children.emplace_back(std::move(k), std::make_shared<const std::string>(child));
+    }
+  }
+  return listing;
+}
+
+void FolderReadAhead::Work() {
+  std::unique_lock lk(mu_);
+  for (;;) {
+    while (!stop_ && (pending_.empty() || !RoomFor(*pending_.begin()))) {
+      ++idle_;
+      work_.wait(lk);
+      --idle_;
+    }
+    if (stop_) return;
+    const FolderKey key = *pending_.begin();
+    pending_.erase(pending_.begin());
+    Slot& slot = slots_.at(key);
+    slot.state = State::Running;
+    ++inWindow_;
+    // Nothing below allocates while mu_ is held, but for announcing the subfolders, which
+    // the walk does again anyway: an allocation failing on a worker must not end it
+    // with a folder marked as being read.
+    const std::shared_ptr<const std::string> path = slot.path;
+    lk.unlock();
+
+    std::vector<std::pair<FolderKey, FolderPath>> children;
+    std::size_t size = 0;
+    std::unique_ptr<FolderListing> listing;
+    try {
+      listing = ReadOne(key, *path, children, size);
+    } catch (...) {
+      // Out of memory on a worker: the walk reads the folder itself and meets the
+      // shortage on its own thread, where it ends the run.
+      listing.reset();
+      children.clear();
+    }
+
+    lk.lock();
+    auto it = slots_.find(key);
+    // Dropped while it was read (the walk skipped it or passed it).
+    if (it == slots_.end() || it->second.state != State::Running || it->second.path != path) continue;
+    if (!listing) {
+      Forget(it);
+      if (walkWaits_) done_.notify_one();
+      continue;
+    }
+    it->second.state = State::Done;
+    it->second.listing = std::move(listing);
+    it->second.entries = size;
+    entries_ += size;
+    try {
+      for (auto& [k, p] : children) {
+        if (!(cursor_ < k) || slots_.count(k)) continue;
+        Slot s;
+        s.path = std::move(p);
+        // A slot not among the pending ones is left to the walk, which reads it itself.
+        auto placed = slots_.emplace(std::move(k), std::move(s)).first;
+        pending_.insert(placed->first);
+      }
+    } catch (...) {
+      // Out of memory: the walk announces the subfolders again as it reports this folder.
+    }
+    if (walkWaits_) done_.notify_one();
+    WakeWorkers(children.size());
+  }
+}
+
+void FolderReadAhead::ReadFolder(const std::string& path, const ReadAheadRules& rules, FolderListing& out) {
+  out.path = path;
+  // Opened without a trailing "/", which would make O_NOFOLLOW follow a link.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  DirPtr dir(fd ? ::fdopendir(fd.Get()) : nullptr);
+  if (dir) (void)fd.Release();  // the folder stream owns the descriptor
+  if (!dir) {
+    out.openErr = errno;
+    out.complete = true;
+    return;
+  }
+  const int dfd = ::dirfd(dir.get());
+  const std::string folder = path + "/";
+  for (;;) {
+    errno = 0;
+    const dirent* ent = ::readdir(dir.get());
+    if (!ent) {
+      out.readErr = errno;
+      break;
+    }
+    if (IsDotName(ent->d_name)) continue;
+    if (out.entries.size() >= kMaxFolderEntries) {
+      out.entries.clear();
+      out.entries.shrink_to_fit();
+      return;  // incomplete: the walk reads it as it goes
+    }
+    WalkEntry& e = out.entries.emplace_back();
+    e.name = ent->d_name;
+    e.type = ent->d_type;
+    ReadWalkEntry(dfd, folder, e, false, rules.walk);
+  }
+  out.complete = true;
+}
+
+std::unique_ptr<TargetListing> FolderReadAhead::ReadTarget(const std::string& folder, StoredAttributes stored) {
+  auto out = std::make_unique<TargetListing>();
+  out->folder = folder;
+  std::string self = folder;
+  while (self.size() > 1 && self.back() == '/') self.pop_back();
+  // Links on the way are followed, as a look at a path below the folder does.
+  UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) {
+    if (errno != ENOENT) return nullptr;
+    out->missing = true;
+    return out;
+  }
+  DirPtr dir(::fdopendir(fd.Get()));
+  if (!dir) return nullptr;
+  (void)fd.Release();
+  const int dfd = ::dirfd(dir.get());
+  for (;;) {
+    errno = 0;
+    const dirent* ent = ::readdir(dir.get());
+    if (!ent) {
+      if (errno != 0) return nullptr;  // an incomplete listing cannot tell what is missing
+      break;
+    }
+    if (IsDotName(ent->d_name)) continue;
+    if (out->entries.size() >= kMaxFolderEntries) return nullptr;
+    TargetListing::Entry e;
+    if (TargetRecord(dfd, folder, ent->d_name, stored, e)) out->entries.emplace(ent->d_name, std::move(e));
+  }
+  return out;
+}
+
+}  // namespace kv
