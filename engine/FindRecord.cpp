@@ -28,10 +28,29 @@ std::int64_t FileTimeToUnixSeconds(FileTime ft) {
 }
 
 bool FileTimeToPacked(FileTime ft, std::uint32_t& packed) {
-  const TDateTime local = UnixToDateTime(static_cast<std::time_t>(FileTimeToUnixSeconds(ft)));
-  if (!HasPackedForm(local)) return false;
-  packed = DateTimeToFileDate(local);
-  return true;
+  // A file's time is asked for twice in a row (its date text, then its comparison), for
+  // the walked file and its target in turn: the last two answers of the thread are kept.
+  struct Answer {
+    std::int64_t seconds = -1;
+    bool ok = false;
+    std::uint32_t packed = 0;
+  };
+  thread_local Answer last[2];
+  thread_local int next = 0;
+  const std::int64_t seconds = FileTimeToUnixSeconds(ft);
+  for (const Answer& a : last) {
+    if (a.seconds == seconds && seconds >= 0) {
+      if (a.ok) packed = a.packed;
+      return a.ok;
+    }
+  }
+  Answer& a = last[next];
+  next ^= 1;
+  a.seconds = seconds;
+  const TDateTime local = UnixToDateTime(static_cast<std::time_t>(seconds));
+  a.ok = HasPackedForm(local);
+  if (a.ok) a.packed = packed = DateTimeToFileDate(local);
+  return a.ok;
 }
 
 TDateTime FindDataDate(FileTime ft) {

@@ -338,8 +338,31 @@ std::string DateTimeToStr(TDateTime dt) {
   const DateParts d = DecodeDate(dt);
   const TimeParts t = DecodeTime(dt);
   const FormatSettings& fs = Locale();
+  const bool midnight = t.hour == 0 && t.minute == 0 && t.second == 0 && t.ms == 0;
+  if (fs.ShortDateFormat == "dd.mm.yyyy" && fs.LongTimeFormat == "hh:nn:ss" && d.year >= 0 && d.year <= 9999) {
+    // The usual formats, written straight from the parts.
+    char buf[20];
+    auto two = [&](int at, int v) {
+      buf[at] = static_cast<char>('0' + v / 10);
+      buf[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, d.day);
+    buf[2] = '.';
+    two(3, d.month);
+    buf[5] = '.';
+    two(6, d.year / 100);
+    two(8, d.year % 100);
+    if (midnight) return std::string(buf, 10);
+    buf[10] = ' ';
+    two(11, t.hour);
+    buf[13] = fs.TimeSeparator;
+    two(14, t.minute);
+    buf[16] = fs.TimeSeparator;
+    two(17, t.second);
+    return std::string(buf, 19);
+  }
   std::string out = FormatDecoded(fs.ShortDateFormat, dt, d, t);
-  if (t.hour == 0 && t.minute == 0 && t.second == 0 && t.ms == 0) return out;
+  if (midnight) return out;
   out.push_back(' ');
   out += FormatDecoded(fs.LongTimeFormat, dt, d, t);
   return out;

@@ -68,6 +68,31 @@ TEST(DateTime, FormatPictures) {
   EXPECT_EQ(DateTimeToStr(EncodeDate(2026, 3, 5)), "05.03.2026");
 }
 
+// DateTimeToStr writes the usual formats straight from the parts; it must read as the
+// formats themselves would, and another locale's formats still take the general way.
+TEST(DateTime, DateTimeToStrMatchesItsFormats) {
+  const struct {
+    const char* name;
+    TDateTime dt;
+  } cases[] = {{"midnight", EncodeDate(2026, 3, 5)},
+               {"afternoon", EncodeDate(2026, 12, 31) + EncodeTime(23, 59, 58, 0)},
+               {"early year", EncodeDate(1601, 1, 1) + EncodeTime(0, 0, 1, 0)},
+               {"millisecond only", EncodeDate(1999, 7, 9) + EncodeTime(0, 0, 0, 5)}};
+  FormatSettings& fs = Locale();
+  const FormatSettings saved = fs;
+  for (const auto& c : cases) {
+    const TimeParts t = DecodeTime(c.dt);
+    const bool midnight = t.hour == 0 && t.minute == 0 && t.second == 0 && t.ms == 0;
+    const std::string want = FormatDateTime("dd.mm.yyyy", c.dt) + (midnight ? "" : " " + FormatDateTime("hh:nn:ss", c.dt));
+    EXPECT_EQ(DateTimeToStr(c.dt), want) << c.name;
+    fs.ShortDateFormat = "yyyy-mm-dd";
+    fs.TimeSeparator = '.';
+    const std::string other = FormatDateTime("yyyy-mm-dd", c.dt) + (midnight ? "" : " " + FormatDateTime("hh:nn:ss", c.dt));
+    EXPECT_EQ(DateTimeToStr(c.dt), other) << c.name;
+    fs = saved;
+  }
+}
+
 TEST(DateTime, ParsingFollowsLocale) {
   TDateTime out = 0;
   ASSERT_TRUE(TryStrToDate("5.3.2026", out));
