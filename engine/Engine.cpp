@@ -64,6 +64,7 @@ void Engine::SetExpander(VarExpander expander) { expander_ = std::move(expander)
 
 std::string Engine::ExpandAt(std::string_view text, TDateTime base) {
   if (expander_) return expander_(app_, text, base);
+  if (!MayHoldJobVariables(text)) return std::string(text);
   return getkarvenovar(text, base, app_.Session).text;
 }
 

@@ -85,6 +85,10 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 }
 
 bool MatchesAnyMask(std::string_view name, const std::vector<std::string>& masks) {
+  // The masks that take every name (the default "*.*" among them) need no folded copy
+  // of the name, which this would make for every file of a walk.
+  for (const auto& m : masks)
+    if (m == "*" || (m == "*.*" && name.find('.') != std::string_view::npos)) return true;
   const std::string lower = AnsiLowerCase(name);
   for (const auto& m : masks) {
     if (MatchesMask(lower, m)) return true;

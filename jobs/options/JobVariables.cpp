@@ -66,10 +66,7 @@ class Expansion {
 
   JobVarResult Run(std::string_view input) {
     JobVarResult r;
-    // Every marker holds one of these characters; most texts (a file's folder) hold none,
-    // and this test runs for every file of a pass.
-    if (input.find_first_of("%[({") == std::string_view::npos ||
-        !ContainsAnyText({"%", "xi[", "xf[", "xm(", "xl{", "x_sl(", "x_sr(", "x_sm("}, input, false)) {
+    if (!MayHoldJobVariables(input)) {
       r.text = std::string(input);
       return r;
     }
@@ -338,6 +335,12 @@ std::string changeStr2(std::string_view text, std::string_view oldText, std::str
 std::string changeStr3(std::string_view text, std::string_view oldText, std::string_view newText,
                        bool caseSensitive, int width) {
   return ExpandFormulas(changeStr2(text, oldText, newText, caseSensitive), "%", width);
+}
+
+bool MayHoldJobVariables(std::string_view text) {
+  // Every marker holds one of these characters.
+  if (text.find_first_of("%[({") == std::string_view::npos) return false;
+  return ContainsAnyText({"%", "xi[", "xf[", "xm(", "xl{", "x_sl(", "x_sr(", "x_sm("}, text, false);
 }
 
 JobVarResult getkarvenovar(std::string_view text, TDateTime time, const JobSession& session,

@@ -58,6 +58,10 @@ struct JobVarResult {
   bool ok() const { return status.ok(); }
 };
 
+// Whether getkarvenovar could change the text at all: only a text holding one of its
+// markers can. Most texts (a file's folder) hold none, and this test runs for every file.
+bool MayHoldJobVariables(std::string_view text);
+
 JobVarResult getkarvenovar(std::string_view text, TDateTime time, const JobSession& session,
                            const JobVarEnvironment& env = {}, SecretForm secrets = SecretForm::Masked);
 
