@@ -76,16 +76,12 @@ bool Engine::getZielInfo(const std::string& path, FindRecord& out, bool& entry) 
 
 std::string Engine::AttribToStr(int attributes) {
   static const char kLetters[] = {'R', 'H', 'Y', 'L', 'S', 'A', 'N', '?'};
-  std::string s;
+  char s[16];
   for (int i = 0; i < 8; ++i) {
-    if (attributes & (1 << i)) {
-      s.push_back(kLetters[i]);
-      s.push_back(' ');
-    } else {
-      s += "_ ";
-    }
+    s[2 * i] = (attributes & (1 << i)) ? kLetters[i] : '_';
+    s[2 * i + 1] = ' ';
   }
-  return s;
+  return std::string(s, sizeof s);
 }
 
 CompareValues Engine::ResolveCompareValues() {

@@ -72,9 +72,12 @@ void Option::RequireKind(OptionKind k, const char* what) const {
 }
 
 void Option::Changed() {
-  // Copies, so that a handler may subscribe or unsubscribe while the event runs.
-  auto handlers = handlers_;
-  for (auto& h : handlers) (*h.second)(*this);
+  // Copies, so that a handler may subscribe or unsubscribe while the event runs; most
+  // options have none (and a run changes its display fields at every file).
+  if (!handlers_.empty()) {
+    auto handlers = handlers_;
+    for (auto& h : handlers) (*h.second)(*this);
+  }
   if (model_) model_->Notify(*this);
 }
 
