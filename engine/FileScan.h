@@ -22,6 +22,7 @@
 
 #include "engine/FastCopy.h"
 #include "engine/FindRecord.h"
+#include "engine/WriteBack.h"
 #include "engine/WriteRoots.h"
 #include "platform/DateTime.h"
 
@@ -132,6 +133,11 @@ class TFileScan {
   // copied fails the copy.
   bool FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
                     int AttrSetMask, int AttrAndMask);
+  // The same for a file the walk has just reported: its record spares the copy a second
+  // reading of the source's stored attributes while the open source is still as the walk
+  // saw it (same type, size and time; otherwise they are read again).
+  bool FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                    int AttrSetMask, int AttrAndMask, const FindRecord& walked);
   // The same to two targets at once, reading the source once. True when both are complete.
   bool FastFileCopy3(const std::string& Source, const std::string& Target1,
                      const std::string& Target2, int AttrKeepMask, int AttrSetMask,
@@ -177,7 +183,11 @@ class TFileScan {
   void ReportBack(const std::string& sub, const std::string& self);
 
   bool CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
-                int set, int andMask, CopyKind kind, const char* traceTag);
+                int set, int andMask, CopyKind kind, const char* traceTag,
+                const FindRecord* walked = nullptr);
+  // Counts bytes and files of deferred copies and asks for an early write-out of their
+  // file system (WriteBack.h) when enough have come together.
+  void NoteUnflushed(int folder, const std::string& folderPath, std::int64_t bytes, int files);
   bool CopyForMove(const std::string& source, const std::string& target, int keep, int set,
                    int andMask);
   void Fail(int code, std::string text = {});
@@ -214,6 +224,12 @@ class TFileScan {
   // The last target folder of a deferred copy and its file system.
   std::string devFolder_;
   std::uint64_t devOfFolder_ = 0;
+  // Deferred copies written since the last early write-out was asked for.
+  std::int64_t unflushedBytes_ = 0;
+  int unflushedFiles_ = 0;
+  static constexpr std::int64_t kWriteBackBytes = 8LL << 20;
+  static constexpr int kWriteBackFiles = 256;
+  WriteBack writeBack_;  // last member: its thread ends before the rest goes
 };
 
 }  // namespace kv
