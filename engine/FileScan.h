@@ -154,6 +154,9 @@ class TFileScan {
   // a batch is full, and when the object goes.
   int CommitCopies();
   std::size_t PendingCopies() const { return pending_.size(); }
+  // Waits for an early write-out of deferred copies that is asked for or running (WriteBack.h);
+  // answers how many have been done (tests).
+  int SettleWriteBack() { return writeBack_.Settle(); }
   std::function<void(const std::string& target, const std::string& error)> OnCommitFailed;
 
   // ---- the trees a pass may change (WriteRoots.h) -------------------------------

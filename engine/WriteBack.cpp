@@ -10,7 +10,7 @@ WriteBack::~WriteBack() {
     std::lock_guard<std::mutex> lock(mu_);
     stop_ = true;
   }
-  cv_.notify_one();
+  cv_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -28,11 +28,12 @@ void WriteBack::Request(int folder, std::uint64_t dev) {
     wanted_ = true;
   }
   if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-  cv_.notify_one();
+  cv_.notify_all();
 }
 
-int WriteBack::Done() const {
-  std::lock_guard<std::mutex> lock(mu_);
+int WriteBack::Settle() {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [this] { return !thread_.joinable() || (!wanted_ && !running_); });
   return done_;
 }
 
@@ -43,11 +44,14 @@ void WriteBack::Run() {
     cv_.wait(lock, [this] { return stop_ || wanted_; });
     if (stop_) return;
     wanted_ = false;
+    running_ = true;
     if (next_) fd = std::move(next_);
     lock.unlock();
     if (fd) (void)::syncfs(fd.Get());  // errors are the batch flush's to report
     lock.lock();
+    running_ = false;
     ++done_;
+    cv_.notify_all();
   }
 }
 

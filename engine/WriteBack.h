@@ -35,8 +35,9 @@ class WriteBack {
   // flushes and failures the fault tests count.
   void Request(int folder, std::uint64_t dev);
 
-  // Write-outs done so far (tests).
-  int Done() const;
+  // Waits until no write-out is asked for or running; answers how many were done so
+  // far (tests).
+  int Settle();
 
  private:
   void Run();
@@ -45,6 +46,7 @@ class WriteBack {
   std::condition_variable cv_;
   bool stop_ = false;
   bool wanted_ = false;
+  bool running_ = false;
   UniqueFd next_;  // handed over to the thread with the next write-out
   int done_ = 0;
   // The copying thread's side: the file system of the descriptor last handed over.

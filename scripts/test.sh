@@ -14,13 +14,13 @@ JOBS="${KV_JOBS:-$(nproc)}"
 ctest --test-dir "${KV_BUILD_DIR:-build}" --output-on-failure -j "$JOBS"
 
 # The threaded parts (folder-monitor workers, threaded timers, share checks, the query
-# thread) once more under ThreadSanitizer: only their test programs are built.
+# thread, the copier's early write-out) once more under ThreadSanitizer: only their test programs are built.
 if [ "${KV_TSAN:-0}" = "1" ]; then
-  KV_BUILD_DIR=build-tsan KV_BUILD_TYPE=Debug KV_TARGETS="kv_platform_tests kv_foundation_tests kv_jobs_tests kv_data_tests" \
+  KV_BUILD_DIR=build-tsan KV_BUILD_TYPE=Debug KV_TARGETS="kv_platform_tests kv_foundation_tests kv_jobs_tests kv_data_tests kv_engine_tests" \
     ./scripts/build.sh -DKV_TSAN=ON
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/cmake/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -j "$JOBS" \
-    -R "DirWatcher|FolderMon|AutoMonitor|MonitorRearm|ThreadedTimer|TimerError|ShareReachability|GuiThread"
+    -R "DirWatcher|FolderMon|AutoMonitor|MonitorRearm|ThreadedTimer|TimerError|ShareReachability|GuiThread|Deferred\.|WriteBackThread|CommitBatch"
   # The query thread against the embedded Firebird engine, whose own nesting of locks is
   # deeper than the lock-order detector can follow: races are still reported.
   TSAN_OPTIONS="halt_on_error=1:detect_deadlocks=0:suppressions=$PWD/cmake/tsan.supp" \
