@@ -89,6 +89,12 @@ void CopyTrace(const std::string& text) {
 
 std::string HandleText(int fd) { return std::to_string(static_cast<std::uint32_t>(fd)); }
 
+// Deferred copies of this many bytes or files since the last early write-out ask for
+// the next: often enough that the disk has work beside the copying, seldom enough that
+// the file system's journal is not committed for every few files.
+constexpr std::int64_t kWriteBackBytes = 8LL << 20;
+constexpr int kWriteBackFiles = 256;
+
 // Errors after which copy_file_range is simply not the way for this pair of files.
 bool KernelCopyUnsupported(int e) {
   return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == ENOTSUP ||

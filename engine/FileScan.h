@@ -230,8 +230,6 @@ class TFileScan {
   // Deferred copies written since the last early write-out was asked for.
   std::int64_t unflushedBytes_ = 0;
   int unflushedFiles_ = 0;
-  static constexpr std::int64_t kWriteBackBytes = 8LL << 20;
-  static constexpr int kWriteBackFiles = 256;
   WriteBack writeBack_;  // last member: its thread ends before the rest goes
 };
 
