@@ -281,6 +281,34 @@ TEST_F(CopyActionTest, AFirstCopyOfAMixedTreeWithEarlyWriteOuts) {
     EXPECT_TRUE(NoTempFiles(tmp.Path(folder))) << folder;
 }
 
+TEST_F(CopyActionTest, AHaltAmongDeferredCopiesLeavesWholeFilesOnly) {
+  // Pressed while early write-outs run: the pass ends, the copies done before it become
+  // final, the rest are not there, and no temporary file is left.
+  constexpr int kFiles = 400;
+  for (int i = 0; i < kFiles; ++i)
+    Make("src/d" + std::to_string(i % 4) + "/f" + std::to_string(i), Pattern(1000, static_cast<unsigned>(i)), t0);
+  FaultyCopyIo io;
+  io.beforeWrite = [&](int n) {
+    if (n == 300) app.A_Halt.Tag = 1;
+  };
+  engine.FileScan1.SetCopyIo(&io);
+  RunJob();
+  engine.FileScan1.SetCopyIo(nullptr);
+  int whole = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string rel = "d" + std::to_string(i % 4) + "/f" + std::to_string(i);
+    if (!PathExists(D(rel))) continue;
+    EXPECT_EQ(ReadFile(D(rel)), Pattern(1000, static_cast<unsigned>(i))) << rel;
+    EXPECT_TRUE(Has(Files(), Line4("C+", S(rel), t0, 1000))) << rel;
+    ++whole;
+  }
+  EXPECT_GE(whole, 300);
+  EXPECT_LT(whole, kFiles);
+  EXPECT_EQ(engine.Files.CopyCount, whole);
+  for (const char* folder : {"dst/d0", "dst/d1", "dst/d2", "dst/d3"})
+    EXPECT_TRUE(NoTempFiles(tmp.Path(folder))) << folder;
+}
+
 TEST_F(CopyActionTest, ArchiveAndVersionFolders) {
   Check("OptArchiv");
   Set("ArchivPfad", tmp.Path("arc"));
