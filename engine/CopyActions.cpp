@@ -221,7 +221,14 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
     }
     auto plainCopy = [&] {
       DelOverwrite(dest);
-      ok = FileScan1.FastFileCopy(source, dest, keep, set, andMask);
+      // The walk's record of the file is handed on where it is this source's.
+      const FindRecord* walked = File.Data && source.size() == File.Path.size() + File.Data->Name.size() &&
+                                         source.compare(0, File.Path.size(), File.Path) == 0 &&
+                                         source.compare(File.Path.size(), std::string::npos, File.Data->Name) == 0
+                                     ? File.Data
+                                     : nullptr;
+      ok = walked ? FileScan1.FastFileCopy(source, dest, keep, set, andMask, *walked)
+                  : FileScan1.FastFileCopy(source, dest, keep, set, andMask);
       if (ok)
         ok = ArchivBitHandler(source);
       else

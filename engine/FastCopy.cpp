@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -55,6 +56,10 @@ int CopyIo::SyncFs(int fd) { return ::syncfs(fd); }
 
 int CopyIo::Rename(int fromDir, const std::string& from, int toDir, const std::string& to) {
   return ::renameat(fromDir, from.c_str(), toDir, to.c_str());
+}
+
+int CopyIo::RenameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to) {
+  return ::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE);
 }
 
 int CopyIo::Unlink(int dir, const std::string& name, int flags) { return ::unlinkat(dir, name.c_str(), flags); }
@@ -252,9 +257,24 @@ int TFileScan::CommitCopies() {
       }
     }
     // A target written by someone else since it was compared is newer than this copy:
-    // it stays (one that was removed meanwhile loses nothing by the copy).
-    const bool changed = e == 0 && changedSince(p);
-    if (!changed && e == 0 && io_->Rename(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) != 0) e = errno;
+    // it stays (one that was removed meanwhile loses nothing by the copy). Where there
+    // was none, the rename itself refuses a name that has been taken since, without a
+    // look of its own.
+    bool changed = false;
+    bool renamed = false;
+    if (e == 0 && !p.existed) {
+      if (io_->RenameNoReplace(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) == 0) {
+        renamed = true;
+      } else if (errno == EEXIST) {
+        changed = true;
+      } else if (errno != EINVAL) {
+        e = errno;
+      }
+    }
+    if (e == 0 && !renamed && !changed) {
+      changed = changedSince(p);
+      if (!changed && io_->Rename(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) != 0) e = errno;
+    }
     if (!changed && e == 0) continue;
     (void)io_->Unlink(p.dir.Fd(), p.temp, 0);
     ++failed;
@@ -348,6 +368,17 @@ bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Targe
                   "FastFileCopy");
 }
 
+bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                             int AttrSetMask, int AttrAndMask, const FindRecord& walked) {
+  if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
+  if (Source == Target) return false;
+  // A walk that left the stored bits unread has no whole answer for the target's
+  // attributes: the copy reads them itself.
+  const FindRecord* record = SourceStored == StoredAttributes::Read ? &walked : nullptr;
+  return CopyCore(Source, {Target}, AttrKeepMask, AttrSetMask, AttrAndMask, CopyKind::Copy,
+                  "FastFileCopy", record);
+}
+
 bool TFileScan::FastFileCopy3(const std::string& Source, const std::string& Target1,
                               const std::string& Target2, int AttrKeepMask, int AttrSetMask,
                               int AttrAndMask) {
@@ -423,7 +454,8 @@ bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, i
 }
 
 bool TFileScan::CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
-                         int set, int andMask, CopyKind kind, const char* traceTag) {
+                         int set, int andMask, CopyKind kind, const char* traceTag,
+                         const FindRecord* walked) {
   CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
   // O_NONBLOCK: opening a FIFO that slipped in must not hang the run.
   const UniqueFd src(OpenLongFileName(source, O_RDONLY | O_NONBLOCK | O_NOCTTY));
@@ -611,8 +643,13 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   const bool hasTime = FileTimeToPacked(FileTimeFromUnix(before.st_mtim.tv_sec, before.st_mtim.tv_nsec), packed);
   timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
   if (hasTime) times[1].tv_sec = DateTimeToUnix(FileDateToDateTime(packed));
-  // The source's attributes from what was read of the open file (no second stat).
-  int srcAttrs = DosAttributesFromStat(source, ExtractFileName(source), FromStat(before));
+  // The source's attributes from what was read of the open file (no second stat), or
+  // the walk's where the file is still as the walk read it: they come of the same
+  // reading of its type, size, time and stored bits.
+  const bool asWalked = walked && walked->Mode == static_cast<std::uint32_t>(before.st_mode) &&
+                        walked->Size == static_cast<std::int64_t>(before.st_size) &&
+                        walked->WriteTimeNs == FromStat(before).mtimeNs && walked->Attributes >= 0;
+  int srcAttrs = asWalked ? walked->Attributes : DosAttributesFromStat(source, ExtractFileName(source), FromStat(before));
   if (srcAttrs < 0) srcAttrs = faArchive;
   const int attrs = ((srcAttrs & keep) | set) & andMask;
   const mode_t umask = CurrentUmask();

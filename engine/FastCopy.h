@@ -38,6 +38,10 @@ class CopyIo {
   // renameat(2): the temporary file over its target, and a move within a file system.
   // Each name is relative to its folder (AT_FDCWD: a path).
   virtual int Rename(int fromDir, const std::string& from, int toDir, const std::string& to);
+  // renameat2(2) with RENAME_NOREPLACE: the same, but EEXIST where the new name is
+  // taken, so that a target that was not there is never replaced unseen (EINVAL where
+  // the file system cannot tell).
+  virtual int RenameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to);
   // unlinkat(2); flags 0 or AT_REMOVEDIR.
   virtual int Unlink(int dir, const std::string& name, int flags);
   // A new temporary file for the target `name` in the folder dir (CreateTempFileAt of

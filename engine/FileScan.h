@@ -169,6 +169,11 @@ class TFileScan {
   // copied fails the copy.
   bool FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
                     int AttrSetMask, int AttrAndMask);
+  // The same for a file the walk has just reported: its record spares the copy a second
+  // reading of the source's stored attributes while the open source is still as the walk
+  // saw it (same type, size and time; otherwise they are read again).
+  bool FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                    int AttrSetMask, int AttrAndMask, const FindRecord& walked);
   // The same to two targets at once, reading the source once. True when both are complete.
   bool FastFileCopy3(const std::string& Source, const std::string& Target1,
                      const std::string& Target2, int AttrKeepMask, int AttrSetMask,
@@ -214,7 +219,8 @@ class TFileScan {
   void ReportBack(const std::string& sub, const std::string& self);
 
   bool CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
-                int set, int andMask, CopyKind kind, const char* traceTag);
+                int set, int andMask, CopyKind kind, const char* traceTag,
+                const FindRecord* walked = nullptr);
   bool CopyForMove(const std::string& source, const std::string& target, int keep, int set,
                    int andMask);
   void Fail(int code, std::string text = {});

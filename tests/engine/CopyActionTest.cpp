@@ -2,6 +2,7 @@
 // and counters, archive and version folders, moves, the user limit, per-file programs,
 // and the faults that must never cost data.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +206,106 @@ TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   EXPECT_EQ(ReadFile(D("a")), "a newer");
   EXPECT_FALSE(PathExists(S("a")));
   engine.FileScan1.SetCopyIo(nullptr);
+}
+
+// Fails the writes into the temporary file of one target, or changes one source while
+// its bytes are written: the file is known by its name, whatever order the walk takes.
+class FileFaultIo : public UserSpaceCopyIo {
+ public:
+  std::string failing;   // writes of this target's temporary file fail
+  std::string changing;  // this source grows while it is copied
+  std::string changingSource;
+  ssize_t Pwrite(int fd, const void* b, std::size_t n, std::int64_t off) override {
+    const std::string name = TargetName(fd);
+    if (!failing.empty() && name.find("." + failing + ".kvtmp-") == 0) {
+      errno = EIO;
+      return -1;
+    }
+    if (!changing.empty() && name.find("." + changing + ".kvtmp-") == 0) {
+      const UniqueFd s(::open(changingSource.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+      if (s) (void)!::write(s.Get(), "more", 4);
+    }
+    return UserSpaceCopyIo::Pwrite(fd, b, n, off);
+  }
+
+ private:
+  static std::string TargetName(int fd) {
+    char link[4096];
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t len = ::readlink(proc.c_str(), link, sizeof link - 1);
+    if (len <= 0) return {};
+    const std::string path(link, static_cast<std::size_t>(len));
+    return path.substr(path.rfind('/') + 1);
+  }
+};
+
+TEST_F(CopyActionTest, AFirstCopyOfAMixedTreeWithEarlyWriteOuts) {
+  // Enough small files that the early write-out of deferred copies runs beside the
+  // copying, a large one that asks for it per chunk, a file whose writes fail and a
+  // source that changes during its copy: each target is complete or not there, each
+  // file has its protocol line or its error, and no temporary file is left.
+  constexpr int kSmall = 300;
+  auto name = [](int i) { return "d" + std::to_string(i % 3) + "/f" + std::to_string(i) + ".dat"; };
+  auto size = [](int i) { return static_cast<std::size_t>(500 + 37 * i); };
+  for (int i = 0; i < kSmall; ++i) Make("src/" + name(i), Pattern(size(i), static_cast<unsigned>(i)), t0);
+  const std::string large = Pattern(9u << 20, 7);
+  Make("src/large.bin", large, t0);
+  Make("src/d1/bad.dat", "never whole", t0);
+  Make("src/d2/changing.dat", "grows while copied", t0);
+  FileFaultIo io;
+  io.failing = "bad.dat";
+  io.changing = "changing.dat";
+  io.changingSource = S("d2/changing.dat");
+  engine.FileScan1.SetCopyIo(&io);
+  RunJob();
+  engine.FileScan1.SetCopyIo(nullptr);
+
+  for (int i = 0; i < kSmall; ++i) {
+    EXPECT_EQ(ReadFile(D(name(i))), Pattern(size(i), static_cast<unsigned>(i))) << name(i);
+    EXPECT_TRUE(Has(Files(), Line4("C+", S(name(i)), t0, size(i)))) << name(i);
+  }
+  EXPECT_EQ(ReadFile(D("large.bin")), large);
+  EXPECT_TRUE(Has(Files(), Line4("C+", S("large.bin"), t0, large.size())));
+  for (const char* n : {"d1/bad.dat", "d2/changing.dat"}) {
+    EXPECT_FALSE(PathExists(D(n))) << n;
+    EXPECT_TRUE(Starting(Files(), "C+\t" + S(n)).empty()) << n;
+    EXPECT_TRUE(HasPart(Errors(), "Kopieren \r\n  " + S(n) + "\r\n  " + D(n))) << n;
+  }
+  EXPECT_TRUE(HasPart(Errors(), TFileScan::SysErrorText(EIO)));
+  EXPECT_TRUE(HasPart(Errors(), "Die Quelldatei wurde während des Kopierens geändert: " + S("d2/changing.dat")));
+  EXPECT_EQ(engine.Files.CopyCount, kSmall + 1);
+  EXPECT_EQ(app.ErrorCount, 2);
+  EXPECT_EQ(engine.Blocks.DateiFehl, 2);
+  for (const char* folder : {"dst", "dst/d0", "dst/d1", "dst/d2"})
+    EXPECT_TRUE(NoTempFiles(tmp.Path(folder))) << folder;
+}
+
+TEST_F(CopyActionTest, AHaltAmongDeferredCopiesLeavesWholeFilesOnly) {
+  // Pressed while early write-outs run: the pass ends, the copies done before it become
+  // final, the rest are not there, and no temporary file is left.
+  constexpr int kFiles = 400;
+  for (int i = 0; i < kFiles; ++i)
+    Make("src/d" + std::to_string(i % 4) + "/f" + std::to_string(i), Pattern(1000, static_cast<unsigned>(i)), t0);
+  FaultyCopyIo io;
+  io.beforeWrite = [&](int n) {
+    if (n == 300) app.A_Halt.Tag = 1;
+  };
+  engine.FileScan1.SetCopyIo(&io);
+  RunJob();
+  engine.FileScan1.SetCopyIo(nullptr);
+  int whole = 0;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string rel = "d" + std::to_string(i % 4) + "/f" + std::to_string(i);
+    if (!PathExists(D(rel))) continue;
+    EXPECT_EQ(ReadFile(D(rel)), Pattern(1000, static_cast<unsigned>(i))) << rel;
+    EXPECT_TRUE(Has(Files(), Line4("C+", S(rel), t0, 1000))) << rel;
+    ++whole;
+  }
+  EXPECT_GE(whole, 300);
+  EXPECT_LT(whole, kFiles);
+  EXPECT_EQ(engine.Files.CopyCount, whole);
+  for (const char* folder : {"dst/d0", "dst/d1", "dst/d2", "dst/d3"})
+    EXPECT_TRUE(NoTempFiles(tmp.Path(folder))) << folder;
 }
 
 TEST_F(CopyActionTest, ArchiveAndVersionFolders) {

@@ -64,6 +64,11 @@ class FaultyCopyIo : public UserSpaceCopyIo {
     }
     return CopyIo::Rename(fromDir, from, toDir, to);
   }
+  // The rename of a copy whose target was not there: one count with the others.
+  int RenameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to) override {
+    if (renames++ == failRename) return Err();
+    return CopyIo::RenameNoReplace(fromDir, from, toDir, to);
+  }
 
  private:
   int Err() const {
