@@ -3,6 +3,7 @@
 // File times are compared as packed local DOS date-times. The values are taken
 // unsigned and widened, so dates after 2043 keep their order (the old signed compare
 // put them before 1980); a missing file counts -1, before every real time.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -53,24 +54,12 @@ bool Engine::getZielInfo(const std::string& path, FindRecord& out, bool& entry) 
   bool known = false;
   const bool found = FileScan1.LookUpTarget(path, out, entry, known);
   if (known) return found;
-  // One look for the common case; a link is followed with a second.
-  struct stat st {};
-  entry = ::lstat(path.c_str(), &st) == 0;
-  if (!entry) return false;
-  if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return false;
-  out.Name = ExtractFileName(path);
-  out.Mode = st.st_mode;
-  out.Size = static_cast<std::int64_t>(st.st_size);
-  out.WriteTimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-  out.LastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-  out.LastAccessTime = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-  out.CreationTime = out.LastWriteTime;
-  StatLite lite;
-  lite.mode = st.st_mode;
-  lite.mtimeNs = out.WriteTimeNs;
-  lite.size = out.Size;
-  out.Attributes = FileScan1.TargetStored == StoredAttributes::Read ? DosAttributesFromStat(path, out.Name, lite)
-                                                                     : DosAttributesWithoutStored(out.Name, lite);
+  // Read as the walk's read-ahead reads its target folders: one look for the common
+  // case, a link followed with a second.
+  TargetListing::Entry e;
+  entry = ReadTargetEntry(AT_FDCWD, path.c_str(), path, ExtractFileName(path), FileScan1.TargetStored, e);
+  if (!entry || !e.found) return false;
+  out = std::move(e.record);
   return true;
 }
 

@@ -26,19 +26,20 @@ bool Below(const FolderKey& key, const FolderKey& root) {
   return key.size() >= root.size() && std::equal(root.begin(), root.end(), key.begin());
 }
 
-// What getZielInfo reads of a path: lstat, and stat for a link.
-bool TargetRecord(int dfd, const std::string& folder, const char* name, StoredAttributes stored,
-                  TargetListing::Entry& out) {
+}  // namespace
+
+bool ReadTargetEntry(int dfd, const char* at, const std::string& path, std::string name, StoredAttributes stored,
+                     TargetListing::Entry& out) {
   struct statx sx {};
   const unsigned mask = STATX_BASIC_STATS;
-  if (::statx(dfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) return false;
-  if (S_ISLNK(sx.stx_mode) && ::statx(dfd, name, AT_NO_AUTOMOUNT, mask, &sx) != 0) {
+  if (::statx(dfd, at, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) return false;
+  if (S_ISLNK(sx.stx_mode) && ::statx(dfd, at, AT_NO_AUTOMOUNT, mask, &sx) != 0) {
     out.found = false;
     return true;
   }
   out.found = true;
   FindRecord& r = out.record;
-  r.Name = name;
+  r.Name = std::move(name);
   r.Mode = sx.stx_mode;
   r.Size = static_cast<std::int64_t>(sx.stx_size);
   r.WriteTimeNs = static_cast<std::int64_t>(sx.stx_mtime.tv_sec) * 1000000000LL + sx.stx_mtime.tv_nsec;
@@ -49,11 +50,9 @@ bool TargetRecord(int dfd, const std::string& folder, const char* name, StoredAt
   st.mode = r.Mode;
   st.size = r.Size;
   st.writeNs = r.WriteTimeNs;
-  r.Attributes = WalkAttributes(folder + name, r.Name, st, stored);
+  r.Attributes = WalkAttributes(path, r.Name, st, stored);
   return true;
 }
-
-}  // namespace
 
 FolderReadAhead::FolderReadAhead(ReadAheadRules rules) : rules_(std::move(rules)) {
   int n = rules_.threads;
@@ -321,7 +320,7 @@ std::unique_ptr<TargetListing> FolderReadAhead::ReadTarget(const std::string& fo
     if (IsDotName(ent->d_name)) continue;
     if (out->entries.size() >= kMaxFolderEntries) return nullptr;
     TargetListing::Entry e;
-    if (TargetRecord(dfd, folder, ent->d_name, stored, e)) out->entries.emplace(ent->d_name, std::move(e));
+    if (ReadTargetEntry(dfd, ent->d_name, folder + ent->d_name, ent->d_name, stored, e)) out->entries.emplace(ent->d_name, std::move(e));
   }
   return out;
 }

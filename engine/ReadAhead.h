@@ -54,6 +54,12 @@ struct TargetListing {
   std::unordered_map<std::string, Entry> entries;
 };
 
+// One target entry as getZielInfo reads it, through dfd and `at` (AT_FDCWD and a path, or
+// a folder and a name); `path` is its whole path, `name` its name in the record. False
+// when nothing is there; a link without target is an entry that is not found.
+bool ReadTargetEntry(int dfd, const char* at, const std::string& path, std::string name, StoredAttributes stored,
+                     TargetListing::Entry& out);
+
 struct FolderListing {
   std::string path;        // without trailing "/"
   bool complete = false;   // false: too large, the walk reads it itself
