@@ -50,18 +50,8 @@ class DataOpsFb : public ::testing::Test {
     KV_ASSERT_OK((*db)->Close());
     tasks_ = std::make_unique<DataTasks>(app_, dir_ + "/journal");
     ops_ = std::make_unique<DataOperations>(*tasks_);
-    JobSession& s = app_.Session;
-    s.Opt("SqlServer1FB").SetChecked(true);
-    s.Opt("sqlServer").SetText("");
-    s.Opt("sqlDatabase").SetText(path_);
-    s.Opt("sqlUser").SetText("SYSDBA");
-    s.Opt("sqlPass").SetText("x");
-    s.Opt("OptSqlAnzeige").SetChecked(true);
-    s.Opt("OptFehler").SetChecked(false);
-    s.Opt("MaxErrorsStop").SetChecked(false);
-    s.Opt("MaxErrorsStopAll").SetChecked(false);
-    s.Opt("sqlImpFolder").SetText(dir_);
-    s.EditJob = "Lager";
+    UseEmbeddedFirebird(app_.Session, path_, "x");
+    app_.Session.Opt("sqlImpFolder").SetText(dir_);
   }
   void TearDown() override {
     SetMessagePump(nullptr);

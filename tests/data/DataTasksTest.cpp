@@ -57,18 +57,8 @@ class DataTasksFb : public ::testing::Test {
     KV_ASSERT_OK((*db)->Close());
     journal_ = ScratchRoot() + "/" + name_ + "-journal";
     tasks_ = std::make_unique<DataTasks>(app_, journal_);
-    JobSession& s = app_.Session;
-    s.Opt("SqlServer1FB").SetChecked(true);
-    s.Opt("sqlServer").SetText("");
-    s.Opt("sqlDatabase").SetText(path_);
-    s.Opt("sqlUser").SetText("SYSDBA");
-    s.Opt("sqlPass").SetText("Geheim;123");
-    s.Opt("OptSqlAnzeige").SetChecked(true);
-    s.Opt("OptFehler").SetChecked(false);
-    s.Opt("MaxErrorsStop").SetChecked(false);
-    s.Opt("MaxErrorsStopAll").SetChecked(false);
-    s.Opt("SummeLog").SetChecked(true);
-    s.EditJob = "Lager";
+    UseEmbeddedFirebird(app_.Session, path_, "Geheim;123");
+    app_.Session.Opt("SummeLog").SetChecked(true);
   }
   void TearDown() override {
     SetMessagePump(nullptr);

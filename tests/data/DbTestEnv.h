@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "jobs/jobfile/JobSession.h"
 #include "tasks/data/sql/DbConnection.h"
 
 namespace kv::test {
@@ -19,6 +20,21 @@ namespace kv::test {
 std::string ServerValue(const std::string& key);
 // A private folder of this test program (made once, removed at exit).
 const std::string& ScratchRoot();
+
+// The job's data page set to an embedded Firebird database as DB-1 for the job "Lager":
+// the result shown, no error prompts, no error limits.
+inline void UseEmbeddedFirebird(JobSession& s, const std::string& database, const std::string& password) {
+  s.Opt("SqlServer1FB").SetChecked(true);
+  s.Opt("sqlServer").SetText("");
+  s.Opt("sqlDatabase").SetText(database);
+  s.Opt("sqlUser").SetText("SYSDBA");
+  s.Opt("sqlPass").SetText(password);
+  s.Opt("OptSqlAnzeige").SetChecked(true);
+  s.Opt("OptFehler").SetChecked(false);
+  s.Opt("MaxErrorsStop").SetChecked(false);
+  s.Opt("MaxErrorsStopAll").SetChecked(false);
+  s.EditJob = "Lager";
+}
 
 // Reads the whole result into texts (DbValueText), "<null>" for nulls.
 std::vector<std::vector<std::string>> AllRows(DbResult& r);
