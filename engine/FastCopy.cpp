@@ -362,21 +362,22 @@ void TFileScan::PauseWait() {
 
 bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
                              int AttrSetMask, int AttrAndMask) {
-  if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
-  if (Source == Target) return false;
-  return CopyCore(Source, {Target}, AttrKeepMask, AttrSetMask, AttrAndMask, CopyKind::Copy,
-                  "FastFileCopy");
+  return CopyOne(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask, nullptr);
 }
 
 bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
                              int AttrSetMask, int AttrAndMask, const FindRecord& walked) {
-  if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
-  if (Source == Target) return false;
   // A walk that left the stored bits unread has no whole answer for the target's
   // attributes: the copy reads them itself.
   const FindRecord* record = SourceStored == StoredAttributes::Read ? &walked : nullptr;
-  return CopyCore(Source, {Target}, AttrKeepMask, AttrSetMask, AttrAndMask, CopyKind::Copy,
-                  "FastFileCopy", record);
+  return CopyOne(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask, record);
+}
+
+bool TFileScan::CopyOne(const std::string& source, const std::string& target, int keep, int set, int andMask,
+                        const FindRecord* walked) {
+  if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
+  if (source == target) return false;
+  return CopyCore(source, {target}, keep, set, andMask, CopyKind::Copy, "FastFileCopy", walked);
 }
 
 bool TFileScan::FastFileCopy3(const std::string& Source, const std::string& Target1,

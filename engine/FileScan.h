@@ -218,6 +218,9 @@ class TFileScan {
   void Notice(const std::string& line) const;
   void ReportBack(const std::string& sub, const std::string& self);
 
+  // FastFileCopy of one target, with the walk's record of the source where it may stand in.
+  bool CopyOne(const std::string& source, const std::string& target, int keep, int set, int andMask,
+               const FindRecord* walked);
   bool CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
                 int set, int andMask, CopyKind kind, const char* traceTag,
                 const FindRecord* walked = nullptr);

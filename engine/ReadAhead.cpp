@@ -30,26 +30,25 @@ bool Below(const FolderKey& key, const FolderKey& root) {
 
 bool ReadTargetEntry(int dfd, const char* at, const std::string& path, std::string name, StoredAttributes stored,
                      TargetListing::Entry& out) {
-  struct statx sx {};
-  const unsigned mask = STATX_BASIC_STATS;
-  if (::statx(dfd, at, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0) return false;
-  if (S_ISLNK(sx.stx_mode) && ::statx(dfd, at, AT_NO_AUTOMOUNT, mask, &sx) != 0) {
-    out.found = false;
-    return true;
+  EntryStat st;
+  StatEntryAt(dfd, at, AT_SYMLINK_NOFOLLOW, st);
+  if (st.err != 0) return false;
+  if (S_ISLNK(st.mode)) {
+    StatEntryAt(dfd, at, 0, st);
+    if (st.err != 0) {
+      out.found = false;
+      return true;
+    }
   }
   out.found = true;
   FindRecord& r = out.record;
   r.Name = std::move(name);
-  r.Mode = sx.stx_mode;
-  r.Size = static_cast<std::int64_t>(sx.stx_size);
-  r.WriteTimeNs = static_cast<std::int64_t>(sx.stx_mtime.tv_sec) * 1000000000LL + sx.stx_mtime.tv_nsec;
-  r.LastWriteTime = FileTimeFromUnix(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-  r.LastAccessTime = FileTimeFromUnix(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
-  r.CreationTime = r.LastWriteTime;
-  EntryStat st;
-  st.mode = r.Mode;
-  st.size = r.Size;
-  st.writeNs = r.WriteTimeNs;
+  r.Mode = st.mode;
+  r.Size = st.size;
+  r.WriteTimeNs = st.writeNs;
+  r.LastWriteTime = st.write;
+  r.LastAccessTime = st.access;
+  r.CreationTime = st.write;  // a target's record has no birth time
   r.Attributes = WalkAttributes(path, r.Name, st, stored);
   return true;
 }

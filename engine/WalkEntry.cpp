@@ -18,9 +18,18 @@ bool IsSpecialType(unsigned char t) { return t == DT_FIFO || t == DT_SOCK || t =
 
 FileTime FromStatx(const struct statx_timestamp& ts) { return FileTimeFromUnix(ts.tv_sec, ts.tv_nsec); }
 
-void StatAt(int dfd, const std::string& name, int flags, EntryStat& out) {
+// The entries whose verdict needs no stat at all.
+bool NeedsNoStat(const WalkEntry& e, bool skipDir, const WalkRules& rules) {
+  if (e.type == DT_DIR || IsSpecialType(e.type)) return true;
+  if (rules.skipTempFiles && IsTempFileName(e.name)) return true;
+  return skipDir && (e.type == DT_REG || e.type == DT_LNK);
+}
+
+}  // namespace
+
+void StatEntryAt(int dfd, const char* name, int flags, EntryStat& out) {
   struct statx sx {};
-  if (::statx(dfd, name.c_str(), flags | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
+  if (::statx(dfd, name, flags | AT_NO_AUTOMOUNT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) {
     out.err = errno;
     return;
   }
@@ -32,15 +41,6 @@ void StatAt(int dfd, const std::string& name, int flags, EntryStat& out) {
   out.access = FromStatx(sx.stx_atime);
   out.creation = (sx.stx_mask & STATX_BTIME) ? FromStatx(sx.stx_btime) : out.write;
 }
-
-// The entries whose verdict needs no stat at all.
-bool NeedsNoStat(const WalkEntry& e, bool skipDir, const WalkRules& rules) {
-  if (e.type == DT_DIR || IsSpecialType(e.type)) return true;
-  if (rules.skipTempFiles && IsTempFileName(e.name)) return true;
-  return skipDir && (e.type == DT_REG || e.type == DT_LNK);
-}
-
-}  // namespace
 
 int WalkAttributes(const std::string& path, const std::string& name, const EntryStat& st, StoredAttributes stored) {
   StatLite lite;
@@ -54,12 +54,12 @@ int WalkAttributes(const std::string& path, const std::string& name, const Entry
 void ReadWalkEntry(int dfd, const std::string& folder, WalkEntry& e, bool skipDir, const WalkRules& rules) {
   if (NeedsNoStat(e, skipDir, rules)) return;
   e.statted = true;
-  StatAt(dfd, e.name, e.type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW, e.first);
+  StatEntryAt(dfd, e.name.c_str(), e.type == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW, e.first);
   if (e.first.err != 0) return;
   if (S_ISLNK(e.first.mode)) {  // unknown type that turned out to be a link
     if (skipDir) return;
     e.linkStatted = true;
-    StatAt(dfd, e.name, 0, e.link);
+    StatEntryAt(dfd, e.name.c_str(), 0, e.link);
     if (e.link.err != 0) return;
   }
   const EntryStat& st = e.linkStatted ? e.link : e.first;

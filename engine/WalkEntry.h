@@ -54,6 +54,9 @@ EntryVerdict JudgeWalkEntry(const WalkEntry& e, const std::string& path, bool sk
 // The record of an entry judged File (path is its full path).
 FindRecord RecordOf(const WalkEntry& e, const std::string& path, const WalkRules& rules);
 
+// One statx of name below dfd (flags: AT_SYMLINK_NOFOLLOW or 0; never an automount).
+void StatEntryAt(int dfd, const char* name, int flags, EntryStat& out);
+
 // The DOS bits from a stat and, when asked, the stored bits.
 int WalkAttributes(const std::string& path, const std::string& name, const EntryStat& st, StoredAttributes stored);
 
