@@ -14,9 +14,12 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/FileScan.h"
+#include "engine/TempCopy.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
 #include "platform/DosAttributes.h"
@@ -81,65 +84,6 @@ bool IsNullTarget(std::string_view path) { return path == "/dev/null" || AnsiSam
 
 namespace {
 
-void CopyTrace(const std::string& text) {
-  // The old program wrote these lines to the debugger channel, which costs nothing
-  // unless a debugger listens; here they go out only when the trace is asked for.
-  if (Debug1 || MyDebugger) DebugTraceAlways(text);
-}
-
-std::string HandleText(int fd) { return std::to_string(static_cast<std::uint32_t>(fd)); }
-
-// Errors after which copy_file_range is simply not the way for this pair of files.
-bool KernelCopyUnsupported(int e) {
-  return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == ENOTSUP ||
-         e == EBADF || e == EPERM || e == ETXTBSY || e == EOVERFLOW;
-}
-
-// A new file beside the target that becomes the target only by rename; dropped with
-// its name on every other way out. Its folder is held by the caller for its life.
-class TempFile {
- public:
-  TempFile() = default;
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  ~TempFile() { Discard(); }
-
-  int Create(CopyIo& io, int dir, const std::string& folder, const std::string& target) {
-    io_ = &io;
-    dir_ = dir;
-    fd_.Reset(io.CreateTemp(dir, target, name_));
-    if (!fd_) return errno;
-    path_ = JoinPath(folder.empty() ? std::string(".") : folder, name_);
-    CopyTrace("OpenLongFileName " + path_ + " - Handle = " + HandleText(fd_.Get()));
-    return 0;
-  }
-  int fd() const { return fd_.Get(); }
-  const std::string& path() const { return path_; }
-  int Close() { return fd_.Close() == 0 ? 0 : errno; }
-  int RenameTo(const std::string& target) {
-    if (io_->Rename(dir_, name_, dir_, target) != 0) return errno;
-    name_.clear();
-    return 0;
-  }
-  // The closed file is kept under its temporary name; that name is handed over.
-  std::string Release() {
-    std::string n;
-    n.swap(name_);
-    return n;
-  }
-  void Discard() {
-    fd_.Reset();
-    if (!name_.empty()) (void)io_->Unlink(dir_, name_, 0);
-    name_.clear();
-  }
-
- private:
-  CopyIo* io_ = nullptr;
-  int dir_ = -1;
-  UniqueFd fd_;
-  std::string name_, path_;
-};
-
 struct Output {
   std::string path;
   std::string name;  // the target's name in its folder
@@ -150,29 +94,6 @@ struct Output {
   FolderLease dir;  // before tmp: the folder outlives the temporary file in it
   TempFile tmp;
 };
-
-int WriteAll(CopyIo& io, int fd, const char* buf, std::int64_t n, std::int64_t offset) {
-  std::int64_t done = 0;
-  while (done < n) {
-    const ssize_t w = io.Pwrite(fd, buf + done, static_cast<std::size_t>(n - done), offset + done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (w == 0) return ENOSPC;  // a short write stores less than was read
-    done += w;
-  }
-  return 0;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-bool SameContentState(const struct stat& a, const struct stat& b) {
-  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
 
 // Opened relative to its parent, never through a link: a link to a folder elsewhere
 // leads nowhere.
@@ -226,11 +147,8 @@ TFileScan::~TFileScan() {
   CommitCopies();
 }
 
-int TFileScan::CommitCopies() {
-  if (pending_.empty()) return 0;
-  std::vector<PendingCopy> batch;
-  batch.swap(pending_);
-  pendingBytes_ = 0;
+std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, const std::vector<PendingCopy>& batch) {
+  std::vector<CommitFailure> failures;
   // One flush per file system; where it fails, each file is flushed on its own and a
   // file that cannot be flushed is not made final.
   std::vector<std::uint64_t> synced, failedDevs;
@@ -238,21 +156,20 @@ int TFileScan::CommitCopies() {
     if (std::find(synced.begin(), synced.end(), p.dev) != synced.end() ||
         std::find(failedDevs.begin(), failedDevs.end(), p.dev) != failedDevs.end())
       continue;
-    (io_->SyncFs(p.dir.Fd()) == 0 ? synced : failedDevs).push_back(p.dev);
+    (io.SyncFs(p.dir.Fd()) == 0 ? synced : failedDevs).push_back(p.dev);
   }
   auto changedSince = [](const PendingCopy& p) {
     struct stat st {};
     if (::fstatat(p.dir.Fd(), p.name.c_str(), &st, 0) != 0) return false;
     return !p.existed || !SameFile(st, p.old) || !SameContentState(st, p.old);
   };
-  int failed = 0;
   for (const PendingCopy& p : batch) {
     int e = 0;
     if (std::find(failedDevs.begin(), failedDevs.end(), p.dev) != failedDevs.end()) {
       UniqueFd fd(::openat(p.dir.Fd(), p.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
       if (!fd) {
         e = errno;
-      } else if (io_->Fsync(fd.Get()) != 0) {
+      } else if (io.Fsync(fd.Get()) != 0) {
         e = errno;
       }
     }
@@ -263,7 +180,7 @@ int TFileScan::CommitCopies() {
     bool changed = false;
     bool renamed = false;
     if (e == 0 && !p.existed) {
-      if (io_->RenameNoReplace(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) == 0) {
+      if (io.RenameNoReplace(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) == 0) {
         renamed = true;
       } else if (errno == EEXIST) {
         changed = true;
@@ -273,16 +190,66 @@ int TFileScan::CommitCopies() {
     }
     if (e == 0 && !renamed && !changed) {
       changed = changedSince(p);
-      if (!changed && io_->Rename(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) != 0) e = errno;
+      if (!changed && io.Rename(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) != 0) e = errno;
     }
     if (!changed && e == 0) continue;
-    (void)io_->Unlink(p.dir.Fd(), p.temp, 0);
-    ++failed;
-    if (OnCommitFailed)
-      OnCommitFailed(p.target, changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target
-                                       : SysErrorText(e));
+    (void)io.Unlink(p.dir.Fd(), p.temp, 0);  // not made final: its temporary file goes, or is gone
+    failures.push_back({p.target, changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target
+                                          : SysErrorText(e)});
   }
-  return failed;
+  return failures;
+}
+
+int TFileScan::ReportCommitFailures(const std::vector<CommitFailure>& failures) {
+  if (OnCommitFailed)
+    for (const CommitFailure& f : failures) OnCommitFailed(f.target, f.error);
+  return static_cast<int>(failures.size());
+}
+
+int TFileScan::FinishCommitInFlight() {
+  if (inFlightThread_.joinable()) inFlightThread_.join();
+  if (inFlight_.empty()) return 0;
+  std::vector<CommitFailure> failures;
+  failures.swap(inFlightFailures_);
+  inFlight_.clear();  // the batch's folders are let go here, on the copier's thread
+  inFlightHeld_ = 0;
+  return ReportCommitFailures(failures);
+}
+
+int TFileScan::CommitCopies() {
+  const int failed = FinishCommitInFlight();
+  if (pending_.empty()) return failed;
+  std::vector<PendingCopy> batch;
+  batch.swap(pending_);
+  pendingBytes_ = 0;
+  return failed + ReportCommitFailures(CommitBatch(*io_, batch));
+}
+
+void TFileScan::CommitFullBatch() {
+  // The calls of a replaced copier seam are made on this thread only.
+  if (io_ != &SystemCopyIo()) {
+    (void)CommitCopies();  // its failures went to OnCommitFailed
+    return;
+  }
+  // The batch before must be final first: batches become final in the walk's order.
+  (void)FinishCommitInFlight();  // its failures went to OnCommitFailed
+  inFlight_.swap(pending_);
+  pendingBytes_ = 0;
+  inFlightHeld_ = roots_.HeldFolders();
+  // The flush waits for the disk while the next batch is copied; its failures are
+  // reported when the next batch is full, or when the copies are made final.
+  try {
+    inFlightThread_ = std::thread([this] {
+      try {
+        inFlightFailures_ = CommitBatch(SystemCopyIo(), inFlight_);
+      } catch (...) {
+        // Out of memory for a failure text: what was not renamed stays a temporary
+        // file, which a later run clears away.
+      }
+    });
+  } catch (const std::system_error&) {
+    inFlightFailures_ = CommitBatch(SystemCopyIo(), inFlight_);  // no thread: at once
+  }
 }
 
 void TFileScan::SetWriteRoots(const std::vector<std::string>& roots) {
@@ -639,40 +606,14 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     return false;
   }
 
-  // Time at two-second precision, as the packed form keeps it.
-  std::uint32_t packed = 0;
-  const bool hasTime = FileTimeToPacked(FileTimeFromUnix(before.st_mtim.tv_sec, before.st_mtim.tv_nsec), packed);
-  timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
-  if (hasTime) times[1].tv_sec = DateTimeToUnix(FileDateToDateTime(packed));
-  // The source's attributes from what was read of the open file (no second stat), or
-  // the walk's where the file is still as the walk read it: they come of the same
-  // reading of its type, size, time and stored bits.
-  const bool asWalked = walked && walked->Mode == static_cast<std::uint32_t>(before.st_mode) &&
-                        walked->Size == static_cast<std::int64_t>(before.st_size) &&
-                        walked->WriteTimeNs == FromStat(before).mtimeNs && walked->Attributes >= 0;
-  int srcAttrs = asWalked ? walked->Attributes : DosAttributesFromStat(source, ExtractFileName(source), FromStat(before));
-  if (srcAttrs < 0) srcAttrs = faArchive;
-  const int attrs = ((srcAttrs & keep) | set) & andMask;
-  const mode_t umask = CurrentUmask();
-
+  const CopyLook look = LookOfSource(before, source, walked, keep, set, andMask);
   for (Output& o : outs) {
     if (o.null) continue;
     const int fd = o.tmp.fd();
-    mode_t mode = (before.st_mode & 0777) & ~umask;
-    if (o.existed) {
-      // The replaced file keeps its owner and permissions where this process may give them.
-      mode = o.old.st_mode & 0777;
-      if ((o.old.st_uid != ::geteuid() || o.old.st_gid != ::getegid()) &&
-          ::fchown(fd, o.old.st_uid, o.old.st_gid) != 0) {
-      }
-    }
-    if (::fchmod(fd, mode) != 0 || (hasTime && ::futimens(fd, times) != 0)) {
-      Fail(errno);
+    if (const int e = DressTemp(fd, o.tmp.path(), look, o.existed ? &o.old : nullptr)) {
+      Fail(e);
       return false;
     }
-    // After the time: clearing the archive bit records the file's state as it now is.
-    // A new file with the plain attributes (archive only, writable) carries nothing to set.
-    if (attrs != faArchive || (mode & S_IWUSR) == 0) (void)SetDosAttributes(o.tmp.path(), attrs);
     const bool deferred = DeferCommit && kind == CopyKind::Copy;
     if (!deferred && (FlushCopies || kind == CopyKind::Move) && io_->Fsync(fd) != 0) {
       Fail(errno);
@@ -713,8 +654,8 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     }
     // Each folder of a batch stays open until the batch is final: a bounded number.
     if (static_cast<int>(pending_.size()) >= CommitBatchFiles || pendingBytes_ >= CommitBatchBytes ||
-        roots_.HeldFolders() >= kMaxBatchFolders)
-      CommitCopies();
+        roots_.HeldFolders() >= kMaxBatchFolders + inFlightHeld_)
+      CommitFullBatch();
     return true;
   }
   for (Output& o : outs) {

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/FastCopy.h"
@@ -259,6 +260,21 @@ class TFileScan {
   };
   std::vector<PendingCopy> pending_;
   std::int64_t pendingBytes_ = 0;
+  struct CommitFailure {
+    std::string target, error;
+  };
+  // Flushes and renames a batch; only system calls, so it may run on another thread.
+  static std::vector<CommitFailure> CommitBatch(CopyIo& io, const std::vector<PendingCopy>& batch);
+  int ReportCommitFailures(const std::vector<CommitFailure>& failures);
+  // A full batch is made final on a thread of its own while the next one is copied
+  // (the batch before it first); the thread only flushes and renames, and the batch's
+  // folders and failures are handled here when it has ended.
+  void CommitFullBatch();
+  int FinishCommitInFlight();
+  std::vector<PendingCopy> inFlight_;
+  std::vector<CommitFailure> inFlightFailures_;
+  std::size_t inFlightHeld_ = 0;  // folders the batch in flight holds
+  std::thread inFlightThread_;    // joined by CommitCopies, which the destructor calls
   // The last folder whose file system shares no blocks with the source's.
   std::uint64_t noCloneDev_ = ~std::uint64_t{0};
   std::string noCloneFolder_;

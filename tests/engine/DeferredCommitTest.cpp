@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,58 @@ TEST_F(Deferred, AFailedCopyAmongManyLeavesNoTempFile) {
   EXPECT_EQ(SortedNames(P("dst")).size(), static_cast<std::size_t>(n - 1));
   EXPECT_TRUE(NoTempLeft());
   scan.SetCopyIo(nullptr);
+}
+
+// With the real system calls a full batch is made final on a thread of its own while the
+// next one is copied; what it could not make final is reported on the copier's thread,
+// when the next batch is full or the copies are made final.
+TEST_F(Deferred, AFullBatchBecomesFinalBesideTheNextCopies) {
+  struct Case {
+    const char* name;
+    bool rewriteFirst;  // the first file's target is written by someone else before its batch
+    bool viaDestructor; // the copier goes instead of CommitCopies
+  };
+  const Case cases[] = {
+      {"all final", false, false},
+      {"a target written meanwhile stays", true, false},
+      {"final when the copier goes", false, true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.MakeDir("src");
+    dir.MakeDir("dst");
+    std::vector<std::string> reported;
+    auto copier = std::make_unique<TFileScan>();
+    copier->DeferCommit = true;
+    copier->CommitBatchFiles = 3;
+    copier->OnCommitFailed = [&](const std::string& target, const std::string&) { reported.push_back(target); };
+    const int n = 10;
+    for (int i = 0; i < n; ++i) WriteFile(dir.Path("src/f" + std::to_string(i)), Pattern(500 + i, i));
+    WriteFile(dir.Path("dst/f0"), "old");
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "f" + std::to_string(i);
+      ASSERT_TRUE(copier->FastFileCopy(dir.Path("src/" + name), dir.Path("dst/" + name), kAll, 0, kAll)) << c.name;
+      if (i == 0 && c.rewriteFirst) WriteFile(dir.Path("dst/f0"), "written meanwhile");
+      // The first batch (f0-f2) is in flight after f2 and reported when f3-f5 are full.
+      if (i == 2) {
+        EXPECT_TRUE(reported.empty()) << c.name;
+      }
+    }
+    const std::vector<std::string> expected =
+        c.rewriteFirst ? std::vector<std::string>{dir.Path("dst/f0")} : std::vector<std::string>{};
+    EXPECT_EQ(reported, expected) << c.name;
+    if (c.viaDestructor) {
+      copier->OnCommitFailed = nullptr;
+      copier.reset();
+    } else {
+      EXPECT_EQ(copier->CommitCopies(), 0) << c.name;
+      EXPECT_EQ(reported, expected) << c.name;
+    }
+    EXPECT_EQ(ReadFile(dir.Path("dst/f0")), c.rewriteFirst ? std::string("written meanwhile") : Pattern(500, 0))
+        << c.name;
+    for (int i = 1; i < n; ++i) EXPECT_EQ(ReadFile(dir.Path("dst/f" + std::to_string(i))), Pattern(500 + i, i)) << c.name;
+    EXPECT_EQ(SortedNames(dir.Path("dst")).size(), static_cast<std::size_t>(n)) << c.name;  // no temporary file left
+  }
 }
 
 TEST(WalkedRecord, StandsInForTheSourcesAttributesOnlyWhileTheSourceIsAsWalked) {
