@@ -606,7 +606,8 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     return false;
   }
 
-  const CopyLook look = LookOfSource(before, source, walked, keep, set, andMask);
+  const CopyLook look = LookOfSource(src.Get(), before, source, walked, keep, set, andMask);
+  bool newFolder = false;
   for (Output& o : outs) {
     if (o.null) continue;
     const int fd = o.tmp.fd();
@@ -622,6 +623,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     if (deferred) {
       // The file system of the batch's flush; one look per folder.
       const std::string folder = ExtractFileDir(o.path);
+      newFolder = newFolder || folder != devFolder_;
       if (folder != devFolder_) {
         struct stat tst {};
         if (::fstat(fd, &tst) != 0) {
@@ -653,8 +655,9 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       pendingBytes_ += size;
     }
     // Each folder of a batch stays open until the batch is final: a bounded number.
+    // Folders are held anew only by a copy into another folder than the last one's.
     if (static_cast<int>(pending_.size()) >= CommitBatchFiles || pendingBytes_ >= CommitBatchBytes ||
-        roots_.HeldFolders() >= kMaxBatchFolders + inFlightHeld_)
+        (newFolder && roots_.HeldFolders() >= kMaxBatchFolders + inFlightHeld_))
       CommitFullBatch();
     return true;
   }

@@ -70,8 +70,8 @@ void TempFile::Discard() {
   name_.clear();
 }
 
-CopyLook LookOfSource(const struct stat& before, const std::string& source, const FindRecord* walked, int keep,
-                      int set, int andMask) {
+CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
+                      int keep, int set, int andMask) {
   CopyLook look;
   std::uint32_t packed = 0;
   look.hasTime = FileTimeToPacked(FileTimeFromUnix(before.st_mtim.tv_sec, before.st_mtim.tv_nsec), packed);
@@ -80,7 +80,7 @@ CopyLook LookOfSource(const struct stat& before, const std::string& source, cons
   const bool asWalked = walked && walked->Mode == static_cast<std::uint32_t>(before.st_mode) &&
                         walked->Size == static_cast<std::int64_t>(before.st_size) &&
                         walked->WriteTimeNs == FromStat(before).mtimeNs && walked->Attributes >= 0;
-  int srcAttrs = asWalked ? walked->Attributes : DosAttributesFromStat(source, ExtractFileName(source), FromStat(before));
+  int srcAttrs = asWalked ? walked->Attributes : DosAttributesOfOpenFile(sourceFd, ExtractFileName(source), FromStat(before));
   if (srcAttrs < 0) srcAttrs = faArchive;
   look.attrs = ((srcAttrs & keep) | set) & andMask;
   look.newMode = (before.st_mode & 0777) & ~CurrentUmask();

@@ -68,10 +68,10 @@ struct CopyLook {
   int attrs = 0;
   mode_t newMode = 0;
 };
-// The source's bits come from the walk's record where the open file is still as the walk
-// read it (same type, size and time, bits read), else from the file itself.
-CopyLook LookOfSource(const struct stat& before, const std::string& source, const FindRecord* walked, int keep,
-                      int set, int andMask);
+// The source's bits come from the walk's record where the open file (sourceFd) is still
+// as the walk read it (same type, size and time, bits read), else from the file itself.
+CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
+                      int keep, int set, int andMask);
 // Gives the open temporary file its look; `old` is the target it replaces (whose owner
 // and permissions it keeps where this process may give them), nullptr for none. errno or 0.
 int DressTemp(int fd, const std::string& tempPath, const CopyLook& look, const struct stat* old);

@@ -23,12 +23,25 @@ struct Stored {
   std::int64_t size = -1;
 };
 
+// Where the stored bits are read: a path, or an open file (which spares the lookup of
+// its path).
+struct XattrPlace {
+  const char* path = nullptr;
+  int fd = -1;
+  ssize_t List(char* names, std::size_t size) const {
+    return fd >= 0 ? ::flistxattr(fd, names, size) : ::listxattr(path, names, size);
+  }
+  ssize_t Get(const char* name, char* buf, std::size_t size) const {
+    return fd >= 0 ? ::fgetxattr(fd, name, buf, size) : ::getxattr(path, name, buf, size);
+  }
+};
+
 // Which of the two attributes the file carries, from one listing of its names (most
 // files have none, so one call answers); both when the listing does not fit.
-void PresentNames(const std::string& path, bool& own, bool& samba) {
+void PresentNames(const XattrPlace& place, bool& own, bool& samba) {
   own = samba = true;
   char names[1024];
-  const ssize_t n = ::listxattr(path.c_str(), names, sizeof names);
+  const ssize_t n = place.List(names, sizeof names);
   if (n < 0) {
     if (errno == ENOTSUP || errno == ENODATA) own = samba = false;
     return;  // ERANGE and others: ask for each one
@@ -43,13 +56,13 @@ void PresentNames(const std::string& path, bool& own, bool& samba) {
   }
 }
 
-Stored ReadStored(const std::string& path) {
+Stored ReadStored(const XattrPlace& place) {
   Stored s;
   bool own = true, samba = true;
-  PresentNames(path, own, samba);
+  PresentNames(place, own, samba);
   if (!own && !samba) return s;
   char buf[128];
-  ssize_t n = own ? ::getxattr(path.c_str(), kOwnAttr, buf, sizeof buf - 1) : -1;
+  ssize_t n = own ? place.Get(kOwnAttr, buf, sizeof buf - 1) : -1;
   if (n > 0) {
     buf[n] = '\0';
     int bits = 0;
@@ -62,7 +75,7 @@ Stored ReadStored(const std::string& path) {
     }
     return s;
   }
-  n = samba ? ::getxattr(path.c_str(), kSambaAttr, buf, sizeof buf - 1) : -1;
+  n = samba ? place.Get(kSambaAttr, buf, sizeof buf - 1) : -1;
   if (n > 0) {
     // Samba's older text form "0x20"; the binary forms start with a version word.
     buf[n] = '\0';
@@ -76,6 +89,8 @@ Stored ReadStored(const std::string& path) {
   }
   return s;
 }
+
+Stored ReadStored(const std::string& path) { return ReadStored(XattrPlace{path.c_str(), -1}); }
 
 int Combine(const std::string& name, const StatLite& st, const Stored& stored) {
   int a = 0;
@@ -108,6 +123,10 @@ StatLite FromStat(const struct stat& st) {
 
 int DosAttributesFromStat(const std::string& path, const std::string& name, const StatLite& st) {
   return Combine(name, st, ReadStored(path));
+}
+
+int DosAttributesOfOpenFile(int fd, const std::string& name, const StatLite& st) {
+  return Combine(name, st, ReadStored(XattrPlace{nullptr, fd}));
 }
 
 int DosAttributesWithoutStored(const std::string& name, const StatLite& st) { return Combine(name, st, Stored{}); }

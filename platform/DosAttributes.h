@@ -42,6 +42,8 @@ struct StatLite {
   std::int64_t size = 0;
 };
 int DosAttributesFromStat(const std::string& path, const std::string& name, const StatLite& st);
+// The same for an open file (fd), read through the descriptor.
+int DosAttributesOfOpenFile(int fd, const std::string& name, const StatLite& st);
 // The same without reading the stored bits: what a file that stores none reads as. For
 // callers that need neither system, archive nor a stored hidden bit.
 int DosAttributesWithoutStored(const std::string& name, const StatLite& st);
