@@ -1,6 +1,7 @@
 #include "engine/FindRecord.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "platform/FileTimes.h"
 
@@ -28,29 +29,16 @@ std::int64_t FileTimeToUnixSeconds(FileTime ft) {
 }
 
 bool FileTimeToPacked(FileTime ft, std::uint32_t& packed) {
-  // A file's time is asked for twice in a row (its date text, then its comparison), for
-  // the walked file and its target in turn: the last two answers of the thread are kept.
-  struct Answer {
-    std::int64_t seconds = -1;
-    bool ok = false;
-    std::uint32_t packed = 0;
-  };
-  thread_local Answer last[2];
-  thread_local int next = 0;
-  const std::int64_t seconds = FileTimeToUnixSeconds(ft);
-  for (const Answer& a : last) {
-    if (a.seconds == seconds && seconds >= 0) {
-      if (a.ok) packed = a.packed;
-      return a.ok;
-    }
-  }
-  Answer& a = last[next];
-  next ^= 1;
-  a.seconds = seconds;
-  const TDateTime local = UnixToDateTime(static_cast<std::time_t>(seconds));
-  a.ok = HasPackedForm(local);
-  if (a.ok) a.packed = packed = DateTimeToFileDate(local);
-  return a.ok;
+  // Straight from the local date and time: every file's time is asked for at least once.
+  std::tm tm{};
+  LocalDateTimeOf(static_cast<std::time_t>(FileTimeToUnixSeconds(ft)), tm);
+  const int year = tm.tm_year + 1900;
+  if (year < 1980 || year > 2107) return false;
+  const int second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second, as the date-time keeps it
+  const auto date = static_cast<std::uint32_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+  const auto time = static_cast<std::uint32_t>(tm.tm_hour << 11 | tm.tm_min << 5 | second / 2);
+  packed = date << 16 | time;
+  return true;
 }
 
 TDateTime FindDataDate(FileTime ft) {

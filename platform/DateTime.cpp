@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -138,9 +139,101 @@ void SettleTimeZone() {
   ::tzset();
 }
 
+namespace {
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The proleptic Gregorian date and the time of day of seconds since 1970 (days from
+// civil dates as H. Hinnant's algorithms count them).
+void CivilOf(std::int64_t seconds, std::tm& tm) {
+  const std::int64_t days = FloorDiv(seconds, 86400);
+  const std::int64_t rest = seconds - days * 86400;
+  tm.tm_hour = static_cast<int>(rest / 3600);
+  tm.tm_min = static_cast<int>(rest / 60 % 60);
+  tm.tm_sec = static_cast<int>(rest % 60);
+  // Times come in runs of the same day (a folder's files, the clock).
+  struct Day {
+    std::int64_t days = INT64_MIN;
+    int year = 0, month = 0, day = 0;
+  };
+  thread_local Day last;
+  if (last.days == days) {
+    tm.tm_year = last.year;
+    tm.tm_mon = last.month;
+    tm.tm_mday = last.day;
+    return;
+  }
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = FloorDiv(z, 146097);
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  tm.tm_year = static_cast<int>(year - 1900);
+  tm.tm_mon = static_cast<int>(month - 1);
+  tm.tm_mday = static_cast<int>(day);
+  last = Day{days, tm.tm_year, tm.tm_mon, tm.tm_mday};
+}
+
+bool SameCivil(const std::tm& a, const std::tm& b) {
+  return a.tm_year == b.tm_year && a.tm_mon == b.tm_mon && a.tm_mday == b.tm_mday && a.tm_hour == b.tm_hour &&
+         a.tm_min == b.tm_min && a.tm_sec == b.tm_sec;
+}
+
+// The local date and time of a Unix time as localtime_r tells it, which a run asks for
+// every file's times and at every file's step. The offset to UTC changes a few times a
+// year: an hour whose first and last second have one offset, and whose local times are
+// those seconds plus that offset, is answered by arithmetic for all its seconds; any
+// other hour (a change of offset within it, a zone counting leap seconds) by
+// localtime_r. The zone is part of the key, as tzset leaves it in timezone and tzname.
+void LocalTimeOf(std::time_t t, std::tm& out) {
+  struct Hour {
+    std::int64_t hour = INT64_MIN;
+    long zone = 0;
+    const char* names[2] = {nullptr, nullptr};
+    bool uniform = false;
+    long offset = 0;
+  };
+  thread_local Hour hours[64];
+  const std::int64_t hour = FloorDiv(static_cast<std::int64_t>(t), 3600);
+  Hour& h = hours[static_cast<std::uint64_t>(hour) % 64];
+  if (h.hour != hour || h.zone != ::timezone || h.names[0] != ::tzname[0] || h.names[1] != ::tzname[1]) {
+    const std::time_t first = static_cast<std::time_t>(hour * 3600);
+    const std::time_t last = first + 3599;
+    std::tm a{}, b{};
+    bool uniform = localtime_r(&first, &a) != nullptr && localtime_r(&last, &b) != nullptr &&
+                   a.tm_gmtoff == b.tm_gmtoff;
+    if (uniform) {
+      std::tm ca{}, cb{};
+      CivilOf(static_cast<std::int64_t>(first) + a.tm_gmtoff, ca);
+      CivilOf(static_cast<std::int64_t>(last) + b.tm_gmtoff, cb);
+      uniform = SameCivil(a, ca) && SameCivil(b, cb);
+    }
+    // Read after the calls: the first of them may have set the zone.
+    h.hour = hour;
+    h.zone = ::timezone;
+    h.names[0] = ::tzname[0];
+    h.names[1] = ::tzname[1];
+    h.uniform = uniform;
+    h.offset = a.tm_gmtoff;
+  }
+  if (!h.uniform) {
+    localtime_r(&t, &out);
+    return;
+  }
+  CivilOf(static_cast<std::int64_t>(t) + h.offset, out);
+}
+
+}  // namespace
+
+void LocalDateTimeOf(std::time_t t, std::tm& out) { LocalTimeOf(t, out); }
+
 TDateTime UnixToDateTime(std::time_t t, int ms) {
   std::tm tm{};
-  localtime_r(&t, &tm);
+  LocalTimeOf(t, tm);
   TDateTime d = 0;
   TDateTime tt = 0;
   TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, d);

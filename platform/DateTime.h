@@ -61,6 +61,9 @@ void SetClockForTesting(ClockFn fn);
 // Conversions to and from the Unix clock (local time).
 TDateTime UnixToDateTime(std::time_t t, int ms = 0);
 std::time_t DateTimeToUnix(TDateTime dt);
+// The local broken-down time of a Unix time, as localtime_r gives it (date and time
+// fields only), at less cost for times of the same hours.
+void LocalDateTimeOf(std::time_t t, std::tm& out);
 // A time from the file system (seconds and nanoseconds since the epoch, UTC) as local date-time.
 TDateTime TimespecToDateTime(std::int64_t sec, std::int64_t nsec);
 // Milliseconds of a date-time value compared and stored without floating drift.

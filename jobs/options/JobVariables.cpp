@@ -1,5 +1,6 @@
 #include "jobs/options/JobVariables.h"
 
+#include <array>
 #include <cerrno>
 
 #include "foundation/DateUtils.h"
@@ -338,8 +339,21 @@ std::string changeStr3(std::string_view text, std::string_view oldText, std::str
 }
 
 bool MayHoldJobVariables(std::string_view text) {
-  // Every marker holds one of these characters.
-  if (text.find_first_of("%[({") == std::string_view::npos) return false;
+  // Every marker holds one of these characters (a table: find_first_of looks up each
+  // character of the text in the set with a call of its own, for every file's paths).
+  static constexpr auto kMarks = [] {
+    std::array<bool, 256> t{};
+    for (const unsigned char c : {'%', '[', '(', '{'}) t[c] = true;
+    return t;
+  }();
+  bool marker = false;
+  for (const char c : text) {
+    if (kMarks[static_cast<unsigned char>(c)]) {
+      marker = true;
+      break;
+    }
+  }
+  if (!marker) return false;
   return ContainsAnyText({"%", "xi[", "xf[", "xm(", "xl{", "x_sl(", "x_sr(", "x_sm("}, text, false);
 }
 

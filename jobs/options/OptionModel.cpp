@@ -395,6 +395,14 @@ void OptionModel::UnsubscribeAll(SubscriptionId id) {
 }
 
 void OptionModel::Notify(Option& o) {
+  // Copies, so that a handler may subscribe or unsubscribe while the event runs; a
+  // single one without a list of its own.
+  if (allHandlers_.empty()) return;
+  if (allHandlers_.size() == 1) {
+    const std::shared_ptr<OptionHandler> only = allHandlers_.front().second;
+    (*only)(o);
+    return;
+  }
   auto handlers = allHandlers_;
   for (auto& h : handlers) (*h.second)(o);
 }

@@ -54,6 +54,9 @@ void DataPageOptionChanged(AppState& app, Option& o) {
   JobSession& s = app.Session;
   if (s.RestoreActive) return;
   const std::string& n = o.Name();
+  // Every option with a rule here has "Sql" or "sql" in its name; the run's display
+  // fields change at every file.
+  if (n.find("Sql") == std::string::npos && n.find("sql") == std::string::npos) return;
   if (IsKindBox(n)) return SqlServerKindChange(app, n);
   if (n == "OptSqlFeldNamen") {
     // OptSqFeldNamenPropertiesChange: the caption tells what the state does.

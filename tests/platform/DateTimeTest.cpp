@@ -122,6 +122,43 @@ TEST(DateTime, ClockCanBeReplaced) {
 }
 
 // The zone is named once at start; the local times stay those of the zone in force.
+// The local time of a Unix time is what localtime_r says, around the changes of offset
+// too, for zones with odd offsets and leap seconds, and after the zone was changed.
+TEST(DateTime, LocalTimeIsLocaltimesAroundEveryChangeOfOffset) {
+  struct Row {
+    const char* name;
+    const char* zone;
+    std::time_t around;  // a change of offset, or any time
+  };
+  const Row rows[] = {
+      {"Berlin into summer time", "Europe/Berlin", 1774746000},        // 2026-03-29 01:00 UTC
+      {"Berlin out of summer time", "Europe/Berlin", 1792890000},      // 2026-10-25 01:00 UTC
+      {"UTC after Berlin", "", 1792890000},
+      {"half an hour of summer time", "Australia/Lord_Howe", 1775318400},  // 2026-04-05 (about)
+      {"five and a half hours ahead", "Asia/Kolkata", 1751371200},
+      {"leap seconds counted", "right/UTC", 1483228800},               // 2017-01-01, after a leap second
+      {"before 1970", "America/New_York", -300000000},
+      {"Berlin again", "Europe/Berlin", 1774746000},
+  };
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  for (const Row& r : rows) {
+    ::setenv("TZ", r.zone, 1);
+    ::tzset();
+    for (std::time_t t = r.around - 7200; t <= r.around + 7200; t += (t > r.around - 60 && t < r.around + 60) ? 1 : 7) {
+      std::tm want{}, got{};
+      ASSERT_NE(localtime_r(&t, &want), nullptr);
+      LocalDateTimeOf(t, got);
+      ASSERT_TRUE(want.tm_year == got.tm_year && want.tm_mon == got.tm_mon && want.tm_mday == got.tm_mday &&
+                  want.tm_hour == got.tm_hour && want.tm_min == got.tm_min && want.tm_sec == got.tm_sec)
+          << r.name << " at " << t;
+    }
+  }
+  if (old) ::setenv("TZ", saved.c_str(), 1);
+  else ::unsetenv("TZ");
+  ::tzset();
+}
+
 TEST(DateTime, TimeZoneIsNamedOnceAndKeepsItsTimes) {
   struct Row {
     const char* name;
