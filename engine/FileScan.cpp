@@ -274,7 +274,10 @@ bool TFileScan::LookUpTarget(const std::string& path, FindRecord& out, bool& ent
   const std::string& folder = t->folder;
   if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
   if (path.find('/', folder.size()) != std::string::npos) return false;
-  auto [it, added] = t->entries.try_emplace(path.substr(folder.size()));
+  const std::string_view name = std::string_view(path).substr(folder.size());
+  auto it = t->entries.find(name);
+  const bool added = it == t->entries.end();
+  if (added) it = t->entries.try_emplace(std::string(name)).first;
   TargetListing::Entry& e = it->second;
   if (e.used) return false;
   e.used = true;

@@ -37,6 +37,8 @@ Currency ToCurrency(long double v) { return static_cast<Currency>(v * kCurrencyS
 }  // namespace
 
 bool Engine::ReleaseClosed() {
+  // Asked at every file: without a rule the clock need not be read.
+  if (passRelease_ && passRelease_->Unrestricted()) return false;
   return passRelease_ ? !ChkFreigabeZeit(app_, *passRelease_, Now()) : !ChkFreigabeZeit(app_);
 }
 

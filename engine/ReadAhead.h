@@ -31,6 +31,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +52,12 @@ struct TargetListing {
     FindRecord record;
     bool used = false;   // looked up once; from then on the pass may have changed it
   };
-  std::unordered_map<std::string, Entry> entries;
+  // Looked up by a piece of a path without a string of its own.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries;
 };
 
 // One target entry as getZielInfo reads it, through dfd and `at` (AT_FDCWD and a path, or

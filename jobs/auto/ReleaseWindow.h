@@ -27,6 +27,8 @@ struct ReleaseRules {
   bool month[12] = {};
   bool firstDay = false, lastDay = false;
   long long dayNumber = 0;
+  // No rule at all: every moment is released.
+  bool Unrestricted() const { return !window && !months && !firstDay && !lastDay && dayNumber <= 0; }
 };
 ReleaseRules ReadReleaseRules(const OptionModel& m);
 
