@@ -196,8 +196,7 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
     if (!v.nullByteCopy && D.Size == 0) return 0;
     if (!ChkOptionsAge(D, AgeReference)) return 0;
     if (exists && found) {
-      const TDateTime t = TFileScan::FindDataDate(TargetFindData.LastWriteTime);
-      Display.ZielDatum = t < 0 ? std::string("?") : DateTimeToStr(t);
+      Display.ZielDatum = FindDataDateText(TargetFindData.LastWriteTime);
       Display.ZielSize = FindDataSizeKB(TargetFindData);
       Display.ZielAttrib = AttribToStr(TargetFindData.Attributes);
     } else if (exists) {

@@ -144,8 +144,7 @@ void Engine::DoDelFile() {
                 Display.AktDatum);
     ++Files.DelCount;
     Files.DelSize += size;
-    const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
-    Display.ZielDatum = written < 0 ? std::string("?") : DateTimeToStr(written);
+    Display.ZielDatum = FindDataDateText(d.LastWriteTime);
     Display.ZielSize = size;
     Display.ZielAttrib = AttribToStr(d.Attributes);
     if (Checked("APND1")) FileProgram(false);

@@ -41,6 +41,23 @@ bool FileTimeToPacked(FileTime ft, std::uint32_t& packed) {
   return true;
 }
 
+std::string FindDataDateText(FileTime ft) {
+  std::uint32_t packed = 0;
+  if (!FileTimeToPacked(ft, packed)) return "?";
+  // Written from the packed fields where the formats allow (the run display's two texts
+  // of every file), else through the date-time.
+  const std::uint32_t date = packed >> 16, time = packed & 0xFFFF;
+  const DateParts d{static_cast<int>(date >> 9) + 1980, static_cast<int>((date >> 5) & 0x0F),
+                    static_cast<int>(date & 0x1F)};
+  const TimeParts t{static_cast<int>(time >> 11), static_cast<int>((time >> 5) & 0x3F),
+                    static_cast<int>(time & 0x1F) * 2, 0};
+  std::string out;
+  if (IsValidDate(d.year, d.month, d.day) && t.hour < 24 && t.minute < 60 && t.second < 60 &&
+      UsualDateTimeText(d, t, out))
+    return out;
+  return DateTimeToStr(FileDateToDateTime(packed));
+}
+
 TDateTime FindDataDate(FileTime ft) {
   std::uint32_t packed = 0;
   if (!FileTimeToPacked(ft, packed)) return -1;

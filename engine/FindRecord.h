@@ -33,6 +33,8 @@ std::int64_t FileTimeToUnixSeconds(FileTime ft);
 // A UTC file time as a local date-time through the packed DOS form (two-second
 // precision); -1 when the time has no packed form (before 1980 or after 2107).
 TDateTime FindDataDate(FileTime ft);
+// DateTimeToStr of FindDataDate, "?" for a time without packed form.
+std::string FindDataDateText(FileTime ft);
 
 // The packed local DOS date-time of a UTC file time; false when it has none.
 bool FileTimeToPacked(FileTime ft, std::uint32_t& packed);

@@ -260,8 +260,7 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   dbg(app_, 143);
   ShowCurrent("AktPfad", Display.AktPfad, Path);
   ShowCurrent("AktDatei", Display.AktDatei, Data.Name);
-  const TDateTime written = TFileScan::FindDataDate(Data.LastWriteTime);
-  Display.AktDatum = written < 0 ? std::string("?") : DateTimeToStr(written);
+  Display.AktDatum = FindDataDateText(Data.LastWriteTime);
   Display.AktSize = FindDataSizeKB(Data);
   Display.AktAttrib = AttribToStr(Data.Attributes);
   Display.ZielDatum.clear();

@@ -430,6 +430,18 @@ std::string DateTimeToStr(TDateTime dt) {
   // Decoded once: the run display asks for two of these at every file.
   const DateParts d = DecodeDate(dt);
   const TimeParts t = DecodeTime(dt);
+  std::string out;
+  if (UsualDateTimeText(d, t, out)) return out;
+  const FormatSettings& fs = Locale();
+  const bool midnight = t.hour == 0 && t.minute == 0 && t.second == 0 && t.ms == 0;
+  out = FormatDecoded(fs.ShortDateFormat, dt, d, t);
+  if (midnight) return out;
+  out.push_back(' ');
+  out += FormatDecoded(fs.LongTimeFormat, dt, d, t);
+  return out;
+}
+
+bool UsualDateTimeText(const DateParts& d, const TimeParts& t, std::string& out) {
   const FormatSettings& fs = Locale();
   const bool midnight = t.hour == 0 && t.minute == 0 && t.second == 0 && t.ms == 0;
   if (fs.ShortDateFormat == "dd.mm.yyyy" && fs.LongTimeFormat == "hh:nn:ss" && d.year >= 0 && d.year <= 9999) {
@@ -445,20 +457,20 @@ std::string DateTimeToStr(TDateTime dt) {
     buf[5] = '.';
     two(6, d.year / 100);
     two(8, d.year % 100);
-    if (midnight) return std::string(buf, 10);
+    if (midnight) {
+      out.assign(buf, 10);
+      return true;
+    }
     buf[10] = ' ';
     two(11, t.hour);
     buf[13] = fs.TimeSeparator;
     two(14, t.minute);
     buf[16] = fs.TimeSeparator;
     two(17, t.second);
-    return std::string(buf, 19);
+    out.assign(buf, 19);
+    return true;
   }
-  std::string out = FormatDecoded(fs.ShortDateFormat, dt, d, t);
-  if (midnight) return out;
-  out.push_back(' ');
-  out += FormatDecoded(fs.LongTimeFormat, dt, d, t);
-  return out;
+  return false;
 }
 
 namespace {

@@ -102,7 +102,10 @@ FormatSettings& Locale();
 std::string FormatDateTime(std::string_view picture, TDateTime dt);
 std::string DateToStr(TDateTime dt);      // short date
 std::string TimeToStr(TDateTime dt);      // long time
-std::string DateTimeToStr(TDateTime dt);  // short date, blank, long time; no time at midnight
+std::string DateTimeToStr(TDateTime dt);
+// DateTimeToStr's text of decoded parts when the formats are the usual "dd.mm.yyyy" and
+// "hh:nn:ss" (false otherwise: DateTimeToStr formats it).
+bool UsualDateTimeText(const DateParts& d, const TimeParts& t, std::string& out);  // short date, blank, long time; no time at midnight
 
 // Reading dates and times as the locale writes them (day, month, year order of the
 // short date format; two-digit years through the century window).

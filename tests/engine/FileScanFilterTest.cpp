@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/FileScan.h"
 #include "platform/DateTime.h"
 #include "platform/DosAttributes.h"
@@ -92,6 +94,34 @@ TEST(FileScanFilter, StagesTogether) {
   EXPECT_FALSE(s.PassesFilter(Rec("a.doc", 10)));
   EXPECT_FALSE(s.PassesFilter(Rec("secret.txt", 10)));
   EXPECT_FALSE(s.PassesFilter(Rec("a.txt", 1001)));
+}
+
+// The display's text of a file time is DateTimeToStr of its packed date-time, in the
+// usual formats and in others.
+TEST(FileScanFilter, FindDataDateTextIsTheTextOfThePackedTime) {
+  struct Case {
+    const char* name;
+    FileTime time;
+    const char* usual;  // in "dd.mm.yyyy" and "hh:nn:ss"
+  };
+  const Case cases[] = {
+      {"an odd second goes down", LocalFileTime(2022, 8, 9, 10, 0, 1), "09.08.2022 10:00:00"},
+      {"midnight is the date alone", LocalFileTime(2024, 2, 29, 0, 0, 0), "29.02.2024"},
+      {"the first packed day", LocalFileTime(1980, 1, 1, 0, 0, 2), "01.01.1980 00:00:02"},
+      {"the last packed second", LocalFileTime(2107, 12, 31, 23, 59, 59), "31.12.2107 23:59:58"},
+      {"before 1980", LocalFileTime(1970, 6, 1, 0, 0, 0), "?"},
+      {"after 2107", LocalFileTime(2108, 1, 1, 12, 0, 0), "?"},
+  };
+  FormatSettings& fs = Locale();
+  const FormatSettings saved = fs;
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindDataDateText(c.time), c.usual) << c.name;
+    const TDateTime d = TFileScan::FindDataDate(c.time);
+    fs.ShortDateFormat = "yyyy-mm-dd";
+    fs.TimeSeparator = '.';
+    EXPECT_EQ(FindDataDateText(c.time), d < 0 ? std::string("?") : DateTimeToStr(d)) << c.name;
+    fs = saved;
+  }
 }
 
 TEST(FileScanFilter, FindDataDateAtTwoSeconds) {
