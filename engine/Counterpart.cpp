@@ -37,14 +37,15 @@ NamesAnswer CounterpartFromNames(TargetListing& listing, const std::string& path
   const std::string name = path.substr(folder.size());
   if (name.find('/') != std::string::npos || MaskCharacters(name)) return NamesAnswer::Look;
   if (!listing.missing) return listing.names.count(name) ? NamesAnswer::Present : NamesAnswer::Look;
-  if (listing.missingSeen == 0) {
+  using Recheck = TargetListing::Recheck;
+  if (listing.missingRecheck == Recheck::NotYet) {
     // The folder was missing when the workers came by; it counts as missing only while
     // a look of the walk's own finds it so.
     struct stat st {};
     const bool gone = ::stat(folder.c_str(), &st) != 0 && errno == ENOENT;
-    listing.missingSeen = gone ? 1 : -1;
+    listing.missingRecheck = gone ? Recheck::StillMissing : Recheck::ThereNow;
   }
-  return listing.missingSeen > 0 ? NamesAnswer::Absent : NamesAnswer::Look;
+  return listing.missingRecheck == Recheck::StillMissing ? NamesAnswer::Absent : NamesAnswer::Look;
 }
 
 }  // namespace kv

@@ -61,9 +61,9 @@ struct TargetListing {
   };
   std::unordered_map<std::string, Entry> entries;  // Records
   std::unordered_set<std::string> names;          // Names: every entry but "." and ".."
-  // Names of a missing folder: whether the walk's own look still found it missing when it
-  // first asked (0: not yet asked, 1: missing, -1: there after all).
-  int missingSeen = 0;
+  // Names of a missing folder: what the walk's own look found when it first asked.
+  enum class Recheck { NotYet, StillMissing, ThereNow };
+  Recheck missingRecheck = Recheck::NotYet;
 };
 
 // One target entry as getZielInfo reads it, through dfd and `at` (AT_FDCWD and a path, or

@@ -225,6 +225,7 @@ TEST_F(MirrorCounterparts, DeleteWhatALiveLookFindsGone) {
   for (const Case& c : cases) Make(std::string("dst/") + c.target, "t", t0);
 
   std::map<std::string, bool> fromNames;  // per walked folder: its counterpart's names were there
+  std::map<std::string, FromNames> answers;  // per walked file: what those names answer
   const tFileEvent chkDir = engine.FileScan1.OnChkDir;
   const tScanEvent doit = engine.FileScan1.OnDoitFile;
   engine.FileScan1.OnChkDir = [&](const std::string& n, bool& skip) {
@@ -236,6 +237,10 @@ TEST_F(MirrorCounterparts, DeleteWhatALiveLookFindsGone) {
   engine.FileScan1.OnDoitFile = [&](const std::string& p, const FindRecord& d, bool& cancel) {
     const TargetListing* names = engine.FileScan1.TargetRecords();
     fromNames[p] = names && names->reads == TargetReads::Names;
+    if (fromNames[p]) {
+      TargetListing copy = *names;  // asked as the pass asks, without answering for it
+      answers[p + d.Name] = AnswerOf(&copy, engine.CurTargetFolder + d.Name);
+    }
     doit(p, d, cancel);
   };
   engine.Run(-1);
@@ -261,6 +266,8 @@ TEST_F(MirrorCounterparts, DeleteWhatALiveLookFindsGone) {
   EXPECT_TRUE(fromNames[tmp.Path("dst/a/")]);
   EXPECT_TRUE(fromNames[tmp.Path("dst/b/")]);
   EXPECT_FALSE(fromNames[tmp.Path("dst/c/")]);
+  EXPECT_EQ(answers[tmp.Path("dst/a/file")], FromNames::Present);
+  EXPECT_EQ(answers[tmp.Path("dst/b/x")], FromNames::Absent);
 }
 
 }  // namespace
