@@ -1,6 +1,5 @@
 #include "engine/Counterpart.h"
 
-#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 
