@@ -1,11 +1,10 @@
 // The per-file step of the delete passes 2 (mirror), 5 (delete by filter) and 7 (mirror
 // of the version folder), the archive-and-delete action they share with pass 6, the
 // Sync tab's rows of a test run.
-#include <sys/stat.h>
-
 #include <cerrno>
 
 #include "engine/CopyPass.h"
+#include "engine/Counterpart.h"
 #include "engine/MemoText.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
@@ -18,13 +17,17 @@ namespace kv {
 
 namespace {
 
-// Whether a file is missing can only be told when looking for it fails with "no such
-// entry"; any other failure (no permission on its folder, a link loop) leaves it open,
-// with errno kept for the error text.
-bool CounterpartUnknown(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return false;
-  return errno != ENOENT && errno != ENOTDIR;
+// The counterpart from the names the walk's workers listed of its folder (in the plain
+// layout), else from a look of its own; err: errno of a look that failed.
+CounterpartState CounterpartOf(TFileScan& walk, const std::string& path, int& err) {
+  if (TargetListing* names = walk.TargetRecords()) {
+    const NamesAnswer a = CounterpartFromNames(*names, path);
+    if (a == NamesAnswer::Present) return CounterpartState::Present;
+    if (a == NamesAnswer::Absent) return CounterpartState::Absent;
+  }
+  const CounterpartLook look = LookAtCounterpart(path);
+  err = look.err;
+  return look.state;
 }
 
 }  // namespace
@@ -90,12 +93,17 @@ void Engine::DoDelFile() {
     counterpart = CurTargetFolder + d.Name;
     if (CheckedOrGrayed("OptArchivBit") && !FullBackupDay(*this))
       decision = 1;
-    else if (FilePresent(counterpart) || FileExistsW(counterpart))
-      decision = 0;
-    else if (CounterpartUnknown(counterpart))
-      unknown = errno;  // a folder of the source that cannot be read is not an empty one
     else
-      decision = ChkOverwriteAtr(&d) ? 1 : 0;
+      switch (CounterpartOf(FileScan1, counterpart, unknown)) {
+        case CounterpartState::Present:
+          decision = 0;
+          break;
+        case CounterpartState::Unknown:
+          break;  // a folder of the source that cannot be read is not an empty one
+        case CounterpartState::Absent:
+          decision = ChkOverwriteAtr(&d) ? 1 : 0;
+          break;
+      }
   }
   File.FileVerdict = decision;
   const Currency size = FindDataSizeKB(d);

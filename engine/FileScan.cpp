@@ -96,6 +96,7 @@ bool TFileScan::Scan(const std::string& folder) {
     rules.walk = WalkRules{SkipTempFiles, SourceStored};
     rules.targetFolderOf = TargetFolderOf;
     rules.targetStored = TargetStored;
+    rules.targetReads = TargetReading;
     rules.threads = ReadAheadThreads;
     ahead = std::make_unique<FolderReadAhead>(std::move(rules));
   }
@@ -270,7 +271,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
 bool TFileScan::LookUpTarget(const std::string& path, FindRecord& out, bool& entry, bool& known) {
   known = false;
   TargetListing* t = target_;
-  if (!t) return false;
+  if (!t || t->reads != TargetReads::Records) return false;
   const std::string& folder = t->folder;
   if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
   if (path.find('/', folder.size()) != std::string::npos) return false;

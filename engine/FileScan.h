@@ -100,6 +100,8 @@ class TFileScan {
   // files the workers read as well (TargetRecords); empty for none. Runs on the workers.
   std::function<std::string(const std::string& folder)> TargetFolderOf;
   StoredAttributes TargetStored = StoredAttributes::Read;
+  // Records for the comparisons of a copy, names where a pass only asks what is there.
+  TargetReads TargetReading = TargetReads::Records;
   // The target folder's records read ahead for the folder the walk is in, while it
   // reports that folder's files; nullptr when there are none.
   TargetListing* TargetRecords() { return target_; }

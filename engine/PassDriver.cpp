@@ -428,11 +428,17 @@ void Engine::PlanWalkReads(int mode) {
   // root without placeholders mirrored folder by folder (FileScan1ChDir).
   const bool plain = (mode == 1 || mode == 3) && !NulTarget && !TargetRootHasVar && !Checked("OptOnePfad") &&
                      !Checked("OptZielAll") && !TargetRoot.empty() && Expand(TargetRoot) == TargetRoot;
-  if (FileScan1.ReadAhead == WalkReadAhead::On && plain) {
+  // The mirrors that delete ask of each walked file only whether its counterpart is
+  // there: the workers list the counterpart folders by name. These passes write only the
+  // walked tree, never the counterpart's (the roots do not overlap).
+  const bool mirror = (mode == 2 || mode == 7) && !NulTarget && !Checked("OptOnePfad") && !Checked("OptZielAll") &&
+                      !TargetRoot.empty() && Expand(TargetRoot) == TargetRoot;
+  if (FileScan1.ReadAhead == WalkReadAhead::On && (plain || mirror)) {
     FileScan1.TargetFolderOf = [source = SourceRoot, target = TargetRoot](const std::string& folder) {
       if (folder.size() < source.size() || folder.compare(0, source.size(), source) != 0) return std::string();
       return IncludeBackslashW(target + folder.substr(source.size()));
     };
+    FileScan1.TargetReading = mirror ? TargetReads::Names : TargetReads::Records;
   }
 }
 
@@ -441,6 +447,7 @@ void Engine::EndWalkReads() {
   FileScan1.TargetFolderOf = nullptr;
   FileScan1.SourceStored = StoredAttributes::Read;
   FileScan1.TargetStored = StoredAttributes::Read;
+  FileScan1.TargetReading = TargetReads::Records;
 }
 
 void Engine::Statistics() {

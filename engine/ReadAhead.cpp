@@ -180,8 +180,10 @@ std::unique_ptr<FolderListing> FolderReadAhead::ReadOne(const FolderKey& key, co
   if (listing->complete && listing->openErr == 0) {
     if (rules_.targetFolderOf) {
       const std::string target = rules_.targetFolderOf(path + "/");
-      if (!target.empty()) listing->target = ReadTarget(target, rules_.targetStored);
-      if (listing->target) size += listing->target->entries.size();
+      if (!target.empty())
+        listing->target = rules_.targetReads == TargetReads::Names ? ReadTargetNames(target)
+                                                                   : ReadTarget(target, rules_.targetStored);
+      if (listing->target) size += listing->target->entries.size() + listing->target->names.size();
     }
     const std::string folder = path + "/";
     std::string child;
@@ -320,6 +322,41 @@ std::unique_ptr<TargetListing> FolderReadAhead::ReadTarget(const std::string& fo
     if (out->entries.size() >= kMaxFolderEntries) return nullptr;
     TargetListing::Entry e;
     if (ReadTargetEntry(dfd, ent->d_name, folder + ent->d_name, ent->d_name, stored, e)) out->entries.emplace(ent->d_name, std::move(e));
+  }
+  return out;
+}
+
+std::unique_ptr<TargetListing> FolderReadAhead::ReadTargetNames(const std::string& folder) {
+  auto out = std::make_unique<TargetListing>();
+  out->folder = folder;
+  out->reads = TargetReads::Names;
+  std::string self = folder;
+  while (self.size() > 1 && self.back() == '/') self.pop_back();
+  // Links on the way are followed, as a look at a path below the folder does.
+  UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) {
+    // Only "no such entry" says that nothing is there; any other failure leaves it open.
+    if (errno != ENOENT) return nullptr;
+    out->missing = true;
+    return out;
+  }
+  // A name is found by a look only in a folder that may be searched, not only read:
+  // looking up "." below it asks for that right.
+  struct stat probe {};
+  if (::fstatat(fd.Get(), ".", &probe, AT_SYMLINK_NOFOLLOW) != 0) return nullptr;
+  DirPtr dir(::fdopendir(fd.Get()));
+  if (!dir) return nullptr;
+  (void)fd.Release();
+  for (;;) {
+    errno = 0;
+    const dirent* ent = ::readdir(dir.get());
+    if (!ent) {
+      if (errno != 0) return nullptr;  // an incomplete listing cannot tell what is missing
+      break;
+    }
+    if (IsDotName(ent->d_name)) continue;
+    if (out->names.size() >= kMaxFolderEntries) return nullptr;
+    out->names.emplace(ent->d_name);
   }
   return out;
 }

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/FindRecord.h"
@@ -43,9 +44,16 @@ namespace kv {
 
 using FolderKey = std::vector<std::uint32_t>;
 
-// A target folder as a worker found it: the records getZielInfo would read of its files.
+// What the workers read of a walked folder's target folder: the records of its files
+// (the copy passes compare with them) or only its names (the deleting passes ask only
+// whether a file's counterpart is there, see engine/Counterpart.h).
+enum class TargetReads { Records, Names };
+
+// A target folder as a worker found it: the records getZielInfo would read of its files,
+// or with TargetReads::Names the names of its entries.
 struct TargetListing {
   std::string folder;  // with trailing "/"
+  TargetReads reads = TargetReads::Records;
   bool missing = false;  // the folder does not exist: no name is there
   struct Entry {
     bool found = false;  // a link without target is an entry that is not found
@@ -57,7 +65,11 @@ struct TargetListing {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries;
+  std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries;  // Records
+  std::unordered_set<std::string> names;          // Names: every entry but "." and ".."
+  // Names of a missing folder: what the walk's own look found when it first asked.
+  enum class Recheck { NotYet, StillMissing, ThereNow };
+  Recheck missingRecheck = Recheck::NotYet;
 };
 
 // One target entry as getZielInfo reads it, through dfd and `at` (AT_FDCWD and a path, or
@@ -81,6 +93,7 @@ struct ReadAheadRules {
   // that can be read ahead. Called on the workers: it must only compute.
   std::function<std::string(const std::string& folder)> targetFolderOf;
   StoredAttributes targetStored = StoredAttributes::Read;
+  TargetReads targetReads = TargetReads::Records;
   int threads = 0;  // 0: min(4, cores)
 };
 
@@ -110,6 +123,9 @@ class FolderReadAhead {
   // Reads a folder as a worker does (tests and the walk's fallback use the same code).
   static void ReadFolder(const std::string& path, const ReadAheadRules& rules, FolderListing& out);
   static std::unique_ptr<TargetListing> ReadTarget(const std::string& folder, StoredAttributes stored);
+  // The names of a target folder; nullptr when they cannot all be read or a look below
+  // the folder would not find them (a folder that may be read but not searched).
+  static std::unique_ptr<TargetListing> ReadTargetNames(const std::string& folder);
 
  private:
   enum class State { Pending, Running, Done };

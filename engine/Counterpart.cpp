@@ -1,0 +1,50 @@
+#include "engine/Counterpart.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "engine/CopyPass.h"
+#include "foundation/FileHelpers.h"
+
+namespace kv {
+namespace {
+
+// FileExistsW takes a name with one of these as a mask over its folder.
+bool MaskCharacters(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+}  // namespace
+
+CounterpartLook LookAtCounterpart(const std::string& path) {
+  if (FilePresent(path) || FileExistsW(path)) return {CounterpartState::Present, 0};
+  // Whether it is missing can only be told when looking for it fails with "no such
+  // entry"; any other failure leaves it open, with errno kept for the error text. A look
+  // that succeeds here found a name that FileExistsW took as a mask and matched nothing
+  // with (a folder that may be searched but not read): the pass has always taken that
+  // as absent.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 || errno == ENOENT || errno == ENOTDIR) return {CounterpartState::Absent, 0};
+  return {CounterpartState::Unknown, errno};
+}
+
+NamesAnswer CounterpartFromNames(TargetListing& listing, const std::string& path) {
+  if (listing.reads != TargetReads::Names) return NamesAnswer::Look;
+  const std::string& folder = listing.folder;
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return NamesAnswer::Look;
+  if (path.size() >= PATH_MAX) return NamesAnswer::Look;  // a look fails with "name too long"
+  const std::string name = path.substr(folder.size());
+  if (name.find('/') != std::string::npos || MaskCharacters(name)) return NamesAnswer::Look;
+  if (!listing.missing) return listing.names.count(name) ? NamesAnswer::Present : NamesAnswer::Look;
+  using Recheck = TargetListing::Recheck;
+  if (listing.missingRecheck == Recheck::NotYet) {
+    // The folder was missing when the workers came by; it counts as missing only while
+    // a look of the walk's own finds it so.
+    struct stat st {};
+    const bool gone = ::stat(folder.c_str(), &st) != 0 && errno == ENOENT;
+    listing.missingRecheck = gone ? Recheck::StillMissing : Recheck::ThereNow;
+  }
+  return listing.missingRecheck == Recheck::StillMissing ? NamesAnswer::Absent : NamesAnswer::Look;
+}
+
+}  // namespace kv
