@@ -295,70 +295,61 @@ void FolderReadAhead::ReadFolder(const std::string& path, const ReadAheadRules& 
   out.complete = true;
 }
 
-std::unique_ptr<TargetListing> FolderReadAhead::ReadTarget(const std::string& folder, StoredAttributes stored) {
-  auto out = std::make_unique<TargetListing>();
-  out->folder = folder;
-  std::string self = folder;
+namespace {
+
+// Lists the target folder of a listing as a look at a path below it would reach it (links
+// on the way followed): each name but "." and ".." goes to `add` with the open folder.
+// False when the listing cannot tell what is there (not opened for another reason than
+// "no such entry", read incompletely, too large); a folder that does not exist is marked
+// missing. With `searchable` the folder must also be searchable, not only readable: a
+// look finds a name only there (looking up "." below it asks for that right).
+template <typename Add>
+bool ListTargetFolder(TargetListing& out, bool searchable, Add add) {
+  std::string self = out.folder;
   while (self.size() > 1 && self.back() == '/') self.pop_back();
-  // Links on the way are followed, as a look at a path below the folder does.
   UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd) {
-    if (errno != ENOENT) return nullptr;
-    out->missing = true;
-    return out;
+    if (errno != ENOENT) return false;
+    out.missing = true;
+    return true;
   }
+  struct stat probe {};
+  if (searchable && ::fstatat(fd.Get(), ".", &probe, AT_SYMLINK_NOFOLLOW) != 0) return false;
   DirPtr dir(::fdopendir(fd.Get()));
-  if (!dir) return nullptr;
+  if (!dir) return false;
   (void)fd.Release();
   const int dfd = ::dirfd(dir.get());
+  std::size_t listed = 0;
   for (;;) {
     errno = 0;
     const dirent* ent = ::readdir(dir.get());
-    if (!ent) {
-      if (errno != 0) return nullptr;  // an incomplete listing cannot tell what is missing
-      break;
-    }
+    if (!ent) return errno == 0;  // an incomplete listing cannot tell what is missing
     if (IsDotName(ent->d_name)) continue;
-    if (out->entries.size() >= kMaxFolderEntries) return nullptr;
-    TargetListing::Entry e;
-    if (ReadTargetEntry(dfd, ent->d_name, folder + ent->d_name, ent->d_name, stored, e)) out->entries.emplace(ent->d_name, std::move(e));
+    if (listed++ >= FolderReadAhead::kMaxFolderEntries) return false;
+    add(dfd, ent->d_name);
   }
-  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<TargetListing> FolderReadAhead::ReadTarget(const std::string& folder, StoredAttributes stored) {
+  auto out = std::make_unique<TargetListing>();
+  out->folder = folder;
+  TargetListing& t = *out;
+  const bool ok = ListTargetFolder(t, false, [&](int dfd, const char* name) {
+    TargetListing::Entry e;
+    if (ReadTargetEntry(dfd, name, folder + name, name, stored, e)) t.entries.emplace(name, std::move(e));
+  });
+  return ok ? std::move(out) : nullptr;
 }
 
 std::unique_ptr<TargetListing> FolderReadAhead::ReadTargetNames(const std::string& folder) {
   auto out = std::make_unique<TargetListing>();
   out->folder = folder;
   out->reads = TargetReads::Names;
-  std::string self = folder;
-  while (self.size() > 1 && self.back() == '/') self.pop_back();
-  // Links on the way are followed, as a look at a path below the folder does.
-  UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) {
-    // Only "no such entry" says that nothing is there; any other failure leaves it open.
-    if (errno != ENOENT) return nullptr;
-    out->missing = true;
-    return out;
-  }
-  // A name is found by a look only in a folder that may be searched, not only read:
-  // looking up "." below it asks for that right.
-  struct stat probe {};
-  if (::fstatat(fd.Get(), ".", &probe, AT_SYMLINK_NOFOLLOW) != 0) return nullptr;
-  DirPtr dir(::fdopendir(fd.Get()));
-  if (!dir) return nullptr;
-  (void)fd.Release();
-  for (;;) {
-    errno = 0;
-    const dirent* ent = ::readdir(dir.get());
-    if (!ent) {
-      if (errno != 0) return nullptr;  // an incomplete listing cannot tell what is missing
-      break;
-    }
-    if (IsDotName(ent->d_name)) continue;
-    if (out->names.size() >= kMaxFolderEntries) return nullptr;
-    out->names.emplace(ent->d_name);
-  }
-  return out;
+  TargetListing& t = *out;
+  const bool ok = ListTargetFolder(t, true, [&](int, const char* name) { t.names.emplace(name); });
+  return ok ? std::move(out) : nullptr;
 }
 
 }  // namespace kv
