@@ -20,11 +20,12 @@ CounterpartLook LookAtCounterpart(const std::string& path) {
   if (FilePresent(path) || FileExistsW(path)) return {CounterpartState::Present, 0};
   // Whether it is missing can only be told when looking for it fails with "no such
   // entry"; any other failure leaves it open, with errno kept for the error text. A look
-  // that succeeds here found a name that FileExistsW took as a mask and matched nothing
-  // with (a folder that may be searched but not read): the pass has always taken that
-  // as absent.
+  // that succeeds here found the name itself where FileExistsW took it as a mask and
+  // could not list its folder (one that may be searched but not read), and the entry is a
+  // link without target: it is there, and its counterpart stays.
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 || errno == ENOENT || errno == ENOTDIR) return {CounterpartState::Absent, 0};
+  if (::lstat(path.c_str(), &st) == 0) return {CounterpartState::Present, 0};
+  if (errno == ENOENT || errno == ENOTDIR) return {CounterpartState::Absent, 0};
   return {CounterpartState::Unknown, errno};
 }
 

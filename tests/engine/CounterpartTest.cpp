@@ -74,6 +74,7 @@ class CounterpartNames : public ::testing::Test {
     ASSERT_EQ(::symlink("file", tmp.Path("src/link").c_str()), 0);
     ASSERT_EQ(::symlink("nowhere", tmp.Path("src/dead").c_str()), 0);
     ASSERT_EQ(::symlink("loop", tmp.Path("loop").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", tmp.Path("src/folder/d?").c_str()), 0);
   }
   std::string Folder(const std::string& rel) const { return tmp.Path(rel) + "/"; }
   TempDir tmp;
@@ -116,6 +117,9 @@ TEST_F(CounterpartNames, AnswerAsTheLiveLookWhereTheyAnswerAtAll) {
        true, 0},
       {"folder that may be read but not searched", "src/folder", "f", FromNames::NoListing,
        CounterpartState::Unknown, EACCES, true, 0444},
+      // The mask cannot be matched in a folder that may not be read; the name is there.
+      {"link without target, wildcard name, folder that may be searched only", "src/folder", "d?",
+       FromNames::NoListing, CounterpartState::Present, 0, true, 0111},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
