@@ -188,7 +188,8 @@ bool SameCivil(const std::tm& a, const std::tm& b) {
 // year: an hour whose first and last second have one offset, and whose local times are
 // those seconds plus that offset, is answered by arithmetic for all its seconds; any
 // other hour (a change of offset within it, a zone counting leap seconds) by
-// localtime_r. The zone is part of the key, as tzset leaves it in timezone and tzname.
+// localtime_r; no zone changes its offset and back within one hour. The zone is part of
+// the key, as tzset leaves it in timezone and tzname.
 void LocalTimeOf(std::time_t t, std::tm& out) {
   struct Hour {
     std::int64_t hour = INT64_MIN;
