@@ -35,9 +35,7 @@ bool FileTimeToPacked(FileTime ft, std::uint32_t& packed) {
   const int year = tm.tm_year + 1900;
   if (year < 1980 || year > 2107) return false;
   const int second = tm.tm_sec > 59 ? 59 : tm.tm_sec;  // a leap second, as the date-time keeps it
-  const auto date = static_cast<std::uint32_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
-  const auto time = static_cast<std::uint32_t>(tm.tm_hour << 11 | tm.tm_min << 5 | second / 2);
-  packed = date << 16 | time;
+  packed = PackFileDate(DateParts{year, tm.tm_mon + 1, tm.tm_mday}, TimeParts{tm.tm_hour, tm.tm_min, second, 0});
   return true;
 }
 
@@ -46,11 +44,9 @@ std::string FindDataDateText(FileTime ft) {
   if (!FileTimeToPacked(ft, packed)) return "?";
   // Written from the packed fields where the formats allow (the run display's two texts
   // of every file), else through the date-time.
-  const std::uint32_t date = packed >> 16, time = packed & 0xFFFF;
-  const DateParts d{static_cast<int>(date >> 9) + 1980, static_cast<int>((date >> 5) & 0x0F),
-                    static_cast<int>(date & 0x1F)};
-  const TimeParts t{static_cast<int>(time >> 11), static_cast<int>((time >> 5) & 0x3F),
-                    static_cast<int>(time & 0x1F) * 2, 0};
+  DateParts d;
+  TimeParts t;
+  UnpackFileDate(packed, d, t);
   std::string out;
   if (IsValidDate(d.year, d.month, d.day) && t.hour < 24 && t.minute < 60 && t.second < 60 &&
       UsualDateTimeText(d, t, out))

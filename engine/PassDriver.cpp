@@ -426,13 +426,14 @@ void Engine::PlanWalkReads(int mode) {
   FileScan1.TargetFolderOf = nullptr;
   // The target folder of a walked folder is known ahead only in the plain layout: a
   // root without placeholders mirrored folder by folder (FileScan1ChDir).
-  const bool plain = (mode == 1 || mode == 3) && !NulTarget && !TargetRootHasVar && !Checked("OptOnePfad") &&
-                     !Checked("OptZielAll") && !TargetRoot.empty() && Expand(TargetRoot) == TargetRoot;
+  const bool layout = !NulTarget && !TargetRootHasVar && !Checked("OptOnePfad") && !Checked("OptZielAll") &&
+                      !TargetRoot.empty() && Expand(TargetRoot) == TargetRoot;
+  const bool plain = (mode == 1 || mode == 3) && layout;
   // The mirrors that delete ask of each walked file only whether its counterpart is
   // there: the workers list the counterpart folders by name. These passes write only the
-  // walked tree, never the counterpart's (the roots do not overlap).
-  const bool mirror = (mode == 2 || mode == 7) && !NulTarget && !Checked("OptOnePfad") && !Checked("OptZielAll") &&
-                      !TargetRoot.empty() && Expand(TargetRoot) == TargetRoot;
+  // walked tree, never the counterpart's (the roots do not overlap). Their roots never
+  // hold placeholders (TargetRootHasVar is a copy pass's).
+  const bool mirror = (mode == 2 || mode == 7) && layout;
   if (FileScan1.ReadAhead == WalkReadAhead::On && (plain || mirror)) {
     FileScan1.TargetFolderOf = [source = SourceRoot, target = TargetRoot](const std::string& folder) {
       if (folder.size() < source.size() || folder.compare(0, source.size(), source) != 0) return std::string();

@@ -16,24 +16,32 @@ std::uint32_t DateTimeToFileDate(TDateTime dt) {
     d = {2107, 12, 31};
     t = {23, 59, 59, 0};
   }
+  return PackFileDate(d, t);
+}
+
+std::uint32_t PackFileDate(const DateParts& d, const TimeParts& t) {
   const std::uint32_t date = static_cast<std::uint32_t>((d.year - 1980) << 9 | d.month << 5 | d.day);
   const std::uint32_t time =
       static_cast<std::uint32_t>(t.hour << 11 | t.minute << 5 | t.second / 2);
   return date << 16 | time;
 }
 
-TDateTime FileDateToDateTime(std::uint32_t packed) {
+void UnpackFileDate(std::uint32_t packed, DateParts& d, TimeParts& t) {
   const std::uint32_t date = packed >> 16;
   const std::uint32_t time = packed & 0xFFFF;
-  const int year = static_cast<int>(date >> 9) + 1980;
-  const int month = static_cast<int>((date >> 5) & 0x0F);
-  const int day = static_cast<int>(date & 0x1F);
-  const int hour = static_cast<int>(time >> 11);
-  const int minute = static_cast<int>((time >> 5) & 0x3F);
-  const int second = static_cast<int>(time & 0x1F) * 2;
+  d = DateParts{static_cast<int>(date >> 9) + 1980, static_cast<int>((date >> 5) & 0x0F),
+                static_cast<int>(date & 0x1F)};
+  t = TimeParts{static_cast<int>(time >> 11), static_cast<int>((time >> 5) & 0x3F),
+                static_cast<int>(time & 0x1F) * 2, 0};
+}
+
+TDateTime FileDateToDateTime(std::uint32_t packed) {
+  DateParts p;
+  TimeParts t;
+  UnpackFileDate(packed, p, t);
   TDateTime d = 0, tt = 0;
-  if (!TryEncodeDate(year, month, day, d)) return 0;
-  if (!TryEncodeTime(hour, minute, second, 0, tt)) return d;
+  if (!TryEncodeDate(p.year, p.month, p.day, d)) return 0;
+  if (!TryEncodeTime(t.hour, t.minute, t.second, 0, tt)) return d;
   return d + tt;
 }
 

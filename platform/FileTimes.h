@@ -14,6 +14,10 @@ namespace kv {
 // 1 January 1980 00:00:00, times after 2107 to the last second of 2107.
 std::uint32_t DateTimeToFileDate(TDateTime dt);
 TDateTime FileDateToDateTime(std::uint32_t packed);
+// The packed form of date and time fields (year 1980..2107, seconds taken down to even),
+// and the fields of a packed value (not checked: a stored value may hold any bits).
+std::uint32_t PackFileDate(const DateParts& d, const TimeParts& t);
+void UnpackFileDate(std::uint32_t packed, DateParts& d, TimeParts& t);
 
 // The difference a - b of two packed values. The packed value was compared as a signed
 // 32-bit number, which put every date after 2043 before 1980; this keeps the order.
