@@ -196,9 +196,9 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
     if (!v.nullByteCopy && D.Size == 0) return 0;
     if (!ChkOptionsAge(D, AgeReference)) return 0;
     if (exists && found) {
-      Display.ZielDatum = FindDataDateText(TargetFindData.LastWriteTime);
+      Display.ZielDatum.SetDate(TargetFindData.LastWriteTime);
       Display.ZielSize = FindDataSizeKB(TargetFindData);
-      Display.ZielAttrib = AttribToStr(TargetFindData.Attributes);
+      Display.ZielAttrib.SetAttributes(TargetFindData.Attributes);
     } else if (exists) {
       Display.ZielDatum = "?";
       Display.ZielSize = 0;
@@ -209,7 +209,8 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
       Display.ZielAttrib = ".";
     }
     const std::int64_t r = PackedFileAge(D);
-    std::int64_t s = found ? PackedFileAge(TargetFindData) : -1;
+    // Equal times are the usual case and need no second conversion.
+    std::int64_t s = !found ? -1 : TargetFindData.LastWriteTime == D.LastWriteTime ? r : PackedFileAge(TargetFindData);
     if (!v.onlyNewer) {
       if (exists) {
         verdict = 4;

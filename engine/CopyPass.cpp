@@ -14,6 +14,7 @@
 #include "foundation/PathParts.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
+#include "jobs/options/JobVariables.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/DosAttributes.h"
 
@@ -22,8 +23,8 @@ namespace kv {
 std::string FileProtocolLine(const Engine& engine, const std::string& tag, const std::string& path,
                              bool withTarget) {
   const RunDisplay& d = engine.Display;
-  std::string line = tag + "\t" + path + "\t" + d.AktDatum + "\t" + FormatCurrWidth(16, 3, d.AktSize) + " KB";
-  if (withTarget) line += "\t" + d.ZielDatum + "\t" + FormatCurrWidth(16, 3, d.ZielSize) + " KB";
+  std::string line = tag + "\t" + path + "\t" + d.AktDatum.str() + "\t" + FormatCurrWidth(16, 3, d.AktSize) + " KB";
+  if (withTarget) line += "\t" + d.ZielDatum.str() + "\t" + FormatCurrWidth(16, 3, d.ZielSize) + " KB";
   return line;
 }
 
@@ -92,9 +93,22 @@ bool Engine::MakeTargetFolder(const std::string& folder) {
   return false;
 }
 
+const std::string& Engine::VerdictFolder(const std::string& shown, ExpandedFolder& memo) {
+  // The folder text changes only with the walk's folder, so its expansion is kept while
+  // it holds no job variable (whose values may change from file to file).
+  if (memo.fixed && !expander_ && memo.shown == shown) return memo.folder;
+  memo.fixed = !expander_ && !MayHoldJobVariables(shown);
+  memo.shown = shown;
+  memo.folder = IncludeBackslashW(Expand(shown));
+  return memo.folder;
+}
+
 void Engine::DoCopyFile() {
   const FindRecord& d = *File.Data;
-  const std::string walked = File.Path + d.Name;
+  // The file step is never re-entered, so its paths can live in buffers that keep their
+  // room from file to file.
+  std::string& walked = filePaths_.walked;
+  walked.assign(File.Path).append(d.Name);
   StringList& fileMemo = Log().dxMemoFile;
   if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
 
@@ -111,22 +125,24 @@ void Engine::DoCopyFile() {
 
   // ---- verdict -------------------------------------------------------------------
   int verdict;
-  std::string targetFolder;
-  std::string versionFolder;
   if (FolderExcluded) {
     verdict = -1;
   } else if (NulTarget) {
     verdict = 1;
-    targetFolder = Display.AktZiel;
   } else {
+    std::string& target = filePaths_.verdictTarget;
+    std::string& version = filePaths_.verdictVersion;
+    version.clear();
     if (grouped) {
       groupByDate();
-      targetFolder = CurTargetFolder;
+      target.assign(CurTargetFolder);
     } else {
-      targetFolder = IncludeBackslashW(Expand(Display.AktZiel));
-      if (Checked("OptVersion")) versionFolder = IncludeBackslashW(Expand(Display.AktVersion));
+      target.assign(VerdictFolder(Display.AktZiel, filePaths_.target));
+      if (Checked("OptVersion")) version.assign(VerdictFolder(Display.AktVersion, filePaths_.version));
     }
-    verdict = ChkOptions(d, walked, targetFolder + d.Name, versionFolder + d.Name);
+    target.append(d.Name);
+    version.append(d.Name);
+    verdict = ChkOptions(d, walked, target, version);
   }
   const bool zeroFromStart = verdict == 0;
 
@@ -172,6 +188,8 @@ void Engine::DoCopyFile() {
   }
 
   // ---- the file's folders ------------------------------------------------------------
+  std::string targetFolder;
+  std::string versionFolder;
   std::string sub;
   std::string archive1Folder;
   std::string archive2Folder;

@@ -152,9 +152,9 @@ void Engine::DoDelFile() {
                 Display.AktDatum);
     ++Files.DelCount;
     Files.DelSize += size;
-    Display.ZielDatum = FindDataDateText(d.LastWriteTime);
+    Display.ZielDatum.SetDate(d.LastWriteTime);
     Display.ZielSize = size;
-    Display.ZielAttrib = AttribToStr(d.Attributes);
+    Display.ZielAttrib.SetAttributes(d.Attributes);
     if (Checked("APND1")) FileProgram(false);
   } else {
     ++app_.ErrorCountAll;

@@ -18,6 +18,7 @@
 #include "engine/CompareValues.h"
 #include "engine/CopyDisplay.h"
 #include "engine/Counters.h"
+#include "engine/DisplayText.h"
 #include "engine/FileScan.h"
 #include "engine/services/RunServices.h"
 #include "jobs/auto/ReleaseWindow.h"
@@ -32,9 +33,10 @@ namespace kv {
 // of the current file read.
 struct RunDisplay {
   std::string AktPfad, AktZiel, AktVersion, AktArchiv, AktArchiv2;
-  std::string AktDatei, AktDatum, AktAttrib;
+  std::string AktDatei;
+  FileFieldText AktDatum, AktAttrib;  // written out when a protocol line reads them
   Currency AktSize = 0;
-  std::string ZielDatum, ZielAttrib;
+  FileFieldText ZielDatum, ZielAttrib;
   Currency ZielSize = 0;
   std::string doitTime, copyTime;
   std::int64_t doitByte = 0, doitFile = 0, copyByte = 0;  // rates per time unit
@@ -338,6 +340,17 @@ class Engine {
   // The release rules for the length of a pass (the time is still read for every file).
   std::optional<ReleaseRules> passRelease_;
   int displaySecondParity_ = -1;
+  // A folder text of the run display as the comparison expands it (VerdictFolder).
+  struct ExpandedFolder {
+    std::string shown, folder;
+    bool fixed = false;  // shown holds no job variable: folder stays valid while shown does
+  };
+  const std::string& VerdictFolder(const std::string& shown, ExpandedFolder& memo);
+  // DoCopyFile's paths, kept with their room from file to file.
+  struct FilePaths {
+    std::string walked, verdictTarget, verdictVersion;
+    ExpandedFolder target, version;
+  } filePaths_;
   // The folder MakeFileTargetDir last found or made (cleared by every folder event).
   std::string madeFolder_;
   // The folder MakeTargetFolder last failed to make (cleared with madeFolder_).

@@ -260,9 +260,9 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   dbg(app_, 143);
   ShowCurrent("AktPfad", Display.AktPfad, Path);
   ShowCurrent("AktDatei", Display.AktDatei, Data.Name);
-  Display.AktDatum = FindDataDateText(Data.LastWriteTime);
+  Display.AktDatum.SetDate(Data.LastWriteTime);
   Display.AktSize = FindDataSizeKB(Data);
-  Display.AktAttrib = AttribToStr(Data.Attributes);
+  Display.AktAttrib.SetAttributes(Data.Attributes);
   Display.ZielDatum.clear();
   Display.ZielAttrib.clear();
   Display.ZielSize = 0;

@@ -57,7 +57,7 @@ void Engine::ShowCurrent(const char* option, std::string& field, const std::stri
   field = value;
   // The job variables of the current file (%qdatei%, %zdateiordner% ...) read the option.
   Option& o = O(option);
-  if (o.Text() != value) o.SetText(value);
+  if (!o.TextIs(value)) o.SetText(value);
 }
 
 void Engine::PumpDisplay(bool force) {

@@ -110,7 +110,7 @@ std::string StopUhrDHMS(int slot) {
   return DayTimeText(s.running ? s.elapsed : 0, false);
 }
 
-std::string StopUhrDHMST(int slot) {
+const std::string& StopUhrDHMST(int slot) {
   StopwatchSlot& s = Slot(slot);
   Read(s, false);
   // Asked at every file of a run, many times within one millisecond: the text of the

@@ -38,7 +38,8 @@ std::int64_t StopUhr(int slot);
 std::int64_t StopUhrSek(int slot);
 // Elapsed time as days (at least three digits) + ":" + "hh:nn:ss", and with ":zzz".
 std::string StopUhrDHMS(int slot);
-std::string StopUhrDHMST(int slot);
+// The text stays valid until the slot's next reading.
+const std::string& StopUhrDHMST(int slot);
 // Estimated remaining time, elapsed × (total + 1) / (done + 1) − elapsed, as a day text.
 std::string StopUhrRestzeit(int slot, std::int64_t done, std::int64_t total);
 // count per second, minute or hour of the slot's elapsed whole seconds, with thousands

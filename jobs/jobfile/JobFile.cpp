@@ -169,7 +169,7 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
       if (o.IsPassword()) {
         std::string plain;
         if (Status s = UnprotectPassword(Unquote(v), plain); s) {
-          o.SetText(std::move(plain));
+          o.SetText(plain);
         } else {
           // Never the value itself: only which field could not be read.
           DebugTrace(" RestoreForm Passwort " + o.Name() + " nicht lesbar: " + s.text);

@@ -183,7 +183,12 @@ std::string Option::Text() const {
   return {};
 }
 
-void Option::SetText(std::string text) {
+bool Option::TextIs(std::string_view value) const {
+  if (Kind() == OptionKind::ButtonEdit || Kind() == OptionKind::TextEdit) return text_ == value;
+  return Text() == value;
+}
+
+void Option::SetText(std::string_view text) {
   unreadableSealed_.clear();
   if (Kind() == OptionKind::Memo) {
     StringList l;
@@ -193,7 +198,7 @@ void Option::SetText(std::string text) {
   }
   RequireKind(OptionKind::TextEdit, "Text");
   if (text_ == text) return;
-  text_ = std::move(text);
+  text_.assign(text);  // into the capacity the text already has
   Changed();
 }
 

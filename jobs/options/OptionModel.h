@@ -57,7 +57,9 @@ class Option {
   // format, the memo's lines joined by CR LF, the caption of a check box, the chosen
   // item of the radio group; SetText is for text edits and memos only.
   std::string Text() const;
-  void SetText(std::string text);
+  // Text() == value, without making a copy of a text edit's text.
+  bool TextIs(std::string_view value) const;
+  void SetText(std::string_view text);
   bool IsPassword() const { return spec_->password; }
   // A stored protected password that this user's key cannot open: kept as it was
   // stored, so that a save writes it back rather than an empty field. SetText drops it.
