@@ -95,41 +95,7 @@ struct Output {
   TempFile tmp;
 };
 
-// Opened relative to its parent, never through a link: a link to a folder elsewhere
-// leads nowhere.
-int RemoveStaleIn(CopyIo& io, UniqueFd folder, bool recursive, std::time_t cutoff) {
-  DIR* dir = ::fdopendir(::fcntl(folder.Get(), F_DUPFD_CLOEXEC, 0));
-  if (!dir) return 0;
-  int removed = 0;
-  std::vector<std::string> subs;
-  while (const dirent* e = ::readdir(dir)) {
-    const std::string name(e->d_name);
-    if (name == "." || name == "..") continue;
-    if (e->d_type == DT_DIR) {
-      if (recursive) subs.push_back(name);
-      continue;
-    }
-    if (!IsTempFileName(name)) continue;
-    struct stat st {};
-    if (::fstatat(folder.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_ctim.tv_sec > cutoff) continue;
-    if (io.Unlink(folder.Get(), name, 0) == 0) ++removed;
-  }
-  ::closedir(dir);
-  for (const auto& s : subs) {
-    UniqueFd sub(::openat(folder.Get(), s.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-    if (sub) removed += RemoveStaleIn(io, std::move(sub), recursive, cutoff);
-  }
-  return removed;
-}
-
 }  // namespace
-
-int RemoveStaleTempFiles(const std::string& folder, bool recursive, int minAgeSeconds, CopyIo& io) {
-  UniqueFd root(::open(ExcludeTrailingPathDelimiter(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-  if (!root) return 0;
-  return RemoveStaleIn(io, std::move(root), recursive, std::time(nullptr) - std::max(minAgeSeconds, 0));
-}
 
 int OpenLongFileName(const std::string& name, int flags, mode_t mode) {
   const int fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);

@@ -121,7 +121,10 @@ std::unique_ptr<FolderListing> FolderReadAhead::Take(const FolderKey& key, const
   std::unique_ptr<FolderListing> listing = std::move(it->second.listing);
   const bool same = it->second.state == State::Done && *it->second.path == path;
   Forget(it);
-  WakeWorkers(pending_.empty() ? 0 : 1);
+  // Workers idle on a full window wait until a quarter of it is free: a wake-up for every
+  // folder the walk takes costs the walk more than the folder's reading.
+  const bool refill = kMaxFolders - inWindow_ >= kMaxFolders / 4 && entries_ <= kMaxEntries - kMaxEntries / 4;
+  if (refill) WakeWorkers(pending_.size());
   return same ? std::move(listing) : nullptr;
 }
 

@@ -344,6 +344,30 @@ TEST(CopyTempFiles, NamesAndCleanUp) {
   EXPECT_TRUE(SortedNames(dir.Path("sub")).empty());
 }
 
+TEST(CopyTempFiles, EveryFolderOfAWideAndDeepTreeIsSweptAndNoLinkFollowed) {
+  TempDir dir;
+  TempDir outside;
+  WriteFile(NewTempFilePath(outside.Path("far")), "stale, but not in the tree");
+  ASSERT_EQ(::symlink(outside.Root().c_str(), dir.Path("link").c_str()), 0);
+  // 40 folders of 5 levels each beside one another, a stale file and a kept one in each.
+  int stale = 0;
+  for (int i = 0; i < 40; ++i) {
+    std::string folder = "w" + std::to_string(i);
+    for (int depth = 0; depth < 5; ++depth) {
+      if (depth > 0) folder += "/d" + std::to_string(depth);
+      ASSERT_TRUE(dir.MakeDir(folder));
+      WriteFile(NewTempFilePath(dir.Path(folder + "/f")), "stale");
+      WriteFile(dir.Path(folder + "/keep"), "data");
+      ++stale;
+    }
+  }
+  EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), true, 0), stale);
+  EXPECT_EQ(SortedNames(dir.Path("w17/d1/d2/d3/d4")), (std::vector<std::string>{"keep"}));
+  EXPECT_EQ(SortedNames(dir.Path("w39")), (std::vector<std::string>{"d1", "keep"}));
+  EXPECT_EQ(SortedNames(outside.Root()).size(), 1u);
+  EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), true, 0), 0);
+}
+
 // ---- moves ----------------------------------------------------------------------
 
 TEST_F(Copy, MoveWithinAFileSystemRenames) {
