@@ -12,7 +12,7 @@ namespace kv {
 namespace {
 
 // FileExistsW takes a name with one of these as a mask over its folder.
-bool MaskCharacters(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+bool MaskCharacters(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 }  // namespace
 
@@ -34,9 +34,9 @@ NamesAnswer CounterpartFromNames(TargetListing& listing, const std::string& path
   const std::string& folder = listing.folder;
   if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return NamesAnswer::Look;
   if (path.size() >= PATH_MAX) return NamesAnswer::Look;  // a look fails with "name too long"
-  const std::string name = path.substr(folder.size());
-  if (name.find('/') != std::string::npos || MaskCharacters(name)) return NamesAnswer::Look;
-  if (!listing.missing) return listing.names.count(name) ? NamesAnswer::Present : NamesAnswer::Look;
+  const std::string_view name = std::string_view(path).substr(folder.size());
+  if (name.find('/') != std::string_view::npos || MaskCharacters(name)) return NamesAnswer::Look;
+  if (!listing.missing) return listing.names.find(name) != listing.names.end() ? NamesAnswer::Present : NamesAnswer::Look;
   using Recheck = TargetListing::Recheck;
   if (listing.missingRecheck == Recheck::NotYet) {
     // The folder was missing when the workers came by; it counts as missing only while

@@ -76,13 +76,16 @@ bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& arc
 
 void Engine::DoDelFile() {
   const FindRecord& d = *File.Data;
-  const std::string walked = File.Path + d.Name;
+  // As in DoCopyFile: buffers that keep their room from file to file.
+  std::string& walked = filePaths_.walked;
+  walked.assign(File.Path).append(d.Name);
   StringList& fileMemo = Log().dxMemoFile;
   if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
 
   int decision = 0;
   int unknown = 0;  // errno of a counterpart that could not be looked at
-  std::string counterpart;
+  std::string& counterpart = filePaths_.counterpart;
+  counterpart.clear();
   if (FolderExcluded) {
     decision = 0;
   } else if (PassMode == 5) {
@@ -90,7 +93,7 @@ void Engine::DoDelFile() {
     if (decision > 0) decision = ChkOptionsAtr(d, walked, SourceAttrMask) ? 1 : 0;
     if (decision > 0) decision = ChkOverwriteAtr(&d) ? 1 : 0;
   } else {
-    counterpart = CurTargetFolder + d.Name;
+    counterpart.assign(CurTargetFolder).append(d.Name);
     if (CheckedOrGrayed("OptArchivBit") && !FullBackupDay(*this))
       decision = 1;
     else

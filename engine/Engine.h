@@ -346,9 +346,9 @@ class Engine {
     bool fixed = false;  // shown holds no job variable: folder stays valid while shown does
   };
   const std::string& VerdictFolder(const std::string& shown, ExpandedFolder& memo);
-  // DoCopyFile's paths, kept with their room from file to file.
+  // The paths of DoCopyFile and DoDelFile, kept with their room from file to file.
   struct FilePaths {
-    std::string walked, verdictTarget, verdictVersion;
+    std::string walked, verdictTarget, verdictVersion, counterpart;
     ExpandedFolder target, version;
   } filePaths_;
   // The folder MakeFileTargetDir last found or made (cleared by every folder event).

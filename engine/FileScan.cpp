@@ -213,7 +213,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
       if (!cancel && listing->readErr != 0)
         Notice("Ordner nicht vollständig lesbar: " + folder + " " + SysErrorText(listing->readErr));
     }
-    listing.reset();
+    ahead_->GiveBack(std::move(listing));
   } else {
     listing.reset();
     // Opened without the trailing "/", which would make O_NOFOLLOW follow a link.

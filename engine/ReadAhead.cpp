@@ -56,9 +56,10 @@ bool ReadTargetEntry(int dfd, const char* at, const std::string& path, std::stri
 FolderReadAhead::FolderReadAhead(ReadAheadRules rules) : rules_(std::move(rules)) {
   int n = rules_.threads;
   if (n <= 0) n = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  spent_.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     try {
-      threads_.emplace_back([this] { Work(); });
+      threads_.emplace_back([this, i] { Work(static_cast<std::size_t>(i)); });
     } catch (const std::system_error&) {
       break;  // fewer workers; without any the walk reads every folder itself
     }
@@ -126,6 +127,19 @@ std::unique_ptr<FolderListing> FolderReadAhead::Take(const FolderKey& key, const
   const bool refill = kMaxFolders - inWindow_ >= kMaxFolders / 4 && entries_ <= kMaxEntries - kMaxEntries / 4;
   if (refill) WakeWorkers(pending_.size());
   return same ? std::move(listing) : nullptr;
+}
+
+void FolderReadAhead::GiveBack(std::unique_ptr<FolderListing> listing) {
+  if (!listing) return;
+  std::unique_lock lk(mu_);
+  const auto reader = static_cast<std::size_t>(listing->reader);
+  if (listing->reader < 0 || reader >= spent_.size()) return;  // freed here, as the walk read it
+  try {
+    spent_[reader].push_back(std::move(listing));
+  } catch (const std::bad_alloc&) {
+    lk.unlock();
+    listing.reset();  // out of memory: freed here after all
+  }
 }
 
 void FolderReadAhead::Drop(const FolderKey& key) {
@@ -202,7 +216,8 @@ std::unique_ptr<FolderListing> FolderReadAhead::ReadOne(const FolderKey& key, co
   return listing;
 }
 
-void FolderReadAhead::Work() {
+void FolderReadAhead::Work(std::size_t self) {
+  std::vector<std::unique_ptr<FolderListing>> spent;
   std::unique_lock lk(mu_);
   for (;;) {
     while (!stop_ && (pending_.empty() || !RoomFor(*pending_.begin()))) {
@@ -211,6 +226,7 @@ void FolderReadAhead::Work() {
       --idle_;
     }
     if (stop_) return;
+    spent.swap(spent_[self]);
     const FolderKey key = *pending_.begin();
     pending_.erase(pending_.begin());
     Slot& slot = slots_.at(key);
@@ -221,12 +237,14 @@ void FolderReadAhead::Work() {
     // with a folder marked as being read.
     const std::shared_ptr<const std::string> path = slot.path;
     lk.unlock();
+    spent.clear();  // what the walk gave back, freed into this worker's own arena
 
     std::vector<std::pair<FolderKey, FolderPath>> children;
     std::size_t size = 0;
     std::unique_ptr<FolderListing> listing;
     try {
       listing = ReadOne(key, *path, children, size);
+      listing->reader = static_cast<int>(self);
     } catch (...) {
       // Out of memory on a worker: the walk reads the folder itself and meets the
       // shortage on its own thread, where it ends the run.

@@ -22,7 +22,8 @@
 //
 // Ownership. The walk (TFileScan::Scan) owns the object; its destructor stops and joins
 // the workers and frees what they read, on every way out of the walk (end, cancel, an
-// exception from an event).
+// exception from an event). A listing the walk has taken is the walk's until it gives it
+// back, and then the reading worker's, which frees it.
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -66,7 +67,7 @@ struct TargetListing {
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_map<std::string, Entry, NameHash, std::equal_to<>> entries;  // Records
-  std::unordered_set<std::string> names;          // Names: every entry but "." and ".."
+  std::unordered_set<std::string, NameHash, std::equal_to<>> names;  // Names: every entry but "." and ".."
   // Names of a missing folder: what the walk's own look found when it first asked.
   enum class Recheck { NotYet, StillMissing, ThereNow };
   Recheck missingRecheck = Recheck::NotYet;
@@ -85,6 +86,7 @@ struct FolderListing {
   int readErr = 0;         // the listing ended with this error
   std::vector<WalkEntry> entries;
   std::unique_ptr<TargetListing> target;
+  int reader = -1;  // the worker that read it (FolderReadAhead::GiveBack)
 };
 
 struct ReadAheadRules {
@@ -113,6 +115,10 @@ class FolderReadAhead {
   // The walk enters the folder: its listing when it was read ahead, else nullptr (the
   // walk reads it itself). Waits while a worker reads it.
   std::unique_ptr<FolderListing> Take(const FolderKey& key, const std::string& path);
+  // The walk is done with a listing Take gave it. The worker that read it frees it: the
+  // walk freeing it would wait for the lock of that worker's memory arena while the worker
+  // allocates in it.
+  void GiveBack(std::unique_ptr<FolderListing> listing);
   // The walk skips the folder and everything below it.
   void Drop(const FolderKey& key);
 
@@ -136,7 +142,7 @@ class FolderReadAhead {
     std::unique_ptr<FolderListing> listing;
     std::size_t entries = 0;
   };
-  void Work();
+  void Work(std::size_t self);
   // Reads a folder, its target folder and the keys of its subfolders (without mu_).
   std::unique_ptr<FolderListing> ReadOne(const FolderKey& key, const std::string& path,
                                          std::vector<std::pair<FolderKey, FolderPath>>& children,
@@ -158,6 +164,8 @@ class FolderReadAhead {
   bool stop_ = false;
   std::size_t idle_ = 0;     // workers waiting for work
   bool walkWaits_ = false;   // the walk waits for a folder being read
+  // Listings given back, by the worker that read them; each frees its own.
+  std::vector<std::vector<std::unique_ptr<FolderListing>>> spent_;
   std::vector<std::thread> threads_;
 };
 

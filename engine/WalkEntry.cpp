@@ -105,6 +105,7 @@ EntryVerdict JudgeWalkEntry(const WalkEntry& e, const std::string& path, bool sk
 FindRecord RecordOf(const WalkEntry& e, const std::string& path, const WalkRules& rules) {
   const EntryStat& st = e.linkStatted ? e.link : e.first;
   FindRecord r;
+  r.Attributes = e.attributes >= 0 ? e.attributes : WalkAttributes(path, e.name, st, rules.stored);
   r.Name = e.name;
   r.Mode = st.mode;
   r.Size = st.size;
@@ -112,7 +113,6 @@ FindRecord RecordOf(const WalkEntry& e, const std::string& path, const WalkRules
   r.LastWriteTime = st.write;
   r.LastAccessTime = st.access;
   r.CreationTime = st.creation;
-  r.Attributes = e.attributes >= 0 ? e.attributes : WalkAttributes(path, e.name, st, rules.stored);
   return r;
 }
 
