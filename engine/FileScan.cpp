@@ -153,6 +153,8 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
   const WalkRules rules{SkipTempFiles, SourceStored};
   // Position in the listing and path of each subfolder, in listing order.
   std::vector<std::pair<std::uint32_t, std::string>> subs;
+  // The subfolders for the read-ahead, announced together when the listing is through.
+  std::vector<std::pair<FolderKey, std::string>> announce;
   // One entry: its notice, its report, or its place among the subfolders.
   auto judge = [&](const WalkEntry& e, std::uint32_t index, std::string& path) {
     path.assign(folder).append(e.name);
@@ -181,7 +183,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
           if (ahead_) {
             FolderKey k = key;
             k.push_back(index);
-            ahead_->Announce(std::move(k), path);
+            announce.emplace_back(std::move(k), path);
           }
           subs.emplace_back(index, path);
         }
@@ -248,6 +250,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
     }
   }
   if (cancel) return false;
+  if (ahead_ && !announce.empty()) ahead_->Announce(announce);
 
   bool result = true;
   for (const auto& [index, sub] : subs) {

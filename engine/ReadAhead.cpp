@@ -75,30 +75,52 @@ FolderReadAhead::~FolderReadAhead() {
   for (std::thread& t : threads_) t.join();
 }
 
-void FolderReadAhead::Announce(FolderKey key, std::string path) {
-  std::lock_guard lk(mu_);
-  if (!(cursor_ < key) || slots_.count(key)) return;
-  Slot s;
-  s.path = std::make_shared<const std::string>(std::move(path));
-  auto placed = slots_.emplace(key, std::move(s)).first;
-  try {
-    pending_.insert(std::move(key));
-  } catch (...) {
-    slots_.erase(placed);
-    throw;
+std::unique_lock<std::mutex> FolderReadAhead::WalkLock() {
+  // Everybody holds the lock for a moment only: a short spin spares the walk falling
+  // asleep and waiting for a wake-up.
+  std::unique_lock lk(mu_, std::try_to_lock);
+  for (int i = 0; i < 1000 && !lk.owns_lock(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+    (void)lk.try_lock();  // owns_lock tells
   }
-  WakeWorkers(1);
+  if (!lk.owns_lock()) lk.lock();
+  return lk;
+}
+
+void FolderReadAhead::Announce(std::vector<std::pair<FolderKey, std::string>>& folders) {
+  std::unique_lock lk = WalkLock();
+  std::size_t added = 0;
+  for (auto& [key, path] : folders) {
+    if (!(cursor_ < key) || slots_.count(key)) continue;
+    Slot s;
+    s.path = std::make_shared<const std::string>(std::move(path));
+    auto placed = slots_.emplace(key, std::move(s)).first;
+    try {
+      pending_.insert(std::move(key));
+    } catch (...) {
+      slots_.erase(placed);
+      throw;
+    }
+    ++added;
+  }
+  WakeWorkers(added);
 }
 
 void FolderReadAhead::WakeWorkers(std::size_t tasks) {
   for (std::size_t n = std::min(tasks, idle_); n > 0; --n) work_.notify_one();
 }
 
-void FolderReadAhead::Forget(std::map<FolderKey, Slot>::iterator it) {
+void FolderReadAhead::Unaccount(std::map<FolderKey, Slot>::iterator it) {
   Slot& s = it->second;
   if (s.state == State::Pending) pending_.erase(it->first);
   if (s.state != State::Pending) --inWindow_;
   if (s.state == State::Done) entries_ -= s.entries;
+}
+
+void FolderReadAhead::Forget(std::map<FolderKey, Slot>::iterator it) {
+  Unaccount(it);
   slots_.erase(it);
 }
 
@@ -107,7 +129,8 @@ void FolderReadAhead::DropBelow(const FolderKey& key) {
 }
 
 std::unique_ptr<FolderListing> FolderReadAhead::Take(const FolderKey& key, const std::string& path) {
-  std::unique_lock lk(mu_);
+  std::unique_lock lk = WalkLock();
+  HandOverSpent();
   DropBelow(key);
   cursor_ = key;
   auto it = slots_.find(key);
@@ -121,7 +144,13 @@ std::unique_ptr<FolderListing> FolderReadAhead::Take(const FolderKey& key, const
   if (it == slots_.end()) return nullptr;
   std::unique_ptr<FolderListing> listing = std::move(it->second.listing);
   const bool same = it->second.state == State::Done && *it->second.path == path;
-  Forget(it);
+  Unaccount(it);
+  // The slot may have been made by a worker: a worker frees it, as it does the listings.
+  try {
+    deadSlots_.push_back(slots_.extract(it));
+  } catch (const std::bad_alloc&) {
+    // The node, already out of the map, was freed here.
+  }
   // Workers idle on a full window wait until a quarter of it is free: a wake-up for every
   // folder the walk takes costs the walk more than the folder's reading.
   const bool refill = kMaxFolders - inWindow_ >= kMaxFolders / 4 && entries_ <= kMaxEntries - kMaxEntries / 4;
@@ -131,15 +160,21 @@ std::unique_ptr<FolderListing> FolderReadAhead::Take(const FolderKey& key, const
 
 void FolderReadAhead::GiveBack(std::unique_ptr<FolderListing> listing) {
   if (!listing) return;
-  std::unique_lock lk(mu_);
-  const auto reader = static_cast<std::size_t>(listing->reader);
-  if (listing->reader < 0 || reader >= spent_.size()) return;  // freed here, as the walk read it
-  try {
-    spent_[reader].push_back(std::move(listing));
-  } catch (const std::bad_alloc&) {
-    lk.unlock();
-    listing.reset();  // out of memory: freed here after all
+  // Kept until the next Take, which holds the lock anyway.
+  walkSpent_.push_back(std::move(listing));
+}
+
+void FolderReadAhead::HandOverSpent() {
+  for (std::unique_ptr<FolderListing>& l : walkSpent_) {
+    const auto reader = static_cast<std::size_t>(l->reader);
+    if (l->reader < 0 || reader >= spent_.size()) continue;  // freed below, on the walk's thread
+    try {
+      spent_[reader].push_back(std::move(l));
+    } catch (const std::bad_alloc&) {
+      // Freed below, on the walk's thread.
+    }
   }
+  walkSpent_.clear();
 }
 
 void FolderReadAhead::Drop(const FolderKey& key) {
@@ -218,6 +253,7 @@ std::unique_ptr<FolderListing> FolderReadAhead::ReadOne(const FolderKey& key, co
 
 void FolderReadAhead::Work(std::size_t self) {
   std::vector<std::unique_ptr<FolderListing>> spent;
+  std::vector<SlotNode> deadSlots;
   std::unique_lock lk(mu_);
   for (;;) {
     while (!stop_ && (pending_.empty() || !RoomFor(*pending_.begin()))) {
@@ -227,6 +263,7 @@ void FolderReadAhead::Work(std::size_t self) {
     }
     if (stop_) return;
     spent.swap(spent_[self]);
+    deadSlots.swap(deadSlots_);
     const FolderKey key = *pending_.begin();
     pending_.erase(pending_.begin());
     Slot& slot = slots_.at(key);
@@ -238,6 +275,7 @@ void FolderReadAhead::Work(std::size_t self) {
     const std::shared_ptr<const std::string> path = slot.path;
     lk.unlock();
     spent.clear();  // what the walk gave back, freed into this worker's own arena
+    deadSlots.clear();
 
     std::vector<std::pair<FolderKey, FolderPath>> children;
     std::size_t size = 0;

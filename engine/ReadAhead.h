@@ -110,8 +110,9 @@ class FolderReadAhead {
   FolderReadAhead(const FolderReadAhead&) = delete;
   FolderReadAhead& operator=(const FolderReadAhead&) = delete;
 
-  // A folder the walk will enter unless it skips it (path without trailing "/").
-  void Announce(FolderKey key, std::string path);
+  // Folders the walk will enter unless it skips them (paths without trailing "/"), those
+  // of one folder's listing at once.
+  void Announce(std::vector<std::pair<FolderKey, std::string>>& folders);
   // The walk enters the folder: its listing when it was read ahead, else nullptr (the
   // walk reads it itself). Waits while a worker reads it.
   std::unique_ptr<FolderListing> Take(const FolderKey& key, const std::string& path);
@@ -149,6 +150,10 @@ class FolderReadAhead {
                                          std::size_t& size) const;
   bool RoomFor(const FolderKey& next);  // with mu_ held; may drop the furthest read folder
   void DropBelow(const FolderKey& key);  // with mu_ held
+  using SlotNode = std::map<FolderKey, Slot>::node_type;
+  std::unique_lock<std::mutex> WalkLock();  // mu_ for the walk's calls
+  void HandOverSpent();  // with mu_ held: walkSpent_ to the workers that read them
+  void Unaccount(std::map<FolderKey, Slot>::iterator it);  // with mu_ held: the counts without the slot
   void Forget(std::map<FolderKey, Slot>::iterator it);  // with mu_ held
   void WakeWorkers(std::size_t tasks);  // with mu_ held: as many idle workers as tasks
 
@@ -164,8 +169,11 @@ class FolderReadAhead {
   bool stop_ = false;
   std::size_t idle_ = 0;     // workers waiting for work
   bool walkWaits_ = false;   // the walk waits for a folder being read
-  // Listings given back, by the worker that read them; each frees its own.
+  // Listings given back, by the worker that read them; each frees its own. The walk
+  // collects them without the lock and hands them over at its next Take.
   std::vector<std::vector<std::unique_ptr<FolderListing>>> spent_;
+  std::vector<std::unique_ptr<FolderListing>> walkSpent_;  // the walk's thread only
+  std::vector<SlotNode> deadSlots_;  // slots the walk took, freed by a worker
   std::vector<std::thread> threads_;
 };
 
