@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times KARVENO against cp and rsync on reproducible trees (bench/make-tree.py), for each
 # tree size in one run: the first copy into an empty target, a run with nothing changed,
-# and a run after 1 % of the files changed and 0.5 % were deleted. Prints, per size, the
-# wall times, the ratios and the peak memory of each run, then the goals side by side for
-# all sizes, and checks that every tool left the same tree.
+# and a run after 1 % of the files changed and 0.5 % were deleted; the first copy also
+# against cp -a followed by sync, whose data are on disk at the end as karveno's are.
+# Prints, per size, the wall times, the ratios and the peak memory of each run, then the
+# goals side by side for all sizes, and checks that every tool left the same tree.
 #
 #   bench/run.sh [work folder]       (default: a new folder in $TMPDIR or /tmp)
 #
@@ -104,12 +105,17 @@ bench_size() {
   CMD[cp]="cp -a $src/. $WORK/t-cp"
   CMD[rsync]="rsync -a $src/ $WORK/t-rsync/"
   CMD[rsync-delete]="rsync -a --delete $src/ $WORK/t-rsync-delete/"
+  # cp -a with its data on disk at the end, as karveno's are: a reference for the first copy.
+  printf 'cp -a "%s/." "%s" && sync\n' "$src" "$WORK/t-cp-sync" >"$WORK/cp-sync.sh"
+  CMD[cp-sync]="sh $WORK/cp-sync.sh"
   # The program's fixed cost of starting, running an empty job and closing.
   mkdir -p "$WORK/empty"
   CMD[karveno-empty]="$KARVENO $WORK/empty $WORK/t-karveno-empty /kx /run"
   timed "$n.empty" karveno-empty
 
-  for t in "${TOOLS[@]}"; do timed "$n.first" "$t"; done
+  for t in "${TOOLS[@]}" cp-sync; do timed "$n.first" "$t"; done
+  same_tree "$src" "$WORK/t-cp-sync"
+  rm -rf "$WORK/t-cp-sync"
   for t in karveno-copy karveno-mirror rsync rsync-delete; do same_tree "$src" "$WORK/t-$t"; done
   # Nothing changed: the tools take turns, so that a slow moment of the machine does
   # not fall on one tool only.
@@ -133,13 +139,14 @@ bench_size() {
       unchanged) label="Nichts geändert" ;;
       changed) label="1 % geändert" ;;
     esac
-    for t in "${TOOLS[@]}"; do
+    for t in "${TOOLS[@]}" cp-sync; do
       [ -z "${SECS[$n.$key.$t]:-}" ] && continue
       s="$(sec "$n.$key.$t")"
       case "$t" in
         karveno-copy) name="karveno /kx (kopieren)"; ref="$n.$key.rsync" ;;
         karveno-mirror) name="karveno /ks (spiegeln)"; ref="$n.$key.rsync-delete" ;;
         cp) name="cp -a"; ref="$n.$key.rsync" ;;
+        cp-sync) name="cp -a, dann sync"; ref="$n.$key.cp" ;;
         rsync) name="rsync -a"; ref="$n.$key.rsync" ;;
         rsync-delete) name="rsync -a --delete"; ref="$n.$key.rsync-delete" ;;
       esac
@@ -150,7 +157,8 @@ bench_size() {
   done
   printf "%s %s %9s %8s %10s\n" "$(pad "Leerer Auftrag" 16)" "$(pad "karveno /kx" 26)" "$(sec "$n.empty.karveno-empty")" \
     "-" "${MEM[$n.empty.karveno-empty]}"
-  echo "Verh.: Erstkopie von karveno zu cp -a, sonst karveno /kx und cp -a zu rsync -a, karveno /ks zu rsync -a --delete;"
+  echo "Verh.: Erstkopie von karveno und von cp -a mit sync zu cp -a, sonst karveno /kx und cp -a zu rsync -a,"
+  echo "karveno /ks zu rsync -a --delete;"
   echo "Nichts geändert: Median aus $REPEAT abwechselnden Läufen."
 }
 
@@ -198,3 +206,7 @@ for n in "${SIZES[@]}"; do
 done
 echo "$line"
 echo "Spitze MB: Verhältnis der größten zur kleinsten Größe $(ratio "$peak" "$first_peak") (flach: nahe 1)."
+# Not a goal: the first copy against cp -a whose data are on disk at the end as well.
+line="$(pad "Zum Vergleich: Erstkopie /kx zu cp -a mit sync" 44)"
+for n in "${SIZES[@]}"; do line+="$(printf " %16s" "$(ratio "$(sec "$n.first.karveno-copy")" "$(sec "$n.first.cp-sync")")")"; done
+echo "$line"
