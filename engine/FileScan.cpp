@@ -153,7 +153,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
   const WalkRules rules{SkipTempFiles, SourceStored};
   // Position in the listing and path of each subfolder, in listing order.
   std::vector<std::pair<std::uint32_t, std::string>> subs;
-  // The subfolders for the read-ahead, announced together when the listing is through.
+  // The subfolders for the read-ahead, announced a group at a time.
   std::vector<std::pair<FolderKey, std::string>> announce;
   // One entry: its notice, its report, or its place among the subfolders.
   auto judge = [&](const WalkEntry& e, std::uint32_t index, std::string& path) {
@@ -184,6 +184,11 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
             FolderKey k = key;
             k.push_back(index);
             announce.emplace_back(std::move(k), path);
+            // In groups: the workers get going while the walk is still in this folder.
+            if (announce.size() >= 32) {
+              ahead_->Announce(announce);
+              announce.clear();
+            }
           }
           subs.emplace_back(index, path);
         }

@@ -1,8 +1,7 @@
 #pragma once
-// The pieces one copy of a file is made of, shared by the copier (FastCopy.cpp) and the
-// workers that copy the next small files of a folder ahead of it (CopyAhead.h): the
-// temporary file beside the target, the writes, and what the new file takes over from
-// its source (time, permissions, attribute bits).
+// The pieces one copy of a file is made of (FastCopy.cpp): the temporary file beside the
+// target, the writes, and what the new file takes over from its source (time,
+// permissions, attribute bits).
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <time.h>
