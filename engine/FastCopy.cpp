@@ -14,6 +14,7 @@
 #include <ctime>
 #include <memory>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -83,6 +84,11 @@ CopyIo& SystemCopyIo() {
 bool IsNullTarget(std::string_view path) { return path == "/dev/null" || AnsiSameText(path, "NUL"); }
 
 namespace {
+
+// Records of one state of a file: the look made of one is the look made of the other.
+bool SameWalkRecord(const FindRecord& a, const FindRecord& b) {
+  return a.Mode == b.Mode && a.Size == b.Size && a.WriteTimeNs == b.WriteTimeNs && a.Attributes == b.Attributes;
+}
 
 struct Output {
   std::string path;
@@ -387,18 +393,39 @@ bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, i
   return true;
 }
 
+std::optional<PreparedCopy> TFileScan::TakePreparedCopy(const std::string& source,
+                                                        const std::vector<std::string>& targets, int keep, int set,
+                                                        int andMask, CopyKind kind) {
+  if (!copyAhead_ || kind != CopyKind::Copy || !DeferCommit || targets.size() != 1 || IsNullTarget(targets[0]) ||
+      !(copyAhead_->Look() == CopyAheadLook{keep, set, andMask, SourceStored == StoredAttributes::Read}))
+    return std::nullopt;
+  std::optional<PreparedCopy> prepared = copyAhead_->Take(source);
+  if (!prepared) return prepared;
+  // The source as the worker copied it: the same file with the same content and state.
+  struct stat now {};
+  const struct stat& b = prepared->before;
+  if (::stat(source.c_str(), &now) != 0 || !SameFile(now, b) || !SameContentState(now, b) ||
+      now.st_ctim.tv_sec != b.st_ctim.tv_sec || now.st_ctim.tv_nsec != b.st_ctim.tv_nsec)
+    prepared.reset();
+  return prepared;
+}
+
 bool TFileScan::CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
                          int set, int andMask, CopyKind kind, const char* traceTag,
                          const FindRecord* walked) {
   CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
+  std::optional<PreparedCopy> prepared = TakePreparedCopy(source, targets, keep, set, andMask, kind);
   // O_NONBLOCK: opening a FIFO that slipped in must not hang the run.
-  const UniqueFd src(OpenLongFileName(source, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+  const UniqueFd src(prepared ? std::move(prepared->source)
+                              : UniqueFd(OpenLongFileName(source, O_RDONLY | O_NONBLOCK | O_NOCTTY)));
   if (!src) {
     Fail(errno);
     return false;
   }
   struct stat before {};
-  if (::fstat(src.Get(), &before) != 0) {
+  if (prepared) {
+    before = prepared->before;
+  } else if (::fstat(src.Get(), &before) != 0) {
     Fail(errno);
     return false;
   }
@@ -434,11 +461,16 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   }
   for (Output& o : outs) {
     if (o.null) continue;
+    // The copy made ahead takes its temporary name; should that fail, the copy is made here.
+    if (prepared && o.tmp.Adopt(*io_, o.dir.Fd(), ExtractFileDir(o.path), o.name, std::move(prepared->data)) == 0)
+      continue;
+    prepared.reset();
     if (const int e = o.tmp.Create(*io_, o.dir.Fd(), ExtractFileDir(o.path), o.name)) {
       Fail(e);
       return false;
     }
   }
+  const bool copiedAhead = prepared.has_value();
 
   const std::int64_t size = before.st_size;
   std::int64_t chunk = BufferSize > 0 ? BufferSize : 16777216;
@@ -461,8 +493,8 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
         if (cancel) return;
       }
       const std::int64_t want = std::min(chunk, remaining);
-      std::int64_t got = 0;  // copied inside the kernel
-      if (kernel) {
+      std::int64_t got = copiedAhead ? want : 0;  // copied inside the kernel, or ahead
+      if (kernel && !copiedAhead) {
         const int out = outs[0].tmp.fd();
         if (clone) {
           if (io_->CloneRange(src.Get(), out, cnt, want) == 0) {
@@ -560,9 +592,10 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   }
   if (cancel || failed) return false;
 
-  // The source must be what it was when the copy began, or the copy is torn.
+  // The source must be what it was when the copy began, or the copy is torn. A copy made
+  // ahead was checked so by its worker, and its source found unchanged since.
   struct stat after {};
-  bool changed = remaining != 0 || ::fstat(src.Get(), &after) != 0 || !SameContentState(before, after);
+  bool changed = remaining != 0 || (!copiedAhead && (::fstat(src.Get(), &after) != 0 || !SameContentState(before, after)));
   if (!changed && kind == CopyKind::Move) {
     struct stat now {};
     changed = ::stat(source.c_str(), &now) != 0 || !SameFile(now, before) || !SameContentState(now, before);
@@ -572,12 +605,17 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     return false;
   }
 
-  const CopyLook look = LookOfSource(src.Get(), before, source, walked, keep, set, andMask);
+  // A copy made ahead has the look of a file that replaces none, made of the same record
+  // or, without one, of the open source as it is now.
+  const bool dressed = copiedAhead && !outs[0].existed &&
+                       (walked ? copyAhead_->Look().fromRecord && SameWalkRecord(*walked, prepared->record)
+                               : !copyAhead_->Look().fromRecord);
+  const CopyLook look = dressed ? CopyLook{} : LookOfSource(src.Get(), before, source, walked, keep, set, andMask);
   bool newFolder = false;
   for (Output& o : outs) {
     if (o.null) continue;
     const int fd = o.tmp.fd();
-    if (const int e = DressTemp(fd, o.tmp.path(), look, o.existed ? &o.old : nullptr)) {
+    if (const int e = dressed ? 0 : DressTemp(fd, o.tmp.path(), look, o.existed ? &o.old : nullptr)) {
       Fail(e);
       return false;
     }

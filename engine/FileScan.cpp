@@ -100,22 +100,66 @@ bool TFileScan::Scan(const std::string& folder) {
     rules.threads = ReadAheadThreads;
     ahead = std::make_unique<FolderReadAhead>(std::move(rules));
   }
+  std::unique_ptr<CopyAhead> copies;
+  if (ahead && CopyAheadFor && DeferCommit && TargetFolderOf && TargetReading == TargetReads::Records &&
+      io_ == &SystemCopyIo())
+  {
+    CopyAheadLook look = *CopyAheadFor;
+    look.fromRecord = SourceStored == StoredAttributes::Read;  // as FastFileCopy hands the record on
+    copies = std::make_unique<CopyAhead>(look, CopyAheadThreads);
+  }
   // A walk started from an event of this walk reads on its own.
   struct Scope {
     FolderReadAhead*& slot;
     FolderReadAhead* old;
     TargetListing*& target;
     TargetListing* oldTarget;
+    CopyAhead*& copies;
+    CopyAhead* oldCopies;
     ~Scope() {
       slot = old;
       target = oldTarget;
+      copies = oldCopies;
     }
-  } scope{ahead_, ahead_, target_, target_};
+  } scope{ahead_, ahead_, target_, target_, copyAhead_, copyAhead_};
   ahead_ = ahead.get();
   target_ = nullptr;
+  copyAhead_ = copies.get();
   const bool complete = ScanFolder(f, true, FolderKey{});
+  if (copies) copiesTakenAhead_ += copies->Taken();
   if (complete) ++completedScans_;
   return complete;
+}
+
+bool TFileScan::OfferCopies(const std::string& folder, const FolderListing& listing, bool skipDir,
+                            const WalkRules& rules) {
+  if (!copyAhead_ || !listing.target || listing.target->reads != TargetReads::Records || skipDir) return false;
+  if (MayCopyAhead && !MayCopyAhead()) return false;
+  const TargetListing& target = *listing.target;
+  std::vector<CopyAheadFile> files;
+  std::string path;
+  for (const WalkEntry& e : listing.entries) {
+    // Plain files only: a link is copied through, by the walk.
+    if (!e.statted || e.first.err != 0 || e.linkStatted || !S_ISREG(e.first.mode)) continue;
+    if (e.first.size <= 0 || e.first.size > CopyAhead::kMaxBytes) continue;
+    if (!target.missing && target.entries.count(e.name) != 0) continue;  // compared first
+    path.assign(folder).append(e.name);
+    if (JudgeWalkEntry(e, path, skipDir, rules, nullptr) != EntryVerdict::File) continue;
+    FindRecord record = RecordOf(e, path, rules);
+    if (!PassesFilter(record)) continue;
+    // Local time is converted on this thread only.
+    const std::int64_t ns = record.WriteTimeNs;
+    const std::int64_t sec = ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000);
+    const CopyLookTime time = LookTimeOf(sec, ns - sec * 1000000000);
+    files.push_back(CopyAheadFile{path, std::move(record), time});
+  }
+  if (files.empty()) return false;
+  // Made in the target folder itself, which the folder's event has made by now (or the
+  // walk copies the files itself).
+  Result<FolderLease> dir = roots_.Open(*io_, ExcludeTrailingPathDelimiter(target.folder), MissingFolders::Fail);
+  if (!dir) return false;
+  copyAhead_->Enter(dir->Fd(), std::move(files));
+  return true;
 }
 
 void TFileScan::ReportBack(const std::string& sub, const std::string& self) {
@@ -213,6 +257,14 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
     } else {
       // The target's records serve only while the walk is in this folder.
       target_ = listing->target.get();
+      // The copies made ahead serve only in this folder too, and are given up on every way
+      // out of it.
+      struct LeaveCopies {
+        CopyAhead* copies;
+        ~LeaveCopies() {
+          if (copies) copies->Leave();
+        }
+      } leave{OfferCopies(folder, *listing, skipDir, rules) ? copyAhead_ : nullptr};
       std::string path;
       for (std::size_t i = 0; i < listing->entries.size() && !cancel; ++i)
         judge(listing->entries[i], static_cast<std::uint32_t>(i), path);

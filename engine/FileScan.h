@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/CopyAhead.h"
 #include "engine/FastCopy.h"
 #include "engine/FindRecord.h"
 #include "engine/ReadAhead.h"
@@ -102,6 +103,14 @@ class TFileScan {
   StoredAttributes TargetStored = StoredAttributes::Read;
   // Records for the comparisons of a copy, names where a pass only asks what is there.
   TargetReads TargetReading = TargetReads::Records;
+  // With target records read ahead and copies in batches: the small new files of the
+  // folder the walk is in are copied ahead on worker threads (CopyAhead.h) with this
+  // attribute rule, where MayCopyAhead (asked after the folder's ChDir event) allows it
+  // for the folder. The caller allows it only where every file of such a folder that
+  // passes the walk's filters and has no target is copied, with this rule.
+  std::optional<CopyAheadLook> CopyAheadFor;
+  std::function<bool()> MayCopyAhead;
+  int CopyAheadThreads = 0;  // 0: min(3, cores)
   // The target folder's records read ahead for the folder the walk is in, while it
   // reports that folder's files; nullptr when there are none.
   TargetListing* TargetRecords() { return target_; }
@@ -111,6 +120,10 @@ class TFileScan {
   // comes back from `known`, as for a path outside the folder read ahead.
   bool LookUpTarget(const std::string& path, FindRecord& out, bool& entry, bool& known);
   std::size_t TargetRecordsUsed() const { return targetUsed_; }
+  // Whether the running walk has the copy of the source made ahead, and how many copies
+  // made ahead the walks took; for tests.
+  bool CopyIsMadeAhead(const std::string& source) const { return copyAhead_ && copyAhead_->IsReady(source); }
+  std::size_t CopiesTakenAhead() const { return copiesTakenAhead_; }
   // Whether the running walk has the folder (without trailing "/") read ahead; for tests.
   bool FolderIsReadAhead(const std::string& folder) const { return ahead_ && ahead_->IsRead(folder); }
 
@@ -218,6 +231,8 @@ class TFileScan {
  private:
   enum class CopyKind { Copy, Move };
   bool ScanFolder(std::string folder, bool start, const FolderKey& key);
+  // Offers the folder's files without target to copyAhead_; false when none were.
+  bool OfferCopies(const std::string& folder, const FolderListing& listing, bool skipDir, const WalkRules& rules);
   void Notice(const std::string& line) const;
   void ReportBack(const std::string& sub, const std::string& self);
 
@@ -227,6 +242,10 @@ class TFileScan {
   bool CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
                 int set, int andMask, CopyKind kind, const char* traceTag,
                 const FindRecord* walked = nullptr);
+  // The copy a worker made ahead of this one, if it serves: the source is still as the
+  // worker found it, and the copy is one the copier would make the same way.
+  std::optional<PreparedCopy> TakePreparedCopy(const std::string& source, const std::vector<std::string>& targets,
+                                               int keep, int set, int andMask, CopyKind kind);
   bool CopyForMove(const std::string& source, const std::string& target, int keep, int set,
                    int andMask);
   void Fail(int code, std::string text = {});
@@ -245,8 +264,10 @@ class TFileScan {
   std::string lastBackSelf_;
   CopyIo* io_;
   FolderReadAhead* ahead_ = nullptr;  // the walk's read-ahead, owned by Scan
+  CopyAhead* copyAhead_ = nullptr;    // the walk's copies ahead, owned by Scan
   TargetListing* target_ = nullptr;
   std::size_t targetUsed_ = 0;  // looks answered from read-ahead records (tests)
+  std::size_t copiesTakenAhead_ = 0;  // copies made ahead that the walks took (tests)
   int tempsRemoved_ = 0;
   std::uint64_t completedScans_ = 0;
   std::chrono::steady_clock::time_point nextPump_{};

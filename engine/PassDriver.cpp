@@ -1,5 +1,6 @@
 // The pass driver Run: preparing modes -2 to 0, and the passes 1 to 7 with their roots,
 // suffixes, header, walk and statistics block.
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <new>
@@ -441,6 +442,22 @@ void Engine::PlanWalkReads(int mode) {
     };
     FileScan1.TargetReading = mirror ? TargetReads::Names : TargetReads::Records;
   }
+  // Small new files copied ahead (engine/CopyAhead.h): only where every file that passes
+  // the walk's filters and has no target is copied, into that target alone, so that no
+  // file is read or written ahead that the pass would not copy.
+  FileScan1.CopyAheadFor.reset();
+  FileScan1.MayCopyAhead = nullptr;
+  const bool everyNewFile = !v.older && !v.newer && v.update != CheckState::Checked &&
+                            v.archiveBit == CheckState::Unchecked && !v.archiveBit2 &&
+                            v.textFind == CheckState::Unchecked &&
+                            std::all_of(std::begin(v.sourceAttr), std::end(v.sourceAttr),
+                                        [](CheckState s) { return s == CheckState::Grayed; });
+  const bool oneTarget = !Checked("OptTest") && !Checked("OptVersion") && !Checked("OptArchiv") &&
+                         !Checked("OptZielMax") && !Checked("OptZielFreiCheck");
+  if (plain && FileScan1.TargetFolderOf && FileScan1.DeferCommit && everyNewFile && oneTarget) {
+    FileScan1.CopyAheadFor = CopyAheadLook{CopyAttrMask, TargetAttrSet, TargetAttrKeep};
+    FileScan1.MayCopyAhead = [this] { return !FolderExcluded; };
+  }
 }
 
 void Engine::EndWalkReads() {
@@ -449,6 +466,8 @@ void Engine::EndWalkReads() {
   FileScan1.SourceStored = StoredAttributes::Read;
   FileScan1.TargetStored = StoredAttributes::Read;
   FileScan1.TargetReading = TargetReads::Records;
+  FileScan1.CopyAheadFor.reset();
+  FileScan1.MayCopyAhead = nullptr;
 }
 
 void Engine::Statistics() {

@@ -14,6 +14,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
+#include "platform/FileTimes.h"
 
 namespace kv {
 
@@ -39,7 +40,7 @@ void Engine::RemoveStaleCopies(int mode) {
       // them as it passes (FinishWalkCleanup covers a walk that ends early).
       walkCleanRoot_ = root;
       walkCleanScans_ = FileScan1.CompletedScans();
-      FileScan1.RemoveTempsChangedBy = static_cast<std::int64_t>(std::time(nullptr)) - std::max(StaleTempAgeSeconds, 0);
+      FileScan1.RemoveTempsChangedBy = ClockSeconds() - std::max(StaleTempAgeSeconds, 0);
       continue;
     }
     const int removed = RemoveStaleTempFiles(root, true, StaleTempAgeSeconds);

@@ -17,6 +17,7 @@
 
 #include "engine/FastCopy.h"
 #include "platform/FileIo.h"
+#include "platform/FileTimes.h"
 #include "platform/FolderEntries.h"
 #include "platform/UniqueFd.h"
 
@@ -116,7 +117,7 @@ int RemoveStaleTempFiles(const std::string& folder, bool recursive, int minAgeSe
   auto root = std::make_shared<UniqueFd>(
       ::open(ExcludeTrailingPathDelimiter(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
   if (!*root) return 0;
-  const std::time_t cutoff = std::time(nullptr) - std::max(minAgeSeconds, 0);
+  const std::time_t cutoff = static_cast<std::time_t>(ClockSeconds() - std::max(minAgeSeconds, 0));
   std::vector<std::string> subs;
   const int removed = SweepFolder(io, root->Get(), recursive, cutoff, subs);
   if (subs.empty()) return removed;

@@ -1,5 +1,6 @@
 #include "engine/TempCopy.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,26 @@ int TempFile::Create(CopyIo& io, int dir, const std::string& folder, const std::
   return 0;
 }
 
+int TempFile::Adopt(CopyIo& io, int dir, const std::string& folder, const std::string& target, UniqueFd data) {
+  // An unnamed file is linked through its descriptor's entry in /proc, which needs no
+  // privilege (AT_EMPTY_PATH would).
+  const std::string self = "/proc/self/fd/" + std::to_string(data.Get());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = NewTempFilePath(target);
+    if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      io_ = &io;
+      dir_ = dir;
+      fd_ = std::move(data);
+      name_ = std::move(name);
+      path_ = JoinPath(folder.empty() ? std::string(".") : folder, name_);
+      CopyTrace("OpenLongFileName " + path_ + " - Handle = " + HandleText(fd_.Get()));
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
 int TempFile::RenameTo(const std::string& target) {
   if (io_->Rename(dir_, name_, dir_, target) != 0) return errno;
   name_.clear();
@@ -70,12 +91,25 @@ void TempFile::Discard() {
   name_.clear();
 }
 
+CopyLookTime LookTimeOf(std::int64_t sec, std::int64_t nsec) {
+  CopyLookTime t;
+  std::uint32_t packed = 0;
+  t.hasTime = FileTimeToPacked(FileTimeFromUnix(sec, nsec), packed);
+  if (t.hasTime) t.sec = DateTimeToUnix(FileDateToDateTime(packed));
+  return t;
+}
+
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
                       int keep, int set, int andMask) {
+  return LookOfSource(sourceFd, before, source, walked, keep, set, andMask,
+                      LookTimeOf(before.st_mtim.tv_sec, before.st_mtim.tv_nsec));
+}
+
+CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
+                      int keep, int set, int andMask, const CopyLookTime& time) {
   CopyLook look;
-  std::uint32_t packed = 0;
-  look.hasTime = FileTimeToPacked(FileTimeFromUnix(before.st_mtim.tv_sec, before.st_mtim.tv_nsec), packed);
-  if (look.hasTime) look.times[1].tv_sec = DateTimeToUnix(FileDateToDateTime(packed));
+  look.hasTime = time.hasTime;
+  if (look.hasTime) look.times[1].tv_sec = static_cast<time_t>(time.sec);
   // The walk's bits and this reading of the open file come of the same state of it.
   const bool asWalked = walked && walked->Mode == static_cast<std::uint32_t>(before.st_mode) &&
                         walked->Size == static_cast<std::int64_t>(before.st_size) &&

@@ -39,6 +39,9 @@ class TempFile {
 
   // errno or 0.
   int Create(CopyIo& io, int dir, const std::string& folder, const std::string& target);
+  // Gives an unnamed file (O_TMPFILE) made in the folder its temporary name, as Create
+  // would have made it; errno or 0 (the unnamed file goes on failure).
+  int Adopt(CopyIo& io, int dir, const std::string& folder, const std::string& target, UniqueFd data);
   int fd() const { return fd_.Get(); }
   const std::string& path() const { return path_; }
   int Close() { return fd_.Close() == 0 ? 0 : errno; }
@@ -71,6 +74,16 @@ struct CopyLook {
 // as the walk read it (same type, size and time, bits read), else from the file itself.
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
                       int keep, int set, int andMask);
+// The time of a look, of a modification time (seconds and nanoseconds since 1970): it
+// goes through local time, whose conversions are the walk's thread's own.
+struct CopyLookTime {
+  bool hasTime = false;
+  std::int64_t sec = 0;
+};
+CopyLookTime LookTimeOf(std::int64_t sec, std::int64_t nsec);
+// The same with the time of `before` already taken (by the walk's thread): for workers.
+CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
+                      int keep, int set, int andMask, const CopyLookTime& time);
 // Gives the open temporary file its look; `old` is the target it replaces (whose owner
 // and permissions it keeps where this process may give them), nullptr for none. errno or 0.
 int DressTemp(int fd, const std::string& tempPath, const CopyLook& look, const struct stat* old);

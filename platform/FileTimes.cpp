@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cmath>
@@ -95,6 +96,12 @@ std::int64_t FileAge(const std::string& path) {
   FileTimesInfo t;
   if (!GetFileTimes(path, t)) return -1;
   return DateTimeToFileDate(t.write);
+}
+
+std::int64_t ClockSeconds() {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec);
 }
 
 }  // namespace kv

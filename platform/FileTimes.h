@@ -38,5 +38,8 @@ Status SetFileWriteTime(const std::string& path, TDateTime write);
 Status SetFileTimes(const std::string& path, TDateTime write, TDateTime access);
 // The packed DOS time of a file's last modification; -1 when it does not exist.
 std::int64_t FileAge(const std::string& path);
+// The system clock's whole seconds, read precisely: time() reads a coarser clock, which
+// may still be in the second before a change time the file system just gave a file.
+std::int64_t ClockSeconds();
 
 }  // namespace kv

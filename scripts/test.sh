@@ -21,7 +21,7 @@ if [ "${KV_TSAN:-0}" = "1" ]; then
     ./scripts/build.sh -DKV_TSAN=ON
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/cmake/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -j "$JOBS" \
-    -R "DirWatcher|FolderMon|AutoMonitor|MonitorRearm|ThreadedTimer|TimerError|ShareReachability|GuiThread|ReadAheadWalk|WalkReads|WalkTargetRecords|MirrorCounterparts|CounterpartNames|Deferred\.|CommitBatch|CopyTempFiles"
+    -R "DirWatcher|FolderMon|AutoMonitor|MonitorRearm|ThreadedTimer|TimerError|ShareReachability|GuiThread|ReadAheadWalk|WalkReads|WalkTargetRecords|MirrorCounterparts|CounterpartNames|Deferred\.|CommitBatch|CopyTempFiles|CopyAheadRun"
   # The query thread against the embedded Firebird engine, whose own nesting of locks is
   # deeper than the lock-order detector can follow: races are still reported.
   TSAN_OPTIONS="halt_on_error=1:detect_deadlocks=0:suppressions=$PWD/cmake/tsan.supp" \

@@ -1,0 +1,194 @@
+#include "engine/CopyAhead.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/DosAttributes.h"
+
+namespace kv {
+namespace {
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+CopyAhead::CopyAhead(CopyAheadLook look, int threads) : look_(look) {
+  int n = threads;
+  if (n <= 0) n = static_cast<int>(std::min(3u, std::max(1u, std::thread::hardware_concurrency())));
+  for (int i = 0; i < n; ++i) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;  // fewer workers; without any the walk copies every file itself
+    }
+  }
+}
+
+CopyAhead::~CopyAhead() {
+  {
+    std::lock_guard lk(mu_);
+    stop_.store(true);
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void CopyAhead::Enter(int targetFolder, std::vector<CopyAheadFile> files) {
+  if (files.empty() || threads_.empty()) return;
+  UniqueFd folder(::fcntl(targetFolder, F_DUPFD_CLOEXEC, 0));
+  if (!folder) return;  // the walk copies them itself
+  std::vector<std::unique_ptr<Item>> items;
+  items.reserve(files.size());
+  for (CopyAheadFile& f : files) {
+    auto item = std::make_unique<Item>();
+    item->file = std::move(f);
+    items.push_back(std::move(item));
+  }
+  bool wake = false;
+  {
+    std::lock_guard lk(mu_);
+    items_.swap(items);
+    count_.store(items_.size());
+    folder_ = std::move(folder);
+    next_ = 0;
+    walk_.store(0);
+    wake = sleepers_ > 0;
+  }
+  if (wake) work_.notify_all();
+}
+
+std::optional<PreparedCopy> CopyAhead::Take(const std::string& source) {
+  // The items change only on this thread (Enter, Leave), so they are read without the lock.
+  const std::size_t from = walk_.load();
+  std::size_t i = from;
+  while (i < items_.size() && items_[i]->file.source != source) ++i;
+  if (i == items_.size()) return std::nullopt;
+  for (std::size_t j = from; j < i; ++j) {
+    int queued = Queued;
+    (void)items_[j]->state.compare_exchange_strong(queued, Claimed);  // passed: no worker starts it
+  }
+  walk_.store(i + 1);
+  // Workers waiting for room ahead are woken when half the room is free again, not at
+  // every file: a wake-up costs the walk more than a small file's copy.
+  if (waiting_.load() && next_.load() < i + 1 + kAhead / 2) {
+    std::lock_guard lk(mu_);
+    waiting_.store(false);
+    work_.notify_all();
+  }
+  Item& item = *items_[i];
+  int state = Queued;
+  if (item.state.compare_exchange_strong(state, Claimed)) return std::nullopt;  // not begun: the walk's own
+  // Being copied: a small file is done in a moment, sooner than a sleep and a wake-up.
+  for (int spins = 0; (state = item.state.load(std::memory_order_acquire)) == Copying; ++spins) {
+    if (spins < 2000)
+      Pause();
+    else
+      std::this_thread::yield();
+  }
+  item.state.store(Claimed);
+  if (state != Ready) return std::nullopt;
+  ++taken_;
+  return std::move(item.copy);
+}
+
+bool CopyAhead::IsReady(const std::string& source) {
+  for (std::size_t i = walk_.load(); i < items_.size(); ++i)
+    if (items_[i]->file.source == source) return items_[i]->state.load() == Ready;
+  return false;
+}
+
+void CopyAhead::Leave() {
+  std::vector<std::unique_ptr<Item>> items;
+  UniqueFd folder;
+  {
+    std::unique_lock lk(mu_);
+    next_ = items_.size();  // no worker begins another
+    idle_.wait(lk, [&] { return copying_ == 0; });
+    items.swap(items_);
+    count_.store(0);
+    folder = std::move(folder_);
+    walk_.store(0);
+    next_ = 0;
+  }
+  // The copies not taken go with their descriptors, outside the lock.
+}
+
+bool CopyAhead::HasWork() const {
+  const std::size_t next = next_.load();
+  return next < count_.load() && next < walk_.load() + kAhead;
+}
+
+void CopyAhead::Work() {
+  std::unique_lock lk(mu_);
+  for (;;) {
+    if (!stop_ && !HasWork()) {
+      // The walk comes with its next folder in a moment: a short spin spares it waking
+      // the workers for every folder.
+      lk.unlock();
+      for (int i = 0; i < 8000 && !stop_.load(std::memory_order_relaxed) && !HasWork(); ++i) Pause();
+      lk.lock();
+      ++sleepers_;
+      work_.wait(lk, [&] {
+        if (stop_ || HasWork()) return true;
+        if (next_ < items_.size()) waiting_.store(true);  // no room ahead: the walk wakes them
+        return false;
+      });
+      --sleepers_;
+    }
+    if (stop_) return;
+    Item& item = *items_[next_];
+    next_.store(next_ + 1);
+    int queued = Queued;
+    if (!item.state.compare_exchange_strong(queued, Copying)) continue;  // the walk took it first
+    ++copying_;
+    const int folder = folder_.Get();  // open until Leave, which waits for copying_ == 0
+    lk.unlock();
+    bool ok = false;
+    try {
+      ok = Copy(item, folder);
+    } catch (...) {
+      ok = false;  // out of memory on a worker: the walk copies the file and meets it itself
+    }
+    item.state.store(ok ? Ready : Failed, std::memory_order_release);
+    lk.lock();
+    if (--copying_ == 0) idle_.notify_all();
+  }
+}
+
+bool CopyAhead::Copy(Item& item, int folder) const {
+  PreparedCopy& c = item.copy;
+  const FindRecord& r = item.file.record;
+  c.source.Reset(::open(item.file.source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOATIME));
+  if (!c.source || ::fstat(c.source.Get(), &c.before) != 0 || !S_ISREG(c.before.st_mode)) return false;
+  // The file of the walk's listing, not one put in its place since.
+  if (c.before.st_size != r.Size || FromStat(c.before).mtimeNs != r.WriteTimeNs) return false;
+  c.data.Reset(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!c.data) return false;
+  loff_t in = 0, out = 0;
+  while (in < c.before.st_size) {
+    const ssize_t n = ::copy_file_range(c.source.Get(), &in, c.data.Get(), &out,
+                                        static_cast<std::size_t>(c.before.st_size - in), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+  }
+  struct stat after {};
+  if (::fstat(c.source.Get(), &after) != 0 || !SameContentState(c.before, after)) return false;
+  // The time as the walk converted it: the modification time is the record's, checked above.
+  const CopyLook look = LookOfSource(c.source.Get(), c.before, item.file.source, look_.fromRecord ? &r : nullptr,
+                                     look_.keep, look_.set, look_.andMask, item.file.time);
+  // Stored attribute bits are set through a name, which this copy does not have yet.
+  if (look.attrs != faArchive || (look.newMode & S_IWUSR) == 0) return false;
+  if (DressTemp(c.data.Get(), std::string(), look, nullptr) != 0) return false;
+  c.record = r;
+  return true;
+}
+
+}  // namespace kv

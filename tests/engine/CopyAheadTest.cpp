@@ -1,0 +1,240 @@
+// A first copy whose small new files are copied ahead on worker threads: the same
+// targets as the copier makes on its own, and a source changed or replaced after its copy
+// was made ahead is copied as it is when the walk comes to it.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "CopyFaults.h"
+#include "EngineFixture.h"
+#include "platform/DosAttributes.h"
+#include "platform/FileIo.h"
+
+namespace kv::test {
+namespace {
+
+class CopyAheadRun : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    UncheckPassOptions();
+    for (const char* n : {"APVD1", "APND1", "OptArchivBit2", "OptDirLeer"}) Check(n, false);
+    Check("OptEmptyFolderCopy");
+    Opt("OptArchivBit").SetState(CheckState::Unchecked);
+  }
+  void RunJob() {
+    engine.Run(-2);
+    engine.Run(0);
+    engine.JobRun();
+  }
+  // Runs the job into `target`, through the given copier (nullptr: the system's). The walk
+  // enters each folder only when the workers have read it, as they mostly have on a
+  // larger tree: copies are made ahead only in folders read ahead.
+  void CopyTo(const std::string& target, CopyIo* io) {
+    Set("ZielPfad", tmp.Path(target));
+    engine.FileScan1.SetCopyIo(io);
+    const tFileEvent chkDir = engine.FileScan1.OnChkDir;
+    engine.FileScan1.OnChkDir = [&](const std::string& n, bool& skip) {
+      for (int i = 0; i < 5000 && !engine.FileScan1.FolderIsReadAhead(n); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      chkDir(n, skip);
+    };
+    RunJob();
+    engine.FileScan1.OnChkDir = chkDir;
+    engine.FileScan1.SetCopyIo(nullptr);
+  }
+  // Calls `step` at the walk's file event of `rel`, before the file's own handling; it
+  // may cancel the walk.
+  void AtFile(const std::string& rel, std::function<void(bool& cancel)> step) {
+    if (!own_) own_ = engine.FileScan1.OnDoitFile;
+    const std::string path = tmp.Path(rel);
+    engine.FileScan1.OnDoitFile = [this, path, step](const std::string& folder, const FindRecord& d, bool& cancel) {
+      if (folder + d.Name == path) step(cancel);
+      if (!cancel) own_(folder, d, cancel);
+    };
+  }
+  void OwnFileEvent() {
+    if (own_) engine.FileScan1.OnDoitFile = own_;
+  }
+  // The names of a folder in the order of its listing, which is the walk's.
+  std::vector<std::string> ListingOrder(const std::string& rel) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(tmp.Path(rel).c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    ::closedir(d);
+    return names;
+  }
+  // Waits until a worker has made the copy of `rel` (a few seconds at most).
+  bool WaitForCopyAhead(const std::string& rel) {
+    for (int i = 0; i < 5000; ++i) {
+      if (engine.FileScan1.CopyIsMadeAhead(tmp.Path(rel))) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  struct Look {
+    bool exists = false;
+    std::string data;
+    mode_t mode = 0;
+    std::int64_t mtime = 0;
+    int attrs = 0;
+    bool operator==(const Look&) const = default;
+  };
+  Look LookOf(const std::string& rel) {
+    struct stat st {};
+    if (::lstat(tmp.Path(rel).c_str(), &st) != 0) return {};
+    return {true, ReadFile(tmp.Path(rel)), st.st_mode, static_cast<std::int64_t>(st.st_mtim.tv_sec),
+            GetDosAttributes(tmp.Path(rel))};
+  }
+
+  const TDateTime t0 = EncodeDateTime(2024, 3, 1, 10, 0, 1);
+  tScanEvent own_;
+};
+
+TEST_F(CopyAheadRun, TheTargetsAreThoseOfTheCopierAlone) {
+  struct Source {
+    const char* name;
+    std::string data;
+    mode_t mode;
+  };
+  const Source files[] = {
+      {"small.txt", "small", 0644},
+      {"empty.txt", "", 0644},                                      // nothing to copy ahead
+      {"readonly.txt", "read only", 0444},                          // given its bits by name
+      {"large.bin", std::string((1 << 20) + 1, 'L'), 0644},         // above the limit
+      {"private.txt", "private", 0600},
+  };
+  std::vector<std::string> rels;
+  for (int d = 0; d < 4; ++d) {
+    for (const Source& f : files) {
+      const std::string rel = "d" + std::to_string(d) + "/" + f.name;
+      ASSERT_EQ(::chmod(Make("src/" + rel, f.data, t0).c_str(), f.mode), 0);
+      rels.push_back(rel);
+    }
+    for (int i = 0; i < 30; ++i) {
+      const std::string rel = "d" + std::to_string(d) + "/n" + std::to_string(i);
+      Make("src/" + rel, std::string(static_cast<std::size_t>(100 + i), 'a' + static_cast<char>(i % 26)), t0 + i);
+      rels.push_back(rel);
+    }
+  }
+  const bool bits = SetDosAttributes(tmp.Path("src/d1/n3"), faHidden | faArchive).ok() &&
+                    (GetDosAttributes(tmp.Path("src/d1/n3")) & faHidden) != 0;
+  ASSERT_EQ(::symlink("n4", tmp.Path("src/d2/link").c_str()), 0);
+  rels.push_back("d2/link");
+  Make("dst-ahead/d3/n5", "an older target", t0 - 10);
+  Make("dst-alone/d3/n5", "an older target", t0 - 10);
+
+  UserSpaceCopyIo alone;  // a copier of its own: nothing is copied ahead
+  CopyTo("dst-alone", &alone);
+  EXPECT_EQ(engine.FileScan1.CopiesTakenAhead(), 0u);
+  CopyTo("dst-ahead", nullptr);
+  EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
+
+  for (const std::string& rel : rels) {
+    SCOPED_TRACE(rel);
+    const Look ahead = LookOf("dst-ahead/" + rel);
+    EXPECT_EQ(ahead, LookOf("dst-alone/" + rel));
+    // Empty files are not copied (OptNullByteCopy).
+    EXPECT_EQ(ahead.exists, !ReadFile(tmp.Path("src/" + rel)).empty());
+    if (ahead.exists) {
+      EXPECT_EQ(ahead.data, ReadFile(tmp.Path("src/" + rel)));
+    }
+  }
+  if (bits) {
+    EXPECT_NE(GetDosAttributes(tmp.Path("dst-ahead/d1/n3")) & faHidden, 0);
+  }
+  for (const char* root : {"dst-ahead", "dst-alone"})
+    for (int d = 0; d < 4; ++d)
+      for (const std::string& n : SortedNames(tmp.Path(std::string(root) + "/d" + std::to_string(d))))
+        EXPECT_FALSE(IsTempFileName(n)) << root << " " << n;
+}
+
+TEST_F(CopyAheadRun, ASourceChangedAfterItsCopyWasMadeIsCopiedAsItIsThen) {
+  struct Case {
+    const char* name;
+    std::function<void(CopyAheadRun&, const std::string& path)> change;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing changed", nullptr, "old content"},
+      {"written with another size",
+       [](CopyAheadRun&, const std::string& p) {
+         WriteFile(p, "new, longer content");
+         ASSERT_TRUE(SetFileWriteTime(p, EncodeDateTime(2024, 3, 2, 10, 0, 0)).ok());
+       },
+       "new, longer content"},
+      {"written with the same size and time",
+       [](CopyAheadRun&, const std::string& p) {
+         struct stat st {};
+         ASSERT_EQ(::stat(p.c_str(), &st), 0);
+         WriteFile(p, "NEW content");
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+       },
+       "NEW content"},
+      {"replaced by another file of the same size and time",
+       [](CopyAheadRun&, const std::string& p) {
+         struct stat st {};
+         ASSERT_EQ(::stat(p.c_str(), &st), 0);
+         WriteFile(p + ".new", "other file!");
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, (p + ".new").c_str(), times, 0), 0);
+         ASSERT_EQ(::rename((p + ".new").c_str(), p.c_str()), 0);
+       },
+       "other file!"},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = "src/r" + std::to_string(run);
+    for (int i = 0; i < 12; ++i) Make(folder + "/c" + std::to_string(i), "more", t0);
+    // The file changed comes sixth in the walk's order; the change comes at the first.
+    const std::vector<std::string> order = ListingOrder(folder);
+    ASSERT_EQ(order.size(), 12u);
+    const std::string changed = folder + "/" + order[5];
+    Make(changed, "old content", t0);
+    bool ready = false;
+    AtFile(folder + "/" + order[0], [&](bool&) {
+      ready = WaitForCopyAhead(changed);
+      if (c.change) c.change(*this, tmp.Path(changed));
+    });
+    CopyTo("dst", nullptr);
+    OwnFileEvent();
+    EXPECT_TRUE(ready);
+    const std::string target = "dst/r" + std::to_string(run) + "/" + order[5];
+    EXPECT_EQ(ReadFile(tmp.Path(target)), c.expected);
+    EXPECT_EQ(LookOf(target).mtime, LookOf(changed).mtime & ~std::int64_t{1});
+    ++run;
+  }
+}
+
+TEST_F(CopyAheadRun, ACancelInAFolderLeavesOnlyTheFilesCopiedBeforeIt) {
+  for (int i = 0; i < 40; ++i) Make("src/f/n" + std::to_string(i), "data " + std::to_string(i), t0);
+  const std::vector<std::string> order = ListingOrder("src/f");
+  ASSERT_EQ(order.size(), 40u);
+  bool ready = false;
+  AtFile("src/f/" + order[10], [&](bool& cancel) {
+    ready = WaitForCopyAhead("src/f/" + order[20]);  // copies ahead of the cancel are waiting
+    cancel = true;
+  });
+  CopyTo("dst", nullptr);
+  OwnFileEvent();
+  EXPECT_TRUE(ready);
+  for (const std::string& n : SortedNames(tmp.Path("dst/f"))) {
+    EXPECT_FALSE(IsTempFileName(n)) << n;
+    EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + n)), ReadFile(tmp.Path("src/f/" + n)));
+  }
+  EXPECT_LT(SortedNames(tmp.Path("dst/f")).size(), 40u);
+}
+
+}  // namespace
+}  // namespace kv::test
