@@ -47,9 +47,11 @@ void CopyAhead::Enter(int targetFolder, std::vector<CopyAheadFile> files) {
   if (!folder) return;  // the walk copies them itself
   std::vector<std::unique_ptr<Item>> items;
   items.reserve(files.size());
+  index_.clear();
   for (CopyAheadFile& f : files) {
     auto item = std::make_unique<Item>();
     item->file = std::move(f);
+    index_.emplace(item->file.source, items.size());
     items.push_back(std::move(item));
   }
   bool wake = false;
@@ -67,10 +69,10 @@ void CopyAhead::Enter(int targetFolder, std::vector<CopyAheadFile> files) {
 
 std::optional<PreparedCopy> CopyAhead::Take(const std::string& source) {
   // The items change only on this thread (Enter, Leave), so they are read without the lock.
+  const auto found = index_.find(source);
   const std::size_t from = walk_.load();
-  std::size_t i = from;
-  while (i < items_.size() && items_[i]->file.source != source) ++i;
-  if (i == items_.size()) return std::nullopt;
+  if (found == index_.end() || found->second < from) return std::nullopt;
+  const std::size_t i = found->second;
   for (std::size_t j = from; j < i; ++j) {
     int queued = Queued;
     (void)items_[j]->state.compare_exchange_strong(queued, Claimed);  // passed: no worker starts it
@@ -100,9 +102,8 @@ std::optional<PreparedCopy> CopyAhead::Take(const std::string& source) {
 }
 
 bool CopyAhead::IsReady(const std::string& source) {
-  for (std::size_t i = walk_.load(); i < items_.size(); ++i)
-    if (items_[i]->file.source == source) return items_[i]->state.load() == Ready;
-  return false;
+  const auto found = index_.find(source);
+  return found != index_.end() && found->second >= walk_.load() && items_[found->second]->state.load() == Ready;
 }
 
 void CopyAhead::Leave() {
@@ -113,6 +114,7 @@ void CopyAhead::Leave() {
     next_ = items_.size();  // no worker begins another
     idle_.wait(lk, [&] { return copying_ == 0; });
     items.swap(items_);
+    index_.clear();
     count_.store(0);
     folder = std::move(folder_);
     walk_.store(0);

@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/FindRecord.h"
@@ -102,6 +103,7 @@ class CopyAhead {
   std::condition_variable work_;  // workers: a folder entered, room ahead, or the end
   std::condition_variable idle_;  // the walk: no worker copies any more
   std::vector<std::unique_ptr<Item>> items_;
+  std::unordered_map<std::string, std::size_t> index_;  // source → item, the walk's thread only
   UniqueFd folder_;
   std::atomic<std::size_t> next_{0};  // first item no worker has looked at (set under mu_)
   std::atomic<std::size_t> walk_{0};  // first item the walk has not passed

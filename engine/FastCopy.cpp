@@ -461,9 +461,12 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   }
   for (Output& o : outs) {
     if (o.null) continue;
-    // The copy made ahead takes its temporary name; should that fail, the copy is made here.
-    if (prepared && o.tmp.Adopt(*io_, o.dir.Fd(), ExtractFileDir(o.path), o.name, std::move(prepared->data)) == 0)
-      continue;
+    // The copy made ahead takes its temporary name; should that fail, the copy is made
+    // here, and the walk makes no more copies ahead (no /proc, another file system below).
+    if (prepared) {
+      if (o.tmp.Adopt(*io_, o.dir.Fd(), ExtractFileDir(o.path), o.name, std::move(prepared->data)) == 0) continue;
+      copyAheadFailed_ = true;
+    }
     prepared.reset();
     if (const int e = o.tmp.Create(*io_, o.dir.Fd(), ExtractFileDir(o.path), o.name)) {
       Fail(e);

@@ -125,6 +125,7 @@ bool TFileScan::Scan(const std::string& folder) {
   ahead_ = ahead.get();
   target_ = nullptr;
   copyAhead_ = copies.get();
+  copyAheadFailed_ = false;
   const bool complete = ScanFolder(f, true, FolderKey{});
   if (copies) copiesTakenAhead_ += copies->Taken();
   if (complete) ++completedScans_;
@@ -133,7 +134,8 @@ bool TFileScan::Scan(const std::string& folder) {
 
 bool TFileScan::OfferCopies(const std::string& folder, const FolderListing& listing, bool skipDir,
                             const WalkRules& rules) {
-  if (!copyAhead_ || !listing.target || listing.target->reads != TargetReads::Records || skipDir) return false;
+  if (!copyAhead_ || copyAheadFailed_ || !listing.target || listing.target->reads != TargetReads::Records || skipDir)
+    return false;
   if (MayCopyAhead && !MayCopyAhead()) return false;
   const TargetListing& target = *listing.target;
   std::vector<CopyAheadFile> files;

@@ -265,6 +265,7 @@ class TFileScan {
   CopyIo* io_;
   FolderReadAhead* ahead_ = nullptr;  // the walk's read-ahead, owned by Scan
   CopyAhead* copyAhead_ = nullptr;    // the walk's copies ahead, owned by Scan
+  bool copyAheadFailed_ = false;      // a copy made ahead could not be linked: none more
   TargetListing* target_ = nullptr;
   std::size_t targetUsed_ = 0;  // looks answered from read-ahead records (tests)
   std::size_t copiesTakenAhead_ = 0;  // copies made ahead that the walks took (tests)
