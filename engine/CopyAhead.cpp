@@ -42,7 +42,7 @@ CopyAhead::~CopyAhead() {
 }
 
 void CopyAhead::Enter(int targetFolder, std::vector<CopyAheadFile> files) {
-  if (files.empty() || threads_.empty()) return;
+  if (files.empty() || threads_.empty() || unnamedFails_.load()) return;
   UniqueFd folder(::fcntl(targetFolder, F_DUPFD_CLOEXEC, 0));
   if (!folder) return;  // the walk copies them itself
   std::vector<std::unique_ptr<Item>> items;
@@ -165,7 +165,7 @@ void CopyAhead::Work() {
   }
 }
 
-bool CopyAhead::Copy(Item& item, int folder) const {
+bool CopyAhead::Copy(Item& item, int folder) {
   PreparedCopy& c = item.copy;
   const FindRecord& r = item.file.record;
   c.source.Reset(::open(item.file.source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOATIME));
@@ -173,7 +173,12 @@ bool CopyAhead::Copy(Item& item, int folder) const {
   // The file of the walk's listing, not one put in its place since.
   if (c.before.st_size != r.Size || FromStat(c.before).mtimeNs != r.WriteTimeNs) return false;
   c.data.Reset(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-  if (!c.data) return false;
+  if (!c.data) {
+    // A file system without unnamed files (FAT, many network file systems): the walk
+    // copies every file itself from the next folder on.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) unnamedFails_.store(true);
+    return false;
+  }
   loff_t in = 0, out = 0;
   while (in < c.before.st_size) {
     const ssize_t n = ::copy_file_range(c.source.Get(), &in, c.data.Get(), &out,

@@ -96,7 +96,7 @@ class CopyAhead {
   };
   void Work();
   bool HasWork() const;  // with mu_ held, or as a hint without it
-  bool Copy(Item& item, int folder) const;  // on a worker: false leaves the file to the walk
+  bool Copy(Item& item, int folder);  // on a worker: false leaves the file to the walk
 
   const CopyAheadLook look_;
   std::mutex mu_;
@@ -108,6 +108,7 @@ class CopyAhead {
   std::atomic<std::size_t> next_{0};  // first item no worker has looked at (set under mu_)
   std::atomic<std::size_t> walk_{0};  // first item the walk has not passed
   std::atomic<bool> waiting_{false};  // a worker waits for the walk to pass more files
+  std::atomic<bool> unnamedFails_{false};  // the target's file system makes no unnamed files
   std::atomic<std::size_t> count_{0};  // items_.size() (set under mu_), for the spinning workers
   int copying_ = 0;                   // workers inside Copy
   int sleepers_ = 0;                  // workers waiting on work_
