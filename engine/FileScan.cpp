@@ -150,9 +150,7 @@ bool TFileScan::OfferCopies(const std::string& folder, const FolderListing& list
     FindRecord record = RecordOf(e, path, rules);
     if (!PassesFilter(record)) continue;
     // Local time is converted on this thread only.
-    const std::int64_t ns = record.WriteTimeNs;
-    const std::int64_t sec = ns >= 0 ? ns / 1000000000 : -((-ns + 999999999) / 1000000000);
-    const CopyLookTime time = LookTimeOf(sec, ns - sec * 1000000000);
+    const CopyLookTime time = LookTimeOf(record.WriteTimeNs);
     files.push_back(CopyAheadFile{path, std::move(record), time});
   }
   if (files.empty()) return false;

@@ -1,6 +1,5 @@
 #include "engine/TempCopy.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,23 +59,13 @@ int TempFile::Create(CopyIo& io, int dir, const std::string& folder, const std::
 }
 
 int TempFile::Adopt(CopyIo& io, int dir, const std::string& folder, const std::string& target, UniqueFd data) {
-  // An unnamed file is linked through its descriptor's entry in /proc, which needs no
-  // privilege (AT_EMPTY_PATH would).
-  const std::string self = "/proc/self/fd/" + std::to_string(data.Get());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = NewTempFilePath(target);
-    if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      io_ = &io;
-      dir_ = dir;
-      fd_ = std::move(data);
-      name_ = std::move(name);
-      path_ = JoinPath(folder.empty() ? std::string(".") : folder, name_);
-      CopyTrace("OpenLongFileName " + path_ + " - Handle = " + HandleText(fd_.Get()));
-      return 0;
-    }
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+  if (LinkTempFileAt(dir, target, data.Get(), name_) != 0) return errno;
+  io_ = &io;
+  dir_ = dir;
+  fd_ = std::move(data);
+  path_ = JoinPath(folder.empty() ? std::string(".") : folder, name_);
+  CopyTrace("OpenLongFileName " + path_ + " - Handle = " + HandleText(fd_.Get()));
+  return 0;
 }
 
 int TempFile::RenameTo(const std::string& target) {
@@ -91,18 +80,18 @@ void TempFile::Discard() {
   name_.clear();
 }
 
-CopyLookTime LookTimeOf(std::int64_t sec, std::int64_t nsec) {
+CopyLookTime LookTimeOf(std::int64_t mtimeNs) {
+  const UnixTimespec m = SplitUnixNanoseconds(mtimeNs);
   CopyLookTime t;
   std::uint32_t packed = 0;
-  t.hasTime = FileTimeToPacked(FileTimeFromUnix(sec, nsec), packed);
+  t.hasTime = FileTimeToPacked(FileTimeFromUnix(m.sec, m.nsec), packed);
   if (t.hasTime) t.sec = DateTimeToUnix(FileDateToDateTime(packed));
   return t;
 }
 
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
                       int keep, int set, int andMask) {
-  return LookOfSource(sourceFd, before, source, walked, keep, set, andMask,
-                      LookTimeOf(before.st_mtim.tv_sec, before.st_mtim.tv_nsec));
+  return LookOfSource(sourceFd, before, source, walked, keep, set, andMask, LookTimeOf(FromStat(before).mtimeNs));
 }
 
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,

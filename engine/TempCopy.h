@@ -74,13 +74,13 @@ struct CopyLook {
 // as the walk read it (same type, size and time, bits read), else from the file itself.
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
                       int keep, int set, int andMask);
-// The time of a look, of a modification time (seconds and nanoseconds since 1970): it
-// goes through local time, whose conversions are the walk's thread's own.
+// The time of a look, of a modification time (nanoseconds since 1970): it goes through
+// local time, whose conversions are the walk's thread's own.
 struct CopyLookTime {
   bool hasTime = false;
   std::int64_t sec = 0;
 };
-CopyLookTime LookTimeOf(std::int64_t sec, std::int64_t nsec);
+CopyLookTime LookTimeOf(std::int64_t mtimeNs);
 // The same with the time of `before` already taken (by the walk's thread): for workers.
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
                       int keep, int set, int andMask, const CopyLookTime& time);

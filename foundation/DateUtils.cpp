@@ -299,13 +299,8 @@ int JoinSeconds(int days, int hours, int minutes, int seconds) {
 }
 
 TDateTime FileTimeToLocalDateTime(std::int64_t unixNanoseconds) {
-  std::int64_t sec = unixNanoseconds / 1000000000;
-  std::int64_t nsec = unixNanoseconds % 1000000000;
-  if (nsec < 0) {
-    nsec += 1000000000;
-    --sec;
-  }
-  return TimespecToDateTime(sec, nsec);
+  const UnixTimespec t = SplitUnixNanoseconds(unixNanoseconds);
+  return TimespecToDateTime(t.sec, t.nsec);
 }
 
 // ---- date and time texts ---------------------------------------------------------

@@ -256,6 +256,15 @@ std::time_t DateTimeToUnix(TDateTime dt) {
   return mktime(&tm);
 }
 
+UnixTimespec SplitUnixNanoseconds(std::int64_t ns) {
+  UnixTimespec t{ns / 1000000000, ns % 1000000000};
+  if (t.nsec < 0) {
+    t.nsec += 1000000000;
+    --t.sec;
+  }
+  return t;
+}
+
 TDateTime TimespecToDateTime(std::int64_t sec, std::int64_t nsec) {
   return UnixToDateTime(static_cast<std::time_t>(sec), static_cast<int>(nsec / 1000000));
 }

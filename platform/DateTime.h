@@ -66,6 +66,13 @@ std::time_t DateTimeToUnix(TDateTime dt);
 void LocalDateTimeOf(std::time_t t, std::tm& out);
 // A time from the file system (seconds and nanoseconds since the epoch, UTC) as local date-time.
 TDateTime TimespecToDateTime(std::int64_t sec, std::int64_t nsec);
+// Nanoseconds since the epoch as whole seconds and the nanoseconds after them (0 to
+// 999,999,999, also before 1970).
+struct UnixTimespec {
+  std::int64_t sec = 0;
+  std::int64_t nsec = 0;
+};
+UnixTimespec SplitUnixNanoseconds(std::int64_t ns);
 // Milliseconds of a date-time value compared and stored without floating drift.
 std::int64_t DateTimeToMs(TDateTime dt);
 TDateTime MsToDateTime(std::int64_t ms);

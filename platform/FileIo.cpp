@@ -128,18 +128,39 @@ bool IsTempFileName(std::string_view name) {
   return name.substr(name.size() - kTempCheck) == TempCheck(base, random);
 }
 
-int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath) {
+namespace {
+
+// Tries fresh temporary names for path until `make` (0 or more: done, -1 with errno) does
+// not find one taken.
+template <class Make>
+int WithFreshTempName(std::string_view path, std::string& tempPath, Make make) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = NewTempFilePath(path);
-    const int fd = ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
+    const int r = make(name);
+    if (r >= 0) {
       tempPath = std::move(name);
-      return fd;
+      return r;
     }
     if (errno != EEXIST) return -1;
   }
   errno = EEXIST;
   return -1;
+}
+
+}  // namespace
+
+int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath) {
+  return WithFreshTempName(path, tempPath, [&](const std::string& name) {
+    return ::openat(dirFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  });
+}
+
+int LinkTempFileAt(int dirFd, std::string_view path, int fd, std::string& tempPath) {
+  // Through the descriptor's entry in /proc, which needs no privilege (AT_EMPTY_PATH would).
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return WithFreshTempName(path, tempPath, [&](const std::string& name) {
+    return ::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW);
+  });
 }
 
 int SyncParentFolder(const std::string& path) {

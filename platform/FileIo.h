@@ -37,6 +37,9 @@ bool IsTempFileName(std::string_view name);
 // path's folder, exclusively, mode 0600, never through a link as its last step. Answers
 // the descriptor (-1 with errno) and sets tempPath to its path in the form of `path`.
 int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath);
+// Gives an unnamed file (O_TMPFILE, open as fd) a new temporary name for `path` in the
+// same way; 0, or -1 with errno.
+int LinkTempFileAt(int dirFd, std::string_view path, int fd, std::string& tempPath);
 // Flushes the folder that holds path, so that a new or renamed entry is on disk; 0 or
 // the errno value.
 int SyncParentFolder(const std::string& path);
