@@ -1,6 +1,9 @@
 #include "engine/CopyAhead.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,41 +44,46 @@ CopyAhead::~CopyAhead() {
   for (std::thread& t : threads_) t.join();
 }
 
-void CopyAhead::Enter(int targetFolder, std::vector<CopyAheadFile> files) {
-  if (files.empty() || threads_.empty() || unnamedFails_.load()) return;
-  UniqueFd folder(::fcntl(targetFolder, F_DUPFD_CLOEXEC, 0));
-  if (!folder) return;  // the walk copies them itself
+bool CopyAhead::SetHome(int folder) {
+  if (threads_.empty()) return false;
+  home_.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+  return home_.Valid();
+}
+
+void CopyAhead::Offer(const FolderKey& key, std::vector<CopyAheadFile> files) {
+  lastOffered_ = key;
+  offeredAny_ = true;
+  if (files.empty() || !home_ || unnamedFails_.load()) return;
   std::vector<std::unique_ptr<Item>> items;
   items.reserve(files.size());
-  index_.clear();
   for (CopyAheadFile& f : files) {
     auto item = std::make_unique<Item>();
     item->file = std::move(f);
-    index_.emplace(item->file.source, items.size());
     items.push_back(std::move(item));
   }
   bool wake = false;
   {
     std::lock_guard lk(mu_);
-    items_.swap(items);
-    count_.store(items_.size());
-    folder_ = std::move(folder);
-    next_ = 0;
-    walk_.store(0);
-    wake = sleepers_ > 0;
+    for (std::unique_ptr<Item>& item : items) {
+      index_.emplace(item->file.source, base_ + items_.size());
+      items_.push_back(std::move(item));
+    }
+    end_.store(base_ + items_.size());
+    folders_.push_back(Folder{key, end_.load()});
+    wake = sleepers_ > 0 && HasWork();
   }
   if (wake) work_.notify_all();
 }
 
 std::optional<PreparedCopy> CopyAhead::Take(const std::string& source) {
-  // The items change only on this thread (Enter, Leave), so they are read without the lock.
+  // The items change only on this thread (Offer, Leave), so they are read without the lock.
   const auto found = index_.find(source);
   const std::size_t from = walk_.load();
   if (found == index_.end() || found->second < from) return std::nullopt;
   const std::size_t i = found->second;
   for (std::size_t j = from; j < i; ++j) {
     int queued = Queued;
-    (void)items_[j]->state.compare_exchange_strong(queued, Claimed);  // passed: no worker starts it
+    (void)At(j).state.compare_exchange_strong(queued, Claimed);  // passed: no worker starts it
   }
   walk_.store(i + 1);
   // Workers waiting for room ahead are woken when half the room is free again, not at
@@ -85,7 +93,7 @@ std::optional<PreparedCopy> CopyAhead::Take(const std::string& source) {
     waiting_.store(false);
     work_.notify_all();
   }
-  Item& item = *items_[i];
+  Item& item = At(i);
   int state = Queued;
   if (item.state.compare_exchange_strong(state, Claimed)) return std::nullopt;  // not begun: the walk's own
   // Being copied: a small file is done in a moment, sooner than a sleep and a wake-up.
@@ -103,76 +111,93 @@ std::optional<PreparedCopy> CopyAhead::Take(const std::string& source) {
 
 bool CopyAhead::IsReady(const std::string& source) {
   const auto found = index_.find(source);
-  return found != index_.end() && found->second >= walk_.load() && items_[found->second]->state.load() == Ready;
+  return found != index_.end() && found->second >= walk_.load() && At(found->second).state.load() == Ready;
 }
 
-void CopyAhead::Leave() {
-  std::vector<std::unique_ptr<Item>> items;
-  UniqueFd folder;
+void CopyAhead::Leave(const FolderKey& key) {
+  if (folders_.empty() || key < folders_.front().key) return;
+  std::vector<std::unique_ptr<Item>> gone;
   {
     std::unique_lock lk(mu_);
-    next_ = items_.size();  // no worker begins another
-    idle_.wait(lk, [&] { return copying_ == 0; });
-    items.swap(items_);
-    index_.clear();
-    count_.store(0);
-    folder = std::move(folder_);
-    walk_.store(0);
-    next_ = 0;
+    std::size_t end = base_;
+    while (!folders_.empty() && !(key < folders_.front().key)) {
+      end = folders_.front().end;
+      folders_.pop_front();
+    }
+    for (std::size_t j = base_; j < end; ++j) {
+      int queued = Queued;
+      (void)At(j).state.compare_exchange_strong(queued, Claimed);  // no worker starts it
+    }
+    // A worker copying one of them still writes to it.
+    auto busy = [&] {
+      for (std::size_t j = base_; j < end; ++j)
+        if (At(j).state.load() == Copying) return true;
+      return false;
+    };
+    leaveWaits_ = true;
+    idle_.wait(lk, [&] { return !busy(); });
+    leaveWaits_ = false;
+    gone.reserve(end - base_);
+    for (; base_ < end; ++base_) {
+      gone.push_back(std::move(items_.front()));
+      items_.pop_front();
+    }
+    if (next_.load() < base_) next_.store(base_);
+    if (walk_.load() < base_) walk_.store(base_);
   }
+  for (const std::unique_ptr<Item>& item : gone) index_.erase(item->file.source);
   // The copies not taken go with their descriptors, outside the lock.
 }
 
 bool CopyAhead::HasWork() const {
   const std::size_t next = next_.load();
-  return next < count_.load() && next < walk_.load() + kAhead;
+  return next < end_.load() && next < walk_.load() + kAhead;
 }
 
 void CopyAhead::Work() {
   std::unique_lock lk(mu_);
   for (;;) {
     if (!stop_ && !HasWork()) {
-      // The walk comes with its next folder in a moment: a short spin spares it waking
-      // the workers for every folder.
+      // The walk offers more files in a moment: a short spin spares it waking the
+      // workers for every folder.
       lk.unlock();
       for (int i = 0; i < 8000 && !stop_.load(std::memory_order_relaxed) && !HasWork(); ++i) Pause();
       lk.lock();
       ++sleepers_;
       work_.wait(lk, [&] {
         if (stop_ || HasWork()) return true;
-        if (next_ < items_.size()) waiting_.store(true);  // no room ahead: the walk wakes them
+        if (next_ < end_) waiting_.store(true);  // no room ahead: the walk wakes them
         return false;
       });
       --sleepers_;
     }
     if (stop_) return;
-    Item& item = *items_[next_];
+    Item& item = At(next_);
     next_.store(next_ + 1);
     int queued = Queued;
     if (!item.state.compare_exchange_strong(queued, Copying)) continue;  // the walk took it first
-    ++copying_;
-    const int folder = folder_.Get();  // open until Leave, which waits for copying_ == 0
     lk.unlock();
     bool ok = false;
     try {
-      ok = Copy(item, folder);
+      ok = Copy(item);
     } catch (...) {
       ok = false;  // out of memory on a worker: the walk copies the file and meets it itself
     }
+    // The item may be freed by Leave as soon as it is no longer being copied.
     item.state.store(ok ? Ready : Failed, std::memory_order_release);
     lk.lock();
-    if (--copying_ == 0) idle_.notify_all();
+    if (leaveWaits_) idle_.notify_all();
   }
 }
 
-bool CopyAhead::Copy(Item& item, int folder) {
+bool CopyAhead::Copy(Item& item) {
   PreparedCopy& c = item.copy;
   const FindRecord& r = item.file.record;
   c.source.Reset(::open(item.file.source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOATIME));
   if (!c.source || ::fstat(c.source.Get(), &c.before) != 0 || !S_ISREG(c.before.st_mode)) return false;
   // The file of the walk's listing, not one put in its place since.
   if (c.before.st_size != r.Size || FromStat(c.before).mtimeNs != r.WriteTimeNs) return false;
-  c.data.Reset(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  c.data.Reset(::openat(home_.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   if (!c.data) {
     // A file system without unnamed files (FAT, many network file systems): the walk
     // copies every file itself from the next folder on.
@@ -196,6 +221,30 @@ bool CopyAhead::Copy(Item& item, int folder) {
   if (DressTemp(c.data.Get(), std::string(), look, nullptr) != 0) return false;
   c.record = r;
   return true;
+}
+
+FolderDressing DressingOf(int folder) {
+  FolderDressing d;
+  struct stat st {};
+  if (::fstat(folder, &st) != 0) return d;
+  d.gid = st.st_gid;
+  d.setgid = (st.st_mode & S_ISGID) != 0;
+  char acl[4096];
+  const ssize_t n = ::fgetxattr(folder, "system.posix_acl_default", acl, sizeof acl);
+  if (n > 0) {
+    d.defaultAcl.assign(acl, static_cast<std::size_t>(n));
+  } else if (n < 0 && errno != ENODATA && errno != ENOTSUP) {
+    return d;  // unknown: fits nothing
+  }
+  // The flags a new file takes over from its folder; those that describe the folder's
+  // own layout do not pass to a file.
+  int flags = 0;  // the kernel reads and writes an int, whatever the request's type says
+  if (::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0) {
+    d.flags = flags & ~(FS_INDEX_FL | FS_EXTENT_FL | FS_INLINE_DATA_FL | FS_DIRSYNC_FL | FS_TOPDIR_FL | FS_CASEFOLD_FL);
+    d.flagsRead = true;
+  }
+  d.read = true;
+  return d;
 }
 
 }  // namespace kv

@@ -461,9 +461,11 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   }
   for (Output& o : outs) {
     if (o.null) continue;
-    // The copy made ahead takes its temporary name; should that fail, the copy is made
-    // here, and the walk makes no more copies ahead (no /proc, another file system below).
-    if (prepared) {
+    // The copy made ahead in the target root takes its temporary name here, where the
+    // folder gives a new file what the root gives it; should the link fail, the copy is
+    // made here, and the walk makes no more copies ahead (no /proc, another file system
+    // below).
+    if (prepared && HomeCopyFits(ExtractFileDir(o.path), o.dir.Fd())) {
       if (o.tmp.Adopt(*io_, o.dir.Fd(), ExtractFileDir(o.path), o.name, std::move(prepared->data)) == 0) continue;
       copyAheadFailed_ = true;
     }

@@ -126,40 +126,67 @@ bool TFileScan::Scan(const std::string& folder) {
   target_ = nullptr;
   copyAhead_ = copies.get();
   copyAheadFailed_ = false;
+  copyHome_ = copies ? TargetFolderOf(IncludeTrailingPathDelimiter(f)) : std::string();
+  copyHomeTried_ = false;
+  fitFolder_.clear();
   const bool complete = ScanFolder(f, true, FolderKey{});
   if (copies) copiesTakenAhead_ += copies->Taken();
   if (complete) ++completedScans_;
   return complete;
 }
 
-bool TFileScan::OfferCopies(const std::string& folder, const FolderListing& listing, bool skipDir,
-                            const WalkRules& rules) {
-  if (!copyAhead_ || copyAheadFailed_ || !listing.target || listing.target->reads != TargetReads::Records || skipDir)
-    return false;
-  if (MayCopyAhead && !MayCopyAhead()) return false;
-  const TargetListing& target = *listing.target;
+void TFileScan::OfferCopies(const std::string& folder, const FolderKey& key, const FolderListing& listing,
+                            bool skipDir, const WalkRules& rules) {
   std::vector<CopyAheadFile> files;
-  std::string path;
-  for (const WalkEntry& e : listing.entries) {
-    // Plain files only: a link is copied through, by the walk.
-    if (!e.statted || e.first.err != 0 || e.linkStatted || !S_ISREG(e.first.mode)) continue;
-    if (e.first.size <= 0 || e.first.size > CopyAhead::kMaxBytes) continue;
-    if (!target.missing && target.entries.count(e.name) != 0) continue;  // compared first
-    path.assign(folder).append(e.name);
-    if (JudgeWalkEntry(e, path, skipDir, rules, nullptr) != EntryVerdict::File) continue;
-    FindRecord record = RecordOf(e, path, rules);
-    if (!PassesFilter(record)) continue;
-    // Local time is converted on this thread only.
-    const CopyLookTime time = LookTimeOf(record.WriteTimeNs);
-    files.push_back(CopyAheadFile{path, std::move(record), time});
+  const TargetListing* target = listing.target.get();
+  if (!copyAheadFailed_ && target && target->reads == TargetReads::Records && !skipDir && listing.openErr == 0) {
+    std::string path;
+    for (const WalkEntry& e : listing.entries) {
+      // Plain files only: a link is copied through, by the walk.
+      if (!e.statted || e.first.err != 0 || e.linkStatted || !S_ISREG(e.first.mode)) continue;
+      if (e.first.size <= 0 || e.first.size > CopyAhead::kMaxBytes) continue;
+      if (!target->missing && target->entries.count(e.name) != 0) continue;  // compared first
+      path.assign(folder).append(e.name);
+      if (JudgeWalkEntry(e, path, skipDir, rules, nullptr) != EntryVerdict::File) continue;
+      FindRecord record = RecordOf(e, path, rules);
+      if (!PassesFilter(record)) continue;
+      // Local time is converted on this thread only.
+      const CopyLookTime time = LookTimeOf(record.WriteTimeNs);
+      files.push_back(CopyAheadFile{path, std::move(record), time});
+    }
   }
-  if (files.empty()) return false;
-  // Made in the target folder itself, which the folder's event has made by now (or the
-  // walk copies the files itself).
-  Result<FolderLease> dir = roots_.Open(*io_, ExcludeTrailingPathDelimiter(target.folder), MissingFolders::Fail);
-  if (!dir) return false;
-  copyAhead_->Enter(dir->Fd(), std::move(files));
-  return true;
+  if (!files.empty() && !copyHomeTried_) {
+    // Made in the target root, which the first folder's event has made by now (or the
+    // walk copies the files itself).
+    copyHomeTried_ = true;
+    Result<FolderLease> dir = roots_.Open(*io_, ExcludeTrailingPathDelimiter(copyHome_), MissingFolders::Fail);
+    if (dir) {
+      homeDressing_ = DressingOf(dir->Fd());
+      // A root whose dressing cannot be read fits no folder: no copies are made there.
+      if (homeDressing_.read) (void)copyAhead_->SetHome(dir->Fd());  // false: the walk copies every file itself
+    }
+  }
+  copyAhead_->Offer(key, std::move(files));  // marks the folder offered, with files or none
+}
+
+void TFileScan::OfferCopiesAhead(const FolderKey& key, const WalkRules& rules) {
+  if (CopyAheadReaches != CopyAheadReach::FoldersAhead || !copyAhead_->HasHome() || copyAheadFailed_) return;
+  if (copyAhead_->Unpassed() >= 2 * CopyAhead::kAhead) return;
+  const FolderKey after = copyAhead_->Offered(key) ? copyAhead_->LastOffered() : key;
+  int folders = 0;
+  ahead_->VisitRead(after, [&](const FolderKey& k, const FolderListing& listing) {
+    OfferCopies(IncludeTrailingPathDelimiter(listing.path), k, listing, false, rules);
+    return ++folders < 8 && copyAhead_->Unpassed() < 2 * CopyAhead::kAhead;
+  });
+}
+
+bool TFileScan::HomeCopyFits(const std::string& folder, int dir) {
+  if (folder != fitFolder_) {
+    fitFolder_ = folder;
+    const FolderDressing d = DressingOf(dir);
+    fitAnswer_ = d.read && d == homeDressing_;
+  }
+  return fitAnswer_;
 }
 
 void TFileScan::ReportBack(const std::string& sub, const std::string& self) {
@@ -261,10 +288,18 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
       // out of it.
       struct LeaveCopies {
         CopyAhead* copies;
+        const FolderKey& key;
         ~LeaveCopies() {
-          if (copies) copies->Leave();
+          if (copies) copies->Leave(key);
         }
-      } leave{OfferCopies(folder, *listing, skipDir, rules) ? copyAhead_ : nullptr};
+      } leave{copyAhead_, key};
+      if (copyAhead_) {
+        if (!copyAhead_->Offered(key)) {
+          const bool may = !MayCopyAhead || MayCopyAhead();
+          OfferCopies(folder, key, *listing, skipDir || !may, rules);
+        }
+        OfferCopiesAhead(key, rules);
+      }
       std::string path;
       for (std::size_t i = 0; i < listing->entries.size() && !cancel; ++i)
         judge(listing->entries[i], static_cast<std::uint32_t>(i), path);

@@ -52,6 +52,10 @@ using tEndeEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::i
 using tNoticeEvent = std::function<void(const std::string& line)>;
 
 enum class WalkReadAhead { Off, On };
+// Which folders' files may be copied ahead: only those of the folder the walk is in (the
+// job decides for each folder when the walk enters it), or also those of the folders read
+// ahead after it (the job decides the same for every folder).
+enum class CopyAheadReach { CurrentFolder, FoldersAhead };
 
 class TFileScan {
  public:
@@ -106,10 +110,12 @@ class TFileScan {
   // With target records read ahead and copies in batches: the small new files of the
   // folder the walk is in are copied ahead on worker threads (CopyAhead.h) with this
   // attribute rule, where MayCopyAhead (asked after the folder's ChDir event) allows it
-  // for the folder. The caller allows it only where every file of such a folder that
+  // for the folder, and with CopyAheadReach::FoldersAhead those of the folders read
+  // ahead after it too. The caller allows it only where every file of such a folder that
   // passes the walk's filters and has no target is copied, with this rule.
   std::optional<CopyAheadLook> CopyAheadFor;
   std::function<bool()> MayCopyAhead;
+  CopyAheadReach CopyAheadReaches = CopyAheadReach::CurrentFolder;
   int CopyAheadThreads = 0;  // 0: min(3, cores)
   // The target folder's records read ahead for the folder the walk is in, while it
   // reports that folder's files; nullptr when there are none.
@@ -231,8 +237,13 @@ class TFileScan {
  private:
   enum class CopyKind { Copy, Move };
   bool ScanFolder(std::string folder, bool start, const FolderKey& key);
-  // Offers the folder's files without target to copyAhead_; false when none were.
-  bool OfferCopies(const std::string& folder, const FolderListing& listing, bool skipDir, const WalkRules& rules);
+  // Offers the folder's files without target to copyAhead_ (folder with trailing "/").
+  void OfferCopies(const std::string& folder, const FolderKey& key, const FolderListing& listing, bool skipDir,
+                   const WalkRules& rules);
+  // Offers the files of the folders read ahead after `key`, while the workers have few.
+  void OfferCopiesAhead(const FolderKey& key, const WalkRules& rules);
+  // Whether a copy made ahead in the target root may take its name in the folder.
+  bool HomeCopyFits(const std::string& folder, int dir);
   void Notice(const std::string& line) const;
   void ReportBack(const std::string& sub, const std::string& self);
 
@@ -266,6 +277,11 @@ class TFileScan {
   FolderReadAhead* ahead_ = nullptr;  // the walk's read-ahead, owned by Scan
   CopyAhead* copyAhead_ = nullptr;    // the walk's copies ahead, owned by Scan
   bool copyAheadFailed_ = false;      // a copy made ahead could not be linked: none more
+  std::string copyHome_;              // the target root, where the copies ahead are made
+  bool copyHomeTried_ = false;
+  FolderDressing homeDressing_;       // what the target root gives a new file
+  std::string fitFolder_;             // the last folder HomeCopyFits looked at, and its answer
+  bool fitAnswer_ = false;
   TargetListing* target_ = nullptr;
   std::size_t targetUsed_ = 0;  // looks answered from read-ahead records (tests)
   std::size_t copiesTakenAhead_ = 0;  // copies made ahead that the walks took (tests)

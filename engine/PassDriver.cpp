@@ -447,6 +447,7 @@ void Engine::PlanWalkReads(int mode) {
   // file is read or written ahead that the pass would not copy.
   FileScan1.CopyAheadFor.reset();
   FileScan1.MayCopyAhead = nullptr;
+  FileScan1.CopyAheadReaches = CopyAheadReach::CurrentFolder;
   const bool everyNewFile = !v.older && !v.newer && v.update != CheckState::Checked &&
                             v.archiveBit == CheckState::Unchecked && !v.archiveBit2 &&
                             v.textFind == CheckState::Unchecked &&
@@ -457,6 +458,9 @@ void Engine::PlanWalkReads(int mode) {
   if (plain && FileScan1.TargetFolderOf && FileScan1.DeferCommit && everyNewFile && oneTarget) {
     FileScan1.CopyAheadFor = CopyAheadLook{CopyAttrMask, TargetAttrSet, TargetAttrKeep};
     FileScan1.MayCopyAhead = [this] { return !FolderExcluded; };
+    // Without folder lists every folder is entered and none is excluded: the files of the
+    // folders read ahead are copied as surely as those of the folder the walk is in.
+    if (!Checked("OptDirInclude") && !Checked("OptDirExclude")) FileScan1.CopyAheadReaches = CopyAheadReach::FoldersAhead;
   }
 }
 
@@ -468,6 +472,7 @@ void Engine::EndWalkReads() {
   FileScan1.TargetReading = TargetReads::Records;
   FileScan1.CopyAheadFor.reset();
   FileScan1.MayCopyAhead = nullptr;
+  FileScan1.CopyAheadReaches = CopyAheadReach::CurrentFolder;
 }
 
 void Engine::Statistics() {

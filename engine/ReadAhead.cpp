@@ -188,6 +188,16 @@ void FolderReadAhead::Drop(const FolderKey& key) {
   WakeWorkers(pending_.size());
 }
 
+void FolderReadAhead::VisitRead(const FolderKey& after,
+                                const std::function<bool(const FolderKey&, const FolderListing&)>& visit) {
+  std::unique_lock lk = WalkLock();
+  for (auto it = slots_.upper_bound(after); it != slots_.end(); ++it) {
+    if (it->second.state != State::Done) return;
+    const FolderListing* listing = it->second.listing.get();
+    if (listing && listing->complete && !visit(it->first, *listing)) return;
+  }
+}
+
 bool FolderReadAhead::IsRead(const std::string& path) {
   std::lock_guard lk(mu_);
   for (const auto& [key, slot] : slots_)

@@ -123,6 +123,12 @@ class FolderReadAhead {
   // The walk skips the folder and everything below it.
   void Drop(const FolderKey& key);
 
+  // Shows the folders read after `after` to `visit`, in the walk's order, up to the first
+  // one not read yet or until `visit` returns false; the listings may only be looked at,
+  // and `visit` runs while the workers wait.
+  void VisitRead(const FolderKey& after,
+                 const std::function<bool(const FolderKey& key, const FolderListing& listing)>& visit);
+
   // Whether the folder (path without trailing "/") is read and waits for the walk;
   // tests wait for the read-ahead with it.
   bool IsRead(const std::string& path);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -156,9 +157,18 @@ int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath) {
 }
 
 int LinkTempFileAt(int dirFd, std::string_view path, int fd, std::string& tempPath) {
-  // Through the descriptor's entry in /proc, which needs no privilege (AT_EMPTY_PATH would).
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  // The descriptor itself (AT_EMPTY_PATH) where the kernel allows it: always with
+  // CAP_DAC_READ_SEARCH, and since Linux 6.10 for a file the caller opened itself. Else
+  // through the descriptor's entry in /proc, which needs no privilege but a look-up.
+  static std::atomic<bool> emptyPath{true};
+  std::string self;
   return WithFreshTempName(path, tempPath, [&](const std::string& name) {
+    if (emptyPath.load(std::memory_order_relaxed)) {
+      const int r = ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH);
+      if (r == 0 || (errno != ENOENT && errno != EPERM && errno != EINVAL)) return r;
+      emptyPath.store(false, std::memory_order_relaxed);
+    }
+    if (self.empty()) self = "/proc/self/fd/" + std::to_string(fd);
     return ::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW);
   });
 }

@@ -236,5 +236,58 @@ TEST_F(CopyAheadRun, ACancelInAFolderLeavesOnlyTheFilesCopiedBeforeIt) {
   EXPECT_LT(SortedNames(tmp.Path("dst/f")).size(), 40u);
 }
 
+TEST_F(CopyAheadRun, TheFilesOfTheFoldersAfterTheWalksAreCopiedWhileItIsInItsOwn) {
+  for (int d = 0; d < 6; ++d)
+    for (int i = 0; i < 10; ++i)
+      Make("src/d" + std::to_string(d) + "/n" + std::to_string(i), "data " + std::to_string(d * 10 + i), t0 + i);
+  const std::vector<std::string> folders = ListingOrder("src");
+  ASSERT_EQ(folders.size(), 6u);
+  const std::string first = "src/" + folders[0] + "/" + ListingOrder("src/" + folders[0])[0];
+  const std::string later = "src/" + folders[2] + "/" + ListingOrder("src/" + folders[2])[3];
+  bool ready = false;
+  AtFile(first, [&](bool&) { ready = WaitForCopyAhead(later); });
+  CopyTo("dst", nullptr);
+  OwnFileEvent();
+  EXPECT_TRUE(ready);
+  EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 10u);
+  for (const std::string& f : folders)
+    for (const std::string& n : SortedNames(tmp.Path("src/" + f))) {
+      SCOPED_TRACE(f + "/" + n);
+      EXPECT_EQ(LookOf("dst/" + f + "/" + n).data, ReadFile(tmp.Path("src/" + f + "/" + n)));
+      EXPECT_EQ(LookOf("dst/" + f + "/" + n).mtime, LookOf("src/" + f + "/" + n).mtime & ~std::int64_t{1});
+    }
+  for (const std::string& f : folders)
+    for (const std::string& n : SortedNames(tmp.Path("dst/" + f))) EXPECT_FALSE(IsTempFileName(n)) << f << " " << n;
+}
+
+// A copy made ahead in the target root takes the root's group; where a target folder
+// gives its new files another group, the walk makes their copies there itself.
+TEST_F(CopyAheadRun, AFolderThatGivesNewFilesAnotherGroupGetsTheWalksOwnCopies) {
+  gid_t other = 0;
+  if (::geteuid() == 0) {
+    other = 65534;
+  } else {
+    gid_t groups[64];
+    const int n = ::getgroups(64, groups);
+    for (int i = 0; i < n && other == 0; ++i)
+      if (groups[i] != ::getegid()) other = groups[i];
+  }
+  if (other == 0) GTEST_SKIP() << "no second group to give a folder";
+  for (const char* f : {"plain", "grouped"})
+    for (int i = 0; i < 10; ++i) Make(std::string("src/") + f + "/n" + std::to_string(i), "data", t0);
+  ASSERT_TRUE(tmp.MakeDir("dst/grouped"));
+  ASSERT_EQ(::chown(tmp.Path("dst/grouped").c_str(), static_cast<uid_t>(-1), other), 0);
+  ASSERT_EQ(::chmod(tmp.Path("dst/grouped").c_str(), 02755), 0);
+  CopyTo("dst", nullptr);
+  EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
+  for (int i = 0; i < 10; ++i) {
+    struct stat plain {}, grouped {};
+    ASSERT_EQ(::stat(tmp.Path("dst/plain/n" + std::to_string(i)).c_str(), &plain), 0);
+    ASSERT_EQ(::stat(tmp.Path("dst/grouped/n" + std::to_string(i)).c_str(), &grouped), 0);
+    EXPECT_EQ(plain.st_gid, ::getegid()) << i;
+    EXPECT_EQ(grouped.st_gid, other) << i;
+  }
+}
+
 }  // namespace
 }  // namespace kv::test
