@@ -243,8 +243,17 @@ FolderDressing DressingOf(int folder) {
     d.flags = flags & ~(FS_INDEX_FL | FS_EXTENT_FL | FS_INLINE_DATA_FL | FS_DIRSYNC_FL | FS_TOPDIR_FL | FS_CASEFOLD_FL);
     d.flagsRead = true;
   }
+  fsxattr fsx {};
+  if (::ioctl(folder, FS_IOC_FSGETXATTR, &fsx) == 0) d.project = fsx.fsx_projid;
+  struct statx sx {};
+  if (::statx(folder, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) == 0 && (sx.stx_mask & STATX_MNT_ID) != 0) {
+    d.mount = sx.stx_mnt_id;
+    d.mountKnown = true;
+  }
   d.read = true;
   return d;
 }
+
+bool FolderDressing::LinksLater() const { return read && mountKnown && (flags & FS_ENCRYPT_FL) == 0; }
 
 }  // namespace kv

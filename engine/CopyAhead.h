@@ -157,7 +157,13 @@ struct FolderDressing {
   std::string defaultAcl;
   int flags = 0;
   bool flagsRead = false;
+  std::uint32_t project = 0;  // the quota project, which a link may not leave
+  std::uint64_t mount = 0;    // the mount: a link never crosses one
+  bool mountKnown = false;
   bool operator==(const FolderDressing&) const = default;
+  // Whether a file made here can be linked into a folder of the same dressing at any
+  // later time: the same mount, and no encryption policy that could differ.
+  bool LinksLater() const;
 };
 FolderDressing DressingOf(int folder);
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +67,8 @@ int CopyIo::RenameNoReplace(int fromDir, const std::string& from, int toDir, con
   return ::renameat2(fromDir, from.c_str(), toDir, to.c_str(), RENAME_NOREPLACE);
 }
 
+int CopyIo::LinkNoReplace(int fd, int toDir, const std::string& to) { return LinkFileAt(fd, toDir, to.c_str()); }
+
 int CopyIo::Unlink(int dir, const std::string& name, int flags) { return ::unlinkat(dir, name.c_str(), flags); }
 
 int CopyIo::CreateTemp(int dir, const std::string& name, std::string& tempName) {
@@ -99,6 +102,7 @@ struct Output {
   struct stat old {};
   FolderLease dir;  // before tmp: the folder outlives the temporary file in it
   TempFile tmp;
+  UniqueFd unnamed;  // instead of tmp: a copy made ahead, named when its batch is final
 };
 
 }  // namespace
@@ -119,7 +123,7 @@ TFileScan::~TFileScan() {
   CommitCopies();
 }
 
-std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, const std::vector<PendingCopy>& batch) {
+std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, std::vector<PendingCopy>& batch) {
   std::vector<CommitFailure> failures;
   // One flush per file system; where it fails, each file is flushed on its own and a
   // file that cannot be flushed is not made final.
@@ -135,23 +139,34 @@ std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, const s
     if (::fstatat(p.dir.Fd(), p.name.c_str(), &st, 0) != 0) return false;
     return !p.existed || !SameFile(st, p.old) || !SameContentState(st, p.old);
   };
-  for (const PendingCopy& p : batch) {
+  for (PendingCopy& p : batch) {
     int e = 0;
     if (std::find(failedDevs.begin(), failedDevs.end(), p.dev) != failedDevs.end()) {
-      UniqueFd fd(::openat(p.dir.Fd(), p.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-      if (!fd) {
+      UniqueFd named;
+      if (!p.unnamed) named.Reset(::openat(p.dir.Fd(), p.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+      const int fd = p.unnamed ? p.unnamed.Get() : named.Get();
+      if (fd < 0) {
         e = errno;
-      } else if (io.Fsync(fd.Get()) != 0) {
+      } else if (io.Fsync(fd) != 0) {
         e = errno;
       }
     }
     // A target written by someone else since it was compared is newer than this copy:
     // it stays (one that was removed meanwhile loses nothing by the copy). Where there
     // was none, the rename itself refuses a name that has been taken since, without a
-    // look of its own.
+    // look of its own; so does the link of a copy without a name, which never has a
+    // target to replace.
     bool changed = false;
     bool renamed = false;
-    if (e == 0 && !p.existed) {
+    if (e == 0 && p.unnamed) {
+      if (io.LinkNoReplace(p.unnamed.Get(), p.dir.Fd(), p.name) == 0) {
+        renamed = true;
+      } else if (errno == EEXIST) {
+        changed = true;
+      } else {
+        e = errno;
+      }
+    } else if (e == 0 && !p.existed) {
       if (io.RenameNoReplace(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) == 0) {
         renamed = true;
       } else if (errno == EEXIST) {
@@ -164,8 +179,11 @@ std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, const s
       changed = changedSince(p);
       if (!changed && io.Rename(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) != 0) e = errno;
     }
+    const bool unnamed = p.unnamed.Valid();
+    p.unnamed.Reset();  // named now, or not made final and gone with its descriptor
     if (!changed && e == 0) continue;
-    (void)io.Unlink(p.dir.Fd(), p.temp, 0);  // not made final: its temporary file goes, or is gone
+    // Not made final: its temporary file goes, or is gone.
+    if (!unnamed) (void)io.Unlink(p.dir.Fd(), p.temp, 0);
     failures.push_back({p.target, changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target
                                           : SysErrorText(e)});
   }
@@ -185,6 +203,7 @@ int TFileScan::FinishCommitInFlight() {
   failures.swap(inFlightFailures_);
   inFlight_.clear();  // the batch's folders are let go here, on the copier's thread
   inFlightHeld_ = 0;
+  inFlightUnnamed_ = 0;
   return ReportCommitFailures(failures);
 }
 
@@ -194,7 +213,20 @@ int TFileScan::CommitCopies() {
   std::vector<PendingCopy> batch;
   batch.swap(pending_);
   pendingBytes_ = 0;
+  pendingUnnamed_ = 0;
   return failed + ReportCommitFailures(CommitBatch(*io_, batch));
+}
+
+bool TFileScan::MayWaitUnnamed() const {
+  // Descriptors for about half of what the process may open beyond a reserve for
+  // everything else; a copy beyond them takes a temporary name at once.
+  static const std::size_t room = [] {
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::size_t{2048};
+    const rlim_t reserve = 384;
+    return limit.rlim_cur > reserve ? std::min<std::size_t>((limit.rlim_cur - reserve) / 2, 2048) : std::size_t{0};
+  }();
+  return pendingUnnamed_ + inFlightUnnamed_ < room;
 }
 
 void TFileScan::CommitFullBatch() {
@@ -208,6 +240,8 @@ void TFileScan::CommitFullBatch() {
   inFlight_.swap(pending_);
   pendingBytes_ = 0;
   inFlightHeld_ = roots_.HeldFolders();
+  inFlightUnnamed_ = pendingUnnamed_;
+  pendingUnnamed_ = 0;
   // The flush waits for the disk while the next batch is copied; its failures are
   // reported when the next batch is full, or when the copies are made final.
   try {
@@ -459,6 +493,10 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       o.existed = true;
     }
   }
+  // A copy made ahead has the look of a file that replaces none, made of the same record
+  // or, without one, of the open source as it is now.
+  const bool dressedAhead = prepared && (walked ? copyAhead_->Look().fromRecord && SameWalkRecord(*walked, prepared->record)
+                                                : !copyAhead_->Look().fromRecord);
   for (Output& o : outs) {
     if (o.null) continue;
     // The copy made ahead in the target root takes its temporary name here, where the
@@ -466,6 +504,13 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     // made here, and the walk makes no more copies ahead (no /proc, another file system
     // below).
     if (prepared && HomeCopyFits(ExtractFileDir(o.path), o.dir.Fd())) {
+      // Where nothing is to be replaced, the copy waits for its batch's flush without a
+      // name and is then linked under the target's.
+      if (!o.existed && dressedAhead && homeDressing_.LinksLater() && MayWaitUnnamed()) {
+        o.unnamed = std::move(prepared->data);
+        CopyTrace("OpenLongFileName " + o.path + " - Handle = " + HandleText(o.unnamed.Get()));
+        continue;
+      }
       if (o.tmp.Adopt(*io_, o.dir.Fd(), ExtractFileDir(o.path), o.name, std::move(prepared->data)) == 0) continue;
       copyAheadFailed_ = true;
     }
@@ -486,6 +531,8 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
   const std::string targetFolder = single ? ExtractFileDir(outs[0].path) : std::string();
   bool clone = single && !(noCloneDev_ == static_cast<std::uint64_t>(before.st_dev) && noCloneFolder_ == targetFolder);
   std::unique_ptr<char[]> buf;  // only when the plain path is needed
+  const bool startWriteback = single && !copiedAhead && DeferCommit && kind == CopyKind::Copy &&
+                              io_ == &SystemCopyIo() && size >= kEarlyWritebackBytes;
   std::int64_t cnt = 0;
   std::int64_t remaining = size;
   bool cancel = false;
@@ -565,6 +612,10 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
           }
         }
       }
+      // A large file's pages go to the disk while the walk goes on, so that the batch's
+      // flush finds little left to write (the kernel itself would wait for half a minute
+      // or for much more unwritten data). Only a hint: its result does not matter.
+      if (startWriteback) (void)::sync_file_range(outs[0].tmp.fd(), cnt, bytes, SYNC_FILE_RANGE_WRITE);
       remaining -= bytes;
       cnt += bytes;
       if (OnEndeFile) {
@@ -610,16 +661,12 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     return false;
   }
 
-  // A copy made ahead has the look of a file that replaces none, made of the same record
-  // or, without one, of the open source as it is now.
-  const bool dressed = copiedAhead && !outs[0].existed &&
-                       (walked ? copyAhead_->Look().fromRecord && SameWalkRecord(*walked, prepared->record)
-                               : !copyAhead_->Look().fromRecord);
+  const bool dressed = copiedAhead && !outs[0].existed && dressedAhead;
   const CopyLook look = dressed ? CopyLook{} : LookOfSource(src.Get(), before, source, walked, keep, set, andMask);
   bool newFolder = false;
   for (Output& o : outs) {
     if (o.null) continue;
-    const int fd = o.tmp.fd();
+    const int fd = o.unnamed ? o.unnamed.Get() : o.tmp.fd();
     if (const int e = dressed ? 0 : DressTemp(fd, o.tmp.path(), look, o.existed ? &o.old : nullptr)) {
       Fail(e);
       return false;
@@ -644,7 +691,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       }
       o.dev = devOfFolder_;
     }
-    if (const int e = o.tmp.Close()) {
+    if (const int e = o.unnamed ? 0 : o.tmp.Close()) {
       Fail(e);
       return false;
     }
@@ -654,6 +701,8 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       if (o.null) continue;
       PendingCopy p;
       p.temp = o.tmp.Release();
+      pendingUnnamed_ += o.unnamed ? 1 : 0;
+      p.unnamed = std::move(o.unnamed);
       p.target = o.path;
       p.name = o.name;
       p.dir = std::move(o.dir);

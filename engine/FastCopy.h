@@ -42,6 +42,9 @@ class CopyIo {
   // taken, so that a target that was not there is never replaced unseen (EINVAL where
   // the file system cannot tell).
   virtual int RenameNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to);
+  // linkat(2) of an unnamed file (O_TMPFILE) under its target's name, which is never
+  // replaced (EEXIST where it is taken); LinkFileAt of platform/FileIo.h.
+  virtual int LinkNoReplace(int fd, int toDir, const std::string& to);
   // unlinkat(2); flags 0 or AT_REMOVEDIR.
   virtual int Unlink(int dir, const std::string& name, int flags);
   // A new temporary file for the target `name` in the folder dir (CreateTempFileAt of

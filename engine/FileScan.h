@@ -289,9 +289,11 @@ class TFileScan {
   std::uint64_t completedScans_ = 0;
   std::chrono::steady_clock::time_point nextPump_{};
   static constexpr std::size_t kMaxBatchFolders = 64;
+  static constexpr std::int64_t kEarlyWritebackBytes = 16 << 20;  // larger copies are written out as they go
   WriteRoots roots_;
   struct PendingCopy {
     std::string temp, target, name;  // temporary and target names in dir, the target's path
+    UniqueFd unnamed;  // instead of temp: a copy without a name yet (O_TMPFILE)
     FolderLease dir;
     std::uint64_t dev = 0;
     // The target as the copy found it; a batch replaces it only while it is still so.
@@ -303,8 +305,9 @@ class TFileScan {
   struct CommitFailure {
     std::string target, error;
   };
-  // Flushes and renames a batch; only system calls, so it may run on another thread.
-  static std::vector<CommitFailure> CommitBatch(CopyIo& io, const std::vector<PendingCopy>& batch);
+  // Flushes and renames a batch; only system calls, so it may run on another thread
+  // (which closes the batch's unnamed copies, but leaves its folders to this one).
+  static std::vector<CommitFailure> CommitBatch(CopyIo& io, std::vector<PendingCopy>& batch);
   int ReportCommitFailures(const std::vector<CommitFailure>& failures);
   // A full batch is made final on a thread of its own while the next one is copied
   // (the batch before it first); the thread only flushes and renames, and the batch's
@@ -314,6 +317,10 @@ class TFileScan {
   std::vector<PendingCopy> inFlight_;
   std::vector<CommitFailure> inFlightFailures_;
   std::size_t inFlightHeld_ = 0;  // folders the batch in flight holds
+  // Copies made ahead wait for their batch without a name, each with its descriptor: a
+  // bounded number of them (UnnamedRoom), in the pending batch and the one in flight.
+  std::size_t pendingUnnamed_ = 0, inFlightUnnamed_ = 0;
+  bool MayWaitUnnamed() const;
   std::thread inFlightThread_;    // joined by CommitCopies, which the destructor calls
   // The last folder whose file system shares no blocks with the source's.
   std::uint64_t noCloneDev_ = ~std::uint64_t{0};

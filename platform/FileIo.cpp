@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <vector>
@@ -156,21 +157,23 @@ int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath) {
   });
 }
 
-int LinkTempFileAt(int dirFd, std::string_view path, int fd, std::string& tempPath) {
+int LinkFileAt(int fd, int dirFd, const char* name) {
   // The descriptor itself (AT_EMPTY_PATH) where the kernel allows it: always with
   // CAP_DAC_READ_SEARCH, and since Linux 6.10 for a file the caller opened itself. Else
   // through the descriptor's entry in /proc, which needs no privilege but a look-up.
   static std::atomic<bool> emptyPath{true};
-  std::string self;
-  return WithFreshTempName(path, tempPath, [&](const std::string& name) {
-    if (emptyPath.load(std::memory_order_relaxed)) {
-      const int r = ::linkat(fd, "", dirFd, name.c_str(), AT_EMPTY_PATH);
-      if (r == 0 || (errno != ENOENT && errno != EPERM && errno != EINVAL)) return r;
-      emptyPath.store(false, std::memory_order_relaxed);
-    }
-    if (self.empty()) self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW);
-  });
+  if (emptyPath.load(std::memory_order_relaxed)) {
+    const int r = ::linkat(fd, "", dirFd, name, AT_EMPTY_PATH);
+    if (r == 0 || (errno != ENOENT && errno != EPERM && errno != EINVAL)) return r;
+    emptyPath.store(false, std::memory_order_relaxed);
+  }
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  return ::linkat(AT_FDCWD, self, dirFd, name, AT_SYMLINK_FOLLOW);
+}
+
+int LinkTempFileAt(int dirFd, std::string_view path, int fd, std::string& tempPath) {
+  return WithFreshTempName(path, tempPath, [&](const std::string& name) { return LinkFileAt(fd, dirFd, name.c_str()); });
 }
 
 int SyncParentFolder(const std::string& path) {

@@ -40,6 +40,9 @@ int CreateTempFileAt(int dirFd, std::string_view path, std::string& tempPath);
 // Gives an unnamed file (O_TMPFILE, open as fd) a new temporary name for `path` in the
 // same way; 0, or -1 with errno.
 int LinkTempFileAt(int dirFd, std::string_view path, int fd, std::string& tempPath);
+// Gives an unnamed file (O_TMPFILE, open as fd) the name in the folder; never replaces
+// what is there (EEXIST). 0, or -1 with errno.
+int LinkFileAt(int fd, int dirFd, const char* name);
 // Flushes the folder that holds path, so that a new or renamed entry is on disk; 0 or
 // the errno value.
 int SyncParentFolder(const std::string& path);

@@ -289,5 +289,33 @@ TEST_F(CopyAheadRun, AFolderThatGivesNewFilesAnotherGroupGetsTheWalksOwnCopies) 
   }
 }
 
+// A copy made ahead waits for its batch's flush without a name: until then its target
+// shows nothing, and a target someone else makes meanwhile stays and is reported.
+TEST_F(CopyAheadRun, ACopyWaitingForItsFlushHasNoNameAndTakesNoTargetMadeMeanwhile) {
+  for (int i = 0; i < 20; ++i) Make("src/f/n" + std::to_string(i), "data " + std::to_string(i), t0);
+  const std::vector<std::string> order = ListingOrder("src/f");
+  ASSERT_EQ(order.size(), 20u);
+  std::vector<std::string> seen;
+  AtFile("src/f/" + order[10], [&](bool&) {
+    seen = SortedNames(tmp.Path("dst/f"));  // the copies before this one wait for the flush
+    WriteFile(tmp.Path("dst/f/" + order[3]), "written meanwhile");
+  });
+  CopyTo("dst", nullptr);
+  OwnFileEvent();
+  EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
+  EXPECT_TRUE(seen.empty()) << seen.size() << " " << (seen.empty() ? "" : seen[0]);
+  EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + order[3])), "written meanwhile");
+  EXPECT_EQ(app.ErrorCount, 1);
+  EXPECT_NE(app.Log.dxMemoErr.Text().find("Die Zieldatei wurde während des Kopierens geändert: " +
+                                           tmp.Path("dst/f/" + order[3])),
+            std::string::npos)
+      << app.Log.dxMemoErr.Text();
+  for (const std::string& n : order) {
+    if (n == order[3]) continue;
+    EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + n)), ReadFile(tmp.Path("src/f/" + n))) << n;
+  }
+  for (const std::string& n : SortedNames(tmp.Path("dst/f"))) EXPECT_FALSE(IsTempFileName(n)) << n;
+}
+
 }  // namespace
 }  // namespace kv::test
