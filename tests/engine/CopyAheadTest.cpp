@@ -42,8 +42,14 @@ class CopyAheadRun : public EngineTest {
     engine.FileScan1.SetCopyIo(io);
     const tFileEvent chkDir = engine.FileScan1.OnChkDir;
     engine.FileScan1.OnChkDir = [&](const std::string& n, bool& skip) {
-      for (int i = 0; i < 5000 && !engine.FileScan1.FolderIsReadAhead(n); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      auto read = [&] {
+        if (!engine.FileScan1.FolderIsReadAhead(n)) return false;
+        for (const std::string& f : readFirst_)
+          if (n != f && !engine.FileScan1.FolderIsReadAhead(f)) return false;
+        readFirst_.clear();  // only before the walk's first folder
+        return true;
+      };
+      for (int i = 0; i < 5000 && !read(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       chkDir(n, skip);
     };
     RunJob();
@@ -98,6 +104,7 @@ class CopyAheadRun : public EngineTest {
 
   const TDateTime t0 = EncodeDateTime(2024, 3, 1, 10, 0, 1);
   tScanEvent own_;
+  std::vector<std::string> readFirst_;  // folders read ahead before the walk enters its first
 };
 
 TEST_F(CopyAheadRun, TheTargetsAreThoseOfTheCopierAlone) {
@@ -245,6 +252,7 @@ TEST_F(CopyAheadRun, TheFilesOfTheFoldersAfterTheWalksAreCopiedWhileItIsInItsOwn
   const std::string first = "src/" + folders[0] + "/" + ListingOrder("src/" + folders[0])[0];
   const std::string later = "src/" + folders[2] + "/" + ListingOrder("src/" + folders[2])[3];
   bool ready = false;
+  for (const std::string& f : folders) readFirst_.push_back(tmp.Path("src/" + f));
   AtFile(first, [&](bool&) { ready = WaitForCopyAhead(later); });
   CopyTo("dst", nullptr);
   OwnFileEvent();
@@ -296,12 +304,22 @@ TEST_F(CopyAheadRun, ACopyWaitingForItsFlushHasNoNameAndTakesNoTargetMadeMeanwhi
   const std::vector<std::string> order = ListingOrder("src/f");
   ASSERT_EQ(order.size(), 20u);
   std::vector<std::string> seen;
-  AtFile("src/f/" + order[10], [&](bool&) {
-    seen = SortedNames(tmp.Path("dst/f"));  // the copies before this one wait for the flush
-    WriteFile(tmp.Path("dst/f/" + order[3]), "written meanwhile");
-  });
+  bool ready = false;
+  // The walk comes to the first files when their copies are made (the workers copy in
+  // the walk's order), so that it takes them rather than copying them itself.
+  AtFile("src/f/" + order[0], [&](bool&) { ready = WaitForCopyAhead("src/f/" + order[10]); });
+  const tScanEvent first = engine.FileScan1.OnDoitFile;
+  const std::string tenth = tmp.Path("src/f/" + order[10]);
+  engine.FileScan1.OnDoitFile = [&](const std::string& folder, const FindRecord& d, bool& cancel) {
+    if (folder + d.Name == tenth) {
+      seen = SortedNames(tmp.Path("dst/f"));  // the copies before this one wait for the flush
+      WriteFile(tmp.Path("dst/f/" + order[3]), "written meanwhile");
+    }
+    first(folder, d, cancel);
+  };
   CopyTo("dst", nullptr);
   OwnFileEvent();
+  EXPECT_TRUE(ready);
   EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
   EXPECT_TRUE(seen.empty()) << seen.size() << " " << (seen.empty() ? "" : seen[0]);
   EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + order[3])), "written meanwhile");
