@@ -169,12 +169,12 @@ void TFileScan::OfferCopies(const std::string& folder, const FolderKey& key, con
   copyAhead_->Offer(key, std::move(files));  // marks the folder offered, with files or none
 }
 
-void TFileScan::OfferCopiesAhead(const FolderKey& key, const WalkRules& rules) {
+void TFileScan::OfferCopiesAhead(const WalkRules& rules) {
   if (CopyAheadReaches != CopyAheadReach::FoldersAhead || !copyAhead_->HasHome() || copyAheadFailed_) return;
   if (copyAhead_->Unpassed() >= 2 * CopyAhead::kAhead) return;
-  const FolderKey after = copyAhead_->Offered(key) ? copyAhead_->LastOffered() : key;
+  // The walk's own folder is offered by now: the folders after the last one offered.
   int folders = 0;
-  ahead_->VisitRead(after, [&](const FolderKey& k, const FolderListing& listing) {
+  ahead_->VisitRead(copyAhead_->LastOffered(), [&](const FolderKey& k, const FolderListing& listing) {
     OfferCopies(IncludeTrailingPathDelimiter(listing.path), k, listing, false, rules);
     return ++folders < 8 && copyAhead_->Unpassed() < 2 * CopyAhead::kAhead;
   });
@@ -298,7 +298,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
           const bool may = !MayCopyAhead || MayCopyAhead();
           OfferCopies(folder, key, *listing, skipDir || !may, rules);
         }
-        OfferCopiesAhead(key, rules);
+        OfferCopiesAhead(rules);
       }
       std::string path;
       for (std::size_t i = 0; i < listing->entries.size() && !cancel; ++i)

@@ -240,8 +240,9 @@ class TFileScan {
   // Offers the folder's files without target to copyAhead_ (folder with trailing "/").
   void OfferCopies(const std::string& folder, const FolderKey& key, const FolderListing& listing, bool skipDir,
                    const WalkRules& rules);
-  // Offers the files of the folders read ahead after `key`, while the workers have few.
-  void OfferCopiesAhead(const FolderKey& key, const WalkRules& rules);
+  // Offers the files of the folders read ahead after the last one offered, while the
+  // workers have few.
+  void OfferCopiesAhead(const WalkRules& rules);
   // Whether a copy made ahead in the target root may take its name in the folder.
   bool HomeCopyFits(const std::string& folder, int dir);
   void Notice(const std::string& line) const;
