@@ -1,9 +1,10 @@
 #pragma once
 // Small new files the walk will copy, copied ahead on a few worker threads into unnamed
-// files (O_TMPFILE) of the target root, so that the walk's copy of each only gives it its
-// temporary name beside the target. The walk still makes every decision, every event and
-// every name itself, file by file in its own order; a copy it does not take leaves
-// nothing behind (an unnamed file goes with its last descriptor).
+// files (O_TMPFILE) of the target root, so that the walk's copy of each only hands it on
+// to be named: under the target's name once its batch is flushed, or under a temporary
+// name beside the target at once (FastCopy.cpp). The walk still makes every decision,
+// every event and every name itself, file by file in its own order; a copy it does not
+// take leaves nothing behind (an unnamed file goes with its last descriptor).
 //
 // The walk offers the files of the folder it enters and, where the job decides the same
 // for every folder, those of the folders read ahead after it, each folder once and in
@@ -15,7 +16,7 @@
 // regular file of the walk's listing, copies its bytes, checks that it did not change
 // meanwhile, and gives the copy the look the copier gives a file that replaces none
 // (LookOfSource, DressTemp). The walk takes the copy only when the source is still in
-// that state and the target folder gives a new file what the root gives it (HomeFits),
+// that state and the target folder gives a new file what the root gives it (FolderDressing),
 // and copies the file itself otherwise.
 //
 // Only files the walk is about to copy are offered (the engine allows it only where

@@ -319,7 +319,7 @@ class TFileScan {
   std::vector<CommitFailure> inFlightFailures_;
   std::size_t inFlightHeld_ = 0;  // folders the batch in flight holds
   // Copies made ahead wait for their batch without a name, each with its descriptor: a
-  // bounded number of them (UnnamedRoom), in the pending batch and the one in flight.
+  // bounded number of them (MayWaitUnnamed), in the pending batch and the one in flight.
   std::size_t pendingUnnamed_ = 0, inFlightUnnamed_ = 0;
   bool MayWaitUnnamed() const;
   std::thread inFlightThread_;    // joined by CommitCopies, which the destructor calls

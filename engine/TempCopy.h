@@ -39,8 +39,9 @@ class TempFile {
 
   // errno or 0.
   int Create(CopyIo& io, int dir, const std::string& folder, const std::string& target);
-  // Gives an unnamed file (O_TMPFILE) made in the folder its temporary name, as Create
-  // would have made it; errno or 0 (the unnamed file goes on failure).
+  // Gives an unnamed file (O_TMPFILE) made on the folder's file system its temporary
+  // name in the folder, as Create would have made it; errno or 0 (the unnamed file goes
+  // on failure).
   int Adopt(CopyIo& io, int dir, const std::string& folder, const std::string& target, UniqueFd data);
   int fd() const { return fd_.Get(); }
   const std::string& path() const { return path_; }
