@@ -211,6 +211,11 @@ bool CopyAhead::Copy(Item& item) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
   }
+  // The copy's pages go to the disk now, beside the walk: its batch's flush then finds
+  // little more than the names to write, and it holds the target folders' blocks for
+  // that long, which the walk's next look into them waits for. Only a hint: its result
+  // does not matter.
+  (void)::sync_file_range(c.data.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   struct stat after {};
   if (::fstat(c.source.Get(), &after) != 0 || !SameContentState(c.before, after)) return false;
   // The time as the walk converted it: the modification time is the record's, checked above.

@@ -103,6 +103,8 @@ struct Output {
   FolderLease dir;  // before tmp: the folder outlives the temporary file in it
   TempFile tmp;
   UniqueFd unnamed;  // instead of tmp: a copy made ahead, named when its batch is final
+  bool fromHome = false;   // a copy made ahead in the target root is taken here
+  bool linkLater = false;  // and waits unnamed for its batch where nothing is replaced
 };
 
 }  // namespace
@@ -468,6 +470,10 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     return false;
   }
 
+  // A copy made ahead has the look of a file that replaces none, made of the same record
+  // or, without one, of the open source as it is now.
+  const bool dressedAhead = prepared && (walked ? copyAhead_->Look().fromRecord && SameWalkRecord(*walked, prepared->record)
+                                                : !copyAhead_->Look().fromRecord);
   std::vector<Output> outs(targets.size());
   for (std::size_t i = 0; i < targets.size(); ++i) {
     Output& o = outs[i];
@@ -481,6 +487,17 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     }
     o.dir = std::move(*dir);
     o.name = ExtractFileName(o.path);
+    // The copy made ahead in the target root takes its name in the folder where the
+    // folder gives a new file what the root gives it; should that fail, the copy is made
+    // here, and the walk makes no more copies ahead (no /proc, another file system below).
+    o.fromHome = prepared && HomeCopyFits(ExtractFileDir(o.path), o.dir.Fd());
+    // Where nothing is to be replaced, it waits for its batch's flush without a name and
+    // is then linked under the target's, which the link never replaces. In a target
+    // folder that was missing when the walk read ahead nothing is looked at first: this
+    // look waits for the folder's block while a batch's flush writes it, and a name made
+    // meanwhile by someone else is found by the link and reported.
+    o.linkLater = o.fromHome && outs.size() == 1 && dressedAhead && homeDressing_.LinksLater() && MayWaitUnnamed();
+    if (o.linkLater && TargetFolderMissingAhead(o.path)) continue;
     if (::fstatat(o.dir.Fd(), o.name.c_str(), &o.old, 0) == 0) {
       if (SameFile(o.old, before)) {
         Fail(0, "Quelle und Ziel sind dieselbe Datei: " + o.path);
@@ -493,20 +510,10 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
       o.existed = true;
     }
   }
-  // A copy made ahead has the look of a file that replaces none, made of the same record
-  // or, without one, of the open source as it is now.
-  const bool dressedAhead = prepared && (walked ? copyAhead_->Look().fromRecord && SameWalkRecord(*walked, prepared->record)
-                                                : !copyAhead_->Look().fromRecord);
   for (Output& o : outs) {
     if (o.null) continue;
-    // The copy made ahead in the target root takes its temporary name here, where the
-    // folder gives a new file what the root gives it; should the link fail, the copy is
-    // made here, and the walk makes no more copies ahead (no /proc, another file system
-    // below).
-    if (prepared && HomeCopyFits(ExtractFileDir(o.path), o.dir.Fd())) {
-      // Where nothing is to be replaced, the copy waits for its batch's flush without a
-      // name and is then linked under the target's.
-      if (!o.existed && dressedAhead && homeDressing_.LinksLater() && MayWaitUnnamed()) {
+    if (o.fromHome) {
+      if (o.linkLater && !o.existed) {
         o.unnamed = std::move(prepared->data);
         CopyTrace("OpenLongFileName " + o.path + " - Handle = " + HandleText(o.unnamed.Get()));
         continue;

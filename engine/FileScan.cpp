@@ -384,6 +384,14 @@ bool TFileScan::LookUpTarget(const std::string& path, FindRecord& out, bool& ent
   return entry && e.found;
 }
 
+bool TFileScan::TargetFolderMissingAhead(const std::string& path) const {
+  const TargetListing* t = target_;
+  if (!t || t->reads != TargetReads::Records || !t->missing) return false;
+  const std::string& folder = t->folder;
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+         path.find('/', folder.size()) == std::string::npos;
+}
+
 std::string TFileScan::SysErrorText(int code) {
   return "Systemfehler: " + std::to_string(code) + " " + SystemErrorText(code);
 }

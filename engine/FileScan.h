@@ -125,6 +125,9 @@ class TFileScan {
   // Each path is answered once: after that the pass may have changed it, and false
   // comes back from `known`, as for a path outside the folder read ahead.
   bool LookUpTarget(const std::string& path, FindRecord& out, bool& entry, bool& known);
+  // Whether the path is in the target folder of the folder the walk is in, and that
+  // folder was missing when it was read ahead.
+  bool TargetFolderMissingAhead(const std::string& path) const;
   std::size_t TargetRecordsUsed() const { return targetUsed_; }
   // Whether the running walk has the copy of the source made ahead, and how many copies
   // made ahead the walks took; for tests.

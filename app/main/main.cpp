@@ -26,6 +26,7 @@
 #include "jobs/state/AppState.h"
 #include "jobs/state/ExitStatus.h"
 #include "platform/DateTime.h"
+#include "platform/DescriptorTable.h"
 #include "platform/EventPump.h"
 
 namespace {
@@ -86,6 +87,8 @@ void WireScriptLines(kv::AppState& app) {
 int main(int argc, char** argv) {
   // Before any thread: the zone file is then read once, not checked at every file time.
   kv::SettleTimeZone();
+  // Before any thread as well: the copies hold many files open at once.
+  kv::ReserveDescriptorTable();
   kv::SetCommandLineArgs(argc, argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (kv::HelpRequested(args)) {

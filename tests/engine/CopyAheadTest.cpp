@@ -335,5 +335,33 @@ TEST_F(CopyAheadRun, ACopyWaitingForItsFlushHasNoNameAndTakesNoTargetMadeMeanwhi
   for (const std::string& n : SortedNames(tmp.Path("dst/f"))) EXPECT_FALSE(IsTempFileName(n)) << n;
 }
 
+TEST_F(CopyAheadRun, ATargetMadeBeforeItsCopyInAFolderThatWasMissingStaysAndIsReported) {
+  for (int i = 0; i < 20; ++i) Make("src/f/n" + std::to_string(i), "data " + std::to_string(i), t0);
+  const std::vector<std::string> order = ListingOrder("src/f");
+  ASSERT_EQ(order.size(), 20u);
+  bool ready = false;
+  // The target folder was missing when the walk read ahead; someone writes one of its
+  // files after the walk made the folder and before the walk comes to that file.
+  AtFile("src/f/" + order[0], [&](bool&) {
+    ready = WaitForCopyAhead("src/f/" + order[10]);
+    WriteFile(tmp.Path("dst/f/" + order[5]), "written meanwhile");
+  });
+  CopyTo("dst", nullptr);
+  OwnFileEvent();
+  EXPECT_TRUE(ready);
+  EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
+  EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + order[5])), "written meanwhile");
+  EXPECT_EQ(app.ErrorCount, 1);
+  EXPECT_NE(app.Log.dxMemoErr.Text().find("Die Zieldatei wurde während des Kopierens geändert: " +
+                                           tmp.Path("dst/f/" + order[5])),
+            std::string::npos)
+      << app.Log.dxMemoErr.Text();
+  for (const std::string& n : order) {
+    if (n == order[5]) continue;
+    EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + n)), ReadFile(tmp.Path("src/f/" + n))) << n;
+  }
+  for (const std::string& n : SortedNames(tmp.Path("dst/f"))) EXPECT_FALSE(IsTempFileName(n)) << n;
+}
+
 }  // namespace
 }  // namespace kv::test
