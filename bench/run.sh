@@ -10,8 +10,8 @@
 #
 # Environment: KARVENO (the program; default build/app/karveno, built when missing),
 # BENCH_SIZES (small files per tree, default "20000 200000"), BENCH_FOLDERS (folders per
-# tree, default files / 20), BENCH_LARGE, BENCH_LARGE_MB (large files), BENCH_REPEAT (runs
-# with nothing changed per tool, alternating; the median counts; default 3), KEEP=1 keeps
+# tree, default files / 20), BENCH_LARGE, BENCH_LARGE_MB (large files), BENCH_REPEAT (first
+# copies and runs with nothing changed per tool, alternating; the median counts; default 3), KEEP=1 keeps
 # the work folder. The work folder needs about 1.5 GB for 20,000 files and 11 GB for
 # 200,000 (the trees of one size are removed before the next).
 set -euo pipefail
@@ -113,13 +113,20 @@ bench_size() {
   CMD[karveno-empty]="$KARVENO $WORK/empty $WORK/t-karveno-empty /kx /run"
   timed "$n.empty" karveno-empty
 
-  for t in "${TOOLS[@]}" cp-sync; do timed "$n.first" "$t"; done
+  # The first copy into empty targets, the tools taking turns; each round after the first
+  # removes the targets of the one before and starts with the next tool, so that the
+  # moments after the removal (the disk still busy with it) fall on every tool in turn.
+  local i j
+  local first=("${TOOLS[@]}" cp-sync)
+  for ((i = 0; i < REPEAT; ++i)); do
+    if [ "$i" -gt 0 ]; then rm -rf "$WORK"/t-*; fi
+    for ((j = 0; j < ${#first[@]}; ++j)); do timed "$n.first" "${first[(i + j) % ${#first[@]}]}"; done
+  done
   same_tree "$src" "$WORK/t-cp-sync"
   rm -rf "$WORK/t-cp-sync"
   for t in karveno-copy karveno-mirror rsync rsync-delete; do same_tree "$src" "$WORK/t-$t"; done
   # Nothing changed: the tools take turns, so that a slow moment of the machine does
   # not fall on one tool only.
-  local i
   for ((i = 0; i < REPEAT; ++i)); do
     for t in karveno-copy karveno-mirror rsync rsync-delete; do timed "$n.unchanged" "$t"; done
   done
@@ -159,7 +166,7 @@ bench_size() {
     "-" "${MEM[$n.empty.karveno-empty]}"
   echo "Verh.: Erstkopie von karveno und von cp -a mit sync zu cp -a, sonst karveno /kx und cp -a zu rsync -a,"
   echo "karveno /ks zu rsync -a --delete;"
-  echo "Nichts geändert: Median aus $REPEAT abwechselnden Läufen."
+  echo "Erstkopie und Nichts geändert: Median aus $REPEAT abwechselnden Läufen."
 }
 
 for n in "${SIZES[@]}"; do bench_size "$n"; done

@@ -102,6 +102,23 @@ class CopyAheadRun : public EngineTest {
             GetDosAttributes(tmp.Path(rel))};
   }
 
+  // After a copy of folder f whose target `kept` someone else wrote meanwhile: that file
+  // stays as written and is the run's one error; every other target equals its source,
+  // and no temporary name is left.
+  void ExpectOnlyTheFileWrittenMeanwhileKept(const std::vector<std::string>& order, const std::string& kept) {
+    EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + kept)), "written meanwhile");
+    EXPECT_EQ(app.ErrorCount, 1);
+    EXPECT_NE(app.Log.dxMemoErr.Text().find("Die Zieldatei wurde während des Kopierens geändert: " +
+                                             tmp.Path("dst/f/" + kept)),
+              std::string::npos)
+        << app.Log.dxMemoErr.Text();
+    for (const std::string& n : order) {
+      if (n == kept) continue;
+      EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + n)), ReadFile(tmp.Path("src/f/" + n))) << n;
+    }
+    for (const std::string& n : SortedNames(tmp.Path("dst/f"))) EXPECT_FALSE(IsTempFileName(n)) << n;
+  }
+
   const TDateTime t0 = EncodeDateTime(2024, 3, 1, 10, 0, 1);
   tScanEvent own_;
   std::vector<std::string> readFirst_;  // folders read ahead before the walk enters its first
@@ -322,19 +339,12 @@ TEST_F(CopyAheadRun, ACopyWaitingForItsFlushHasNoNameAndTakesNoTargetMadeMeanwhi
   EXPECT_TRUE(ready);
   EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
   EXPECT_TRUE(seen.empty()) << seen.size() << " " << (seen.empty() ? "" : seen[0]);
-  EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + order[3])), "written meanwhile");
-  EXPECT_EQ(app.ErrorCount, 1);
-  EXPECT_NE(app.Log.dxMemoErr.Text().find("Die Zieldatei wurde während des Kopierens geändert: " +
-                                           tmp.Path("dst/f/" + order[3])),
-            std::string::npos)
-      << app.Log.dxMemoErr.Text();
-  for (const std::string& n : order) {
-    if (n == order[3]) continue;
-    EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + n)), ReadFile(tmp.Path("src/f/" + n))) << n;
-  }
-  for (const std::string& n : SortedNames(tmp.Path("dst/f"))) EXPECT_FALSE(IsTempFileName(n)) << n;
+  ExpectOnlyTheFileWrittenMeanwhileKept(order, order[3]);
 }
 
+// A copy made ahead that waits unnamed is linked without a look at its name first where
+// the target folder was missing: a target someone made before the walk came to the file
+// stays and is reported, as one made after it.
 TEST_F(CopyAheadRun, ATargetMadeBeforeItsCopyInAFolderThatWasMissingStaysAndIsReported) {
   for (int i = 0; i < 20; ++i) Make("src/f/n" + std::to_string(i), "data " + std::to_string(i), t0);
   const std::vector<std::string> order = ListingOrder("src/f");
@@ -350,17 +360,7 @@ TEST_F(CopyAheadRun, ATargetMadeBeforeItsCopyInAFolderThatWasMissingStaysAndIsRe
   OwnFileEvent();
   EXPECT_TRUE(ready);
   EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
-  EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + order[5])), "written meanwhile");
-  EXPECT_EQ(app.ErrorCount, 1);
-  EXPECT_NE(app.Log.dxMemoErr.Text().find("Die Zieldatei wurde während des Kopierens geändert: " +
-                                           tmp.Path("dst/f/" + order[5])),
-            std::string::npos)
-      << app.Log.dxMemoErr.Text();
-  for (const std::string& n : order) {
-    if (n == order[5]) continue;
-    EXPECT_EQ(ReadFile(tmp.Path("dst/f/" + n)), ReadFile(tmp.Path("src/f/" + n))) << n;
-  }
-  for (const std::string& n : SortedNames(tmp.Path("dst/f"))) EXPECT_FALSE(IsTempFileName(n)) << n;
+  ExpectOnlyTheFileWrittenMeanwhileKept(order, order[5]);
 }
 
 }  // namespace
