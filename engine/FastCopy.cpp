@@ -496,7 +496,7 @@ bool TFileScan::CopyCore(const std::string& source, const std::vector<std::strin
     // folder that was missing when the walk read ahead nothing is looked at first: this
     // look waits for the folder's block while a batch's flush writes it, and a name made
     // meanwhile by someone else is found by the link and reported.
-    o.linkLater = o.fromHome && outs.size() == 1 && dressedAhead && homeDressing_.LinksLater() && MayWaitUnnamed();
+    o.linkLater = o.fromHome && dressedAhead && homeDressing_.LinksLater() && MayWaitUnnamed();
     if (o.linkLater && TargetFolderMissingAhead(o.path)) continue;
     if (::fstatat(o.dir.Fd(), o.name.c_str(), &o.old, 0) == 0) {
       if (SameFile(o.old, before)) {
