@@ -22,6 +22,13 @@
 namespace kv {
 namespace {
 
+// The name of a path directly in the folder (with trailing "/"); empty for any other path.
+std::string_view NameInFolder(const std::string& path, const std::string& folder) {
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return {};
+  if (path.find('/', folder.size()) != std::string::npos) return {};
+  return std::string_view(path).substr(folder.size());
+}
+
 struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
 };
@@ -367,10 +374,8 @@ bool TFileScan::LookUpTarget(const std::string& path, FindRecord& out, bool& ent
   known = false;
   TargetListing* t = target_;
   if (!t || t->reads != TargetReads::Records) return false;
-  const std::string& folder = t->folder;
-  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return false;
-  if (path.find('/', folder.size()) != std::string::npos) return false;
-  const std::string_view name = std::string_view(path).substr(folder.size());
+  const std::string_view name = NameInFolder(path, t->folder);
+  if (name.empty()) return false;
   auto it = t->entries.find(name);
   const bool added = it == t->entries.end();
   if (added) it = t->entries.try_emplace(std::string(name)).first;
@@ -386,10 +391,7 @@ bool TFileScan::LookUpTarget(const std::string& path, FindRecord& out, bool& ent
 
 bool TFileScan::TargetFolderMissingAhead(const std::string& path) const {
   const TargetListing* t = target_;
-  if (!t || t->reads != TargetReads::Records || !t->missing) return false;
-  const std::string& folder = t->folder;
-  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-         path.find('/', folder.size()) == std::string::npos;
+  return t && t->reads == TargetReads::Records && t->missing && !NameInFolder(path, t->folder).empty();
 }
 
 std::string TFileScan::SysErrorText(int code) {
