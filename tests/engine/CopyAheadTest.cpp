@@ -303,7 +303,15 @@ TEST_F(CopyAheadRun, AFolderThatGivesNewFilesAnotherGroupGetsTheWalksOwnCopies) 
   ASSERT_TRUE(tmp.MakeDir("dst/grouped"));
   ASSERT_EQ(::chown(tmp.Path("dst/grouped").c_str(), static_cast<uid_t>(-1), other), 0);
   ASSERT_EQ(::chmod(tmp.Path("dst/grouped").c_str(), 02755), 0);
+  // The walk comes to the plain folder's files when their copies are made, so that it
+  // takes them rather than copying them itself (under load the workers may start late).
+  const std::vector<std::string> plainOrder = ListingOrder("src/plain");
+  ASSERT_EQ(plainOrder.size(), 10u);
+  bool ready = false;
+  AtFile("src/plain/" + plainOrder[0], [&](bool&) { ready = WaitForCopyAhead("src/plain/" + plainOrder.back()); });
   CopyTo("dst", nullptr);
+  OwnFileEvent();
+  EXPECT_TRUE(ready);
   EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
   for (int i = 0; i < 10; ++i) {
     struct stat plain {}, grouped {};
