@@ -59,7 +59,10 @@ std::vector<Use> UsesInCode(const std::filesystem::path& root) {
       if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
       std::ifstream in(entry.path());
       std::string line;
-      for (int n = 1; std::getline(in, line); ++n)
+      for (int n = 1; std::getline(in, line); ++n) {
+        // Every match holds an opening bracket and a quote together: lines without them
+        // skip the regex, which is slow (the more so under the sanitizers).
+        if (line.find("(\"") == std::string::npos) continue;
         for (std::sregex_iterator m(line.begin(), line.end(), call), end; m != end; ++m) {
           // The page display's labels have names of their own, not options.
           const std::string before = line.substr(0, static_cast<std::size_t>(m->position(1)));
@@ -74,6 +77,7 @@ std::vector<Use> UsesInCode(const std::filesystem::path& root) {
           uses.push_back({(*m)[1], (*m)[2],
                           std::filesystem::relative(entry.path(), root).string() + ":" + std::to_string(n)});
         }
+      }
     }
   }
   return uses;
