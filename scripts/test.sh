@@ -7,6 +7,8 @@
 #                  and runs every test there, then lists its 30 slowest tests
 #   KV_TSAN=1      builds the threaded parts' test programs with ThreadSanitizer into
 #                  build-tsan and runs their tests
+#   KV_PACKAGE=1   builds the Debian package and runs the sample job with the program
+#                  unpacked from it (scripts/check-package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -52,4 +54,8 @@ if [ "${KV_TSAN:-0}" = "1" ]; then
     KV_TARGETS="kv_platform_tests kv_foundation_tests kv_jobs_tests kv_data_tests kv_engine_tests" \
     ./scripts/build.sh -DKV_TSAN=ON
   stage "thread-sanitizer tests" tsan_tests
+fi
+
+if [ "${KV_PACKAGE:-0}" = "1" ]; then
+  stage "package" ./scripts/check-package.sh
 fi
