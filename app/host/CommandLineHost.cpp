@@ -97,7 +97,7 @@ void CommandLineHost::SetTimer1(bool enabled, int intervalMs) {
 void CommandLineHost::SetTimer2(bool enabled, int intervalMs) { SwitchTimer(timer2_, enabled, intervalMs); }
 
 void CommandLineHost::CloseMainWindow() {
-  QTimer::singleShot(0, this, [this] { Close(); });
+  WhenTheLoopRuns(this, [this] { Close(); });
 }
 
 void CommandLineHost::Close() {
@@ -127,7 +127,7 @@ void CommandLineHost::Close() {
     channelNotifier_.reset();
     channel_.Close();
   }
-  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  ExitMessageLoop();
 }
 
 void CommandLineHost::OnCloseRequest() {
