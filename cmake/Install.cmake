@@ -32,8 +32,8 @@ install(FILES "${PROJECT_SOURCE_DIR}/dist/karveno.desktop" DESTINATION "${CMAKE_
 install(FILES "${PROJECT_SOURCE_DIR}/dist/karveno.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${KV_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
-install(FILES "${PROJECT_SOURCE_DIR}/samples/sample.kvc" "${PROJECT_SOURCE_DIR}/scripts/run-sample.sh"
-  DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
+install(FILES "${PROJECT_SOURCE_DIR}/samples/sample.kvc" DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
+install(PROGRAMS "${PROJECT_SOURCE_DIR}/scripts/run-sample.sh" DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
 # Further documents made by the build (the manual as PDF) are added to the global
 # property KV_INSTALL_DOCS by the target that makes them; each is installed when built.
 get_property(kv_docs GLOBAL PROPERTY KV_INSTALL_DOCS)

@@ -3,6 +3,7 @@
 // that prefix (not in the build tree), runs its jobs, and writes nothing into the prefix.
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -66,6 +67,9 @@ TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
         "share/icons/hicolor/scalable/apps/karveno.svg", "share/man/man1/karveno.1", "share/doc/karveno/README.md",
         "share/doc/karveno/examples/sample.kvc", "share/doc/karveno/examples/run-sample.sh"})
     EXPECT_TRUE(FileExists(prefix + "/" + path)) << path;
+  // The program and the sample's script can be run.
+  for (const char* path : {"bin/karveno", "share/doc/karveno/examples/run-sample.sh"})
+    EXPECT_EQ(::access((prefix + "/" + path).c_str(), X_OK), 0) << path;
   // Nothing of the build tree is left beside the program.
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-window.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/libkvsepa.so"));
