@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/FieldHints.h"
 #include "app/LayoutCaptions.h"
 #include "controls/kvlbledt.h"
 #include "jobs/window/PageDisplay.h"
@@ -91,13 +92,15 @@ OptionBinder::~OptionBinder() {
 }
 
 std::string OptionBinder::ShownCaption(const Option& o) {
+  if (std::string fixed = CaptionOverride(o.Name()); !fixed.empty()) return fixed;
   return o.Caption().empty() ? LayoutCaption(o.Name()) : o.Caption();
 }
 
 std::string OptionBinder::ShownHint(const Option& o) {
   if (!o.Hint().empty()) return o.Hint();
   const OptionSpec& entry = o.Spec();
-  std::string hint = entry.hintToken;
+  std::string hint = FieldHint(o.Name());
+  if (hint.empty()) hint = entry.hintToken;
   if (!entry.grayedMeaning.empty()) hint += (hint.empty() ? "" : "\n") + entry.grayedMeaning;
   return hint;
 }
@@ -167,6 +170,7 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
     }
     case OptionKind::TimeEdit: {
       auto* time = new TkvTimeEdit(parent);
+      connect(time, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
       time->setFocusPolicy(Qt::StrongFocus);
       time->installEventFilter(this);
       w = time;
@@ -175,6 +179,7 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
     }
     case OptionKind::DateEdit: {
       auto* date = new TkvDateEdit(parent);
+      connect(date, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
       date->setFocusPolicy(Qt::StrongFocus);
       date->installEventFilter(this);
       w = date;
@@ -280,8 +285,10 @@ void OptionBinder::FromEditor(Option& o) {
     o.SetLines(ToStringList(memo->Lines()));
   }
   // The model may have refused or corrected the value (a grayed state it does not
-  // allow, a rule that set it back): the editor shows what the option holds.
-  ToEditor(o);
+  // allow, a rule that set it back): the editor shows what the option holds. A date or
+  // time being typed shows it once the typing is done (editingFinished): written back
+  // in the middle, it would move the cursor out of the section being typed.
+  if (!(qobject_cast<QDateTimeEdit*>(w) && w->hasFocus())) ToEditor(o);
   if (OnUserEdit) OnUserEdit(o);
 }
 

@@ -1,6 +1,7 @@
 #include "controls/DateTimeEdits.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <cmath>
 
 namespace kv {
@@ -28,6 +29,14 @@ int TimeMs(TDateTime value) {
   const double frac = std::fabs(value - std::trunc(value));
   const auto ms = static_cast<long long>(std::llround(frac * kMsPerDay));
   return static_cast<int>(ms % 86400000LL);
+}
+
+// A digit typed into a section that cannot take one more (the cursor in a full "31" or
+// "00") is refused by Qt's editor; it types over the section instead, as in every other
+// field. True when the key was such a refused digit.
+bool RefusedDigit(const QKeyEvent* event, bool hadSelection, const QString& before, const QString& after) {
+  const QString typed = event->text();
+  return typed.size() == 1 && typed.at(0).isDigit() && !hadSelection && before == after;
 }
 
 }  // namespace
@@ -88,7 +97,13 @@ void TkvDateEdit::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  const bool selected = lineEdit()->hasSelectedText();
+  const QString before = text();
   QDateEdit::keyPressEvent(event);
+  if (!isReadOnly() && RefusedDigit(event, selected, before, text())) {
+    setSelectedSection(currentSection());
+    QDateEdit::keyPressEvent(event);
+  }
 }
 
 TkvTimeEdit::TkvTimeEdit(QWidget* parent) : QTimeEdit(parent), LabelledEditor(this) {
@@ -96,6 +111,16 @@ TkvTimeEdit::TkvTimeEdit(QWidget* parent) : QTimeEdit(parent), LabelledEditor(th
   setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   setTime(QTime(0, 0));
   NotifyOn(this, &QTimeEdit::timeChanged);
+}
+
+void TkvTimeEdit::keyPressEvent(QKeyEvent* event) {
+  const bool selected = lineEdit()->hasSelectedText();
+  const QString before = text();
+  QTimeEdit::keyPressEvent(event);
+  if (!isReadOnly() && RefusedDigit(event, selected, before, text())) {
+    setSelectedSection(currentSection());
+    QTimeEdit::keyPressEvent(event);
+  }
 }
 
 TDateTime TkvTimeEdit::Time() const { return time().msecsSinceStartOfDay() / kMsPerDay; }

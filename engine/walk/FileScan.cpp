@@ -1,0 +1,401 @@
+#include "engine/walk/FileScan.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+
+#include "engine/walk/MaskMatch.h"
+#include "engine/walk/ReadAhead.h"
+#include "engine/walk/WalkEntry.h"
+#include "foundation/Trace.h"
+#include "platform/DosAttributes.h"
+#include "platform/FileIo.h"
+#include "platform/Status.h"
+#include "platform/Text.h"
+#include "platform/UniqueFd.h"
+
+namespace kv {
+namespace {
+
+// The name of a path directly in the folder (with trailing "/"); empty for any other path.
+std::string_view NameInFolder(const std::string& path, const std::string& folder) {
+  if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return {};
+  if (path.find('/', folder.size()) != std::string::npos) return {};
+  return std::string_view(path).substr(folder.size());
+}
+
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
+using DirPtr = std::unique_ptr<DIR, DirCloser>;
+
+// A temporary file as the clean-up before a pass removes it: a plain file (not a link)
+// unchanged since the cutoff.
+bool IsStaleTemp(const std::string& path, std::int64_t cutoff) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ctim.tv_sec <= cutoff;
+}
+
+bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
+
+}  // namespace
+
+TFileScan::TFileScan() : io_(&SystemCopyIo()) {
+  SetAttributes(63);
+  SetMinDate(0);
+  SetMaxDate(2147483647.0);
+  SetIncludeMasks("*.*");
+}
+
+void TFileScan::SetIncludeMasks(std::string_view text) { include_ = ParseMasks(text); }
+
+void TFileScan::SetExcludeMasks(std::string_view text) {
+  if (Trim(text).empty()) {
+    exclude_.clear();
+  } else {
+    exclude_ = ParseMasks(text);
+  }
+}
+
+void TFileScan::SetMinDate(TDateTime date) { minDate_ = DateBoundToFileTime(date); }
+void TFileScan::SetMaxDate(TDateTime date) { maxDate_ = DateBoundToFileTime(date); }
+
+bool TFileScan::IsIncluded(std::string_view name) const {
+  if (name.empty()) return true;
+  if (include_.empty()) return false;
+  return MatchesAnyMask(name, include_);
+}
+
+bool TFileScan::IsExcluded(std::string_view name) const {
+  if (Trim(name).empty() || exclude_.empty()) return false;
+  return MatchesAnyMask(name, exclude_);
+}
+
+bool TFileScan::PassesFilter(const FindRecord& data) const {
+  if (SizeFilter && (data.Size < MinSize || data.Size > MaxSize)) return false;
+  if (data.LastWriteTime < minDate_ || data.LastWriteTime > maxDate_) return false;
+  if (data.Attributes & excluded_) return false;
+  return MatchesMasks(data.Name);
+}
+
+void TFileScan::Notice(const std::string& line) const {
+  if (OnNotice) {
+    OnNotice(line);
+  } else {
+    DebugTrace(line);
+  }
+}
+
+bool TFileScan::Scan(const std::string& folder) {
+  std::string f = folder;
+  if (f.size() > 1 && f.back() == '/') f.pop_back();
+  if (f.empty()) return false;
+  // The start folder may itself be a link; only links met during the walk are not followed.
+  if (!UniqueFd(::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))) return false;
+  std::unique_ptr<FolderReadAhead> ahead;
+  if (ReadAhead == WalkReadAhead::On && RecurseDirs) {
+    ReadAheadRules rules;
+    rules.walk = WalkRules{SkipTempFiles, SourceStored};
+    rules.targetFolderOf = TargetFolderOf;
+    rules.targetStored = TargetStored;
+    rules.targetReads = TargetReading;
+    rules.threads = ReadAheadThreads;
+    ahead = std::make_unique<FolderReadAhead>(std::move(rules));
+  }
+  std::unique_ptr<CopyAhead> copies;
+  if (ahead && CopyAheadFor && DeferCommit && TargetFolderOf && TargetReading == TargetReads::Records &&
+      io_ == &SystemCopyIo())
+  {
+    CopyAheadLook look = *CopyAheadFor;
+    look.fromRecord = SourceStored == StoredAttributes::Read;  // as FastFileCopy hands the record on
+    copies = std::make_unique<CopyAhead>(look, CopyAheadThreads);
+  }
+  // A walk started from an event of this walk reads on its own.
+  struct Scope {
+    FolderReadAhead*& slot;
+    FolderReadAhead* old;
+    TargetListing*& target;
+    TargetListing* oldTarget;
+    CopyAhead*& copies;
+    CopyAhead* oldCopies;
+    ~Scope() {
+      slot = old;
+      target = oldTarget;
+      copies = oldCopies;
+    }
+  } scope{ahead_, ahead_, target_, target_, copyAhead_, copyAhead_};
+  ahead_ = ahead.get();
+  target_ = nullptr;
+  copyAhead_ = copies.get();
+  copyAheadFailed_ = false;
+  copyHome_ = copies ? TargetFolderOf(IncludeTrailingPathDelimiter(f)) : std::string();
+  copyHomeTried_ = false;
+  fitFolder_.clear();
+  const bool complete = ScanFolder(f, true, FolderKey{});
+  if (copies) copiesTakenAhead_ += copies->Taken();
+  if (complete) ++completedScans_;
+  return complete;
+}
+
+void TFileScan::OfferCopies(const std::string& folder, const FolderKey& key, const FolderListing& listing,
+                            bool skipDir, const WalkRules& rules) {
+  std::vector<CopyAheadFile> files;
+  const TargetListing* target = listing.target.get();
+  if (!copyAheadFailed_ && target && target->reads == TargetReads::Records && !skipDir && listing.openErr == 0) {
+    std::string path;
+    for (const WalkEntry& e : listing.entries) {
+      // Plain files only: a link is copied through, by the walk.
+      if (!e.statted || e.first.err != 0 || e.linkStatted || !S_ISREG(e.first.mode)) continue;
+      if (e.first.size <= 0 || e.first.size > CopyAhead::kMaxBytes) continue;
+      if (!target->missing && target->entries.count(e.name) != 0) continue;  // compared first
+      path.assign(folder).append(e.name);
+      if (JudgeWalkEntry(e, path, skipDir, rules, nullptr) != EntryVerdict::File) continue;
+      FindRecord record = RecordOf(e, path, rules);
+      if (!PassesFilter(record)) continue;
+      // Local time is converted on this thread only.
+      const CopyLookTime time = LookTimeOf(record.WriteTimeNs);
+      files.push_back(CopyAheadFile{path, std::move(record), time});
+    }
+  }
+  if (!files.empty() && !copyHomeTried_) {
+    // Made in the target root, which the first folder's event has made by now (or the
+    // walk copies the files itself).
+    copyHomeTried_ = true;
+    Result<FolderLease> dir = roots_.Open(*io_, ExcludeTrailingPathDelimiter(copyHome_), MissingFolders::Fail);
+    if (dir) {
+      homeDressing_ = DressingOf(dir->Fd());
+      // A root whose dressing cannot be read fits no folder: no copies are made there.
+      if (homeDressing_.read) (void)copyAhead_->SetHome(dir->Fd());  // false: the walk copies every file itself
+    }
+  }
+  copyAhead_->Offer(key, std::move(files));  // marks the folder offered, with files or none
+}
+
+void TFileScan::OfferCopiesAhead(const WalkRules& rules) {
+  if (CopyAheadReaches != CopyAheadReach::FoldersAhead || !copyAhead_->HasHome() || copyAheadFailed_) return;
+  if (copyAhead_->Unpassed() >= 2 * CopyAhead::kAhead) return;
+  // The walk's own folder is offered by now: the folders after the last one offered.
+  int folders = 0;
+  ahead_->VisitRead(copyAhead_->LastOffered(), [&](const FolderKey& k, const FolderListing& listing) {
+    OfferCopies(IncludeTrailingPathDelimiter(listing.path), k, listing, false, rules);
+    return ++folders < 8 && copyAhead_->Unpassed() < 2 * CopyAhead::kAhead;
+  });
+}
+
+bool TFileScan::HomeCopyFits(const std::string& folder, int dir) {
+  if (folder != fitFolder_) {
+    fitFolder_ = folder;
+    const FolderDressing d = DressingOf(dir);
+    fitAnswer_ = d.read && d == homeDressing_;
+  }
+  return fitAnswer_;
+}
+
+void TFileScan::ReportBack(const std::string& sub, const std::string& self) {
+  // A folder that was just reported as the one returned to is not reported again
+  // as a finished subfolder.
+  if (sub != lastBackSelf_) {
+    lastBackSub_ = sub;
+    if (OnChDirBack) OnChDirBack(sub);
+  }
+  lastBackSelf_ = self;
+  if (OnChDirBack) OnChDirBack(self);
+}
+
+bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key) {
+  lastError_.clear();
+  lastErrorCode_ = 0;
+  const std::string self = ExcludeTrailingPathDelimiter(folder);
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+
+  bool cancel = false;
+  bool skipDir = false;
+  if (OnChDir) {
+    try {
+      OnChDir(folder, cancel, skipDir);
+    } catch (const std::bad_alloc&) {
+      throw;  // out of memory ends the run (Engine::StartRunPhase)
+    } catch (const std::exception& e) {
+      lastError_ = e.what();
+    } catch (...) {
+      lastError_ = "Unbekannter Fehler";
+    }
+    if (cancel) return false;
+  }
+
+  const WalkRules rules{SkipTempFiles, SourceStored};
+  // Position in the listing and path of each subfolder, in listing order.
+  std::vector<std::pair<std::uint32_t, std::string>> subs;
+  // The subfolders for the read-ahead, announced a group at a time.
+  std::vector<std::pair<FolderKey, std::string>> announce;
+  // One entry: its notice, its report, or its place among the subfolders.
+  auto judge = [&](const WalkEntry& e, std::uint32_t index, std::string& path) {
+    path.assign(folder).append(e.name);
+    std::string notice;
+    switch (JudgeWalkEntry(e, path, skipDir, rules, &notice)) {
+      case EntryVerdict::Ignore:
+        break;
+      case EntryVerdict::Notice:
+        Notice(notice);
+        break;
+      case EntryVerdict::Temp: {
+        // The clean-up fails silently: the file stays and is passed over as before.
+        const std::string error = lastError_;
+        const int code = lastErrorCode_;
+        if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && DeleteFile(path)) {
+          ++tempsRemoved_;
+        } else {
+          lastError_ = error;
+          lastErrorCode_ = code;
+          Notice(notice);
+        }
+        break;
+      }
+      case EntryVerdict::Folder:
+        if (RecurseDirs) {
+          if (ahead_) {
+            FolderKey k = key;
+            k.push_back(index);
+            announce.emplace_back(std::move(k), path);
+            // In groups: the workers get going while the walk is still in this folder.
+            if (announce.size() >= 32) {
+              ahead_->Announce(announce);
+              announce.clear();
+            }
+          }
+          subs.emplace_back(index, path);
+        }
+        break;
+      case EntryVerdict::File: {
+        const FindRecord rec = RecordOf(e, path, rules);
+        if (PassesFilter(rec)) {
+          if (OnDoitFile) OnDoitFile(folder, rec, cancel);
+        } else if (OnSkipFile) {
+          OnSkipFile(folder, rec, cancel);
+        }
+        break;
+      }
+    }
+  };
+
+  std::unique_ptr<FolderListing> listing = ahead_ && !start ? ahead_->Take(key, self) : nullptr;
+  if (listing && listing->complete) {
+    // Read ahead: the same verdicts in the same order as a live listing.
+    if (listing->openErr != 0) {
+      Notice("Ordner nicht lesbar: " + folder + " " + SysErrorText(listing->openErr));
+    } else {
+      // The target's records serve only while the walk is in this folder.
+      target_ = listing->target.get();
+      // The copies made ahead serve only in this folder too, and are given up on every way
+      // out of it.
+      struct LeaveCopies {
+        CopyAhead* copies;
+        const FolderKey& key;
+        ~LeaveCopies() {
+          if (copies) copies->Leave(key);
+        }
+      } leave{copyAhead_, key};
+      if (copyAhead_) {
+        if (!copyAhead_->Offered(key)) {
+          const bool may = !MayCopyAhead || MayCopyAhead();
+          OfferCopies(folder, key, *listing, skipDir || !may, rules);
+        }
+        OfferCopiesAhead(rules);
+      }
+      std::string path;
+      for (std::size_t i = 0; i < listing->entries.size() && !cancel; ++i)
+        judge(listing->entries[i], static_cast<std::uint32_t>(i), path);
+      target_ = nullptr;
+      if (!cancel && listing->readErr != 0)
+        Notice("Ordner nicht vollständig lesbar: " + folder + " " + SysErrorText(listing->readErr));
+    }
+    ahead_->GiveBack(std::move(listing));
+  } else {
+    listing.reset();
+    // Opened without the trailing "/", which would make O_NOFOLLOW follow a link.
+    UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (start ? 0 : O_NOFOLLOW)));
+    DirPtr dir(fd ? ::fdopendir(fd.Get()) : nullptr);
+    // The folder stream owns the descriptor from now on.
+    if (dir) (void)fd.Release();
+    if (!dir) {
+      const int e = errno;
+      fd.Reset();
+      Notice("Ordner nicht lesbar: " + folder + " " + SysErrorText(e));
+    } else {
+      const int dfd = ::dirfd(dir.get());
+      std::string path;
+      WalkEntry entry;
+      std::uint32_t index = 0;
+      for (;;) {
+        errno = 0;
+        const dirent* ent = ::readdir(dir.get());
+        if (!ent) {
+          if (errno != 0) Notice("Ordner nicht vollständig lesbar: " + folder + " " + SysErrorText(errno));
+          break;
+        }
+        if (IsDotName(ent->d_name)) continue;
+        entry = WalkEntry{};
+        entry.name = ent->d_name;
+        entry.type = ent->d_type;
+        ReadWalkEntry(dfd, folder, entry, skipDir, rules);
+        judge(entry, index++, path);
+        if (cancel) break;
+      }
+    }
+  }
+  if (cancel) return false;
+  if (ahead_ && !announce.empty()) ahead_->Announce(announce);
+
+  bool result = true;
+  for (const auto& [index, sub] : subs) {
+    FolderKey k = key;
+    k.push_back(index);
+    if (OnChkDir) {
+      bool skip = false;
+      OnChkDir(sub, skip);
+      if (skip) {  // not entered, counts as done
+        if (ahead_) ahead_->Drop(k);
+        continue;
+      }
+    }
+    result = ScanFolder(sub, false, k);
+    ReportBack(sub, self);
+    if (!result) break;
+  }
+  return result;
+}
+
+bool TFileScan::LookUpTarget(const std::string& path, FindRecord& out, bool& entry, bool& known) {
+  known = false;
+  TargetListing* t = target_;
+  if (!t || t->reads != TargetReads::Records) return false;
+  const std::string_view name = NameInFolder(path, t->folder);
+  if (name.empty()) return false;
+  auto it = t->entries.find(name);
+  const bool added = it == t->entries.end();
+  if (added) it = t->entries.try_emplace(std::string(name)).first;
+  TargetListing::Entry& e = it->second;
+  if (e.used) return false;
+  e.used = true;
+  known = true;
+  ++targetUsed_;
+  out = added ? FindRecord{} : e.record;
+  entry = !added;
+  return entry && e.found;
+}
+
+bool TFileScan::TargetFolderMissingAhead(const std::string& path) const {
+  const TargetListing* t = target_;
+  return t && t->reads == TargetReads::Records && t->missing && !NameInFolder(path, t->folder).empty();
+}
+
+std::string TFileScan::SysErrorText(int code) {
+  return "Systemfehler: " + std::to_string(code) + " " + SystemErrorText(code);
+}
+
+}  // namespace kv

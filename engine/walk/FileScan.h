@@ -1,0 +1,337 @@
+#pragma once
+// TFileScan walks a folder tree and reports every folder and file through events;
+// before a file is reported it passes a filter of four stages (size window, date
+// window, attribute mask, include and exclude masks). The same object copies and
+// moves single files in chunks with progress events (FastCopy.cpp).
+//
+// Events are plain synchronous calls on the calling thread. Every event that carries
+// a `cancel` flag can end the walk or the copy by setting it.
+//
+// The walk streams: one folder is read at a time (only the names of its subfolders
+// are kept until they are walked), with one stat call per entry. Links to folders
+// are not followed; sockets, FIFOs and devices are skipped with a notice, and so are
+// the temporary files of interrupted copies where asked (SkipTempFiles).
+//
+// With ReadAhead on, worker threads read the next folders before the walk enters them
+// (ReadAhead.h); the events, their order and their notices stay those of the plain
+// walk, and they still run on the calling thread only.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/walk/CopyAhead.h"
+#include "engine/walk/FastCopy.h"
+#include "engine/walk/FindRecord.h"
+#include "engine/walk/ReadAhead.h"
+#include "engine/walk/WriteRoots.h"
+#include "platform/DateTime.h"
+
+namespace kv {
+
+// A folder is finished or returned to (path without trailing "/").
+using tDirEvent = std::function<void(const std::string& Name)>;
+// A folder is entered (path with trailing "/"); skipDir hides its files.
+using tSkipEvent = std::function<void(const std::string& Name, bool& cancel, bool& skipDir)>;
+// Asked before a subfolder is entered (path without trailing "/"); cancel skips it.
+using tFileEvent = std::function<void(const std::string& Name, bool& cancel)>;
+// A file: its folder (with trailing "/") and what the walk read of it.
+using tScanEvent = std::function<void(const std::string& Path, const FindRecord& Data, bool& cancel)>;
+// Copy progress: source size, bytes so far, bytes of this chunk.
+using tReadEvent = std::function<void(std::int64_t len, std::int64_t cnt, bool& cancel)>;
+using tCopyEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel)>;
+using tEndeEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel)>;
+// A line about something the walk passed over (special files, links to folders,
+// unreadable folders). Unassigned, the line goes to the debug trace.
+using tNoticeEvent = std::function<void(const std::string& line)>;
+
+enum class WalkReadAhead { Off, On };
+// Which folders' files may be copied ahead: only those of the folder the walk is in (the
+// job decides for each folder when the walk enters it), or also those of the folders read
+// ahead after it (the job decides the same for every folder).
+enum class CopyAheadReach { CurrentFolder, FoldersAhead };
+
+class TFileScan {
+ public:
+  TFileScan();
+  ~TFileScan();
+  TFileScan(const TFileScan&) = delete;
+  TFileScan& operator=(const TFileScan&) = delete;
+
+  // ---- settings -------------------------------------------------------------
+  int BufferSize = 0;       // chunk size of copies in bytes; 0 means 16 MiB
+  int Pause = 0;            // milliseconds to wait after each copied chunk
+  // Asked during a pause: true ends it (a halt). A termination signal ends it anyway.
+  std::function<bool()> StopQuery;
+  bool RecurseDirs = true;  // walk subfolders
+  bool ReFresh = false;     // let pending events run often during copies (about 10 a second)
+  // Pass over the temporary files of interrupted copies (IsTempFileName): only in the
+  // trees the program writes to; in a source every file is the user's.
+  bool SkipTempFiles = false;
+  // With SkipTempFiles: such a file last changed at or before this time (Unix seconds)
+  // is removed by the walk instead of passed over, as the clean-up before a pass does
+  // (RemoveStaleTempFiles). For a walk that takes over that clean-up for its tree.
+  std::optional<std::int64_t> RemoveTempsChangedBy;
+  int TempsRemoved() const { return tempsRemoved_; }
+  // Walks that went through to their end (a cancelled one does not count).
+  std::uint64_t CompletedScans() const { return completedScans_; }
+  bool SizeFilter = false;  // size window on
+  std::int32_t MinSize = 0; // size window in bytes, both ends inclusive
+  std::int32_t MaxSize = 0;
+  // Flush each copied file before it is renamed over its target (a move always does).
+  bool FlushCopies = true;
+  // Copies may leave their finished files under their temporary names and rename them
+  // over their targets in batches: CommitCopies flushes the file systems of a batch
+  // once and then renames each file, so a crash still never leaves an incomplete file
+  // under a target's name, at the cost of one flush per batch instead of one per file.
+  // For passes in which nothing reads a written target again before CommitCopies.
+  bool DeferCommit = false;
+  int CommitBatchFiles = 1000;
+  std::int64_t CommitBatchBytes = 256LL << 20;
+
+  // Folders read ahead by worker threads (only for a walk of subfolders). For walks of
+  // trees that nothing but the walk's own events changes in folders not yet entered.
+  WalkReadAhead ReadAhead = WalkReadAhead::Off;
+  int ReadAheadThreads = 0;  // 0: min(4, cores)
+  // Whether the records of the walk carry the stored attribute bits (WalkEntry.h).
+  StoredAttributes SourceStored = StoredAttributes::Read;
+  // With ReadAhead: the target folder of a walked folder (both with trailing "/"), whose
+  // files the workers read as well (TargetRecords); empty for none. Runs on the workers.
+  std::function<std::string(const std::string& folder)> TargetFolderOf;
+  StoredAttributes TargetStored = StoredAttributes::Read;
+  // Records for the comparisons of a copy, names where a pass only asks what is there.
+  TargetReads TargetReading = TargetReads::Records;
+  // With target records read ahead and copies in batches: the small new files of the
+  // folder the walk is in are copied ahead on worker threads (CopyAhead.h) with this
+  // attribute rule, where MayCopyAhead (asked after the folder's ChDir event) allows it
+  // for the folder, and with CopyAheadReach::FoldersAhead those of the folders read
+  // ahead after it too. The caller allows it only where every file of such a folder that
+  // passes the walk's filters and has no target is copied, with this rule.
+  std::optional<CopyAheadLook> CopyAheadFor;
+  std::function<bool()> MayCopyAhead;
+  CopyAheadReach CopyAheadReaches = CopyAheadReach::CurrentFolder;
+  int CopyAheadThreads = 0;  // 0: min(3, cores)
+  // The target folder's records read ahead for the folder the walk is in, while it
+  // reports that folder's files; nullptr when there are none.
+  TargetListing* TargetRecords() { return target_; }
+  // The record of a target path from TargetRecords, as a look at the path would read it
+  // (entry: the path exists; the result: it exists and, if a link, its target too).
+  // Each path is answered once: after that the pass may have changed it, and false
+  // comes back from `known`, as for a path outside the folder read ahead.
+  bool LookUpTarget(const std::string& path, FindRecord& out, bool& entry, bool& known);
+  // Whether the path is in the target folder of the folder the walk is in, and that
+  // folder was missing when it was read ahead.
+  bool TargetFolderMissingAhead(const std::string& path) const;
+  std::size_t TargetRecordsUsed() const { return targetUsed_; }
+  // Whether the running walk has the copy of the source made ahead, and how many copies
+  // made ahead the walks took; for tests.
+  bool CopyIsMadeAhead(const std::string& source) const { return copyAhead_ && copyAhead_->IsReady(source); }
+  std::size_t CopiesTakenAhead() const { return copiesTakenAhead_; }
+  // Whether the running walk has the folder (without trailing "/") read ahead; for tests.
+  bool FolderIsReadAhead(const std::string& folder) const { return ahead_ && ahead_->IsRead(folder); }
+
+  // Attributes a reported file may carry (the six low DOS bits; default 63 = all).
+  int Attributes() const { return (~excluded_) & 63; }
+  void SetAttributes(int value) { excluded_ = (~value) & 63; }
+
+  // Text of the last failure of a walk or copy, and its system error code (0 when
+  // the failure has none). A walk clears it at every folder.
+  const std::string& LastError() const { return lastError_; }
+  int LastErrorCode() const { return lastErrorCode_; }
+
+  // ---- events ---------------------------------------------------------------
+  tFileEvent OnChkDir;
+  tSkipEvent OnChDir;
+  tDirEvent OnChDirBack;
+  tScanEvent OnDoitFile;
+  tScanEvent OnSkipFile;
+  tReadEvent OnReadFile;
+  tCopyEvent OnCopyFile;
+  tEndeEvent OnEndeFile;
+  tNoticeEvent OnNotice;
+
+  // ---- filter ---------------------------------------------------------------
+  // Masks separated by ";" or ","; an empty include text means "*". An exclude text
+  // of blanks only empties the exclude list.
+  void SetIncludeMasks(std::string_view text);
+  void SetExcludeMasks(std::string_view text);
+  const std::vector<std::string>& IncludeMasks() const { return include_; }
+  const std::vector<std::string>& ExcludeMasks() const { return exclude_; }
+  // Local date-times as the bounds of the date window (both inclusive).
+  void SetMinDate(TDateTime date);
+  void SetMaxDate(TDateTime date);
+  FileTime MinDateBound() const { return minDate_; }
+  FileTime MaxDateBound() const { return maxDate_; }
+
+  bool IsIncluded(std::string_view name) const;
+  bool IsExcluded(std::string_view name) const;
+  bool MatchesMasks(std::string_view name) const { return IsIncluded(name) && !IsExcluded(name); }
+  // The four stages in order: size window (only with SizeFilter), date window,
+  // attribute mask, masks.
+  bool PassesFilter(const FindRecord& data) const;
+
+  // ---- walk -----------------------------------------------------------------
+  // Walks the tree below the folder. False when the folder does not exist or the
+  // walk was cancelled.
+  bool Scan(const std::string& folder);
+
+  // A file time of a find record as local date-time at two-second precision; -1 when
+  // it has no packed DOS form.
+  static TDateTime FindDataDate(FileTime ft) { return kv::FindDataDate(ft); }
+
+  // ---- copy and move (FastCopy.cpp) ------------------------------------------
+  // The target gets the source's modification time at two-second precision and the
+  // attributes ((source AND AttrKeepMask) OR AttrSetMask) AND AttrAndMask.
+  // True when the target is complete. A copy writes a temporary file beside the
+  // target and renames it over the target only when it is complete and flushed; on
+  // failure or cancel the old target is untouched. A source that changes while it is
+  // copied fails the copy.
+  bool FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                    int AttrSetMask, int AttrAndMask);
+  // The same for a file the walk has just reported: its record spares the copy a second
+  // reading of the source's stored attributes while the open source is still as the walk
+  // saw it (same type, size and time; otherwise they are read again).
+  bool FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                    int AttrSetMask, int AttrAndMask, const FindRecord& walked);
+  // The same to two targets at once, reading the source once. True when both are complete.
+  bool FastFileCopy3(const std::string& Source, const std::string& Target1,
+                     const std::string& Target2, int AttrKeepMask, int AttrSetMask,
+                     int AttrAndMask);
+  // Renames within a file system; across file systems copies, flushes and then
+  // deletes the source. True when the file is at the target and gone from the source.
+  // A source that is not complete at the target is never deleted.
+  bool MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                int AttrSetMask, int AttrAndMask);
+
+  // Renames the deferred copies over their targets after flushing their file systems.
+  // A copy that cannot be made final is removed and reported through OnCommitFailed
+  // (its target, the failure text); answers how many failed. Also runs by itself when
+  // a batch is full, and when the object goes.
+  int CommitCopies();
+  std::size_t PendingCopies() const { return pending_.size(); }
+  std::function<void(const std::string& target, const std::string& error)> OnCommitFailed;
+
+  // ---- the trees a pass may change (WriteRoots.h) -------------------------------
+  // Every create, replace, rename and delete of the copier happens in a folder opened
+  // below one of these roots without following a link; a target below none of them is
+  // refused. Without roots (the copier on its own) folders are opened by their paths.
+  void SetWriteRoots(const std::vector<std::string>& roots);
+  // A root more (one whose placeholders expand differently for a file).
+  void AddWriteRoot(const std::string& root);
+  // Makes a folder and its missing parents below its root; made counts the new ones.
+  bool MakeFolder(const std::string& folder, int* made = nullptr);
+  // Deletes a file (not a folder); a file that is not there is no failure.
+  bool DeleteFile(const std::string& file);
+  // Removes an empty folder; false (quietly) when it is not empty or not there.
+  bool RemoveFolder(const std::string& folder);
+
+  // "Systemfehler: <code> <text>".
+  static std::string SysErrorText(int code);
+
+  // Replaces the system calls of copies (tests); nullptr restores the real ones.
+  void SetCopyIo(CopyIo* io) { io_ = io ? io : &SystemCopyIo(); }
+
+ private:
+  enum class CopyKind { Copy, Move };
+  bool ScanFolder(std::string folder, bool start, const FolderKey& key);
+  // Offers the folder's files without target to copyAhead_ (folder with trailing "/").
+  void OfferCopies(const std::string& folder, const FolderKey& key, const FolderListing& listing, bool skipDir,
+                   const WalkRules& rules);
+  // Offers the files of the folders read ahead after the last one offered, while the
+  // workers have few.
+  void OfferCopiesAhead(const WalkRules& rules);
+  // Whether a copy made ahead in the target root may take its name in the folder.
+  bool HomeCopyFits(const std::string& folder, int dir);
+  void Notice(const std::string& line) const;
+  void ReportBack(const std::string& sub, const std::string& self);
+
+  // FastFileCopy of one target, with the walk's record of the source where it may stand in.
+  bool CopyOne(const std::string& source, const std::string& target, int keep, int set, int andMask,
+               const FindRecord* walked);
+  bool CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
+                int set, int andMask, CopyKind kind, const char* traceTag,
+                const FindRecord* walked = nullptr);
+  // The copy a worker made ahead of this one, if it serves: the source is still as the
+  // worker found it, and the copy is one the copier would make the same way.
+  std::optional<PreparedCopy> TakePreparedCopy(const std::string& source, const std::vector<std::string>& targets,
+                                               int keep, int set, int andMask, CopyKind kind);
+  bool CopyForMove(const std::string& source, const std::string& target, int keep, int set,
+                   int andMask);
+  void Fail(int code, std::string text = {});
+  void PumpIfDue(std::chrono::milliseconds interval);
+  void PauseWait();
+
+  std::vector<std::string> include_;
+  std::vector<std::string> exclude_;
+  int excluded_ = 0;
+  FileTime minDate_ = 0;
+  FileTime maxDate_ = 0;
+  std::string lastError_;
+  int lastErrorCode_ = 0;
+  // The most recent names given to OnChDirBack; kept from one walk to the next.
+  std::string lastBackSub_;
+  std::string lastBackSelf_;
+  CopyIo* io_;
+  FolderReadAhead* ahead_ = nullptr;  // the walk's read-ahead, owned by Scan
+  CopyAhead* copyAhead_ = nullptr;    // the walk's copies ahead, owned by Scan
+  bool copyAheadFailed_ = false;      // a copy made ahead could not be linked: none more
+  std::string copyHome_;              // the target root, where the copies ahead are made
+  bool copyHomeTried_ = false;
+  FolderDressing homeDressing_;       // what the target root gives a new file
+  std::string fitFolder_;             // the last folder HomeCopyFits looked at, and its answer
+  bool fitAnswer_ = false;
+  TargetListing* target_ = nullptr;
+  std::size_t targetUsed_ = 0;  // looks answered from read-ahead records (tests)
+  std::size_t copiesTakenAhead_ = 0;  // copies made ahead that the walks took (tests)
+  int tempsRemoved_ = 0;
+  std::uint64_t completedScans_ = 0;
+  std::chrono::steady_clock::time_point nextPump_{};
+  static constexpr std::size_t kMaxBatchFolders = 64;
+  static constexpr std::int64_t kEarlyWritebackBytes = 16 << 20;  // larger copies are written out as they go
+  WriteRoots roots_;
+  struct PendingCopy {
+    std::string temp, target, name;  // temporary and target names in dir, the target's path
+    UniqueFd unnamed;  // instead of temp: a copy without a name yet (O_TMPFILE)
+    FolderLease dir;
+    std::uint64_t dev = 0;
+    // The target as the copy found it; a batch replaces it only while it is still so.
+    bool existed = false;
+    struct stat old {};
+  };
+  std::vector<PendingCopy> pending_;
+  std::int64_t pendingBytes_ = 0;
+  struct CommitFailure {
+    std::string target, error;
+  };
+  // Flushes and renames a batch; only system calls, so it may run on another thread
+  // (which closes the batch's unnamed copies, but leaves its folders to this one).
+  static std::vector<CommitFailure> CommitBatch(CopyIo& io, std::vector<PendingCopy>& batch);
+  int ReportCommitFailures(const std::vector<CommitFailure>& failures);
+  // A full batch is made final on a thread of its own while the next one is copied
+  // (the batch before it first); the thread only flushes and renames, and the batch's
+  // folders and failures are handled here when it has ended.
+  void CommitFullBatch();
+  int FinishCommitInFlight();
+  std::vector<PendingCopy> inFlight_;
+  std::vector<CommitFailure> inFlightFailures_;
+  std::size_t inFlightHeld_ = 0;  // folders the batch in flight holds
+  // Copies made ahead wait for their batch without a name, each with its descriptor: a
+  // bounded number of them (MayWaitUnnamed), in the pending batch and the one in flight.
+  std::size_t pendingUnnamed_ = 0, inFlightUnnamed_ = 0;
+  bool MayWaitUnnamed() const;
+  std::thread inFlightThread_;    // joined by CommitCopies, which the destructor calls
+  // The last folder whose file system shares no blocks with the source's.
+  std::uint64_t noCloneDev_ = ~std::uint64_t{0};
+  std::string noCloneFolder_;
+  // The last target folder of a deferred copy and its file system.
+  std::string devFolder_;
+  std::uint64_t devOfFolder_ = 0;
+};
+
+}  // namespace kv

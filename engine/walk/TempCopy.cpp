@@ -1,0 +1,131 @@
+#include "engine/walk/TempCopy.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/Trace.h"
+#include "platform/DosAttributes.h"
+#include "platform/FileIo.h"
+#include "platform/FileTimes.h"
+#include "platform/Text.h"
+
+namespace kv {
+
+void CopyTrace(const std::string& text) {
+  // The old program wrote these lines to the debugger channel, which costs nothing
+  // unless a debugger listens; here they go out only when the trace is asked for.
+  if (Debug1 || MyDebugger) DebugTraceAlways(text);
+}
+
+std::string HandleText(int fd) { return std::to_string(static_cast<std::uint32_t>(fd)); }
+
+bool KernelCopyUnsupported(int e) {
+  return e == EXDEV || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP || e == ENOTSUP ||
+         e == EBADF || e == EPERM || e == ETXTBSY || e == EOVERFLOW;
+}
+
+int WriteAll(CopyIo& io, int fd, const char* buf, std::int64_t n, std::int64_t offset) {
+  std::int64_t done = 0;
+  while (done < n) {
+    const ssize_t w = io.Pwrite(fd, buf + done, static_cast<std::size_t>(n - done), offset + done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (w == 0) return ENOSPC;  // a short write stores less than was read
+    done += w;
+  }
+  return 0;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameContentState(const struct stat& a, const struct stat& b) {
+  return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+int TempFile::Create(CopyIo& io, int dir, const std::string& folder, const std::string& target) {
+  io_ = &io;
+  dir_ = dir;
+  fd_.Reset(io.CreateTemp(dir, target, name_));
+  if (!fd_) return errno;
+  path_ = JoinPath(folder.empty() ? std::string(".") : folder, name_);
+  CopyTrace("OpenLongFileName " + path_ + " - Handle = " + HandleText(fd_.Get()));
+  return 0;
+}
+
+int TempFile::Adopt(CopyIo& io, int dir, const std::string& folder, const std::string& target, UniqueFd data) {
+  if (LinkTempFileAt(dir, target, data.Get(), name_) != 0) return errno;
+  io_ = &io;
+  dir_ = dir;
+  fd_ = std::move(data);
+  path_ = JoinPath(folder.empty() ? std::string(".") : folder, name_);
+  CopyTrace("OpenLongFileName " + path_ + " - Handle = " + HandleText(fd_.Get()));
+  return 0;
+}
+
+int TempFile::RenameTo(const std::string& target) {
+  if (io_->Rename(dir_, name_, dir_, target) != 0) return errno;
+  name_.clear();
+  return 0;
+}
+
+void TempFile::Discard() {
+  fd_.Reset();
+  if (!name_.empty()) (void)io_->Unlink(dir_, name_, 0);
+  name_.clear();
+}
+
+CopyLookTime LookTimeOf(std::int64_t mtimeNs) {
+  const UnixTimespec m = SplitUnixNanoseconds(mtimeNs);
+  CopyLookTime t;
+  std::uint32_t packed = 0;
+  t.hasTime = FileTimeToPacked(FileTimeFromUnix(m.sec, m.nsec), packed);
+  if (t.hasTime) t.sec = DateTimeToUnix(FileDateToDateTime(packed));
+  return t;
+}
+
+CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
+                      int keep, int set, int andMask) {
+  return LookOfSource(sourceFd, before, source, walked, keep, set, andMask, LookTimeOf(FromStat(before).mtimeNs));
+}
+
+CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
+                      int keep, int set, int andMask, const CopyLookTime& time) {
+  CopyLook look;
+  look.hasTime = time.hasTime;
+  if (look.hasTime) look.times[1].tv_sec = static_cast<time_t>(time.sec);
+  // The walk's bits and this reading of the open file come of the same state of it.
+  const bool asWalked = walked && walked->Mode == static_cast<std::uint32_t>(before.st_mode) &&
+                        walked->Size == static_cast<std::int64_t>(before.st_size) &&
+                        walked->WriteTimeNs == FromStat(before).mtimeNs && walked->Attributes >= 0;
+  int srcAttrs = asWalked ? walked->Attributes : DosAttributesOfOpenFile(sourceFd, ExtractFileName(source), FromStat(before));
+  if (srcAttrs < 0) srcAttrs = faArchive;
+  look.attrs = ((srcAttrs & keep) | set) & andMask;
+  look.newMode = (before.st_mode & 0777) & ~CurrentUmask();
+  return look;
+}
+
+int DressTemp(int fd, const std::string& tempPath, const CopyLook& look, const struct stat* old) {
+  mode_t mode = look.newMode;
+  if (old) {
+    // The replaced file keeps its owner and permissions where this process may give them.
+    mode = old->st_mode & 0777;
+    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+      // Not the owner's to give: the file stays this process's, with the old permissions.
+    }
+  }
+  if (::fchmod(fd, mode) != 0 || (look.hasTime && ::futimens(fd, look.times) != 0)) return errno;
+  // After the time: clearing the archive bit records the file's state as it now is.
+  // A new file with the plain attributes (archive only, writable) carries nothing to set.
+  // The stored bits are kept where the file system can keep them; one that cannot still
+  // holds the copy.
+  if (look.attrs != faArchive || (mode & S_IWUSR) == 0) (void)SetDosAttributes(tempPath, look.attrs);
+  return 0;
+}
+
+}  // namespace kv

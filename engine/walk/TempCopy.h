@@ -1,0 +1,92 @@
+#pragma once
+// The pieces one copy of a file is made of (FastCopy.cpp): the temporary file beside the
+// target, the writes, and what the new file takes over from its source (time,
+// permissions, attribute bits).
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/walk/FastCopy.h"
+#include "engine/walk/FindRecord.h"
+#include "platform/UniqueFd.h"
+
+namespace kv {
+
+// A line of the copier's trace; written only while the trace is on.
+void CopyTrace(const std::string& text);
+std::string HandleText(int fd);
+
+// Errors after which copy_file_range is simply not the way for this pair of files.
+bool KernelCopyUnsupported(int e);
+
+// Writes all n bytes at offset; errno or 0 (a write that stores nothing is ENOSPC).
+int WriteAll(CopyIo& io, int fd, const char* buf, std::int64_t n, std::int64_t offset);
+
+bool SameFile(const struct stat& a, const struct stat& b);
+bool SameContentState(const struct stat& a, const struct stat& b);
+
+// A new file beside the target that becomes the target only by rename; dropped with
+// its name on every other way out. Its folder is held by the caller for its life.
+class TempFile {
+ public:
+  TempFile() = default;
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  ~TempFile() { Discard(); }
+
+  // errno or 0.
+  int Create(CopyIo& io, int dir, const std::string& folder, const std::string& target);
+  // Gives an unnamed file (O_TMPFILE) made on the folder's file system its temporary
+  // name in the folder, as Create would have made it; errno or 0 (the unnamed file goes
+  // on failure).
+  int Adopt(CopyIo& io, int dir, const std::string& folder, const std::string& target, UniqueFd data);
+  int fd() const { return fd_.Get(); }
+  const std::string& path() const { return path_; }
+  int Close() { return fd_.Close() == 0 ? 0 : errno; }
+  int RenameTo(const std::string& target);
+  // The closed file is kept under its temporary name; that name is handed over.
+  std::string Release() {
+    std::string n;
+    n.swap(name_);
+    return n;
+  }
+  void Discard();
+
+ private:
+  CopyIo* io_ = nullptr;
+  int dir_ = -1;
+  UniqueFd fd_;
+  std::string name_, path_;
+};
+
+// What a copy gives its new file of the source as it was opened: the modification time
+// at two-second precision (as the packed form keeps it), the attribute bits
+// ((source AND keep) OR set) AND andMask, and the permissions of a file that replaces none.
+struct CopyLook {
+  bool hasTime = false;
+  timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+  int attrs = 0;
+  mode_t newMode = 0;
+};
+// The source's bits come from the walk's record where the open file (sourceFd) is still
+// as the walk read it (same type, size and time, bits read), else from the file itself.
+CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
+                      int keep, int set, int andMask);
+// The time of a look, of a modification time (nanoseconds since 1970): it goes through
+// local time, whose conversions are the walk's thread's own.
+struct CopyLookTime {
+  bool hasTime = false;
+  std::int64_t sec = 0;
+};
+CopyLookTime LookTimeOf(std::int64_t mtimeNs);
+// The same with the time of `before` already taken (by the walk's thread): for workers.
+CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
+                      int keep, int set, int andMask, const CopyLookTime& time);
+// Gives the open temporary file its look; `old` is the target it replaces (whose owner
+// and permissions it keeps where this process may give them), nullptr for none. errno or 0.
+int DressTemp(int fd, const std::string& tempPath, const CopyLook& look, const struct stat* old);
+
+}  // namespace kv
