@@ -71,7 +71,7 @@ TEST_F(SepaEndToEnd, ARunConvertsThePaymentFileIntoValidatedXml) {
   EXPECT_NE(Read(payments).find("\t50010517\t137075030\tINGDDEFFXXX\t"), std::string::npos);
   EXPECT_TRUE(FileExists(payments + ".bak"));
   // The start test's log in the data folder, and the file the job copied.
-  EXPECT_TRUE(FileExists(home + "/data/Brodalwick/karveno/SepaInit.log"));
+  EXPECT_TRUE(FileExists(home + "/data/karveno/SepaInit.log"));
   EXPECT_TRUE(FileExists(home + "/dst/a.txt"));
 }
 

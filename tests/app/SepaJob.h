@@ -19,7 +19,7 @@ inline constexpr const char* kOnePaymentLine =
 inline bool MakeSepaFolders(const std::string& home) {
   std::filesystem::create_directories(home + "/src");
   std::filesystem::create_directories(home + "/sepa");
-  const std::string data = home + "/data/Brodalwick/karveno";
+  const std::string data = home + "/data/karveno";
   std::filesystem::create_directories(data);
   return WriteFileAtomic(home + "/src/a.txt", "a").ok() &&
          WriteFileAtomic(data + "/BLZ.dat", BankLine("50010517", '1', "ING-DiBa", "Frankfurt", "INGDDEFFXXX") + "\r\n" +
