@@ -140,8 +140,12 @@ TEST_P(MonitorComesBackEndToEnd, AFileInTheFolderThatCameBackArrives) {
   ASSERT_FALSE(FeedUntilOneArrives(src, dst, "neu", std::chrono::seconds(55)).empty())
       << "the monitor never started its job; stderr: " << Stderr();
 
+  // The monitor watches the folder again once its job has run (it may re-arm after it).
   struct stat st {};
   ASSERT_EQ(::stat(src.c_str(), &st), 0);
+  const auto armed = std::chrono::steady_clock::now();
+  while (!Watches(st.st_ino) && std::chrono::steady_clock::now() - armed < std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(Watches(st.st_ino)) << "the monitor does not watch " << src;
   GetParam().leave(src, away);
   // The monitor has seen it go once the program no longer watches the folder (a removed
