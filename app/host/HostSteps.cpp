@@ -100,8 +100,4 @@ void WhenTheLoopRuns(QObject* context, std::function<void()> call) {
   });
 }
 
-void ExitMessageLoop() {
-  WhenTheLoopRuns(qApp, [] { QCoreApplication::exit(0); });
-}
-
 }  // namespace kv

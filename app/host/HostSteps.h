@@ -48,7 +48,5 @@ void CloseRunSide(AppState& app, Engine& engine, bool checkRefused, const std::f
 // start's ProcessMessages) must neither run in the middle of the start nor be lost:
 // QCoreApplication::exit ends only a running loop, and the program would wait for ever.
 void WhenTheLoopRuns(QObject* context, std::function<void()> call);
-// The end of the closing sequence: the message loop ends with status 0.
-void ExitMessageLoop();
 
 }  // namespace kv
