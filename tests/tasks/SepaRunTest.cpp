@@ -347,10 +347,31 @@ TEST_F(SepaRun, WithoutABankDirectoryGermanIbansArePaidWithoutBic) {
   EXPECT_EQ(Run(), 222) << Dump();
   EXPECT_EQ(Tags(), T({S, "205 212 222 230 231", kOk1}));
   EXPECT_TRUE(HasLine(std::string(23, ' ') + "Fehler " + SepaIbanText(-10)));
+  // Which line lacks its BIC, and where the bank code file belongs.
+  EXPECT_TRUE(HasLine(std::string(23, ' ') + "Zeile 0: der BIC in Spalte 9 fehlt und wird aus der "
+                      "Bankleitzahlen-Datei ermittelt; legen Sie BLZ.dat nach " + setup_.Folders.Data +
+                      "/BLZ.dat oder tragen Sie den BIC ein"))
+      << Dump();
   ASSERT_EQ(SchemaErrors(Xml(), k001), "");
   SepaXmlFile xml(Xml());
   EXPECT_EQ(xml.Text("//p:DbtrAgt/p:FinInstnId/p:Othr/p:Id"), "NOTPROVIDED");
   EXPECT_TRUE(xml.Texts("//p:CdtrAgt").empty());
+}
+
+// The bank code file only derives missing BICs: with every BIC given the file passes
+// without it, its IBANs still checked.
+TEST_F(SepaRun, WithEveryBicGivenNoBankDirectoryIsNeeded) {
+  std::filesystem::remove(dirs_.Root() + "/data/BLZ.dat");
+  const std::string line = Join({"Firma GmbH", "", "", "COBADEFFXXX", kOrderIban, "Max", "", "", "INGDDEFFXXX",
+                                 kPayeeIban, "1,00", "Rechnung 1"});
+  WriteLines({line});
+  EXPECT_EQ(Run(), 0) << Dump();
+  ASSERT_EQ(SchemaErrors(Xml(), k001), "");
+  EXPECT_EQ(SepaXmlFile(Xml()).Text("//p:CdtrAgt//p:BIC"), "INGDDEFFXXX");
+  WriteLines({Join({"Firma GmbH", "", "", "COBADEFFXXX", kOrderIban, "Max", "", "", "INGDDEFFXXX", kBadCheckDigit,
+                    "1,00", "Rechnung 1"})});
+  EXPECT_NE(Run(), 0);
+  EXPECT_TRUE(HasLine(std::string(23, ' ') + "Fehler " + SepaIbanText(-6))) << Dump();
 }
 
 TEST_F(SepaRun, ADamagedBankDirectoryStopsBeforeTheCheck) {
