@@ -73,6 +73,8 @@ bool FitsField(const std::string& text, std::size_t size) { return text.size() <
 // The library's answer when a BIC is to be derived and its bank directory is missing.
 constexpr std::int32_t kNoBankDirectory = -10;
 
+}  // namespace
+
 // The answers of the library calls made in the child, in their order: for each the
 // flag whether the call could be made, its value or failure code, the failure text,
 // and for a list entry the record.
@@ -95,6 +97,8 @@ class ChildWriter {
   void Int(std::int32_t v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
   std::string bytes_;
 };
+
+namespace {
 
 class ChildReader {
  public:
@@ -439,10 +443,18 @@ int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::st
   SepaLogLine(protocol_, "     SepaCsvDatei   : " + paymentFile);
   int answer = 0;
   SepaConvertRecord convert{};
+  // The answers of the library: the conversion's and its two lists'. The conversion
+  // cannot be broken off inside: it runs with the reading of its lists in a child
+  // process, which a halt kills. The library writes the XML to a temporary file that it
+  // renames when complete, so a killed conversion leaves no XML; its temporary file is
+  // removed here.
+  std::string answers;
+  bool converted = false;
   // A path cut to fit its field would name another file.
   if (!FitsField(paymentFile, sizeof convert.CsvFile) || !FitsField(xmlFile, sizeof convert.XmlFile)) {
     SepaLogError(protocol_, "#385", "SepaCSVZahlung", "Pfad länger als 255 Zeichen");
     answer = 385;
+    answers = ListInto(ChildWriter());
   } else {
     sepa::CopyField(convert.CsvFile, sizeof convert.CsvFile, paymentFile);
     sepa::CopyField(convert.XmlFile, sizeof convert.XmlFile, xmlFile);
@@ -454,10 +466,6 @@ int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::st
     sepa::CopyField(convert.AuftragIBAN, sizeof convert.AuftragIBAN, ordering_[4]);
     for (int k = 0; k < 12; ++k) convert.ColumnMap[k] = k + 1;
     sepa::CopyField(convert.FileKind, sizeof convert.FileKind, "T");
-    // The library's conversion cannot be broken off inside: it runs with the reading of
-    // its lists in a child process, which a halt kills. The library writes the XML to
-    // a temporary file that it renames when complete, so a killed conversion leaves no
-    // XML; its temporary file is removed here.
     const ChildAnswer child = RunStoppable([&] { return ConvertInChild(convert); }, StopRequested);
     if (child.end == ChildAnswer::End::Stopped) {
       RemoveLibraryTempFiles(xmlFile);
@@ -471,7 +479,11 @@ int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::st
       SepaLogLine(protocol_, "#309 SepaCSVZahlung : Ende");
       return 386;
     }
-    ChildReader reader(child.bytes);
+    answers = child.bytes;
+    converted = true;
+  }
+  ChildReader reader(answers);
+  if (converted) {
     int result = 0;
     const Result<std::int32_t> res = reader.Answer();
     if (!res.ok()) {
@@ -483,27 +495,25 @@ int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::st
     SepaLogLine(protocol_, "#301 SepaAusgabeXML : " + std::to_string(result));
     // The conversion's own answer decides the step: a refused file has no XML.
     if (result != 0) answer = result;
-
-    SepaProtocolRecord entry{};
-    for (int kind = 0; kind < 2; ++kind) {
-      while (true) {
-        if (StopRequested && StopRequested()) {
-          SepaLogLine(protocol_, "#388 SepaCSVZahlung : von Benutzer angehalten");
-          SepaLogLine(protocol_, "#309 SepaCSVZahlung : Ende");
-          return kSepaHalted;
-        }
-        const Result<std::int32_t> listed = reader.Entry(entry);
-        if (!listed.ok()) {
-          SepaLogError(protocol_, "#387", "SepaCheckBIC", listed.status().text);
-          answer = 387;
-          break;
-        }
-        SepaLogLine(protocol_,
-                    (kind == 0 ? "#302 SepaAusgabeOK  : " : "#303 SepaAusgFehler : ") + std::to_string(*listed));
-        for (const ProtocolField& f : kProtocolFields)
-          SepaLogLine(protocol_, f.Label + RecordText(&entry, f.Offset, f.Size));
-        if (*listed != 0) break;
+  }
+  SepaProtocolRecord entry{};
+  for (int kind = 0; kind < 2; ++kind) {
+    while (true) {
+      if (StopRequested && StopRequested()) {
+        SepaLogLine(protocol_, "#388 SepaCSVZahlung : von Benutzer angehalten");
+        SepaLogLine(protocol_, "#309 SepaCSVZahlung : Ende");
+        return kSepaHalted;
       }
+      const Result<std::int32_t> listed = reader.Entry(entry);
+      if (!listed.ok()) {
+        SepaLogError(protocol_, "#387", "SepaCheckBIC", listed.status().text);
+        answer = 387;
+        break;
+      }
+      SepaLogLine(protocol_, (kind == 0 ? "#302 SepaAusgabeOK  : " : "#303 SepaAusgFehler : ") + std::to_string(*listed));
+      for (const ProtocolField& f : kProtocolFields)
+        SepaLogLine(protocol_, f.Label + RecordText(&entry, f.Offset, f.Size));
+      if (*listed != 0) break;
     }
   }
   SepaLogLine(protocol_, "#309 SepaCSVZahlung : Ende");
@@ -513,6 +523,10 @@ int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::st
 std::string SepaConversion::ConvertInChild(const SepaConvertRecord& convert) {
   ChildWriter out;
   out.Answer(lib_.ConvertCSVtoXML(convert));
+  return ListInto(std::move(out));
+}
+
+std::string SepaConversion::ListInto(ChildWriter out) {
   SepaProtocolRecord entry{};
   for (int kind = 0; kind < 2; ++kind) {
     std::int32_t index = 1;

@@ -24,6 +24,8 @@ SepaRunSetup CurrentSepaRunSetup();
 
 enum class LibraryLog { Off, On };
 
+class ChildWriter;
+
 class SepaConversion {
  public:
   explicit SepaConversion(SepaToolsLibrary& library) : lib_(library) {}
@@ -62,6 +64,8 @@ class SepaConversion {
   int CheckLine(int i, std::string& line, char separator, const int iban[2], const int bank[2]);
   // In the child: the conversion and its two lists, as the parent reads them back.
   std::string ConvertInChild(const SepaConvertRecord& convert);
+  // The two lists after the answers already in out.
+  std::string ListInto(ChildWriter out);
 
   SepaToolsLibrary& lib_;
   std::string protocol_;

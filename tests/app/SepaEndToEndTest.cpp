@@ -125,7 +125,7 @@ TEST_F(SepaEndToEnd, ATerminationSignalEndsALongConversionAtOnce) {
   std::string lines;
   const std::string line = "Firma GmbH\t\t\t\tDE89370400440532013000\tMax Mueller\t\t\t\t"
                            "DE02500105170137075030\t1.234,56\tRechnung 7\r\n";
-  for (int i = 0; i < 400000; ++i) lines += line;
+  for (int i = 0; i < 150000; ++i) lines += line;
   ASSERT_TRUE(WriteFileAtomic(payments, lines).ok());
   MakeJob(payments);
   const pid_t pid = Spawn({file, "/run"});

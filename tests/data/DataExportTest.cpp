@@ -1,6 +1,7 @@
 // The export of what the grid shows into XLS, XLSX, TXT/CSV, HTML, XML and SQL files,
 // read back with python3-xlrd and python3-openpyxl, with the attachment fields and the
 // empty result.
+#include <ctime>
 #include <filesystem>
 
 #include "DataOpsTestEnv.h"
@@ -161,6 +162,44 @@ bin varchar(9) character set octets, ctl varchar(9), t varchar(9)))"));
   EXPECT_TRUE(r.ok()) << r.status().text;
   if (r.ok()) r->reset();
   (void)(*db)->Close();
+}
+
+// Dates are date cells with a date format, exact numbers keep their shortest form, and
+// the zip entries carry the export's time (openpyxl and unzip read them).
+TEST_F(ExportFb, XlsxDatesAreDateCellsAndNumbersExact) {
+  JobSession& s = app_.Session;
+  for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 2);
+  Statement(R"(select cast('2020-01-15' as date) as tag, cast('2020-01-15 06:30:15' as timestamp) as zeit,
+cast(87.10 as numeric(9,2)) as preis, cast(0.1 as double precision) as anteil, 'Text' as t from rdb$database)");
+  tasks_->sqlSelectPropertiesButtonClick();
+  ops_->Export().sqlExpSavePropertiesButtonClick();
+  ASSERT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
+  const std::string out = Python("import openpyxl\nb=openpyxl.load_workbook('" + Base() +
+                                 ".XLSX')\nfor c in b.active[2]:\n  print(c.coordinate, c.is_date, repr(c.value), "
+                                 "c.number_format)\n");
+  EXPECT_NE(out.find("A2 True datetime.datetime(2020, 1, 15, 0, 0) dd\\.mm\\.yyyy"), std::string::npos) << out;
+  EXPECT_NE(out.find("B2 True datetime.datetime(2020, 1, 15, 6, 30, 15)"), std::string::npos) << out;
+  EXPECT_NE(out.find("C2 False 87.1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("D2 False 0.1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("E2 False 'Text'"), std::string::npos) << out;
+  const std::string sheet = Python("import zipfile\nprint(zipfile.ZipFile('" + Base() +
+                                   ".XLSX').read('xl/worksheets/sheet1.xml').decode())\n");
+  EXPECT_NE(sheet.find("<v>87.10</v>"), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("87.09999"), std::string::npos) << sheet;
+  const std::string list = Python("import subprocess\nprint(subprocess.run(['unzip', '-l', '" + Base() +
+                                  ".XLSX'], capture_output=True, text=True).stdout)\n");
+  EXPECT_EQ(list.find("1980"), std::string::npos) << list;
+  EXPECT_EQ(list.find("00-00"), std::string::npos) << list;
+  const std::string times = Python("import zipfile, datetime\nfor i in zipfile.ZipFile('" + Base() +
+                                   ".XLSX').infolist():\n  print(datetime.datetime(*i.date_time).year)\n");
+  EXPECT_NE(times.find(std::to_string(1900 + [] {
+                         const std::time_t now = std::time(nullptr);
+                         std::tm t{};
+                         localtime_r(&now, &t);
+                         return t.tm_year;
+                       }())),
+            std::string::npos)
+      << times;
 }
 
 TEST_F(ExportFb, AHiddenColumnIsMissingFromTheSpreadsheetsButNotFromTheSql) {

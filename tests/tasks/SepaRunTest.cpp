@@ -240,8 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                 T({S, E("222"), kRefused}), -1, "", k001},
         // The library has bank data for six countries only: the line is reported and
         // paid by IBAN and the given BIC.
-        RunCase{"FrenchIbanWithBic", {Credit("Jean", kFrenchIban, "10,00", "BNPAFRPP")}, 222, T({S, E("222"), kOk1}),
-                1, "10.00", k001},
+        // The BIC is given: the IBAN is checked alone, no bank data is derived.
+        RunCase{"FrenchIbanWithBic", {Credit("Jean", kFrenchIban, "10,00", "BNPAFRPP")}, 0, T({S, L, kOk1}), 1,
+                "10.00", k001},
         RunCase{"GermanBankCodeNotInTheDirectory", {Credit("Max", kUnknownBank, "10,00")}, 222,
                 T({S, E("222"), kOk1}), 1, "10.00", k001},
         RunCase{"AmountZero", {Credit("Max", kPayeeIban, "0,00")}, 25, T({S, L, kRefused}), -1, "", k001},
