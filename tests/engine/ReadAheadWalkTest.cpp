@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "EngineTestUtil.h"
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 #include "platform/FileIo.h"
 
 using namespace kv;
