@@ -19,7 +19,9 @@ Status ReadFileBytes(const std::string& path, std::string& out);
 // to a file replaces the file the link points to; the link stays.
 // Scratch skips both flushes (the file's and its folder's): for files that no later run
 // reads, such as the job file of a single command-line run, which goes at its end.
-enum class Durability { Flushed, Scratch };
+// FileFlushed flushes the file and leaves the folder's flush to the caller, who writes
+// several files into one folder and flushes it once after the last (SyncParentFolder).
+enum class Durability { Flushed, FileFlushed, Scratch };
 Status WriteFileAtomic(const std::string& path, std::string_view bytes,
                        Durability durability = Durability::Flushed);
 // Writes every byte to the descriptor (a write cut short by a signal goes on).
