@@ -1,8 +1,10 @@
 // A copier with karveno's rule for a first copy, as a reference for the bench: every
-// file goes to a temporary file beside its target, is flushed once and renamed to its
-// name, so each file is on disk before it has its name (the names themselves are not
-// flushed, as karveno's are not); permissions and the exact modification time are kept. Folders are made first, on the main thread; the files are
-// then copied by a number of threads (default 8).
+// file goes to a temporary file beside its target, the file system is flushed once
+// (syncfs), and then each file is renamed to its name, so every file is on disk before
+// it has its name (the names themselves are not flushed, as karveno's are not);
+// permissions and the exact modification time are kept. Folders are made first, on the
+// main thread; the files are then copied by a number of threads (default 8), each
+// starting its file's writing to the disk at once, as karveno does.
 //
 //   durable-copy SOURCE TARGET [THREADS]
 //
@@ -112,8 +114,8 @@ static int copy_one(const struct file* f) {
   }
   close(in);
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  if (fchmod(out, st.st_mode & 07777) != 0 || futimens(out, times) != 0 || fsync(out) != 0 || close(out) != 0 ||
-      rename(f->tmp, f->dst) != 0) {
+  (void)sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (fchmod(out, st.st_mode & 07777) != 0 || futimens(out, times) != 0 || close(out) != 0) {
     perror(f->dst);
     unlink(f->tmp);
     return -1;
@@ -144,5 +146,10 @@ int main(int argc, char** argv) {
     if (pthread_create(&t[i], NULL, worker, NULL) != 0) return perror("pthread_create"), 1;
   for (int i = 0; i < threads; ++i) pthread_join(t[i], NULL);
   int rc = atomic_load(&failed);
+  int root = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (root < 0 || syncfs(root) != 0) return perror(argv[2]), 1;
+  close(root);
+  for (size_t i = 0; i < nfiles; ++i)
+    if (rename(files[i].tmp, files[i].dst) != 0) perror(files[i].dst), rc = 1;
   return rc ? 1 : 0;
 }
