@@ -90,14 +90,14 @@ TEST_F(CopyRunEndToEnd, AFirstCopyLeavesRsyncNothingToDo) {
   }
   FILE* p = ::popen(("rsync -anci '" + src + "/' '" + dst + "/' 2>&1").c_str(), "r");
   ASSERT_NE(p, nullptr);
-  std::string files;  // the lines of files: a folder's own time is its last change here
+  std::string listed;  // the lines of files: a folder's own time is its last change here
   char buf[512];
   while (std::fgets(buf, sizeof buf, p)) {
     const std::string line = buf;
-    if (line.size() < 2 || line[line.size() - 2] != '/') files += line;
+    if (line.size() < 2 || line[line.size() - 2] != '/') listed += line;
   }
   EXPECT_EQ(::pclose(p), 0);
-  EXPECT_EQ(files, "");
+  EXPECT_EQ(listed, "");
 }
 
 TEST_F(CopyRunEndToEnd, MirrorsATree) {

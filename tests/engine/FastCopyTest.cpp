@@ -412,7 +412,7 @@ TEST_F(Copy, MoveAcrossFileSystemsCopiesThenDeletes) {
   EXPECT_GE(io.fsyncs, 2);  // the file and its folder, before the source went
   FileTimesInfo t;
   ASSERT_TRUE(GetFileTimes(dst, t).ok());
-  EXPECT_EQ(FormatDateTime("hh:nn:ss", t.write), "10:00:00");
+  EXPECT_EQ(FormatDateTime("hh:nn:ss", t.write), "10:00:01");  // the source's own time
   ExpectOnly({"dst.bin"});
 }
 
