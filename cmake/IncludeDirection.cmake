@@ -4,6 +4,11 @@
 # include added after the last configure still fails.
 set(_kv_layers platform foundation jobs engine tasks controls app)
 
+# Rooms inside a layer that see only themselves of that layer: "<room>|<layer>" means a
+# file under <room>/ may include <layer>/ headers only from under <room>/ (the walk knows
+# nothing of the engine around it).
+set(_kv_closed_rooms "engine/walk|engine")
+
 function(kv_check_include_direction source_dir)
   set(problems)
   list(LENGTH _kv_layers count)
@@ -23,9 +28,26 @@ function(kv_check_include_direction source_dir)
       endforeach()
     endforeach()
   endforeach()
+  foreach(rule IN LISTS _kv_closed_rooms)
+    string(REPLACE "|" ";" parts "${rule}")
+    list(GET parts 0 room)
+    list(GET parts 1 layer)
+    file(GLOB_RECURSE files "${source_dir}/${room}/*.h" "${source_dir}/${room}/*.cpp")
+    foreach(f IN LISTS files)
+      file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${layer}/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" target "${line}")
+        string(FIND "${target}" "${room}/" at)
+        if(NOT at EQUAL 0)
+          file(RELATIVE_PATH rel "${source_dir}" "${f}")
+          list(APPEND problems "${rel} (${room}) includes ${target} outside its room")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
   if(problems)
     list(JOIN problems "\n  " text)
-    message(FATAL_ERROR "Includes pointing to a higher layer:\n  ${text}")
+    message(FATAL_ERROR "Includes against the layers:\n  ${text}")
   endif()
 endfunction()
 

@@ -12,6 +12,7 @@
 
 #include "engine/CopyPass.h"
 #include "engine/MemoText.h"
+#include "engine/walk/Counterpart.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"

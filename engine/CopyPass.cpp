@@ -4,8 +4,6 @@
 // DeletePass.cpp.
 #include "engine/CopyPass.h"
 
-#include <sys/stat.h>
-
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
@@ -47,11 +45,6 @@ std::string FlatTargetPrefix(const std::string& folder) {
 
 bool FullBackupDay(Engine& engine) {
   return engine.O("OptArchivBitWTVoll").ItemChecked(IsoDayOfWeek(engine.RunStartStamp) - 1);
-}
-
-bool FilePresent(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
 void Engine::MakeFileTargetDir(const std::string& folder) {

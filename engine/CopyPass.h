@@ -19,7 +19,4 @@ std::string FlatTargetPrefix(const std::string& folder);
 // Today (the run's start stamp) is checked in the full-backup weekdays.
 bool FullBackupDay(Engine& engine);
 
-// Something that can be read as a file exists under the path (links followed).
-bool FilePresent(const std::string& path);
-
 }  // namespace kv

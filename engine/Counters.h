@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FindRecord.h"
+#include "engine/walk/FindRecord.h"
 #include "foundation/NumberFormat.h"
 
 namespace kv {

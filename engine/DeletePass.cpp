@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "engine/CopyPass.h"
-#include "engine/Counterpart.h"
+#include "engine/walk/Counterpart.h"
 #include "engine/MemoText.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/FindRecord.h"
+#include "engine/walk/FindRecord.h"
 
 namespace kv {
 

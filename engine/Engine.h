@@ -19,7 +19,7 @@
 #include "engine/CopyDisplay.h"
 #include "engine/Counters.h"
 #include "engine/DisplayText.h"
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 #include "engine/services/RunServices.h"
 #include "jobs/auto/ReleaseWindow.h"
 #include "jobs/state/AppState.h"

@@ -442,7 +442,7 @@ void Engine::PlanWalkReads(int mode) {
     };
     FileScan1.TargetReading = mirror ? TargetReads::Names : TargetReads::Records;
   }
-  // Small new files copied ahead (engine/CopyAhead.h): only where every file that passes
+  // Small new files copied ahead (engine/walk/CopyAhead.h): only where every file that passes
   // the walk's filters and has no target is copied, into that target alone, so that no
   // file is read or written ahead that the pass would not copy.
   FileScan1.CopyAheadFor.reset();

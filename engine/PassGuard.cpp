@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "engine/FastCopy.h"
+#include "engine/walk/FastCopy.h"
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
 #include "foundation/FileHelpers.h"

@@ -2,7 +2,7 @@
 #include <exception>
 #include <new>
 
-#include "engine/FastCopy.h"
+#include "engine/walk/FastCopy.h"
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
 #include "foundation/DateUtils.h"

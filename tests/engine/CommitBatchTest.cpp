@@ -4,7 +4,7 @@
 
 #include "CopyFaults.h"
 #include "EngineTestUtil.h"
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 #include "platform/FileIo.h"
 
 namespace kv::test {

@@ -11,7 +11,7 @@
 #include "CopyFaults.h"
 #include "EngineFixture.h"
 #include "engine/CopyPass.h"
-#include "engine/FastCopy.h"
+#include "engine/walk/FastCopy.h"
 #include "foundation/NumberFormat.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"

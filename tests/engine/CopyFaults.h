@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/FastCopy.h"
+#include "engine/walk/FastCopy.h"
 
 namespace kv::test {
 

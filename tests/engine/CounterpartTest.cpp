@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "EngineFixture.h"
-#include "engine/Counterpart.h"
-#include "engine/ReadAhead.h"
+#include "engine/walk/Counterpart.h"
+#include "engine/walk/ReadAhead.h"
 #include "platform/FileIo.h"
 #include "platform/UniqueFd.h"
 

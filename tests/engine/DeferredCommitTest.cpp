@@ -11,7 +11,7 @@
 
 #include "CopyFaults.h"
 #include "EngineTestUtil.h"
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 

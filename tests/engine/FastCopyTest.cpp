@@ -10,7 +10,7 @@
 
 #include "CopyFaults.h"
 #include "EngineTestUtil.h"
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 #include "platform/DosAttributes.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"

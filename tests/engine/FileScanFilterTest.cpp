@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 #include "platform/DateTime.h"
 #include "platform/DosAttributes.h"
 

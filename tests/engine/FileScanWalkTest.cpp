@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "EngineTestUtil.h"
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 

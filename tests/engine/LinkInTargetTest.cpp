@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "EngineFixture.h"
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 #include "platform/FileIo.h"
 
 namespace kv::test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/FileScan.h"
-#include "engine/MaskMatch.h"
+#include "engine/walk/FileScan.h"
+#include "engine/walk/MaskMatch.h"
 
 using namespace kv;
 

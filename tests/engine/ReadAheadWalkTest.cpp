@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "EngineTestUtil.h"
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 #include "platform/FileIo.h"
 
 using namespace kv;

@@ -1,4 +1,4 @@
-#include "engine/ReadAhead.h"
+#include "engine/walk/ReadAhead.h"
 
 #include <dirent.h>
 #include <fcntl.h>

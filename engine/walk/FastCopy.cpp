@@ -1,5 +1,5 @@
 // The copy half of TFileScan: chunked copies to one or two targets and moves.
-#include "engine/FastCopy.h"
+#include "engine/walk/FastCopy.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FileScan.h"
-#include "engine/TempCopy.h"
+#include "engine/walk/FileScan.h"
+#include "engine/walk/TempCopy.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
 #include "platform/DosAttributes.h"

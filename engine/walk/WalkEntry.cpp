@@ -1,4 +1,4 @@
-#include "engine/WalkEntry.h"
+#include "engine/walk/WalkEntry.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "engine/FastCopy.h"
-#include "engine/FileScan.h"
+#include "engine/walk/FastCopy.h"
+#include "engine/walk/FileScan.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 

@@ -1,4 +1,4 @@
-#include "engine/MaskMatch.h"
+#include "engine/walk/MaskMatch.h"
 
 #include "platform/Text.h"
 

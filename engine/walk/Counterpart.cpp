@@ -1,11 +1,10 @@
-#include "engine/Counterpart.h"
+#include "engine/walk/Counterpart.h"
 
 #include <limits.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "engine/CopyPass.h"
 #include "foundation/FileHelpers.h"
 
 namespace kv {
@@ -15,6 +14,11 @@ namespace {
 bool MaskCharacters(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
 
 }  // namespace
+
+bool FilePresent(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
 
 CounterpartLook LookAtCounterpart(const std::string& path) {
   if (FilePresent(path) || FileExistsW(path)) return {CounterpartState::Present, 0};

@@ -1,4 +1,4 @@
-#include "engine/TempCopy.h"
+#include "engine/walk/TempCopy.h"
 
 #include <unistd.h>
 

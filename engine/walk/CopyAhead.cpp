@@ -1,4 +1,4 @@
-#include "engine/CopyAhead.h"
+#include "engine/walk/CopyAhead.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/FastCopy.h"
+#include "engine/walk/FastCopy.h"
 #include "platform/BeneathRoot.h"
 #include "platform/Result.h"
 #include "platform/UniqueFd.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FastCopy.h"
-#include "engine/FindRecord.h"
+#include "engine/walk/FastCopy.h"
+#include "engine/walk/FindRecord.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {

@@ -41,9 +41,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/FindRecord.h"
-#include "engine/ReadAhead.h"
-#include "engine/TempCopy.h"
+#include "engine/walk/FindRecord.h"
+#include "engine/walk/ReadAhead.h"
+#include "engine/walk/TempCopy.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {

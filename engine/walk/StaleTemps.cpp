@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/FastCopy.h"
+#include "engine/walk/FastCopy.h"
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
 #include "platform/FolderEntries.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FindRecord.h"
+#include "engine/walk/FindRecord.h"
 
 namespace kv {
 

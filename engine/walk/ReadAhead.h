@@ -38,8 +38,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/FindRecord.h"
-#include "engine/WalkEntry.h"
+#include "engine/walk/FindRecord.h"
+#include "engine/walk/WalkEntry.h"
 
 namespace kv {
 
@@ -47,7 +47,7 @@ using FolderKey = std::vector<std::uint32_t>;
 
 // What the workers read of a walked folder's target folder: the records of its files
 // (the copy passes compare with them) or only its names (the deleting passes ask only
-// whether a file's counterpart is there, see engine/Counterpart.h).
+// whether a file's counterpart is there, see engine/walk/Counterpart.h).
 enum class TargetReads { Records, Names };
 
 // A target folder as a worker found it: the records getZielInfo would read of its files,

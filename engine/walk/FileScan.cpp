@@ -1,4 +1,4 @@
-#include "engine/FileScan.h"
+#include "engine/walk/FileScan.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <new>
 
-#include "engine/MaskMatch.h"
-#include "engine/ReadAhead.h"
-#include "engine/WalkEntry.h"
+#include "engine/walk/MaskMatch.h"
+#include "engine/walk/ReadAhead.h"
+#include "engine/walk/WalkEntry.h"
 #include "foundation/Trace.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"

@@ -23,9 +23,12 @@
 // does writes into the counterpart tree (its roots do not overlap).
 #include <string>
 
-#include "engine/ReadAhead.h"
+#include "engine/walk/ReadAhead.h"
 
 namespace kv {
+
+// Something that can be read as a file exists under the path (links followed).
+bool FilePresent(const std::string& path);
 
 enum class CounterpartState { Present, Absent, Unknown };
 

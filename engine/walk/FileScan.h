@@ -26,11 +26,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/CopyAhead.h"
-#include "engine/FastCopy.h"
-#include "engine/FindRecord.h"
-#include "engine/ReadAhead.h"
-#include "engine/WriteRoots.h"
+#include "engine/walk/CopyAhead.h"
+#include "engine/walk/FastCopy.h"
+#include "engine/walk/FindRecord.h"
+#include "engine/walk/ReadAhead.h"
+#include "engine/walk/WriteRoots.h"
 #include "platform/DateTime.h"
 
 namespace kv {

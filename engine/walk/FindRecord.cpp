@@ -1,4 +1,4 @@
-#include "engine/FindRecord.h"
+#include "engine/walk/FindRecord.h"
 
 #include <algorithm>
 #include <ctime>

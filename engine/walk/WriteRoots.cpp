@@ -1,4 +1,4 @@
-#include "engine/WriteRoots.h"
+#include "engine/walk/WriteRoots.h"
 
 #include <fcntl.h>
 
