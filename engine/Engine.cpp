@@ -252,6 +252,13 @@ void Engine::GlobalProgram(bool before, const char* traceOnFail) {
   if (!ok && Checked("XPF")) {
     DebugTrace(traceOnFail);
     app_.kvnBreak = true;
+    // The next job start clears the job's break mark: the remaining jobs of the run are
+    // stopped by the mark of the whole run.
+    if (before) {
+      app_.BreakAll = true;
+      MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " +
+                                   " Opt.[x] Bei Fehler alle Aufträge abbrechen, kein Auftrag wird ausgeführt");
+    }
   }
 }
 

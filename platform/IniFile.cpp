@@ -81,6 +81,7 @@ bool IniFile::StampOf(const std::string& path, Stamp& out) {
   out.size = st.st_size;
   out.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   out.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  out.mode = st.st_mode;
   return true;
 }
 
@@ -247,18 +248,19 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   }
 }
 
-Status IniFile::UpdateFile(Durability durability) const {
+Status IniFile::UpdateFile(Durability durability, FileAccess access) const {
   if (path_.empty()) return Status::Error(EINVAL, "Kein Dateiname für die INI-Datei");
   const std::string bytes = EncodeTextFile(Text());
   // A job file is saved at several steps of a start and a run, mostly without a change.
   Stamp now;
-  if (loaded_.known && loaded_.bytes == bytes && StampOf(path_, now) && now == loaded_.stamp) {
+  if (loaded_.known && loaded_.bytes == bytes && StampOf(path_, now) && now == loaded_.stamp &&
+      (access == FileAccess::KeepMode || (now.mode & 07777 & ~0600u) == 0)) {
     if (durability == Durability::Scratch) return Status::Ok();
     UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd && ::fsync(fd.Get()) == 0) return Status::Ok();
     // Not flushed this way: written anew, as always.
   }
-  return WriteFileAtomic(path_, bytes, durability);
+  return WriteFileAtomic(path_, bytes, durability, access);
 }
 
 }  // namespace kv

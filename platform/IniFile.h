@@ -69,9 +69,9 @@ class IniFile {
   std::vector<Section>& Sections() { return sections_; }
 
   // Writes the whole object to the file it was made from. A file that still holds what
-  // Load read, and would get the same bytes again, is left as it is (flushed only, for
-  // Durability::Flushed). Durability as in platform/FileIo.h.
-  Status UpdateFile(Durability durability = Durability::Flushed) const;
+  // Load read, and would get the same bytes and mode again, is left as it is (flushed
+  // only, for Durability::Flushed). Durability and access as in platform/FileIo.h.
+  Status UpdateFile(Durability durability = Durability::Flushed, FileAccess access = FileAccess::KeepMode) const;
 
  private:
   Section* Find(std::string_view section);
@@ -81,6 +81,7 @@ class IniFile {
   struct Stamp {
     unsigned long long dev = 0, ino = 0;
     long long size = 0, mtimeNs = 0, ctimeNs = 0;
+    unsigned mode = 0;
     bool operator==(const Stamp&) const = default;
   };
   static bool StampOf(const std::string& path, Stamp& out);

@@ -166,3 +166,16 @@ TEST(IniFile, UnchangedFileIsNotWrittenAgain) {
     }
   }
 }
+
+// An unchanged file that is wider than its owner's still gets the owner-only mode.
+TEST(IniFile, UnchangedFileStillGetsTheOwnerOnlyMode) {
+  test::TempDir dir;
+  const std::string path = dir.Path("x.ini");
+  ASSERT_TRUE(WriteFileAtomic(path, "[a]\r\nk=v\r\n\r\n").ok());
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  IniFile ini(path);
+  ASSERT_TRUE(ini.UpdateFile(Durability::Scratch, FileAccess::OwnerOnly).ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
