@@ -10,6 +10,7 @@
 #include "foundation/DateUtils.h"
 #include "foundation/Identity.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/SealedValues.h"
 #include "foundation/NetHelpers.h"
 #include "foundation/StatusReporter.h"
 #include "foundation/Stopwatch.h"
@@ -63,9 +64,14 @@ Engine::Engine(AppState& app, RunServices services)
 void Engine::SetExpander(VarExpander expander) { expander_ = std::move(expander); }
 
 std::string Engine::ExpandAt(std::string_view text, TDateTime base) {
-  if (expander_) return expander_(app_, text, base);
+  if (expander_) return expander_(app_, text, base, nullptr);
   if (!MayHoldJobVariables(text)) return std::string(text);
   return getkarvenovar(text, base, app_.Session).text;
+}
+
+std::string Engine::ExpandSealed(std::string_view text, SealedValues& seals) {
+  if (expander_) return expander_(app_, seals.Neutralize(text), Session().RunStartTime, &seals);
+  return getkarvenovarSealed(text, Session().RunStartTime, app_.Session, seals).text;
 }
 
 std::string Engine::Expand(std::string_view text) { return ExpandAt(text, Session().RunStartTime); }

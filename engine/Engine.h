@@ -52,8 +52,12 @@ struct RunDisplay {
   std::string CopyTimeLeft;
 };
 
-// Placeholder expansion of job texts at a time base (getkarvenovar).
-using VarExpander = std::function<std::string(AppState& app, std::string_view text, TDateTime base)>;
+class SealedValues;
+
+// Placeholder expansion of job texts at a time base (getkarvenovar). Given seals, every
+// value goes there and the text holds its mark (getkarvenovarSealed).
+using VarExpander =
+    std::function<std::string(AppState& app, std::string_view text, TDateTime base, SealedValues* seals)>;
 
 // Per-file state of the file event, shared with DoCopyFile and DoDelFile.
 struct FileContext {
@@ -82,6 +86,8 @@ class Engine {
   // getkarvenovar at RunStartTime, or at the given time base.
   std::string Expand(std::string_view text);
   std::string ExpandAt(std::string_view text, TDateTime base);
+  // Expand with every value sealed into seals (for a text a shell reads).
+  std::string ExpandSealed(std::string_view text, SealedValues& seals);
 
   // ---- run of jobs -------------------------------------------------------------
   void A_StartExecute();

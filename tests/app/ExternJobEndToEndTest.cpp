@@ -55,7 +55,8 @@ TEST_F(ExternJobEndToEnd, ProgramsAroundTheRunTheJobAndEachFile) {
   EXPECT_NE(protocol.find("( /bin/sh -c \"echo vorher > "), std::string::npos);
   EXPECT_NE(protocol.find("( /bin/sh /C echo nachher > " + home + "/nachher.txt ... ) normal beendet"),
             std::string::npos);
-  EXPECT_NE(protocol.find("sha1sum -- '" + dst + "/a.txt'"), std::string::npos);
+  // The lines show the values as they are; the shell got them as variables.
+  EXPECT_NE(protocol.find("sha1sum -- " + dst + "/a.txt >>"), std::string::npos);
   // The program after all jobs fails: its own end line and the counted error.
   EXPECT_NE(protocol.find("( /bin/false  ... ) mit Fehler beendet (Status 1)"), std::string::npos);
   EXPECT_NE(protocol.find("endete mit Status 1"), std::string::npos);
