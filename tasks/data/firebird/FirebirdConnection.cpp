@@ -1,6 +1,7 @@
 #include "tasks/data/firebird/FirebirdConnection.h"
 
 #include <firebird/Interface.h>
+#include <ibase.h>
 
 #include <cstring>
 #include <mutex>
@@ -54,9 +55,11 @@ class Call {
   ThrowStatusWrapper st_;
 };
 
-std::vector<unsigned char> TransactionParams() {
-  return {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
-          isc_tpb_autocommit};
+std::vector<unsigned char> TransactionParams(FirebirdCommit commit) {
+  std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_wait};
+  if (commit == FirebirdCommit::EveryStatement) tpb.push_back(isc_tpb_autocommit);
+  return tpb;
 }
 
 class FbResult;
@@ -67,11 +70,12 @@ struct Session {
   IAttachment* att = nullptr;
   ITransaction* tra = nullptr;
   FbResult* active = nullptr;
+  FirebirdCommit commit = FirebirdCommit::EveryStatement;
   std::mutex attMutex;  // Cancel from another thread against Close
 
   ITransaction* Transaction(ThrowStatusWrapper* st) {
     if (!tra) {
-      const auto tpb = TransactionParams();
+      const auto tpb = TransactionParams(commit);
       tra = att->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
     }
     return tra;
@@ -437,7 +441,10 @@ class FbResult : public DbResult {
 
 class FbConnection : public DbConnection {
  public:
-  explicit FbConnection(IAttachment* att) : s_(std::make_shared<Session>()) { s_->att = att; }
+  FbConnection(IAttachment* att, FirebirdCommit commit) : s_(std::make_shared<Session>()) {
+    s_->att = att;
+    s_->commit = commit;
+  }
   ~FbConnection() override {
     if (!s_->att) return;
     // Without a Close the work of the open transaction is given up, never half kept.
@@ -567,7 +574,26 @@ class FbConnection : public DbConnection {
   std::int64_t affected_ = -1;
 };
 
+// The client library ends the embedded engine when the process gets SIGTERM or SIGINT,
+// under the running statement ("connection shutdown"). The program handles these signals
+// itself: a halt lets the data operation end its row and close its connections, so the
+// engine's own shutdown on a signal is refused; at the process's exit it shuts down.
+int RefuseShutdownOnSignal(const int reason, const int mask, void*) {
+  return mask == fb_shut_confirmation && reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+void KeepEngineOnSignals() {
+  static const bool done = [] {
+    ISC_STATUS_ARRAY status{};
+    // Without the callback the engine still works; only a signal would end it early.
+    (void)fb_shutdown_callback(status, RefuseShutdownOnSignal, fb_shut_confirmation, nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
 Result<std::unique_ptr<DbConnection>> Attach(const FirebirdLogin& login, bool create, const std::string& charset) {
+  KeepEngineOnSignals();
   Call st;
   IXpbBuilder* dpb = nullptr;
   try {
@@ -594,7 +620,7 @@ Result<std::unique_ptr<DbConnection>> Attach(const FirebirdLogin& login, bool cr
     }
     provider->release();
     dpb->dispose();
-    return std::unique_ptr<DbConnection>(new FbConnection(att));
+    return std::unique_ptr<DbConnection>(new FbConnection(att, login.Commit));
   } catch (const FbException& e) {
     if (dpb) dpb->dispose();
     return ErrorOf(e);
