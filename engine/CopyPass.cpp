@@ -92,7 +92,7 @@ const std::string& Engine::VerdictFolder(const std::string& shown, ExpandedFolde
   if (memo.fixed && !expander_ && memo.shown == shown) return memo.folder;
   memo.fixed = !expander_ && !MayHoldJobVariables(shown);
   memo.shown = shown;
-  memo.folder = IncludeBackslashW(Expand(shown));
+  memo.folder = IncludeBackslashW(ExpandWalkedFolder(shown));
   return memo.folder;
 }
 
@@ -232,7 +232,7 @@ void Engine::DoCopyFile() {
   const bool version = Checked("OptVersion");
   const bool archive1 = Checked("OptArchiv");
   const bool archive2 = Checked("OptArchiv2");
-  if (TargetRootHasVar || VersionRootHasVar || ArchiveRootHasVar || Archive2RootHasVar) AddFileRoots();
+  if (TargetRootHasVar || VersionRootHasVar || ArchiveRootHasVar) AddFileRoots();
   if (flat) {
     if (grouped) {
       groupByDate();
@@ -246,7 +246,7 @@ void Engine::DoCopyFile() {
       if (!folder.empty()) sub = FlatTargetPrefix(folder);
     }
     auto take = [&](const char* option, std::string& field) {
-      std::string f = IncludeBackslashW(Expand(field));
+      std::string f = IncludeBackslashW(ExpandWalkedFolder(field));
       if (option) ShowCurrent(option, field, f);
       else field = f;
       MakeFileTargetDir(f);
@@ -257,13 +257,15 @@ void Engine::DoCopyFile() {
     if (archive1) archive1Folder = take(nullptr, Display.AktArchiv);
     if (archive2) archive2Folder = take(nullptr, Display.AktArchiv2);
   } else {
-    targetFolder = TargetRootHasVar ? Expand(CurTargetFolder) : CurTargetFolder;
+    targetFolder = TargetRootHasVar ? ExpandWalkedFolder(CurTargetFolder) : CurTargetFolder;
     ShowCurrent("AktZiel", Display.AktZiel, targetFolder);
     MakeFileTargetDir(targetFolder);
-    if (version) Display.AktVersion = versionFolder = VersionRootHasVar ? Expand(CurVersionFolder) : CurVersionFolder;
-    if (archive1) Display.AktArchiv = archive1Folder = ArchiveRootHasVar ? Expand(CurArchiveFolder) : CurArchiveFolder;
+    if (version)
+      Display.AktVersion = versionFolder = VersionRootHasVar ? ExpandWalkedFolder(CurVersionFolder) : CurVersionFolder;
+    if (archive1)
+      Display.AktArchiv = archive1Folder = ArchiveRootHasVar ? ExpandWalkedFolder(CurArchiveFolder) : CurArchiveFolder;
     if (archive2)
-      Display.AktArchiv2 = archive2Folder = Archive2RootHasVar ? Expand(CurArchive2Folder) : CurArchive2Folder;
+      Display.AktArchiv2 = archive2Folder = CurArchive2Folder;
     if (Debug1) {
       DebugTrace("zPath1 " + CurTargetFolder);
       DebugTrace("zPath2 " + targetFolder);

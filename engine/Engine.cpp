@@ -97,6 +97,7 @@ void Engine::A_StartExecute() {
     app_.kvnBreak = false;
     app_.BreakAll = false;
     app_.AllJobsHalted = false;
+    app_.JobHalted = false;
     Session().RunStartTime = Now();
     app_.ErrorCountAll = 0;
     MyDebugBlock("A_StartExecute begin " + DateTimeToStr(Session().RunStartTime));
@@ -396,7 +397,7 @@ void Engine::RunEnd() {
   summary.skipped = once.skipped;
   summary.deleted = once.deleted;
   summary.errors = app_.ErrorCountAll;
-  summary.halted = app_.HaltRequested();
+  summary.halted = app_.HaltRequested() || app_.JobHalted;
   summary.protocolFile = savedProtocol;
   if (summary.halted) app_.AnyRunHalted = true;
   if (summary.errors > 0) app_.AnyRunWithErrors = true;

@@ -199,8 +199,12 @@ class Engine {
   int PassMode = 6;
   std::string SourceRoot, TargetRoot, VersionRoot, ArchiveRoot, Archive2Root;
   std::string CurSourceFolder, CurTargetFolder, CurVersionFolder, CurArchiveFolder, CurArchive2Folder;
-  bool TargetRootHasVar = false, VersionRootHasVar = false, ArchiveRootHasVar = false,
-       Archive2RootHasVar = false;
+  // Pass 1 keeps these roots as job text to expand for each file; the second archive's
+  // root, like every root of the other passes, is expanded when the pass begins.
+  bool TargetRootHasVar = false, VersionRootHasVar = false, ArchiveRootHasVar = false;
+  // The job texts of the roots that hold placeholders (the copy pass expands them for
+  // each file), as they begin those roots.
+  std::vector<std::string> RawRoots;
   std::string LogFolder, CurLogFolder;
   bool FolderExcluded = false;
   // Group text of the grouped target layout (empty: an ordinary folder event).
@@ -279,6 +283,9 @@ class Engine {
   void ConfineWrites();
   void AddFileRoots();
   std::string ExpandedRoot(const std::string& root, bool hasVar);
+  // A folder of the pass (a root and the folders walked below it) for this file: only
+  // a root's job text is expanded, never the names of the walked folders.
+  std::string ExpandWalkedFolder(const std::string& folder);
   void PassWalk(int mode);
   // What the walk of a pass reads besides names and stats: the folders ahead, the
   // target's folders with them, the stored attribute bits (decided once per pass).

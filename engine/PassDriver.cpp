@@ -177,7 +177,8 @@ void Engine::PassRoots(int mode) {
   const std::string ziel = Text("ZielPfad");
   const std::string version = Text("VersionPfad");
   const std::string archiv = Text("ArchivPfad");
-  TargetRootHasVar = VersionRootHasVar = ArchiveRootHasVar = Archive2RootHasVar = false;
+  TargetRootHasVar = VersionRootHasVar = ArchiveRootHasVar = false;
+  RawRoots.clear();
   switch (mode) {
     case 1:
       SourceRoot = Expand(such);
@@ -228,7 +229,10 @@ void Engine::PassRoots(int mode) {
       case 1: {
         add(TargetRoot, P(S0));
         add(VersionRoot, P(S0));
-        const std::string a = archivPfad ? Q(TargetRoot) : P(S0);
+        // The archives name the target folder as it reads: its job text expanded, the
+        // source's path behind it as it is.
+        const std::string target = TargetRoot.empty() ? TargetRoot : Expand(ziel) + TargetRoot.substr(ziel.size());
+        const std::string a = archivPfad ? Q(target) : P(S0);
         add(ArchiveRoot, a);
         add(Archive2Root, a);
         break;
@@ -270,7 +274,15 @@ void Engine::PassRoots(int mode) {
         break;
     }
   }
-  if (mode == 1) Archive2RootHasVar = Archive2Root.find('%') != std::string::npos;
+  if (mode == 1) {
+    // Each begins its root as it will read after the normalization below.
+    for (const std::string* raw : {&ziel, &version, &archiv}) {
+      if (raw->find('%') == std::string::npos) continue;
+      std::string prefix = NormalizePath(*raw);
+      prefix.pop_back();
+      RawRoots.push_back(std::move(prefix));
+    }
+  }
 
   if (SummeLog()) MemoAdd(Log().dxMemoAll, JobOptionsText("| ", PassTitle(mode, Checked("OptMove"))));
 
@@ -286,13 +298,13 @@ void Engine::PassRoots(int mode) {
   CurArchive2Folder = Archive2Root;
 
   if (SummeLog()) {
-    const std::string q = Expand(SourceRoot);
-    const std::string z = Expand(TargetRoot);
+    const std::string& q = SourceRoot;
+    const std::string z = ExpandedRoot(TargetRoot, TargetRootHasVar);
     StatText("|  Q.Ordner = ", mode == 5 ? z : q);
     StatText("|  Z.Ordner = ", mode == 5 ? q : z);
-    StatTextIf("|  Version  = ", Checked("OptVersion"), Expand(VersionRoot));
-    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), Expand(ArchiveRoot));
-    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), Expand(Archive2Root));
+    StatTextIf("|  Version  = ", Checked("OptVersion"), ExpandedRoot(VersionRoot, VersionRootHasVar));
+    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), ExpandedRoot(ArchiveRoot, ArchiveRootHasVar));
+    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), Archive2Root);
     StatText("|  Dateien  = ", Text("SuchDatei"));
     StatText("|  Filter   = ", Text("FilterDatei"));
     StatText("|   Start: ", DateTimeStampText(Now()));
@@ -304,18 +316,19 @@ bool Engine::RootsOverlap(int mode) {
   // purpose (the copier never copies or moves a file onto itself).
   const bool renames = (Checked("APVD1") && ContainsText("xren", Trim(Text("APVDPR")), false)) ||
                        (Checked("APND1") && ContainsText("xren", Trim(Text("APNDPR")), false));
-  const std::string walked = Expand(SourceRoot);
+  const std::string& walked = SourceRoot;
   struct Pair {
     std::string other;
     bool active;
   };
   const bool nul = NulTarget || IsNullTarget(Trim(TargetRoot));
   // Deleting by filter works on the target alone; it needs no source folder.
-  const bool noCounterpart = mode == 5 && Trim(Expand(TargetRoot)).empty();
-  const Pair pairs[] = {{Expand(TargetRoot), !nul && !noCounterpart},
-                        {Expand(ArchiveRoot), Checked("OptArchiv") && mode != 4},
-                        {Expand(Archive2Root), Checked("OptArchiv2") && mode != 4},
-                        {Expand(VersionRoot), Checked("OptVersion") && mode != 7}};
+  const std::string targetRoot = ExpandedRoot(TargetRoot, TargetRootHasVar);
+  const bool noCounterpart = mode == 5 && Trim(targetRoot).empty();
+  const Pair pairs[] = {{targetRoot, !nul && !noCounterpart},
+                        {ExpandedRoot(ArchiveRoot, ArchiveRootHasVar), Checked("OptArchiv") && mode != 4},
+                        {Archive2Root, Checked("OptArchiv2") && mode != 4},
+                        {ExpandedRoot(VersionRoot, VersionRootHasVar), Checked("OptVersion") && mode != 7}};
   // An empty root would make every path of the pass a path below the file-system root.
   if (Trim(walked).empty() || (pairs[0].active && Trim(pairs[0].other).empty())) {
     Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + walked + kCRLF + "  " + pairs[0].other);

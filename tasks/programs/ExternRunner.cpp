@@ -1,5 +1,6 @@
 #include "tasks/programs/ExternRunner.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -162,6 +163,20 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
   // reads that word as a shell line.
   std::vector<std::string> all{program_};
   all.insert(all.end(), words->begin(), words->end());
+  // Without a shell a lone ">" or "|" the user wrote (not quoted, not a value) is only
+  // a parameter: say so once.
+  for (std::size_t at = 0; at < sealed.size();) {
+    const std::size_t from = sealed.find_first_not_of(" \t", at);
+    if (from == std::string::npos) break;
+    at = std::min(sealed.find_first_of(" \t", from), sealed.size());
+    const std::string w = sealed.substr(from, at - from);
+    if (w == ">" || w == ">>" || w == "|") {
+      p.note = "( " + program_ + " ) Warnung: \"" + w +
+               "\" wird dem Programm als Parameter übergeben; Umleitung und Pipe gibt es nur in einer "
+               "Befehlszeile ohne Programm (/C " + program_ + " ...)";
+      break;
+    }
+  }
   const std::size_t scriptAt = ShellScriptWord(all);
   p.line.program = program_;
   for (std::size_t i = 1; i < all.size(); ++i) {
@@ -199,7 +214,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
   const std::string secs = std::to_string(l_.WaitSeconds);
   DebugTrace("exewait " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
   ExternSummary(e_, "( " + secs + " ) Sekunden auf Programmende warten");
-  bool ok = false;
+  bool ok = false, halted = false;
   int code = 0;
   std::string status;
   if (builtin) {
@@ -207,6 +222,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
     const BuiltinResult r = builtin->handler(call);
     ok = r.ok;
     code = r.code;
+    halted = r.halted;
   } else {
     const std::string head = Stamp() + " : " + Head(p);
     WaitReport report;
@@ -238,20 +254,27 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
     }
     if (!failure.empty()) (void)FehlerOK(e_.App(), failure);  // the break flags carry its answer
   }
-  std::string outcome = ok ? "normal beendet" : code == kRunEndedByForce ? "wurde nach Wartezeit beendet" : "mit Fehler beendet";
+  std::string outcome = ok                          ? "normal beendet"
+                        : halted                    ? "von Benutzer angehalten"
+                        : code == kRunEndedByForce ? "wurde nach Wartezeit beendet"
+                                                    : "mit Fehler beendet";
   if (!status.empty()) outcome += " (" + status + ")";
   ExternSummary(e_, Head(p) + " " + outcome);
   TakeNewErrLines();
-  if (!ok) CountExternError(e_);
+  if (!ok && !halted) CountExternError(e_);
   return ok;
 }
 
 bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member, Prepared& p) {
   DebugTrace("exestrt " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
   if (builtin) {
-    // Built-in commands count their own errors in this form.
+    // Built-in commands count their own errors in this form, except "xsepa", which
+    // answers with its code in either form: a refused conversion is an error whether
+    // or not the line waits for it.
     BuiltinCall call{e_, program_, e_.Expand(member), member};
-    return builtin->handler(call).ok;
+    const BuiltinResult r = builtin->handler(call);
+    if (!r.ok && r.code != 0) CountExternError(e_);
+    return r.ok;
   }
   ExternSummary(e_, Head(p) + " wird gestartet");
   const bool failed = !p.error.ok() || ShellExec(p.line);

@@ -219,24 +219,27 @@ void SelfUpdate::Install(AppState& app, const std::string& package) {
     case 0:
       // A setup that failed has not installed anything: no success note, no restart.
       if (run.exitStatus != 0) {
-        Tell(app, Told::Error, std::string("Fehler #001") + kNl + "Aktualisierung" + kNl +
-                             "Das Installationsprogramm endete mit Status " + std::to_string(run.exitStatus));
+        Tell(app, Told::Error,
+             std::string("Fehler #001") + kNl + "Aktualisierung" + kNl +
+                 "Das Installationsprogramm endete mit Status " + std::to_string(run.exitStatus));
         return;
       }
       installed_ = true;
       TimedNote(std::string(kNl) + "Meldung #004" + kNl + "Die Aktualisierung wurde efolgreich beendet." + kNl + kNl +
                 "Das Programm wird in 5 Sek. neu gestartet." + kNl);
       if (Status st = Restart(app); !st.ok())
-        Tell(app, Told::Error, std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl +
-                             st.text);
+        Tell(app, Told::Error,
+             std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl + st.text);
       return;
     case 3:
-      Tell(app, Told::Error, std::string("Fehler #003") + kNl + "Die Aktualisierung wurde nach " + std::to_string(timeout) +
-                           " Sekunden beendet");
+      Tell(app, Told::Error,
+           std::string("Fehler #003") + kNl + "Die Aktualisierung wurde nach " + std::to_string(timeout) +
+               " Sekunden beendet");
       return;
     case 4:
-      Tell(app, Told::Error, std::string("Fehler #004") + kNl + "Die Aktualisierung konnte nach " +
-                           std::to_string(timeout) + " Sekunden nicht beendet werden");
+      Tell(app, Told::Error,
+           std::string("Fehler #004") + kNl + "Die Aktualisierung konnte nach " + std::to_string(timeout) +
+               " Sekunden nicht beendet werden");
       return;
     default: {
       std::string text = "  " + SystemErrorText(run.error);
@@ -267,8 +270,8 @@ void SelfUpdate::CheckAutoUpdate(Engine& engine) {
     SilentMode = silent;
   } else if (axx == CheckState::Grayed) {
     if (Status st = Restart(app); !st.ok())
-      Tell(app, Told::Error, std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl +
-                           st.text);
+      Tell(app, Told::Error,
+           std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl + st.text);
   }
 }
 
