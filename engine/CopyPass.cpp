@@ -102,6 +102,9 @@ void Engine::DoCopyFile() {
   // room from file to file.
   std::string& walked = filePaths_.walked;
   walked.assign(File.Path).append(d.Name);
+  auto Outcome = [this](const std::string& path, FileOutcome o) {
+    Files.Outcomes.Record(Session().JobIndex, SourceRoot, path, o);
+  };
   StringList& fileMemo = Log().dxMemoFile;
   if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
 
@@ -136,6 +139,17 @@ void Engine::DoCopyFile() {
     target.append(d.Name);
     version.append(d.Name);
     verdict = ChkOptions(d, walked, target, version);
+    if (verdict == kVerdictTargetIsFolder) {
+      FehlerOK(app_, "Kopieren " + kCR + walked + kCR + target + kCRLF +
+                         "Im Ziel gibt es einen Ordner mit dem Namen dieser Datei; er wird nicht ersetzt. "
+                         "Benennen Sie den Ordner oder die Datei um.");
+      ++app_.ErrorCountAll;
+      ++app_.ErrorCount;
+      app_.ErrorSize += FindDataSizeKB(d);
+      Outcome(walked, FileOutcome::Failed);
+      Anzeige("DoCopyFile");
+      return;
+    }
   }
   const bool zeroFromStart = verdict == 0;
 
@@ -150,6 +164,33 @@ void Engine::DoCopyFile() {
 
   const Currency size = FindDataSizeKB(d);
 
+  // ---- a move cut short -------------------------------------------------------------
+  // A move killed between its copy and the removal of its source left both: the target
+  // is current, and when it holds the source's bytes the source goes now, as the move
+  // would have removed it.
+  if (verdict == 0 && targetCurrent_ && !FolderExcluded && !NulTarget && Checked("OptMove") && !Checked("OptTest")) {
+    const std::string& target = filePaths_.verdictTarget;
+    switch (FileScan1.RemoveSourceOfEqualTarget(walked, target)) {
+      case TFileScan::SourceOfEqualTarget::Removed:
+        if (Checked("OverLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, true));
+        ++Files.OverCount;
+        Files.OverSize += size;
+        Outcome(walked, FileOutcome::Copied);
+        Anzeige("DoCopyFile");
+        return;
+      case TFileScan::SourceOfEqualTarget::NotEqual:
+        break;  // a skip, as for a copy
+      case TFileScan::SourceOfEqualTarget::Failed:
+        FehlerOK(app_, "Verschieben " + kCR + walked + kCR + target + kCRLF + CopyErrorText());
+        ++app_.ErrorCountAll;
+        ++app_.ErrorCount;
+        app_.ErrorSize += size;
+        Outcome(walked, FileOutcome::Failed);
+        Anzeige("DoCopyFile");
+        return;
+    }
+  }
+
   // ---- skip ------------------------------------------------------------------------
   if (verdict < 1) {
     verdict = 0;
@@ -160,6 +201,7 @@ void Engine::DoCopyFile() {
     if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
     ++Files.SkipCount;
     Files.SkipSize += size;
+    Outcome(walked, FileOutcome::Skipped);
     Anzeige("DoCopyFile");
     return;
   }
@@ -176,6 +218,7 @@ void Engine::DoCopyFile() {
     ++app_.ErrorCountAll;
     ++app_.ErrorCount;
     app_.ErrorSize += size;
+    Outcome(walked, FileOutcome::Failed);
     Anzeige("DoCopyFile");
     return;
   }
@@ -273,6 +316,7 @@ void Engine::DoCopyFile() {
         if (Checked("CopyLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "+", walked, false));
         ++Files.CopyCount;
         Files.CopySize += size;
+        Outcome(walked, FileOutcome::Copied);
         syncRow(0, std::string());
         break;
       case 2:
@@ -288,6 +332,7 @@ void Engine::DoCopyFile() {
         Currency* sizes[] = {&Files.UpdateSize, &Files.DownSize, &Files.OverSize};
         ++*counts[verdict - 2];
         *sizes[verdict - 2] += size;
+        Outcome(walked, FileOutcome::Copied);
         syncRow(Display.ZielSize, Display.ZielDatum);
         break;
       }
@@ -298,6 +343,7 @@ void Engine::DoCopyFile() {
         syncRow(Display.ZielSize, Display.ZielDatum);
         ++Files.DelCount;
         Files.DelSize += size;
+        Outcome(walked, FileOutcome::Deleted);
         break;
       default:  // 7: the version copy was the whole work
         break;
@@ -308,6 +354,7 @@ void Engine::DoCopyFile() {
     app_.ErrorSize += size;
     ++Blocks.DateiFehl;
     Blocks.BlockFehl += block;
+    Outcome(walked, FileOutcome::Failed);
   }
   Anzeige("DoCopyFile");
 }

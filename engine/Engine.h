@@ -145,6 +145,9 @@ class Engine {
   // Those of the running pass (taken when it began); outside a pass, as they stand now.
   const CompareValues& Compared();
   int ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V);
+  // The last ChkOptions found the target current by the comparison (a skip that no
+  // filter made): a move's source may then be one a kill left behind.
+  bool targetCurrent_ = false;
   bool ChkOptionsAge(const FindRecord& file, std::uint32_t reference);
   bool ChkOptionsAge(const std::string& path, std::uint32_t reference);
   bool ChkOptionsAtr(const FindRecord& file, const std::string& path, int required);
@@ -229,8 +232,11 @@ class Engine {
   // The Sync tab's search is running (it forces the test option).
   bool SyncSearchActive = false;
   // Temporary files of interrupted copies at least this old are removed at a pass's
-  // start; younger ones may belong to a copy that runs at this moment.
+  // start while another copy of the program runs (younger ones may be its); without
+  // one, all of them (StaleTempAge).
   int StaleTempAgeSeconds = 600;
+  // Whether another copy of the program runs (tests); empty: the instances folder tells.
+  std::function<bool()> OtherCopyRuns;
 
   TFileScan FileScan1;
   TFileScan FileScan2;
@@ -302,6 +308,7 @@ class Engine {
   void RemoveIfEmpty(const std::string& folder);
   // Pass start: temporary files of interrupted copies in the trees the pass writes to.
   void RemoveStaleCopies(int mode);
+  int StaleTempAge() const;
   // Whether the walk of the pass removes the stale temporary files of this root itself.
   bool WalkCleansRoot(int mode, const std::string& root);
   // After the walk: the clean-up it took over, done the old way if it did not go through.

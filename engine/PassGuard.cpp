@@ -13,13 +13,23 @@
 #include "engine/Engine.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Trace.h"
+#include "jobs/lifecycle/InstanceChannel.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/FileTimes.h"
 
 namespace kv {
 
+int Engine::StaleTempAge() const {
+  // Without another running copy of the program, no temporary file of its names is
+  // being written: what a killed run left goes now, not only after the waiting time
+  // that keeps the files of a copy running at the same moment.
+  const bool other = OtherCopyRuns ? OtherCopyRuns() : OtherCopyRunning();
+  return other ? std::max(StaleTempAgeSeconds, 0) : 0;
+}
+
 void Engine::RemoveStaleCopies(int mode) {
   if (Checked("OptTest") || mode < 1 || mode > 7) return;
+  const int age = StaleTempAge();
   std::vector<std::string> roots;
   // The trees a pass writes into or deletes from.
   if (mode == 1 || mode == 3 || mode == 4 || mode == 6) {
@@ -40,10 +50,10 @@ void Engine::RemoveStaleCopies(int mode) {
       // them as it passes (FinishWalkCleanup covers a walk that ends early).
       walkCleanRoot_ = root;
       walkCleanScans_ = FileScan1.CompletedScans();
-      FileScan1.RemoveTempsChangedBy = ClockSeconds() - std::max(StaleTempAgeSeconds, 0);
+      FileScan1.RemoveTempsChangedBy = ClockSeconds() - age;
       continue;
     }
-    const int removed = RemoveStaleTempFiles(root, true, StaleTempAgeSeconds);
+    const int removed = RemoveStaleTempFiles(root, true, age);
     if (removed > 0 && CheckedOrGrayed("DirLog"))
       MemoAdd(Log().dxMemoDir, "Temporäre Dateien entfernt: " + std::to_string(removed) + " in " + root);
   }
@@ -65,7 +75,7 @@ void Engine::FinishWalkCleanup() {
   FileScan1.RemoveTempsChangedBy.reset();
   // A walk that did not go through (a halt, a cancel, no walk at all) leaves the tree as
   // the clean-up before the pass would have.
-  if (FileScan1.CompletedScans() == walkCleanScans_) (void)RemoveStaleTempFiles(walkCleanRoot_, true, StaleTempAgeSeconds);
+  if (FileScan1.CompletedScans() == walkCleanScans_) (void)RemoveStaleTempFiles(walkCleanRoot_, true, StaleTempAge());
   walkCleanRoot_.clear();
 }
 
