@@ -278,6 +278,9 @@ TEST_F(ReadAheadWalk, WorkersStartOnlyWithAFolderToReadAhead) {
     const char* name;
     bool subfolder;
   };
+  // A thread started and ended first: a sanitizer's runtime starts a helper thread of its
+  // own with the process's first thread, which is no worker of the walk.
+  std::thread([] {}).join();
   for (const Case& c : {Case{"files only", false}, Case{"with a subfolder", true}}) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(root);
