@@ -42,7 +42,7 @@ std::string DottedIp4(std::uint32_t a) {
 }  // namespace
 
 Engine::Engine(AppState& app, RunServices services)
-    : app_(app), services_(WithNullDefaults(services)) {
+    : RunContext(app, services) {
   // A pause between chunks ends on what ends the walk: halt, a broken job, a closed
   // release window.
   FileScan1.StopQuery = FileScan2.StopQuery = [this] { return StopTest(false); };
@@ -58,24 +58,6 @@ Engine::Engine(AppState& app, RunServices services)
   FileScan1.OnEndeFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1EndeFile(l, n, s, c); };
   FileScan2.OnChDir = [this](const std::string& n, bool& c, bool& s) { FileScan2ChDir(n, c, s); };
   FileScan2.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
-}
-
-void Engine::SetExpander(VarExpander expander) { expander_ = std::move(expander); }
-
-std::string Engine::ExpandAt(std::string_view text, TDateTime base) {
-  if (expander_) return expander_(app_, text, base);
-  if (!MayHoldJobVariables(text)) return std::string(text);
-  return getkarvenovar(text, base, app_.Session).text;
-}
-
-std::string Engine::Expand(std::string_view text) { return ExpandAt(text, Session().RunStartTime); }
-
-Option& Engine::O(const char* name) {
-  auto it = options_.find(name);
-  if (it != options_.end()) return *it->second;
-  Option& o = Session().Opt(name);
-  options_.emplace(name, &o);
-  return o;
 }
 
 void Engine::ErrorEntry(const std::string& tag, const std::string& message) {

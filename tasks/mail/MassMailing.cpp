@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Identity.h"
@@ -59,7 +59,7 @@ MassMailing::MassMailing(AppState& app, RunProtocol& protocol, ProtocolMail& pro
 
 void MassMailing::Ext(const std::string& line) { app_.Log.dxMemoExt.Add(line); }
 
-void MassMailing::RunMailing(Engine& engine) {
+void MassMailing::RunMailing(RunContext& engine) {
   sent_ = failed_ = skipped_ = 0;
   CursorHourglass();
   DisableControls(app_);
@@ -90,7 +90,7 @@ void MassMailing::RunMailing(Engine& engine) {
   EnableControls(app_);
 }
 
-void MassMailing::Loop(Engine& engine, const std::string& addressFile, const std::string& templateFile) {
+void MassMailing::Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile) {
   Ext("Adressdatei = " + addressFile);
   Option& info = engine.O("AuftragInfo");
   Option& subject = engine.O("LogBetreff");

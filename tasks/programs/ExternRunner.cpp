@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FoundationLists.h"
@@ -51,7 +51,7 @@ struct Prepared {
 
 class ChainRun {
  public:
-  ChainRun(Engine& engine, const ProgramLine& line) : e_(engine), l_(line) {}
+  ChainRun(RunContext& engine, const ProgramLine& line) : e_(engine), l_(line) {}
   bool Run();
   // The result reached so far (also when a member raised an exception).
   bool result() const { return result_; }
@@ -73,7 +73,7 @@ class ChainRun {
     errLinesSeen_ = static_cast<std::size_t>(LastErrList.Count());
   }
 
-  Engine& e_;
+  RunContext& e_;
   const ProgramLine& l_;
   std::string program_;
   std::string prefix_;
@@ -325,7 +325,7 @@ class ShellText {
 
 }  // namespace
 
-std::string ExpandForShell(Engine& engine, const std::string& text) {
+std::string ExpandForShell(RunContext& engine, const std::string& text) {
   ShellText out;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -350,7 +350,7 @@ std::string ExpandForShell(Engine& engine, const std::string& text) {
   return out.Text();
 }
 
-bool Extern(Engine& engine, const ProgramLine& line) {
+bool Extern(RunContext& engine, const ProgramLine& line) {
   LastErrList.Clear();
   if (Trim(line.Program).empty() && Trim(line.Params).empty()) {
     ExternSummary(engine, " Programm und Parameter fehlen");

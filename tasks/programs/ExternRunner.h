@@ -15,13 +15,13 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
-bool Extern(Engine& engine, const ProgramLine& line);
+bool Extern(RunContext& engine, const ProgramLine& line);
 
 // The text with each %name% placeholder replaced by its expanded value quoted for
 // /bin/sh; the text between placeholders is expanded as written.
-std::string ExpandForShell(Engine& engine, const std::string& text);
+std::string ExpandForShell(RunContext& engine, const std::string& text);
 
 // The program the line names after its tool keywords: "x7zip" is 7z, "xFmpg" ffmpeg
 // (from PATH; the name itself when not found, so the start reports it missing).

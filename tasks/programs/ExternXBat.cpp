@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/Identity.h"
 #include "foundation/ShellWords.h"
@@ -26,7 +26,7 @@ void RemoveScript(const std::string& script) {
   (void)::unlink(script.c_str());
 }
 
-Result<XBatLine> ExternXBat(Engine& engine, const std::string& program, const std::string& member) {
+Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, const std::string& member) {
   const std::string lines = ReplaceAllText(ExpandForShell(engine, member), "\xC2\xB6", "\n", true);
   const std::string rest = engine.Expand(ReplaceAllText(program, "xBat", "", false));
   std::string dir;

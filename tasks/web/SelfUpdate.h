@@ -13,7 +13,7 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 struct AppState;
 
 struct SelfUpdateHooks {
@@ -42,7 +42,7 @@ class SelfUpdate {
   // "Karveno aktualisieren": check, ask, download, verify, install and restart.
   void A_UpgradeExecute(AppState& app);
   // Before a job started alone: AXX checked updates, grayed restarts.
-  void CheckAutoUpdate(Engine& engine);
+  void CheckAutoUpdate(RunContext& engine);
 
  private:
   void Upgrade(AppState& app);
