@@ -83,82 +83,92 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
   auto* box = new QVBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
 
-  auto* buttons = new QHBoxLayout;
-  auto button = [&](const char* name, const char* caption, const char* hint, std::function<void()> action) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), this);
-    b->setObjectName(QString::fromUtf8(name));
-    if (hint) b->setToolTip(QString::fromUtf8(hint));
-    connect(b, &QPushButton::clicked, this, [action = std::move(action)] { action(); });
-    buttons->addWidget(b);
+  // The buttons in rows by what they work on, each row headed by its subject.
+  auto* rows = new QGridLayout;
+  rows->setHorizontalSpacing(4);
+  rows->setVerticalSpacing(2);
+  int row = -1, column = 0;
+  auto heading = [&](const char* text) {
+    ++row;
+    column = 1;
+    auto* label = new QLabel(QString::fromUtf8(text), this);
+    label->setStyleSheet(QStringLiteral("QLabel { color: navy; }"));
+    rows->addWidget(label, row, 0);
   };
-  const char* connectHint = "Verbindet und trennt die Connection zum DB-Server";
-  button("sqlConnect", "Verbindung DB-1", connectHint, [this] { tasks_.Connections().sqlConnectExecute1(false); });
-  button("sqlConnect2", "Verbindung DB-2", connectHint, [this] { tasks_.Connections().sqlConnectExecute2(false); });
-  static const char* const kCopy[] = {"A", "S", "C", "V"};
-  static const char* const kCopyHints[] = {"in alle Aufträge", "in das Script", "in die Zwischenablage",
-                                           "aus der Zwischenablage"};
-  for (int db : {1, 2}) {
-    for (int i = 0; i < 4; ++i) {
-      const std::string name = std::string(db == 1 ? "sqlConnectScript_" : "sqlConnect2Script_") + kCopy[i];
-      const std::string caption = std::string("kopieren ") + (db == 1 ? "1" : "2") + " " + kCopy[i];
-      button(name.c_str(), caption.c_str(), kCopyHints[i], [this, db, i] {
-        sqlConnectScriptPropertiesButtonClick(tasks_, db, static_cast<ConnectionCopy>(i));
-        binder_.RefreshAll();
-        ShowStatement();
-      });
-    }
-  }
-  button("sqlSelect", "Abfrage", "Statement als Abfrage ausführen", [this] { tasks_.sqlSelectPropertiesButtonClick(); });
-  button("SqlSelectZeilen", ". zeilenweise", "Statement als Abfrage zeilenweise ausführen",
-         [this] { tasks_.SqlSelectZeilenPropertiesButtonClick(); });
-  buttons->addStretch(1);
-  box->addLayout(buttons);
-
-  // The import, script, export, transfer and generator buttons; those that change the
-  // statement show it again afterwards. Ten to a row, so the page needs no sideways
-  // scrolling at the window's start size.
-  auto* more = new QGridLayout;
-  int placed = 0;
-  auto opButton = [&](const char* name, const char* caption, const char* hint, std::function<void()> action) {
+  // refresh: the button can change options or the statement, which are shown again.
+  auto button = [&](const char* name, const char* caption, const char* hint, bool refresh, std::function<void()> action) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
     b->setObjectName(QString::fromUtf8(name));
     if (hint) b->setToolTip(QString::fromUtf8(hint));
-    connect(b, &QPushButton::clicked, this, [this, action = std::move(action)] {
+    connect(b, &QPushButton::clicked, this, [this, refresh, action = std::move(action)] {
       action();
+      if (!refresh) return;
       ShowStatement();
       binder_.RefreshAll();
     });
-    more->addWidget(b, placed / 10, placed % 10);
-    ++placed;
+    // Three to a row, so the panel beside the form fits a small screen.
+    if (column > 3) {
+      ++row;
+      column = 1;
+    }
+    rows->addWidget(b, row, column++);
   };
-  opButton("sqlImpLoad_0", "Daten importieren", "Daten importieren",
-           [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Data); });
-  opButton("sqlImpLoad_1", "Datei Import", "Datei Import",
-           [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Blob); });
-  opButton("sqlImpLoad_2", "löschen", "löschen", [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Clear); });
-  opButton("sqlImpLoad_3", "…", "Feldnamen aus der Importdatentabelle als Variablen ins Script übernehmen",
-           [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Parameters); });
-  opButton("SqlImpScript", "Script lesen", nullptr, [this] { ops_.Import().SqlImpScriptPropertiesButtonClick(); });
-  opButton("sqlScript", "Script", "Statement als Script ausführen", [this] { ops_.Scripts().sqlScriptPropertiesButtonClick(); });
-  opButton("sqlScriptZeilen", "Script zeilenweise", "Statement als Script zeilenweise ausführen",
-           [this] { ops_.Scripts().sqlScriptZeilenPropertiesButtonClick(); });
-  opButton("sqlExpSave", "Export", "Exportiert das Ergebnis in eine Datei.",
-           [this] { ops_.Export().sqlExpSavePropertiesButtonClick(); });
-  opButton("sqlExpClip", "ins Clipboard", "Ergebnis in Zwischenablage kopieren",
-           [this] { ops_.Export().sqlExpClipPropertiesButtonClick(); });
-  opButton("sqlExpLoad", "öffnen", "Exportiertes Ergebnis mit Anwendung öffnen",
-           [this] { ops_.Export().sqlExpLoadPropertiesButtonClick(); });
-  opButton("SqlScriptTransfer", "Transfer", "Statement als Transfer-Script ausführen",
-           [this] { ops_.Transfer().SqlScriptTransferPropertiesButtonClick(); });
+  const char* connectHint = "Verbindet und trennt die Connection zum DB-Server";
+  static const char* const kCopy[] = {"A", "S", "C", "V"};
+  static const char* const kCopyCaptions[] = {"→ alle Aufträge", "→ Script", "→ Zwischenablage", "← Zwischenablage"};
+  static const char* const kCopyHints[] = {"Verbindungsdaten in alle Aufträge kopieren",
+                                           "Verbindungsdaten in das Script kopieren",
+                                           "Verbindungsdaten in die Zwischenablage kopieren",
+                                           "Verbindungsdaten aus der Zwischenablage übernehmen"};
+  for (int db : {1, 2}) {
+    heading(db == 1 ? "DB-1" : "DB-2");
+    button(db == 1 ? "sqlConnect" : "sqlConnect2", "Verbinden / Trennen", connectHint, false, [this, db] {
+      if (db == 1) tasks_.Connections().sqlConnectExecute1(false);
+      else tasks_.Connections().sqlConnectExecute2(false);
+    });
+    for (int i = 0; i < 4; ++i) {
+      const std::string name = std::string(db == 1 ? "sqlConnectScript_" : "sqlConnect2Script_") + kCopy[i];
+      button(name.c_str(), kCopyCaptions[i], kCopyHints[i], true,
+             [this, db, i] { sqlConnectScriptPropertiesButtonClick(tasks_, db, static_cast<ConnectionCopy>(i)); });
+    }
+  }
+  heading("Statement");
+  button("sqlSelect", "Abfrage", "Statement als Abfrage ausführen", false, [this] { tasks_.sqlSelectPropertiesButtonClick(); });
+  button("SqlSelectZeilen", "Abfrage zeilenweise", "Statement als Abfrage zeilenweise ausführen", false,
+         [this] { tasks_.SqlSelectZeilenPropertiesButtonClick(); });
+  button("sqlScript", "Script", "Statement als Script ausführen", true, [this] { ops_.Scripts().sqlScriptPropertiesButtonClick(); });
+  button("sqlScriptZeilen", "Script zeilenweise", "Statement als Script zeilenweise ausführen", true,
+         [this] { ops_.Scripts().sqlScriptZeilenPropertiesButtonClick(); });
+  button("SqlScriptTransfer", "Transfer", "Statement als Transfer-Script ausführen", true,
+         [this] { ops_.Transfer().SqlScriptTransferPropertiesButtonClick(); });
+  heading("Import");
+  button("sqlImpLoad_0", "Daten importieren", "Daten importieren", true,
+         [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Data); });
+  button("sqlImpLoad_1", "Datei importieren", "Datei Import", true,
+         [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Blob); });
+  button("sqlImpLoad_2", "Import leeren", "Importdaten löschen", true,
+         [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Clear); });
+  button("sqlImpLoad_3", "Feldnamen → Script", "Feldnamen aus der Importdatentabelle als Variablen ins Script übernehmen",
+         true, [this] { ops_.Import().sqlImpLoadPropertiesButtonClick(ImportButton::Parameters); });
+  button("SqlImpScript", "Script lesen", "Script aus der Scriptdatei lesen", true,
+         [this] { ops_.Import().SqlImpScriptPropertiesButtonClick(); });
+  heading("Ergebnis");
+  button("sqlExpSave", "Exportieren", "Exportiert das Ergebnis in eine Datei.", true,
+         [this] { ops_.Export().sqlExpSavePropertiesButtonClick(); });
+  button("sqlExpClip", "→ Zwischenablage", "Ergebnis in Zwischenablage kopieren", true,
+         [this] { ops_.Export().sqlExpClipPropertiesButtonClick(); });
+  button("sqlExpLoad", "Export öffnen", "Exportiertes Ergebnis mit Anwendung öffnen", true,
+         [this] { ops_.Export().sqlExpLoadPropertiesButtonClick(); });
+  heading("Generieren");
   static const char* const kGen[][3] = {{"sqlImpGenInsert", "Insert", "Insert-Statement generieren"},
                                         {"sqlImpGenUpdate", "Update", "Update-Statement generieren"},
                                         {"sqlImpGenExecute", "Execute", "Execute-Statement generieren"},
                                         {"sqlImpGenSelect", "Select into", "Select from into Statement generieren"}};
   for (int tag = 0; tag < 4; ++tag)
-    opButton(kGen[tag][0], kGen[tag][1], kGen[tag][2],
-             [this, tag] { ops_.Generator().sqlImpGenInsertPropertiesButtonClick(static_cast<GeneratedScript>(tag)); });
-  more->setColumnStretch(10, 1);
-  box->addLayout(more);
+    button(kGen[tag][0], kGen[tag][1], kGen[tag][2], true,
+           [this, tag] { ops_.Generator().sqlImpGenInsertPropertiesButtonClick(static_cast<GeneratedScript>(tag)); });
+  rows->setColumnStretch(4, 1);
+  box->addLayout(rows);
   ops_.Generator().AssignPairs = [this](const StringList& left, const StringList& right) {
     return ListBoxAssignPairs(this, left, right);
   };
@@ -177,7 +187,7 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
   statement_ = new QPlainTextEdit(this);
   statement_->setObjectName(QStringLiteral("sqlStatement"));
   statement_->setMinimumHeight(120);
-  box->addWidget(statement_);
+  box->addWidget(statement_, 2);
   connect(statement_, &QPlainTextEdit::textChanged, this, [this] {
     if (showingStatement_) return;
     StringList lines;
@@ -208,7 +218,7 @@ DataPanel::DataPanel(AppState& app, DataTasks& tasks, DataOperations& ops, Optio
     menu->popup(grid_->viewport()->mapToGlobal(at));
   });
   groupBox->addWidget(grid_);
-  box->addWidget(group);
+  box->addWidget(group, 3);
   tasks_.OnGridChanged = [this] { GridChanged(); };
 
   // A click on "[Passwort]" shows or masks that password.

@@ -29,6 +29,7 @@ LinkChoices LinkChoicesFromDialog(const tXdialog& d) {
   c.tray = d.GetBoolean(6);
   c.clipboard = d.GetBoolean(7);
   c.clipboardStart = d.GetBoolean(8);
+  c.applicationMenu = d.GetBoolean(9);
   return c;
 }
 

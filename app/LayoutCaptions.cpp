@@ -42,6 +42,15 @@ std::string LayoutCaption(const std::string& name) {
   return it == kCaptions.end() ? std::string() : it->second;
 }
 
+std::string CaptionOverride(const std::string& name) {
+  static const std::map<std::string, std::string> kCaptions = {
+      {"APVD1", "Externer Programmaufruf vor jeder Datei die bearbeitet wird"},
+      {"APND1", "Externer Programmaufruf nach jeder bearbeiteten Datei"},
+  };
+  auto it = kCaptions.find(name);
+  return it == kCaptions.end() ? std::string() : it->second;
+}
+
 const std::vector<PageDisplayField>& DisplayFields() {
   static const std::vector<PageDisplayField> kFields = {
       {"AktArchiv", "Auftrag", "Aktueller Archivordner"},
@@ -54,8 +63,10 @@ const std::vector<PageDisplayField>& DisplayFields() {
       {"VersionPfad2", "Auftrag", "Version"},
       {"SuchDatei2", "Auftrag", "Dateien"},
       {"FilterDatei2", "Auftrag", "Filter"},
+      {"doitTime", "Auftrag", "Dauer"},
       {"doitFile", "Auftrag", "Dateien/Sekunde"},
       {"doitByte", "Auftrag", "KBytes/Sekunde"},
+      {"copyTime", "Auftrag", "Dauer"},
       {"copyByte", "Auftrag", "KBytes/Sekunde"},
       {"XPRV2", "Auftrag", "Globales externes Programm vorher"},
       {"XPRN2", "Auftrag", "Globales externes Programm nacher"},

@@ -18,5 +18,8 @@ struct PageDisplayField {
   const char* caption;  // label caption
 };
 const std::vector<PageDisplayField>& DisplayFields();
+// The window's caption of an option whose stored caption is not its own (a text that
+// belonged to a neighbouring control), or empty.
+std::string CaptionOverride(const std::string& name);
 
 }  // namespace kv

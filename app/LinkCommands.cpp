@@ -22,7 +22,8 @@ namespace kv {
 const char* const kLinkDialogMarkup =
     "<T0>KARVENO Verkn\xC3\xBCpfung anlegen</T0><L0>Ziel(e) f\xC3\xBCr die Verkn\xC3\xBCpfung ausw\xC3\xA4hlen</L0>"
     "<B1>Link</B1><B1:>auf den Desktop</B1:><B2>Link</B2><B2:>in den Autostartordner des Benutzers</B2:>"
-    "<B3>Link</B3><B3:>in den Autostartordner aller Benutzer</B3:><B7>Link</B7><B7:>in die Zwischenablage</B7:>"
+    "<B3>Link</B3><B3:>in den Autostartordner aller Benutzer</B3:>"
+    "<B9>Link</B9><B9:>in das Anwendungsmen\xC3\xBC</B9:><B7>Link</B7><B7:>in die Zwischenablage</B7:>"
     "<B8>Link</B8><B8:>in die Zwischenablage mit @start \"karveno\" ...</B8:>"
     "<L2>Welche Option(en) sollen eingestellt werden?<B4>Aktion</B4><B4:>Zeitsteuerung starten</B4:>"
     "<B5>Aktion</B5><B5:>sofort ausf\xC3\xBChren</B5:><B6>Aktion</B6><B6:>in den Infobereich minimieren</B6:>";
@@ -102,7 +103,8 @@ std::string CreateLinks(const LinkChoices& c, const std::string& jobFile,
   const struct {
     bool chosen;
     std::string folder;
-  } targets[] = {{c.desktop, GetDesktopDir()}, {c.userStartup, GetUserStartupDir()}, {c.commonStartup, GetCommonStartupDir()}};
+  } targets[] = {{c.desktop, GetDesktopDir()}, {c.userStartup, GetUserStartupDir()}, {c.commonStartup, GetCommonStartupDir()},
+                 {c.applicationMenu, GetUserApplicationsDir()}};
   for (const auto& t : targets) {
     if (!t.chosen) continue;
     const std::string path = ExcludeTrailingPathDelimiter(t.folder) + linkName;

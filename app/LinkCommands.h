@@ -19,6 +19,7 @@ struct LinkChoices {
   bool desktop = false;         // B1 "auf den Desktop"
   bool userStartup = false;     // B2 "in den Autostartordner des Benutzers"
   bool commonStartup = false;   // B3 "in den Autostartordner aller Benutzer"
+  bool applicationMenu = false; // B9 "in das Anwendungsmenü" ($XDG_DATA_HOME/applications)
   bool clipboard = false;       // B7 "in die Zwischenablage"
   bool clipboardStart = false;  // B8 "in die Zwischenablage mit @start "karveno" ..."
   bool timeMode = false;        // B4 "Zeitsteuerung starten"

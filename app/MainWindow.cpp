@@ -14,6 +14,7 @@
 #include <QMetaObject>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -46,6 +47,18 @@ constexpr const char* kLogPage = "Protokoll";
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 860;
 constexpr const char* kVersionPage = "Version";
+
+// Wide enough for the two columns of the form pages, and never larger than the screen's
+// free area (a 1024 x 768 screen gets a window it can show whole). The allowance is for
+// the frame and title bar the window manager adds. The offscreen platform's screen is a
+// stand-in of no real size.
+QSize StartSize(const QWidget& window) {
+  QSize start(kWindowWidth, kWindowHeight);
+  const QScreen* s = window.screen();
+  if (s && QGuiApplication::platformName() != QLatin1String("offscreen"))
+    start = start.boundedTo(s->availableGeometry().size() - QSize(8, 32));
+  return start;
+}
 
 }  // namespace
 
@@ -107,6 +120,7 @@ TKARVENOF::~TKARVENOF() {
   dataPanel_ = nullptr;
   services_.Data().Expand = nullptr;
   FormDestroy();
+  UnwireRunView();
   UnwireRunEntries(app_);
   app_.Session.OnWindowCaption = nullptr;
   app_.Session.OnProgressCaption = nullptr;
@@ -123,11 +137,11 @@ TKARVENOF::~TKARVENOF() {
 void TKARVENOF::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
   (void)LoadSslLibraries();
-  // Wide enough for the two columns of the form pages.
-  resize(kWindowWidth, kWindowHeight);
+  resize(StartSize(*this));
   binder_ = std::make_unique<OptionBinder>(app_.Session.Model(), this);
   changeSubscription_ = app_.Session.Model().SubscribeAll([this](Option&) { QueueSaveActionPaint(); });
   BuildActions();
+  BuildRunView();
   BuildMenus();
   BuildPages();
   BuildSyncPage();
@@ -218,7 +232,7 @@ FirstShowOutcome TKARVENOF::RunFirstShow() {
     clock_.start();
     binder_->RefreshAll();
   };
-  w.finish = [this] { resize(kWindowWidth, kWindowHeight); };
+  w.finish = [this] { resize(StartSize(*this)); };
   const FirstShowOutcome outcome = FormShow2(app_, w);
   // The other copy works on the job file: this one never writes or deletes it.
   if (outcome == FirstShowOutcome::CheckRefused) checkRefused_ = true;
@@ -261,7 +275,11 @@ void TKARVENOF::Timer3Timer() {
   ActivateTray(true);
 }
 
-void TKARVENOF::ClockTick() { kv::ClockTick(*autoMode_, lastMinute_); }
+void TKARVENOF::ClockTick() {
+  kv::ClockTick(*autoMode_, lastMinute_);
+  // A long copy of one file refreshes nothing else for a while.
+  PaintRunTime();
+}
 
 void TKARVENOF::ListSaveTick() { kv::ListSaveTick(); }
 
@@ -339,6 +357,8 @@ void TKARVENOF::RefreshRunDisplay() {
       {"doitFile", d.doitFile}, {"doitByte", d.doitByte}, {"copyByte", d.copyByte}};
   for (const auto& [name, value] : rates)
     if (TkvTextEdit* f = DisplayField(name)) f->SetText(QString::number(value));
+  PaintRunStatus();
+  PaintRunTime();
   // The bar also shows the HTML part's downloads.
   RefreshCopyProgress();
 }

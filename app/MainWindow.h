@@ -88,6 +88,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // The tool bar's progress item, the status bar's remaining time and the page "Sync".
   CopyProgressItem* ProgressItem() const { return kopieren_; }
   QLabel* Status1() const { return status1_; }
+  // The run time and the last run's summary in the status bar.
+  QLabel* RunTimeLabel() const { return runTime_; }
+  QLabel* RunSummaryLabel() const { return runSummary_; }
   SyncPage* SyncTab() const { return syncPage_; }
   // Fills the job list, the folder list and EditJob from the session.
   void RefreshJobList();
@@ -164,6 +167,16 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QWidget* BuildJobPanel();
   // The progress item and Status1 (MainWindowSync.cpp), the page "Sync" after "Extern".
   void BuildCopyProgress();
+  // The pass mode, run time and run summary in the tool bar and the status bar
+  // (MainWindowRunView.cpp).
+  void BuildRunView();
+  void UnwireRunView();
+  void PaintRunStatus();
+  void PaintRunTime();
+  void OnRunEnded(const AppState::RunSummary& summary);
+  void MarkProtocolTab(long long errors);
+  // Before the user's closing drops unsaved changes: true to close (saved or dropped).
+  bool ConfirmDropChanges();
   void BuildSyncPage();
   void AktDateiChange();
   QWidget* BuildFolderPanel();
@@ -234,6 +247,11 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QComboBox* jobSelector_ = nullptr;
   CopyProgressItem* kopieren_ = nullptr;
   QLabel* status1_ = nullptr;
+  QLabel* statusImage_ = nullptr;
+  QLabel* runSummary_ = nullptr;
+  QLabel* runTime_ = nullptr;
+  int shownStatusMode_ = -100;
+  std::function<void(const AppState::RunSummary&)> previousRunEnded_;
   SyncPage* syncPage_ = nullptr;
   std::string progressPrefix_;
   SubscriptionId aktDateiSubscription_ = 0;

@@ -51,7 +51,9 @@ void TKARVENOF::BuildActions() {
   make("A_Link", "Verknüpfung anlegen", [this] { A_LinkExecute(); }, true);
   make("A_Upgrade", "Karveno aktualisieren", [this] { services_.Web().Update().A_UpgradeExecute(app_); }, true)
       ->setToolTip(U("Neuere Version vom Update-Server laden und installieren"));
-  make("A_Beenden", "&Beenden", [this] { engine_->A_BeendenExecute(); });
+  make("A_Beenden", "&Beenden", [this] {
+    if (ConfirmDropChanges()) engine_->A_BeendenExecute();
+  });
   // Run.
   make("A_Start", "Sta&rt", [this] { engine_->A_StartExecute(); });
   make("SelectStart", "&Einzelstart", [this] { (void)SelectStartClick(app_); RefreshJobList(); });

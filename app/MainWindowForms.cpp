@@ -100,12 +100,22 @@ QWidget* TKARVENOF::BuildFormGroup(const FormGroup& g, const std::string& page) 
       layout->AddControl(box);
       binder_->SetCaptionRole(g.titleBox, CaptionRole::GroupTitle);
     }
+    // A long note is a sentence of its own: it wraps under the title box instead of
+    // widening the page.
+    const bool longNote = g.titleNote.size() > 60;
+    QLabel* note = nullptr;
     if (!g.titleNote.empty()) {
-      auto* note = new QLabel(Q(g.titleNote), row);
+      note = new QLabel(Q(g.titleNote), longNote ? static_cast<QWidget*>(frame) : row);
       note->setObjectName(Q(g.titleBox + "Note"));
-      layout->AddControl(note);
+      if (longNote) {
+        note->setWordWrap(true);
+        note->setContentsMargins(22, 0, 0, 0);
+      } else {
+        layout->AddControl(note);
+      }
     }
     rows->addWidget(row);
+    if (note && longNote) rows->addWidget(note);
   }
   if (g.kind == GroupKind::Grid) {
     rows->addWidget(BuildFormGrid(g, frame, editorOf));

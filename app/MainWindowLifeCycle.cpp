@@ -102,6 +102,12 @@ void TKARVENOF::changeEvent(QEvent* e) {
 // ---- closing ----
 
 void TKARVENOF::closeEvent(QCloseEvent* e) {
+  // The user's closing (the window's close button) asks as "Beenden" does; a closing
+  // the program asks for itself ("/stop", another copy, a signal) does not.
+  if (!closing_ && e->spontaneous() && !ConfirmDropChanges()) {
+    e->ignore();
+    return;
+  }
   if (!closing_) {
     closing_ = true;
     FormCloseQuery();

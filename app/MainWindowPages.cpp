@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -119,28 +120,6 @@ void TKARVENOF::BuildExternButtons() {
                          {"?", "Zeile aufgelöst anzeigen"}});
     buttons(l.protocol, {{"\u2026", "Datei/Ordner auswählen"}, {"%", "Variable einfügen"}, {"?", "Dateiname aufgelöst anzeigen"}});
   }
-  // The information labels of the per-file pages.
-  static const std::pair<const char*, const char*> kInfo[] = {
-      {"vor jeder Datei",
-       "Der Aufruf erfolgt nur bei Dateien die kopiert oder gelöscht werden sollen und nicht bei Dateien die "
-       "übersprungen werden."},
-      {"nach jeder Datei",
-       "Der Aufruf erfolgt nur bei Dateien die kopiert oder gelöscht wurden und nicht bei Dateien die übersprungen "
-       "wurden."},
-  };
-  for (QGroupBox* group : findChildren<QGroupBox*>()) {
-    for (const auto& [title, text] : kInfo) {
-      if (group->title().trimmed() != QString::fromUtf8(title)) continue;
-      auto* layout = dynamic_cast<OptionPageLayout*>(group->layout());
-      if (!layout) continue;
-      auto* label = new QLabel(QString::fromUtf8(text), group);
-      label->setObjectName(QStringLiteral("ExternInfo"));
-      label->setWordWrap(true);
-      // The layout gives a row the height the widget asks for, not what wrapping needs.
-      label->setMinimumHeight(label->fontMetrics().lineSpacing() * 5);
-      layout->AddEditor(label);
-    }
-  }
 }
 
 void TKARVENOF::BuildPages() {
@@ -185,6 +164,27 @@ void TKARVENOF::BuildPages() {
         top->addWidget(BuildJobPanel(), 2);
         top->addWidget(BuildForm(*form, pageOptions), 3);
         box->addLayout(top);
+      } else if (page == "Daten") {
+        // The form scrolls on its own at the left, so the buttons, the statement editor
+        // and the result grid at the right (BuildDataPanel) keep the page's height.
+        auto* formScroll = new QScrollArea(inner);
+        formScroll->setObjectName(QStringLiteral("SB_DatenForm"));
+        formScroll->setWidgetResizable(true);
+        formScroll->setFrameShape(QFrame::NoFrame);
+        formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QWidget* formWidget = BuildForm(*form, pageOptions);
+        formScroll->setWidget(formWidget);
+        formScroll->setMinimumWidth(formWidget->minimumSizeHint().width() +
+                                    formScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+        auto* top = new QHBoxLayout;
+        top->addWidget(formScroll, 2);
+        auto* work = new QWidget(inner);
+        work->setObjectName(QStringLiteral("DatenArbeit"));
+        auto* workBox = new QVBoxLayout(work);
+        workBox->setContentsMargins(0, 0, 0, 0);
+        top->addWidget(work, 3);
+        box->addLayout(top, 1);
+        continue;
       } else {
         box->addWidget(BuildForm(*form, pageOptions));
       }
@@ -197,6 +197,10 @@ void TKARVENOF::BuildPages() {
         row->addWidget(b);
         row->addStretch(1);
         box->addLayout(row);
+      }
+      if (page == "Html") {
+        box->addWidget(BuildHtmlPanel(), 1);
+        continue;
       }
       box->addStretch(1);
       continue;
@@ -522,12 +526,10 @@ void TKARVENOF::BuildDataPanel() {
   DataTasks& tasks = services_.Data();
   // The queries started by a button expand their statement at the run start time too.
   tasks.Expand = [this](std::string_view text) { return engine_->Expand(text); };
-  auto* scroll = qobject_cast<QScrollArea*>(pages_["Daten"]);
-  if (!scroll || !scroll->widget()) return;
-  auto* box = qobject_cast<QVBoxLayout*>(scroll->widget()->layout());
-  if (!box) return;
-  dataPanel_ = new DataPanel(app_, tasks, services_.DataOps(), *binder_, scroll->widget());
-  box->insertWidget(box->count() - 1, dataPanel_);  // before the closing stretch
+  QWidget* work = pages_["Daten"] ? pages_["Daten"]->findChild<QWidget*>(QStringLiteral("DatenArbeit")) : nullptr;
+  if (!work) return;
+  dataPanel_ = new DataPanel(app_, tasks, services_.DataOps(), *binder_, work);
+  work->layout()->addWidget(dataPanel_);
 }
 
 }  // namespace kv

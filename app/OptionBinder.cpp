@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "app/FieldHints.h"
 #include "app/LayoutCaptions.h"
 #include "controls/kvlbledt.h"
 #include "jobs/window/PageDisplay.h"
@@ -91,13 +92,15 @@ OptionBinder::~OptionBinder() {
 }
 
 std::string OptionBinder::ShownCaption(const Option& o) {
+  if (std::string fixed = CaptionOverride(o.Name()); !fixed.empty()) return fixed;
   return o.Caption().empty() ? LayoutCaption(o.Name()) : o.Caption();
 }
 
 std::string OptionBinder::ShownHint(const Option& o) {
   if (!o.Hint().empty()) return o.Hint();
   const OptionSpec& entry = o.Spec();
-  std::string hint = entry.hintToken;
+  std::string hint = FieldHint(o.Name());
+  if (hint.empty()) hint = entry.hintToken;
   if (!entry.grayedMeaning.empty()) hint += (hint.empty() ? "" : "\n") + entry.grayedMeaning;
   return hint;
 }

@@ -3,12 +3,14 @@
 // the main window.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QSettings>
 
 #include <cstdio>
 
 #include "app/MainWindow.h"
 #include "app/QtTranslations.h"
 #include "app/host/ProgramHost.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/ui/QtUiHost.h"
 
 namespace kv {
@@ -38,6 +40,10 @@ class QtWindowParts : public WindowParts {
  public:
   std::unique_ptr<QCoreApplication> Application(int& argc, char** argv) override {
     g_qtHandler = qInstallMessageHandler(MessageFilter);
+    // Qt's own settings (the file dialogs' "QtProject.conf") stay with the program's.
+    const QString settings = QString::fromStdString(UserConfigDir());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
     auto application = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KARVENO"));
     QApplication::setApplicationDisplayName(QStringLiteral("KARVENO"));

@@ -1,6 +1,7 @@
 #include "controls/DateTimeEdits.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <cmath>
 
 namespace kv {
@@ -30,6 +31,14 @@ int TimeMs(TDateTime value) {
   return static_cast<int>(ms % 86400000LL);
 }
 
+// A digit typed into a section that cannot take one more (the cursor in a full "31" or
+// "00") is refused by Qt's editor; it types over the section instead, as in every other
+// field. True when the key was such a refused digit.
+bool RefusedDigit(const QKeyEvent* event, bool hadSelection, const QString& before, const QString& after) {
+  const QString typed = event->text();
+  return typed.size() == 1 && typed.at(0).isDigit() && !hadSelection && before == after;
+}
+
 }  // namespace
 
 TkvDateEdit::TkvDateEdit(QWidget* parent) : QDateEdit(parent), LabelledEditor(this) {
@@ -39,6 +48,10 @@ TkvDateEdit::TkvDateEdit(QWidget* parent) : QDateEdit(parent), LabelledEditor(th
   setSpecialValueText(QStringLiteral(" "));
   setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   setDate(kNoDateShown);
+  // The value counts once typing is done (Enter, leaving the field, an arrow key): a
+  // half-typed date is neither taken nor corrected, and a value written back by the
+  // option cannot move the cursor out of the section being typed.
+  setKeyboardTracking(false);
   NotifyOn(this, &QDateEdit::dateChanged);
 }
 
@@ -88,14 +101,32 @@ void TkvDateEdit::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  const bool selected = lineEdit()->hasSelectedText();
+  const QString before = text();
   QDateEdit::keyPressEvent(event);
+  if (!isReadOnly() && RefusedDigit(event, selected, before, text())) {
+    setSelectedSection(currentSection());
+    QDateEdit::keyPressEvent(event);
+  }
 }
 
 TkvTimeEdit::TkvTimeEdit(QWidget* parent) : QTimeEdit(parent), LabelledEditor(this) {
   setDisplayFormat(QtTimePicture(Locale().LongTimeFormat));
   setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   setTime(QTime(0, 0));
+  // As the date editor: typed digits count once the typing is done.
+  setKeyboardTracking(false);
   NotifyOn(this, &QTimeEdit::timeChanged);
+}
+
+void TkvTimeEdit::keyPressEvent(QKeyEvent* event) {
+  const bool selected = lineEdit()->hasSelectedText();
+  const QString before = text();
+  QTimeEdit::keyPressEvent(event);
+  if (!isReadOnly() && RefusedDigit(event, selected, before, text())) {
+    setSelectedSection(currentSection());
+    QTimeEdit::keyPressEvent(event);
+  }
 }
 
 TDateTime TkvTimeEdit::Time() const { return time().msecsSinceStartOfDay() / kMsPerDay; }

@@ -73,6 +73,7 @@ class TkvTimeEdit : public QTimeEdit, public LabelledEditor
 
  protected:
   void EmitChanged() override { emit Changed(); }
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace kv

@@ -80,6 +80,9 @@ bool CreateShellLink(const std::string& target, const std::string& arguments,
   const std::string dir = ExtractFileDir(program);
   if (!dir.empty()) text += "Path=" + EscapeValue(dir) + "\n";
   text += "Terminal=false\n";
+  // The installed program's icon (share/icons/hicolor/scalable/apps/karveno.svg).
+  text += "Icon=karveno\n";
+  text += "Categories=Utility;\n";
 
   if (Status s = WriteFileAtomic(linkName, text); !s) {
     SetLastError(s.code, s.text);

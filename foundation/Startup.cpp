@@ -15,6 +15,7 @@
 #include "foundation/LogFiles.h"
 #include "foundation/MaxRunTime.h"
 #include "foundation/ProcessHelpers.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RestartWait.h"
 #include "foundation/SilentMode.h"
 #include "foundation/StatusReporter.h"
@@ -47,8 +48,9 @@ namespace {
 bool g_started = false;
 bool g_shutDown = false;
 
-bool SwitchOn(const std::string& ini, const char* key) {
-  return IniReadInteger(ini, "KVN", key, 0) == 1;
+bool SwitchOn(const IniFile& ini, const char* key) {
+  int v = 0;
+  return TryParseInt32(ini.ReadString("KVN", key, ""), v) && v == 1;
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -92,7 +94,7 @@ void LoadIfPresent(StringList& list, const std::string& file) {
   if (loaded.LoadFromFile(file).ok()) list = std::move(loaded);
 }
 
-void ReadProgramIni(const std::string& ini) {
+void ReadProgramIni(const IniFile& ini) {
   // 7. The trace switches; from here on the trace works.
   Debug1 = SwitchOn(ini, "Debug1");
   Debug2 = SwitchOn(ini, "Debug2");
@@ -102,25 +104,25 @@ void ReadProgramIni(const std::string& ini) {
   TempLogSave = SwitchOn(ini, "TempLogSave");
 
   // 8. The "LOG" folder is only made; nothing else uses it.
-  LogIniFolder = Trim(IniReadString(ini, "LOG", "LOG", ""));
-  if (LogIniFolder.empty()) LogIniFolder = GetExeDir();
-  if (!ForceDirsW(LogIniFolder)) LogIniFolder = GetExeDir();
+  LogIniFolder = Trim(ini.ReadString("LOG", "LOG", ""));
+  if (LogIniFolder.empty()) LogIniFolder = ProgramLogFolder();
+  if (!ForceDirsW(LogIniFolder)) LogIniFolder = ProgramLogFolder();
 
   // 9.
-  Bundesland = StrToIntDefTrim(IniReadString(ini, "KVN", "BUNDESLAND", "10"), 10);
+  Bundesland = StrToIntDefTrim(ini.ReadString("KVN", "BUNDESLAND", "10"), 10);
   if (Bundesland == 0) Bundesland = 10;
 
   // The mail component's TLS trust for company relays and its time limit.
   if (xMail) {
-    xMail->caFile = Trim(IniReadString(ini, "Mail", "CAFile", ""));
-    xMail->selfSignedHost = Trim(IniReadString(ini, "Mail", "SelfSignedHost", ""));
-    xMail->timeoutSeconds = StrToIntDefTrim(IniReadString(ini, "Mail", "TimeoutSeconds", "60"), 60);
+    xMail->caFile = Trim(ini.ReadString("Mail", "CAFile", ""));
+    xMail->selfSignedHost = Trim(ini.ReadString("Mail", "SelfSignedHost", ""));
+    xMail->timeoutSeconds = StrToIntDefTrim(ini.ReadString("Mail", "TimeoutSeconds", "60"), 60);
     if (xMail->timeoutSeconds <= 0) xMail->timeoutSeconds = 60;
   }
 }
 
 void StartTimerStatistics() {
-  const std::string debugIni = JoinPath(GetExeDir(), "kvndebug.ini");
+  const std::string debugIni = JoinPath(ExtractFileDir(GetIniFileName()), "kvndebug.ini");
   const std::string value = IniReadString(debugIni, ProgramBaseName, "TIMER_MSEK", "x");
   if (value == "x") {
     DebugTraceList("TimeDebug.Enabled=0");
@@ -139,16 +141,16 @@ void StartTimerStatistics() {
   TimerSecondsHistogram.fill(0);
 }
 
-void StartDashBoardTimer(const std::string& ini) {
+void StartDashBoardTimer(const IniFile& ini) {
   DebugTrace("fu.initialization DashBoard");
   xDashBoard->SetOnTimer([](TThreadedTimer*) { MeldungSendTimer(); });
   std::int64_t interval = 0;
-  if (!TryStrToInt64Trim(IniReadString(ini, "DashBoard", "Interval", "600000"), interval))
+  if (!TryStrToInt64Trim(ini.ReadString("DashBoard", "Interval", "600000"), interval))
     interval = 600000;
   DashBoardInterval = interval;
   xDashBoard->SetInterval(interval);
   MeldungServer("default");
-  DashBoardEnabled = IniReadString(ini, "DashBoard", "Enabled", "1");
+  DashBoardEnabled = ini.ReadString("DashBoard", "Enabled", "1");
   if (DashBoardEnabled == "1") xDashBoard->SetEnabled(true);
   DebugTraceList(xDashBoard->Enabled() ? "DashBoard.Enabled=1" : "DashBoard.Enabled=0");
 }
@@ -189,7 +191,7 @@ bool FoundationStartup() {
   xDashBoard = std::make_unique<TThreadedTimer>();
 
   // 7. to 9.
-  const std::string ini = GetIniFileName();
+  const IniFile ini = LoadProgramSettings(".INI");
   ReadProgramIni(ini);
   // The trace goes to a file under the log base, whose name is known only at step 14.
   const bool traceToFile = Debug1 || MyDebugger;
@@ -219,8 +221,8 @@ bool FoundationStartup() {
 
   // 14.
   std::string base = CmdLineFolderValue("/log=");
-  if (base.empty()) base = GetExeDir();
-  SetLogFileNames(BuildLogFileNames(base, GetExeDir(), ProgramBaseName, LocalIPv4Value,
+  if (base.empty()) base = ProgramLogFolder();
+  SetLogFileNames(BuildLogFileNames(base, ProgramLogFolder(), ProgramBaseName, LocalIPv4Value,
                                     ProgramProcessId, ProgramStartTime, Now()));
   if (traceToFile) SetTraceFile(TraceLogFile);
 

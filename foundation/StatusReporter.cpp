@@ -9,6 +9,7 @@
 #include "foundation/Identity.h"
 #include "foundation/IniHelpers.h"
 #include "foundation/Placeholders.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
@@ -73,7 +74,7 @@ std::string Lowered(const std::string& s) { return AnsiLowerCase(Trim(s)); }
 void MeldungServer(const std::string& server) {
   if (Disabled("Dashboard is disabled - MeldnungServer")) return;
   if (!server.empty() && server != "default") DashServer = server;
-  else DashServer = IniReadString(GetIniFileName(), "DashBoard", "Server", kDashDefaultServer);
+  else DashServer = LoadProgramSettings(".INI").ReadString("DashBoard", "Server", kDashDefaultServer);
   if (ListExists(&DebugInfo)) DebugInfo.Add("Dashboard Server = " + DashServer);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/ProgramFiles.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/StringList.h"
@@ -60,15 +61,11 @@ std::string ExeBasedFileName(const std::string& suffix) {
   return GetExeBaseName() + "." + s;
 }
 
-std::string GetIniFileName() { return ChangeFileExt(GetExeFileName(), ".INI"); }
+std::string GetIniFileName() { return ProgramSettingsFile(".INI"); }
 std::string GetHtmFileName() { return ChangeFileExt(GetExeFileName(), ".HTM"); }
-std::string GetCfgFileName() { return ChangeFileExt(GetExeFileName(), ".CFG"); }
+std::string GetCfgFileName() { return ProgramSettingsFile(".CFG"); }
 
-std::string GetAppDataDir() {
-  const std::string base = UserDataHome();
-  if (base.empty()) return {};
-  return JoinPath(JoinPath(base, kMakerFolderName), GetExeBaseName());
-}
+std::string GetAppDataDir() { return PerUserDataDir(); }
 
 std::string GetProgShortName() { return ChangeFileExt(ExtractFileName(ProgVersionFileName), ""); }
 
@@ -105,6 +102,11 @@ std::string GetDesktopDir() {
     }
   }
   return home.empty() ? std::string() : JoinPath(home, "Desktop");
+}
+
+std::string GetUserApplicationsDir() {
+  const std::string base = UserDataHome();
+  return base.empty() ? std::string() : JoinPath(base, "applications");
 }
 
 std::string GetWinUserName() {

@@ -13,7 +13,7 @@
 
 namespace kv {
 
-// The maker's folder name below the per-user data folder.
+// The maker's name (version texts; the per-user data folder of earlier versions).
 inline constexpr const char* kMakerFolderName = "Brodalwick";
 
 // ---- The process command line -------------------------------------------------------
@@ -37,12 +37,14 @@ std::string GetExeDir();
 std::string GetExeBaseName();
 // Trimmed suffix empty: base + ".INI"; with a ".": base + suffix; else base + "." + suffix.
 std::string ExeBasedFileName(const std::string& suffix);
-// The program path with the extension replaced by ".INI", ".HTM", ".CFG".
+// The program INI and CFG (foundation/ProgramFiles.h: beside the program, or the user's
+// in $XDG_CONFIG_HOME/karveno for an installed program) and the program path with the
+// extension replaced by ".HTM".
 std::string GetIniFileName();
 std::string GetHtmFileName();
 std::string GetCfgFileName();
-// The per-user program folder: $XDG_DATA_HOME (else ~/.local/share) + "/Brodalwick/" +
-// base name, without trailing "/".
+// The per-user program folder (PerUserDataDir: $XDG_DATA_HOME/karveno, or the folder of
+// earlier versions where only that exists), without trailing "/".
 std::string GetAppDataDir();
 // File name part of ProgVersionFileName without extension (empty before
 // ProgramVersionInfo ran).
@@ -55,6 +57,9 @@ std::string CmdLineFolderValue(const std::string& switchText);
 std::string GetCommonStartupDir();
 std::string GetUserStartupDir();
 std::string GetDesktopDir();
+// The user's application menu: $XDG_DATA_HOME/applications (else
+// ~/.local/share/applications).
+std::string GetUserApplicationsDir();
 // Name of the user this process runs as (at most 255 characters).
 std::string GetWinUserName();
 // The computer's NIS/YP domain; empty when none is set.

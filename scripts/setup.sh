@@ -14,7 +14,7 @@ PACKAGES=(
   zlib1g-dev libminizip-dev libpugixml-dev libxml2-dev libgsf-1-dev libfreexl-dev
   xvfb xauth x11-apps imagemagick
   python3 python3-aiosmtpd python3-openpyxl python3-xlrd python3-olefile
-  attr inotify-tools rsync time procps
+  attr inotify-tools rsync time procps desktop-file-utils
   libgmime-3.0-dev qt6-translations-l10n python3-stdnum libblkid-dev p7zip-full
 )
 

@@ -18,8 +18,8 @@ PageForm AuftragForm() {
                                                          {"VersionPfad2"}}),
               Framed("Externe Programme", {{"XPRV2"}, {"XPRN2"}, {"APRV2"}, {"APRN2"}}),
               Framed("In Arbeit", {{"AktPfad"}, {"AktZiel"}, {"AktDatei"}, {"AktArchiv"}, {"AktArchiv2"}, {"AktVersion"}}),
-              Framed("Bearbeitet", {{"doitFile", "doitByte"}}),
-              Framed("Kopiert", {{"copyByte"}}),
+              Framed("Bearbeitet", {{"doitTime"}, {"doitFile", "doitByte"}}),
+              Framed("Kopiert", {{"copyTime", "copyByte"}}),
           }};
 }
 

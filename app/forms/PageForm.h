@@ -74,5 +74,8 @@ PageForm PlanungForm();
 PageForm MonitorForm();
 PageForm AuftragForm();
 PageForm MailLoginForm();
+PageForm ExternForm();
+PageForm HtmlForm();
+PageForm DatenForm();
 
 }  // namespace kv

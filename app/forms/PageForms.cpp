@@ -55,6 +55,7 @@ const std::vector<PageForm>& PageForms() {
   // One line per page that has a form.
   static const std::vector<PageForm> kForms = {
       AuftragForm(), AuswahlForm(), EinstellungForm(), FilterForm(), MailLoginForm(), PlanungForm(), MonitorForm(),
+      ExternForm(), HtmlForm(), DatenForm(),
   };
   return kForms;
 }

@@ -19,7 +19,7 @@ const std::string& UsageText() {
       "  karveno QUELLE ZIEL [SCHALTER ...]\n"
       "  karveno --help | -h | /? | /help\n"
       "\n"
-      "Ohne Auftragsdatei wird $XDG_DATA_HOME/Brodalwick/karveno/karveno.kvc benutzt\n"
+      "Ohne Auftragsdatei wird $XDG_DATA_HOME/karveno/karveno.kvc benutzt\n"
       "(sonst ~/.local/share/...), wenn es sie gibt, sonst eine temporäre. QUELLE und\n"
       "ZIEL beschreiben einen Auftrag in einer temporären Auftragsdatei, die beim Beenden\n"
       "gelöscht wird; QUELLE darf mit einer Dateimaske enden (/srv/daten/*.txt).\n"

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "foundation/IniHelpers.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/SilentMode.h"
 #include "foundation/StatusReporter.h"
 #include "foundation/SystemHelpers.h"
@@ -115,7 +116,7 @@ FirstShowOutcome FormShow2(AppState& app, const FirstShowWindow& window) {
   JobSession& s = app.Session;
   if (!s.FirstTime) return FirstShowOutcome::AlreadyDone;
   // The status reporter's on-switch lives in the program INI, not in the job file.
-  DashEnabled = IniReadString(GetIniFileName(), "KVN", "dashboard", "0") == "1";
+  DashEnabled = LoadProgramSettings(".INI").ReadString("KVN", "dashboard", "0") == "1";
   s.RunStartTime = Now();
   if (window.beforeSwitches) window.beforeSwitches();
   s.RestoreActive = true;

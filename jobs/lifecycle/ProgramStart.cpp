@@ -7,6 +7,7 @@
 #include "foundation/ListSave.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Placeholders.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
@@ -100,6 +101,11 @@ void ReadProgramCfg(AppState& app, const std::string& cfgFile) {
   if (!FileExists(cfgFile)) return;
   IniFile ini(cfgFile);
   if (!ini.LoadStatus()) return;
+  ReadProgramCfg(app, ini);
+}
+
+void ReadProgramCfg(AppState& app, const IniFile& ini) {
+  if (app.UpdateUrl.empty()) app.UpdateUrl = kBuiltInUpdateUrl;
   app.UpdateUrl = ini.ReadString("karveno", "UpdateUrl", app.UpdateUrl);
   app.UpdatePublicKey = ini.ReadString("karveno", "UpdatePublicKey", app.UpdatePublicKey);
   app.CaFile = ini.ReadString("karveno", "CaFile", app.CaFile);
@@ -147,7 +153,7 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
     LoadFirstJob(app);
 
     MyDebugStep(5, "UpdateUrl");
-    ReadProgramCfg(app, GetCfgFileName());
+    ReadProgramCfg(app, LoadProgramSettings(".CFG"));
   } catch (const std::exception& e) {
     app.Log.dxMemoErr.Add(DateTimeStampText(Now()) + " .FormNew Step:" + std::to_string(LastDebugStep) + " Fehler " +
                           e.what());

@@ -7,6 +7,7 @@
 
 #include "jobs/state/AppState.h"
 #include "jobs/jobfile/JobFileLadder.h"
+#include "platform/IniFile.h"
 
 namespace kv {
 
@@ -43,5 +44,8 @@ inline constexpr const char* kBuiltInUpdateUrl = "";
 // "UpdatePublicKey", "CaFile"); without the file or a key the value stays (the update
 // address falls back to the built-in one).
 void ReadProgramCfg(AppState& app, const std::string& cfgFile);
+// The same from settings already read (LoadProgramSettings: the system-wide defaults and
+// the user's file of an installed program).
+void ReadProgramCfg(AppState& app, const IniFile& cfg);
 
 }  // namespace kv

@@ -113,7 +113,10 @@ SepaFolders CurrentSepaFolders() {
   SepaFolders f;
   f.Data = ExcludeTrailingPathDelimiter(GetAppDataDir());
   f.Temp = ExcludeTrailingPathDelimiter(getEnvVar("TEMP"));
-  f.User = ExcludeTrailingPathDelimiter(GetUserProfileDir()) + "/" + kMakerFolderName;
+  // The library's user data go into the per-user data folder; earlier versions kept them
+  // in a folder of the home folder named after the maker, which is used while it exists.
+  const std::string legacyUser = ExcludeTrailingPathDelimiter(GetUserProfileDir()) + "/" + kMakerFolderName;
+  f.User = DirectoryExists(legacyUser + "/SepaUserData") ? legacyUser : f.Data;
   return f;
 }
 

@@ -68,7 +68,7 @@ class SepaToolsLibrary {
 struct SepaFolders {
   std::string Data;  // DataPath: the per-user program folder (bank directory "BLZ.dat")
   std::string Temp;  // TempPath: TEMP, else the temp folder
-  std::string User;  // UserPath: the home folder + "Brodalwick"
+  std::string User;  // UserPath: the per-user data folder (earlier versions: the home folder + "Brodalwick")
 };
 SepaFolders CurrentSepaFolders();
 

@@ -50,8 +50,9 @@ TEST_F(ExternPageWindow, ControlsButtonsAndOverview) {
 
   // The per-file pages' information labels.
   int infos = 0;
-  for (QLabel* l : w.findChildren<QLabel*>(QStringLiteral("ExternInfo")))
-    infos += l->text().startsWith(QStringLiteral("Der Aufruf erfolgt nur bei Dateien")) ? 1 : 0;
+  for (const char* name : {"APVD1Note", "APND1Note"})
+    for (QLabel* l : w.findChildren<QLabel*>(QString::fromUtf8(name)))
+      infos += l->text().startsWith(QStringLiteral("Der Aufruf erfolgt nur bei Dateien")) ? 1 : 0;
   EXPECT_EQ(infos, 2);
 
   // The overview of the job page follows the edits.

@@ -4,6 +4,8 @@
 
 #include <QPlainTextEdit>
 
+#include <cstdlib>
+
 #include "WindowTestUtil.h"
 #include "app/LinkCommands.h"
 #include "controls/kvlbledt.h"
@@ -113,21 +115,29 @@ TEST_F(LifeCycle, ShortcutDialogMakesLaunchersAndClipboardLines) {
     clipboard.push_back(t);
     return true;
   };
+  Keep("XDG_DATA_HOME", root + "/data");
   w.LinkDialog = [](LinkChoices& c) {
     c.desktop = true;
+    c.applicationMenu = true;
     c.timeMode = true;
     c.clipboardStart = true;
     return true;
   };
   boxes.shown.clear();
   w.A_LinkExecute();
-  const std::string link = root + "/home/Desktop/" + GetExeBaseName() + "_jobs.desktop";
-  ASSERT_TRUE(FileExists(link)) << link;
-  EXPECT_NE(ReadText(link).find(file + " /time"), std::string::npos);
+  const std::string name = "/" + GetExeBaseName() + "_jobs.desktop";
+  for (const std::string& link : {root + "/home/Desktop" + name, root + "/data/applications" + name}) {
+    ASSERT_TRUE(FileExists(link)) << link;
+    EXPECT_NE(ReadText(link).find(file + " /time"), std::string::npos);
+    EXPECT_NE(ReadText(link).find("\nIcon=karveno\n"), std::string::npos);
+    // What desktops check before they list or start a launcher.
+    EXPECT_EQ(std::system(("desktop-file-validate '" + link + "'").c_str()), 0) << ReadText(link);
+  }
   ASSERT_EQ(clipboard.size(), 1U);
   EXPECT_EQ(clipboard[0], std::string(kBackgroundStartPrefix) + "\"" + program + "\" \"" + file + "\"  /time ");
   ASSERT_EQ(boxes.shown.size(), 1U);
   EXPECT_EQ(boxes.shown[0].rfind("ILink wurde angelegt.", 0), 0U) << boxes.shown[0];
+  EXPECT_NE(boxes.shown[0].find(root + "/data/applications" + name), std::string::npos);
   EXPECT_NE(boxes.shown[0].find("Link wurde in die Zischenablage kopiert."), std::string::npos);
   // A cancelled dialog does nothing.
   w.LinkDialog = [](LinkChoices&) { return false; };
@@ -155,7 +165,7 @@ TEST_F(LifeCycle, ShortcutDialogIsTheInputDialogWithItsBoxes) {
   EXPECT_EQ(seen.title, "KARVENO Verkn\xC3\xBCpfung anlegen");
   std::string names;
   for (const XDialogField& f : seen.fields) names += f.name + " ";
-  EXPECT_EQ(names, "B1 B2 B3 B7 B8 L1 B4 B5 B6 ");
+  EXPECT_EQ(names, "B1 B2 B3 B9 B7 B8 L1 B4 B5 B6 ");
   const std::string link = root + "/home/Desktop/" + GetExeBaseName() + "_jobs.desktop";
   ASSERT_TRUE(FileExists(link)) << link;
   EXPECT_NE(ReadText(link).find(file + " /time"), std::string::npos);

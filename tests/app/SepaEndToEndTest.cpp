@@ -26,7 +26,7 @@ class SepaEndToEnd : public test::ProgramRunTest {
     fs::create_directories(home + "/sepa");
     ASSERT_TRUE(WriteFileAtomic(home + "/src/a.txt", "a").ok());
     // The bank directory in the program's data folder.
-    const std::string data = home + "/data/Brodalwick/karveno";
+    const std::string data = home + "/data/karveno";
     fs::create_directories(data);
     ASSERT_TRUE(WriteFileAtomic(data + "/BLZ.dat", BankLine("50010517", '1', "ING-DiBa", "Frankfurt", "INGDDEFFXXX") +
                                                        "\r\n" +
@@ -86,7 +86,7 @@ TEST_F(SepaEndToEnd, ARunConvertsThePaymentFileIntoValidatedXml) {
   EXPECT_NE(Read(payments).find("\t50010517\t137075030\tINGDDEFFXXX\t"), std::string::npos);
   EXPECT_TRUE(FileExists(payments + ".bak"));
   // The start test's log in the data folder, and the file the job copied.
-  EXPECT_TRUE(FileExists(home + "/data/Brodalwick/karveno/SepaInit.log"));
+  EXPECT_TRUE(FileExists(home + "/data/karveno/SepaInit.log"));
   EXPECT_TRUE(FileExists(home + "/dst/a.txt"));
 }
 

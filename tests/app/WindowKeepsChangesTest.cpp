@@ -83,6 +83,22 @@ const EditCase kCases[] = {
        QTest::keyClick(w, Qt::Key_Up);  // the hours: 00:00 -> 01:00
      },
      "job0", "FreigabeVon_Time", "0.0416666666666667"},
+    {"TimeEditTyped", "FreigabeVon",
+     [](QWidget* w) {
+       w->setFocus();
+       QTest::keyClick(w, Qt::Key_Home);
+       QTest::keyClicks(w, QStringLiteral("2230"));  // hours, then minutes
+       QTest::keyClick(w, Qt::Key_Tab);
+     },
+     "job0", "FreigabeVon_Time", "0.9375"},
+    {"DateEditTyped", "JobStopDatum",
+     [](QWidget* w) {
+       w->setFocus();
+       QTest::keyClick(w, Qt::Key_Home);
+       QTest::keyClicks(w, QStringLiteral("15"));  // the day: 31.12.2100 -> 15.12.2100
+       QTest::keyClick(w, Qt::Key_Tab);
+     },
+     "job0", "JobStopDatum_Date", "73399"},
     {"DateEditStepped", "JobStopDatum",
      [](QWidget* w) {
        w->setFocus();

@@ -10,29 +10,13 @@
 #include "foundation/SystemHelpers.h"
 #include "platform/FileIo.h"
 #include "platform/TempDir.h"
+#include "support/EnvGuard.h"
 
 using namespace kv;
 
 namespace {
 
-// Sets an environment variable for one test and puts the old value back.
-class EnvGuard {
- public:
-  EnvGuard(const char* name, const std::string& value) : name_(name) {
-    if (const char* v = std::getenv(name)) old_ = v;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvGuard() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-  EnvGuard(const EnvGuard&) = delete;
-  EnvGuard& operator=(const EnvGuard&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::EnvGuard;
 
 class SystemHelpers : public ::testing::Test {
  protected:
@@ -52,18 +36,18 @@ TEST_F(SystemHelpers, ProgramFileNames) {
   EXPECT_EQ(GetProgramFile(), "/opt/kv/karveno");
   EXPECT_EQ(GetExeDir(), "/opt/kv");
   EXPECT_EQ(GetExeBaseName(), "karveno");
-  EXPECT_EQ(GetIniFileName(), "/opt/kv/karveno.INI");
   EXPECT_EQ(GetHtmFileName(), "/opt/kv/karveno.HTM");
-  EXPECT_EQ(GetCfgFileName(), "/opt/kv/karveno.CFG");
   const struct {
     const char* suffix;
     const char* name;
   } cases[] = {{"", "karveno.INI"}, {"  ", "karveno.INI"}, {"KVC", "karveno.KVC"},
                {" KVC ", "karveno.KVC"}, {"-SET.INI", "karveno-SET.INI"}};
   for (const auto& c : cases) EXPECT_EQ(ExeBasedFileName(c.suffix), c.name) << c.suffix;
-  SetProgramPathForTesting("/opt/kv/karveno.bin");
+  // A program in a folder this user may write keeps its INI beside itself.
+  SetProgramPathForTesting(dir.Path("karveno.bin"));
   EXPECT_EQ(GetExeBaseName(), "karveno");
-  EXPECT_EQ(GetIniFileName(), "/opt/kv/karveno.INI");
+  EXPECT_EQ(GetIniFileName(), dir.Path("karveno.INI"));
+  EXPECT_EQ(GetCfgFileName(), dir.Path("karveno.CFG"));
 }
 
 TEST_F(SystemHelpers, RealProgramPath) {
@@ -77,7 +61,7 @@ TEST_F(SystemHelpers, PerUserFolders) {
   EnvGuard data("XDG_DATA_HOME", dir.Path("data"));
   EnvGuard home("HOME", dir.Path("home"));
   EnvGuard config("XDG_CONFIG_HOME", dir.Path("config"));
-  EXPECT_EQ(GetAppDataDir(), dir.Path("data") + "/Brodalwick/karveno");
+  EXPECT_EQ(GetAppDataDir(), dir.Path("data") + "/karveno");
   EXPECT_EQ(GetUserStartupDir(), dir.Path("config") + "/autostart");
   EXPECT_EQ(GetDesktopDir(), dir.Path("home") + "/Desktop");
   ASSERT_TRUE(dir.MakeDir("config"));

@@ -67,7 +67,7 @@ TEST_F(ProgramStart, JobFileThatCannotBeMadeEndsTheProgram) {
 }
 
 TEST_F(ProgramStart, DefaultJobFilePresentOrTemporaryJobFile) {
-  const std::string def = root + "/data/Brodalwick/karveno/karveno.kvc";
+  const std::string def = root + "/data/karveno/karveno.kvc";
   Start({});
   EXPECT_TRUE(app.TempJobFile);
   EXPECT_EQ(app.Session.JobFileName().rfind(root + "/tmp/", 0), 0u);

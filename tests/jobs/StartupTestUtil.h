@@ -30,7 +30,7 @@ class StartupWorld : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(tempRoot.Root().empty());
     root = tempRoot.Root();
-    for (const char* d : {"cwd", "prog", "tmp", "data/Brodalwick/karveno", "run"})
+    for (const char* d : {"cwd", "prog", "tmp", "data/karveno", "run"})
       std::filesystem::create_directories(root + "/" + d);
     ::chmod((root + "/run").c_str(), 0700);
     ::chmod((root + "/tmp").c_str(), 0700);
@@ -44,7 +44,7 @@ class StartupWorld : public ::testing::Test {
     in.folders.current = root + "/cwd/";
     in.folders.program = root + "/prog/";
     in.folders.temp = root + "/tmp/";
-    in.folders.appData = root + "/data/Brodalwick/karveno/";
+    in.folders.appData = root + "/data/karveno/";
     in.folders.programBaseName = "karveno";
     app.Session.ProgramPath = root + "/prog/karveno";
   }

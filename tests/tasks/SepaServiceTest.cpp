@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/DateTime.h"
+#include "support/EnvGuard.h"
 #include "tasks/sepa/SepaService.h"
 
 namespace kv {
@@ -18,43 +19,23 @@ namespace {
 
 TDateTime Clock() { return EncodeDateTime(2026, 3, 5, 14, 7, 9, 42); }
 
-// Sets an environment variable for the test's time and puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_)
-      ::setenv(name_, old_.c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using test::EnvGuard;
 
 class SepaServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetClockForTesting(&Clock);
     app.Session.Opt("SummeLog").SetChecked(true);
-    std::filesystem::create_directories(dirs.Root() + "/xdg/Brodalwick");
+    std::filesystem::create_directories(dirs.Root() + "/xdg");
     payments = dirs.Root() + "/work/zahlungen.txt";
     std::filesystem::create_directories(dirs.Root() + "/work");
   }
   void TearDown() override { SetClockForTesting(nullptr); }
 
   SepaTestFolders dirs;
-  ScopedEnv xdg{"XDG_DATA_HOME", dirs.Root() + "/xdg"};
-  ScopedEnv home{"HOME", dirs.Root() + "/home"};
-  ScopedEnv temp{"TEMP", dirs.Root() + "/temp"};
+  EnvGuard xdg{"XDG_DATA_HOME", dirs.Root() + "/xdg"};
+  EnvGuard home{"HOME", dirs.Root() + "/home"};
+  EnvGuard temp{"TEMP", dirs.Root() + "/temp"};
   AppState app;
   Engine engine{app};
   SepaService service{KV_SEPA_LIBRARY};
@@ -80,9 +61,12 @@ TEST_F(SepaServiceTest, ConvertsAndLogsItsSummaryLines) {
   EXPECT_EQ(SchemaErrors(xml, "pain.001.001.03"), "");
   EXPECT_TRUE(std::filesystem::exists(dirs.Root() + "/work/zahlungen-" + kStamp + ".log"));
   EXPECT_TRUE(std::filesystem::exists(dirs.Root() + "/work/zahlungen-" + kStamp + "-Sepa.log"));
-  // The folders the library needs were made.
-  EXPECT_TRUE(std::filesystem::is_directory(dirs.Root() + "/home/Brodalwick/SepaUserData"));
-  EXPECT_TRUE(std::filesystem::exists(dirs.Root() + "/xdg/Brodalwick/" + GetExeBaseName() + "/SepaInit.log"));
+  // The folders the library needs were made, both in the per-user data folder (this test
+  // program's own, below the program's folder).
+  const std::string data = dirs.Root() + "/xdg/karveno/" + GetExeBaseName();
+  EXPECT_TRUE(std::filesystem::is_directory(data + "/SepaUserData"));
+  EXPECT_TRUE(std::filesystem::exists(data + "/SepaInit.log"));
+  EXPECT_FALSE(std::filesystem::exists(dirs.Root() + "/home/Brodalwick"));
 }
 
 TEST_F(SepaServiceTest, AMissingFileAnswersMinus888) {

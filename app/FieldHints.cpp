@@ -1,0 +1,96 @@
+#include "app/FieldHints.h"
+
+#include <map>
+
+namespace kv {
+
+std::string FieldHint(const std::string& name) {
+  static const std::map<std::string, std::string> kHints = {
+      // "Auswahl": the folders and masks of a job.
+      {"SuchPfad", "/Q= - Quellordner: der Ordner, aus dem kopiert wird"},
+      {"ZielPfad", "/Z= - Zielordner: der Ordner, in den kopiert wird"},
+      {"SuchDatei", "/F= - Masken der Dateien, die bearbeitet werden, z. B. *.doc;*.xls (leer oder * für alle)"},
+      {"FilterDatei", "/FX= - Masken der Dateien, die ausgelassen werden, z. B. *.tmp;*.bak"},
+      {"ArchivPfad", "Archivordner: hierhin kommen Dateien, die im Ziel ersetzt oder gelöscht werden"},
+      {"ArchivPfad2", "Zweiter Archivordner"},
+      {"VersionPfad", "Versionsordner: hierhin kommen ältere Fassungen der Dateien"},
+      // "Extern": the hints of the page.
+      {"XPV", "/XPV - Externer Programmaufruf vor allen Aufträgen"},
+      {"XPN", "/XPN - Externer Programmaufruf nach allen Aufträgen"},
+      {"XPRV", "Externes Programm oder xMap oder xService oder xBat"},
+      {"XPRN", "Externes Programm oder xMap oder xService oder xBat"},
+      {"APRV", "Externes Programm oder xMap oder xService oder xBat"},
+      {"APRN", "Externes Programm oder xMap oder xService oder xBat"},
+      {"XPW", "/XPW - Auf Programmende"},
+      {"XPZ", "Wartezeit für Programmende (F2 Umrechnung Sek.Min.Std)"},
+      {"XPX", "/XPX Programm nach Wartezeit beenden"},
+      {"XPF", "/XPF - Bei Fehler alle Aufträge abbrechen"},
+      {"XPAllways", "/XPAW - Extern Vorher Nachher immer, auch bei Einzelstart ausführen "},
+      {"APF", "/APF - Bei Fehler diesen Auftrag abbrechen"},
+      {"OptProtFindText", "/FPTT= Suchtext in Protokollen"},
+      {"APV", "/APV - Externer Programmaufruf vor dem Auftrag"},
+      {"APW1", "/APW1 Warten"},
+      {"APZ1", "Wartezeit für Programmende (F2 Umrechnung Sek.Min.Std)"},
+      {"APX1", "/APX1 - Nach Wartezeit Programm beenden"},
+      {"APZ2", "Wartezeit für Auftrag (F2 Umrechnung Sek.Min.Std)"},
+      {"APVD1", "/APVD1 - Externer Programmaufruf vor jeder Datei"},
+      {"APVDPP", "/APVDPP"},
+      {"APVDPL", "/APVDPL"},
+      {"APVDW", "/APVDW - Warten"},
+      {"APVDZ", "/APVDZ Wartezeit für Programmende (F2 Umrechnung Sek.Min.Std)"},
+      {"APVDX", "/APVDX - Nach Wartezeit Programm beenden"},
+      {"APND1", "/APND1 - Externer Programmaufruf nach jeder bearbeiteten Datei"},
+      {"APNDPP", "Datenfunktion mit jeder Datei aufrufen"},
+      {"APNDW", "/APNDW - Warten"},
+      {"APNDZ", "Wartezeit für Programmende (F2 Umrechnung Sek.Min.Std)"},
+      {"APNDX", "/APNDX - Nach Wartezeit Programm beenden"},
+      {"APN", "/APN - Externer Programmaufruf nach dem Auftrag"},
+      {"APN2", "/APN2 - Nur wenn Dateien kopiert, bewegt oder gelöscht wurden."},
+      {"APN3", "/APN3 - Nur bei Fehler #grau nur wenn kein Fehler aufgetreten ist."},
+      {"APW", "/APW Auf Programmende warten"},
+      {"APZ", "Wartezeit für Programmende (F2 Umrechnung Sek.Min.Std)"},
+      {"APX", "/APX - Nach Wartezeit Programm beenden"},
+      {"XPAV", "Parameter des Programms"},
+      {"XPAN", "Parameter des Programms"},
+      {"APAV", "Parameter des Programms"},
+      {"APAN", "Parameter des Programms"},
+      {"APVDPR", "Programm, das vor jeder Datei aufgerufen wird"},
+      {"APNDPR", "Programm, das nach jeder Datei aufgerufen wird"},
+      {"XPLV", "Protokolldatei des Programms, die ins Protokoll übernommen wird"},
+      {"XPLN", "Protokolldatei des Programms, die ins Protokoll übernommen wird"},
+      {"APLV", "Protokolldatei des Programms, die ins Protokoll übernommen wird"},
+      {"APLN", "Protokolldatei des Programms, die ins Protokoll übernommen wird"},
+      {"APNDPL", "Protokolldatei des Programms, die ins Protokoll übernommen wird"},
+      // "Html".
+      {"htmlUrl", "/htmlurl= - Adresse der Webseite oder Datei (http:// oder https://)"},
+      {"htmlPar", "Parameter müssen ? beginnen und mit & getrennt werden"},
+      {"htmlKeyWord", "Suchwort, das die abgefragte Seite enthalten muss"},
+      {"htmlExpFolder", "Ordner für Download und Export"},
+      {"htmlExpFile", "Dateiname für Download und Export"},
+      {"OptHtmlTimeout1", "Zeit in Sekunden für den Verbindungsaufbau"},
+      {"OptHtmlTimeout2", "Zeit in Sekunden für das Lesen der Antwort"},
+      {"OptHTMLproxy", "Proxy als Rechner:Port, z. B. proxy.firma.de:8080"},
+      {"OptUserAgent", "Browserkennung des Downloads: E, C, F, I, leer für die eigene, oder ein eigener Text"},
+      {"htmlUser", "Benutzer der Webseitenanmeldung (nicht verwendet)"},
+      {"htmlPass", "Passwort der Webseitenanmeldung (nicht verwendet)"},
+      // "Daten".
+      {"sqlServer", "Rechner des Datenbankservers (leer: eingebettete Datenbankdatei)"},
+      {"SqlServer2", "Rechner des Datenbankservers (leer: eingebettete Datenbankdatei)"},
+      {"sqlDatabase", "Datenbank oder Datenbankdatei"},
+      {"SqlDatabase2", "Datenbank oder Datenbankdatei"},
+      {"sqlUser", "Benutzer der Datenbank"},
+      {"SqlUser2", "Benutzer der Datenbank"},
+      {"sqlImpFolder", "Ordner der Importdatei"},
+      {"sqlimpFile", "Importdatei mit Erweiterung"},
+      {"SqlTableName", "Tabelle, in die importiert wird"},
+      {"sqlScriptFolder", "Ordner der Scriptdatei"},
+      {"sqlScriptFile", "Scriptdatei mit Erweiterung"},
+      {"sqlExpFolder", "Ordner der Exportdatei"},
+      {"sqlExpFile", "Exportdatei ohne Erweiterung (die Erweiterung folgt aus dem Format)"},
+      {"OptSqlMatchNamen", "Feldnamen, über die der Transfer Zeilen in DB-2 wiederfindet, durch Komma getrennt"},
+  };
+  auto it = kHints.find(name);
+  return it == kHints.end() ? std::string() : it->second;
+}
+
+}  // namespace kv

@@ -1,0 +1,129 @@
+// What the window shows of a run besides the pages: the pass mode in the file tool bar
+// and beside the job name, the run time in the status bar during a run and after it,
+// the run's summary line after it, and a mark on "Protokoll" when it had errors. And
+// the question before the window drops unsaved changes.
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "app/MainWindow.h"
+#include "app/RunStatusLook.h"
+#include "controls/kvlbledt.h"
+#include "foundation/MessageBoxes.h"
+#include "foundation/SilentMode.h"
+#include "foundation/Stopwatch.h"
+#include "foundation/UiHost.h"
+#include "jobs/cmdline/CommandLineChecks.h"
+#include "jobs/jobfile/JobFileCommands.h"
+
+namespace kv {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+constexpr const char* kRunTimePrefix = "Laufzeit ";
+
+}  // namespace
+
+void TKARVENOF::BuildRunView() {
+  statusImage_ = new QLabel(this);
+  statusImage_->setObjectName(QStringLiteral("Auftrag2Bild"));
+  statusBar()->insertWidget(0, statusImage_);
+  // The summary is long (it names the protocol file): it takes what room there is and
+  // shows the rest in its hint.
+  runSummary_ = new QLabel(this);
+  runSummary_->setObjectName(QStringLiteral("Laufergebnis"));
+  runSummary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  runSummary_->setMinimumWidth(40);
+  statusBar()->addWidget(runSummary_, 2);
+  runTime_ = new QLabel(this);
+  runTime_->setObjectName(QStringLiteral("Laufzeit"));
+  runTime_->setToolTip(QString::fromUtf8("Dauer des laufenden oder des letzten Laufs (Tage:Stunden:Minuten:Sekunden)"));
+  runTime_->setText(QString::fromUtf8(kRunTimePrefix) + Q(DayTimeText(0, false)));
+  statusBar()->addPermanentWidget(runTime_);
+  PaintRunStatus();
+  previousRunEnded_ = app_.RunEnded;
+  app_.RunEnded = [this](const AppState::RunSummary& summary) {
+    if (previousRunEnded_) previousRunEnded_(summary);
+    OnRunEnded(summary);
+  };
+}
+
+void TKARVENOF::UnwireRunView() {
+  app_.RunEnded = previousRunEnded_;
+  previousRunEnded_ = nullptr;
+}
+
+void TKARVENOF::PaintRunStatus() {
+  const int mode = engine_->Display.StatusMode;
+  if (mode == shownStatusMode_) return;
+  shownStatusMode_ = mode;
+  const RunStatusLook look = StatusLook(mode);
+  for (QToolBar* t : toolbars_) {
+    if (t->objectName() != QLatin1String("dxBarManager1Bar1")) continue;
+    t->setStyleSheet(QStringLiteral("QToolBar { background-color: rgb(%1, %2, %3); }")
+                         .arg(look.color.r)
+                         .arg(look.color.g)
+                         .arg(look.color.b));
+    t->setProperty("StatusColor", QColor(look.color.r, look.color.g, look.color.b));
+  }
+  const int h = statusBar()->fontMetrics().height();
+  statusImage_->setPixmap(StatusIcon(*style(), mode).pixmap(h, h));
+  statusImage_->setProperty("ImageIndex", look.imageIndex);
+  statusImage_->setToolTip(Q(engine_->Display.RunStatusText));
+}
+
+void TKARVENOF::PaintRunTime() {
+  if (!StopwatchState(0).running) return;
+  runTime_->setText(QString::fromUtf8(kRunTimePrefix) + Q(StopUhrDHMS(0)));
+  const RunDisplay& d = engine_->Display;
+  if (TkvTextEdit* f = DisplayField("doitTime")) f->SetText(Q(d.doitTime));
+  if (TkvTextEdit* f = DisplayField("copyTime")) f->SetText(Q(d.copyTime));
+}
+
+void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
+  // The stopwatches still run here: the run's own time, not that of a later reading.
+  runTime_->setText(QString::fromUtf8(kRunTimePrefix) + Q(StopUhrDHMS(0)));
+  if (TkvTextEdit* f = DisplayField("doitTime")) f->SetText(Q(StopUhrDHMST(0)));
+  if (TkvTextEdit* f = DisplayField("copyTime")) f->SetText(Q(StopUhrDHMST(1)));
+  const QString line = Q(RunSummaryLine(summary));
+  runSummary_->setText(line);
+  runSummary_->setToolTip(line);
+  MarkProtocolTab(summary.errors);
+}
+
+void TKARVENOF::MarkProtocolTab(long long errors) {
+  const QString mark = errors > 0 ? QString::fromUtf8("Der letzte Lauf meldete %1 Fehler (Protokoll, Seite Fehler)").arg(errors)
+                                  : QString();
+  auto paint = [&](QTabWidget* tabs, QWidget* page) {
+    const int i = tabs ? tabs->indexOf(page) : -1;
+    if (i < 0) return;
+    tabs->tabBar()->setTabTextColor(i, errors > 0 ? QColor(Qt::red) : QColor());
+    tabs->setTabIcon(i, errors > 0 ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    tabs->setTabToolTip(i, mark);
+  };
+  paint(PageControl1, Page("Protokoll"));
+  if (QPlainTextEdit* err = Memo("dxMemoErr")) paint(PageControlLogbuch, err);
+  if (PageControl1) PageControl1->setProperty("ErrorMark", errors > 0);
+}
+
+bool TKARVENOF::ConfirmDropChanges() {
+  JobSession& s = app_.Session;
+  // With "Konfiguration bei Programmende speichern" the closing saves them itself.
+  if (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled || SilentMode) return true;
+  const int answer = ShowMsgDlg(
+      "Die Änderungen am Auftrag sind nicht gespeichert.\r\n\r\nVor dem Beenden speichern?", 3,
+      mbYes | mbNo | mbAbort, 0);
+  // Nothing is dropped when the save failed (it says why itself): the window stays.
+  if (answer == kMrYes) return static_cast<bool>(A_SichernExecute(app_));
+  return answer == kMrNo;
+}
+
+}  // namespace kv

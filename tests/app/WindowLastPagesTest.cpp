@@ -1,0 +1,133 @@
+// The pages Extern, Html and Daten as forms: the program points of Extern in the order
+// of a run, each with program, parameters, protocol and wait in one order; Html in its
+// groups; Daten with the statement editor and the result grid in sight at the start size.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTableView>
+#include <QTest>
+
+#include "WindowTestUtil.h"
+#include "app/DataPanel.h"
+#include "controls/kvlbledt.h"
+
+namespace kv {
+namespace {
+
+using test::WindowTest;
+
+class WindowLastPages : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    in.args = {file, "/Q=/daten/quelle", "/Z=/sicherung/ziel"};
+  }
+};
+
+QGroupBox* GroupOf(QWidget* editor) {
+  for (QWidget* p = editor ? editor->parentWidget() : nullptr; p; p = p->parentWidget())
+    if (auto* g = qobject_cast<QGroupBox*>(p)) return g;
+  return nullptr;
+}
+
+int Top(TKARVENOF& w, const std::string& page, const char* option) {
+  return w.Binder().Editor(option)->mapTo(w.Page(page), QPoint(0, 0)).y();
+}
+
+TEST_F(WindowLastPages, ExternHasOneGroupPerProgramPointInRunOrder) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.resize(1280, 860);
+  w.show();
+  w.ShowPage("Extern");
+  Pump();
+  struct Point {
+    const char* box;
+    std::vector<const char*> rows;  // program, parameters, protocol, wait, end
+  };
+  const Point points[] = {
+      {"XPV", {"XPRV", "XPAV", "XPLV"}},
+      {"XPN", {"XPRN", "XPAN", "XPLN"}},
+      {"APV", {"APRV", "APAV", "APLV", "APW1", "APX1"}},
+      {"APN", {"APRN", "APAN", "APLN", "APW", "APX"}},
+      {"APVD1", {"APVDPR", "APVDPP", "APVDPL", "APVDW", "APVDX"}},
+      {"APND1", {"APNDPR", "APNDPP", "APNDPL", "APNDW", "APNDX"}},
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.box);
+    QGroupBox* group = GroupOf(w.Binder().Editor(p.box));
+    ASSERT_NE(group, nullptr);
+    int last = Top(w, "Extern", p.box);
+    for (const char* r : p.rows) {
+      EXPECT_EQ(GroupOf(w.Binder().Editor(r)), group) << r;
+      const int y = Top(w, "Extern", r);
+      EXPECT_GE(y, last) << r;
+      last = y;
+    }
+  }
+  // Before above after, the job's before above its after.
+  EXPECT_LT(Top(w, "Extern", "XPV"), Top(w, "Extern", "XPN"));
+  EXPECT_LT(Top(w, "Extern", "APV"), Top(w, "Extern", "APN"));
+  EXPECT_LT(Top(w, "Extern", "APVD1"), Top(w, "Extern", "APND1"));
+  // The per-file boxes carry their own captions.
+  EXPECT_EQ(qobject_cast<TkvCheckBox*>(w.Binder().Editor("APVD1"))->Caption(),
+            QStringLiteral("Externer Programmaufruf vor jeder Datei die bearbeitet wird"));
+  EXPECT_EQ(qobject_cast<TkvCheckBox*>(w.Binder().Editor("APND1"))->Caption(),
+            QStringLiteral("Externer Programmaufruf nach jeder bearbeiteten Datei"));
+  w.close();
+}
+
+TEST_F(WindowLastPages, HtmlGroupsQueryDownloadExportProxyAndLogin) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.resize(1280, 860);
+  w.show();
+  w.ShowPage("Html");
+  Pump();
+  const std::pair<const char*, std::vector<const char*>> groups[] = {
+      {"Abfrage", {"OptHtmlSelect", "htmlUrl", "htmlPar", "htmlKeyWord"}},
+      {"Download", {"OptHtmlDownload", "OptUserAgent", "OptHtmlTimeout1", "OptHtmlTimeout2"}},
+      {"Export", {"OptHtmlExport", "htmlExpFolder", "htmlExpFile"}},
+      {"Proxy", {"OptHTMLproxy"}},
+      {"Webseitenanmeldung (nicht implementiert)", {"htmlUser", "htmlPass"}},
+  };
+  for (const auto& [title, options] : groups)
+    for (const char* o : options) {
+      QGroupBox* g = GroupOf(w.Binder().Editor(o));
+      ASSERT_NE(g, nullptr) << o;
+      EXPECT_EQ(g->title().toStdString(), title) << o;
+    }
+  EXPECT_LT(Top(w, "Html", "htmlUrl"), Top(w, "Html", "htmlPass"));
+  w.close();
+}
+
+// At 1280 x 860 the statement editor and the result grid of "Daten" stand in the page's
+// view from the start, however long the form beside them is.
+TEST_F(WindowLastPages, DatenShowsEditorAndGridAtTheStartSize) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.resize(1280, 860);
+  w.show();
+  w.ShowPage("Daten");
+  Pump();
+  auto* area = qobject_cast<QScrollArea*>(w.Page("Daten"));
+  ASSERT_NE(area, nullptr);
+  QWidget* view = area->viewport();
+  for (QWidget* part : {static_cast<QWidget*>(w.findChild<QPlainTextEdit*>(QStringLiteral("sqlStatement"))),
+                        static_cast<QWidget*>(w.findChild<QTableView*>(QStringLiteral("kvgrid")))}) {
+    ASSERT_NE(part, nullptr);
+    SCOPED_TRACE(part->objectName().toStdString());
+    const QRect r(part->mapTo(view, QPoint(0, 0)), part->size());
+    EXPECT_TRUE(view->rect().contains(r)) << r.y() << "+" << r.height() << " in " << view->height();
+    EXPECT_GE(r.height(), 100);
+  }
+  // The two connections with their three server kinds side by side.
+  EXPECT_EQ(Top(w, "Daten", "SqlServer1FB"), Top(w, "Daten", "SqlServer1My"));
+  EXPECT_LT(Top(w, "Daten", "SqlServer1FB"), Top(w, "Daten", "SqlServer2FB"));
+  w.close();
+}
+
+}  // namespace
+}  // namespace kv
