@@ -115,11 +115,22 @@ bool Engine::SharedFileStep(LineRoute route, const std::string& program, const s
   return false;
 }
 
+LineRoute Engine::FileLineRoute(ProgramPoint point, const std::string& program, const std::string& params) {
+  return Services().Programs->RouteOf({point, program, Expand(program), params});
+}
+
+bool Engine::FileProgramRenames() {
+  return (Checked("APVD1") &&
+          FileLineRoute(ProgramPoint::BeforeFile, Text("APVDPR"), Expand(Text("APVDPP"))) == LineRoute::Rename) ||
+         (Checked("APND1") &&
+          FileLineRoute(ProgramPoint::AfterFile, Text("APNDPR"), Expand(Text("APNDPP"))) == LineRoute::Rename);
+}
+
 void Engine::PerFileBefore(std::string& target, const std::string& source, bool& ok) {
   if (!Checked("APVD1")) return;
   const std::string program = Text("APVDPR");
   const std::string params = Expand(Text("APVDPP"));
-  const LineRoute route = Services().Programs->RouteOf({ProgramPoint::BeforeFile, program, Expand(program), params});
+  const LineRoute route = FileLineRoute(ProgramPoint::BeforeFile, program, params);
   if (SharedFileStep(route, program, params, source, ok)) return;
   if (route == LineRoute::Program) {
     FileProgram(true);
@@ -133,7 +144,7 @@ void Engine::PerFileBefore(std::string& target, const std::string& source, bool&
 void Engine::ProgramAfterFile(std::string& target, const std::string& source, bool& ok) {
   const std::string program = Text("APNDPR");
   const std::string params = Expand(Text("APNDPP"));
-  const LineRoute route = Services().Programs->RouteOf({ProgramPoint::AfterFile, program, Expand(program), params});
+  const LineRoute route = FileLineRoute(ProgramPoint::AfterFile, program, params);
   if (SharedFileStep(route, program, params, source, ok)) return;
   if (route == LineRoute::Program) {
     FileProgram(false);

@@ -128,6 +128,11 @@ class Engine : public RunContext {
   // target, version copy, copy or move, archive-bit reset, program after. True on success.
   bool CopyAction(const std::string& source, const std::string& target, const std::string& archive1,
                   const std::string& version);
+  // The route of a per-file program line (the program as written, its expanded parameters).
+  LineRoute FileLineRoute(ProgramPoint point, const std::string& program, const std::string& params);
+  // A per-file program renames the target ("xRen"): renaming programs work on the source
+  // folder itself, so identical roots are their purpose.
+  bool FileProgramRenames();
   // The program before each file; "xRen" may change the target path, "xSepa" ok.
   void PerFileBefore(std::string& target, const std::string& source, bool& ok);
   void DelOverwrite(const std::string& file);

@@ -302,8 +302,7 @@ void Engine::PassRoots(int mode) {
 bool Engine::RootsOverlap(int mode) {
   // Renaming programs work on the source folder itself: identical roots are their
   // purpose (the copier never copies or moves a file onto itself).
-  const bool renames = (Checked("APVD1") && ContainsText("xren", Trim(Text("APVDPR")), false)) ||
-                       (Checked("APND1") && ContainsText("xren", Trim(Text("APNDPR")), false));
+  const bool renames = FileProgramRenames();
   const std::string walked = Expand(SourceRoot);
   struct Pair {
     std::string other;
