@@ -120,16 +120,17 @@ LineRoute Engine::FileLineRoute(ProgramPoint point, const std::string& program, 
 }
 
 bool Engine::FileProgramRenames() {
-  return (Checked("APVD1") &&
-          FileLineRoute(ProgramPoint::BeforeFile, Text("APVDPR"), Expand(Text("APVDPP"))) == LineRoute::Rename) ||
-         (Checked("APND1") &&
-          FileLineRoute(ProgramPoint::AfterFile, Text("APNDPR"), Expand(Text("APNDPP"))) == LineRoute::Rename);
+  const auto renames = [this](const char* enable, ProgramPoint point, const ProgramLineOptions& row) {
+    return Checked(enable) && FileLineRoute(point, Text(row.program), Expand(Text(row.params))) == LineRoute::Rename;
+  };
+  return renames("APVD1", ProgramPoint::BeforeFile, kProgramBeforeFile) ||
+         renames("APND1", ProgramPoint::AfterFile, kProgramAfterFile);
 }
 
 void Engine::PerFileBefore(std::string& target, const std::string& source, bool& ok) {
   if (!Checked("APVD1")) return;
-  const std::string program = Text("APVDPR");
-  const std::string params = Expand(Text("APVDPP"));
+  const std::string program = Text(kProgramBeforeFile.program);
+  const std::string params = Expand(Text(kProgramBeforeFile.params));
   const LineRoute route = FileLineRoute(ProgramPoint::BeforeFile, program, params);
   if (SharedFileStep(route, program, params, source, ok)) return;
   if (route == LineRoute::Program) {
@@ -142,8 +143,8 @@ void Engine::PerFileBefore(std::string& target, const std::string& source, bool&
 }
 
 void Engine::ProgramAfterFile(std::string& target, const std::string& source, bool& ok) {
-  const std::string program = Text("APNDPR");
-  const std::string params = Expand(Text("APNDPP"));
+  const std::string program = Text(kProgramAfterFile.program);
+  const std::string params = Expand(Text(kProgramAfterFile.params));
   const LineRoute route = FileLineRoute(ProgramPoint::AfterFile, program, params);
   if (SharedFileStep(route, program, params, source, ok)) return;
   if (route == LineRoute::Program) {

@@ -193,18 +193,15 @@ void Engine::RunHeader() {
   }
 }
 
-bool Engine::CallProgram(const std::string& program, const std::string& params, std::int64_t waitSeconds,
-                         bool endAfterWait, bool wait) {
-  ProgramLine line{program, params, waitSeconds, endAfterWait ? AfterWait::EndProgram : AfterWait::KeepRunning,
-                   wait ? ProgramWait::Wait : ProgramWait::NoWait};
+bool Engine::CallProgram(const ProgramLineOptions& row) {
+  const ProgramLine line{Text(row.program), Text(row.params), Value(row.waitSeconds),
+                         Checked(row.endAfterWait) ? AfterWait::EndProgram : AfterWait::KeepRunning,
+                         Checked(row.wait) ? ProgramWait::Wait : ProgramWait::NoWait};
   return Services().Programs->RunProgram(*this, line);
 }
 
-bool Engine::RunProgram(const char* enable, const char* program, const char* params, const char* waitSecs,
-                        const char* endAfterWait, const char* wait, const char* trace) {
-  if (enable && !Checked(enable)) return true;
-  const bool ok = CallProgram(Text(program), Text(params), Value(waitSecs), Checked(endAfterWait),
-                                    Checked(wait));
+bool Engine::RunJobProgram(const ProgramLineOptions& row, const char* trace) {
+  const bool ok = CallProgram(row);
   if (!ok && trace) {
     DebugTrace(trace);
     app_.kvnBreak = true;
@@ -215,11 +212,7 @@ bool Engine::RunProgram(const char* enable, const char* program, const char* par
 // The runner expands the parameter text itself, member by member: expanded here, a
 // file name with "&&" or "%" in it would be read again as a chain or a placeholder.
 void Engine::FileProgram(bool before) {
-  const std::string params = Text(before ? "APVDPP" : "APNDPP");
-  const bool ok = before ? CallProgram(Text("APVDPR"), params, Value("APVDZ"), Checked("APVDX"),
-                                             Checked("APVDW"))
-                         : CallProgram(Text("APNDPR"), params, Value("APNDZ"), Checked("APNDX"),
-                                             Checked("APNDW"));
+  const bool ok = CallProgram(before ? kProgramBeforeFile : kProgramAfterFile);
   if (ok)
     Services().Programs->JoinProgramProtocol(*this, Expand(Text(before ? "APVDPL" : "APNDPL")));
   else if (Checked("APF"))
@@ -227,10 +220,7 @@ void Engine::FileProgram(bool before) {
 }
 
 void Engine::GlobalProgram(bool before, const char* traceOnFail) {
-  const bool ok = before ? CallProgram(Text("XPRV"), Text("XPAV"), Value("XPZ"), Checked("XPX"),
-                                             Checked("XPW"))
-                         : CallProgram(Text("XPRN"), Text("XPAN"), Value("XPZ"), Checked("XPX"),
-                                             Checked("XPW"));
+  const bool ok = CallProgram(before ? kProgramBeforeRun : kProgramAfterRun);
   if (!ok && Checked("XPF")) {
     DebugTrace(traceOnFail);
     app_.kvnBreak = true;

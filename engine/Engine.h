@@ -19,6 +19,8 @@
 #include "engine/CopyDisplay.h"
 #include "engine/Counters.h"
 #include "engine/DisplayText.h"
+#include "engine/PassRoots.h"
+#include "engine/ProgramPoints.h"
 #include "engine/walk/FileScan.h"
 #include "engine/RunDisplay.h"
 #include "engine/services/RunContext.h"
@@ -202,13 +204,15 @@ class Engine : public RunContext {
   // job with "APF".
   void FileProgram(bool before);
   void ProgramAfterJob();
-  // The route of the program line before or after the job (its program option).
-  LineRoute JobLineRoute(ProgramPoint point, const char* programOption);
-  // One program line through the program runner, the flags read from the options.
-  bool CallProgram(const std::string& program, const std::string& params, std::int64_t waitSeconds,
-                   bool endAfterWait, bool wait);
-  bool RunProgram(const char* enable, const char* program, const char* params, const char* waitSecs,
-                  const char* endAfterWait, const char* wait, const char* trace);
+  // The route of the program line before or after the job.
+  LineRoute JobLineRoute(ProgramPoint point, const ProgramLineOptions& row);
+  // One program line through the program runner, read from its options.
+  bool CallProgram(const ProgramLineOptions& row);
+  // The same for the line before or after the job; a failure with a trace text breaks
+  // the job.
+  bool RunJobProgram(const ProgramLineOptions& row, const char* trace);
+  // The job's folder options as the pass roots read them.
+  RootSettings ReadRootSettings();
   void PassRoots(int mode);
   // The copier changes nothing outside the pass's roots (TFileScan::SetWriteRoots).
   void ConfineWrites();
