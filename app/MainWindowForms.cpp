@@ -153,6 +153,7 @@ QWidget* TKARVENOF::BuildForm(const PageForm& form, const std::vector<Option*>& 
   auto* outer = new QVBoxLayout(holder);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* columns = new QHBoxLayout;
+  columns->setObjectName(QStringLiteral("FormColumns"));
   columns->setSpacing(10);
   QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
   bool used[2] = {false, false};

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/FormColumns.h"
 #include "app/LayoutCaptions.h"
 #include "app/MainWindow.h"
 #include "app/DataPanel.h"
@@ -164,6 +165,7 @@ void TKARVENOF::BuildPages() {
         top->addWidget(BuildJobPanel(), 2);
         top->addWidget(BuildForm(*form, pageOptions), 3);
         box->addLayout(top);
+        StackWhenNarrow(top, scroll);
       } else if (page == "Daten") {
         // The form scrolls on its own at the left, so the buttons, the statement editor
         // and the result grid at the right (BuildDataPanel) keep the page's height.
@@ -184,9 +186,12 @@ void TKARVENOF::BuildPages() {
         workBox->setContentsMargins(0, 0, 0, 0);
         top->addWidget(work, 3);
         box->addLayout(top, 1);
+        StackWhenNarrow(top, scroll);
         continue;
       } else {
-        box->addWidget(BuildForm(*form, pageOptions));
+        QWidget* formWidget = BuildForm(*form, pageOptions);
+        box->addWidget(formWidget);
+        StackWhenNarrow(formWidget->findChild<QBoxLayout*>(QStringLiteral("FormColumns")), scroll);
       }
       if (page == "Planung") box->addWidget(BuildPlanView());
       if (page == "Mail/Login") {

@@ -170,6 +170,7 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
     }
     case OptionKind::TimeEdit: {
       auto* time = new TkvTimeEdit(parent);
+      connect(time, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
       time->setFocusPolicy(Qt::StrongFocus);
       time->installEventFilter(this);
       w = time;
@@ -178,6 +179,7 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
     }
     case OptionKind::DateEdit: {
       auto* date = new TkvDateEdit(parent);
+      connect(date, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
       date->setFocusPolicy(Qt::StrongFocus);
       date->installEventFilter(this);
       w = date;
@@ -283,8 +285,10 @@ void OptionBinder::FromEditor(Option& o) {
     o.SetLines(ToStringList(memo->Lines()));
   }
   // The model may have refused or corrected the value (a grayed state it does not
-  // allow, a rule that set it back): the editor shows what the option holds.
-  ToEditor(o);
+  // allow, a rule that set it back): the editor shows what the option holds. A date or
+  // time being typed shows it once the typing is done (editingFinished): written back
+  // in the middle, it would move the cursor out of the section being typed.
+  if (!(qobject_cast<QDateTimeEdit*>(w) && w->hasFocus())) ToEditor(o);
   if (OnUserEdit) OnUserEdit(o);
 }
 

@@ -48,10 +48,6 @@ TkvDateEdit::TkvDateEdit(QWidget* parent) : QDateEdit(parent), LabelledEditor(th
   setSpecialValueText(QStringLiteral(" "));
   setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   setDate(kNoDateShown);
-  // The value counts once typing is done (Enter, leaving the field, an arrow key): a
-  // half-typed date is neither taken nor corrected, and a value written back by the
-  // option cannot move the cursor out of the section being typed.
-  setKeyboardTracking(false);
   NotifyOn(this, &QDateEdit::dateChanged);
 }
 
@@ -114,8 +110,6 @@ TkvTimeEdit::TkvTimeEdit(QWidget* parent) : QTimeEdit(parent), LabelledEditor(th
   setDisplayFormat(QtTimePicture(Locale().LongTimeFormat));
   setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   setTime(QTime(0, 0));
-  // As the date editor: typed digits count once the typing is done.
-  setKeyboardTracking(false);
   NotifyOn(this, &QTimeEdit::timeChanged);
 }
 

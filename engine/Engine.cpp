@@ -10,6 +10,7 @@
 #include "foundation/DateUtils.h"
 #include "foundation/Identity.h"
 #include "foundation/MessageBoxes.h"
+#include "foundation/SealedValues.h"
 #include "foundation/NetHelpers.h"
 #include "foundation/StatusReporter.h"
 #include "foundation/Stopwatch.h"
@@ -73,6 +74,7 @@ void Engine::A_StartExecute() {
     app_.kvnBreak = false;
     app_.BreakAll = false;
     app_.AllJobsHalted = false;
+    app_.JobHalted = false;
     Session().RunStartTime = Now();
     app_.ErrorCountAll = 0;
     MyDebugBlock("A_StartExecute begin " + DateTimeToStr(Session().RunStartTime));
@@ -224,6 +226,13 @@ void Engine::GlobalProgram(bool before, const char* traceOnFail) {
   if (!ok && Checked("XPF")) {
     DebugTrace(traceOnFail);
     app_.kvnBreak = true;
+    // The next job start clears the job's break mark: the remaining jobs of the run are
+    // stopped by the mark of the whole run.
+    if (before) {
+      app_.BreakAll = true;
+      MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " +
+                                   " Opt.[x] Bei Fehler alle Aufträge abbrechen, kein Auftrag wird ausgeführt");
+    }
   }
 }
 
@@ -354,7 +363,7 @@ void Engine::RunEnd() {
   summary.skipped = Files.SkipCount;
   summary.deleted = Files.DelCount;
   summary.errors = app_.ErrorCountAll;
-  summary.halted = app_.HaltRequested();
+  summary.halted = app_.HaltRequested() || app_.JobHalted;
   summary.protocolFile = savedProtocol;
   if (summary.halted) app_.AnyRunHalted = true;
   if (summary.errors > 0) app_.AnyRunWithErrors = true;

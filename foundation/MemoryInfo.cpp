@@ -57,9 +57,19 @@ Status ParseMemInfo(const std::string& text, MemoryStatus& out) {
   return Status::Ok();
 }
 
+namespace {
+std::string& MemInfoPathForTesting() {
+  static std::string path;
+  return path;
+}
+}  // namespace
+
+void SetMemInfoPathForTesting(const std::string& path) { MemInfoPathForTesting() = path; }
+
 Status ReadMemoryStatus(MemoryStatus& out) {
+  const std::string& testPath = MemInfoPathForTesting();
   std::string text;
-  if (Status s = ReadFileBytes("/proc/meminfo", text); !s) return s;
+  if (Status s = ReadFileBytes(testPath.empty() ? "/proc/meminfo" : testPath, text); !s) return s;
   return ParseMemInfo(text, out);
 }
 
@@ -84,7 +94,8 @@ std::int64_t GetMemoryMB() {
     SetLastError(s.code, s.text);
     return 0;
   }
-  return m.totalPhys / 1024 / 1024;
+  // Available, not total: "xfrei" asks whether a program can have that much now.
+  return m.availPhys / 1024 / 1024;
 }
 
 std::string FormatBytesUnit(int unitFlags, int decimals, std::int64_t count) {

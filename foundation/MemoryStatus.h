@@ -21,6 +21,8 @@ struct MemoryStatus {
 // Reads the text of /proc/meminfo; fails without "MemTotal".
 Status ParseMemInfo(const std::string& text, MemoryStatus& out);
 Status ReadMemoryStatus(MemoryStatus& out);
+// Tests stand in for /proc/meminfo; empty means the real file.
+void SetMemInfoPathForTesting(const std::string& path);
 // The figures chosen by the item flags of MemoryStatusText, formatted and trimmed.
 std::string FormatMemoryStatus(const MemoryStatus& m, int items, int unitFlags, int decimals);
 

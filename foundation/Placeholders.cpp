@@ -10,6 +10,7 @@
 #include "foundation/Identity.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Parser1.h"
+#include "foundation/SealedValues.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
@@ -193,7 +194,8 @@ std::string Unmark(std::string text, const FormKind& kind) {
 // the next closing is the form's text; an empty one ends the pass. Returns whether a
 // form was kept (marked) because it held the protect text.
 template <typename Eval>
-bool RunForms(std::string& text, const FormKind& kind, std::string_view protect, Eval eval) {
+bool RunForms(std::string& text, const FormKind& kind, std::string_view protect, Eval eval,
+              const SealedValues* seals = nullptr) {
   bool kept = false;
   for (;;) {
     std::size_t open = text.find(kind.open);
@@ -207,7 +209,7 @@ bool RunForms(std::string& text, const FormKind& kind, std::string_view protect,
       kept = true;
       continue;
     }
-    text.replace(open, close + kind.close.size() - open, eval(inner));
+    text.replace(open, close + kind.close.size() - open, eval(seals ? seals->Open(inner) : inner));
   }
   return kept;
 }
@@ -219,27 +221,31 @@ std::string CommasToPoints(std::string s) {
   return s;
 }
 
-bool ModuloPass(std::string& text, std::string_view protect) {
-  return RunForms(text, kModForm, protect, [](const std::string& inner) {
-    long long a = IntBeforeComma(inner), b = IntAfterComma(inner);
-    // b of -1 would overflow for the smallest a; the remainder is 0 anyway.
-    if (b == 0 || b == -1) return std::string("0");
-    return std::to_string(a % b);
-  });
+bool ModuloPass(std::string& text, std::string_view protect, const SealedValues* seals = nullptr) {
+  return RunForms(
+      text, kModForm, protect,
+      [](const std::string& inner) {
+        long long a = IntBeforeComma(inner), b = IntAfterComma(inner);
+        // b of -1 would overflow for the smallest a; the remainder is 0 anyway.
+        if (b == 0 || b == -1) return std::string("0");
+        return std::to_string(a % b);
+      },
+      seals);
 }
 
-bool ZeroPadPass(std::string& text, std::string_view protect) {
-  return RunForms(text, kPadForm, protect, [](const std::string& inner) {
-    return ZeroPadInt64(IntAfterComma(inner), IntBeforeComma(inner));
-  });
+bool ZeroPadPass(std::string& text, std::string_view protect, const SealedValues* seals = nullptr) {
+  return RunForms(
+      text, kPadForm, protect,
+      [](const std::string& inner) { return ZeroPadInt64(IntAfterComma(inner), IntBeforeComma(inner)); }, seals);
 }
 
 // ---- text forms ------------------------------------------------------------------
 
 enum class TextForm { Left, Right, Mid };
 
-std::string ExpandTextForm(std::string_view input, std::string_view opening, TextForm form) {
+std::string ExpandTextForm(std::string_view input, std::string_view opening, TextForm form, SealedValues* seals) {
   std::string text(input);
+  auto valueOf = [seals](const std::string& part) { return seals ? seals->Open(part) : part; };
   for (;;) {
     int open = LastPosCase(opening, text, false);
     if (open == 0) break;
@@ -250,23 +256,26 @@ std::string ExpandTextForm(std::string_view input, std::string_view opening, Tex
     std::string whole = text.substr(o, close + 1 - o);
     std::string inner = text.substr(argFrom, close - argFrom);
     std::size_t c1 = inner.find(',');
-    std::string arg = inner.substr(0, c1);
+    const std::string sealedArg = inner.substr(0, c1);
+    const std::string arg = valueOf(sealedArg);
     std::string replacement;
     if (form == TextForm::Mid) {
       std::size_t c2 = c1 == std::string::npos ? std::string::npos : inner.find(',', c1 + 1);
       std::size_t cl = inner.rfind(',');
       std::string fromText = c1 == std::string::npos ? "" : inner.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
       std::string countText = cl == std::string::npos ? "" : inner.substr(cl + 1);
-      int from = StrToIntTrim(fromText, 0), count = StrToIntTrim(countText, 0);
+      int from = StrToIntTrim(valueOf(fromText), 0), count = StrToIntTrim(valueOf(countText), 0);
       replacement = from <= 0 || count <= 0 ? inner : Utf8Mid(arg, from, count);
     } else {
-      int n = c1 == std::string::npos ? 0 : StrToIntTrim(inner.substr(c1 + 1), 0);
+      int n = c1 == std::string::npos ? 0 : StrToIntTrim(valueOf(inner.substr(c1 + 1)), 0);
       if (n <= 0) {
         replacement = inner;
       } else {
         replacement = form == TextForm::Left ? TruncateText(arg, n) : RightText(arg, n);
       }
     }
+    // A part of a value is a value.
+    if (seals && replacement != inner && SealedValues::HasMarks(sealedArg)) replacement = seals->Seal(replacement);
     // The form is shorter than before after every round, so the loop ends.
     int first = PosCase(whole, text, false);
     std::size_t at = first > 0 ? static_cast<std::size_t>(first - 1) : o;
@@ -364,7 +373,7 @@ std::string ExpandVars(std::string_view text, TDateTime reference) {
 }
 
 std::string ExpandVars(std::string_view text, TDateTime reference, const PlaceholderContext& ctx) {
-  return ExpandEnvVars(ExpandDateVars(text, reference, ctx), ctx.env);
+  return ExpandEnvVars(ExpandDateVars(text, reference, ctx), ctx.env, ctx.seals);
 }
 
 std::string ExpandDateVars(std::string_view text, TDateTime reference) {
@@ -378,22 +387,25 @@ std::string ExpandDateVars(std::string_view input, TDateTime reference, const Pl
     if (text.find('%') == std::string::npos) break;
     for (const DateVar& v : group) {
       // Each occurrence once, left to right, and never past the limit: linear in the result.
-      if (ContainsText(v.name, text, false) &&
-          ReplaceEachTextWithin(text, v.name, v.value(reference, ctx), false, kMaxExpansionBytes, next)) {
+      if (!ContainsText(v.name, text, false)) continue;
+      std::string value = v.value(reference, ctx);
+      // "%pipe%" is shell syntax by its purpose, not a value.
+      if (ctx.seals && std::string_view(v.name) != "%pipe%") value = ctx.seals->Seal(std::move(value));
+      if (ReplaceEachTextWithin(text, v.name, value, false, kMaxExpansionBytes, next)) {
         AddExpansionWork(next.size());
         text.swap(next);
       }
     }
   }
-  text = ExpandFormulas(text, "%", 0);
-  text = ExpandXSl(text);
-  text = ExpandXSr(text);
-  return ExpandXSm(text);
+  text = ExpandFormulas(text, "%", 0, ctx.seals);
+  text = ExpandXSl(text, ctx.seals);
+  text = ExpandXSr(text, ctx.seals);
+  return ExpandXSm(text, ctx.seals);
 }
 
 std::string ExpandEnvVars(std::string_view text) { return ExpandEnvVars(text, EnvLookup{}); }
 
-std::string ExpandEnvVars(std::string_view text, const EnvLookup& env) {
+std::string ExpandEnvVars(std::string_view text, const EnvLookup& env, SealedValues* seals) {
   // Left to right over one text: rest[0, pos) is done. A name that is set is replaced
   // in all of what follows at once, and the scan goes on at its first value, so a value
   // that names further variables has them expanded as well.
@@ -409,8 +421,9 @@ std::string ExpandEnvVars(std::string_view text, const EnvLookup& env) {
     if (close == std::string::npos || close == open + 1) break;
     const std::string name = rest.substr(open + 1, close - open - 1);
     const std::string folded = AnsiLowerCase(name);
-    const std::string value = replaced.count(folded) ? std::string() : Lookup(env, name);
+    std::string value = replaced.count(folded) ? std::string() : Lookup(env, name);
     if (!value.empty()) {
+      if (seals) value = seals->Seal(std::move(value));
       const std::string_view tail = std::string_view(rest).substr(open);
       const std::size_t room = open < kMaxExpansionBytes ? kMaxExpansionBytes - open : 0;
       if (ReplaceEachTextWithin(tail, "%" + name + "%", value, false, room, next)) {
@@ -428,18 +441,21 @@ std::string ExpandEnvVars(std::string_view text, const EnvLookup& env) {
   return rest;
 }
 
-std::string ExpandFormulas(std::string_view input, std::string_view protect, int width) {
+std::string ExpandFormulas(std::string_view input, std::string_view protect, int width, const SealedValues* seals) {
   std::string text(input);
-  bool keptMod = ModuloPass(text, protect);
-  bool keptInt = RunForms(text, kIntForm, protect, [width](const std::string& inner) {
-    std::int64_t v = RoundHalfUp(FormulaValue(CommasToPoints(inner)));
-    return width > 0 ? ZeroPadInt64(width, v) : std::to_string(v);
-  });
-  bool keptFloat = RunForms(text, kFloatForm, protect, [](const std::string& inner) {
-    return FloatToStr(FormulaValue(CommasToPoints(inner)));
-  });
-  keptMod = ModuloPass(text, protect) || keptMod;
-  bool keptPad = ZeroPadPass(text, protect);
+  bool keptMod = ModuloPass(text, protect, seals);
+  bool keptInt = RunForms(
+      text, kIntForm, protect,
+      [width](const std::string& inner) {
+        std::int64_t v = RoundHalfUp(FormulaValue(CommasToPoints(inner)));
+        return width > 0 ? ZeroPadInt64(width, v) : std::to_string(v);
+      },
+      seals);
+  bool keptFloat = RunForms(
+      text, kFloatForm, protect,
+      [](const std::string& inner) { return FloatToStr(FormulaValue(CommasToPoints(inner))); }, seals);
+  keptMod = ModuloPass(text, protect, seals) || keptMod;
+  bool keptPad = ZeroPadPass(text, protect, seals);
   if (keptInt) text = Unmark(text, kIntForm);
   if (keptFloat) text = Unmark(text, kFloatForm);
   if (keptMod) text = Unmark(text, kModForm);
@@ -470,9 +486,15 @@ int IntAfterComma(std::string_view text) {
   return StrToIntTrim(text.substr(c + 1), 0);
 }
 
-std::string ExpandXSl(std::string_view text) { return ExpandTextForm(text, "x_sl(", TextForm::Left); }
-std::string ExpandXSr(std::string_view text) { return ExpandTextForm(text, "x_sr(", TextForm::Right); }
-std::string ExpandXSm(std::string_view text) { return ExpandTextForm(text, "x_sm(", TextForm::Mid); }
+std::string ExpandXSl(std::string_view text, SealedValues* seals) {
+  return ExpandTextForm(text, "x_sl(", TextForm::Left, seals);
+}
+std::string ExpandXSr(std::string_view text, SealedValues* seals) {
+  return ExpandTextForm(text, "x_sr(", TextForm::Right, seals);
+}
+std::string ExpandXSm(std::string_view text, SealedValues* seals) {
+  return ExpandTextForm(text, "x_sm(", TextForm::Mid, seals);
+}
 
 std::string ExpandXEuro(std::string_view text) {
   return ExpandSqlForm(text, "x_euro(", [](const std::string& value) {

@@ -20,6 +20,8 @@
 
 namespace kv {
 
+class SealedValues;
+
 // No expansion builds a text beyond this, in its result or in any step on the way: what
 // would pass it stays unexpanded.
 inline constexpr std::size_t kMaxExpansionBytes = 1u << 20;
@@ -51,6 +53,9 @@ struct PlaceholderContext {
   TDateTime programStart = 0.0;              // ProgramStartTime
   EnvLookup env;                             // getEnvVar when empty
   std::function<std::string()> workgroup;    // GetWorkgroupName when empty
+  // Given: every value put in is sealed there (the text holds its mark), and the forms
+  // read the values of the marks in their arguments.
+  SealedValues* seals = nullptr;
 };
 // ProgramStartTime, the process environment and this computer's workgroup.
 PlaceholderContext CurrentPlaceholderContext();
@@ -67,13 +72,15 @@ std::string ExpandDateVars(std::string_view text, TDateTime reference, const Pla
 // ends the scan). A value that brings in a name already replaced (its own placeholder,
 // or a cycle of variables) is not expanded again: that name stays as written.
 std::string ExpandEnvVars(std::string_view text);
-std::string ExpandEnvVars(std::string_view text, const EnvLookup& env);
+std::string ExpandEnvVars(std::string_view text, const EnvLookup& env, SealedValues* seals = nullptr);
 
 // The formula forms: xm( first, then xi[ (rounded half up, zero-padded to width when
 // width > 0), xf[ (FloatToStr), then xm( and xl{ again. A form whose text holds the
 // protect text (when not empty) is kept for a later pass. A failed formula gives 0.
 // Decimal commas in xi[ and xf[ are read as points.
-std::string ExpandFormulas(std::string_view text, std::string_view protect, int width);
+// With seals, a form reads the values of the marks in its text (a value never protects).
+std::string ExpandFormulas(std::string_view text, std::string_view protect, int width,
+                           const SealedValues* seals = nullptr);
 // xm(a,b): a mod b (sign of a), "0" when b is 0.
 std::string ExpandModulo(std::string_view text, std::string_view protect = {});
 // xl{value,digits}: ZeroPadInt64 (a missing or zero width gives 16 digits).
@@ -86,9 +93,11 @@ int IntAfterComma(std::string_view text);
 // x_sl(text,n): the leftmost n characters; x_sr(text,n): the rightmost n; x_sm(text,
 // from,count): count characters from position from (1-based). n, from or count of 0
 // or less gives the whole argument text between the parentheses. Inner forms first.
-std::string ExpandXSl(std::string_view text);
-std::string ExpandXSr(std::string_view text);
-std::string ExpandXSm(std::string_view text);
+// With seals, the arguments' marks are read as their values and a part taken of a
+// value is sealed again.
+std::string ExpandXSl(std::string_view text, SealedValues* seals = nullptr);
+std::string ExpandXSr(std::string_view text, SealedValues* seals = nullptr);
+std::string ExpandXSm(std::string_view text, SealedValues* seals = nullptr);
 
 // SQL value forms. x_euro(1.234,50) gives 1234.50; x_zahl('12') gives 12;
 // x_date(31.12.2024) gives '31.12.2024'. A value that is no number (no date) gives

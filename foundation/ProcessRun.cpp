@@ -26,6 +26,7 @@ SpawnRequest RequestOf(const ProcessLine& line) {
   SpawnRequest r;
   r.program = line.program;
   r.args = line.args;
+  r.env = line.env;
   return r;
 }
 

@@ -4,6 +4,7 @@
 // line for the shell is the vector /bin/sh, "-c", line. Nothing here builds a command
 // line from text.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ChildProcess.h"
@@ -11,8 +12,14 @@
 namespace kv {
 
 struct ProcessLine {
+  using Env = std::vector<std::pair<std::string, std::string>>;
+  ProcessLine() = default;
+  ProcessLine(std::string p, std::vector<std::string> a, Env e = {})
+      : program(std::move(p)), args(std::move(a)), env(std::move(e)) {}
   std::string program;
   std::vector<std::string> args;
+  // Set in the program's environment (the values a shell line refers to).
+  Env env;
 };
 
 enum class EndAfterWait { No, Yes };

@@ -75,7 +75,7 @@ bool LoadSslLibraries();
 void SetProgramPathForTesting(const std::string& path);
 
 // ---- Memory and the system-information listing ---------------------------------------
-// Total physical memory in MB; 0 (and the last-error pair) when it cannot be read.
+// Available physical memory (MemAvailable) in MB; 0 (and the last-error pair) when it cannot be read.
 std::int64_t GetMemoryMB();
 
 // Unit flags of FormatBytesUnit; the first that is set decides.

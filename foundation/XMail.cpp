@@ -79,6 +79,7 @@ int txmail::sendSMTP_TLS(const MailRequest& mail) { return Send(mail, true); }
 int txmail::Send(const MailRequest& mail, bool tls) {
   CursorHourglass();
   refusedImages_.clear();
+  clearLoginRefused = false;
   if (tls)
     msg += " sendSMTP_TLS -> Init ";
   else
@@ -175,8 +176,11 @@ int txmail::Send(const MailRequest& mail, bool tls) {
   } else {
     // A failure is never reported with a code the callers read as success.
     result = out.lastCode >= 400 ? out.lastCode : -1;
+    clearLoginRefused = out.tlsRequiredForLogin;
     if (out.greeting != 0) msg += tls ? " -> Connected " + greeting : " -> Connected" + greeting;
-    if (tls) {
+    if (clearLoginRefused) {
+      msg += (tls ? " #003 -1 " : " #002 -1 ") + out.error;
+    } else if (tls) {
       msg += result == -1 ? " #003 -1 Connection failed: " + out.error
                           : " #004 Send failed: " + out.error + " #005 " + std::to_string(result) + ":" + out.lastReply;
     } else {

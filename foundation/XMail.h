@@ -50,6 +50,9 @@ class txmail {
 
   int err = 0;
   std::string msg;
+  // The last send was refused before connecting: a login without TLS would have sent
+  // the password in clear (not the server's 530; no retry can mend it but the user).
+  bool clearLoginRefused = false;
   // Folder of the images the HTML bodies refer to; only files inside it are inlined.
   std::string imageFolder;
   // Trusted CA file of a company relay (PEM); empty: the system's roots.

@@ -165,8 +165,27 @@ Result<ChildProcess> SpawnProcess(const SpawnRequest& request) {
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // The inherited environment, without the names the request sets.
+  std::vector<std::string> own;
+  std::vector<char*> envp;
+  char** childEnv = environ;
+  if (!request.env.empty()) {
+    for (char** e = environ; e && *e; ++e) {
+      const std::string_view entry(*e);
+      const std::string_view name = entry.substr(0, entry.find('='));
+      bool replaced = false;
+      for (const auto& [n, v] : request.env) replaced = replaced || name == n;
+      if (!replaced) envp.push_back(*e);
+    }
+    own.reserve(request.env.size());
+    for (const auto& [n, v] : request.env) own.push_back(n + "=" + v);
+    for (std::string& entry : own) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    childEnv = envp.data();
+  }
+
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, file.c_str(), &setup.actions_, &setup.attr_, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, file.c_str(), &setup.actions_, &setup.attr_, argv.data(), childEnv);
   if (rc != 0) return Status::FromErrno(rc, file);
   return ChildProcess(pid, OpenPidFd(pid));
 }

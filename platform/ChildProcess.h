@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Result.h"
@@ -23,6 +24,8 @@ struct SpawnRequest {
   // Standard input is /dev/null; output and errors go where ours go unless named here.
   std::string stdoutFile;  // empty: inherited
   std::string stderrFile;  // empty: inherited
+  // Set in the child's environment, over what it inherits from this process.
+  std::vector<std::pair<std::string, std::string>> env;
 };
 
 // How a waited child ended.

@@ -193,7 +193,8 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes, Durability durability) {
+Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes, Durability durability,
+                       FileAccess access) {
   // A file reached through a symbolic link is replaced where it really lies; renaming
   // over the link would leave the real file stale and turn the link into a copy.
   std::string path = linkOrPath;
@@ -214,12 +215,9 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes, Du
     return s;
   };
   struct stat old {};
-  mode_t mode = 0666;
-  if (::stat(path.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    mode = 0666 & ~CurrentUmask();
-  }
+  const bool existed = ::stat(path.c_str(), &old) == 0;
+  mode_t mode = existed ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
+  if (access == FileAccess::OwnerOnly) mode = existed ? mode & 0600 : 0600;
   if (Status s = WriteAll(fd.Get(), bytes); !s) return fail(s);
   if (::fchmod(fd.Get(), mode) != 0) return fail(Status::FromErrno(errno));
   if (durability == Durability::Flushed && ::fsync(fd.Get()) != 0) return fail(Status::FromErrno(errno));

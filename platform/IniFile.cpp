@@ -225,9 +225,9 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   }
 }
 
-Status IniFile::UpdateFile(Durability durability) const {
+Status IniFile::UpdateFile(Durability durability, FileAccess access) const {
   if (path_.empty()) return Status::Error(EINVAL, "Kein Dateiname für die INI-Datei");
-  return WriteFileAtomic(path_, EncodeTextFile(Text()), durability);
+  return WriteFileAtomic(path_, EncodeTextFile(Text()), durability, access);
 }
 
 }  // namespace kv

@@ -70,7 +70,7 @@ class IniFile {
 
   // Writes the whole object to the file it was made from.
   // Durability as in platform/FileIo.h.
-  Status UpdateFile(Durability durability = Durability::Flushed) const;
+  Status UpdateFile(Durability durability = Durability::Flushed, FileAccess access = FileAccess::KeepMode) const;
 
  private:
   Section* Find(std::string_view section);

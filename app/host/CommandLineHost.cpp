@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include <QThread>
+
 #include "app/LinkCommands.h"
 #include "app/host/HostSteps.h"
 #include "foundation/FoundationLists.h"
@@ -14,6 +16,18 @@
 
 namespace kv {
 
+namespace {
+
+// A loop that has not started yet would not hear an exit: the exit waits for its first turn.
+void ExitMessageLoop(int delayMs = 0) {
+  QTimer::singleShot(delayMs, qApp, [] {
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+    else ExitMessageLoop(20);  // not at once: a ProcessMessages before the loop would spin on it
+  });
+}
+
+}  // namespace
+
 CommandLineHost::CommandLineHost(AppState& app, const StartInput& in) : app_(app), services_(app, &channel_) {
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_);
@@ -23,7 +37,18 @@ CommandLineHost::CommandLineHost(AppState& app, const StartInput& in) : app_(app
 
   timer1_.setInterval(0);
   timer2_.setInterval(1000);
-  connect(&timer1_, &QTimer::timeout, this, [this] { kv::Timer1Timer(app_); });
+  // Timer1 ticks on a turn of the message loop only: a trace line lets events through
+  // (ProcessMessages) already during the first show, before the loop runs, and a run
+  // started there would end before the loop could be told to end.
+  connect(&timer1_, &QTimer::timeout, this, [this] {
+    if (QThread::currentThread()->loopLevel() == 0) {
+      // Again on the loop's first turn; not at once, or every ProcessMessages before the
+      // loop would spin on the tick until its time is up.
+      timer1_.setInterval(20);
+      return;
+    }
+    kv::Timer1Timer(app_);
+  });
   connect(&timer2_, &QTimer::timeout, this, [this] { autoMode_->Timer2Timer(); });
   clock_.setInterval(1000);
   connect(&clock_, &QTimer::timeout, this, [this] { ClockTick(*autoMode_, lastMinute_); });
@@ -127,7 +152,7 @@ void CommandLineHost::Close() {
     channelNotifier_.reset();
     channel_.Close();
   }
-  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  ExitMessageLoop();
 }
 
 void CommandLineHost::OnCloseRequest() {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "platform/Termination.h"
@@ -13,25 +14,37 @@ namespace {
 int g_pipe[2] = {-1, -1};
 
 void OnSignal(int) {
+  const int saved = errno;  // the interrupted code may be about to read it
   NotifyTermination();  // every wait of a run ends at once
   const char b = 1;
   // Nothing else is safe in a signal handler; a full pipe already holds a request.
   [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &b, 1);
+  errno = saved;
 }
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* parent)
-    : QObject(parent), onSignal_(std::move(onSignal)) {
+void InstallTerminationHandlers() {
+  if (g_pipe[0] >= 0) return;
+  // The pipes first: the handler writes into them from its first call on.
   PrepareTerminationWake();
-  if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
-  connect(notifier_.get(), &QSocketNotifier::activated, this, &TerminationSignals::Readable);
+  if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_pipe[0] = g_pipe[1] = -1;
+    return;  // no handler: a signal ends the program at once, as without one
+  }
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+TerminationSignals::TerminationSignals(std::function<void()> onSignal, QObject* parent)
+    : QObject(parent), onSignal_(std::move(onSignal)) {
+  InstallTerminationHandlers();
+  if (g_pipe[0] < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
+  connect(notifier_.get(), &QSocketNotifier::activated, this, &TerminationSignals::Readable);
 }
 
 TerminationSignals::~TerminationSignals() {

@@ -85,6 +85,9 @@ void WireScriptLines(kv::AppState& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First: a termination signal from here on runs the closing sequence, also one that
+  // comes while the start makes its files, before the message loop runs.
+  kv::InstallTerminationHandlers();
   // Before any thread: the zone file is then read once, not checked at every file time.
   kv::SettleTimeZone();
   // Before any thread as well: the copies hold many files open at once.

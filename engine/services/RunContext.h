@@ -16,8 +16,12 @@
 
 namespace kv {
 
-// Placeholder expansion of job texts at a time base (getkarvenovar).
-using VarExpander = std::function<std::string(AppState& app, std::string_view text, TDateTime base)>;
+class SealedValues;
+
+// Placeholder expansion of job texts at a time base (getkarvenovar). Given seals, every
+// value goes there and the text holds its mark (getkarvenovarSealed).
+using VarExpander =
+    std::function<std::string(AppState& app, std::string_view text, TDateTime base, SealedValues* seals)>;
 
 class RunContext {
  public:
@@ -42,6 +46,8 @@ class RunContext {
   // getkarvenovar at RunStartTime, or at the given time base.
   std::string Expand(std::string_view text);
   std::string ExpandAt(std::string_view text, TDateTime base);
+  // Expand with every value sealed into seals (for a text a shell reads).
+  std::string ExpandSealed(std::string_view text, SealedValues& seals);
 
   // Options by name, the control looked up once.
   Option& O(const char* name);

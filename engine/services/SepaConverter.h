@@ -6,6 +6,10 @@ namespace kv {
 
 class RunContext;
 
+// The answer of a conversion that a halt or a termination signal ended: no XML was
+// written and the payment file was left as it was. It is no error.
+inline constexpr int kSepaHalted = -5;
+
 class SepaConverter {
  public:
   virtual ~SepaConverter() = default;

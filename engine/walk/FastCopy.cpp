@@ -28,6 +28,7 @@
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
+#include "platform/Termination.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -129,12 +130,16 @@ std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, std::ve
   std::vector<CommitFailure> failures;
   // One flush per file system; where it fails, each file is flushed on its own and a
   // file that cannot be flushed is not made final.
+  // Once the program is ending (a termination signal), the file system's flush would
+  // also wait for everything other programs wrote there, for seconds on a busy disk:
+  // each file is then flushed on its own, which waits for this run's bytes only.
+  const bool ending = TerminationRequested();
   std::vector<std::uint64_t> synced, failedDevs;
   for (const PendingCopy& p : batch) {
     if (std::find(synced.begin(), synced.end(), p.dev) != synced.end() ||
         std::find(failedDevs.begin(), failedDevs.end(), p.dev) != failedDevs.end())
       continue;
-    (io.SyncFs(p.dir.Fd()) == 0 ? synced : failedDevs).push_back(p.dev);
+    (!ending && io.SyncFs(p.dir.Fd()) == 0 ? synced : failedDevs).push_back(p.dev);
   }
   auto changedSince = [](const PendingCopy& p) {
     struct stat st {};

@@ -96,10 +96,9 @@ SmtpOutcome SmtpSession::Send(const SmtpSettings& s, const std::string& from, co
   SmtpOutcome out;
   const bool login = s.login == SmtpLogin::Login && !s.user.empty();
   if (login && s.tls == SmtpTls::None && !IsLoopbackHost(s.host)) {
+    // Our own refusal, not the server's: no reply code, so nobody takes it for a 530.
     out.tlsRequiredForLogin = true;
-    out.lastCode = 530;
-    out.error = "Anmeldung ohne TLS abgelehnt: das Passwort würde unverschlüsselt gesendet; "
-                "\"Start-TLS\" einschalten oder Port 465 (TLS) verwenden";
+    out.error = kClearLoginRefusedText;
     return out;
   }
   if (recipients.empty()) {

@@ -33,6 +33,11 @@ struct SmtpSettings {
   int timeoutSeconds = 60;
 };
 
+// Why a login without TLS to a host that is no loopback is refused before connecting.
+inline constexpr const char* kClearLoginRefusedText =
+    "Anmeldung ohne TLS abgelehnt: das Passwort würde unverschlüsselt gesendet; "
+    "\"Start-TLS\" einschalten oder Port 465 (TLS) verwenden";
+
 // What one send found out.
 struct SmtpOutcome {
   bool accepted = false;   // the server accepted the message data

@@ -33,7 +33,7 @@ std::string Reason(const Status& s) {
 void SetDownloadLimits(const DownloadLimits& limits) { gLimits = limits; }
 const DownloadLimits& CurrentDownloadLimits() { return gLimits; }
 
-bool DownloadUrlToFile(const std::string& url, const std::string& fileName) {
+bool DownloadUrlToFile(const std::string& url, const std::string& fileName, const std::string& caFile) {
   const std::string address = Trim(url);
   const std::string shown = net::MaskUrlCredentials(address);
   if (Trim(fileName).empty()) return FailWith(Status::Error(EINVAL, "Download " + shown + " : keine Zieldatei angegeben"));
@@ -43,7 +43,7 @@ bool DownloadUrlToFile(const std::string& url, const std::string& fileName) {
   o.totalTimeoutMs = gLimits.totalTimeoutMs;
   o.maxBodyBytes = gLimits.maxBytes;
   o.maxRedirects = gLimits.maxRedirects;
-  o.caFile = gLimits.caFile;
+  o.caFile = caFile.empty() ? gLimits.caFile : caFile;
   Result<net::HttpResponse> r = net::HttpClient(o).Download(net::EncodeUrl(address), Trim(fileName));
   if (!r.ok())
     return FailWith(Status::Error(r.status().code, "Download " + shown + " fehlgeschlagen: " + Reason(r.status()) +

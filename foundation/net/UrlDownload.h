@@ -22,7 +22,9 @@ void SetDownloadLimits(const DownloadLimits& limits);
 const DownloadLimits& CurrentDownloadLimits();
 
 // True when the file holds the download; false with a German reason in the
-// last-error pair (the address shown without a password).
-bool DownloadUrlToFile(const std::string& url, const std::string& fileName);
+// last-error pair (the address shown without a password). caFile: a further CA bundle
+// the server's certificate may chain to (the program CFG's "CaFile"); empty: the one of
+// the limits.
+bool DownloadUrlToFile(const std::string& url, const std::string& fileName, const std::string& caFile = {});
 
 }  // namespace kv

@@ -100,9 +100,12 @@ std::string NoticeLine(std::string_view text) {
 }
 
 std::string RunSummaryLine(const AppState::RunSummary& r) {
-  std::string line = "KARVENO: " + std::to_string(r.copied) + " kopiert, " + std::to_string(r.skipped) +
-                     " übersprungen, " + std::to_string(r.deleted) + " gelöscht, " + std::to_string(r.errors) +
-                     " Fehler";
+  std::string line =
+      r.mailing ? "KARVENO: Serienmail " + std::to_string(r.sent) + " gesendet, " + std::to_string(r.refused) +
+                      " Adressen abgelehnt, " + std::to_string(r.errors) + " Fehler"
+                : "KARVENO: " + std::to_string(r.copied) + " kopiert, " + std::to_string(r.skipped) +
+                      " übersprungen, " + std::to_string(r.deleted) + " gelöscht, " + std::to_string(r.errors) +
+                      " Fehler";
   if (r.halted) line += ", angehalten";
   line += r.protocolFile.empty() ? "; kein Protokoll gespeichert" : "; Protokoll: " + r.protocolFile;
   return line;

@@ -17,6 +17,7 @@
 #include "jobs/options/OptionDefaults.h"
 #include "jobs/jobfile/JobFileLadder.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
+#include "jobs/jobfile/TextSecrets.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
@@ -81,7 +82,8 @@ bool ParseInt32(const std::string& text, long long& out) {
   return true;
 }
 
-Status WriteEntry(const Option& o, const StorageEntry& e, IniFile& ini, const std::string& section) {
+Status WriteEntry(const OptionModel& m, const Option& o, const StorageEntry& e, IniFile& ini,
+                  const std::string& section) {
   const std::string key = e.key();
   switch (e.prop) {
     case OptionProp::Checked:
@@ -98,7 +100,9 @@ Status WriteEntry(const Option& o, const StorageEntry& e, IniFile& ini, const st
       } else if (o.IsPassword() && !o.UnreadableSealed().empty()) {
         ini.WriteString(section, key, o.UnreadableSealed());
       } else {
-        ini.WriteString(section, key, Guarded(OneLine(o.Text())));
+        std::string stored;
+        if (Status s = SealTextSecrets(m, o, stored); !s) return s;
+        ini.WriteString(section, key, Guarded(OneLine(stored)));
       }
       break;
     case OptionProp::Value:
@@ -149,7 +153,7 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
     return;
   }
   const std::string key = e.key();
-  if (e.prop == OptionProp::Text && o.IsPassword()) o.KeepUnreadableSealed({});
+  if (e.prop == OptionProp::Text) o.KeepUnreadableSealed({});
   if (!ini.ValueExists(section, key)) return;
   const std::string v = ini.ReadString(section, key, "");
   long long n = 0;
@@ -175,8 +179,9 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
           DebugTrace(" RestoreForm Passwort " + o.Name() + " nicht lesbar: " + s.text);
           if (IsProtectedPassword(Unquote(v))) o.KeepUnreadableSealed(Unquote(v));
         }
-      } else {
-        o.SetText(Unquote(v));
+      } else if (Status s = OpenTextSecrets(o, Unquote(v)); !s) {
+        // Never the value itself: only which field could not be read.
+        DebugTrace(" RestoreForm Anmeldung in " + o.Name() + " nicht lesbar: " + s.text);
       }
       break;
     case OptionProp::Value:
@@ -265,7 +270,7 @@ Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
       st = WriteStorageSection(s.Model(), Storage::Common, ini, "common");
     }
     if (st) st = CheckWritable(file);
-    if (st) st = ini.UpdateFile(JobFileDurability(file));
+    if (st) st = ini.UpdateFile(JobFileDurability(file), FileAccess::OwnerOnly);
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }
@@ -386,7 +391,7 @@ void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
 Status WriteStorageSection(const OptionModel& m, Storage storage, IniFile& ini, const std::string& section) {
   ini.WriteString(section, "FormVersion", "0");
   for (const StorageEntry& e : m.Catalog().Entries(storage))
-    if (Status s = WriteEntry(m.Opt(e.control), e, ini, section); !s) return s;
+    if (Status s = WriteEntry(m, m.Opt(e.control), e, ini, section); !s) return s;
   return Status::Ok();
 }
 
@@ -415,7 +420,7 @@ Status SaveJob(JobSession& s) {
   try {
     if (st) st = ComposeJob(s, ini);
     if (st) st = CheckWritable(s.JobFileName());
-    if (st) st = ini.UpdateFile(JobFileDurability(s.JobFileName()));
+    if (st) st = ini.UpdateFile(JobFileDurability(s.JobFileName()), FileAccess::OwnerOnly);
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }
@@ -489,7 +494,7 @@ Status SaveMailSettings(const OptionModel& m, const std::string& path) {
   ini.EraseSection("mail");
   if (Status st = WriteStorageSection(m, Storage::Mail, ini, "mail"); !st) return st;
   if (Status st = CheckWritable(path); !st) return st;
-  return ini.UpdateFile();
+  return ini.UpdateFile(Durability::Flushed, FileAccess::OwnerOnly);
 }
 
 Status LoadMailSettings(OptionModel& m, const std::string& path) {

@@ -58,7 +58,19 @@ bool HasJobSections(const IniFile& ini) {
   return ini.SectionExists("JobList") || ini.SectionExists("job0") || ini.SectionExists("karveno");
 }
 
-bool CopyToBackup(const std::string& file, const std::string& target) { return CopyFileForced(file, target); }
+// A copy of a job file may hold secrets too: no group or other bits, whatever the
+// original had (an older file may be world-readable).
+void OwnerOnlyMode(const std::string& path, mode_t extra = 0) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    (void)::chmod(path.c_str(), (info.st_mode & 0600) | extra);  // best effort: the copy is made either way
+}
+
+bool CopyToBackup(const std::string& file, const std::string& target) {
+  if (!CopyFileForced(file, target)) return false;
+  OwnerOnlyMode(target);
+  return true;
+}
 
 // The temporary job file made at start is deleted at exit. Once another file became the
 // job file (open, save as), that file is the user's and must survive the exit; the
@@ -116,7 +128,7 @@ Status WriteJobFileOnce(const IniFile& ini) {
   struct stat st {};
   if (::stat(ini.FileName().c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
     return Status::Error(EACCES, "Datei ist schreibgesch\xC3\xBCtzt : " + ini.FileName());
-  return ini.UpdateFile(JobFileDurability(ini.FileName()));
+  return ini.UpdateFile(JobFileDurability(ini.FileName()), FileAccess::OwnerOnly);
 }
 
 // ---- open ----
@@ -212,10 +224,9 @@ Status A_UnterExecute(AppState& app) {
         const bool copied = !FileExists(s.JobFileName()) || CopyFileForced(s.JobFileName(), name);
         if (copied) {
           // The copy has the old file's permissions; a read-only job file (the usual
-          // reason why Save failed) would make the new one refuse the save as well.
-          struct stat info {};
-          if (::stat(name.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0)
-            ::chmod(name.c_str(), (info.st_mode & 07777) | S_IWUSR);
+          // reason why Save failed) would make the new one refuse the save as well, and
+          // a world-readable one would show its secrets.
+          OwnerOnlyMode(name, S_IWUSR);
           const std::string previous = s.JobFileName();
           s.SetJobFileName(name);
           s.HasChanged = true;

@@ -100,7 +100,8 @@ std::string ProtocolBaseFolder(const std::string& jobFile) {
 Status CreateEmptyJobFile(const std::string& path) {
   if (FileExists(path)) return Status::Ok();
   if (!ForceFileDir(path)) return Status::Error(LastErrorCode ? LastErrorCode : EIO, LastErrorText);
-  const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  // A job file may hold secrets: its owner's alone.
+  const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) {
     const int err = errno;
     if (err == EEXIST && FileExists(path)) return Status::Ok();

@@ -8,6 +8,7 @@
 #include "foundation/Identity.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/PathParts.h"
+#include "foundation/SealedValues.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "jobs/jobfile/JobFileLadder.h"
@@ -60,28 +61,42 @@ std::string DefaultPathShare(std::string_view path) {
 
 class Expansion {
  public:
-  Expansion(const JobSession& s, const JobVarEnvironment& env, TDateTime time, SecretForm secrets, int depth)
-      : s_(s), env_(env), time_(time), secrets_(secrets), depth_(depth) {
+  // Values are sealed into seals; without a table of the caller's the result is the
+  // text with the values put in.
+  Expansion(const JobSession& s, const JobVarEnvironment& env, TDateTime time, SecretForm secrets, int depth,
+            SealedValues* seals = nullptr)
+      : s_(s), env_(env), time_(time), secrets_(secrets), depth_(depth), seals_(seals ? *seals : own_),
+        openAtEnd_(seals == nullptr) {
     start_ = env.programStart ? *env.programStart : ProgramStartTime;
   }
 
   JobVarResult Run(std::string_view input) {
     JobVarResult r;
     if (!MayHoldJobVariables(input)) {
-      r.text = std::string(input);
+      r.text = openAtEnd_ ? std::string(input) : seals_.Neutralize(input);
       return r;
     }
-    if (Status st = ShareTest(input); !st.ok()) {
+    // A text nested in another one was part of its share test.
+    if (Status st = depth_ == 0 ? ShareTest(input) : Status::Ok(); !st.ok()) {
       r.status = st;
       return r;
     }
-    std::string text = changeStr2(input, "<%", std::string(kMark) + "%", false);
+    std::string text = seals_.Neutralize(input);
+    text = changeStr2(text, "<%", std::string(kMark) + "%", false);
     text = changeStr2(text, "%>", "%" + std::string(kMark), false);
-    for (int pass = 0; pass < 2; ++pass) Pass(text);
+    // Every value is sealed as it is put in, so one pass finds every name of the text
+    // and none inside a value.
+    Pass(text);
     text = ExpandVars(text, time_, PlaceholderCtx());
     text = changeStr2(text, kMark, "%", true);
-    if (ContainsAnyText({"xi[", "xf[", "xm(", "xl{"}, text, false)) text = ExpandFormulas(text, "%", 0);
-    r.text = std::move(text);
+    if (ContainsAnyText({"xi[", "xf[", "xm(", "xl{"}, text, false)) text = ExpandFormulas(text, "%", 0, &seals_);
+    if (!openAtEnd_) {
+      r.text = std::move(text);
+    } else if (!seals_.OpenWithin(text, kMaxExpansionBytes, r.text)) {
+      // Values that name themselves would pass the limit: the text stays as written.
+      r.text = std::string(input);
+    }
+    AddExpansionWork(r.text.size());
     r.containsSecret = containsSecret_;
     return r;
   }
@@ -92,6 +107,7 @@ class Expansion {
     c.programStart = start_;
     c.env = env_.env;
     c.workgroup = env_.workgroup;
+    c.seals = &seals_;
     return c;
   }
 
@@ -120,18 +136,32 @@ class Expansion {
   // Replaces name when the text holds it; the value is only computed then.
   // A replacement that would pass the limit is not made: a value that names itself grows
   // the text with every pass, and the work must stay within the limit too.
+  // The value is sealed: nothing in it is expanded, by this pass or any later step.
   template <typename Value>
   void Put(std::string& text, std::string_view name, Value value) {
-    if (Has(name, text) && ReplaceEachTextWithin(text, name, value(), false, kMaxExpansionBytes, next_)) {
+    if (Has(name, text) &&
+        ReplaceEachTextWithin(text, name, seals_.Seal(value()), false, kMaxExpansionBytes, next_)) {
       AddExpansionWork(next_.size());
       text.swap(next_);
     }
   }
+  // A counter is a number the formulas around it compute with.
   void Counter(std::string& text, std::string_view name, long long value, int width) {
     if (Has(name, text) && ReplaceEachTextWithin(text, name, std::to_string(value), false, kMaxExpansionBytes, next_)) {
       AddExpansionWork(next_.size());
-      text = ExpandFormulas(next_, "%", width);
+      text = ExpandFormulas(next_, "%", width, &seals_);
     }
+  }
+
+  // An option text of the job (a root, a protocol file, an info field) is job text
+  // that may hold placeholders itself: it is expanded on its own, and its result is
+  // the value. Two levels deep; further in, the text is the value as written.
+  std::string JobText(const std::string& text) {
+    if (depth_ >= 2 || !MayHoldJobVariables(text)) return text;
+    Expansion nested(s_, env_, time_, secrets_, depth_ + 1);
+    JobVarResult r = nested.Run(text);
+    containsSecret_ = containsSecret_ || r.containsSecret;
+    return r.ok() ? r.text : text;
   }
 
   // The job name, itself expanded; a job name that names one of the four variables
@@ -212,13 +242,13 @@ class Expansion {
     }
     // 4 source folder, 5 target folder
     if (Has("%q", t)) {
-      Put(t, "%quelle%", [&] { return Text("SuchPfad"); });
+      Put(t, "%quelle%", [&] { return JobText(Text("SuchPfad")); });
       Put(t, "%qhost%", [&] { return PathHost(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
       Put(t, "%qshare%", [&] { return PathShare(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
       Put(t, "%qlabel%", [&] { return VolumeLabel(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
     }
     if (Has("%z", t)) {
-      Put(t, "%ziel%", [&] { return Text("ZielPfad"); });
+      Put(t, "%ziel%", [&] { return JobText(Text("ZielPfad")); });
       Put(t, "%zhost%", [&] { return PathHost(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
       Put(t, "%zshare%", [&] { return PathShare(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
       Put(t, "%zlabel%", [&] { return VolumeLabel(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
@@ -271,24 +301,24 @@ class Expansion {
     }
     // 12 protocol files of the external programs
     if (Has("%prot", t)) {
-      Put(t, "%protoprogstart%", [&] { return Text("XPLV"); });
-      Put(t, "%protoprogende%", [&] { return Text("XPLN"); });
-      Put(t, "%protoauftrstart%", [&] { return Text("APLV"); });
-      Put(t, "%protoauftrdatei%", [&] { return Text("APNDPL"); });
-      Put(t, "%protoauftrende%", [&] { return Text("APLN"); });
+      Put(t, "%protoprogstart%", [&] { return JobText(Text("XPLV")); });
+      Put(t, "%protoprogende%", [&] { return JobText(Text("XPLN")); });
+      Put(t, "%protoauftrstart%", [&] { return JobText(Text("APLV")); });
+      Put(t, "%protoauftrdatei%", [&] { return JobText(Text("APNDPL")); });
+      Put(t, "%protoauftrende%", [&] { return JobText(Text("APLN")); });
     }
     // 13 info fields, 14 mail attachments
     if (Has("%xinfo", t)) {
       for (int i = 1; i <= 5; ++i) {
         std::string n = "xInfo" + std::to_string(i);
-        Put(t, "%" + n + "%", [&] { return Text(n); });
+        Put(t, "%" + n + "%", [&] { return JobText(Text(n)); });
       }
     }
     if (Has("%xMAD", t)) {
-      Put(t, "%xMAD%", [&] { return ExtractFileName(Text("XMAD")); });
+      Put(t, "%xMAD%", [&] { return JobText(ExtractFileName(Text("XMAD"))); });
       for (int i = 1; i <= 5; ++i) {
         std::string n = "XMAD" + std::to_string(i);
-        Put(t, "%" + n + "%", [&] { return ExtractFileName(Text(n)); });
+        Put(t, "%" + n + "%", [&] { return JobText(ExtractFileName(Text(n))); });
       }
     }
     // 15 network address and free memory
@@ -303,7 +333,7 @@ class Expansion {
     // 16 control texts
     if (t.find('%') != std::string::npos) {
       for (const std::string& control : ControlTextVariables()) {
-        Put(t, "%mvar_" + control + "%", [&] { return ControlText(control); });
+        Put(t, "%mvar_" + control + "%", [&] { return JobText(ControlText(control)); });
       }
     }
   }
@@ -314,6 +344,9 @@ class Expansion {
   TDateTime start_ = 0.0;
   SecretForm secrets_;
   int depth_;
+  SealedValues own_;
+  SealedValues& seals_;
+  bool openAtEnd_;
   bool containsSecret_ = false;
   std::string next_;  // the text a replacement builds, kept for its capacity
 };
@@ -360,6 +393,11 @@ bool MayHoldJobVariables(std::string_view text) {
 JobVarResult getkarvenovar(std::string_view text, TDateTime time, const JobSession& session,
                            const JobVarEnvironment& env, SecretForm secrets) {
   return Expansion(session, env, time, secrets, 0).Run(text);
+}
+
+JobVarResult getkarvenovarSealed(std::string_view text, TDateTime time, const JobSession& session,
+                                 SealedValues& seals, const JobVarEnvironment& env, SecretForm secrets) {
+  return Expansion(session, env, time, secrets, 0, &seals).Run(text);
 }
 
 JobVarResult ExpandJobText(std::string_view text, const JobSession& session, const JobVarEnvironment& env,

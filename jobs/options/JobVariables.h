@@ -3,9 +3,11 @@
 // into its final form at the moment it is used.
 //
 // getkarvenovar replaces the job variables ("%quelle%", "%cnt3%", "%logbuch%",
-// "%mvar_XMSI%" ...) from the job session's option model and job state in two passes,
-// then the date, start, environment and text-function placeholders
-// (foundation/Placeholders.h), and evaluates the formula forms. "<%" and "%>" each end
+// "%mvar_XMSI%" ...) from the job session's option model and job state, then the date,
+// start, environment and text-function placeholders (foundation/Placeholders.h), and
+// evaluates the formula forms. A value is final: nothing inside it is expanded (a file
+// named "x%zdatei%y.txt" stays that name); an option text that is job text itself
+// (the roots, protocol files, info fields) is expanded on its own first. "<%" and "%>" each end
 // as "%%" (for batch lines: "<%i" gives "%%i").
 //
 // The expansion reads no window and no engine: the engine keeps the display options
@@ -24,6 +26,8 @@
 #include "platform/Status.h"
 
 namespace kv {
+
+class SealedValues;
 
 // How "%mvar_<password control>%" expands. Masked is for every text that may be
 // logged or shown; Clear only for a text handed straight to a program or a login.
@@ -64,6 +68,12 @@ bool MayHoldJobVariables(std::string_view text);
 
 JobVarResult getkarvenovar(std::string_view text, TDateTime time, const JobSession& session,
                            const JobVarEnvironment& env = {}, SecretForm secrets = SecretForm::Masked);
+
+// getkarvenovar with every value sealed into seals: the result holds their marks
+// (SealedValues::Open gives the text getkarvenovar gives).
+JobVarResult getkarvenovarSealed(std::string_view text, TDateTime time, const JobSession& session,
+                                 SealedValues& seals, const JobVarEnvironment& env = {},
+                                 SecretForm secrets = SecretForm::Masked);
 
 // getkarvenovar at the run's time base (the session's RunStartTime).
 JobVarResult ExpandJobText(std::string_view text, const JobSession& session, const JobVarEnvironment& env = {},

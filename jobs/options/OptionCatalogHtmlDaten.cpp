@@ -109,7 +109,7 @@ void AddCatalogHtmlDaten(std::vector<OptionSpec>& out) {
       {"sqlPass", CatalogKind::TextEdit, kJ, "[Passwort]", ""},
       {"sqlServer", CatalogKind::TextEdit, kJ, "Server", ""},
       {"sqlUser", CatalogKind::TextEdit, kJ, "Benutzer", ""},
-      {"SqlServer1My", CatalogKind::CheckBox, 0, "Maria", ""},
+      {"SqlServer1My", CatalogKind::CheckBox, kJ, "Maria", ""},
   };
   AddRows(out, "Daten / DB-1", kDatenDB1);
   // Daten / DB-2
@@ -120,7 +120,7 @@ void AddCatalogHtmlDaten(std::vector<OptionSpec>& out) {
       {"SqlPass2", CatalogKind::TextEdit, kJ, "[Passwort]", ""},
       {"SqlServer2", CatalogKind::TextEdit, kJ, "Server", ""},
       {"SqlUser2", CatalogKind::TextEdit, kJ, "Benutzer", ""},
-      {"SqlServer2My", CatalogKind::CheckBox, 0, "Maria", ""},
+      {"SqlServer2My", CatalogKind::CheckBox, kJ, "Maria", ""},
   };
   AddRows(out, "Daten / DB-2", kDatenDB2);
 }

@@ -84,6 +84,8 @@ const std::vector<std::string_view>& JobStorageList() {
       "OptGrpSuffix.Checked", "OptSqlFeldInhalte.Checked", "OptSqlFeldNamen.State",
       "OptSqlMatchNamen.Text", "JobCountHalt.Checked", "optFolderMonStartAll.Checked",
       "Opt_QLW_Label.Text", "Opt_QLW_Serial.Text", "Opt_ZLW_Label.Text", "Opt_ZLW_Serial.Text",
+      // The MySQL kind boxes come last, after every key that older readers know.
+      "SqlServer1My.Checked", "SqlServer2My.Checked",
   };
   return k;
 }

@@ -93,6 +93,9 @@ struct AppState : RunFlags, ErrorCounters {
     long long copied = 0, skipped = 0, deleted = 0, errors = 0;
     bool halted = false;
     std::string protocolFile;  // the full protocol; empty when none was saved
+    // A mass mailing: letters sent and addresses refused instead of the file figures.
+    bool mailing = false;
+    long long sent = 0, refused = 0;
   };
   // Called at the end of every run; the program entry wires it. Without one nothing happens.
   std::function<void(const RunSummary&)> RunEnded;

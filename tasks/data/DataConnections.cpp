@@ -1,5 +1,7 @@
 #include "tasks/data/DataConnections.h"
 
+#include <utility>
+
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/NumberFormat.h"
@@ -45,8 +47,8 @@ std::string FirebirdDatabaseName(const std::string& server, const std::string& d
 }
 
 Result<std::unique_ptr<DbConnection>> DbOpener::OpenFirebird(const std::string& database, const std::string& user,
-                                                             const std::string& password) {
-  return kv::OpenFirebird({database, user, password});
+                                                             const std::string& password, FirebirdCommit commit) {
+  return kv::OpenFirebird({database, user, password, commit});
 }
 
 Result<std::unique_ptr<DbConnection>> DbOpener::OpenOdbc(const std::string& connectionString) {
@@ -55,9 +57,16 @@ Result<std::unique_ptr<DbConnection>> DbOpener::OpenOdbc(const std::string& conn
 }
 
 DataConnections::DataConnections(AppState& app, SqlLog& log, DbOpener* opener)
-    : app_(app), log_(log), opener_(opener ? opener : &ownOpener_) {}
+    : app_(app), log_(log), opener_(opener ? opener : &ownOpener_) {
+  log_.OnTasksEnded = [this] {
+    if (!closePending_) return;
+    closePending_ = false;
+    DataBaseDisconnectAll(std::exchange(closeForced_, false));
+  };
+}
 
 DataConnections::~DataConnections() {
+  log_.OnTasksEnded = nullptr;
   StopWorker();
   // Connections still open at the end close quietly (their destructors give up
   // uncommitted work); the window's close has disconnected them with force before.
@@ -137,14 +146,15 @@ void DataConnections::ToggleFirebird(int db, bool force) {
     log_.SqlLogRaw("herstellen");
     const std::string name = FirebirdDatabaseName(server, database);
     const std::string password = Opt(app_, p.Password);
-    auto opened = opener_->OpenFirebird(name, user, password);
+    auto opened = opener_->OpenFirebird(name, user, password, FirebirdCommit::EveryStatement);
     if (!opened) {
       log_.SqlLogAbort(opened.status().text);
       return;
     }
     fb_[db] = std::move(opened).value();
     if (db == 1) {
-      auto second = opener_->OpenFirebird(name, user, password);
+      // The script connection: a script is one transaction, a block row another.
+      auto second = opener_->OpenFirebird(name, user, password, FirebirdCommit::Explicit);
       if (!second) {
         log_.SqlLogAbort(second.status().text);
         return;
@@ -197,6 +207,12 @@ void DataConnections::DataBaseDisconnectAll(bool force) {
     odbc_[slot].reset();
     if (!st.ok()) DebugTrace("DataBaseDisconnectAll: " + st.text);
   }
+}
+
+void DataConnections::DisconnectAllWhenIdle(bool force) {
+  if (!log_.TaskOpen()) return DataBaseDisconnectAll(force);
+  closePending_ = true;
+  closeForced_ = closeForced_ || force;
 }
 
 void DataConnections::IBScript1Statement() {

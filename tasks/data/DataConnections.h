@@ -9,6 +9,7 @@
 
 #include "jobs/state/AppState.h"
 #include "tasks/data/SqlLog.h"
+#include "tasks/data/firebird/FirebirdConnection.h"
 #include "tasks/data/sql/DbConnection.h"
 
 namespace kv {
@@ -40,7 +41,7 @@ class DbOpener {
  public:
   virtual ~DbOpener() = default;
   virtual Result<std::unique_ptr<DbConnection>> OpenFirebird(const std::string& database, const std::string& user,
-                                                            const std::string& password);
+                                                            const std::string& password, FirebirdCommit commit);
   virtual Result<std::unique_ptr<DbConnection>> OpenOdbc(const std::string& connectionString);
 };
 
@@ -54,6 +55,11 @@ class DataConnections {
   void sqlConnectExecute2(bool force);
   // DataBaseDisconnectAll: the Firebird toggles with force, every ODBC connection closed.
   void DataBaseDisconnectAll(bool force);
+  // The disconnection of the halt action and of the exit: at once when no data operation
+  // is open, else when the last one ends. An operation sees the halt at its next check
+  // and ends what it does with the connections it began with, so a row that ran is
+  // committed and logged as done, and nothing fails under it.
+  void DisconnectAllWhenIdle(bool force);
 
   // Slots 1 (DB-1), 2 (DB-2), 3 (the script connection of DB-1).
   DbConnection* Firebird(int slot) { return fb_[slot].get(); }
@@ -88,6 +94,8 @@ class DataConnections {
   std::unique_ptr<DbConnection> odbc_[4];
   bool queryOpen_[4] = {false, false, false, false};
   std::string odbcString_[4];  // the connection string of the last opening
+  bool closePending_ = false;  // a disconnection waits for the open operation's end
+  bool closeForced_ = false;
 };
 
 }  // namespace kv

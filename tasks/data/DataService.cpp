@@ -11,7 +11,7 @@ void DataService::RunDataPart(RunContext& engine, int phase) {
 
 void DataService::DisconnectAll(RunContext& engine, DisconnectMode mode) {
   (void)engine;
-  tasks_.Connections().DataBaseDisconnectAll(mode == DisconnectMode::EvenWhileQuerying);
+  tasks_.Connections().DisconnectAllWhenIdle(mode == DisconnectMode::EvenWhileQuerying);
 }
 
 }  // namespace kv

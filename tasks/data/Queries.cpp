@@ -106,7 +106,10 @@ void DataTasks::EvaluateControlColumns(const RowBuffer& rows) {
       continue;
     }
     const bool stop = app_.Session.Opt("APF").Checked() && value == (word == "HALT" ? "1" : "0");
-    if (stop) app_.kvnBreak = true;
+    if (stop) {
+      app_.kvnBreak = true;
+      app_.JobHalted = true;
+    }
     log_.SqlSummaryInfo("Ergebnis {" + word + "} = " + value +
                         (stop ? " , Auftrag wird angehalten" : " , Auftrag wird fortgesetzt"));
   }
@@ -158,7 +161,9 @@ void DataTasks::sqlSelectPropertiesButtonClick() {
 
   if (!CleanStatement(statement, firebird)) return;
   CursorHourglass();
-  // Without the display only the first row is kept (the control columns read it).
+  // The grid keeps its window of rows in memory, without the display only the first row
+  // (the control columns read it); the rest goes to the buffer's spool file, so that the
+  // export and the transfer read every row of this one execution.
   RowBuffer& rows = grid_.QueryRows;
   rows = RowBuffer(show ? kGridWindowRows : 1);
   const QueryEnd end = RunOnWorker(*db, CurrentSql, [&rows](DbResult& r) {

@@ -143,6 +143,8 @@ void SqlLog::SqlError(const std::string& message) {
   }
 }
 
+void SqlLog::SqlHaltLine() { SqlPanelInfo("von Benutzer angehalten"); }
+
 void SqlLog::SqlLogAbort(const std::string& message) {
   Stamp();
   ++app_.ErrorSql;

@@ -36,10 +36,18 @@ class SqlLog {
   // Counts a data error (ErrorSql, ErrorCount, ErrorCountAll), writes the error line and
   // applies the error limits (they set kvnBreak).
   void SqlError(const std::string& message);
+  // The user's halt: "von Benutzer angehalten" on the panel and in the memo. A halt is
+  // no failure: nothing is counted and no error limit is touched.
+  void SqlHaltLine();
   // A failed connection toggle: counted and reported, then "abgebrochen"; no limits.
   void SqlLogAbort(const std::string& message);
   void SqlTaskStart();
   void SqlTaskEnd();
+
+  // A data operation is open (between its start and its end line).
+  bool TaskOpen() const { return openTasks_ > 0; }
+  // Called when the last open operation has ended.
+  std::function<void()> OnTasksEnded;
 
   // The journal file of this process (named once, with the day of the first line).
   const std::string& JournalFile() const { return journalFile_; }
@@ -60,8 +68,14 @@ class SqlLog {
   // SqlTaskStart now, SqlTaskEnd on every way out of the scope.
   class TaskScope {
    public:
-    explicit TaskScope(SqlLog& log) : log_(log) { log_.SqlTaskStart(); }
-    ~TaskScope() { log_.SqlTaskEnd(); }
+    explicit TaskScope(SqlLog& log) : log_(log) {
+      ++log_.openTasks_;
+      log_.SqlTaskStart();
+    }
+    ~TaskScope() {
+      log_.SqlTaskEnd();
+      if (--log_.openTasks_ == 0 && log_.OnTasksEnded) log_.OnTasksEnded();
+    }
     TaskScope(const TaskScope&) = delete;
     TaskScope& operator=(const TaskScope&) = delete;
 
@@ -79,6 +93,7 @@ class SqlLog {
   std::string journalFile_;
   UniqueFd journal_;
   bool journalFailed_ = false;
+  int openTasks_ = 0;
 };
 
 }  // namespace kv

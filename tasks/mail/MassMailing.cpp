@@ -60,7 +60,8 @@ MassMailing::MassMailing(AppState& app, RunProtocol& protocol, ProtocolMail& pro
 void MassMailing::Ext(const std::string& line) { app_.Log.dxMemoExt.Add(line); }
 
 void MassMailing::RunMailing(RunContext& engine) {
-  sent_ = failed_ = skipped_ = 0;
+  sent_ = failed_ = skipped_ = refused_ = errors_ = 0;
+  bool halted = false;
   CursorHourglass();
   DisableControls(app_);
   ProgramStartTime = Now();
@@ -70,18 +71,36 @@ void MassMailing::RunMailing(RunContext& engine) {
   try {
     const std::string templateFile = engine.Expand(engine.Text("XPRV"));
     addressFile = engine.Expand(engine.Text("XPRN"));
-    if (!FileExists(addressFile))
+    if (!FileExists(addressFile)) {
       Ext("Fehler Adressdatei suchen = " + addressFile);
-    else
-      Loop(engine, addressFile, templateFile);
+      ++errors_;
+    } else {
+      halted = Loop(engine, addressFile, templateFile);
+    }
   } catch (const std::exception& e) {
     Ext(std::string("Fehler ") + e.what());
+    ++errors_;
   }
   const std::string logFile = addressFile + "." + FileStampText(Now()) + ".log";
+  bool logSaved = false;
   if (!addressFile.empty() && !DirectoryExists(addressFile)) {
     if (Status s = app_.Log.dxMemoExt.SaveToFile(logFile); !s)
       app_.Log.dxMemoErr.Add("Mailing: das Protokoll " + logFile + " konnte nicht gesichert werden: " + s.text);
+    else
+      logSaved = true;
   }
+  // The line of a command-line run, and the exit status: a letter that did not go out
+  // is a failure of the run.
+  AppState::RunSummary summary;
+  summary.mailing = true;
+  summary.sent = sent_;
+  summary.refused = refused_;
+  summary.errors = errors_;
+  summary.halted = halted || app_.HaltRequested();
+  summary.protocolFile = logSaved ? logFile : std::string();
+  if (summary.halted) app_.AnyRunHalted = true;
+  if (errors_ > 0 || refused_ > 0) app_.AnyRunWithErrors = true;
+  if (app_.RunEnded) app_.RunEnded(summary);
   if (ContainsText("/stop", app_.Optionen, false)) {
     app_.A_Start.Tag = -1;
     app_.Host().CloseMainWindow();
@@ -90,7 +109,7 @@ void MassMailing::RunMailing(RunContext& engine) {
   EnableControls(app_);
 }
 
-void MassMailing::Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile) {
+bool MassMailing::Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile) {
   Ext("Adressdatei = " + addressFile);
   Option& info = engine.O("AuftragInfo");
   Option& subject = engine.O("LogBetreff");
@@ -105,8 +124,10 @@ void MassMailing::Loop(RunContext& engine, const std::string& addressFile, const
   std::string bytes;
   if (Status s = ReadFileBytes(addressFile, bytes); !s) {
     Ext("Fehler " + s.text);
+    ++errors_;
   } else if (Status l = lines.LoadFromFile(addressFile); !l) {
     Ext("Fehler " + l.text);
+    ++errors_;
     lines.Clear();
   }
   Ext("Adressen = " + FormatInt64(0, lines.Count()));
@@ -134,6 +155,7 @@ void MassMailing::Loop(RunContext& engine, const std::string& addressFile, const
           if (!PlausibleAddress(BareAddress(item))) invalid += (invalid.empty() ? "" : ", ") + item;
         if (addresses.empty() || !invalid.empty()) {
           ++failed_;
+          ++refused_;
           Ext("Zeile " + std::to_string(lineNo) + ": ungültige Adresse \"" + HeaderSafe(a.email) + "\" - nicht gesendet");
         } else {
           to.SetText(a.email);
@@ -165,6 +187,7 @@ void MassMailing::Loop(RunContext& engine, const std::string& addressFile, const
             }
           } else {
             ++failed_;
+            ++errors_;
             int r = -1;
             for (const auto& t : protocolMail_.LastTargets())
               if (!t.sent) r = t.result;
@@ -183,6 +206,7 @@ void MassMailing::Loop(RunContext& engine, const std::string& addressFile, const
     }
   } catch (const std::exception& e) {
     Ext(std::string("Fehler ") + e.what());
+    ++errors_;
     halted = true;
   }
   mail_.EndBatch();
@@ -191,6 +215,7 @@ void MassMailing::Loop(RunContext& engine, const std::string& addressFile, const
       (skipped_ ? ", bereits gesendet = " + FormatInt64(0, skipped_) : std::string()));
   // A mailing that went through to its last line is done: the next start is a new one.
   if (!halted && FileExists(progress)) std::remove(progress.c_str());
+  return halted;
 }
 
 }  // namespace kv

@@ -26,18 +26,21 @@ class MassMailing {
 
   // What the last run did (tests and the bench figures).
   int LastSent() const { return sent_; }
-  int LastFailed() const { return failed_; }
+  int LastFailed() const { return failed_; }    // not sent: refused addresses and send errors
+  int LastRefused() const { return refused_; }  // addresses refused before sending
+  int LastErrors() const { return errors_; }    // send errors and unreadable files
   int LastSkipped() const { return skipped_; }
 
  private:
   void Ext(const std::string& line);
-  void Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile);
+  // True when the mailing stopped before its last line (halted or failed).
+  bool Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile);
 
   AppState& app_;
   RunProtocol& protocol_;
   ProtocolMail& protocolMail_;
   txmail& mail_;
-  int sent_ = 0, failed_ = 0, skipped_ = 0;
+  int sent_ = 0, failed_ = 0, skipped_ = 0, refused_ = 0, errors_ = 0;
 };
 
 // The record of a mailing's progress.

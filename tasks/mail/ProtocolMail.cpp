@@ -6,6 +6,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/XMail.h"
+#include "foundation/mail/SmtpClient.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "jobs/state/ErrorReport.h"
@@ -68,8 +69,11 @@ void ProtocolMail::MailResultText(std::string& mailText, int result) {
 
 void ProtocolMail::MailSendErrorLine(std::string& mailText) {
   const int c = mail_.err;
-  mailText += c == 530 ? "AUTH LOGIN - Fehler: " + std::to_string(c) + " ;"
-                       : "Sende-Fehler: " + std::to_string(c) + " ;";
+  if (mail_.clearLoginRefused)
+    mailText += std::string("Sende-Fehler: ") + kClearLoginRefusedText + " ;";
+  else
+    mailText += c == 530 ? "AUTH LOGIN - Fehler: " + std::to_string(c) + " ;"
+                         : "Sende-Fehler: " + std::to_string(c) + " ;";
   Status(mailText);
   const StringList lines = SemicolonLines(mailText);
   protocol_.ProtoList.AddStrings(lines);
@@ -189,6 +193,8 @@ void ProtocolMail::SendGroupWise(RunContext& engine, const std::string& subject,
   protocol_.ProtoList.Add(line);
   app_.Log.dxMemoErr.Add(line);
   for (auto& t : targets_) t.result = login;
+  // The protocol was saved before the mail: the line belongs in the saved file as well.
+  protocol_.RewriteFullProtocol();
 }
 
 void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, const std::string& files,
@@ -252,7 +258,8 @@ void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, cons
       anySent = true;
       MailResultText(mailText, t.result);
       if (!t.sent) {
-        const std::string detail = std::to_string(mail_.err) + " " + mail_.msg;
+        const std::string detail =
+            mail_.clearLoginRefused ? Trim(mail_.msg) : std::to_string(mail_.err) + " " + mail_.msg;
         protocol_.ProtoList.Add(detail);
         app_.Log.dxMemoErr.Add(detail);
       }
@@ -263,7 +270,9 @@ void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, cons
       protocol_.ProtoList.Add(statusText_);
     } else {
       MailSendErrorLine(mailText);
-      if (mail_.err == 530 && !tls && attempt == 1) {
+      // Only the server's 530 asks for TLS; our own refusal of a clear password is the
+      // user's to mend (Start-TLS or port 465), so nothing is switched or saved.
+      if (mail_.err == 530 && !mail_.clearLoginRefused && !tls && attempt == 1) {
         engine.O("XAMTLS").SetChecked(true);
         protocol_.ProtoList.Add("Neuer Sendeversuch mit TLS");
         app_.Log.dxMemoErr.Add("Neuer Sendeversuch mit TLS");

@@ -23,6 +23,8 @@ struct BuiltinResult {
   bool ok = false;
   // The code the end line is chosen by: 0, or the answer of "xsepa".
   int code = 0;
+  // Ended by the halt or a termination signal: not done, and no error.
+  bool halted = false;
 };
 
 using BuiltinHandler = std::function<BuiltinResult(BuiltinCall& call)>;

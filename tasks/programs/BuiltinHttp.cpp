@@ -8,7 +8,8 @@
 namespace kv {
 
 BuiltinResult ExternHttp(BuiltinCall& c) {
-  if (DownloadUrlToFile(c.program, c.params)) {
+  // The CA file of the program CFG, as the web part and the update trust it.
+  if (DownloadUrlToFile(c.program, c.params, c.engine.App().CaFile)) {
     ExternLogInfo(c.engine, c.program, c.params, " ausgeführt");
     return {true, 0};
   }

@@ -8,6 +8,8 @@
 #include "foundation/DateUtils.h"
 #include "foundation/FoundationLists.h"
 #include "foundation/ProcessRun.h"
+#include "foundation/SealedValues.h"
+#include "foundation/ShellScript.h"
 #include "foundation/ShellWords.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
@@ -132,30 +134,45 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
     p.written = e_.Expand(member);
     return p;
   }
+  // Every value is sealed: a shell's text refers to it and gets it through the
+  // environment, a program without a shell gets it as its argument.
+  SealedValues seals;
+  const std::string sealed = e_.ExpandSealed(member, seals);
+  p.shown = seals.Open(sealed);
   if (shellLine_) {
-    const std::string text = ExpandForShell(e_, member);
-    p.shown = prefix_ + text;
-    p.line = {kShell, {"-c", text}};
+    ShellScript script = BuildShellScript(sealed, seals);
+    p.shown = prefix_ + p.shown;
+    p.line = {kShell, {"-c", script.text}, script.env};
     if (keepOpen_) {
       std::string terminal = FindOnPath("x-terminal-emulator");
       if (terminal.empty()) terminal = FindOnPath("xterm");
       if (HasDisplay() && !terminal.empty())
-        p.line = {terminal, {"-e", kShell, "-c", text + "; exec " + kShell}};
+        p.line = {terminal, {"-e", kShell, "-c", script.text + "; exec " + kShell}, script.env};
       else
         p.note = "( " + program_ + " /K ) ohne Anzeige wie /C ausgeführt";
     }
     return p;
   }
-  Result<std::vector<std::string>> words = SplitShellWords(member);
+  Result<std::vector<std::string>> words = SplitShellWords(sealed);
   if (!words.ok()) {
     p.error = words.status();
-    p.shown = e_.Expand(member);
     return p;
   }
-  const bool shellProgram = IsShellProgram(program_);
+  // A shell started with a script, directly or through a wrapper (nice, env, timeout ...),
+  // reads that word as a shell line.
+  std::vector<std::string> all{program_};
+  all.insert(all.end(), words->begin(), words->end());
+  const std::size_t scriptAt = ShellScriptWord(all);
   p.line.program = program_;
-  for (const std::string& w : *words) p.line.args.push_back(shellProgram ? ExpandForShell(e_, w) : e_.Expand(w));
-  p.shown = shellProgram ? ExpandForShell(e_, member) : e_.Expand(member);
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    if (i == scriptAt) {
+      ShellScript script = BuildShellScript(all[i], seals);
+      p.line.args.push_back(std::move(script.text));
+      p.line.env = std::move(script.env);
+    } else {
+      p.line.args.push_back(seals.Open(all[i]));
+    }
+  }
   return p;
 }
 
@@ -182,7 +199,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
   const std::string secs = std::to_string(l_.WaitSeconds);
   DebugTrace("exewait " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
   ExternSummary(e_, "( " + secs + " ) Sekunden auf Programmende warten");
-  bool ok = false;
+  bool ok = false, halted = false;
   int code = 0;
   std::string status;
   if (builtin) {
@@ -190,6 +207,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
     const BuiltinResult r = builtin->handler(call);
     ok = r.ok;
     code = r.code;
+    halted = r.halted;
   } else {
     const std::string head = Stamp() + " : " + Head(p);
     WaitReport report;
@@ -221,20 +239,27 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
     }
     if (!failure.empty()) (void)FehlerOK(e_.App(), failure);  // the break flags carry its answer
   }
-  std::string outcome = ok ? "normal beendet" : code == kRunEndedByForce ? "wurde nach Wartezeit beendet" : "mit Fehler beendet";
+  std::string outcome = ok                          ? "normal beendet"
+                        : halted                    ? "von Benutzer angehalten"
+                        : code == kRunEndedByForce ? "wurde nach Wartezeit beendet"
+                                                    : "mit Fehler beendet";
   if (!status.empty()) outcome += " (" + status + ")";
   ExternSummary(e_, Head(p) + " " + outcome);
   TakeNewErrLines();
-  if (!ok) CountExternError(e_);
+  if (!ok && !halted) CountExternError(e_);
   return ok;
 }
 
 bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member, Prepared& p) {
   DebugTrace("exestrt " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
   if (builtin) {
-    // Built-in commands count their own errors in this form.
+    // Built-in commands count their own errors in this form, except "xsepa", which
+    // answers with its code in either form: a refused conversion is an error whether
+    // or not the line waits for it.
     BuiltinCall call{e_, program_, e_.Expand(member), member};
-    return builtin->handler(call).ok;
+    const BuiltinResult r = builtin->handler(call);
+    if (!r.ok && r.code != 0) CountExternError(e_);
+    return r.ok;
   }
   ExternSummary(e_, Head(p) + " wird gestartet");
   const bool failed = !p.error.ok() || ShellExec(p.line);
@@ -265,89 +290,6 @@ std::string ToolProgram(const std::string& program) {
     if (p.empty()) p = "ffmpeg";
   }
   return p;
-}
-
-namespace {
-
-enum class Quote { None, Single, Double };
-
-// Follows the quoting of the shell text written so far.
-class ShellText {
- public:
-  void Literal(const std::string& text) {
-    for (char c : text) {
-      out_ += c;
-      if (escaped_) {
-        escaped_ = false;
-      } else if (quote_ == Quote::Single) {
-        if (c == '\'') quote_ = Quote::None;
-      } else if (c == '\\') {
-        escaped_ = true;
-      } else if (quote_ == Quote::Double) {
-        if (c == '"') quote_ = Quote::None;
-      } else if (c == '\'') {
-        quote_ = Quote::Single;
-      } else if (c == '"') {
-        quote_ = Quote::Double;
-      }
-    }
-  }
-  // A value that the shell must take as it stands, whatever quotes it stands in.
-  void Value(const std::string& value) {
-    if (escaped_) {
-      // A backslash right before the placeholder would take the value's first
-      // character; a line continuation after it makes both vanish.
-      out_ += '\n';
-      escaped_ = false;
-    }
-    switch (quote_) {
-      case Quote::None:
-        out_ += ShellQuote(value);
-        break;
-      case Quote::Single:
-        for (char c : value) out_ += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        break;
-      case Quote::Double:
-        for (char c : value) {
-          if (c == '"' || c == '\\' || c == '$' || c == '`') out_ += '\\';
-          out_ += c;
-        }
-        break;
-    }
-  }
-  const std::string& Text() const { return out_; }
-
- private:
-  std::string out_;
-  Quote quote_ = Quote::None;
-  bool escaped_ = false;
-};
-
-}  // namespace
-
-std::string ExpandForShell(RunContext& engine, const std::string& text) {
-  ShellText out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t open = text.find('%', i);
-    if (open == std::string::npos) break;
-    const std::size_t close = text.find('%', open + 1);
-    if (close == std::string::npos) break;
-    const std::string name = text.substr(open, close - open + 1);
-    const bool plausible = close > open + 1 && name.find_first_of(" \t\"'") == std::string::npos;
-    const std::string value = plausible ? engine.Expand(name) : name;
-    if (!plausible || value == name) {
-      // No placeholder here: keep the first "%" and look again from the second.
-      out.Literal(engine.Expand(text.substr(i, open + 1 - i)));
-      i = open + 1;
-      continue;
-    }
-    out.Literal(engine.Expand(text.substr(i, open - i)));
-    out.Value(value);
-    i = close + 1;
-  }
-  out.Literal(engine.Expand(text.substr(i)));
-  return out.Text();
 }
 
 bool Extern(RunContext& engine, const ProgramLine& line) {

@@ -6,8 +6,10 @@
 // The parameter text is split at "&&" before anything is expanded, and each member is
 // expanded once: a file name that holds "&&", "%" or shell characters stays a value.
 // A named program runs without a shell, its member split into words by shell rules and
-// each word one argument. A line without a program, or whose program is a shell, is a
-// shell line: there every expanded value is quoted for the shell.
+// each word one argument. A line without a program is a shell line, and so is the
+// script of a named shell ("sh -c ...", also behind env, nice, timeout, sudo ...): no
+// value is ever part of a shell's text; each reaches the shell as an environment
+// variable (KV_V1, KV_V2, ...) that the text refers to (foundation/ShellScript.h).
 #include <cstdint>
 #include <string>
 
@@ -18,10 +20,6 @@ namespace kv {
 class RunContext;
 
 bool Extern(RunContext& engine, const ProgramLine& line);
-
-// The text with each %name% placeholder replaced by its expanded value quoted for
-// /bin/sh; the text between placeholders is expanded as written.
-std::string ExpandForShell(RunContext& engine, const std::string& text);
 
 // The program the line names after its tool keywords: "x7zip" is 7z, "xFmpg" ffmpeg
 // (from PATH; the name itself when not found, so the start reports it missing).

@@ -9,6 +9,8 @@
 #include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/Identity.h"
+#include "foundation/SealedValues.h"
+#include "foundation/ShellScript.h"
 #include "foundation/ShellWords.h"
 #include "foundation/TextUtils.h"
 #include "jobs/state/ErrorReport.h"
@@ -17,7 +19,6 @@
 #include "platform/Text.h"
 #include "platform/UniqueFd.h"
 #include "tasks/programs/ExternLog.h"
-#include "tasks/programs/ExternRunner.h"
 
 namespace kv {
 
@@ -27,7 +28,10 @@ void RemoveScript(const std::string& script) {
 }
 
 Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, const std::string& member) {
-  const std::string lines = ReplaceAllText(ExpandForShell(engine, member), "\xC2\xB6", "\n", true);
+  // The script refers to its values; they reach it through the environment.
+  SealedValues seals;
+  const ShellScript lines =
+      BuildShellScript(ReplaceAllText(engine.ExpandSealed(member, seals), "\xC2\xB6", "\n", true), seals);
   const std::string rest = engine.Expand(ReplaceAllText(program, "xBat", "", false));
   std::string dir;
   if (Status s = UserPrivateTempDir(dir); !s.ok()) {
@@ -40,7 +44,7 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   const std::string script = dir + "/karveno-" + FileStampText(Now()) + "-" + id + ".sh";
   ExternLogInfo(engine, "", script, " anlegen");
   UniqueFd fd(::open(script.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0700));
-  Status written = fd ? WriteAll(fd.Get(), "rm -f -- \"$0\"\n" + lines + "\n") : Status::FromErrno(errno, script);
+  Status written = fd ? WriteAll(fd.Get(), "rm -f -- \"$0\"\n" + lines.text + "\n") : Status::FromErrno(errno, script);
   if (written.ok() && fd.Close() != 0) written = Status::FromErrno(errno, script);
   if (!written.ok()) {
     (void)FehlerOK(engine.App(), FileStampText(Now()) + " : " + script + " " + written.text);  // counted by the runner
@@ -54,6 +58,7 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   }
   XBatLine out;
   out.line.program = "/bin/sh";
+  out.line.env = lines.env;
   out.line.args.push_back(script);
   for (std::string& w : *words) out.line.args.push_back(std::move(w));
   out.shown = Trim(script + " " + rest);

@@ -1,7 +1,8 @@
 #pragma once
 // "xbat": the parameter text is a shell script ("¶" between its lines), written into
 // the per-user private temporary folder and run by /bin/sh with the rest of the program
-// text as its arguments. Values of placeholders in the script are quoted for the shell.
+// text as its arguments. The script refers to the values of its placeholders, which
+// reach the shell through its environment (foundation/ShellScript.h).
 #include <string>
 
 #include "foundation/ProcessRun.h"

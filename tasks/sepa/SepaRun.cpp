@@ -1,5 +1,7 @@
 #include "tasks/sepa/SepaRun.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "tasks/sepa/lib/RecordFields.h"
+#include "tasks/sepa/StoppableChild.h"
 #include "tasks/sepa/lib/TabFields.h"
 
 namespace kv {
@@ -67,6 +70,82 @@ bool ReadOnlyFile(const std::string& path) {
 
 bool FitsField(const std::string& text, std::size_t size) { return text.size() < size; }
 
+// The library's answer when a BIC is to be derived and its bank directory is missing.
+constexpr std::int32_t kNoBankDirectory = -10;
+
+}  // namespace
+
+// The answers of the library calls made in the child, in their order: for each the
+// flag whether the call could be made, its value or failure code, the failure text,
+// and for a list entry the record.
+class ChildWriter {
+ public:
+  void Answer(const Result<std::int32_t>& r) {
+    Int(r.ok() ? 1 : 0);
+    Int(r.ok() ? *r : r.status().code);
+    const std::string text = r.ok() ? std::string() : r.status().text;
+    Int(static_cast<std::int32_t>(text.size()));
+    bytes_ += text;
+  }
+  void Entry(const Result<std::int32_t>& r, const SepaProtocolRecord& entry) {
+    Answer(r);
+    bytes_.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  void Int(std::int32_t v) { bytes_.append(reinterpret_cast<const char*>(&v), sizeof v); }
+  std::string bytes_;
+};
+
+namespace {
+
+class ChildReader {
+ public:
+  explicit ChildReader(const std::string& bytes) : bytes_(bytes) {}
+  Result<std::int32_t> Answer() {
+    std::int32_t ok = 0, value = 0, size = 0;
+    if (!Int(ok) || !Int(value) || !Int(size) || size < 0 || bytes_.size() - at_ < static_cast<std::size_t>(size))
+      return Status::Error(-1, "Antwort der Konvertierung unvollständig");
+    const std::string text = bytes_.substr(at_, static_cast<std::size_t>(size));
+    at_ += static_cast<std::size_t>(size);
+    if (!ok) return Status::Error(value, text);
+    return value;
+  }
+  Result<std::int32_t> Entry(SepaProtocolRecord& entry) {
+    Result<std::int32_t> r = Answer();
+    if (bytes_.size() - at_ < sizeof entry) return Status::Error(-1, "Antwort der Konvertierung unvollständig");
+    std::memcpy(&entry, bytes_.data() + at_, sizeof entry);
+    at_ += sizeof entry;
+    return r;
+  }
+
+ private:
+  bool Int(std::int32_t& v) {
+    if (bytes_.size() - at_ < sizeof v) return false;
+    std::memcpy(&v, bytes_.data() + at_, sizeof v);
+    at_ += sizeof v;
+    return true;
+  }
+  const std::string& bytes_;
+  std::size_t at_ = 0;
+};
+
+// The library's temporary files of the XML ("<xml>.kvtmp-XXXXXX"), left by a killed
+// conversion.
+void RemoveLibraryTempFiles(const std::string& xmlFile) {
+  const std::string folder = ExtractFileDir(xmlFile);
+  const std::string stem = ExtractFileName(xmlFile) + ".kvtmp-";
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0)
+      (void)::unlinkat(::dirfd(dir), name.c_str(), 0);  // gone already is as good
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 SepaRunSetup CurrentSepaRunSetup() {
@@ -78,20 +157,64 @@ SepaRunSetup CurrentSepaRunSetup() {
   return s;
 }
 
+namespace {
+
+// The protocol file being written, kept open from line to line: a large payment file
+// writes millions of lines, and opening the file for each cost most of the run. It is
+// flushed at the end of each run (FlushSepaLog) and whenever another file is named.
+struct OpenLog {
+  std::string path;
+  std::ofstream out;
+};
+
+OpenLog& TheLog() {
+  static OpenLog log;
+  return log;
+}
+
+void CloseLog(OpenLog& log) {
+  if (!log.out.is_open()) return;
+  log.out.flush();
+  if (!log.out) SetLastError(-997, log.path + " " + SystemErrorText(errno));
+  log.out.close();
+  log.path.clear();
+}
+
+// Each step leaves its lines written to the file when it returns.
+struct LogFlush {
+  LogFlush() = default;
+  LogFlush(const LogFlush&) = delete;
+  LogFlush& operator=(const LogFlush&) = delete;
+  ~LogFlush() { CloseLog(TheLog()); }
+};
+
+}  // namespace
+
+void SepaConversion::FlushSepaLog() { CloseLog(TheLog()); }
+
 void SepaConversion::SepaLogLine(const std::string& file, const std::string& line) {
   // Appended rather than loaded and saved whole per line, so a large payment file does
   // not cost the square of its size; UTF-8 behind a byte-order mark from the first line
   // on, as a line may hold any character of the payment file.
-  const bool created = !PathExists(file);
-  std::ofstream out(file, std::ios::binary | std::ios::app);
-  if (!out) {
-    SetLastError(-998, file + " " + SystemErrorText(errno));
-    return;
+  OpenLog& log = TheLog();
+  if (log.path != file || !log.out.is_open()) {
+    CloseLog(log);
+    const bool created = !PathExists(file);
+    log.out.open(file, std::ios::binary | std::ios::app);
+    if (!log.out) {
+      log.out.close();
+      SetLastError(-998, file + " " + SystemErrorText(errno));
+      return;
+    }
+    log.path = file;
+    if (created) log.out << "\xEF\xBB\xBF";
   }
-  if (created) out << "\xEF\xBB\xBF";
-  out << line << "\r\n";
-  out.flush();
-  if (!out) SetLastError(-997, file + " " + SystemErrorText(errno));
+  log.out << line << "\r\n";
+  if (!log.out) {
+    SetLastError(-997, file + " " + SystemErrorText(errno));
+    log.out.close();
+    log.path.clear();
+  }
 }
 
 void SepaConversion::SepaLogError(const std::string& file, const std::string& tag, const std::string& name,
@@ -108,6 +231,7 @@ int SepaConversion::SepaZahlung(const SepaRunSetup& setup, const std::string& pa
   // A. Start.
   ClearLastError();
   protocol_ = protocolFile;
+  dataFolder_ = setup.Folders.Data;
   const std::string libraryLog = ChangeFileExt(protocolFile, "") + "-Sepa.log";
   SepaLogLine(protocol_, kMinus80);
   SepaLogLine(protocol_, "#001 SepaZahlung Start");
@@ -170,12 +294,18 @@ int SepaConversion::SepaZahlung(const SepaRunSetup& setup, const std::string& pa
     }
     if (r == 0) {
       SepaLogLine(protocol_, "#021 SepaKonto-Check gestartet");
-      if (SepaKontoCheck(paymentFile, '\t', 5, 9, 10, 4) != 0) {
+      const int check = SepaKontoCheck(paymentFile, '\t', 5, 9, 10, 4);
+      if (check == kSepaHalted) {
+        SetLastError(kSepaHalted, "von Benutzer angehalten");
+      } else if (check != 0) {
         SepaLogError(protocol_, "#026", "SepaZahlung", "SepaKonto-Check");
       } else {
         SepaLogLine(protocol_, "#022 SepaKonto-Check OK");
         SepaLogLine(protocol_, "#023 SepaDatei-Erstellung gestartet");
-        if (SepaCSVZahlung(paymentFile, xmlFile, protocol_, libraryLog) != 0)
+        const int made = SepaCSVZahlung(paymentFile, xmlFile, protocol_, libraryLog);
+        if (made == kSepaHalted)
+          SetLastError(kSepaHalted, "von Benutzer angehalten");
+        else if (made != 0)
           SepaLogError(protocol_, "#025", "SepaZahlung", "SepaDatei-Erstellung");
         else
           SepaLogLine(protocol_, "#024 SepaDatei-Erstellung OK");
@@ -184,6 +314,7 @@ int SepaConversion::SepaZahlung(const SepaRunSetup& setup, const std::string& pa
   }
   // E. End.
   SepaLogLine(protocol_, "#009 SepaZahlung Ende");
+  FlushSepaLog();
   SepaFree(lib_);
   return LastErrorCode;
 }
@@ -199,8 +330,13 @@ int SepaConversion::CheckLine(int i, std::string& line, char separator, const in
     for (int side = 0; side < 2; ++side) {
       const auto column = static_cast<std::size_t>(iban[side]);
       if (fields.size() < column) continue;  // a line without this IBAN column is not checked
+      const auto bic = static_cast<std::size_t>(bank[side]);
+      // The bank directory is needed only to derive a missing BIC: a line that gives its
+      // BIC has its IBAN checked alone.
+      const bool bicGiven = bic >= 1 && bic <= fields.size() && !Trim(fields[bic - 1]).empty();
       SepaBankRecord record{};
-      const Result<std::int32_t> res = lib_.GetBLZKonto(fields[column - 1], record);
+      const Result<std::int32_t> res =
+          bicGiven ? lib_.CheckIBAN(fields[column - 1]) : lib_.GetBLZKonto(fields[column - 1], record);
       if (!res.ok()) {
         SepaLogError(protocol_, kTags[side][0], "SepaKonto-Check", res.status().text);
         answer = -1;
@@ -210,10 +346,14 @@ int SepaConversion::CheckLine(int i, std::string& line, char separator, const in
         SepaLogError(protocol_, kTags[side][1], "SepaKonto-Check", " in Zeile " + std::to_string(i) + " " + line);
         SepaLogLine(protocol_, kIndent + "FeldNr " + std::to_string(column) + " = " + fields[column - 1]);
         SepaLogLine(protocol_, kIndent + "Fehler " + SepaIbanText(*res));
+        if (*res == kNoBankDirectory)
+          SepaLogLine(protocol_, kIndent + "Zeile " + std::to_string(i) + ": der BIC in Spalte " + std::to_string(bic) +
+                                     " fehlt und wird aus der Bankleitzahlen-Datei ermittelt; legen Sie BLZ.dat nach " +
+                                     JoinPath(dataFolder_, "BLZ.dat") + " oder tragen Sie den BIC ein");
         continue;
       }
-      const auto bic = static_cast<std::size_t>(bank[side]);
-      if (bic >= 3 && bic <= fields.size() && Trim(fields[bic - 1]).empty()) {
+      if (bicGiven) continue;
+      if (bic >= 3 && bic <= fields.size()) {
         fields[bic - 1] = RecordText(&record, 24, 12);
         fields[bic - 2] = RecordText(&record, 12, 12);
         fields[bic - 3] = RecordText(&record, 3, 9);
@@ -236,6 +376,7 @@ int SepaConversion::CheckLine(int i, std::string& line, char separator, const in
 
 int SepaConversion::SepaKontoCheck(const std::string& paymentFile, char separator, int firstIban, int secondBank,
                                    int secondIban, int firstBank) {
+  const LogFlush flush;
   // The ordering party belongs to this file only.
   for (std::string& text : ordering_) text.clear();
   int answer = 0;
@@ -259,6 +400,12 @@ int SepaConversion::SepaKontoCheck(const std::string& paymentFile, char separato
       SepaLogLine(protocol_, "#203 SepaKonto-Check : Zeilen " + std::to_string(lines.Count()));
       const StringList before = lines;
       for (int i = 0; i < lines.Count() && answer != -2; ++i) {
+        if (StopRequested && StopRequested()) {
+          // Halted: the payment file stays as it was, nothing is converted.
+          SepaLogLine(protocol_, "#288 SepaKonto-Check : von Benutzer angehalten");
+          SepaLogLine(protocol_, "#209 SepaKonto-Check : Ende ");
+          return kSepaHalted;
+        }
         const int line = CheckLine(i, lines.Lines()[static_cast<std::size_t>(i)], separator, iban, bank);
         if (line != 0) answer = line;
       }
@@ -287,6 +434,7 @@ int SepaConversion::SepaKontoCheck(const std::string& paymentFile, char separato
 
 int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::string& xmlFile,
                                    const std::string& protocolFile, const std::string& libraryLogFile) {
+  const LogFlush flush;
   protocol_ = protocolFile;
   SepaLogLine(protocol_, kMinus80);
   SepaLogLine(protocol_, "#300 SepaCSVZahlung : Start");
@@ -295,10 +443,18 @@ int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::st
   SepaLogLine(protocol_, "     SepaCsvDatei   : " + paymentFile);
   int answer = 0;
   SepaConvertRecord convert{};
+  // The answers of the library: the conversion's and its two lists'. The conversion
+  // cannot be broken off inside: it runs with the reading of its lists in a child
+  // process, which a halt kills. The library writes the XML to a temporary file that it
+  // renames when complete, so a killed conversion leaves no XML; its temporary file is
+  // removed here.
+  std::string answers;
+  bool converted = false;
   // A path cut to fit its field would name another file.
   if (!FitsField(paymentFile, sizeof convert.CsvFile) || !FitsField(xmlFile, sizeof convert.XmlFile)) {
     SepaLogError(protocol_, "#385", "SepaCSVZahlung", "Pfad länger als 255 Zeichen");
     answer = 385;
+    answers = ListInto(ChildWriter());
   } else {
     sepa::CopyField(convert.CsvFile, sizeof convert.CsvFile, paymentFile);
     sepa::CopyField(convert.XmlFile, sizeof convert.XmlFile, xmlFile);
@@ -310,8 +466,26 @@ int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::st
     sepa::CopyField(convert.AuftragIBAN, sizeof convert.AuftragIBAN, ordering_[4]);
     for (int k = 0; k < 12; ++k) convert.ColumnMap[k] = k + 1;
     sepa::CopyField(convert.FileKind, sizeof convert.FileKind, "T");
+    const ChildAnswer child = RunStoppable([&] { return ConvertInChild(convert); }, StopRequested);
+    if (child.end == ChildAnswer::End::Stopped) {
+      RemoveLibraryTempFiles(xmlFile);
+      SepaLogLine(protocol_, "#388 SepaCSVZahlung : von Benutzer angehalten");
+      SepaLogLine(protocol_, "#309 SepaCSVZahlung : Ende");
+      return kSepaHalted;
+    }
+    if (child.end == ChildAnswer::End::Failed) {
+      RemoveLibraryTempFiles(xmlFile);
+      SepaLogError(protocol_, "#386", "SepaCheckBIC", child.error);
+      SepaLogLine(protocol_, "#309 SepaCSVZahlung : Ende");
+      return 386;
+    }
+    answers = child.bytes;
+    converted = true;
+  }
+  ChildReader reader(answers);
+  if (converted) {
     int result = 0;
-    const Result<std::int32_t> res = lib_.ConvertCSVtoXML(convert);
+    const Result<std::int32_t> res = reader.Answer();
     if (!res.ok()) {
       SepaLogError(protocol_, "#386", "SepaCheckBIC", res.status().text);
       answer = 386;
@@ -322,26 +496,49 @@ int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::st
     // The conversion's own answer decides the step: a refused file has no XML.
     if (result != 0) answer = result;
   }
+  SepaProtocolRecord entry{};
+  for (int kind = 0; kind < 2; ++kind) {
+    while (true) {
+      if (StopRequested && StopRequested()) {
+        SepaLogLine(protocol_, "#388 SepaCSVZahlung : von Benutzer angehalten");
+        SepaLogLine(protocol_, "#309 SepaCSVZahlung : Ende");
+        return kSepaHalted;
+      }
+      const Result<std::int32_t> listed = reader.Entry(entry);
+      if (!listed.ok()) {
+        SepaLogError(protocol_, "#387", "SepaCheckBIC", listed.status().text);
+        answer = 387;
+        break;
+      }
+      SepaLogLine(protocol_, (kind == 0 ? "#302 SepaAusgabeOK  : " : "#303 SepaAusgFehler : ") + std::to_string(*listed));
+      for (const ProtocolField& f : kProtocolFields)
+        SepaLogLine(protocol_, f.Label + RecordText(&entry, f.Offset, f.Size));
+      if (*listed != 0) break;
+    }
+  }
+  SepaLogLine(protocol_, "#309 SepaCSVZahlung : Ende");
+  return answer;
+}
 
+std::string SepaConversion::ConvertInChild(const SepaConvertRecord& convert) {
+  ChildWriter out;
+  out.Answer(lib_.ConvertCSVtoXML(convert));
+  return ListInto(std::move(out));
+}
+
+std::string SepaConversion::ListInto(ChildWriter out) {
   SepaProtocolRecord entry{};
   for (int kind = 0; kind < 2; ++kind) {
     std::int32_t index = 1;
     while (true) {
       const Result<std::int32_t> res = lib_.GetDTAProtokoll(entry, kind, index);
-      if (!res.ok()) {
-        SepaLogError(protocol_, "#387", "SepaCheckBIC", res.status().text);
-        answer = 387;
-        break;
-      }
-      SepaLogLine(protocol_, (kind == 0 ? "#302 SepaAusgabeOK  : " : "#303 SepaAusgFehler : ") + std::to_string(*res));
-      for (const ProtocolField& f : kProtocolFields) SepaLogLine(protocol_, f.Label + RecordText(&entry, f.Offset, f.Size));
-      if (*res != 0) break;
+      out.Entry(res, entry);
+      if (!res.ok() || *res != 0) break;
     }
   }
   // Its answer carries nothing: the lists are gone either way.
   (void)lib_.FreeDTAVars();
-  SepaLogLine(protocol_, "#309 SepaCSVZahlung : Ende");
-  return answer;
+  return out.Bytes();
 }
 
 }  // namespace kv

@@ -2,8 +2,11 @@
 // The SEPA conversion run of a payment file: library set-up (A, B), the check that fills
 // in missing bank data (C, SepaKontoCheck), the XML creation (D, SepaCSVZahlung) and the
 // end (E), each step writing its numbered lines into the SEPA protocol file.
+#include <functional>
 #include <string>
 
+#include "engine/services/SepaConverter.h"
+#include "platform/Termination.h"
 #include "tasks/sepa/SepaTools.h"
 
 namespace kv {
@@ -20,6 +23,8 @@ struct SepaRunSetup {
 SepaRunSetup CurrentSepaRunSetup();
 
 enum class LibraryLog { Off, On };
+
+class ChildWriter;
 
 class SepaConversion {
  public:
@@ -41,8 +46,13 @@ class SepaConversion {
                      const std::string& libraryLogFile);
 
   // Appends a line to a text file (code -997/-998 and the text in the last-error pair
-  // when it cannot).
+  // when it cannot). The file stays open for the next line; FlushSepaLog closes it.
   static void SepaLogLine(const std::string& file, const std::string& line);
+  static void FlushSepaLog();
+
+  // Asked between the lines of the check and while the library converts: true ends the
+  // run with kSepaHalted. By default a termination signal.
+  std::function<bool()> StopRequested = [] { return TerminationRequested(); };
   // An error line: the tag's number becomes the last-error code.
   static void SepaLogError(const std::string& file, const std::string& tag, const std::string& name,
                            const std::string& text);
@@ -52,9 +62,14 @@ class SepaConversion {
 
  private:
   int CheckLine(int i, std::string& line, char separator, const int iban[2], const int bank[2]);
+  // In the child: the conversion and its two lists, as the parent reads them back.
+  std::string ConvertInChild(const SepaConvertRecord& convert);
+  // The two lists after the answers already in out.
+  std::string ListInto(ChildWriter out);
 
   SepaToolsLibrary& lib_;
   std::string protocol_;
+  std::string dataFolder_;  // where the library looks for BLZ.dat
   std::string ordering_[5];
 };
 

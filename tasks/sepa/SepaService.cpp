@@ -43,8 +43,14 @@ int SepaService::ConvertPayments(RunContext& engine, const std::string& program,
   Info(engine, program, "Init", init != 0 ? LastErrorText : std::string(" erfogreich"));
 
   const std::string protocol = ChangeFileExt(file, "") + "-" + FileStampText(Now()) + ".log";
+  // A termination signal or the halt ends a long conversion at once (the window's halt
+  // mark is seen once messages are processed; the signal's mark at any time).
+  AppState& app = engine.App();
+  conversion_.StopRequested = [&app] { return app.HaltRequested(); };
   const int code = conversion_.SepaZahlung(setup, file, xml, protocol, LibraryLog::On);
-  if (code != 0)
+  if (code == kSepaHalted)
+    Info(engine, program, xml, " nicht erstellt, von Benutzer angehalten");
+  else if (code != 0)
     Info(engine, program, xml, " Fehler " + std::to_string(code) + " " + LastErrorText);
   else
     Info(engine, program, xml, " wurde erstellt");

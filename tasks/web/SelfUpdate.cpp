@@ -16,6 +16,7 @@
 #include "foundation/SilentMode.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
+#include "foundation/UiHost.h"
 #include "foundation/net/HttpClient.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/state/ErrorReport.h"
@@ -60,13 +61,18 @@ Result<std::string> NewSetupFile() {
   return Status::Error(EEXIST, "Keine neue temporäre Datei im Ordner " + dir);
 }
 
-// An error of the update through the error reporter, counted when a run is active.
-void ReportError(AppState& app, const std::string& text) {
-  if (app.Session.RunActive) {
-    ++app.ErrorCount;
-    ++app.ErrorCountAll;
+// A message as one protocol or console line: its line breaks become blanks.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\r') continue;
+    if (ch == '\n') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      continue;
+    }
+    out += ch;
   }
-  FehlerOK(app, text);
+  return Trim(out);
 }
 
 }  // namespace
@@ -78,8 +84,31 @@ Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& 
   return UnixToDateTime(*r->lastModified);
 }
 
-bool SelfUpdate::Info(const std::string& t) { return hooks_.info ? hooks_.info(t) : MsgInfo(t); }
-bool SelfUpdate::Warning(const std::string& t) { return hooks_.warning ? hooks_.warning(t) : MsgWarning(t); }
+// Inside a run the boxes are silent: the protocol and, without a window, standard error
+// say why nothing was installed. A refusal and an error count as errors of the run.
+void SelfUpdate::Tell(AppState& app, Told kind, const std::string& text) {
+  switch (kind) {
+    case Told::Note:
+      (void)(hooks_.info ? hooks_.info(text) : MsgInfo(text));  // an OK box: nothing to answer
+      break;
+    case Told::Refusal:
+      (void)(hooks_.warning ? hooks_.warning(text) : MsgWarning(text));  // likewise
+      break;
+    case Told::Error:
+      break;
+  }
+  const bool counted = (kind == Told::Error || (kind == Told::Refusal && runLog_)) && app.Session.RunActive;
+  if (counted) {
+    ++app.ErrorCount;
+    ++app.ErrorCountAll;
+  }
+  if (runLog_) MemoAdd(*runLog_, "| " + FileStampText(Now()) + " : " + OneLine(text));
+  // A refusal outside a run has had its box; an error always goes through the reporter.
+  if (kind == Told::Error || (kind == Told::Refusal && runLog_))
+    (void)FehlerOK(app, text);  // a run goes on after a failed update: the answer changes nothing
+  if (!GetUiHost() && app.Notice) app.Notice(OneLine(text));
+}
+
 bool SelfUpdate::Ask(const std::string& t) { return hooks_.ask ? hooks_.ask(t) : AskYesNo(t); }
 void SelfUpdate::TimedNote(const std::string& t) {
   if (hooks_.timedNote) hooks_.timedNote(t);
@@ -97,13 +126,16 @@ Status SelfUpdate::Restart(AppState& app) {
   return Status::Ok();
 }
 
-void SelfUpdate::A_UpgradeExecute(AppState& app) {
+UpdateOutcome SelfUpdate::A_UpgradeExecute(AppState& app) {
+  installed_ = false;
   try {
     Upgrade(app);
   } catch (const std::exception& e) {
     CursorDefault();
-    Warning(std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl + e.what());
+    Tell(app, Told::Refusal,
+         std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl + e.what());
   }
+  return installed_ ? UpdateOutcome::Installed : UpdateOutcome::NothingInstalled;
 }
 
 void SelfUpdate::Upgrade(AppState& app) {
@@ -114,8 +146,9 @@ void SelfUpdate::Upgrade(AppState& app) {
   }
   // A package that arrives unprotected could be anybody's: only HTTPS is asked.
   if (!IsHttps(url)) {
-    Warning(std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl +
-            "Die Aktualisierung ist nur über HTTPS erlaubt : " + net::MaskUrlCredentials(url));
+    Tell(app, Told::Refusal,
+         std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl +
+             "Die Aktualisierung ist nur über HTTPS erlaubt : " + net::MaskUrlCredentials(url));
     return;
   }
   Result<TDateTime> server = TDateTime{0};
@@ -124,8 +157,9 @@ void SelfUpdate::Upgrade(AppState& app) {
     server = GetUrlLastModified(url, app.CaFile);
   }
   if (!server.ok()) {
-    Warning(std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl +
-            server.status().text);
+    Tell(app, Told::Refusal,
+         std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl +
+             server.status().text);
     return;
   }
   RunLockScope lock(app);
@@ -134,7 +168,7 @@ void SelfUpdate::Upgrade(AppState& app) {
   const TDateTime programDay = DateOnly(FileDateTime(ProgramFile()));
   // Only a later day is newer: a package of the program's own day is the one installed.
   if (serverDay <= programDay) {
-    Info(std::string("Meldung #002") + kNl + "Es ist keine neuere Version verfügbar.");
+    Tell(app, Told::Note, std::string("Meldung #002") + kNl + "Es ist keine neuere Version verfügbar.");
     return;
   }
   if (!Ask(std::string("Meldung #001") + kNl + "Es ist eine neuere Version - " + DateToStr(serverDay) +
@@ -144,8 +178,9 @@ void SelfUpdate::Upgrade(AppState& app) {
   Result<std::string> package = FetchVerifiedPackage(app);
   if (!package.ok()) {
     DebugTrace("Aktualisierung : " + package.status().text);
-    Warning(std::string("Meldung #005") + kNl + "Die neue Version konnte nicht heruntergeladen werden!" + kNl +
-            package.status().text);
+    Tell(app, Told::Refusal,
+         std::string("Meldung #005") + kNl + "Die neue Version konnte nicht heruntergeladen werden!" + kNl +
+             package.status().text);
     return;
   }
   Install(app, *package);
@@ -184,28 +219,32 @@ void SelfUpdate::Install(AppState& app, const std::string& package) {
     case 0:
       // A setup that failed has not installed anything: no success note, no restart.
       if (run.exitStatus != 0) {
-        ReportError(app, std::string("Fehler #001") + kNl + "Aktualisierung" + kNl +
-                             "Das Installationsprogramm endete mit Status " + std::to_string(run.exitStatus));
+        Tell(app, Told::Error,
+             std::string("Fehler #001") + kNl + "Aktualisierung" + kNl +
+                 "Das Installationsprogramm endete mit Status " + std::to_string(run.exitStatus));
         return;
       }
+      installed_ = true;
       TimedNote(std::string(kNl) + "Meldung #004" + kNl + "Die Aktualisierung wurde efolgreich beendet." + kNl + kNl +
                 "Das Programm wird in 5 Sek. neu gestartet." + kNl);
       if (Status st = Restart(app); !st.ok())
-        ReportError(app, std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl +
-                             st.text);
+        Tell(app, Told::Error,
+             std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl + st.text);
       return;
     case 3:
-      ReportError(app, std::string("Fehler #003") + kNl + "Die Aktualisierung wurde nach " + std::to_string(timeout) +
-                           " Sekunden beendet");
+      Tell(app, Told::Error,
+           std::string("Fehler #003") + kNl + "Die Aktualisierung wurde nach " + std::to_string(timeout) +
+               " Sekunden beendet");
       return;
     case 4:
-      ReportError(app, std::string("Fehler #004") + kNl + "Die Aktualisierung konnte nach " +
-                           std::to_string(timeout) + " Sekunden nicht beendet werden");
+      Tell(app, Told::Error,
+           std::string("Fehler #004") + kNl + "Die Aktualisierung konnte nach " + std::to_string(timeout) +
+               " Sekunden nicht beendet werden");
       return;
     default: {
       std::string text = "  " + SystemErrorText(run.error);
       if (text.size() > 254) text.resize(254);
-      ReportError(app, std::string("Fehler #001") + kNl + "Aktualisierung" + kNl + Trim(text));
+      Tell(app, Told::Error, std::string("Fehler #001") + kNl + "Aktualisierung" + kNl + Trim(text));
       return;
     }
   }
@@ -223,13 +262,16 @@ void SelfUpdate::CheckAutoUpdate(RunContext& engine) {
     engine.Services().Protocol->SaveProtocol(engine);
     const bool silent = SilentMode;
     SilentMode = true;
-    A_UpgradeExecute(app);
-    MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + " Keine Aktualisierung durchgeführt");
+    runLog_ = &engine.Log().dxMemoAll;
+    const UpdateOutcome outcome = A_UpgradeExecute(app);
+    runLog_ = nullptr;
+    if (outcome == UpdateOutcome::NothingInstalled)
+      MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + " Keine Aktualisierung durchgeführt");
     SilentMode = silent;
   } else if (axx == CheckState::Grayed) {
     if (Status st = Restart(app); !st.ok())
-      ReportError(app, std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl +
-                           st.text);
+      Tell(app, Told::Error,
+           std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl + st.text);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/DateTime.h"
 #include "platform/Result.h"
 #include "platform/Status.h"
+#include "platform/StringList.h"
 
 namespace kv {
 
@@ -34,13 +35,16 @@ struct SelfUpdateHooks {
 // time), 0 when the answer has none; a failed request is the error. Only HTTPS.
 Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& caFile);
 
+enum class UpdateOutcome { NothingInstalled, Installed };
+
 class SelfUpdate {
  public:
   explicit SelfUpdate(SelfUpdateHooks hooks = {}) : hooks_(std::move(hooks)) {}
   SelfUpdateHooks& Hooks() { return hooks_; }
 
   // "Karveno aktualisieren": check, ask, download, verify, install and restart.
-  void A_UpgradeExecute(AppState& app);
+  // Installed once the setup has ended well (the restart may still fail).
+  UpdateOutcome A_UpgradeExecute(AppState& app);
   // Before a job started alone: AXX checked updates, grayed restarts.
   void CheckAutoUpdate(RunContext& engine);
 
@@ -49,14 +53,17 @@ class SelfUpdate {
   // Downloads and verifies the package into the private temp folder; its path or why not.
   Result<std::string> FetchVerifiedPackage(AppState& app);
   void Install(AppState& app, const std::string& package);
-  bool Info(const std::string& t);
-  bool Warning(const std::string& t);
+  enum class Told { Note, Refusal, Error };
+  void Tell(AppState& app, Told kind, const std::string& text);
   bool Ask(const std::string& t);
   void TimedNote(const std::string& t);
   Status Restart(AppState& app);
   std::string ProgramFile() const;
 
   SelfUpdateHooks hooks_;
+  bool installed_ = false;
+  // The protocol of the run that asked for the update (CheckAutoUpdate); null otherwise.
+  StringList* runLog_ = nullptr;
 };
 
 }  // namespace kv

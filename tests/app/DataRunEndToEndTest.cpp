@@ -95,7 +95,8 @@ class DataRunEndToEnd : public test::ProgramRunTest {
 
 TEST_F(DataRunEndToEnd, QueryWithInfoAndHaltColumnsWritesTheSqlJournal) {
   WriteJob(true, "Geheim;1");
-  ASSERT_EQ(Run({home + "/daten.kvc", "/run"}, "FIREBIRD_LOCK=" + lock), 0) << Stderr();
+  // The job halted by its {HALT} column ends the run as a halted one.
+  ASSERT_EQ(Run({home + "/daten.kvc", "/run"}, "FIREBIRD_LOCK=" + lock), 5) << Stderr();
   const std::string journal = Journal();
   EXPECT_NE(journal.find("[ Auftrag : Daten ] (0,0)"), std::string::npos) << journal;
   EXPECT_NE(journal.find("FB-SQL-Verbindung-1 : :" + db + " (SYSDBA) hergestellt"), std::string::npos) << journal;

@@ -55,10 +55,39 @@ TEST_F(ExternJobEndToEnd, ProgramsAroundTheRunTheJobAndEachFile) {
   EXPECT_NE(protocol.find("( /bin/sh -c \"echo vorher > "), std::string::npos);
   EXPECT_NE(protocol.find("( /bin/sh /C echo nachher > " + home + "/nachher.txt ... ) normal beendet"),
             std::string::npos);
-  EXPECT_NE(protocol.find("sha1sum -- '" + dst + "/a.txt'"), std::string::npos);
+  // The lines show the values as they are; the shell got them as variables.
+  EXPECT_NE(protocol.find("sha1sum -- " + dst + "/a.txt >>"), std::string::npos);
   // The program after all jobs fails: its own end line and the counted error.
   EXPECT_NE(protocol.find("( /bin/false  ... ) mit Fehler beendet (Status 1)"), std::string::npos);
   EXPECT_NE(protocol.find("endete mit Status 1"), std::string::npos);
+}
+
+// "Bei Fehler alle Aufträge abbrechen": the program before all jobs fails, so no job of
+// the run starts (each job start used to clear the mark again).
+TEST_F(ExternJobEndToEnd, AFailedProgramBeforeAllJobsStopsTheRunWithXpf) {
+  const std::string src = home + "/src";
+  fs::create_directories(src);
+  ASSERT_TRUE(WriteFileAtomic(src + "/a.txt", "aaa").ok());
+  std::string job = "[JobList]\r\n0Eins=1\r\n1Zwei=1\r\n\r\n";
+  for (int i = 0; i < 2; ++i)
+    job += "[job" + std::to_string(i) + "]\r\nFormVersion=0\r\nSuchPfad_Text=" + src + "\r\nZielPfad_Text=" + home +
+           "/dst" + std::to_string(i) + "\r\nSaveLog_Checked=True\r\nSummeLog_Checked=True\r\n\r\n";
+  job += "[common]\r\nFormVersion=0\r\nSummeLog_Checked=True\r\nSummeLog_State=cbsChecked\r\n"
+         "XPV_Checked=True\r\nXPRV_Text=/bin/false\r\nXPAV_Text=\r\nXPW_Checked=True\r\nXPZ_Value=20\r\n"
+         "XPF_Checked=True\r\n\r\n";
+  const std::string file = home + "/abbruch.kvc";
+  ASSERT_TRUE(WriteFileAtomic(file, job).ok());
+  EXPECT_EQ(Run({file, "/run"}), 4) << Stderr();
+  EXPECT_FALSE(fs::exists(home + "/dst0/a.txt"));
+  EXPECT_FALSE(fs::exists(home + "/dst1/a.txt"));
+  const auto full = Protocols("_V.LOG");
+  ASSERT_EQ(full.size(), 1u) << Stderr();
+  const std::string protocol = Read(full[0]);
+  EXPECT_NE(protocol.find("( /bin/false  ... ) mit Fehler beendet"), std::string::npos) << protocol;
+  // The protocol file is Windows-1252: only the ASCII parts of the line are looked for.
+  EXPECT_NE(protocol.find("Opt.[x] Bei Fehler alle Auftr"), std::string::npos) << protocol;
+  EXPECT_NE(protocol.find("abbrechen, kein Auftrag wird ausgef"), std::string::npos) << protocol;
+  EXPECT_NE(Stdout().find("KARVENO: 0 kopiert"), std::string::npos) << Stdout();
 }
 
 }  // namespace

@@ -95,5 +95,26 @@ TEST_F(MailEndToEnd, AMailingOfAThousandLines) {
   EXPECT_EQ(kv::test::SmtpTestServer::Inspect(first[0])["part.0.text"], "Sehr geehrte Frau Name2,\\nIhre Nachricht");
 }
 
+// "/mailing /run" ends like every command-line run: one line on standard output with
+// the letters sent, the addresses refused and the errors, and a status that tells.
+TEST_F(MailEndToEnd, AMailingRunPrintsItsSummaryLine) {
+  // Addresses of this run alone: the server is shared by every test of the process.
+  const std::string tag = fs::path(home).filename().string();
+  std::ofstream(home + "/liste.txt", std::ios::binary)
+      << "sum-1-" << tag << "@example.org,Eva,Eins\r\nkein-at-zeichen,Udo,Zwei\r\nrefuse@example.org,Ina,Drei\r\n"
+      << "sum-4-" << tag << "@example.org,Max,Vier\r\n";
+  const std::string job = JobFile({{"XMSI_Text", "127.0.0.1"},
+                                   {"XMSP_Text", std::to_string(server->Port("plain"))},
+                                   {"XMVA_Text", "newsletter@example.org"},
+                                   {"XPRN_Text", home + "/liste.txt"}});
+  EXPECT_EQ(Run({job, "/mailing", "/run"}), 4) << Stderr();
+  EXPECT_EQ(server->WaitMails("sum-4-" + tag + "@example.org", 1).size(), 1u);
+  const std::string out = Stdout();
+  EXPECT_NE(out.find("KARVENO: Serienmail 2 gesendet, 1 Adressen abgelehnt, 1 Fehler; Protokoll: " + home +
+                     "/liste.txt."),
+            std::string::npos)
+      << out << Stderr();
+}
+
 }  // namespace
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -126,6 +127,35 @@ TEST_F(WindowLastPages, DatenShowsEditorAndGridAtTheStartSize) {
   // The two connections with their three server kinds side by side.
   EXPECT_EQ(Top(w, "Daten", "SqlServer1FB"), Top(w, "Daten", "SqlServer1My"));
   EXPECT_LT(Top(w, "Daten", "SqlServer1FB"), Top(w, "Daten", "SqlServer2FB"));
+  w.close();
+}
+
+// On a 1024 x 768 screen every page is usable: it may scroll down, never sideways, and
+// no caption is cut.
+TEST_F(WindowLastPages, EveryPageFitsASmallScreen) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  Pump();
+  w.resize(1016, 736);
+  Pump();
+  ASSERT_EQ(w.width(), 1016);
+  for (int i = 0; i < w.Pages()->count(); ++i) {
+    auto* area = qobject_cast<QScrollArea*>(w.Pages()->widget(i));
+    if (!area) continue;
+    const std::string page = w.Pages()->tabText(i).toStdString();
+    SCOPED_TRACE(page);
+    w.Pages()->setCurrentIndex(i);
+    Pump();
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    for (QWidget* c : area->findChildren<QWidget*>()) {
+      const bool caption = qobject_cast<TkvCheckBox*>(c) || qobject_cast<TBoundLabel2*>(c);
+      if (!caption || !c->isVisible() || c->sizeHint().width() <= 0) continue;
+      SCOPED_TRACE(c->objectName().toStdString());
+      EXPECT_GE(c->width(), c->sizeHint().width());
+      EXPECT_LE(c->x() + c->width(), c->parentWidget()->width());
+    }
+  }
   w.close();
 }
 

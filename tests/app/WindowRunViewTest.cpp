@@ -64,6 +64,12 @@ class WindowRunView : public WindowTest {
     ASSERT_TRUE(RunUntil([&] { return !w.RunSummaryLabel()->text().isEmpty() && !w.App().Session.RunActive; }));
     Pump();
   }
+  static void ShowOn(TKARVENOF& w, const char* page) {
+    w.show();
+    Pump();
+    w.ShowPage(page);
+    Pump();
+  }
   std::string src, dst;
 };
 
@@ -199,16 +205,13 @@ const CloseCase kCloseCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, WindowCloseAsks, ::testing::ValuesIn(kCloseCases),
                          [](const ::testing::TestParamInfo<CloseCase>& i) { return std::string(i.param.name); });
 
-// Digits typed into a date field count once the typing is done: the half-typed day
-// changes nothing yet.
-TEST_F(WindowRunView, DateFieldTakesTheDayWhenTypingIsDone) {
+// Digits typed into a date field type over the day, and the half-typed day is not
+// written back into the field while the second digit is still to come.
+TEST_F(WindowRunView, DateFieldTakesTypedDigits) {
   ASSERT_TRUE(WriteFileAtomic(file, OneJob(src, dst, true)));
   AppState app;
   TKARVENOF w(app, in);
-  w.show();
-  Pump();
-  w.ShowPage("Planung");
-  Pump();
+  ShowOn(w, "Planung");
   QWidget* date = w.Binder().Editor("JobStopDatum");
   ASSERT_NE(date, nullptr);
   const double before = app.Session.Opt("JobStopDatum").Date();
@@ -216,11 +219,31 @@ TEST_F(WindowRunView, DateFieldTakesTheDayWhenTypingIsDone) {
   QTest::keyClick(date, Qt::Key_Home);
   QTest::keyClick(date, Qt::Key_1);
   Pump();
-  EXPECT_EQ(app.Session.Opt("JobStopDatum").Date(), before);
   QTest::keyClick(date, Qt::Key_5);
-  QTest::keyClick(date, Qt::Key_Tab);
   Pump();
+  EXPECT_EQ(qobject_cast<QAbstractSpinBox*>(date)->text(), QStringLiteral("15.12.2100"));
   EXPECT_EQ(app.Session.Opt("JobStopDatum").Date(), before - 16) << "31.12. becomes 15.12.";
+  w.close();
+}
+
+// Typed digits count at once: "Speichern" from the tool bar (which takes no focus) saves
+// the time while its field still has the focus.
+TEST_F(WindowRunView, TimeStillBeingTypedIsSaved) {
+  ASSERT_TRUE(WriteFileAtomic(file, OneJob(src, dst, false)));
+  AppState app;
+  TKARVENOF w(app, in);
+  ShowOn(w, "Planung");
+  QWidget* time = w.Binder().Editor("FreigabeVon");
+  ASSERT_NE(time, nullptr);
+  time->setFocus();
+  QTest::keyClick(time, Qt::Key_Home);
+  QTest::keyClicks(time, QStringLiteral("2230"));
+  Pump();
+  ASSERT_TRUE(time->hasFocus());
+  ASSERT_TRUE(w.Action("A_Sichern")->isEnabled()) << "the typed digits count at once";
+  w.Action("A_Sichern")->trigger();
+  Pump();
+  EXPECT_EQ(IniFile(file).ReadString("job0", "FreigabeVon_Time", ""), "0.9375");
   w.close();
 }
 

@@ -1,6 +1,7 @@
 // The export of what the grid shows into XLS, XLSX, TXT/CSV, HTML, XML and SQL files,
 // read back with python3-xlrd and python3-openpyxl, with the attachment fields and the
 // empty result.
+#include <ctime>
 #include <filesystem>
 
 #include "DataOpsTestEnv.h"
@@ -78,6 +79,127 @@ TEST_F(ExportFb, AllSixFormatsAreWrittenUnderTheBaseNameWithoutTheTypedExtension
   const std::string txt = ReadAll(Base() + ".TXT");
   EXPECT_EQ(txt.substr(0, txt.find("\r\n")), "XF001_NR|XF002_NAME|XF003_PREIS");
   EXPECT_NE(ReadAll(Base() + ".HTML").find("<td>O'Neil &quot;x&quot;</td>"), std::string::npos);
+}
+
+struct TextExportCase {
+  const char* name;
+  const char* separatorBox;  // OptSqlExpCsv3 tab, 4 comma, 5 semicolon; "" for "|"
+  const char* separator;     // as Python writes it
+  CheckState quote;          // OptSqlExpCsv6: unchecked none, checked ', grayed "
+  const char* quoteChar;     // as Python writes it
+};
+
+class TextExports : public ExportFb, public ::testing::WithParamInterface<TextExportCase> {};
+
+// Values holding the separator, both quote marks, CR and LF, and German decimals with
+// "," as separator: Python's csv module reads every field back as it was.
+TEST_P(TextExports, ReadBackWithPythonsCsvModule) {
+  const TextExportCase& c = GetParam();
+  JobSession& s = app_.Session;
+  for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 3);
+  s.Opt("OptSqlExpCsv2").SetChecked(true);
+  if (*c.separatorBox) s.Opt(c.separatorBox).SetChecked(true);
+  s.Opt("OptSqlExpCsv6").SetState(c.quote);
+  Statement(R"(select 1 as nr, 'a,b;c|d' as t, cast(87.10 as numeric(9,2)) as p from rdb$database union all
+select 2, 'sag "hi" und ''so''', -3.5 from rdb$database union all
+select 3, 'zwei' || ascii_char(13) || ascii_char(10) || 'Zeilen' || ascii_char(10) || 'x', 0 from rdb$database)");
+  tasks_->sqlSelectPropertiesButtonClick();
+  ops_->Export().sqlExpSavePropertiesButtonClick();
+  ASSERT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
+  const std::string out = Python("import csv, json\nrows=list(csv.reader(open('" + Base() +
+                                 ".CSV', newline='', encoding='cp1252'), delimiter='" + c.separator +
+                                 "', quotechar='" + c.quoteChar + "'))\nprint(json.dumps(rows))\n");
+  EXPECT_NE(out.find(R"([["NR", "T", "P"], ["1", "a,b;c|d", "87,10"], ["2", "sag \"hi\" und 'so'", "-3,50"], )"
+                     R"(["3", "zwei\r\nZeilen\nx", "0,00"]])"),
+            std::string::npos)
+      << out << ReadAll(Base() + ".CSV");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, TextExports,
+    ::testing::Values(TextExportCase{"CommaWithoutQuoteMark", "OptSqlExpCsv4", ",", CheckState::Unchecked, "\""},
+                      TextExportCase{"SemicolonWithDoubleQuotes", "OptSqlExpCsv5", ";", CheckState::Grayed, "\""},
+                      TextExportCase{"PipeWithSingleQuotes", "", "|", CheckState::Checked, "\\'"},
+                      TextExportCase{"TabWithoutQuoteMark", "OptSqlExpCsv3", "\\t", CheckState::Unchecked, "\""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Bytes that are no UTF-8 and control characters keep the XML well-formed (written in
+// base64, marked so); field names and a report name with quotes are identifiers in the
+// SQL script, which runs as it is written.
+TEST_F(ExportFb, TheXmlStaysWellFormedAndTheSqlScriptQuotesItsNames) {
+  JobSession& s = app_.Session;
+  for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 5 || k == 6);
+  const std::string table = "T'; drop table lager; --";
+  s.Opt("sqlExpReportName").SetText(table);
+  Statement(R"(select 1 as "Sp""x", cast(x'C3FF00' as varchar(3) character set octets) as bin,
+'Tür' || ascii_char(1) as ctl, 'a<b&c' || ascii_char(13) as t from rdb$database)");
+  tasks_->sqlSelectPropertiesButtonClick();
+  ops_->Export().sqlExpSavePropertiesButtonClick();
+  ASSERT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
+  const std::string xml = Python("import xml.etree.ElementTree as E, base64\nfor f in E.parse('" + Base() +
+                                 ".XML').getroot().iter('Feld'):\n  v=f.text or ''\n"
+                                 "  if f.get('kodierung')=='base64': v=base64.b64decode(v)\n"
+                                 "  print(f.get('name'), repr(v))\n");
+  EXPECT_NE(xml.find(R"(Sp"x '1')"), std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(BIN b'\xc3\xff\x00')"), std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(CTL b'T\xc3\xbcr\x01')"), std::string::npos) << xml;
+  EXPECT_NE(xml.find(R"(T 'a<b&c\r')"), std::string::npos) << xml;
+  std::string sql = ReadAll(Base() + ".SQL");
+  if (sql.rfind("\xEF\xBB\xBF", 0) == 0) sql.erase(0, 3);  // UTF-8: not every character fits Windows-1252
+  EXPECT_EQ(sql.rfind(R"(INSERT INTO "T'; drop table lager; --"("Sp""x","BIN","CTL","T")VALUES()", 0), 0u) << sql;
+  // Through the database: a table of that name takes the script's row, and LAGER stays.
+  auto db = OpenFirebird({path_, "SYSDBA", "x"});
+  ASSERT_TRUE(db.ok()) << db.status().text;
+  KV_ASSERT_OK((*db)->Execute(R"(create table "T'; drop table lager; --" ("Sp""x" varchar(9),
+bin varchar(9) character set octets, ctl varchar(9), t varchar(9)))"));
+  KV_ASSERT_OK((*db)->Commit());
+  // The script's head as it stands, with values of its own (the row's bytes are the
+  // XML's concern here).
+  const std::string head = sql.substr(0, sql.find(")VALUES(") + 8);
+  KV_ASSERT_OK((*db)->Execute(head + "'1',null,'x','y')"));
+  KV_ASSERT_OK((*db)->Commit());
+  auto r = (*db)->Query(R"(select count(*) from "T'; drop table lager; --" join lager on 1 = 1 or 1 = 1)");
+  EXPECT_TRUE(r.ok()) << r.status().text;
+  if (r.ok()) r->reset();
+  (void)(*db)->Close();
+}
+
+// Dates are date cells with a date format, exact numbers keep their shortest form, and
+// the zip entries carry the export's time (openpyxl and unzip read them).
+TEST_F(ExportFb, XlsxDatesAreDateCellsAndNumbersExact) {
+  JobSession& s = app_.Session;
+  for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 2);
+  Statement(R"(select cast('2020-01-15' as date) as tag, cast('2020-01-15 06:30:15' as timestamp) as zeit,
+cast(87.10 as numeric(9,2)) as preis, cast(0.1 as double precision) as anteil, 'Text' as t from rdb$database)");
+  tasks_->sqlSelectPropertiesButtonClick();
+  ops_->Export().sqlExpSavePropertiesButtonClick();
+  ASSERT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
+  const std::string out = Python("import openpyxl\nb=openpyxl.load_workbook('" + Base() +
+                                 ".XLSX')\nfor c in b.active[2]:\n  print(c.coordinate, c.is_date, repr(c.value), "
+                                 "c.number_format)\n");
+  EXPECT_NE(out.find("A2 True datetime.datetime(2020, 1, 15, 0, 0) dd\\.mm\\.yyyy"), std::string::npos) << out;
+  EXPECT_NE(out.find("B2 True datetime.datetime(2020, 1, 15, 6, 30, 15)"), std::string::npos) << out;
+  EXPECT_NE(out.find("C2 False 87.1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("D2 False 0.1 "), std::string::npos) << out;
+  EXPECT_NE(out.find("E2 False 'Text'"), std::string::npos) << out;
+  const std::string sheet = Python("import zipfile\nprint(zipfile.ZipFile('" + Base() +
+                                   ".XLSX').read('xl/worksheets/sheet1.xml').decode())\n");
+  EXPECT_NE(sheet.find("<v>87.10</v>"), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("87.09999"), std::string::npos) << sheet;
+  const std::string list = Python("import subprocess\nprint(subprocess.run(['unzip', '-l', '" + Base() +
+                                  ".XLSX'], capture_output=True, text=True).stdout)\n");
+  EXPECT_EQ(list.find("1980"), std::string::npos) << list;
+  EXPECT_EQ(list.find("00-00"), std::string::npos) << list;
+  const std::string times = Python("import zipfile, datetime\nfor i in zipfile.ZipFile('" + Base() +
+                                   ".XLSX').infolist():\n  print(datetime.datetime(*i.date_time).year)\n");
+  EXPECT_NE(times.find(std::to_string(1900 + [] {
+                         const std::time_t now = std::time(nullptr);
+                         std::tm t{};
+                         localtime_r(&now, &t);
+                         return t.tm_year;
+                       }())),
+            std::string::npos)
+      << times;
 }
 
 TEST_F(ExportFb, AHiddenColumnIsMissingFromTheSpreadsheetsButNotFromTheSql) {
@@ -179,15 +301,22 @@ TEST_F(ExportFb, TheClipboardGetsCaptionsAndRowsAndOpeningNeedsAFile) {
   EXPECT_EQ(opened, dir_ + "/a.csv");
 }
 
-TEST_F(ExportFb, AResultLongerThanTheGridsWindowIsAnError) {
+// The grid keeps 10,000 rows; the export writes every row of the result.
+TEST_F(ExportFb, AResultLongerThanTheGridsWindowIsExportedWhole) {
   JobSession& s = app_.Session;
   for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 3);
-  Statement("select a.rdb$type, b.rdb$type_name from rdb$types a, rdb$types b");
+  Statement("select first 10050 row_number() over () as nr from rdb$types a, rdb$types b");
   tasks_->sqlSelectPropertiesButtonClick();
+  ASSERT_EQ(tasks_->Grid().QueryRows.Rows().size(), kGridWindowRows);
   ops_->Export().sqlExpSavePropertiesButtonClick();
-  EXPECT_TRUE(MemoHas(Sql(), "Zeilen, das Raster hält nur 10.000 davon; nur diese werden exportiert")) << MemoDump(Sql());
-  EXPECT_EQ(app_.ErrorSql, 1);
-  EXPECT_TRUE(FileExists(Base() + ".TXT"));
+  EXPECT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Export : 10.050 Zeilen exportiert")) << MemoDump(Sql());
+  const std::string txt = ReadAll(Base() + ".TXT");
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = txt.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, 10051u);
+  EXPECT_NE(txt.find("\r\n10000\r\n10001\r\n"), std::string::npos);
+  EXPECT_EQ(txt.substr(txt.size() - 7), "10050\r\n");
 }
 
 TEST_F(ExportFb, ABlankReportNameWritesNoSqlFile) {

@@ -98,7 +98,8 @@ TEST_F(DataOpsFb, AHaltKeepsTheRowsReadSoFar) {
   app_.Session.RunActive = true;
   ImportText("h.csv", "1\n2\n3\n4\n");
   EXPECT_EQ(Cds().AllRows().size(), 2u);
-  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : Fehler: von Benutzer angehalten")) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : von Benutzer angehalten")) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 0);  // a halt is no error
   EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : 2 Zeilen importiert"));
 }
 
@@ -158,6 +159,33 @@ TEST_F(DataOpsFb, AFileThatIsNoWorkbookEndsTheImportWithAnError) {
   EXPECT_EQ(app_.ErrorSql, 1);
   EXPECT_FALSE(FileExists(dir_ + "/kaputt.csv"));
   EXPECT_TRUE(Cds().AllRows().empty());
+}
+
+// One stray quote ends at its line: the other lines stay rows of their own, and a
+// warning names the line.
+TEST_F(DataOpsFb, AnUnclosedQuoteEndsAtItsLineWithAWarning) {
+  app_.Session.Opt("optSqlImpTyp3").SetChecked(true);
+  ImportText("q.csv", "1;a\n2;\"b\n3;c\n4;d\n5;e\n");
+  ASSERT_EQ(Cds().AllRows().size(), 5u) << MemoDump(Sql());
+  EXPECT_EQ(Cell(1, 1), "b");
+  EXPECT_EQ(Cell(2, 0), "3");
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : Warnung: Zeile 2: Anführungszeichen nicht geschlossen")) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : 5 Zeilen importiert"));
+  EXPECT_EQ(app_.ErrorSql, 0);
+}
+
+// The old binary Excel format is refused by name and by its signature: nothing is read.
+TEST_F(DataOpsFb, AnOldExcelFileIsRefusedAndNothingImported) {
+  for (const char* name : {"alt.xls", "alt.csv"}) {
+    app_.Log.dxMemoSql.Clear();
+    app_.ErrorSql = 0;
+    WriteText(dir_ + "/" + name, std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(600, '\0') + "x;y\n");
+    app_.Session.Opt("sqlimpFile").SetText(name);
+    ops_->Import().sqlImpLoadPropertiesButtonClick(ImportButton::Data);
+    EXPECT_TRUE(Cds().AllRows().empty()) << name;
+    EXPECT_TRUE(MemoHas(Sql(), "eingelesen werden nur CSV-, TXT- und XLSX-Dateien")) << MemoDump(Sql());
+    EXPECT_EQ(app_.ErrorSql, 1);
+  }
 }
 
 TEST_F(DataOpsFb, AFileGoesIntoABlobColumnWithItsExtension) {

@@ -94,15 +94,15 @@ class ScriptsFb : public DataOpsFb {
   }
 };
 
-// The Firebird connections run with server auto-commit: a failed statement ends the
-// script, and what ran before it stays.
-TEST_F(ScriptsFb, APlainScriptRunsUntilItsFirstFailure) {
+// A plain Firebird script is one transaction: a failed statement ends the script and
+// rolls back what ran before it.
+TEST_F(ScriptsFb, AFailedPlainScriptIsRolledBackAsAWhole) {
   Run("insert into lager (nr) values (1);\r\ninsert into lager (nr) values (2);");
   EXPECT_EQ(Select("select count(*) from lager")[0][0], "2") << MemoDump(Sql());
   EXPECT_TRUE(MemoHas(Sql(), "FB-SQL-Script-2 : CON1.3:COMMIT"));
   EXPECT_TRUE(MemoHas(Sql(), "FB-SQL-Script-2 : 2 Zeilen verarbeitet."));
   Run("insert into lager (nr) values (3);\r\ninsert into fehlt (nr) values (4);\r\ninsert into lager (nr) values (5);");
-  EXPECT_EQ(Select("select list(nr) from lager")[0][0], "1,2,3");
+  EXPECT_EQ(Select("select list(nr) from lager")[0][0], "1,2") << MemoDump(Sql());
   EXPECT_TRUE(MemoHas(Sql(), "CON1.3:ROLLBACK"));
   EXPECT_EQ(app_.ErrorSql, 1);
 }
@@ -141,7 +141,7 @@ TEST_F(ScriptsFb, AHaltBetweenRowsKeepsTheCommittedRowsAndSurvivesTheDisconnecti
   SetMessagePump([&] {
     // What the halt action does once the second row has run: disconnect, then the mark.
     if (tasks_->Connections().StatementCounter >= 2 && !app_.HaltRequested()) {
-      tasks_->Connections().DataBaseDisconnectAll(false);
+      tasks_->Connections().DisconnectAllWhenIdle(false);
       app_.A_Halt.Tag = 1;
     }
     ++rowsSeen;
@@ -151,7 +151,9 @@ TEST_F(ScriptsFb, AHaltBetweenRowsKeepsTheCommittedRowsAndSurvivesTheDisconnecti
   SetMessagePump(nullptr);
   EXPECT_TRUE(MemoHas(Sql(), "von Benutzer angehalten")) << MemoDump(Sql());
   EXPECT_FALSE(MemoHas(Sql(), " Zeilen verarbeitet"));
+  EXPECT_TRUE(MemoHas(Sql(), "2 von 4 Zeilen übernommen"));
   EXPECT_EQ(Select("select list(nr) from lager")[0][0], "1,2");
+  EXPECT_EQ(app_.ErrorSql, 0);  // a halt is no error
   EXPECT_GT(rowsSeen, 0);
 }
 

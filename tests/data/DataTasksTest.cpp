@@ -212,7 +212,7 @@ TEST_F(DataTasksFb, HaltDuringAQueryEndsTheWaitAndDisconnectsOnlyAfterTheWorker)
     if (!halted && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300)) {
       halted = true;
       // What the halt action does: disconnect, then the halt mark.
-      tasks_->Connections().DataBaseDisconnectAll(false);
+      tasks_->Connections().DisconnectAllWhenIdle(false);
       app_.A_Halt.Tag = 1;
     }
   });

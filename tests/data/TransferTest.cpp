@@ -15,12 +15,13 @@ struct NameCase {
   CheckState state;
   const char* field;
   const char* column;
+  int dialect = kSqlDialectFirebird;
 };
 
 class TransferNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(TransferNames, FollowTheThreeStates) {
-  EXPECT_EQ(TransferColumnName(GetParam().field, GetParam().state), GetParam().column);
+  EXPECT_EQ(TransferColumnName(GetParam().field, GetParam().state, GetParam().dialect), GetParam().column);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TransferNames,
@@ -32,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(States, TransferNames,
                                            NameCase{"CheckedButNoPlainName", CheckState::Checked, "a b\"); drop",
                                                     "\"A B); DROP\""},
                                            NameCase{"UncheckedDoublesInnerQuotes", CheckState::Unchecked, "a\"b",
-                                                    "\"a\"\"b\""}),
+                                                    "\"a\"\"b\""},
+                                           NameCase{"MySqlTakesBackticks", CheckState::Unchecked, "Kun`de",
+                                                    "`Kun``de`", kSqlDialectMySql},
+                                           NameCase{"MySqlGrayed", CheckState::Grayed, "nr", "`NR`",
+                                                    kSqlDialectMySql}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 class TransferFb : public DataOpsFb {
@@ -98,7 +103,7 @@ TEST_F(TransferFb, AHaltStopsAfterTheCurrentRowEvenWhenItClosesTheDatabases) {
   Query("select nr, name, preis from lager order by nr");
   SetMessagePump([&] {
     if (tasks_->Connections().StatementCounter >= 1 && !app_.HaltRequested()) {
-      tasks_->Connections().DataBaseDisconnectAll(false);
+      tasks_->Connections().DisconnectAllWhenIdle(false);
       app_.A_Halt.Tag = 1;
     }
   });
@@ -107,6 +112,8 @@ TEST_F(TransferFb, AHaltStopsAfterTheCurrentRowEvenWhenItClosesTheDatabases) {
   SetMessagePump(nullptr);
   EXPECT_TRUE(MemoHas(Sql(), "von Benutzer angehalten")) << MemoDump(Sql());
   EXPECT_EQ(Target("select count(*) from ziel")[0][0], "1");
+  EXPECT_TRUE(MemoHas(Sql(), " Datensätze-Soll:3 OK:1 Fehler:0")) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 0);  // a halt is no error
 }
 
 TEST_F(TransferFb, AnEmptyTableNameIsReportedWithItsNumber) {
@@ -139,6 +146,25 @@ TEST_F(TransferFb, WithoutTheDisplayTheQueryStreamsAndReadyExpressionsPass) {
   EXPECT_EQ(rows[0][1], "Teil 1");
   EXPECT_EQ(rows[0][2], "1234,56");
   EXPECT_TRUE(MemoHas(Sql(), " Datensätze-Soll:2 OK:2 Fehler:0")) << MemoDump(Sql());
+}
+
+// Without the display the transfer takes the rows of the query it follows: a sequence
+// that the query moves is not moved a second time, and DB-2 receives exactly the rows
+// the query step counted (kept beyond the first row in the query's spool file).
+TEST_F(TransferFb, WithoutTheDisplayTheRowsOfTheOneQueryExecutionGoOver) {
+  auto src = OpenFirebird({path_, "SYSDBA", "x"});
+  ASSERT_TRUE(src.ok());
+  KV_ASSERT_OK((*src)->Execute("create sequence zaehler"));
+  KV_ASSERT_OK((*src)->Commit());
+  KV_ASSERT_OK((*src)->Close());
+  app_.Session.Opt("OptSqlAnzeige").SetChecked(false);
+  Query("select first 5 gen_id(zaehler, 1) as nr, 'x' as name from rdb$types");
+  ASSERT_TRUE(MemoHas(Sql(), "Zeilen : 5 eingelesen")) << MemoDump(Sql());
+  ops_->Transfer().SqlScriptTransferPropertiesButtonClick();
+  EXPECT_TRUE(MemoHas(Sql(), " Datensätze-Soll:5 OK:5 Fehler:0")) << MemoDump(Sql());
+  EXPECT_EQ(Target("select count(*), min(nr), max(nr) from ziel")[0],
+            (std::vector<std::string>{"5", "1", "5"}));
+  EXPECT_EQ(app_.ErrorSql, 0);
 }
 
 TEST_F(TransferFb, AMariaDbTargetGetsItsOwnQuoting) {

@@ -6,6 +6,7 @@
 #include "EngineTestUtil.h"
 #include "engine/walk/FileScan.h"
 #include "platform/FileIo.h"
+#include "platform/Termination.h"
 
 namespace kv::test {
 namespace {
@@ -73,6 +74,26 @@ TEST_F(CommitBatch, AFailedFlushMakesNothingFinal) {
   EXPECT_EQ(SortedNames(P("dst")), std::vector<std::string>{"a"});
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[0].rfind(P("dst/a") + " | Systemfehler: 5 ", 0), 0u) << failures[0];
+}
+
+TEST_F(CommitBatch, OnceTheProgramEndsEachFileIsFlushedOnItsOwn) {
+  // After a termination signal the flush of the whole file system could wait for what
+  // other programs wrote: the batch's own files are flushed instead, and made final.
+  tmp.MakeDir("src");
+  tmp.MakeDir("dst");
+  WriteFile(P("src/a"), "new a");
+  WriteFile(P("src/b"), "new b");
+  ASSERT_TRUE(Copy("a"));
+  ASSERT_TRUE(Copy("b"));
+  NotifyTermination();
+  const int failed = scan.CommitCopies();
+  ClearTerminationForTesting();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(io.syncs, 0);
+  EXPECT_EQ(io.fsyncs, 2);
+  EXPECT_EQ(ReadFile(P("dst/a")), "new a");
+  EXPECT_EQ(ReadFile(P("dst/b")), "new b");
+  EXPECT_EQ(SortedNames(P("dst")), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(CommitBatch, ATargetWrittenMeanwhileIsNotReplaced) {

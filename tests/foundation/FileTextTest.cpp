@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "foundation/FileHelpers.h"
@@ -208,7 +209,9 @@ TEST_F(FileText, ShellLinkWritesDesktopEntry) {
             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=KARVENO\n"
             "Comment=Sicherung starten\n"
             "Exec=\"/opt/kv app/karveno\" \"/data/my jobs.kvc\" /start \"/x=\\\\$HOME\\\\\\\\a\" 50%%\n"
-            "Path=/opt/kv app\nTerminal=false\n");
+            "Path=/opt/kv app\nTerminal=false\nIcon=karveno\nCategories=Utility;\n");
+  // What desktops check before they list or start a launcher.
+  EXPECT_EQ(std::system(("desktop-file-validate '" + desktop + "'").c_str()), 0) << Read(desktop);
   struct stat st {};
   ASSERT_EQ(::stat(desktop.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);

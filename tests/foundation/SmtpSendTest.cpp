@@ -217,9 +217,12 @@ TEST_F(SmtpSendTest, NoPasswordInClearToAHostThatIsNoLoopback) {
   t.Auth = 1;
   t.User = kUser;
   t.Password = kPassword;
-  EXPECT_EQ(mail_.quickSMTP(t), 530);
-  EXPECT_EQ(mail_.err, 530);
-  EXPECT_NE(mail_.msg.find("Start-TLS"), std::string::npos) << mail_.msg;
+  // Our own refusal, never a server code that a caller could answer with a retry.
+  EXPECT_EQ(mail_.quickSMTP(t), -1);
+  EXPECT_EQ(mail_.err, 0);
+  EXPECT_TRUE(mail_.clearLoginRefused);
+  EXPECT_NE(mail_.msg.find("\"Start-TLS\" einschalten oder Port 465"), std::string::npos) << mail_.msg;
+  EXPECT_EQ(mail_.msg.find("Connection failed"), std::string::npos) << mail_.msg;
 }
 
 TEST_F(SmtpSendTest, ConnectionRefusedIsMinusOne) {

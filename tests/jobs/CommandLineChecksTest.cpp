@@ -150,6 +150,17 @@ TEST(CommandLineChecks, SummaryLineNamesCountsAndProtocol) {
             "KARVENO: 3 kopiert, 1 übersprungen, 2 gelöscht, 4 Fehler, angehalten; kein Protokoll gespeichert");
 }
 
+TEST(CommandLineChecks, SummaryLineOfAMailingNamesLettersRefusedAddressesAndErrors) {
+  AppState::RunSummary r;
+  r.mailing = true;
+  r.sent = 998;
+  r.refused = 1;
+  r.errors = 1;
+  r.protocolFile = "/p/adressen.txt.log";
+  EXPECT_EQ(RunSummaryLine(r),
+            "KARVENO: Serienmail 998 gesendet, 1 Adressen abgelehnt, 1 Fehler; Protokoll: /p/adressen.txt.log");
+}
+
 TEST(CommandLineChecks, ExitStatusPutsStartUpFirstThenHaltThenErrors) {
   struct Row {
     const char* name;

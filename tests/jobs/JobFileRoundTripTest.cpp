@@ -120,6 +120,32 @@ TEST_F(RoundTrip, EveryJobAndCommonEntry) {
   EXPECT_EQ(u.Opt("xInfo1").Text(), s.Opt("xInfo1").Text());
 }
 
+// A job on MariaDB connects as MariaDB after a load; the two boxes follow every key an
+// older reader knows, so its section reads as before up to them.
+TEST_F(RoundTrip, TheMySqlChoiceIsStoredAfterTheOlderKeys) {
+  Write("[JobList]\r\n0A=1\r\n\r\n[job0]\r\nFormVersion=0\r\n\r\n");
+  JobSession s;
+  Open(s, 0);
+  s.Opt("SqlServer1FB").SetChecked(false);
+  s.Opt("SqlServer1My").SetChecked(true);
+  s.Opt("SqlServer2FB").SetChecked(false);
+  s.Opt("SqlServer2My").SetChecked(true);
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "maria"));
+  JobSession t;
+  Open(t, 0);
+  EXPECT_TRUE(t.Opt("SqlServer1My").Checked());
+  EXPECT_TRUE(t.Opt("SqlServer2My").Checked());
+  const std::string text = Read();
+  const std::size_t older = text.find("Opt_ZLW_Serial_Text=");
+  const std::size_t my1 = text.find("SqlServer1My_Checked="), my2 = text.find("SqlServer2My_Checked=");
+  ASSERT_NE(older, std::string::npos);
+  ASSERT_NE(my1, std::string::npos);
+  ASSERT_NE(my2, std::string::npos);
+  EXPECT_GT(my1, older);
+  EXPECT_GT(my2, my1);
+}
+
 TEST_F(RoundTrip, EveryMailEntry) {
   JobSession s;
   const auto& list = s.Model().Catalog().Entries(Storage::Mail);

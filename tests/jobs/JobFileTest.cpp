@@ -326,6 +326,92 @@ TEST_F(JobFile, UnreadableProtectedPasswordSurvivesASave) {
   }
 }
 
+// Secrets in ordinary text fields of an older file (in clear, world-readable): they load
+// as they stand; after a save none of them is in the file's bytes, each comes back on
+// the next load, and the file is its owner's alone.
+TEST_F(JobFile, SecretsInTextFieldsAreSealedAndTheFileIsPrivate) {
+  struct Row {
+    const char* option;
+    const char* section;
+    const char* value;
+    const char* secret;
+    const char* storedStart;  // what of the stored form stays readable
+  };
+  const Row rows[] = {
+      {"OptHTMLproxy", "job0", "proxy.firma.de:3128(max:Proxy-Pw1)", "Proxy-Pw1", "proxy.firma.de:3128(KVPW1:"},
+      {"htmlUrl", "job0", "https://anna:Url-Pw2@example.org/daten.csv", "Url-Pw2", "KVPW1:"},
+      {"APAV", "job0", "Q: //server/freigabe Map-Pw3 /user:anna", "Map-Pw3", "KVPW1:"},
+      {"XPRV", "common", "http://kurt:Prog-Pw4@example.org/liste.txt", "Prog-Pw4", "KVPW1:"},
+      {"XPAN", "common", "-o ftp://ftp:Param-Pw5@ftp.example.org/ablage", "Param-Pw5", "KVPW1:"},
+  };
+  std::string job = "[JobList]\r\n0A=1\r\n[job0]\r\nAPRV_Text=xMap\r\n";
+  std::string common = "[common]\r\n";
+  for (const Row& r : rows) (std::string(r.section) == "job0" ? job : common) += std::string(r.option) + "_Text=" + r.value + "\r\n";
+  Write(job + "SuchPfad_Text=https://example.org/ohne-anmeldung\r\n" + common);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  JobSession s;
+  Open(s);
+  for (const Row& r : rows) EXPECT_EQ(s.Opt(r.option).Text(), r.value) << r.option << ": the clear form of older files";
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  const std::string bytes = Read();
+  IniFile ini = Ini();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.option);
+    EXPECT_EQ(bytes.find(r.secret), std::string::npos) << bytes;
+    EXPECT_EQ(ini.ReadString(r.section, std::string(r.option) + "_Text", "").rfind(r.storedStart, 0), 0u);
+  }
+  EXPECT_EQ(ini.ReadString("job0", "SuchPfad_Text", ""), "https://example.org/ohne-anmeldung") << "no secret, no seal";
+  EXPECT_EQ(ini.ReadString("job0", "APRV_Text", ""), "xMap");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << (st.st_mode & 07777);
+  JobSession t;
+  Open(t);
+  for (const Row& r : rows) EXPECT_EQ(t.Opt(r.option).Text(), r.value) << r.option;
+}
+
+// Sealed with another user's key: the field loads without the secret (the proxy keeps
+// its host and port) and a save writes the stored form back, so nothing is lost.
+TEST_F(JobFile, UnreadableSealedTextSecretsSurviveASave) {
+  std::string login, url;
+  ASSERT_TRUE(ProtectPassword("max:Proxy-Pw1", login));
+  ASSERT_TRUE(ProtectPassword("https://anna:Url-Pw2@example.org/", url));
+  SetPasswordKeyFileForTesting(dir + "/other.key");
+  const std::string proxy = "proxy.firma.de:3128(" + login + ")";
+  Write("[JobList]\r\n0A=1\r\n[job0]\r\nOptHTMLproxy_Text=" + proxy + "\r\nhtmlUrl_Text=" + url + "\r\n");
+  JobSession s;
+  Open(s);
+  EXPECT_EQ(s.Opt("OptHTMLproxy").Text(), "proxy.firma.de:3128");
+  EXPECT_EQ(s.Opt("htmlUrl").Text(), "");
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  EXPECT_EQ(Ini().ReadString("job0", "OptHTMLproxy_Text", ""), proxy);
+  EXPECT_EQ(Ini().ReadString("job0", "htmlUrl_Text", ""), url);
+  // A new value entered by the user replaces the kept one.
+  s.Opt("OptHTMLproxy").SetText("neu.firma.de:8080");
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  EXPECT_EQ(Ini().ReadString("job0", "OptHTMLproxy_Text", ""), "neu.firma.de:8080");
+}
+
+// A job file that is new, a backup copy and a mail-settings file: no group or other bits.
+TEST_F(JobFile, NewJobFilesAreTheOwnersAlone) {
+  JobSession s;
+  s.SetJobFileName(dir + "/neu.kvc");
+  s.ProgramPath = dir + "/karveno";
+  s.FirstTime = false;
+  ASSERT_TRUE(RestoreForm(s).ok());
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  struct stat st {};
+  ASSERT_EQ(::stat((dir + "/neu.kvc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << (st.st_mode & 07777);
+  ASSERT_TRUE(SaveMailSettings(s.Model(), dir + "/post.KVCM"));
+  ASSERT_EQ(::stat((dir + "/post.KVCM").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << (st.st_mode & 07777);
+}
+
 TEST_F(JobFile, BadInputLoadsAndUnknownSectionsSurvive) {
   std::string garbage = "[Fremd]\r\nunknown=1\r\n\r\n[JobList]\r\n0A=1\r\n\r\n[job0]\r\nFormVersion=0\r\n"
                         "BisDatum_Date=kein Datum\r\nVonZeit_Time=0,5\r\nJobWochentag_EditValue=abc\r\n"

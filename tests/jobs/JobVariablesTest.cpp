@@ -213,11 +213,13 @@ TEST_F(JobVariablesTest, PasswordsAreMaskedUnlessAskedForInClear) {
 
 TEST_F(JobVariablesTest, SelfReferencesEnd) {
   s.Model().SetText("XMSI", "%mvar_XMSI%!");
-  EXPECT_EQ(Expand("%mvar_XMSI%"), "%mvar_XMSI%!!");  // one round per pass
+  // A control text is expanded on its own, two levels deep; further in it is its value.
+  EXPECT_EQ(Expand("%mvar_XMSI%"), "%mvar_XMSI%!!!");
   EXPECT_EQ(Expand("%LOOP%"), "a%LOOP%b");
+  // The job name's own names stay as written in its value.
   s.EditJob = "A %auftragaktuell% %bezeichnungdatum% %protokollbetreff%";
   std::string r = Expand("%auftragaktuell%");
-  EXPECT_EQ(r.rfind("A A ", 0), 0u) << r;
+  EXPECT_EQ(r.rfind("A %auftragaktuell% ", 0), 0u) << r;
   s.EditJob = "Name xi[%cnt3%]";
   EXPECT_EQ(Expand("%auftragaktuell%"), "Name 007");
 }

@@ -25,7 +25,7 @@ TEST(OptionCatalog, StoragesMatchTheCatalogue) {
       if (entry.inStorage(st)) fromCatalog.insert(entry.name);
     EXPECT_EQ(fromList, fromCatalog);
   }
-  EXPECT_EQ(c.Entries(Storage::Job).size(), 285u);
+  EXPECT_EQ(c.Entries(Storage::Job).size(), 287u);
   EXPECT_EQ(c.Entries(Storage::Common).size(), 101u);
   EXPECT_EQ(c.Entries(Storage::Mail).size(), 21u);
 }

@@ -21,7 +21,7 @@ char StateOf(pid_t pid) {
 }
 
 TEST(ChildProcess, ExitStatusAndSignalAreRead) {
-  Result<ChildProcess> c = SpawnProcess({"/bin/sh", {"-c", "exit 7"}, {}, {}, {}});
+  Result<ChildProcess> c = SpawnProcess({"/bin/sh", {"-c", "exit 7"}, {}, {}, {}, {}});
   ASSERT_TRUE(c.ok());
   Result<WaitResult> w = c->WaitFor(5000);
   ASSERT_TRUE(w.ok());
@@ -31,17 +31,17 @@ TEST(ChildProcess, ExitStatusAndSignalAreRead) {
 }
 
 TEST(ChildProcess, StartErrorsNameTheCause) {
-  EXPECT_FALSE(SpawnProcess({"/no/such", {}, {}, {}, {}}).ok());
-  Result<ChildProcess> dir = SpawnProcess({"/tmp", {}, {}, {}, {}});
+  EXPECT_FALSE(SpawnProcess({"/no/such", {}, {}, {}, {}, {}}).ok());
+  Result<ChildProcess> dir = SpawnProcess({"/tmp", {}, {}, {}, {}, {}});
   ASSERT_FALSE(dir.ok());
   EXPECT_NE(dir.status().text.find("/tmp"), std::string::npos);
-  EXPECT_FALSE(SpawnProcess({"", {}, {}, {}, {}}).ok());
+  EXPECT_FALSE(SpawnProcess({"", {}, {}, {}, {}, {}}).ok());
 }
 
 TEST(ChildProcess, ADetachedChildLeavesNoZombie) {
   pid_t pid = 0;
   {
-    Result<ChildProcess> c = SpawnProcess({"/bin/true", {}, {}, {}, {}});
+    Result<ChildProcess> c = SpawnProcess({"/bin/true", {}, {}, {}, {}, {}});
     ASSERT_TRUE(c.ok());
     pid = c->Pid();
     c->Detach();
@@ -53,7 +53,7 @@ TEST(ChildProcess, ADetachedChildLeavesNoZombie) {
 TEST(ChildProcess, ManyDetachedChildrenShareOneReaper) {
   std::vector<pid_t> pids;
   for (int i = 0; i < 50; ++i) {
-    Result<ChildProcess> c = SpawnProcess({"/bin/true", {}, {}, {}, {}});
+    Result<ChildProcess> c = SpawnProcess({"/bin/true", {}, {}, {}, {}, {}});
     ASSERT_TRUE(c.ok());
     pids.push_back(c->Pid());
   }  // each goes to the reaper as it goes out of scope
@@ -64,7 +64,7 @@ TEST(ChildProcess, ManyDetachedChildrenShareOneReaper) {
 }
 
 TEST(ChildProcess, OwnProcessGroup) {
-  Result<ChildProcess> c = SpawnProcess({"sleep", {"5"}, {}, {}, {}});
+  Result<ChildProcess> c = SpawnProcess({"sleep", {"5"}, {}, {}, {}, {}});
   ASSERT_TRUE(c.ok());
   EXPECT_EQ(::getpgid(c->Pid()), c->Pid());
   EXPECT_EQ(c->EndGroup(1000), GroupEnd::Ended);

@@ -5,6 +5,7 @@
 
 #include "ProgramTestUtil.h"
 #include "foundation/DriveMapping.h"
+#include "foundation/MemoryStatus.h"
 #include "foundation/ServiceControl.h"
 #include "tasks/programs/BuiltinCommands.h"
 
@@ -60,6 +61,19 @@ TEST_F(BuiltinTest, FreeMemory) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Zu wenig freier Speicher, Soll=999999999MB Frei="));
   // The command counts once and the runner once more (waiting form).
   EXPECT_EQ(app.ErrorExtern, 4);
+}
+
+// A machine with 8 GB of which 300 MB are available: the available memory decides.
+TEST_F(BuiltinTest, FreeMemoryIsTheAvailableMemory) {
+  WriteFile(tmp.Path("meminfo"), "MemTotal: 8388608 kB\nMemFree: 102400 kB\nMemAvailable: 307200 kB\n");
+  SetMemInfoPathForTesting(tmp.Path("meminfo"));
+  const bool enough = Run("xfrei", "256");
+  const bool tooLittle = Run("xfrei", "512");
+  SetMemInfoPathForTesting("");
+  EXPECT_TRUE(enough);
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "Freier Speicher ist OK, Soll=256MB Frei=300MB"));
+  EXPECT_FALSE(tooLittle);
+  EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Zu wenig freier Speicher, Soll=512MB Frei=300MB"));
 }
 
 TEST_F(BuiltinTest, SubstituteDrive) {
@@ -302,6 +316,21 @@ TEST_F(BuiltinTest, HttpSavesTheAddressIntoTheFile) {
   EXPECT_EQ(ReadText(target), "<p>Hallo</p>");
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "zu viele Weiterleitungen"));
   SetDownloadLimits({});
+}
+
+// The CA file of the program CFG ("CaFile") is trusted as by the web part and the update;
+// without it the server's certificate is not.
+TEST_F(BuiltinTest, HttpTrustsTheCaFileOfTheProgramCfg) {
+  TestHttpServer& server = TestHttpServer::Get();
+  ASSERT_TRUE(WriteFileAtomic(server.docroot() + "/cfg-ca.html", "<p>CA</p>").ok());
+  const std::string target = tmp.Path("cfg-ca.html");
+  app.CaFile.clear();
+  EXPECT_FALSE(Run(server.Https("/docs/cfg-ca.html"), target));
+  EXPECT_FALSE(FileExists(target));
+  app.CaFile = server.caFile();
+  EXPECT_TRUE(Run(server.Https("/docs/cfg-ca.html"), target)) << app.Log.dxMemoErr.Text();
+  EXPECT_EQ(ReadText(target), "<p>CA</p>");
+  app.CaFile.clear();
 }
 
 }  // namespace

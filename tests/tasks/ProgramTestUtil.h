@@ -15,6 +15,7 @@
 
 #include "engine/EngineFixture.h"
 #include "foundation/FoundationLists.h"
+#include "foundation/SealedValues.h"
 #include "platform/FileIo.h"
 #include "tasks/programs/ExternRunner.h"
 #include "tasks/programs/ProgramService.h"
@@ -30,10 +31,11 @@ class ProgramTest : public EngineTest {
     engine.SetServices(s);
     Check("APW2", false);
     // %name% of the table, else the engine's own expansion is not needed here.
-    engine.SetExpander([this](AppState&, std::string_view text, TDateTime) {
+    engine.SetExpander([this](AppState&, std::string_view text, TDateTime, SealedValues* seals) {
       std::string out(text);
-      for (const auto& [name, value] : vars) {
+      for (const auto& [name, plain] : vars) {
         const std::string key = "%" + name + "%";
+        const std::string value = seals ? seals->Seal(plain) : plain;
         for (std::size_t p = 0; (p = out.find(key, p)) != std::string::npos; p += value.size())
           out.replace(p, key.size(), value);
       }

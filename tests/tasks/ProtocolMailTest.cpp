@@ -8,6 +8,7 @@
 
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "platform/FileBytes.h"
+#include "platform/FileIo.h"
 #include "tasks/MailTaskFixture.h"
 #include "tasks/mail/MailControls.h"
 #include "tasks/mail/MailSettingsFile.h"
@@ -169,6 +170,42 @@ TEST_F(ProtocolMailTest, GroupWiseIsReportedAsNotAvailable) {
   Send();
   EXPECT_FALSE(mailService.Protocol().LastCallSent());
   EXPECT_NE(app.Log.dxMemoErr.Text().find("Anmeldefehler -1"), std::string::npos);
+}
+
+TEST_F(ProtocolMailTest, GroupWiseNotAvailableReachesTheSavedProtocol) {
+  engine.LogFolder = t.Path("");
+  app.Session.Opt("LogDatei").SetText("gw.log");
+  app.Log.dxMemoAll = StringList({"| Lauf"});
+  services.Protocol().LogSaveBtnClick(ProtocolRunOf(engine));
+  ASSERT_EQ(services.Protocol().LastLogFileName2, t.Path("gw_V.LOG"));
+  Check("XMS", true);
+  Set("XMAA", "gw-file@example.org");
+  Send();
+  const std::string text = test::Read(t.Path("gw_V.LOG"));
+  EXPECT_NE(text.find("Anmeldefehler -1 ("), std::string::npos) << text;
+  EXPECT_NE(text.find("GroupWise ist auf diesem System nicht verf"), std::string::npos) << text;  // Windows-1252
+}
+
+// A login without TLS to a host that is no loopback is refused before any connection
+// (the address is a documentation network that is never reached): its own German
+// error, no retry with TLS, and nothing switched or saved into the job file.
+TEST_F(ProtocolMailTest, OwnRefusalOfAClearPasswordIsNoServer530) {
+  Set("XMSI", "192.0.2.1");
+  Check("XAM", true);
+  Set("XAMU", "kv");
+  Set("XAMP", "Geheim-42");
+  Set("XMAA", "clear@example.org");
+  Send();
+  EXPECT_FALSE(mailService.Protocol().LastCallSent());
+  EXPECT_FALSE(app.Session.Opt("XAMTLS").Checked());
+  EXPECT_EQ(app.Log.dxMemoErr.IndexOf("Neuer Sendeversuch mit TLS"), -1) << app.Log.dxMemoErr.Text();
+  EXPECT_EQ(app.Log.dxMemoErr.Text().find("AUTH LOGIN - Fehler"), std::string::npos) << app.Log.dxMemoErr.Text();
+  EXPECT_NE(services.Protocol().ProtoList.Text().find("\"Start-TLS\" einschalten oder Port 465 (TLS) verwenden"),
+            std::string::npos)
+      << services.Protocol().ProtoList.Text();
+  EXPECT_FALSE(FileExists(t.Path("auftrag.kvc"))) << "nothing saved";
+  ASSERT_EQ(mailService.Protocol().LastTargets().size(), 1u);
+  EXPECT_EQ(mailService.Protocol().LastTargets()[0].result, -1);
 }
 
 TEST_F(ProtocolMailTest, TheFullProtocolFileGetsTheMailLinesAndKeepsEarlierRuns) {

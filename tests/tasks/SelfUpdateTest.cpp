@@ -287,5 +287,79 @@ TEST_F(SelfUpdateTest, CheckAutoUpdateByTheStateOfAXX) {
   EXPECT_EQ(restarts, 1);
 }
 
+// Started by a run (AXX checked, the silent mode): every refusal says why in the
+// protocol and on standard error, a refused package is an error of the run, and only a
+// run that installed nothing says so.
+TEST_F(SelfUpdateTest, InARunEveryOutcomeIsInTheProtocol) {
+  struct Row {
+    const char* name;
+    std::function<void(SelfUpdateTest&)> prepare;
+    const char* expected;  // the protocol line's text after the time stamp
+    int errors;
+    bool installed;
+  };
+  const std::vector<Row> rows = {
+      {"plain HTTP address",
+       [](SelfUpdateTest& t) { t.app.UpdateUrl = t.server->Http(t.webPath + "/setup.run"); },
+       "Fehler #006 Es konnte keine neuere Version gefunden werden! Die Aktualisierung ist nur über HTTPS erlaubt", 1,
+       false},
+      {"bad signature",
+       [](SelfUpdateTest& t) { t.PublishPackage(t.otherKey); },
+       "Meldung #005 Die neue Version konnte nicht heruntergeladen werden! Die Signatur der neuen Version ist ungültig",
+       1, false},
+      {"missing signature",
+       [](SelfUpdateTest& t) { fs::remove(t.webDir + "/setup.run.sig"); },
+       "Meldung #005 Die neue Version konnte nicht heruntergeladen werden! Die Signatur der neuen Version fehlt", 1,
+       false},
+      {"no package on the server",
+       [](SelfUpdateTest& t) { t.app.UpdateUrl = t.server->Https(t.webPath + "/fehlt.run"); },
+       "Fehler #006 Es konnte keine neuere Version gefunden werden!", 1, false},
+      {"not newer",
+       [](SelfUpdateTest& t) {
+         struct timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+         ::utimensat(AT_FDCWD, t.program.c_str(), times, 0);
+       },
+       "Meldung #002 Es ist keine neuere Version verfügbar.", 0, false},
+      {"setup fails",
+       [](SelfUpdateTest& t) { t.PublishScript("#!/bin/sh\nexit 3\n"); },
+       "Fehler #001 Aktualisierung Das Installationsprogramm endete mit Status 3", 1, false},
+      {"installed", [](SelfUpdateTest&) {}, "Meldung #001", 0, true},
+  };
+  Opt("AXX").SetState(CheckState::Checked);
+  Opt("ErrorLog").SetChecked(true);
+  std::vector<std::string> console;
+  app.Notice = [&console](const std::string& line) { console.push_back(line); };
+  app.Session.RunActive = true;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    WriteFileWithTime(program, "#!/bin/sh\necho alt\n", std::time(nullptr) - 2 * 86400, 0755);
+    PublishPackage(key);
+    app.UpdateUrl = server->Https(webPath + "/setup.run");
+    r.prepare(*this);
+    app.Log.dxMemoAll.Clear();
+    app.Log.dxMemoErr.Clear();
+    app.ErrorCountAll = 0;
+    console.clear();
+    SelfUpdate update(hooks);
+    update.CheckAutoUpdate(engine);
+    EXPECT_EQ(app.ErrorCountAll, r.errors);
+    EXPECT_EQ(HasPart(app.Log.dxMemoAll, " :  Keine Aktualisierung durchgeführt"), !r.installed)
+        << app.Log.dxMemoAll.Text();
+    if (r.installed) {
+      EXPECT_EQ(ReadAll(program), "#!/bin/sh\necho neu\n");
+      continue;
+    }
+    EXPECT_TRUE(ProgramUnchanged());
+    EXPECT_TRUE(HasPart(app.Log.dxMemoAll, std::string(" : ") + r.expected)) << app.Log.dxMemoAll.Text();
+    EXPECT_TRUE(Contains(console, r.expected)) << (console.empty() ? "" : console[0]);
+    if (r.errors > 0) {
+      const std::string number = std::string(r.expected).substr(0, std::string(r.expected).find(' ', 8));
+      EXPECT_TRUE(HasPart(app.Log.dxMemoErr, number)) << app.Log.dxMemoErr.Text();
+    }
+  }
+  app.Session.RunActive = false;
+  app.Notice = nullptr;
+}
+
 }  // namespace
 }  // namespace kv

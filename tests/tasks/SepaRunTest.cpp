@@ -240,8 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                 T({S, E("222"), kRefused}), -1, "", k001},
         // The library has bank data for six countries only: the line is reported and
         // paid by IBAN and the given BIC.
-        RunCase{"FrenchIbanWithBic", {Credit("Jean", kFrenchIban, "10,00", "BNPAFRPP")}, 222, T({S, E("222"), kOk1}),
-                1, "10.00", k001},
+        // The BIC is given: the IBAN is checked alone, no bank data is derived.
+        RunCase{"FrenchIbanWithBic", {Credit("Jean", kFrenchIban, "10,00", "BNPAFRPP")}, 0, T({S, L, kOk1}), 1,
+                "10.00", k001},
         RunCase{"GermanBankCodeNotInTheDirectory", {Credit("Max", kUnknownBank, "10,00")}, 222,
                 T({S, E("222"), kOk1}), 1, "10.00", k001},
         RunCase{"AmountZero", {Credit("Max", kPayeeIban, "0,00")}, 25, T({S, L, kRefused}), -1, "", k001},
@@ -347,10 +348,31 @@ TEST_F(SepaRun, WithoutABankDirectoryGermanIbansArePaidWithoutBic) {
   EXPECT_EQ(Run(), 222) << Dump();
   EXPECT_EQ(Tags(), T({S, "205 212 222 230 231", kOk1}));
   EXPECT_TRUE(HasLine(std::string(23, ' ') + "Fehler " + SepaIbanText(-10)));
+  // Which line lacks its BIC, and where the bank code file belongs.
+  EXPECT_TRUE(HasLine(std::string(23, ' ') + "Zeile 0: der BIC in Spalte 9 fehlt und wird aus der "
+                      "Bankleitzahlen-Datei ermittelt; legen Sie BLZ.dat nach " + setup_.Folders.Data +
+                      "/BLZ.dat oder tragen Sie den BIC ein"))
+      << Dump();
   ASSERT_EQ(SchemaErrors(Xml(), k001), "");
   SepaXmlFile xml(Xml());
   EXPECT_EQ(xml.Text("//p:DbtrAgt/p:FinInstnId/p:Othr/p:Id"), "NOTPROVIDED");
   EXPECT_TRUE(xml.Texts("//p:CdtrAgt").empty());
+}
+
+// The bank code file only derives missing BICs: with every BIC given the file passes
+// without it, its IBANs still checked.
+TEST_F(SepaRun, WithEveryBicGivenNoBankDirectoryIsNeeded) {
+  std::filesystem::remove(dirs_.Root() + "/data/BLZ.dat");
+  const std::string line = Join({"Firma GmbH", "", "", "COBADEFFXXX", kOrderIban, "Max", "", "", "INGDDEFFXXX",
+                                 kPayeeIban, "1,00", "Rechnung 1"});
+  WriteLines({line});
+  EXPECT_EQ(Run(), 0) << Dump();
+  ASSERT_EQ(SchemaErrors(Xml(), k001), "");
+  EXPECT_EQ(SepaXmlFile(Xml()).Text("//p:CdtrAgt//p:BIC"), "INGDDEFFXXX");
+  WriteLines({Join({"Firma GmbH", "", "", "COBADEFFXXX", kOrderIban, "Max", "", "", "INGDDEFFXXX", kBadCheckDigit,
+                    "1,00", "Rechnung 1"})});
+  EXPECT_NE(Run(), 0);
+  EXPECT_TRUE(HasLine(std::string(23, ' ') + "Fehler " + SepaIbanText(-6))) << Dump();
 }
 
 TEST_F(SepaRun, ADamagedBankDirectoryStopsBeforeTheCheck) {

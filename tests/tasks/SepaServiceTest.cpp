@@ -47,7 +47,7 @@ const std::string kStamp = "2026-03-05_14-07-09-042";
 TEST_F(SepaServiceTest, ConvertsAndLogsItsSummaryLines) {
   std::ofstream(payments, std::ios::binary)
       << "Firma GmbH\t\t\t\tDE89370400440532013000\tEva\t\t\tINGDDEFF\tDE02500105170137075030\t5,00\tx\r\n";
-  EXPECT_EQ(service.ConvertPayments(engine, "xSepa", " " + payments + " "), 222);
+  EXPECT_EQ(service.ConvertPayments(engine, "xSepa", " " + payments + " "), 212);
   const std::string xml = dirs.Root() + "/work/zahlungen.xml";
   const StringList& all = app.Log.dxMemoAll;
   ASSERT_EQ(all.Count(), 4);
@@ -55,8 +55,8 @@ TEST_F(SepaServiceTest, ConvertsAndLogsItsSummaryLines) {
   EXPECT_EQ(all[1], "| " + kStamp + " : ( xSepa " + xml + " )  wird erstellt");
   EXPECT_EQ(all[2], "| " + kStamp + " : ( xSepa Init )  erfogreich");
   // Without a bank directory the German IBAN of the ordering party has no BIC: the
-  // check reports it, the XML is still written.
-  EXPECT_EQ(all[3], "| " + kStamp + " : ( xSepa " + xml + " )  Fehler 222 #222 SepaKonto-Check : Fehler in Zeile 0 " +
+  // check reports it (the payee gives its BIC and needs none), the XML is still written.
+  EXPECT_EQ(all[3], "| " + kStamp + " : ( xSepa " + xml + " )  Fehler 212 #212 SepaKonto-Check : Fehler in Zeile 0 " +
                         "Firma GmbH\t\t\t\tDE89370400440532013000\tEva\t\t\tINGDDEFF\tDE02500105170137075030\t5,00\tx");
   EXPECT_EQ(SchemaErrors(xml, "pain.001.001.03"), "");
   EXPECT_TRUE(std::filesystem::exists(dirs.Root() + "/work/zahlungen-" + kStamp + ".log"));

@@ -63,10 +63,6 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       log.SqlError("kein Export-Format ausgewählt");
       return;
     }
-    if (grid.ResultRows() > static_cast<std::int64_t>(grid.RowCount()))
-      // The files would lack rows: said as a data error rather than passed off as whole.
-      log.SqlError("das Ergebnis hat " + FormatInt64(0, grid.ResultRows()) + " Zeilen, das Raster hält nur " +
-                   FormatInt64(0, static_cast<std::int64_t>(grid.RowCount())) + " davon; nur diese werden exportiert");
     const std::string base = ExportBase();
     const std::string folder = base.substr(0, base.size() - ExtractFileName(base).size());
     if (!folder.empty() && !ForceDirsW(folder)) {
@@ -112,6 +108,8 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
         }
         default: break;
       }
+      // Rows beyond the grid's window come from the query's spool file.
+      if (st.ok() && !grid.ReadError().empty()) st = Status::Error(-1, grid.ReadError());
       if (!st.ok()) {
         // A failed format does not stop the others.
         log.SqlError(st.text);

@@ -1,9 +1,11 @@
 #include "tasks/data/export/ExportWriters.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "foundation/SqlLiterals.h"
+#include "tasks/data/sql/DataSetHelpers.h"
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -80,6 +82,25 @@ bool LocaleNumber(const std::string& text, double& value) {
   return true;
 }
 
+std::string TextField(const std::string& value, const std::string& separator, const std::string& quote) {
+  // Without a chosen quote mark a field is quoted only when it must be, the way a
+  // spreadsheet reads it back; the quote mark inside is doubled.
+  const std::string mark = quote.empty() ? std::string("\"") : quote;
+  const bool must = (!separator.empty() && value.find(separator) != std::string::npos) ||
+                    value.find(mark) != std::string::npos || value.find_first_of("\r\n") != std::string::npos;
+  if (quote.empty() && !must) return value;
+  std::string out = mark;
+  for (std::size_t i = 0; i < value.size();) {
+    if (value.compare(i, mark.size(), mark) == 0) {
+      out += mark + mark;
+      i += mark.size();
+    } else {
+      out += value[i++];
+    }
+  }
+  return out + mark;
+}
+
 Status WriteTextExport(const GridData& grid, const std::string& path, const std::string& separator,
                        const std::string& quote) {
   const std::vector<std::size_t> cols = VisibleColumns(grid);
@@ -87,7 +108,7 @@ Status WriteTextExport(const GridData& grid, const std::string& path, const std:
   auto line = [&](auto value) {
     for (std::size_t k = 0; k < cols.size(); ++k) {
       if (k > 0) out += separator;
-      out += quote + value(cols[k]) + quote;
+      out += TextField(value(cols[k]), separator, quote);
     }
     out += "\r\n";
   };
@@ -111,14 +132,52 @@ Status WriteHtmlExport(const GridData& grid, const std::string& path, const std:
   return WriteFileAtomic(path, out);
 }
 
+bool XmlCanHold(const std::string& text) {
+  if (!IsValidUtf8(text)) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no XML characters either.
+    if (c == 0xEF && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+      return false;
+  }
+  return true;
+}
+
+std::string Base64(const std::string& bytes) {
+  static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+    unsigned v = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+      v = (v << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
+  }
+  return out;
+}
+
 Status WriteXmlExport(const GridData& grid, const std::string& path) {
   const std::vector<std::size_t> cols = VisibleColumns(grid);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Daten>\r\n";
   for (std::size_t r = 0; r < grid.RowCount(); ++r) {
     out += "  <Zeile>\r\n";
-    for (std::size_t c : cols)
-      out += "    <Feld name=\"" + XmlEscape(grid.Columns()[c].Caption) + "\">" + XmlEscape(grid.Text(r, c)) +
-             "</Feld>\r\n";
+    for (std::size_t c : cols) {
+      // A value that XML cannot hold as text (bytes that are no UTF-8, control
+      // characters) is written whole in base64 and marked so; the file stays
+      // well-formed and nothing is lost. A carriage return is kept as a reference.
+      const std::string value = grid.Text(r, c);
+      out += "    <Feld name=\"" + XmlEscape(grid.Columns()[c].Caption) + "\"";
+      if (XmlCanHold(value)) {
+        std::string text = XmlEscape(value);
+        for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos; at += 5) text.replace(at, 1, "&#13;");
+        out += ">" + text;
+      } else {
+        out += " kodierung=\"base64\">" + Base64(value);
+      }
+      out += "</Feld>\r\n";
+    }
     out += "  </Zeile>\r\n";
   }
   out += "</Daten>\r\n";
@@ -126,9 +185,15 @@ Status WriteXmlExport(const GridData& grid, const std::string& path) {
 }
 
 std::string InsertHead(const std::string& table, const GridData& grid) {
-  std::string head = "INSERT INTO " + table + "(";
+  // The report name is a table name: a plain one stays as written (so that its case
+  // folds as before), any other is quoted as an identifier and cannot change the
+  // statement. Field names are always quoted, their own quotes doubled.
+  const std::string name = Trim(table);
+  bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+  for (char c : name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
+  std::string head = "INSERT INTO " + (plain ? name : QuoteIdentifier(name, kSqlDialectFirebird)) + "(";
   for (std::size_t c = 0; c < grid.Columns().size(); ++c)
-    head += (c ? "," : "") + std::string("\"") + grid.Columns()[c].Field.Name + "\"";
+    head += (c ? "," : "") + QuoteIdentifier(grid.Columns()[c].Field.Name, kSqlDialectFirebird);
   return head + ")VALUES(";
 }
 

@@ -1,8 +1,12 @@
 // The XLSX file of the export: the Office Open XML parts written into a zip container.
 #include <minizip/zip.h>
 
-#include <cstdio>
 #include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <ctime>
 
 #include "foundation/DateUtils.h"
 #include "tasks/data/export/ExportWriters.h"
@@ -19,8 +23,25 @@ std::string ColumnName(std::size_t c) {
   return name;
 }
 
+// The entry time: the moment of the export in local time (a zero date would read as
+// the invalid 1980-01-00).
+tm_zip EntryTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  tm_zip t{};
+  t.tm_sec = static_cast<uInt>(local.tm_sec);
+  t.tm_min = static_cast<uInt>(local.tm_min);
+  t.tm_hour = static_cast<uInt>(local.tm_hour);
+  t.tm_mday = static_cast<uInt>(local.tm_mday);
+  t.tm_mon = static_cast<uInt>(local.tm_mon);
+  t.tm_year = static_cast<uInt>(std::max(1980, local.tm_year + 1900));
+  return t;
+}
+
 bool AddMember(zipFile zip, const char* name, const std::string& data) {
   zip_fileinfo info{};
+  info.tmz_date = EntryTime();
   if (zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) !=
       ZIP_OK)
     return false;
@@ -34,37 +55,84 @@ std::string HexRgb() {
   return buf;
 }
 
+// A number in its shortest form that reads back as the same double (87.1, not
+// 87.099999999999994).
+std::string ShortestNumber(double v) {
+  char buf[64];
+  const auto end = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, end.ptr);
+}
+
+// Days since 30 December 1899 plus the fraction of the day: the spreadsheet's serial.
+std::string DateSerial(const DbValue& v) {
+  double serial = 0;
+  if (v.Type != DbType::Time) {
+    // Days from the civil date (proleptic Gregorian), counted from 1899-12-30.
+    auto days = [](long long y, long long m, long long d) {
+      y -= m <= 2;
+      const long long era = (y >= 0 ? y : y - 399) / 400;
+      const long long yoe = y - era * 400;
+      const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+      const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+      return era * 146097 + doe;
+    };
+    serial = static_cast<double>(days(v.When.Year, v.When.Month, v.When.Day) - days(1899, 12, 30));
+  }
+  if (v.Type != DbType::Date)
+    serial += (v.When.Hour * 3600.0 + v.When.Minute * 60.0 + v.When.Second + v.When.Fraction / 10000.0) / 86400.0;
+  return ShortestNumber(serial);
+}
+
+// The cell styles of styles.xml.
+constexpr int kStyleNumber = 2, kStyleDate = 3, kStyleDateTime = 4, kStyleTime = 5;
+
 std::string SheetXml(const GridData& grid, const SheetInfo& info) {
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                   "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
-  auto cell = [&](std::size_t row, std::size_t col, const std::string& text, int style, bool asNumber) {
-    const std::string ref = ColumnName(col) + std::to_string(row + 1);
-    double v = 0;
-    if (asNumber && LocaleNumber(text, v)) {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%.17g", v);
-      x += "<c r=\"" + ref + "\" s=\"2\"><v>" + buf + "</v></c>";
-      return;
-    }
+  auto number = [&](const std::string& ref, int style, const std::string& value) {
+    x += "<c r=\"" + ref + "\" s=\"" + std::to_string(style) + "\"><v>" + value + "</v></c>";
+  };
+  auto text = [&](const std::string& ref, int style, const std::string& t) {
     x += "<c r=\"" + ref + "\" s=\"" + std::to_string(style) + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
-         Esc(text) + "</t></is></c>";
+         Esc(t) + "</t></is></c>";
+  };
+  auto cell = [&](std::size_t row, std::size_t col, const std::string& t, int style) {
+    text(ColumnName(col) + std::to_string(row + 1), style, t);
+  };
+  // A value cell: dates and times as date cells, exact numbers as they are, texts
+  // that read as numbers of the locale as numbers, everything else as text.
+  auto value = [&](std::size_t row, std::size_t col, const DbValue& v) {
+    const std::string ref = ColumnName(col) + std::to_string(row + 1);
+    switch (v.Type) {
+      case DbType::Date: return number(ref, kStyleDate, DateSerial(v));
+      case DbType::DateTime: return number(ref, kStyleDateTime, DateSerial(v));
+      case DbType::Time: return number(ref, kStyleTime, DateSerial(v));
+      case DbType::Integer: return number(ref, kStyleNumber, std::to_string(v.Int));
+      case DbType::Decimal: return number(ref, kStyleNumber, DecimalText(v.Int, v.Scale, '.'));
+      case DbType::Float: return number(ref, kStyleNumber, ShortestNumber(v.Float));
+      default: break;
+    }
+    const std::string t = DbValueText(v);
+    double d = 0;
+    if (v.Type == DbType::Text && LocaleNumber(t, d)) return number(ref, kStyleNumber, ShortestNumber(d));
+    text(ref, 0, t);
   };
   std::vector<std::size_t> cols;
   for (std::size_t c = 0; c < grid.Columns().size(); ++c)
     if (grid.Columns()[c].Visible) cols.push_back(c);
   if (!grid.Bound() || cols.empty() || grid.RowCount() == 0) {
     x += "<row r=\"1\">";
-    cell(0, 0, "Info", 1, false);
+    cell(0, 0, "Info", 1);
     x += "</row><row r=\"2\">";
-    cell(1, 0, "Keine Daten vorhanden", 0, false);
+    cell(1, 0, "Keine Daten vorhanden", 0);
     x += "</row>";
   } else {
     x += "<row r=\"1\">";
-    for (std::size_t k = 0; k < cols.size(); ++k) cell(0, k, SheetCaption(grid.Columns()[cols[k]]), 1, false);
+    for (std::size_t k = 0; k < cols.size(); ++k) cell(0, k, SheetCaption(grid.Columns()[cols[k]]), 1);
     x += "</row>";
     for (std::size_t r = 0; r < grid.RowCount(); ++r) {
       x += "<row r=\"" + std::to_string(r + 2) + "\">";
-      for (std::size_t k = 0; k < cols.size(); ++k) cell(r + 1, k, grid.Text(r, cols[k]), 0, true);
+      for (std::size_t k = 0; k < cols.size(); ++k) value(r + 1, k, grid.Value(r, cols[k]));
       x += "</row>";
     }
   }
@@ -133,14 +201,19 @@ Status WriteXlsx(const GridData& grid, const std::string& path, const SheetInfo&
   const std::string styles =
       head +
       "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"dd\\.mm\\.yyyy\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"dd\\.mm\\.yyyy\\ hh:mm:ss\"/>"
+      "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/></numFmts>"
       "<fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>"
       "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
       "patternType=\"gray125\"/></fill><fill><patternFill patternType=\"solid\"><fgColor rgb=\"" +
       HexRgb() +
       "\"/></patternFill></fill></fills>"
       "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
-      "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fillId=\"2\" applyFill=\"1\"/>"
-      "<xf numFmtId=\"2\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+      "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fillId=\"2\" applyFill=\"1\"/>"
+      "<xf numFmtId=\"2\" applyNumberFormat=\"1\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+      "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/><xf numFmtId=\"166\" applyNumberFormat=\"1\"/>"
+      "</cellXfs></styleSheet>";
   bool ok = AddMember(zip, "[Content_Types].xml", types) && AddMember(zip, "_rels/.rels", rels) &&
             AddMember(zip, "docProps/core.xml", core) && AddMember(zip, "docProps/app.xml", app) &&
             AddMember(zip, "xl/workbook.xml", book) && AddMember(zip, "xl/_rels/workbook.xml.rels", bookRels) &&

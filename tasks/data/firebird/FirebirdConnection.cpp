@@ -54,9 +54,11 @@ class Call {
   ThrowStatusWrapper st_;
 };
 
-std::vector<unsigned char> TransactionParams() {
-  return {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait,
-          isc_tpb_autocommit};
+std::vector<unsigned char> TransactionParams(FirebirdCommit commit) {
+  std::vector<unsigned char> tpb{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_wait};
+  if (commit == FirebirdCommit::EveryStatement) tpb.push_back(isc_tpb_autocommit);
+  return tpb;
 }
 
 class FbResult;
@@ -67,11 +69,12 @@ struct Session {
   IAttachment* att = nullptr;
   ITransaction* tra = nullptr;
   FbResult* active = nullptr;
+  FirebirdCommit commit = FirebirdCommit::EveryStatement;
   std::mutex attMutex;  // Cancel from another thread against Close
 
   ITransaction* Transaction(ThrowStatusWrapper* st) {
     if (!tra) {
-      const auto tpb = TransactionParams();
+      const auto tpb = TransactionParams(commit);
       tra = att->startTransaction(st, static_cast<unsigned>(tpb.size()), tpb.data());
     }
     return tra;
@@ -437,7 +440,10 @@ class FbResult : public DbResult {
 
 class FbConnection : public DbConnection {
  public:
-  explicit FbConnection(IAttachment* att) : s_(std::make_shared<Session>()) { s_->att = att; }
+  FbConnection(IAttachment* att, FirebirdCommit commit) : s_(std::make_shared<Session>()) {
+    s_->att = att;
+    s_->commit = commit;
+  }
   ~FbConnection() override {
     if (!s_->att) return;
     // Without a Close the work of the open transaction is given up, never half kept.
@@ -594,7 +600,7 @@ Result<std::unique_ptr<DbConnection>> Attach(const FirebirdLogin& login, bool cr
     }
     provider->release();
     dpb->dispose();
-    return std::unique_ptr<DbConnection>(new FbConnection(att));
+    return std::unique_ptr<DbConnection>(new FbConnection(att, login.Commit));
   } catch (const FbException& e) {
     if (dpb) dpb->dispose();
     return ErrorOf(e);

@@ -34,6 +34,15 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
+// An ".xls" file, or a file that starts like one (the compound-document signature of
+// the old Excel format) whatever its name.
+bool IsOldExcelFile(const std::string& path) {
+  if (AnsiSameText(ExtractFileExt(path), ".xls")) return true;
+  std::string head;
+  if (!ReadFileBytes(path, head).ok()) return false;
+  return head.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 0) == 0;
+}
+
 }  // namespace
 
 char DataImport::ImportSeparator() const {
@@ -57,7 +66,7 @@ std::string DataImport::HeadingFieldName(int column, const std::string& heading)
   return PlainFieldName(column) + "_" + name;
 }
 
-std::vector<std::string> DataImport::SplitRecord(const std::string& record, char separator) {
+std::vector<std::string> DataImport::SplitRecord(const std::string& record, char separator, bool* unclosed) {
   std::vector<std::string> out;
   std::string cur;
   bool quoted = false, atStart = true;
@@ -91,17 +100,19 @@ std::vector<std::string> DataImport::SplitRecord(const std::string& record, char
     cur += c;
   }
   out.push_back(cur);
+  if (unclosed) *unclosed = quoted;
   return out;
 }
 
 std::vector<std::string> DataImport::Records(const std::string& text) {
+  // The file is read by lines: a quote never carries a field over a line break, so one
+  // stray quote cannot swallow the rest of the file.
   std::vector<std::string> out;
   std::string cur;
-  bool quoted = false, open = false;
+  bool open = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '"') quoted = !quoted;
-    if (!quoted && (c == '\r' || c == '\n')) {
+    if (c == '\r' || c == '\n') {
       out.push_back(cur);
       cur.clear();
       open = false;
@@ -177,6 +188,12 @@ void DataImport::ImportData() {
   if (sep == '|' && !s.Opt("optSqlImpTyp1").Checked() && !s.Opt("optSqlImpTyp2").Checked() &&
       !s.Opt("optSqlImpTyp3").Checked() && !s.Opt("optSqlImpTyp4").Checked())
     log.SqlPanelInfo("Kein Trennzeichen angegeben, Pipe | wird verwendet");
+  if (IsOldExcelFile(path)) {
+    // The binary Excel format is not read: taken as text it gives rows of junk.
+    log.SqlError(Quoted(path) + " ist eine Excel-Datei im alten Format (.xls); eingelesen werden nur CSV-, TXT- "
+                 "und XLSX-Dateien. Bitte als .xlsx oder .csv speichern.");
+    return;
+  }
   if (ContainsText(".XLSX", path, false) && !ConvertXlsx(path, sep)) return;
 
   log.SqlPanelInfo(Quoted(path) + " ausgewählt");
@@ -206,7 +223,11 @@ void DataImport::ImportData() {
   const bool trim = s.Opt("OptSqlImpTrim").Checked();
   std::size_t width = 0;
   for (std::size_t line = 0; line < records.size(); ++line) {
-    std::vector<std::string> values = SplitRecord(records[line], sep);
+    bool unclosed = false;
+    std::vector<std::string> values = SplitRecord(records[line], sep, &unclosed);
+    if (unclosed)
+      log.SqlPanelInfo("Warnung: Zeile " + std::to_string(line + 1) +
+                       ": Anführungszeichen nicht geschlossen, das Feld endet am Zeilenende");
     if (line == 0) {
       width = values.size();
       if (width > static_cast<std::size_t>(kImportMaxFields)) {
@@ -243,7 +264,7 @@ void DataImport::ImportData() {
       log.SqlError(path + " Fehler : " + "Datenfeld (" + cds_.Fields()[failed].Column.Name + ") in Zeile " +
                    std::to_string(line + 1) + " - Info: " + st.text);
     if (HaltPending(app)) {
-      log.SqlError("von Benutzer angehalten");
+      log.SqlHaltLine();
       break;
     }
   }

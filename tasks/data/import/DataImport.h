@@ -33,10 +33,10 @@ class DataImport {
   static std::string HeadingFieldName(int column, const std::string& heading);
   static std::string PlainFieldName(int column);
   // Splits one record at the separator; double quotes enclose a value that holds the
-  // separator, a quote (doubled) or a line break.
-  static std::vector<std::string> SplitRecord(const std::string& record, char separator);
-  // The records of a file's text: lines, except that a line break inside double quotes
-  // belongs to the value.
+  // separator or a quote (doubled). A quote left open ends at the record's end, and
+  // unclosed is set.
+  static std::vector<std::string> SplitRecord(const std::string& record, char separator, bool* unclosed = nullptr);
+  // The records of a file's text: its lines (CR LF, LF or CR).
   static std::vector<std::string> Records(const std::string& text);
   // The sample of button 3 with the BLOB import on.
   static std::string BlobSample();

@@ -11,12 +11,29 @@ GridData::GridData(const ResultGrid& grid, const ImportBuffer& cds) {
     resultRows_ = static_cast<std::int64_t>(rows_.size());
     return;
   }
-  const RowBuffer* rows = grid.Rows();
-  if (!rows) return;
+  if (const RowBuffer* rows = grid.Rows()) FromBuffer(*rows);
+}
+
+GridData::GridData(const RowBuffer& rows) {
+  if (rows.Defined()) FromBuffer(rows);
+}
+
+void GridData::FromBuffer(const RowBuffer& rows) {
   bound_ = true;
-  for (const DbColumn& c : rows->Columns()) columns_.push_back({c, c.Name, true});
-  for (const auto& row : rows->Rows()) rows_.push_back(&row);
-  resultRows_ = rows->RowCount();
+  buffer_ = &rows;
+  for (const DbColumn& c : rows.Columns()) columns_.push_back({c, c.Name, true});
+  resultRows_ = rows.RowCount();
+}
+
+const DbValue& GridData::Value(std::size_t row, std::size_t column) const {
+  if (!buffer_) return (*rows_[row])[column];
+  static const DbValue kNull;
+  auto r = buffer_->RowAt(static_cast<std::int64_t>(row));
+  if (!r.ok()) {
+    if (readError_.empty()) readError_ = r.status().text;
+    return kNull;
+  }
+  return column < (*r)->size() ? (**r)[column] : kNull;
 }
 
 }  // namespace kv

@@ -48,8 +48,18 @@ Status DataScripts::Commit() {
   return db ? db->Commit() : Status::Error(-1, kClosed);
 }
 
-void DataScripts::Rollback() {
-  if (DbConnection* db = Db()) (void)db->Rollback();
+Status DataScripts::Rollback() {
+  DbConnection* db = Db();
+  return db ? db->Rollback() : Status::Error(-1, kClosed);
+}
+
+void DataScripts::RollbackLogged() {
+  SqlLog& log = tasks_.Log();
+  // The line says what happened: a rollback that failed is reported instead.
+  if (Status st = Rollback(); st.ok())
+    log.SqlPanelInfo("CON1.3:ROLLBACK");
+  else
+    log.SqlErrorLine("ROLLBACK: " + st.text);
 }
 
 Status DataScripts::RunFirebirdScript(const std::string& script) {
@@ -59,7 +69,7 @@ Status DataScripts::RunFirebirdScript(const std::string& script) {
     if (word == "COMMIT" || word == "COMMIT WORK") {
       st = Commit();
     } else if (word == "ROLLBACK" || word == "ROLLBACK WORK") {
-      Rollback();
+      st = Rollback();
     } else {
       st = Exec(statement);
     }
@@ -115,8 +125,7 @@ void DataScripts::FirebirdPart() {
       log.SqlPanelInfo("CON1.3:COMMIT");
     } else {
       log.SqlError(st.text);
-      Rollback();
-      log.SqlPanelInfo("CON1.3:ROLLBACK");
+      RollbackLogged();
     }
     log.SqlSummaryInfo(FormatInt64(0, tasks_.Connections().StatementCounter) + " Zeilen verarbeitet.");
 }
@@ -144,7 +153,7 @@ void DataScripts::OdbcPart() {
       }
       app.Session.SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
       if (HaltPending(app)) {
-        log.SqlError("von Benutzer angehalten");
+        log.SqlHaltLine();
         break;
       }
     }
@@ -225,20 +234,24 @@ void DataScripts::RunBlock(bool firebird) {
       st = Exec(sent);
       if (st.ok()) con.IBScript1Statement();
     }
+    // A row is done exactly when its commit succeeded (ODBC: the server commits each
+    // statement); the halt is looked at only between rows, so a row never ends half run.
     if (st.ok()) {
       ++done;
     } else {
       log.SqlLogRaw(sent);
       log.SqlError(st.text);
       if (firebird) {
-        Rollback();
-        log.SqlPanelInfo("CON1.3:ROLLBACK");
+        RollbackLogged();
         if (ErrorLimitReached()) return;
       }
     }
     if (HaltPending(app)) {
-      if (firebird) (void)Commit();  // a halt that closed the connection has committed it
-      log.SqlError("von Benutzer angehalten");
+      log.SqlHaltLine();
+      // The count lines of the end are not written on a halt; this one tells a restart
+      // where to go on.
+      log.SqlSummaryInfo(FormatInt64(0, done) + " von " + FormatInt64(0, static_cast<std::int64_t>(rows.size())) +
+                         " Zeilen übernommen");
       log.SqlPanelInfo("kvnBlock beendet");
       parserEnd();
       return;

@@ -36,7 +36,9 @@ class DataScripts {
   DbConnection* Db();
   Status Exec(const std::string& sql);
   Status Commit();
-  void Rollback();
+  Status Rollback();
+  // A rollback with its log line: "CON1.3:ROLLBACK" only when it happened.
+  void RollbackLogged();
   bool ErrorLimitReached() const;
   void RunCommands();
 

@@ -38,26 +38,16 @@ class GridSource : public TransferSource {
   long long row_ = -1;
 };
 
-class QuerySource : public TransferSource {
- public:
-  explicit QuerySource(std::unique_ptr<DbResult> result) : result_(std::move(result)) {}
-  const std::vector<DbColumn>& Columns() const override { return result_->Columns(); }
-  std::int64_t PlannedRows() const override { return -1; }
-  Result<bool> Next() override { return result_->Next(); }
-  const DbValue& Value(std::size_t column) const override { return result_->Value(column); }
-
- private:
-  std::unique_ptr<DbResult> result_;
-};
-
 std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
 
-// In double quotes with inner ones doubled, unless the name brings its own quotes.
-std::string Quoted(const std::string& name) {
-  if (name.rfind('"', 0) == 0) return name;
-  std::string out = "\"";
-  for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
+// In the dialect's identifier quotes with inner ones doubled, unless the name brings
+// its own quotes. MySQL reads double quotes as a string, so its names go in backticks.
+std::string Quoted(const std::string& name, int dialect) {
+  const char mark = dialect == kSqlDialectMySql ? '`' : '"';
+  if (name.rfind(mark, 0) == 0) return name;
+  std::string out(1, mark);
+  for (char c : name) out += c == mark ? std::string(2, mark) : std::string(1, c);
+  return out + mark;
 }
 
 std::vector<std::string> SplitAt(const std::string& text, char sep) {
@@ -71,10 +61,10 @@ std::vector<std::string> SplitAt(const std::string& text, char sep) {
 
 }  // namespace
 
-std::string TransferColumnName(const std::string& field, CheckState names) {
+std::string TransferColumnName(const std::string& field, CheckState names, int dialect) {
   const std::string t = Trim(field);
   switch (names) {
-    case CheckState::Unchecked: return Quoted(t);
+    case CheckState::Unchecked: return Quoted(t, dialect);
     case CheckState::Checked: {
       std::string out;
       for (char c : AnsiUpperCase(t))
@@ -82,11 +72,11 @@ std::string TransferColumnName(const std::string& field, CheckState names) {
       // Unquoted only a plain name: anything else would change the statement.
       bool plain = !out.empty() && !std::isdigit(static_cast<unsigned char>(out[0]));
       for (char c : out) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
-      return plain ? out : Quoted(out);
+      return plain ? out : Quoted(out, dialect);
     }
-    case CheckState::Grayed: return Quoted(AnsiUpperCase(t));
+    case CheckState::Grayed: return Quoted(AnsiUpperCase(t), dialect);
   }
-  return Quoted(t);
+  return Quoted(t, dialect);
 }
 
 void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
@@ -108,27 +98,15 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
     const bool msSource = KindOf(app, 1) != DbKind::Firebird;
     const int number = (odbcTarget ? 104 : 101) + (fromGrid ? 0 : msSource ? 2 : 1);
     bool ok = false;
-    if (fromGrid) {
-      const GridData grid(tasks_.Grid(), cds_);
-      if (grid.ResultRows() > static_cast<std::int64_t>(grid.RowCount()))
-        log.SqlError("das Ergebnis hat " + FormatInt64(0, grid.ResultRows()) + " Zeilen, das Raster hält nur " +
-                     FormatInt64(0, static_cast<std::int64_t>(grid.RowCount())) +
-                     " davon; für alle Zeilen \"Ergebnis anzeigen\" ausschalten");
-      GridSource source(grid);
-      ok = sqlTransferInsert(table, s.Opt("OptSqlImpDecimalPoint").Checked(), source, odbcTarget ? 2 : 1);
-    } else {
-      // The last query runs again on DB-1 and its rows stream into the target.
-      DbConnection* db1 = con.Db1();
-      Result<std::unique_ptr<DbResult>> r = Status::Error(-1, "keine Daten vorhanden");
-      if (db1 && !IsBlank(tasks_.CurrentSql)) r = db1->Query(tasks_.CurrentSql);
-      if (r.ok()) {
-        QuerySource source(std::move(r).value());
-        ok = sqlTransferInsert(table, s.Opt("OptSqlImpDecimalPoint").Checked(), source, odbcTarget ? 2 : 1);
-      } else {
-        log.SqlError(r.status().text);
-      }
-      // DB-1 again: a halt during the transfer may have closed it.
-      if (DbConnection* again = con.Db1()) (void)again->Commit();
+    // The rows of the one execution the query step counted: what the grid shows, or
+    // without the display the query's own buffer (its rows beyond the first in the
+    // spool file). The query never runs a second time.
+    const GridData grid = fromGrid ? GridData(tasks_.Grid(), cds_) : GridData(tasks_.Grid().QueryRows);
+    GridSource source(grid);
+    ok = sqlTransferInsert(table, s.Opt("OptSqlImpDecimalPoint").Checked(), source, odbcTarget ? 2 : 1);
+    if (!grid.ReadError().empty()) {
+      log.SqlError(grid.ReadError());
+      ok = false;
     }
     if (!ok) log.SqlError("mit Fehler #" + std::to_string(number) + " beendet");
   }
@@ -171,12 +149,12 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
     // The key columns of MATCHING named like the columns themselves.
     std::string matchList;
     for (const std::string& key : SplitAt(match, ','))
-      if (!Trim(key).empty()) matchList += (matchList.empty() ? "" : ",") + TransferColumnName(key, names);
+      if (!Trim(key).empty()) matchList += (matchList.empty() ? "" : ",") + TransferColumnName(key, names, dialect);
     const bool literal = s.Opt("OptSqlFeldInhalte").Checked();
     // The table is the option's text: quoted, so that it cannot change the statement.
     std::string head = (match.empty() ? "INSERT INTO " : "UPDATE OR INSERT INTO ") + QuotedTable(table, dialect) + "(";
     for (std::size_t c = 0; c < cols.size(); ++c) {
-      const std::string col = TransferColumnName(cols[c].Name, names);
+      const std::string col = TransferColumnName(cols[c].Name, names, dialect);
       head += (c ? "," : "") + col;
       DebugTrace("A" + std::to_string(c) + ": " + cols[c].Name);
       DebugTrace("B" + std::to_string(c) + ": " + col);
@@ -209,8 +187,13 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
         if (target == 1) {
           log.SqlLogRaw(sql + ";");
           log.SqlError(st.text);
-          if (DbConnection* db = targetDb()) (void)db->Rollback();
-          log.SqlPanelInfo("CON2:ROLLBACK");
+          // The line says what happened: a rollback that failed is reported instead.
+          DbConnection* db = targetDb();
+          const Status back = db ? db->Rollback() : Status::Error(-1, "die Verbindung wurde getrennt");
+          if (back.ok())
+            log.SqlPanelInfo("CON2:ROLLBACK");
+          else
+            log.SqlErrorLine("ROLLBACK: " + back.text);
         } else {
           log.SqlError(st.text);
           log.SqlLogRaw("Statement:/*" + sql + ";*/");
@@ -236,7 +219,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
         ProcessMessages();
       }
       if (app.HaltRequested()) {
-        log.SqlError("von Benutzer angehalten");
+        log.SqlHaltLine();
         stop = true;
       }
     }

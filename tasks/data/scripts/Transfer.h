@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/SqlLiterals.h"
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/import/ImportBuffer.h"
 
@@ -23,8 +24,9 @@ class TransferSource {
   virtual const DbValue& Value(std::size_t column) const = 0;
 };
 
-// The column name of a source field by the state of OptSqlFeldNamen.
-std::string TransferColumnName(const std::string& field, CheckState names);
+// The column name of a source field by the state of OptSqlFeldNamen, quoted the way
+// the target's dialect quotes identifiers (MySQL: backticks, else double quotes).
+std::string TransferColumnName(const std::string& field, CheckState names, int dialect = kSqlDialectFirebird);
 
 class DataTransfer {
  public:

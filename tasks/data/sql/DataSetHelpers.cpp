@@ -92,6 +92,13 @@ void RowBuffer::Clear() {
   columns_.clear();
   rows_.clear();
   count_ = 0;
+  spool_.reset();
+}
+
+Result<const std::vector<DbValue>*> RowBuffer::RowAt(std::int64_t row) const {
+  if (row >= 0 && static_cast<std::size_t>(row) < rows_.size()) return &rows_[static_cast<std::size_t>(row)];
+  if (!spool_ || row < 0) return Status::Error(-1, "keine solche Zeile im Ergebnis");
+  return spool_->Row(row - static_cast<std::int64_t>(rows_.size()));
 }
 
 namespace {
@@ -115,7 +122,12 @@ Status RowBuffer::Append(std::vector<DbValue> row) {
       return Status::Error(-1, "Wert passt nicht in das Feld " + columns_[i].Name + " (" +
                                    FieldTypeName(columns_[i]) + ")");
   row.resize(columns_.size());
-  if (window_ == 0 || rows_.size() < window_) rows_.push_back(std::move(row));
+  if (window_ == 0 || rows_.size() < window_) {
+    rows_.push_back(std::move(row));
+  } else {
+    if (!spool_) spool_ = std::make_unique<RowSpool>();
+    if (Status st = spool_->Append(row); !st.ok()) return st;
+  }
   ++count_;
   return Status::Ok();
 }

@@ -4,12 +4,14 @@
 // in-memory row buffer of gathered results with its append copy, quoted identifiers,
 // and loading a file into a BLOB column.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Result.h"
 #include "tasks/data/sql/DbConnection.h"
+#include "tasks/data/sql/RowSpool.h"
 
 namespace kv {
 
@@ -36,11 +38,13 @@ std::string SqlFieldLiteral(const DbValue& value, const DbColumn& column, bool l
 std::string QuoteIdentifier(std::string_view name, int dialect);
 
 // Rows gathered in memory (the buffer of the query per line). Keeps at most
-// windowRows rows (0: all); further rows are only counted, so a long result does not
-// grow the memory.
+// windowRows rows in memory (0: all); further rows go to a spool file, so a long result
+// does not grow the memory and every row can still be read in order (RowAt).
 class RowBuffer {
  public:
   explicit RowBuffer(std::size_t windowRows = 0) : window_(windowRows) {}
+  RowBuffer(RowBuffer&&) = default;
+  RowBuffer& operator=(RowBuffer&&) = default;
   // Creates the buffer empty with these columns (Nullable, none required).
   void Define(const std::vector<DbColumn>& columns);
   bool Defined() const { return defined_; }
@@ -51,6 +55,8 @@ class RowBuffer {
   // Appends a row; refused (with the reason) when the buffer was never defined or a
   // value does not fit its column's type.
   Status Append(std::vector<DbValue> row);
+  // Any row of the result, from memory or from the spool (read the rows in order).
+  Result<const std::vector<DbValue>*> RowAt(std::int64_t row) const;
 
  private:
   std::size_t window_;
@@ -58,6 +64,8 @@ class RowBuffer {
   std::vector<DbColumn> columns_;
   std::vector<std::vector<DbValue>> rows_;
   std::int64_t count_ = 0;
+  // The rows beyond the window; its reading cursor moves on a const buffer too.
+  mutable std::unique_ptr<RowSpool> spool_;
 };
 
 // Appends the remaining rows of source to target, columns first..last (1-based; 0 or
