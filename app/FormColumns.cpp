@@ -8,12 +8,14 @@
 namespace kv {
 
 ColumnSwitcher::ColumnSwitcher(QBoxLayout* columns, QScrollArea* page)
-    : QObject(page), columns_(columns), page_(page) {
-  page_->viewport()->installEventFilter(this);
+    : QObject(page), columns_(columns), page_(page), viewport_(page->viewport()) {
+  viewport_->installEventFilter(this);
 }
 
 bool ColumnSwitcher::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == page_->viewport() && event->type() == QEvent::Resize) Arrange();
+  // The viewport as it was when the filter was installed: while the page is destroyed its
+  // children still send events, and the page itself may no longer be asked.
+  if (watched == viewport_ && event->type() == QEvent::Resize) Arrange();
   return QObject::eventFilter(watched, event);
 }
 

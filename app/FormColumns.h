@@ -5,6 +5,7 @@
 
 class QBoxLayout;
 class QScrollArea;
+class QWidget;
 
 namespace kv {
 
@@ -22,6 +23,7 @@ class ColumnSwitcher : public QObject
 
   QBoxLayout* columns_;
   QScrollArea* page_;
+  QWidget* viewport_;  // the view of the page, a child of the page
 };
 
 // Lets the columns of the layout stack on a narrow view of the page (the page owns it).

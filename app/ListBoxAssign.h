@@ -1,6 +1,6 @@
 #pragma once
-// The assignment dialog of the script generator: target names on the left, source
-// names in the middle, and the pairs chosen on the right ("target = source").
+// The script generator's use of the assignment dialog (TListBoxAssign): target names on
+// the left, source names in the middle, the pairs chosen on the right ("target = source").
 #include <string>
 #include <utility>
 #include <vector>

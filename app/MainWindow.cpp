@@ -23,6 +23,7 @@
 
 #include "app/LayoutCaptions.h"
 #include "app/QtDialogHooks.h"
+#include "app/VersionPage.h"
 #include "app/host/HostSteps.h"
 #include "controls/kvlbledt.h"
 #include "foundation/FoundationLists.h"
@@ -160,13 +161,9 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   startResult_ = FormNew(app_, in);
   if (startResult_.twoArgumentForm) ShowPage("Auswahl");
 
-  // The version listing; the command line in it shows no password.
+  // The version facts; the command line in them shows no password.
   ProgramVersionInfo(&progInfo, true);
-  std::string text;
-  for (int i = 0; i < progInfo.Count(); ++i) text += progInfo[i] + "\n";
-  for (char& c : text)
-    if (c == '=') c = '\t';
-  if (QPlainTextEdit* v = Memo("VersionInfo")) v->setPlainText(Q(MaskPasswordSwitches(text, " ,\t\r\n")));
+  if (QPlainTextEdit* v = Memo("VersionInfo")) v->setPlainText(Q(VersionPageText(progInfo)));
   app_.Session.RunStartTime = Now();
   for (const PageDisplayField& f : DisplayFields()) PaintDisplay(f.name);
   for (const char* f : {"Panel1", "Auftragsauswahl", "Auftrag2", "doitFile.Label", "doitByte.Label", "copyByte.Label"})

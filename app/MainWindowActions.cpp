@@ -42,7 +42,13 @@ void TKARVENOF::BuildActions() {
   // File. Each command reports its own failure to the user, so its Status is not needed here.
   make("A_Neu", "&Neu", [this] { (void)A_NeuExecute(app_); RefreshJobList(); }, true)->setToolTip(U("Neue Auftragsdatei anlegen"));
   make("A_Oeffnen", "&Öffnen", [this] { (void)A_OeffnenExecute(app_); RefreshJobList(); }, true)->setToolTip(U("Konfiguration öffnen"));
-  make("A_Sichern", "&Speichern", [this] { (void)A_SichernExecute(app_); RefreshJobList(); }, true)
+  make("A_Sichern", "&Speichern", [this] {
+    // With the full-window editor open, the save takes its text first (and closes it).
+    if (TTextOverlay* overlay = TextOverlayOf(this); overlay && overlay->IsOpen())
+      overlay->TextEditSavePropertiesButtonClick();
+    (void)A_SichernExecute(app_);
+    RefreshJobList();
+  }, true)
       ->setToolTip(U("Konfiguration speichern"));
   make("A_Unter", "Speichern &unter", [this] { (void)A_UnterExecute(app_); RefreshJobList(); }, true)
       ->setToolTip(U("Konfiguration speichern unter"));

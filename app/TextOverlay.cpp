@@ -290,6 +290,10 @@ void TTextOverlay::ShowSearchReplaceDialog(QPlainTextEdit* editor, bool replace)
     DebugTrace(std::string("karveno-F001:") + e.what());
   }
   const bool ok = RunSearchDialog ? RunSearchDialog(*dialog) : dialog->exec() == QDialog::Accepted;
+  // The closed dialog hands the focus back to the window, not to the editor: the
+  // editor's keys (Ctrl+F, Ctrl+R, F3) must reach it again.
+  editor->activateWindow();
+  editor->setFocus();
   if (!ok) return;
   try {
     search_.backwards = dialog->GetSearchUp();

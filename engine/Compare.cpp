@@ -11,6 +11,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/CopyPass.h"
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
 #include "foundation/DateUtils.h"
@@ -186,6 +187,7 @@ bool Engine::ChkOverwriteAtr(const std::string& target) {
 
 int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V) {
   int verdict = 0;
+  targetCurrent_ = false;
   try {
     // The target is read once; every later test of it uses this record.
     bool exists = false;
@@ -249,6 +251,10 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
         struct stat vs {};
         if (::lstat(V.c_str(), &vs) != 0) verdict = 7;
       }
+      // A folder under the file's name can never be replaced: a skip would stay one on
+      // every run.
+      if (verdict == 0 && S_ISDIR(TargetFindData.Mode)) return kVerdictTargetIsFolder;
+      targetCurrent_ = verdict == 0;
       return verdict;
     }
     const CheckState update = v.update;

@@ -27,13 +27,6 @@ namespace kv {
 
 namespace {
 
-// Between the two paths of one message the old program put a CR, which its message
-// boxes and memos showed as a line break. Here a lone CR shows as nothing (the paths
-// run together in the memo) or overwrites the line on a terminal: the paths are
-// separated by the line break of every other message and indented like the paths of
-// the folder checks.
-const std::string kCR = "\r\n  ";
-
 // The file could be replaced by a new one: nothing there, or a non-folder entry in a
 // folder this process may change.
 bool Replaceable(const std::string& file) {

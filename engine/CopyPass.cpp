@@ -92,7 +92,7 @@ const std::string& Engine::VerdictFolder(const std::string& shown, ExpandedFolde
   if (memo.fixed && !ExpanderSet() && memo.shown == shown) return memo.folder;
   memo.fixed = !ExpanderSet() && !MayHoldJobVariables(shown);
   memo.shown = shown;
-  memo.folder = IncludeBackslashW(Expand(shown));
+  memo.folder = IncludeBackslashW(ExpandWalkedFolder(shown));
   return memo.folder;
 }
 
@@ -102,6 +102,9 @@ void Engine::DoCopyFile() {
   // room from file to file.
   std::string& walked = filePaths_.walked;
   walked.assign(File.Path).append(d.Name);
+  auto Outcome = [this](const std::string& path, FileOutcome o) {
+    Files.Outcomes.Record(Session().JobIndex, SourceRoot, path, o);
+  };
   StringList& fileMemo = Log().dxMemoFile;
   if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
 
@@ -136,6 +139,17 @@ void Engine::DoCopyFile() {
     target.append(d.Name);
     version.append(d.Name);
     verdict = ChkOptions(d, walked, target, version);
+    if (verdict == kVerdictTargetIsFolder) {
+      FehlerOK(app_, "Kopieren " + kCR + walked + kCR + target + kCRLF +
+                         "Im Ziel gibt es einen Ordner mit dem Namen dieser Datei; er wird nicht ersetzt. "
+                         "Benennen Sie den Ordner oder die Datei um.");
+      ++app_.ErrorCountAll;
+      ++app_.ErrorCount;
+      app_.ErrorSize += FindDataSizeKB(d);
+      Outcome(walked, FileOutcome::Failed);
+      Anzeige("DoCopyFile");
+      return;
+    }
   }
   const bool zeroFromStart = verdict == 0;
 
@@ -150,6 +164,33 @@ void Engine::DoCopyFile() {
 
   const Currency size = FindDataSizeKB(d);
 
+  // ---- a move cut short -------------------------------------------------------------
+  // A move killed between its copy and the removal of its source left both: the target
+  // is current, and when it holds the source's bytes the source goes now, as the move
+  // would have removed it.
+  if (verdict == 0 && targetCurrent_ && !FolderExcluded && !NulTarget && Checked("OptMove") && !Checked("OptTest")) {
+    const std::string& target = filePaths_.verdictTarget;
+    switch (FileScan1.RemoveSourceOfEqualTarget(walked, target)) {
+      case TFileScan::SourceOfEqualTarget::Removed:
+        if (Checked("OverLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, true));
+        ++Files.OverCount;
+        Files.OverSize += size;
+        Outcome(walked, FileOutcome::Copied);
+        Anzeige("DoCopyFile");
+        return;
+      case TFileScan::SourceOfEqualTarget::NotEqual:
+        break;  // a skip, as for a copy
+      case TFileScan::SourceOfEqualTarget::Failed:
+        FehlerOK(app_, "Verschieben " + kCR + walked + kCR + target + kCRLF + CopyErrorText());
+        ++app_.ErrorCountAll;
+        ++app_.ErrorCount;
+        app_.ErrorSize += size;
+        Outcome(walked, FileOutcome::Failed);
+        Anzeige("DoCopyFile");
+        return;
+    }
+  }
+
   // ---- skip ------------------------------------------------------------------------
   if (verdict < 1) {
     verdict = 0;
@@ -160,6 +201,7 @@ void Engine::DoCopyFile() {
     if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
     ++Files.SkipCount;
     Files.SkipSize += size;
+    Outcome(walked, FileOutcome::Skipped);
     Anzeige("DoCopyFile");
     return;
   }
@@ -176,6 +218,7 @@ void Engine::DoCopyFile() {
     ++app_.ErrorCountAll;
     ++app_.ErrorCount;
     app_.ErrorSize += size;
+    Outcome(walked, FileOutcome::Failed);
     Anzeige("DoCopyFile");
     return;
   }
@@ -189,7 +232,7 @@ void Engine::DoCopyFile() {
   const bool version = Checked("OptVersion");
   const bool archive1 = Checked("OptArchiv");
   const bool archive2 = Checked("OptArchiv2");
-  if (TargetRootHasVar || VersionRootHasVar || ArchiveRootHasVar || Archive2RootHasVar) AddFileRoots();
+  if (TargetRootHasVar || VersionRootHasVar || ArchiveRootHasVar) AddFileRoots();
   if (flat) {
     if (grouped) {
       groupByDate();
@@ -203,7 +246,7 @@ void Engine::DoCopyFile() {
       if (!folder.empty()) sub = FlatTargetPrefix(folder);
     }
     auto take = [&](const char* option, std::string& field) {
-      std::string f = IncludeBackslashW(Expand(field));
+      std::string f = IncludeBackslashW(ExpandWalkedFolder(field));
       if (option) ShowCurrent(option, field, f);
       else field = f;
       MakeFileTargetDir(f);
@@ -214,13 +257,15 @@ void Engine::DoCopyFile() {
     if (archive1) archive1Folder = take(nullptr, Display.AktArchiv);
     if (archive2) archive2Folder = take(nullptr, Display.AktArchiv2);
   } else {
-    targetFolder = TargetRootHasVar ? Expand(CurTargetFolder) : CurTargetFolder;
+    targetFolder = TargetRootHasVar ? ExpandWalkedFolder(CurTargetFolder) : CurTargetFolder;
     ShowCurrent("AktZiel", Display.AktZiel, targetFolder);
     MakeFileTargetDir(targetFolder);
-    if (version) Display.AktVersion = versionFolder = VersionRootHasVar ? Expand(CurVersionFolder) : CurVersionFolder;
-    if (archive1) Display.AktArchiv = archive1Folder = ArchiveRootHasVar ? Expand(CurArchiveFolder) : CurArchiveFolder;
+    if (version)
+      Display.AktVersion = versionFolder = VersionRootHasVar ? ExpandWalkedFolder(CurVersionFolder) : CurVersionFolder;
+    if (archive1)
+      Display.AktArchiv = archive1Folder = ArchiveRootHasVar ? ExpandWalkedFolder(CurArchiveFolder) : CurArchiveFolder;
     if (archive2)
-      Display.AktArchiv2 = archive2Folder = Archive2RootHasVar ? Expand(CurArchive2Folder) : CurArchive2Folder;
+      Display.AktArchiv2 = archive2Folder = CurArchive2Folder;
     if (Debug1) {
       DebugTrace("zPath1 " + CurTargetFolder);
       DebugTrace("zPath2 " + targetFolder);
@@ -271,6 +316,7 @@ void Engine::DoCopyFile() {
         if (Checked("CopyLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "+", walked, false));
         ++Files.CopyCount;
         Files.CopySize += size;
+        Outcome(walked, FileOutcome::Copied);
         syncRow(0, std::string());
         break;
       case 2:
@@ -286,6 +332,7 @@ void Engine::DoCopyFile() {
         Currency* sizes[] = {&Files.UpdateSize, &Files.DownSize, &Files.OverSize};
         ++*counts[verdict - 2];
         *sizes[verdict - 2] += size;
+        Outcome(walked, FileOutcome::Copied);
         syncRow(Display.ZielSize, Display.ZielDatum);
         break;
       }
@@ -296,6 +343,7 @@ void Engine::DoCopyFile() {
         syncRow(Display.ZielSize, Display.ZielDatum);
         ++Files.DelCount;
         Files.DelSize += size;
+        Outcome(walked, FileOutcome::Deleted);
         break;
       default:  // 7: the version copy was the whole work
         break;
@@ -306,6 +354,7 @@ void Engine::DoCopyFile() {
     app_.ErrorSize += size;
     ++Blocks.DateiFehl;
     Blocks.BlockFehl += block;
+    Outcome(walked, FileOutcome::Failed);
   }
   Anzeige("DoCopyFile");
 }

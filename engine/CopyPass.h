@@ -19,4 +19,8 @@ std::string FlatTargetPrefix(const std::string& folder);
 // Today (the run's start stamp) is checked in the full-backup weekdays.
 bool FullBackupDay(Engine& engine);
 
+// The verdict of ChkOptions for a file whose target name is taken by a folder: no copy
+// can replace it, so the file fails (it would otherwise count as skipped for ever).
+inline constexpr int kVerdictTargetIsFolder = -2;
+
 }  // namespace kv

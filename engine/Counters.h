@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/FileOutcomes.h"
 #include "engine/walk/FindRecord.h"
 #include "foundation/NumberFormat.h"
 
@@ -24,6 +25,10 @@ struct FileCounters {
   long long ArcCount = 0, VerCount = 0, DelCount = 0, SkipCount = 0, FiltCount = 0;
   Currency doitSize = 0, CopySize = 0, UpdateSize = 0, DownSize = 0, OverSize = 0;
   Currency ArcSize = 0, VerSize = 0, DelSize = 0, SkipSize = 0, FiltSize = 0;
+
+  // Each file once, by what finally happened to it (the line a command-line run ends
+  // with); the counts above are per pass.
+  FileOutcomes Outcomes;
 
   // Files copied new, newer, older, overwritten with equal date, deleted.
   long long ProcessedSum() const { return CopyCount + UpdateCount + DownCount + OverCount + DelCount; }

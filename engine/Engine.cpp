@@ -359,9 +359,10 @@ void Engine::RunEnd() {
 
   // The outcome for the exit status and the line of a command-line run.
   AppState::RunSummary summary;
-  summary.copied = Files.CopyCount + Files.UpdateCount + Files.DownCount + Files.OverCount;
-  summary.skipped = Files.SkipCount;
-  summary.deleted = Files.DelCount;
+  const OutcomeTotals once = Files.Outcomes.Totals();
+  summary.copied = once.copied;
+  summary.skipped = once.skipped;
+  summary.deleted = once.deleted;
   summary.errors = app_.ErrorCountAll;
   summary.halted = app_.HaltRequested() || app_.JobHalted;
   summary.protocolFile = savedProtocol;

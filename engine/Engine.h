@@ -106,6 +106,9 @@ class Engine : public RunContext {
   // Those of the running pass (taken when it began); outside a pass, as they stand now.
   const CompareValues& Compared();
   int ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V);
+  // The last ChkOptions found the target current by the comparison (a skip that no
+  // filter made): a move's source may then be one a kill left behind.
+  bool targetCurrent_ = false;
   bool ChkOptionsAge(const FindRecord& file, std::uint32_t reference);
   bool ChkOptionsAge(const std::string& path, std::uint32_t reference);
   bool ChkOptionsAtr(const FindRecord& file, const std::string& path, int required);
@@ -178,8 +181,11 @@ class Engine : public RunContext {
   // The Sync tab's search is running (it forces the test option).
   bool SyncSearchActive = false;
   // Temporary files of interrupted copies at least this old are removed at a pass's
-  // start; younger ones may belong to a copy that runs at this moment.
+  // start while another copy of the program runs (younger ones may be its); without
+  // one, all of them (StaleTempAge).
   int StaleTempAgeSeconds = 600;
+  // Whether another copy of the program runs (tests); empty: the instances folder tells.
+  std::function<bool()> OtherCopyRuns;
 
   TFileScan FileScan1;
   TFileScan FileScan2;
@@ -218,6 +224,9 @@ class Engine : public RunContext {
   void ConfineWrites();
   void AddFileRoots();
   std::string ExpandedRoot(const std::string& root, bool hasVar);
+  // A folder of the pass (a root and the folders walked below it) for this file: only
+  // a root's job text is expanded, never the names of the walked folders.
+  std::string ExpandWalkedFolder(const std::string& folder);
   void PassWalk(int mode);
   // What the walk of a pass reads besides names and stats: the folders ahead, the
   // target's folders with them, the stored attribute bits (decided once per pass).
@@ -240,6 +249,7 @@ class Engine : public RunContext {
   void RemoveIfEmpty(const std::string& folder);
   // Pass start: temporary files of interrupted copies in the trees the pass writes to.
   void RemoveStaleCopies(int mode);
+  int StaleTempAge() const;
   // Whether the walk of the pass removes the stale temporary files of this root itself.
   bool WalkCleansRoot(int mode, const std::string& root);
   // After the walk: the clean-up it took over, done the old way if it did not go through.
@@ -284,7 +294,12 @@ class Engine : public RunContext {
   // ---- run state of the passes ------------------------------------------------
   std::string VersionRoot, ArchiveRoot, Archive2Root;
   std::string CurSourceFolder, CurVersionFolder, CurArchiveFolder, CurArchive2Folder;
-  bool VersionRootHasVar = false, ArchiveRootHasVar = false, Archive2RootHasVar = false;
+  // Pass 1 keeps these roots as job text to expand for each file; the second archive's
+  // root, like every root of the other passes, is expanded when the pass begins.
+  bool VersionRootHasVar = false, ArchiveRootHasVar = false;
+  // The job texts of the roots that hold placeholders (the copy pass expands them for
+  // each file), as they begin those roots.
+  std::vector<std::string> RawRoots;
   std::string CurLogFolder;
   bool FolderExcluded = false;
   StringList DirTreeList, DirOnlyList;

@@ -168,7 +168,7 @@ void Engine::MakeEmptyTargetDir() {
   dbg(app_, 181);
   // A null target has no folders.
   if (!Checked("OptEmptyFolderCopy") || NulTarget) return;
-  const std::string path = Expand(CurTargetFolder);
+  const std::string path = ExpandWalkedFolder(CurTargetFolder);
   if (path.empty()) return;
   MakeTargetFolder(path);
   dbg(app_, 186);

@@ -9,6 +9,12 @@
 namespace kv {
 
 inline const std::string kCRLF = "\r\n";
+// Between the two paths of one message the old program put a CR, which its message
+// boxes and memos showed as a line break. Here a lone CR shows as nothing (the paths
+// run together in the memo) or overwrites the line on a terminal: the paths are
+// separated by the line break of every other message and indented like the paths of
+// the folder checks.
+inline const std::string kCR = "\r\n  ";
 
 // Adds the entry; each CR LF (or LF) inside it starts a new line.
 void MemoAdd(StringList& memo, std::string_view entry);

@@ -198,7 +198,7 @@ void Engine::PassRoots(int mode) {
   TargetRootHasVar = r.targetHasVar;
   VersionRootHasVar = r.versionHasVar;
   ArchiveRootHasVar = r.archiveHasVar;
-  Archive2RootHasVar = r.archive2HasVar;
+  RawRoots = std::move(r.rawRoots);
 
   if (SummeLog()) MemoAdd(Log().dxMemoAll, JobOptionsText("| ", PassTitle(mode, Checked("OptMove"))));
 
@@ -214,13 +214,13 @@ void Engine::PassRoots(int mode) {
   CurArchive2Folder = Archive2Root;
 
   if (SummeLog()) {
-    const std::string q = Expand(SourceRoot);
-    const std::string z = Expand(TargetRoot);
+    const std::string& q = SourceRoot;
+    const std::string z = ExpandedRoot(TargetRoot, TargetRootHasVar);
     StatText("|  Q.Ordner = ", mode == 5 ? z : q);
     StatText("|  Z.Ordner = ", mode == 5 ? q : z);
-    StatTextIf("|  Version  = ", Checked("OptVersion"), Expand(VersionRoot));
-    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), Expand(ArchiveRoot));
-    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), Expand(Archive2Root));
+    StatTextIf("|  Version  = ", Checked("OptVersion"), ExpandedRoot(VersionRoot, VersionRootHasVar));
+    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), ExpandedRoot(ArchiveRoot, ArchiveRootHasVar));
+    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), Archive2Root);
     StatText("|  Dateien  = ", Text("SuchDatei"));
     StatText("|  Filter   = ", Text("FilterDatei"));
     StatText("|   Start: ", DateTimeStampText(Now()));
@@ -231,18 +231,19 @@ bool Engine::RootsOverlap(int mode) {
   // Renaming programs work on the source folder itself: identical roots are their
   // purpose (the copier never copies or moves a file onto itself).
   const bool renames = FileProgramRenames();
-  const std::string walked = Expand(SourceRoot);
+  const std::string& walked = SourceRoot;
   struct Pair {
     std::string other;
     bool active;
   };
   const bool nul = NulTarget || IsNullTarget(Trim(TargetRoot));
   // Deleting by filter works on the target alone; it needs no source folder.
-  const bool noCounterpart = mode == 5 && Trim(Expand(TargetRoot)).empty();
-  const Pair pairs[] = {{Expand(TargetRoot), !nul && !noCounterpart},
-                        {Expand(ArchiveRoot), Checked("OptArchiv") && mode != 4},
-                        {Expand(Archive2Root), Checked("OptArchiv2") && mode != 4},
-                        {Expand(VersionRoot), Checked("OptVersion") && mode != 7}};
+  const std::string targetRoot = ExpandedRoot(TargetRoot, TargetRootHasVar);
+  const bool noCounterpart = mode == 5 && Trim(targetRoot).empty();
+  const Pair pairs[] = {{targetRoot, !nul && !noCounterpart},
+                        {ExpandedRoot(ArchiveRoot, ArchiveRootHasVar), Checked("OptArchiv") && mode != 4},
+                        {Archive2Root, Checked("OptArchiv2") && mode != 4},
+                        {ExpandedRoot(VersionRoot, VersionRootHasVar), Checked("OptVersion") && mode != 7}};
   // An empty root would make every path of the pass a path below the file-system root.
   if (Trim(walked).empty() || (pairs[0].active && Trim(pairs[0].other).empty())) {
     Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + walked + kCRLF + "  " + pairs[0].other);

@@ -13,13 +13,23 @@
 #include "engine/Engine.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Trace.h"
+#include "jobs/lifecycle/InstanceChannel.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/FileTimes.h"
 
 namespace kv {
 
+int Engine::StaleTempAge() const {
+  // Without another running copy of the program, no temporary file of its names is
+  // being written: what a killed run left goes now, not only after the waiting time
+  // that keeps the files of a copy running at the same moment.
+  const bool other = OtherCopyRuns ? OtherCopyRuns() : OtherCopyRunning();
+  return other ? std::max(StaleTempAgeSeconds, 0) : 0;
+}
+
 void Engine::RemoveStaleCopies(int mode) {
   if (Checked("OptTest") || mode < 1 || mode > 7) return;
+  const int age = StaleTempAge();
   std::vector<std::string> roots;
   // The trees a pass writes into or deletes from.
   if (mode == 1 || mode == 3 || mode == 4 || mode == 6) {
@@ -40,10 +50,10 @@ void Engine::RemoveStaleCopies(int mode) {
       // them as it passes (FinishWalkCleanup covers a walk that ends early).
       walkCleanRoot_ = root;
       walkCleanScans_ = FileScan1.CompletedScans();
-      FileScan1.RemoveTempsChangedBy = ClockSeconds() - std::max(StaleTempAgeSeconds, 0);
+      FileScan1.RemoveTempsChangedBy = ClockSeconds() - age;
       continue;
     }
-    const int removed = RemoveStaleTempFiles(root, true, StaleTempAgeSeconds);
+    const int removed = RemoveStaleTempFiles(root, true, age);
     if (removed > 0 && CheckedOrGrayed("DirLog"))
       MemoAdd(Log().dxMemoDir, "Temporäre Dateien entfernt: " + std::to_string(removed) + " in " + root);
   }
@@ -55,7 +65,7 @@ bool Engine::WalkCleansRoot(int mode, const std::string& root) {
   // no link), and no protocol line may show the count before the walk (the folder log).
   if (mode != 2 && mode != 5 && mode != 7) return false;
   if (!Checked("OptSubPfad") || Checked("OptDirInclude") || CheckedOrGrayed("DirLog")) return false;
-  if (ExcludeBackslashW(Expand(SourceRoot)) != root) return false;
+  if (ExcludeBackslashW(SourceRoot) != root) return false;
   struct stat st {};
   return ::lstat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -65,7 +75,7 @@ void Engine::FinishWalkCleanup() {
   FileScan1.RemoveTempsChangedBy.reset();
   // A walk that did not go through (a halt, a cancel, no walk at all) leaves the tree as
   // the clean-up before the pass would have.
-  if (FileScan1.CompletedScans() == walkCleanScans_) (void)RemoveStaleTempFiles(walkCleanRoot_, true, StaleTempAgeSeconds);
+  if (FileScan1.CompletedScans() == walkCleanScans_) (void)RemoveStaleTempFiles(walkCleanRoot_, true, StaleTempAge());
   walkCleanRoot_.clear();
 }
 
@@ -73,18 +83,33 @@ void Engine::ConfineWrites() {
   // The walked tree is among them: a move and a deleting pass change it.
   FileScan1.SetWriteRoots({SourceRoot, NulTarget ? std::string() : ExpandedRoot(TargetRoot, TargetRootHasVar),
                            ExpandedRoot(VersionRoot, VersionRootHasVar), ExpandedRoot(ArchiveRoot, ArchiveRootHasVar),
-                           ExpandedRoot(Archive2Root, Archive2RootHasVar)});
+                           Archive2Root});
 }
 
 void Engine::AddFileRoots() {
   // Placeholders of a root may expand differently for a file (a date that changed).
-  if (TargetRootHasVar && !NulTarget) FileScan1.AddWriteRoot(Expand(TargetRoot));
-  if (VersionRootHasVar) FileScan1.AddWriteRoot(Expand(VersionRoot));
-  if (ArchiveRootHasVar) FileScan1.AddWriteRoot(Expand(ArchiveRoot));
-  if (Archive2RootHasVar) FileScan1.AddWriteRoot(Expand(Archive2Root));
+  if (TargetRootHasVar && !NulTarget) FileScan1.AddWriteRoot(ExpandWalkedFolder(TargetRoot));
+  if (VersionRootHasVar) FileScan1.AddWriteRoot(ExpandWalkedFolder(VersionRoot));
+  if (ArchiveRootHasVar) FileScan1.AddWriteRoot(ExpandWalkedFolder(ArchiveRoot));
 }
 
-std::string Engine::ExpandedRoot(const std::string& root, bool hasVar) { return hasVar ? Expand(root) : root; }
+std::string Engine::ExpandedRoot(const std::string& root, bool hasVar) {
+  return hasVar ? ExpandWalkedFolder(root) : root;
+}
+
+std::string Engine::ExpandWalkedFolder(const std::string& folder) {
+  for (const std::string& raw : RawRoots)
+    if (!raw.empty() && folder.compare(0, raw.size(), raw) == 0) return Expand(raw) + folder.substr(raw.size());
+  // Below a root that is expanded already, the rest is the names of walked folders.
+  const std::pair<const std::string*, bool> expanded[] = {{&SourceRoot, true},
+                                                          {&TargetRoot, !TargetRootHasVar},
+                                                          {&VersionRoot, !VersionRootHasVar},
+                                                          {&ArchiveRoot, !ArchiveRootHasVar},
+                                                          {&Archive2Root, true}};
+  for (const auto& [root, done] : expanded)
+    if (done && !root->empty() && folder.compare(0, root->size(), *root) == 0) return folder;
+  return Expand(folder);
+}
 
 bool Engine::CommitInBatches(int mode) {
   if (mode != 1 && mode != 3) return false;

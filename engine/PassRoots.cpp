@@ -8,7 +8,7 @@ namespace {
 bool HoldsVariable(const std::string& root) { return root.find('%') != std::string::npos; }
 
 // The source's path put below the other roots, as the suffix rule says.
-void AddSourceSuffix(int mode, const RootSettings& settings, PassRootSet& r) {
+void AddSourceSuffix(int mode, const RootSettings& settings, const TextExpander& expand, PassRootSet& r) {
   const bool all = settings.suffix == SourceSuffix::ComputerPath;
   auto P = [&](const std::string& x) { return all ? ComputerPath(x) : PathWithoutDrive(x); };
   auto Q = [&](const std::string& x) { return all ? x : PathWithoutDrive(x); };
@@ -23,7 +23,11 @@ void AddSourceSuffix(int mode, const RootSettings& settings, PassRootSet& r) {
     case 1: {
       add(r.target, P(S0));
       add(r.version, P(S0));
-      const std::string a = archivPfad ? Q(r.target) : P(S0);
+      // The archives name the target folder as it reads: its job text expanded, the
+      // source's path behind it as it is.
+      const std::string target =
+          r.target.empty() ? r.target : expand(settings.target) + r.target.substr(settings.target.size());
+      const std::string a = archivPfad ? Q(target) : P(S0);
       add(r.archive, a);
       add(r.archive2, a);
       break;
@@ -104,8 +108,15 @@ PassRootSet RootsOfPass(int mode, const RootSettings& settings, const TextExpand
     r.archive = expand(settings.archive);
   }
   r.archive2 = expand(settings.archive2);
-  if (settings.suffix != SourceSuffix::None) AddSourceSuffix(mode, settings, r);
-  if (mode == 1) r.archive2HasVar = HoldsVariable(r.archive2);
+  if (settings.suffix != SourceSuffix::None) AddSourceSuffix(mode, settings, expand, r);
+  if (mode == 1) {
+    for (const std::string* raw : {&settings.target, &settings.version, &settings.archive}) {
+      if (!HoldsVariable(*raw)) continue;
+      std::string prefix = NormalizePath(*raw);
+      prefix.pop_back();
+      r.rawRoots.push_back(std::move(prefix));
+    }
+  }
   return r;
 }
 

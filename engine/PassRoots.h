@@ -3,6 +3,7 @@
 // roots a pass mode makes of them (before they are normalised).
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kv {
 
@@ -26,9 +27,12 @@ struct RootSettings {
 
 struct PassRootSet {
   std::string source, target, version, archive, archive2;
-  // Pass 1 keeps these roots unexpanded where they hold job variables: they are
-  // expanded for every file.
-  bool targetHasVar = false, versionHasVar = false, archiveHasVar = false, archive2HasVar = false;
+  // Pass 1 keeps these roots as job text to expand for each file; the second archive's
+  // root, like every root of the other passes, is expanded here.
+  bool targetHasVar = false, versionHasVar = false, archiveHasVar = false;
+  // The job texts of the roots that hold placeholders (pass 1 expands them for each
+  // file), as they begin those roots once normalised.
+  std::vector<std::string> rawRoots;
 };
 
 using TextExpander = std::function<std::string(const std::string&)>;

@@ -220,7 +220,7 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes, Du
   if (access == FileAccess::OwnerOnly) mode = existed ? mode & 0600 : 0600;
   if (Status s = WriteAll(fd.Get(), bytes); !s) return fail(s);
   if (::fchmod(fd.Get(), mode) != 0) return fail(Status::FromErrno(errno));
-  if (durability == Durability::Flushed && ::fsync(fd.Get()) != 0) return fail(Status::FromErrno(errno));
+  if (durability != Durability::Scratch && ::fsync(fd.Get()) != 0) return fail(Status::FromErrno(errno));
   if (fd.Close() != 0) {
     const int e = errno;
     ::unlink(tmp.c_str());

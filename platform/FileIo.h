@@ -19,9 +19,11 @@ Status ReadFileBytes(const std::string& path, std::string& out);
 // to a file replaces the file the link points to; the link stays.
 // Scratch skips both flushes (the file's and its folder's): for files that no later run
 // reads, such as the job file of a single command-line run, which goes at its end.
+// FileFlushed flushes the file and leaves the folder's flush to the caller, who writes
+// several files into one folder and flushes it once after the last (SyncParentFolder).
 // OwnerOnly is for files that may hold secrets (job files): the new file gets no group
 // or other bits, 0600 when it is new and never wider than the mode it had.
-enum class Durability { Flushed, Scratch };
+enum class Durability { Flushed, FileFlushed, Scratch };
 enum class FileAccess { KeepMode, OwnerOnly };
 Status WriteFileAtomic(const std::string& path, std::string_view bytes,
                        Durability durability = Durability::Flushed, FileAccess access = FileAccess::KeepMode);

@@ -1,10 +1,15 @@
 #include "platform/IniFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 
 #include "platform/FileIo.h"
 #include "platform/Text.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -68,17 +73,35 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
   (void)Load();  // kept in LoadStatus() for the caller to ask
 }
 
+bool IniFile::StampOf(const std::string& path, Stamp& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  out.dev = st.st_dev;
+  out.ino = st.st_ino;
+  out.size = st.st_size;
+  out.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  out.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  out.mode = st.st_mode;
+  return true;
+}
+
 Status IniFile::Load() {
   sections_.clear();
   loadStatus_ = Status::Ok();
+  loaded_ = LoadedFile{};
   if (path_.empty()) return loadStatus_;
   std::string bytes;
+  Stamp before;
+  const bool stamped = StampOf(path_, before);
   Status s = ReadFileBytes(path_, bytes);
   if (!s) {
     if (s.code == ENOENT || s.code == ENOTDIR) return loadStatus_;
     loadStatus_ = s;
     return s;
   }
+  // The bytes belong to the stamp only when nothing changed the file while it was read.
+  Stamp after;
+  if (stamped && StampOf(path_, after) && after == before) loaded_ = LoadedFile{true, bytes, before};
   SetText(DecodeTextFile(bytes));
   return loadStatus_;
 }
@@ -227,7 +250,17 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 Status IniFile::UpdateFile(Durability durability, FileAccess access) const {
   if (path_.empty()) return Status::Error(EINVAL, "Kein Dateiname für die INI-Datei");
-  return WriteFileAtomic(path_, EncodeTextFile(Text()), durability, access);
+  const std::string bytes = EncodeTextFile(Text());
+  // A job file is saved at several steps of a start and a run, mostly without a change.
+  Stamp now;
+  if (loaded_.known && loaded_.bytes == bytes && StampOf(path_, now) && now == loaded_.stamp &&
+      (access == FileAccess::KeepMode || (now.mode & 07777 & ~0600u) == 0)) {
+    if (durability == Durability::Scratch) return Status::Ok();
+    UniqueFd fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd && ::fsync(fd.Get()) == 0) return Status::Ok();
+    // Not flushed this way: written anew, as always.
+  }
+  return WriteFileAtomic(path_, bytes, durability, access);
 }
 
 }  // namespace kv

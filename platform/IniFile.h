@@ -68,17 +68,34 @@ class IniFile {
   const std::vector<Section>& Sections() const { return sections_; }
   std::vector<Section>& Sections() { return sections_; }
 
-  // Writes the whole object to the file it was made from.
-  // Durability as in platform/FileIo.h.
+  // Writes the whole object to the file it was made from. A file that still holds what
+  // Load read, and would get the same bytes and mode again, is left as it is (flushed
+  // only, for Durability::Flushed). Durability and access as in platform/FileIo.h.
   Status UpdateFile(Durability durability = Durability::Flushed, FileAccess access = FileAccess::KeepMode) const;
 
  private:
   Section* Find(std::string_view section);
   const Section* Find(std::string_view section) const;
 
+  // A file's identity, size and change times: equal stamps, equal file.
+  struct Stamp {
+    unsigned long long dev = 0, ino = 0;
+    long long size = 0, mtimeNs = 0, ctimeNs = 0;
+    unsigned mode = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  static bool StampOf(const std::string& path, Stamp& out);
+  // What Load read, and the file's stamp then.
+  struct LoadedFile {
+    bool known = false;
+    std::string bytes;
+    Stamp stamp;
+  };
+
   std::string path_;
   std::vector<Section> sections_;
   Status loadStatus_;
+  LoadedFile loaded_;
 };
 
 // Parses "123", "-5", "0x1F", "$1F" (blanks around are not allowed).

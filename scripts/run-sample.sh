@@ -5,15 +5,24 @@
 # or deletes. Prints where the protocol and the copied tree are.
 #
 # KV_BUILD_DIR chooses the build folder (default ./build); KV_SAMPLE_DIR the sample
-# folder (default a new temp folder, left in place for a look).
+# folder (default a new temp folder, left in place for a look). KV_PROGRAM runs that
+# program (an installed one) instead of building one, with the sample job beside this
+# script (share/doc/karveno/examples/ of an install) or KV_SAMPLE_JOB.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-ROOT="$PWD"
-./scripts/setup.sh
-./scripts/build.sh
-BUILD_DIR="${KV_BUILD_DIR:-build}"
-KARVENO="$ROOT/$BUILD_DIR/app/karveno"
-[[ "$BUILD_DIR" = /* ]] && KARVENO="$BUILD_DIR/app/karveno"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+if [ -n "${KV_PROGRAM:-}" ]; then
+  KARVENO="$KV_PROGRAM"
+  SAMPLE_JOB="${KV_SAMPLE_JOB:-$HERE/sample.kvc}"
+else
+  cd "$HERE/.."
+  ROOT="$PWD"
+  ./scripts/setup.sh
+  ./scripts/build.sh
+  BUILD_DIR="${KV_BUILD_DIR:-build}"
+  KARVENO="$ROOT/$BUILD_DIR/app/karveno"
+  [[ "$BUILD_DIR" = /* ]] && KARVENO="$BUILD_DIR/app/karveno"
+  SAMPLE_JOB="${KV_SAMPLE_JOB:-$ROOT/samples/sample.kvc}"
+fi
 
 WORK="${KV_SAMPLE_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/karveno-sample.XXXXXX")}"
 mkdir -p "$WORK"
@@ -40,7 +49,7 @@ head -c 20000000 /dev/urandom >"$SRC/Bilder/Film.mp4"
 # The job file: the sample with this run's folders.
 JOB="$WORK/Beispiel.kvc"
 sed -e "s|@QUELLE@|$SRC|" -e "s|@ZIEL@|$DST|" -e "s|@ARCHIV@|$ARC|" -e "s|@PROTOKOLL@|$LOG|" \
-  "$ROOT/samples/sample.kvc" >"$JOB"
+  "$SAMPLE_JOB" >"$JOB"
 
 echo "Auftragsdatei: $JOB"
 # /run runs every checked job of the file and ends the program afterwards.

@@ -16,6 +16,7 @@ PACKAGES=(
   python3 python3-aiosmtpd python3-openpyxl python3-xlrd python3-olefile
   attr inotify-tools rsync time procps desktop-file-utils
   libgmime-3.0-dev qt6-translations-l10n python3-stdnum libblkid-dev p7zip-full
+  dpkg-dev desktop-file-utils groff-base man-db
 )
 
 missing=()

@@ -19,11 +19,8 @@ namespace kv {
 namespace {
 
 // A loop that has not started yet would not hear an exit: the exit waits for its first turn.
-void ExitMessageLoop(int delayMs = 0) {
-  QTimer::singleShot(delayMs, qApp, [] {
-    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
-    else ExitMessageLoop(20);  // not at once: a ProcessMessages before the loop would spin on it
-  });
+void ExitMessageLoop() {
+  WhenTheLoopRuns(qApp, [] { QCoreApplication::exit(0); });
 }
 
 }  // namespace
@@ -122,7 +119,7 @@ void CommandLineHost::SetTimer1(bool enabled, int intervalMs) {
 void CommandLineHost::SetTimer2(bool enabled, int intervalMs) { SwitchTimer(timer2_, enabled, intervalMs); }
 
 void CommandLineHost::CloseMainWindow() {
-  QTimer::singleShot(0, this, [this] { Close(); });
+  WhenTheLoopRuns(this, [this] { Close(); });
 }
 
 void CommandLineHost::Close() {

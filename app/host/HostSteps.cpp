@@ -1,5 +1,7 @@
 #include "app/host/HostSteps.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QTime>
 #include <QTimer>
 #include <cstdio>
@@ -86,6 +88,16 @@ void CloseRunSide(AppState& app, Engine& engine, bool checkRefused, const std::f
   engine.Services().Data->DisconnectAll(engine, DisconnectMode::EvenWhileQuerying);
   // A start that "/check" refused leaves the other copy's job file alone.
   if (!checkRefused) CloseJobFile(app);
+}
+
+void WhenTheLoopRuns(QObject* context, std::function<void()> call) {
+  QTimer::singleShot(0, context, [context, call = std::move(call)]() mutable {
+    // Before the loop, events are taken only by the start's ProcessMessages.
+    if (QThread::currentThread()->loopLevel() > 0) call();
+    else QTimer::singleShot(10, context, [context, call = std::move(call)]() mutable {
+      WhenTheLoopRuns(context, std::move(call));
+    });
+  });
 }
 
 }  // namespace kv

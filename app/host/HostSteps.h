@@ -11,6 +11,8 @@
 
 class QTimer;
 
+class QObject;
+
 namespace kv {
 
 // A host's timer (Timer1, Timer2, Timer3) on or off with its interval.
@@ -40,5 +42,11 @@ void ReportCheckRefused(AppState& app);
 // the run marks, the timers (stopTimers), the connections and the job file (left alone
 // when "/check" refused the start).
 void CloseRunSide(AppState& app, Engine& engine, bool checkRefused, const std::function<void()>& stopTimers);
+
+// Calls call (with context alive) on the next turn of the message loop once that loop
+// runs. A close asked for during the start (a termination signal taken in one of the
+// start's ProcessMessages) must neither run in the middle of the start nor be lost:
+// QCoreApplication::exit ends only a running loop, and the program would wait for ever.
+void WhenTheLoopRuns(QObject* context, std::function<void()> call);
 
 }  // namespace kv

@@ -1,13 +1,12 @@
 #include <dlfcn.h>
 
 #include "app/host/ProgramHost.h"
-#include "platform/FileIo.h"
-#include "platform/Folders.h"
+#include "platform/ProgramParts.h"
 
 namespace kv {
 
 Result<WindowParts*> LoadWindowParts() {
-  const std::string path = IncludeTrailingPathDelimiter(ExtractFileDir(ExecutablePath())) + kWindowModuleName;
+  const std::string path = ProgramPartPath(kWindowModuleName);
   // The module uses the program's own code (it is exported by the program), so every
   // symbol must be found now, not in the middle of a run. It is never unloaded.
   void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -23,16 +23,9 @@ void Pause() {
 
 }  // namespace
 
-CopyAhead::CopyAhead(CopyAheadLook look, int threads) : look_(look) {
-  int n = threads;
-  if (n <= 0) n = static_cast<int>(std::min(3u, std::max(1u, std::thread::hardware_concurrency())));
-  for (int i = 0; i < n; ++i) {
-    try {
-      threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      break;  // fewer workers; without any the walk copies every file itself
-    }
-  }
+CopyAhead::CopyAhead(CopyAheadLook look, int threads) : look_(look), wantedThreads_(threads) {
+  if (wantedThreads_ <= 0)
+    wantedThreads_ = static_cast<int>(std::min(3u, std::max(1u, std::thread::hardware_concurrency())));
 }
 
 CopyAhead::~CopyAhead() {
@@ -45,6 +38,14 @@ CopyAhead::~CopyAhead() {
 }
 
 bool CopyAhead::SetHome(int folder) {
+  // The workers start with the first files to copy: a walk without any starts none.
+  for (int i = static_cast<int>(threads_.size()); i < wantedThreads_; ++i) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;  // fewer workers; without any the walk copies every file itself
+    }
+  }
   if (threads_.empty()) return false;
   home_.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
   return home_.Valid();
@@ -96,12 +97,16 @@ std::optional<PreparedCopy> CopyAhead::Take(const std::string& source) {
   Item& item = At(i);
   int state = Queued;
   if (item.state.compare_exchange_strong(state, Claimed)) return std::nullopt;  // not begun: the walk's own
-  // Being copied: a small file is done in a moment, sooner than a sleep and a wake-up.
-  for (int spins = 0; (state = item.state.load(std::memory_order_acquire)) == Copying; ++spins) {
-    if (spins < 2000)
-      Pause();
-    else
-      std::this_thread::yield();
+  // Being copied: a small file is mostly done within a short spin, sooner than a sleep
+  // and a wake-up; past it the walk sleeps until the worker is done, and leaves the CPU
+  // to the workers and to everyone else.
+  for (int spins = 0; spins < kTakeSpins && (state = item.state.load(std::memory_order_acquire)) == Copying; ++spins)
+    Pause();
+  if (state == Copying) {
+    std::unique_lock lk(mu_);
+    walkWaits_ = true;
+    idle_.wait(lk, [&] { return (state = item.state.load(std::memory_order_acquire)) != Copying; });
+    walkWaits_ = false;
   }
   item.state.store(Claimed);
   if (state != Ready) return std::nullopt;
@@ -134,9 +139,9 @@ void CopyAhead::Leave(const FolderKey& key) {
         if (At(j).state.load() == Copying) return true;
       return false;
     };
-    leaveWaits_ = true;
+    walkWaits_ = true;
     idle_.wait(lk, [&] { return !busy(); });
-    leaveWaits_ = false;
+    walkWaits_ = false;
     gone.reserve(end - base_);
     for (; base_ < end; ++base_) {
       gone.push_back(std::move(items_.front()));
@@ -183,10 +188,11 @@ void CopyAhead::Work() {
     } catch (...) {
       ok = false;  // out of memory on a worker: the walk copies the file and meets it itself
     }
-    // The item may be freed by Leave as soon as it is no longer being copied.
+    // The item may be freed by Leave as soon as it is no longer being copied. The walk
+    // sees the state before it sleeps, or sleeps already when this lock is taken.
     item.state.store(ok ? Ready : Failed, std::memory_order_release);
     lk.lock();
-    if (leaveWaits_) idle_.notify_all();
+    if (walkWaits_) idle_.notify_all();
   }
 }
 
@@ -218,7 +224,7 @@ bool CopyAhead::Copy(Item& item) {
   (void)::sync_file_range(c.data.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   struct stat after {};
   if (::fstat(c.source.Get(), &after) != 0 || !SameContentState(c.before, after)) return false;
-  // The time as the walk converted it: the modification time is the record's, checked above.
+  // The modification time is the record's, checked above.
   const CopyLook look = LookOfSource(c.source.Get(), c.before, item.file.source, look_.fromRecord ? &r : nullptr,
                                      look_.keep, look_.set, look_.andMask, item.file.time);
   // Stored attribute bits are set through a name, which this copy does not have yet.

@@ -60,7 +60,7 @@ struct CopyAheadLook {
 struct CopyAheadFile {
   std::string source;  // full path
   FindRecord record;   // as the walk read it
-  CopyLookTime time;   // LookTimeOf the record's modification time, taken by the walk
+  CopyLookTime time;   // LookTimeOf the record's modification time
 };
 
 // A file copied ahead: the open source, as it was opened, and its dressed copy.
@@ -75,6 +75,7 @@ class CopyAhead {
  public:
   static constexpr std::int64_t kMaxBytes = 1 << 20;  // larger files take the walk's own copy
   static constexpr std::size_t kAhead = 64;           // copies ready or being made at most
+  static constexpr int kTakeSpins = 2000;             // pauses before Take sleeps on a copy being made
 
   CopyAhead(CopyAheadLook look, int threads);
   ~CopyAhead();
@@ -83,8 +84,8 @@ class CopyAhead {
 
   const CopyAheadLook& Look() const { return look_; }
 
-  // The folder the copies are made in: the target root, open as folder. False when no
-  // copy can be made (no workers, no descriptor).
+  // The folder the copies are made in: the target root, open as folder; starts the
+  // workers. False when no copy can be made (no workers, no descriptor).
   bool SetHome(int folder);
   bool HasHome() const { return home_.Valid(); }
 
@@ -126,7 +127,7 @@ class CopyAhead {
   const CopyAheadLook look_;
   std::mutex mu_;
   std::condition_variable work_;  // workers: files offered, room ahead, or the end
-  std::condition_variable idle_;  // the walk: a worker finished a file while Leave waits
+  std::condition_variable idle_;  // the walk: a worker finished a file while Take or Leave waits
   // Items and folders change on the walk's thread only, under mu_; the walk reads them
   // without it, the workers with it.
   std::deque<std::unique_ptr<Item>> items_;
@@ -141,11 +142,12 @@ class CopyAhead {
   std::atomic<std::size_t> walk_{0};  // first item the walk has not passed
   std::atomic<bool> waiting_{false};  // a worker waits for the walk to pass more files
   std::atomic<bool> unnamedFails_{false};  // the target's file system makes no unnamed files
-  bool leaveWaits_ = false;  // with mu_: Leave waits for a worker
+  bool walkWaits_ = false;  // with mu_: Take or Leave waits for a worker
   int sleepers_ = 0;         // workers waiting on work_
   std::atomic<bool> stop_{false};
   std::size_t taken_ = 0;  // the walk's thread only
-  std::vector<std::thread> threads_;
+  int wantedThreads_ = 0;
+  std::vector<std::thread> threads_;  // started by SetHome
 };
 
 // Whether a new file made in one folder and linked into another gets there what a file

@@ -153,7 +153,6 @@ void TFileScan::OfferCopies(const std::string& folder, const FolderKey& key, con
       if (JudgeWalkEntry(e, path, skipDir, rules, nullptr) != EntryVerdict::File) continue;
       FindRecord record = RecordOf(e, path, rules);
       if (!PassesFilter(record)) continue;
-      // Local time is converted on this thread only.
       const CopyLookTime time = LookTimeOf(record.WriteTimeNs);
       files.push_back(CopyAheadFile{path, std::move(record), time});
     }

@@ -208,6 +208,12 @@ class TFileScan {
   // A source that is not complete at the target is never deleted.
   bool MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
                 int AttrSetMask, int AttrAndMask);
+  // The end of a move that was cut short between its copy and the removal of the
+  // source: when the target holds the source's bytes (compared byte for byte, the
+  // target flushed to the disk first), the source goes. NotEqual leaves both alone;
+  // Failed sets the last error.
+  enum class SourceOfEqualTarget { Removed, NotEqual, Failed };
+  SourceOfEqualTarget RemoveSourceOfEqualTarget(const std::string& source, const std::string& target);
 
   // Renames the deferred copies over their targets after flushing their file systems.
   // A copy that cannot be made final is removed and reported through OnCommitFailed

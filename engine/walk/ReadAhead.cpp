@@ -53,9 +53,14 @@ FolderReadAhead::FolderReadAhead(ReadAheadRules rules) : rules_(std::move(rules)
   int n = rules_.threads;
   if (n <= 0) n = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
   spent_.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
+}
+
+void FolderReadAhead::StartWorkers() {
+  // With mu_ held: the workers begin once the walk lets go of it.
+  started_ = true;
+  for (std::size_t i = 0; i < spent_.size(); ++i) {
     try {
-      threads_.emplace_back([this, i] { Work(static_cast<std::size_t>(i)); });
+      threads_.emplace_back([this, i] { Work(i); });
     } catch (const std::system_error&) {
       break;  // fewer workers; without any the walk reads every folder itself
     }
@@ -101,6 +106,8 @@ void FolderReadAhead::Announce(std::vector<std::pair<FolderKey, std::string>>& f
     }
     ++added;
   }
+  // A walk without a folder to read ahead (an empty tree, a flat one) starts no thread.
+  if (added > 0 && !started_) StartWorkers();
   WakeWorkers(added);
 }
 

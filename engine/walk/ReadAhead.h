@@ -162,6 +162,7 @@ class FolderReadAhead {
   void Unaccount(std::map<FolderKey, Slot>::iterator it);  // with mu_ held: the counts without the slot
   void Forget(std::map<FolderKey, Slot>::iterator it);  // with mu_ held
   void WakeWorkers(std::size_t tasks);  // with mu_ held: as many idle workers as tasks
+  void StartWorkers();  // with mu_ held, on the walk's thread
 
   const ReadAheadRules rules_;
   std::mutex mu_;
@@ -180,7 +181,8 @@ class FolderReadAhead {
   std::vector<std::vector<std::unique_ptr<FolderListing>>> spent_;
   std::vector<std::unique_ptr<FolderListing>> walkSpent_;  // the walk's thread only
   std::vector<SlotNode> deadSlots_;  // slots the walk took, freed by a worker
-  std::vector<std::thread> threads_;
+  bool started_ = false;  // the walk's thread only, with mu_
+  std::vector<std::thread> threads_;  // started with the first folder announced
 };
 
 }  // namespace kv

@@ -81,12 +81,9 @@ void TempFile::Discard() {
 }
 
 CopyLookTime LookTimeOf(std::int64_t mtimeNs) {
+  // The exact time; the target's file system keeps what it can of it (FAT two seconds).
   const UnixTimespec m = SplitUnixNanoseconds(mtimeNs);
-  CopyLookTime t;
-  std::uint32_t packed = 0;
-  t.hasTime = FileTimeToPacked(FileTimeFromUnix(m.sec, m.nsec), packed);
-  if (t.hasTime) t.sec = DateTimeToUnix(FileDateToDateTime(packed));
-  return t;
+  return CopyLookTime{true, m.sec, m.nsec};
 }
 
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
@@ -98,7 +95,7 @@ CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string
                       int keep, int set, int andMask, const CopyLookTime& time) {
   CopyLook look;
   look.hasTime = time.hasTime;
-  if (look.hasTime) look.times[1].tv_sec = static_cast<time_t>(time.sec);
+  if (look.hasTime) look.times[1] = timespec{static_cast<time_t>(time.sec), static_cast<long>(time.nsec)};
   // The walk's bits and this reading of the open file come of the same state of it.
   const bool asWalked = walked && walked->Mode == static_cast<std::uint32_t>(before.st_mode) &&
                         walked->Size == static_cast<std::int64_t>(before.st_size) &&

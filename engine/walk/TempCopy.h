@@ -63,7 +63,7 @@ class TempFile {
 };
 
 // What a copy gives its new file of the source as it was opened: the modification time
-// at two-second precision (as the packed form keeps it), the attribute bits
+// to the nanosecond, the attribute bits
 // ((source AND keep) OR set) AND andMask, and the permissions of a file that replaces none.
 struct CopyLook {
   bool hasTime = false;
@@ -75,11 +75,11 @@ struct CopyLook {
 // as the walk read it (same type, size and time, bits read), else from the file itself.
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
                       int keep, int set, int andMask);
-// The time of a look, of a modification time (nanoseconds since 1970): it goes through
-// local time, whose conversions are the walk's thread's own.
+// The time of a look, of a modification time (nanoseconds since 1970).
 struct CopyLookTime {
   bool hasTime = false;
   std::int64_t sec = 0;
+  std::int64_t nsec = 0;
 };
 CopyLookTime LookTimeOf(std::int64_t mtimeNs);
 // The same with the time of `before` already taken (by the walk's thread): for workers.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -123,6 +124,47 @@ std::vector<std::string> OtherCopies(const std::string& folder, const std::strin
     out.push_back(path);
   }
   return out;
+}
+
+namespace {
+
+// The file name of the program a process runs ("" when it cannot be read).
+std::string ProgramName(const std::string& exeLink) {
+  char buf[4096];
+  const ssize_t n = ::readlink(exeLink.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<std::size_t>(n));
+  const std::string deleted = " (deleted)";  // a program replaced while it runs
+  if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    path.resize(path.size() - deleted.size());
+  return path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace
+
+bool OtherCopyRunning(const std::string& folder) {
+  const std::string dir = folder.empty() ? DefaultFolder() : folder;
+  if (dir.empty()) return true;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return errno != ENOENT;  // no folder: no copy has opened its channel
+  const std::string own = ProgramName("/proc/self/exe");
+  const long self = static_cast<long>(::getpid());
+  bool running = false;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() < 6 || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
+    const std::string digits = name.substr(0, name.size() - 5);
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const long pid = std::stol(digits);
+    if (pid <= 0 || pid == self) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) continue;  // ended
+    if (own.empty() || ProgramName("/proc/" + digits + "/exe") == own) {
+      running = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return running;
 }
 
 bool SendCloseRequest(const std::string& socketPath) {

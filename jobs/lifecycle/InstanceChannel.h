@@ -41,6 +41,11 @@ class InstanceChannel {
 // The sockets of the other running copies in the folder (stale ones of ended copies
 // are removed on the way). ownPath is left out.
 std::vector<std::string> OtherCopies(const std::string& folder, const std::string& ownPath);
+// True when another copy of this program of this user is running: a socket of the
+// folder (the default one when empty) names a process that lives and runs a program of
+// this program's file name. Nothing is sent to it. True as well when that cannot be
+// told (no private folder).
+bool OtherCopyRunning(const std::string& folder = {});
 // Sends a close request; false when nobody listens there.
 bool SendCloseRequest(const std::string& socketPath);
 

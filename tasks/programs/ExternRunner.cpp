@@ -1,5 +1,6 @@
 #include "tasks/programs/ExternRunner.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 
@@ -162,6 +163,20 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
   // reads that word as a shell line.
   std::vector<std::string> all{program_};
   all.insert(all.end(), words->begin(), words->end());
+  // Without a shell a lone ">" or "|" the user wrote (not quoted, not a value) is only
+  // a parameter: say so once.
+  for (std::size_t at = 0; at < sealed.size();) {
+    const std::size_t from = sealed.find_first_not_of(" \t", at);
+    if (from == std::string::npos) break;
+    at = std::min(sealed.find_first_of(" \t", from), sealed.size());
+    const std::string w = sealed.substr(from, at - from);
+    if (w == ">" || w == ">>" || w == "|") {
+      p.note = "( " + program_ + " ) Warnung: \"" + w +
+               "\" wird dem Programm als Parameter übergeben; Umleitung und Pipe gibt es nur in einer "
+               "Befehlszeile ohne Programm (/C " + program_ + " ...)";
+      break;
+    }
+  }
   const std::size_t scriptAt = ShellScriptWord(all);
   p.line.program = program_;
   for (std::size_t i = 1; i < all.size(); ++i) {

@@ -34,12 +34,12 @@ FileCoding ExistingFileCoding(const std::string& path) {
 Status SaveProtocolFile(const StringList& list, const std::string& path) {
   const std::string text = list.Text();
   switch (ExistingFileCoding(path)) {
-    case FileCoding::Utf8Bom: return WriteFileAtomic(path, std::string(kBom) + text);
-    case FileCoding::Utf8: return WriteFileAtomic(path, text);
+    case FileCoding::Utf8Bom: return WriteFileAtomic(path, std::string(kBom) + text, Durability::FileFlushed);
+    case FileCoding::Utf8: return WriteFileAtomic(path, text, Durability::FileFlushed);
     case FileCoding::None:
     case FileCoding::Ansi: break;
   }
-  return WriteFileAtomic(path, EncodeTextFile(text));
+  return WriteFileAtomic(path, EncodeTextFile(text), Durability::FileFlushed);
 }
 
 Status ProbeProtocolFile(const std::string& path) {

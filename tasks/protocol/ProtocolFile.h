@@ -24,6 +24,7 @@ FileCoding ExistingFileCoding(const std::string& path);
 // The list as the file's text, the whole file in one encoding: a file that already is
 // UTF-8 stays UTF-8 (with its mark, or without when it had none); otherwise
 // Windows-1252 when every character fits, else UTF-8 with a mark.
+// The file is flushed, its folder is not: the caller flushes it once after its last file.
 Status SaveProtocolFile(const StringList& list, const std::string& path);
 
 // Whether a save of the file can succeed, without touching it: the folder takes a new

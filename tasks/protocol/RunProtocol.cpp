@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
@@ -24,6 +27,17 @@
 namespace kv {
 
 namespace {
+
+void FlushFoldersOf(std::initializer_list<std::string> files) {
+  // Each protocol file is flushed before its rename; the folders once after the last.
+  std::vector<std::string> done;
+  for (const std::string& f : files) {
+    const std::string dir = ExtractFileDir(f);
+    if (std::find(done.begin(), done.end(), dir) != done.end()) continue;
+    done.push_back(dir);
+    (void)SyncParentFolder(f);  // a failed folder flush leaves the new files in place: nothing to undo
+  }
+}
 
 const std::string kTildeLine(78, '~');
 const std::string kExternLine(78, 'x');
@@ -275,6 +289,7 @@ void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
   fullOldContent_ = ProtoList2;
   fullSavedThisRun_ = !skipFull;
   append(ProtoList, ProtoList2, LastLogFileName2, skipFull);
+  FlushFoldersOf({LastLogFileName, LastLogFileName2});
   lock.reset();
   DebugNames("d");
 }
@@ -299,6 +314,7 @@ void RunProtocol::RewriteFullProtocol() {
   all.AddStrings(ProtoList);
   if (!LogAsHtml(all, LastLogFileName2))
     ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + LastLogFileName2);
+  FlushFoldersOf({LastLogFileName2});
 }
 
 void AttachProtocolOptionRules(JobSession& session) {

@@ -8,6 +8,7 @@
 #include "foundation/Placeholders.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/FileIo.h"
+#include "platform/ProgramParts.h"
 
 namespace kv {
 
@@ -20,7 +21,7 @@ const std::array<const char*, kSepaEntryCount>& SepaEntryNames() {
   return names;
 }
 
-std::string SepaLibraryPath() { return JoinPath(JoinPath(GetExeDir(), "lib"), "libkvsepa.so"); }
+std::string SepaLibraryPath() { return ProgramPartPath("libkvsepa.so"); }
 
 bool SepaToolsLibrary::Load(const std::string& path) {
   entries_.fill(nullptr);

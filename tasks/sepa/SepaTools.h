@@ -22,7 +22,8 @@ static_assert(kSepaEntryCount == 80, "the library has 80 entry points");
 // The names in binding order.
 const std::array<const char*, kSepaEntryCount>& SepaEntryNames();
 
-// The library's file: libkvsepa.so in the "lib" folder beside the program.
+// The library's file: libkvsepa.so among the program's parts (platform/ProgramParts.h):
+// beside the program in the build tree, in lib/karveno of an installed program.
 std::string SepaLibraryPath();
 
 class SepaToolsLibrary {

@@ -217,16 +217,22 @@ void HtmlPart::Download(RunContext& engine) {
   try {
     // A name taken from the address is reduced to a plain file name: "../" or "/"
     // in it must not lead out of the folder.
-    std::string name = engine.Text("htmlExpFile");
-    if (name.empty()) name = net::SafeFileNameFromUrl(url);
+    // A name from the address is the server's text, not job text: it is never
+    // expanded, and one that would read as a placeholder ("%25zdatei%25") is refused.
+    const std::string written = engine.Text("htmlExpFile");
+    const std::string name = written.empty() ? net::SafeFileNameFromUrl(url) : engine.Expand(written);
+    if (written.empty() && name.find('%') != std::string::npos) {
+      log.Fail("Fehler: der Dateiname aus der Adresse (" + name +
+               ") enthält ein Prozentzeichen und wird nicht verwendet; bitte einen Dateinamen angeben");
+      return;
+    }
     std::string target;
     if (!name.empty()) {
-      const std::string folder = engine.Text("htmlExpFolder");
+      const std::string folder = engine.Expand(engine.Text("htmlExpFolder"));
       target = folder.empty() ? JoinPath(TempDir(), name) : IncludeTrailingPathDelimiter(folder) + name;
     } else {
       target = MakeTempFileName("tmp");
     }
-    target = engine.Expand(target);
     std::string address = url + Trim(engine.Text("htmlPar"));
     if (!HasScheme(address)) address = "https://" + address;
     log.Line("starten : " + net::MaskUrlCredentials(address));
@@ -240,6 +246,7 @@ void HtmlPart::Download(RunContext& engine) {
       if (::stat(target.c_str(), &st) == 0) {
         ++engine.Files.CopyCount;
         engine.Files.CopySize += SizeKB(st.st_size);
+        engine.Files.Outcomes.Record(engine.Session().JobIndex, {}, target, FileOutcome::Copied);
       }
     } else if (result == "-200") {
       DebugTrace("idhttp Result = 200");

@@ -4,9 +4,11 @@
 // without a display and is ended at the end of each test. The due check of the mode
 // comes once a minute, so the tests that wait for it take a minute or two.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -31,6 +33,17 @@ class AutomaticEndToEnd : public test::ProgramRunTest {
   void TearDown() override {
     if (pid > 0) Stop();
     ProgramRunTest::TearDown();
+  }
+
+  // The program has an inotify watch on the inode (/proc/<pid>/fdinfo lists each watch
+  // as "inotify wd:<n> ino:<inode in hex> ...").
+  bool Watches(ino_t inode) const {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, " ino:%llx ", static_cast<unsigned long long>(inode));
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fdinfo", ec))
+      if (Read(e.path().string()).find(hex) != std::string::npos) return true;
+    return false;
   }
 
   bool Running() {
@@ -127,8 +140,20 @@ TEST_P(MonitorComesBackEndToEnd, AFileInTheFolderThatCameBackArrives) {
   ASSERT_FALSE(FeedUntilOneArrives(src, dst, "neu", std::chrono::seconds(55)).empty())
       << "the monitor never started its job; stderr: " << Stderr();
 
+  // The monitor watches the folder again once its job has run (it may re-arm after it).
+  struct stat st {};
+  ASSERT_EQ(::stat(src.c_str(), &st), 0);
+  const auto armed = std::chrono::steady_clock::now();
+  while (!Watches(st.st_ino) && std::chrono::steady_clock::now() - armed < std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Watches(st.st_ino)) << "the monitor does not watch " << src;
   GetParam().leave(src, away);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the monitor sees it go
+  // The monitor has seen it go once the program no longer watches the folder (a removed
+  // folder's watch ends with it; a renamed one's when the monitor stops).
+  const auto gone = std::chrono::steady_clock::now();
+  while (Watches(st.st_ino) && std::chrono::steady_clock::now() - gone < std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_FALSE(Watches(st.st_ino)) << "the monitor still watches the folder that went away";
   GetParam().back(src, away);
   ASSERT_TRUE(WriteFileAtomic(src + "/wieder.txt", "wieder da\n"));
   const auto start = std::chrono::steady_clock::now();

@@ -2,7 +2,9 @@
 // display, with typos, missing files, help requests and bad values. Each case checks the
 // exit status, what the program says on standard output and standard error, and that
 // it left the user's folder as it was where it must.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -26,6 +28,10 @@ enum class Fixture {
   Tree,        // a source tree "src" with two files
   BlockedTree, // a source folder "src/sub" with two files; "dst/sub" is a file
   Foreign,     // a PNG picture named "bild.kvc"
+  CutMove,     // "src/a.txt" and its complete copy "dst/a.txt", as a killed move leaves them
+  CutMoveTorn, // the same, but the copy differs in its bytes (same size and time)
+  LeftTemp,    // "src/a.txt" and, in "dst", the temporary file of a killed copy
+  FolderInWay, // the file "src/x" and the folder "dst/x" (newer)
 };
 
 struct Case {
@@ -74,7 +80,28 @@ class CommandLineEndToEnd : public test::ProgramRunTest, public ::testing::WithP
         write(work + "/dst/sub", "a file where the folder belongs");
         break;
       case Fixture::Foreign: write(work + "/bild.kvc", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); break;
+      case Fixture::CutMove:
+      case Fixture::CutMoveTorn:
+        write(work + "/src/a.txt", "moved bytes");
+        write(work + "/dst/a.txt", f == Fixture::CutMove ? "moved bytes" : "moved bytez");
+        for (const char* p : {"/src/a.txt", "/dst/a.txt"}) SetTime(work + p, 1700000000);
+        break;
+      case Fixture::LeftTemp:
+        write(work + "/src/a.txt", "aaa");
+        leftTemp = NewTempFilePath(work + "/dst/a.txt");
+        write(leftTemp, "half a copy");
+        break;
+      case Fixture::FolderInWay:
+        write(work + "/src/x", "a file");
+        SetTime(work + "/src/x", 1700000000);
+        fs::create_directories(work + "/dst/x");
+        break;
     }
+  }
+
+  static void SetTime(const std::string& path, time_t when) {
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
   }
 
   // Every path below the folder with the content of its files.
@@ -92,6 +119,7 @@ class CommandLineEndToEnd : public test::ProgramRunTest, public ::testing::WithP
   }
 
   std::string work;
+  std::string leftTemp;  // the temporary file of Fixture::LeftTemp
 };
 
 TEST_P(CommandLineEndToEnd, Case) {
@@ -109,6 +137,9 @@ TEST_P(CommandLineEndToEnd, Case) {
     EXPECT_EQ(Snapshot(work), before);
   }
   for (const std::string& p : c.absent) EXPECT_FALSE(fs::exists(At(p))) << p;
+  if (!leftTemp.empty()) {
+    EXPECT_FALSE(fs::exists(leftTemp)) << leftTemp;
+  }
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -153,8 +184,66 @@ INSTANTIATE_TEST_SUITE_P(
               "Kopieren \r\n  @/src/sub/c.txt\r\n  @/dst/sub/c.txt\r\n"},
              {}, true, {}},
         Case{"CopyRunSucceeds", Fixture::Tree, {"@/src", "@/dst", "/kx", "/run"}, 0,
-             {"KARVENO: 2 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler; Protokoll: "}, {}, {"Fehler"}, false, {}}),
+             {"KARVENO: 2 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler; Protokoll: "}, {}, {"Fehler"}, false, {}},
+        // A move killed after its copy: the rerun finds the target current and equal,
+        // and removes the source.
+        Case{"MoveRerunRemovesTheSourceOfAnEqualTarget", Fixture::CutMove, {"@/src", "@/dst", "/kx", "/LM", "/run"},
+             0, {"KARVENO: 1 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler"}, {}, {"Fehler"}, false,
+             {"@/src/a.txt"}},
+        Case{"MoveRerunKeepsTheSourceOfADifferentTarget", Fixture::CutMoveTorn,
+             {"@/src", "@/dst", "/kx", "/LM", "/run"}, 0, {"KARVENO: 0 kopiert, 1 übersprungen, 0 gelöscht, 0 Fehler"},
+             {}, {"Fehler"}, true, {}},
+        Case{"TemporaryFileOfAKilledCopyIsRemoved", Fixture::LeftTemp, {"@/src", "@/dst", "/kx", "/run"}, 0,
+             {"KARVENO: 1 kopiert"}, {}, {"Fehler"}, false, {}},
+        Case{"FolderWhereTheFileBelongsIsAnError", Fixture::FolderInWay, {"@/src", "@/dst", "/kx", "/run"}, 4,
+             {"KARVENO: 0 kopiert, 0 übersprungen, 0 gelöscht, 1 Fehler"},
+             {"Kopieren \r\n  @/src/x\r\n  @/dst/x\r\nIm Ziel gibt es einen Ordner mit dem Namen dieser Datei"}, {},
+             true, {}}),
     [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
+
+// The line a run ends with counts each file once, by what finally happened to it,
+// whichever passes the job's mode walks (the protocol keeps its counts per pass).
+struct TwiceCase {
+  const char* name;
+  std::vector<std::string> mode;  // the switches after source and target
+  std::string first, second;      // the counts of the first and of the second run
+};
+
+class SummaryLine : public test::ProgramRunTest, public ::testing::WithParamInterface<TwiceCase> {};
+
+TEST_P(SummaryLine, CountsEachFileOnce) {
+  const TwiceCase& c = GetParam();
+  // Four files in the source, one more only in the target.
+  for (const char* name : {"/src/a.txt", "/src/b.txt", "/src/sub/c.txt", "/src/sub/d.txt", "/dst/alt.txt"}) {
+    fs::create_directories(fs::path(home + name).parent_path());
+    ASSERT_TRUE(WriteFileAtomic(home + name, name).ok());
+  }
+  std::vector<std::string> args = {home + "/src", home + "/dst"};
+  args.insert(args.end(), c.mode.begin(), c.mode.end());
+  args.push_back("/run");
+  for (const char* run : {"first", "second"}) {
+    const std::string& expected = run[0] == 'f' ? c.first : c.second;
+    ASSERT_TRUE(WriteFileAtomic(home + "/stdout.txt", "").ok());
+    Run(args);
+    EXPECT_NE(Stdout().find("KARVENO: " + expected + ", 0 Fehler"), std::string::npos)
+        << run << " run: " << Stdout() << Stderr();
+  }
+}
+
+void PrintTo(const TwiceCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SummaryLine,
+    ::testing::Values(
+        TwiceCase{"Copy", {"/kx"}, "4 kopiert, 0 übersprungen, 0 gelöscht", "0 kopiert, 4 übersprungen, 0 gelöscht"},
+        TwiceCase{"Mirror", {"/ks"}, "4 kopiert, 0 übersprungen, 1 gelöscht", "0 kopiert, 4 übersprungen, 0 gelöscht"},
+        TwiceCase{"BothWays", {"/kx", "/L2"}, "5 kopiert, 0 übersprungen, 0 gelöscht",
+                  "0 kopiert, 5 übersprungen, 0 gelöscht"},
+        TwiceCase{"AllIntoTheTarget", {"/kx", "/S4"}, "2 kopiert, 0 übersprungen, 0 gelöscht",
+                  "0 kopiert, 2 übersprungen, 0 gelöscht"},
+        TwiceCase{"DeleteWhatTheSourceHolds", {"/kx", "/LX"}, "0 kopiert, 4 übersprungen, 0 gelöscht",
+                  "0 kopiert, 4 übersprungen, 0 gelöscht"}),
+    [](const ::testing::TestParamInfo<TwiceCase>& row) { return std::string(row.param.name); });
 
 class CommandLineRun : public CommandLineEndToEnd {};
 

@@ -1,6 +1,9 @@
 // The program copies and mirrors a tree from the command line without a window, and
 // saves the run's protocol files.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +62,42 @@ TEST_F(CopyRunEndToEnd, CopiesATreeHeadlessAndSavesTheProtocol) {
   ASSERT_EQ(full.size(), 1u);
   EXPECT_NE(Read(full[0]).find("| Kopieren"), std::string::npos);
   EXPECT_EQ(Protocols(".log").size(), 1u);
+}
+
+// After a first copy every target has its source's modification time to the nanosecond:
+// rsync, which compares times exactly, finds nothing to do.
+TEST_F(CopyRunEndToEnd, AFirstCopyLeavesRsyncNothingToDo) {
+  const std::int64_t base = DateTimeToUnix(t0);
+  const struct {
+    const char* rel;
+    std::int64_t sec;
+    long nsec;
+  } files[] = {
+      {"even.txt", base, 0}, {"odd.txt", base + 1, 0}, {"fraction.txt", base + 3, 123456789},
+      {"sub/late.bin", base + 7, 999999999}, {"sub/deeper/old.txt", base - 86400 * 400 + 5, 1},
+  };
+  for (const auto& f : files) {
+    Write(src + "/" + f.rel, std::string("data of ") + f.rel, t0);
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(f.sec), f.nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (src + "/" + f.rel).c_str(), times, 0), 0) << f.rel;
+  }
+  ASSERT_EQ(Run({src, dst, "/kx", "/run"}), 0) << Stderr();
+  for (const auto& f : files) {
+    struct stat st {};
+    ASSERT_EQ(::stat((dst + "/" + f.rel).c_str(), &st), 0) << f.rel;
+    EXPECT_EQ(st.st_mtim.tv_sec, f.sec) << f.rel;
+    EXPECT_EQ(st.st_mtim.tv_nsec, f.nsec) << f.rel;
+  }
+  FILE* p = ::popen(("rsync -anci '" + src + "/' '" + dst + "/' 2>&1").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string listed;  // the lines of files: a folder's own time is its last change here
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, p)) {
+    const std::string line = buf;
+    if (line.size() < 2 || line[line.size() - 2] != '/') listed += line;
+  }
+  EXPECT_EQ(::pclose(p), 0);
+  EXPECT_EQ(listed, "");
 }
 
 TEST_F(CopyRunEndToEnd, MirrorsATree) {

@@ -183,13 +183,18 @@ TEST_F(DataPage, TheExecuteBlockButtonAsksForTheAssignments) {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     asked = true;
-    auto* left = dialog->findChild<QListWidget*>(QStringLiteral("AssignLeft"));
-    auto* right = dialog->findChild<QListWidget*>(QStringLiteral("AssignRight"));
+    // The assignment dialog with its own buttons.
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("ListBoxAssign"));
+    auto* left = dialog->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    auto* right = dialog->findChild<QListWidget*>(QStringLiteral("ListBox2"));
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
     left->setCurrentRow(0);  // XZ_NR, the first column of the table
+    left->currentItem()->setSelected(true);
     right->setCurrentRow(0);
-    for (auto* b : dialog->findChildren<QPushButton*>())
-      if (b->text() == QStringLiteral("Zuordnen")) b->click();
-    dialog->accept();
+    right->currentItem()->setSelected(true);
+    dialog->findChild<QPushButton*>(QStringLiteral("b_add"))->click();
+    dialog->findChild<QPushButton*>(QStringLiteral("b_end"))->click();
   });
   Find<QPushButton>(w, "sqlImpGenExecute")->click();
   Pump();

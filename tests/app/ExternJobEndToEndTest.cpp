@@ -1,5 +1,6 @@
 // A job file with programs before all jobs, before and after the job, and after each
 // copied file (the checksum of every copied file into a list), run with "JOBFILE /run".
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +89,39 @@ TEST_F(ExternJobEndToEnd, AFailedProgramBeforeAllJobsStopsTheRunWithXpf) {
   EXPECT_NE(protocol.find("Opt.[x] Bei Fehler alle Auftr"), std::string::npos) << protocol;
   EXPECT_NE(protocol.find("abbrechen, kein Auftrag wird ausgef"), std::string::npos) << protocol;
   EXPECT_NE(Stdout().find("KARVENO: 0 kopiert"), std::string::npos) << Stdout();
+}
+
+TEST_F(ExternJobEndToEnd, RootsAndWalkedNamesAreExpandedOnce) {
+  // The source root comes from a variable whose value holds "%jahr%" as a name; a
+  // folder and a file below it are named like placeholders too.
+  const std::string src = home + "/q%jahr%", dst = home + "/dst";
+  fs::create_directories(src + "/%ziel%");
+  ASSERT_TRUE(WriteFileAtomic(src + "/%ziel%/x%zdatei%y.txt", "x").ok());
+  const std::string list = home + "/liste.txt";
+  const std::string job =
+      "[JobList]\r\n0Sicherung=1\r\n\r\n"
+      "[job0]\r\nFormVersion=0\r\nSuchPfad_Text=%KV_TEST_QUELLE%\r\nZielPfad_Text=" + dst +
+      "/z%jahr%\r\nOptSubPfad_Checked=True\r\nSaveLog_Checked=True\r\nSummeLog_Checked=True\r\n"
+      "APND1_Checked=True\r\nAPNDPR_Text=\r\nAPNDPP_Text=printf '[%s]' %zdatei% >> " + list + "\r\n"
+      "APNDW_Checked=True\r\nAPNDZ_Value=20\r\n\r\n"
+      "[common]\r\nFormVersion=0\r\nSummeLog_Checked=True\r\nSummeLog_State=cbsChecked\r\n\r\n";
+  const std::string file = home + "/einmal.kvc";
+  ASSERT_TRUE(WriteFileAtomic(file, job).ok());
+  ASSERT_EQ(Run({file, "/run"}, "KV_TEST_QUELLE=" + src), 0) << Stderr();
+
+  // Only the target's job text is expanded; the walked names stay as they are.
+  const std::string year = std::to_string(1900 + [] {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    return tm.tm_year;
+  }());
+  const std::string copied = dst + "/z" + year + "/%ziel%/x%zdatei%y.txt";
+  EXPECT_TRUE(fs::exists(copied)) << Stderr();
+  EXPECT_EQ(Read(list), "[" + copied + "]");
+  const auto full = Protocols("_V.LOG");
+  ASSERT_EQ(full.size(), 1u);
+  EXPECT_NE(Read(full[0]).find("Q.Ordner = " + src + "/"), std::string::npos) << Read(full[0]);
 }
 
 }  // namespace

@@ -118,7 +118,9 @@ TEST_F(ProgramEndToEnd, TerminationSignalRunsTheClosingSequence) {
   };
   for (int i = 0; i < 400 && tempJobFiles() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_GT(tempJobFiles(), 0) << Stderr();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The signal is the program's once its handler is in place (before that it would end
+  // the process without the closing sequence).
+  ASSERT_TRUE(WaitUntilCatches(pid, SIGTERM)) << Stderr();
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_EQ(Wait(pid, 30), 0) << Stderr();
   EXPECT_EQ(tempJobFiles(), 0);

@@ -85,6 +85,24 @@ class ProgramRunTest : public ::testing::Test {
     const pid_t pid = Spawn(args, extraEnv);
     return pid < 0 ? -2 : Wait(pid);
   }
+  // The process has a handler for the signal (its SigCgt mask in /proc): the moment from
+  // which the signal runs the program's own closing sequence.
+  static bool CatchesSignal(pid_t pid, int sig) {
+    const std::string status = Read("/proc/" + std::to_string(pid) + "/status");
+    const auto at = status.find("SigCgt:");
+    if (at == std::string::npos) return false;
+    const unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+    return (mask >> (sig - 1)) & 1u;
+  }
+  // Waits up to `seconds` for the handler; false when it never came.
+  static bool WaitUntilCatches(pid_t pid, int sig, int seconds = 60) {
+    const auto start = std::chrono::steady_clock::now();
+    while (!CatchesSignal(pid, sig)) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
   std::string Stderr() const { return Read(home + "/stderr.txt"); }
   std::string Stdout() const { return Read(home + "/stdout.txt"); }
   // Files written anywhere below the home whose names end with the suffix (the

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ProgramRunTest.h"
+#include "SepaJob.h"
 #include "platform/FileIo.h"
-#include "tasks/SepaTestSupport.h"
 #include "tasks/SepaXmlSchema.h"
 
 namespace kv {
@@ -26,25 +26,12 @@ class SepaEndToEnd : public test::ProgramRunTest {
     if (IsSkipped() || HasFatalFailure()) return;
     file = home + "/jobs.kvc";
     payments = home + "/sepa/zahlungen.txt";
-    fs::create_directories(home + "/src");
-    fs::create_directories(home + "/sepa");
-    ASSERT_TRUE(WriteFileAtomic(home + "/src/a.txt", "a").ok());
-    // The bank directory in the program's data folder.
-    const std::string data = home + "/data/karveno";
-    fs::create_directories(data);
-    ASSERT_TRUE(WriteFileAtomic(data + "/BLZ.dat", BankLine("50010517", '1', "ING-DiBa", "Frankfurt", "INGDDEFFXXX") +
-                                                       "\r\n" +
-                                                       BankLine("37040044", '1', "Commerzbank", "Köln", "COBADEFFXXX") +
-                                                       "\r\n")
-                    .ok());
+    ASSERT_TRUE(test::MakeSepaFolders(home));
   }
 
   // A job copying src to dst whose program before each file is "xSepa" on the payment file.
   void MakeJob(const std::string& paymentFile) {
-    const std::string text = "[JobList]\r\n0Sepa=1\r\n\r\n[job0]\r\nSuchPfad_Text=" + home +
-                             "/src\r\nZielPfad_Text=" + home + "/dst\r\nAPVD1_Checked=True\r\n" +
-                             "APVDPR_Text=xSepa\r\nAPVDPP_Text=" + paymentFile + "\r\n";
-    ASSERT_TRUE(WriteFileAtomic(file, text).ok());
+    ASSERT_TRUE(WriteFileAtomic(file, test::SepaJobText(home, paymentFile)).ok());
   }
 
   std::vector<std::string> Files(const std::string& dir, const std::string& suffix) {
@@ -61,9 +48,7 @@ class SepaEndToEnd : public test::ProgramRunTest {
 };
 
 TEST_F(SepaEndToEnd, ARunConvertsThePaymentFileIntoValidatedXml) {
-  ASSERT_TRUE(WriteFileAtomic(payments, "Firma GmbH\t\t\t\tDE89370400440532013000\tMax M\xFCller\t\t\t\t"
-                                        "DE02500105170137075030\t1.234,56\tRechnung 7\r\n")
-                  .ok());
+  ASSERT_TRUE(WriteFileAtomic(payments, test::kOnePaymentLine).ok());
   MakeJob(payments);
   ASSERT_EQ(Run({file, "/run"}), 0) << Stderr();
 

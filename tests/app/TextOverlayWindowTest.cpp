@@ -3,6 +3,7 @@
 // the search and replace keys of its editor.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QTabWidget>
 #include <QTest>
 
@@ -273,6 +274,56 @@ TEST_F(TextOverlayWindow, SqlTextIsColouredAndWrittenBack) {
   QTest::keyClick(o->Editor(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(sql->toPlainText(),
             QStringLiteral("select x_euro(betrag), 'Text' from buchung\n-- Kommentar\nwhere id = 42 and jahr = 2026"));
+}
+
+// A real dialog hands the focus back to the window when it closes; the editor's search
+// keys work again all the same.
+TEST_F(TextOverlayWindow, SearchKeysWorkAgainAfterTheDialogCloses) {
+  AppState app;
+  TKARVENOF w(app, in);
+  ShowFirst(w);
+  auto* memo = qobject_cast<TkvMemo*>(w.Binder().Editor("AuftragInfo"));
+  memo->SetText(QStringLiteral("eins zwei eins"));
+  w.ShowPage("Auftrag");
+  Focus(w, memo);
+  QTest::keyClick(memo, Qt::Key_F2);
+  TTextOverlay* o = TextOverlayOf(&w);
+  ASSERT_TRUE(o->IsOpen());
+  int shown = 0;
+  o->RunSearchDialog = [&](TTextSearchDialog& d) {
+    ++shown;
+    w.setFocus();  // where the focus goes when the dialog closes
+    d.SetSearchText(QStringLiteral("eins"));
+    return true;
+  };
+  QTest::keyClick(o->Editor(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(shown, 1);
+  EXPECT_EQ(QApplication::focusWidget(), o->Editor());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(shown, 2);
+  o->TextEditCancelPropertiesButtonClick();
+}
+
+// "Speichern" of the file menu while the editor is open saves the job with the
+// editor's text, and the editor closes.
+TEST_F(TextOverlayWindow, FileSaveTakesTheEditorsTextFirst) {
+  AppState app;
+  TKARVENOF w(app, in);
+  ShowFirst(w);
+  w.ShowPage("Auswahl");
+  QWidget* target = w.Binder().Editor("ZielPfad");
+  Focus(w, target);
+  QTest::keyClick(target, Qt::Key_F2);
+  TTextOverlay* o = TextOverlayOf(&w);
+  ASSERT_TRUE(o->IsOpen());
+  SetEditorText(o, QStringLiteral("/sicherung/neu"));
+  QAction* save = w.Action("A_Sichern");
+  save->setEnabled(true);  // as the window's timer enables it for the changed job
+  save->trigger();
+  Pump();
+  EXPECT_FALSE(o->IsOpen());
+  EXPECT_EQ(app.Session.Opt("ZielPfad").Text(), "/sicherung/neu");
+  EXPECT_EQ(IniFile(file).ReadString("job0", "ZielPfad_Text", ""), "/sicherung/neu");
 }
 
 }  // namespace

@@ -159,5 +159,21 @@ TEST_F(WindowLastPages, EveryPageFitsASmallScreen) {
   w.close();
 }
 
+// "Version" shows what a Linux program has: its version, file and date, and the versions
+// of Qt and the libraries, no Windows resource names.
+TEST_F(WindowLastPages, VersionPageShowsTheProgramsOwnFacts) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  Pump();
+  const QString text = w.Memo("VersionInfo")->toPlainText();
+  for (const char* caption : {"Programm\tKARVENO", "Version\t", "Programmdatei\t", "Erstellt am\t", "Qt\t", "libcurl\t",
+                              "OpenSSL\t"})
+    EXPECT_TRUE(text.contains(QString::fromUtf8(caption))) << caption << "\n" << text.toStdString();
+  for (const char* resource : {"FileVersionInfoSize", "LangCharSetID", "LegalTradeMarks", "=?"})
+    EXPECT_FALSE(text.contains(QString::fromUtf8(resource))) << resource;
+  w.close();
+}
+
 }  // namespace
 }  // namespace kv

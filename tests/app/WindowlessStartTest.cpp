@@ -33,7 +33,8 @@ TEST_P(WindowlessStart, MapsQtGuiOnlyForAWindow) {
   const pid_t pid = Spawn(args, c.extraEnv);
   ASSERT_GT(pid, 0);
   // The start is done once the automatic mode or the window waits: the temporary job
-  // file of the two-argument form is written by then.
+  // file of the two-argument form is written by then, and the window module (with Qt Gui
+  // and Qt Widgets) is loaded before the program makes its host, which writes that file.
   auto started = [&] {
     for (const auto& e : std::filesystem::recursive_directory_iterator(home + "/run"))
       if (e.path().extension() == ".TMP") return true;
@@ -41,11 +42,11 @@ TEST_P(WindowlessStart, MapsQtGuiOnlyForAWindow) {
   };
   for (int i = 0; i < 400 && !started(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(started()) << Stderr();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(Maps(pid, "libQt6Core.so")) << "the maps of the program cannot be read";
   EXPECT_EQ(Maps(pid, "libQt6Gui.so"), c.window);
   EXPECT_EQ(Maps(pid, "libQt6Widgets.so"), c.window);
   EXPECT_EQ(Maps(pid, "karveno-window.so"), c.window);
+  ASSERT_TRUE(WaitUntilCatches(pid, SIGTERM)) << Stderr();
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_EQ(Wait(pid, 30), 0) << Stderr();
 }

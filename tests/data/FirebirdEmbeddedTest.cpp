@@ -17,6 +17,23 @@
 namespace kv::test {
 namespace {
 
+// The process holds a lock on the file: /proc/locks lists it with the process id and
+// the file's inode ("... WRITE <pid> <major>:<minor>:<inode> ..."). Waits up to limit.
+bool WaitForFileLock(pid_t pid, const std::string& path, std::chrono::seconds limit) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const std::string owner = " " + std::to_string(pid) + " ";
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  const auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+      if (line.find(owner) != std::string::npos && line.find(inode) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 class FirebirdEmbedded : public ::testing::Test {
  protected:
   std::unique_ptr<DbConnection> Create(const std::string& charset = "UTF8") {
@@ -169,10 +186,15 @@ TEST_F(FirebirdEmbedded, ColonInAStatementReachesTheEngine) {
 TEST_F(FirebirdEmbedded, CancelFromAnotherThreadBreaksOffALongQuery) {
   auto db = Create();
   ASSERT_TRUE(db);
+  // Cancels until the query has ended (a cancel before it runs breaks off nothing), for
+  // at most a minute.
   std::atomic<bool> done{false};
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    db->Cancel();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < limit) {
+      db->Cancel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   });
   const auto start = std::chrono::steady_clock::now();
   auto q = db->Query(
@@ -184,6 +206,7 @@ TEST_F(FirebirdEmbedded, CancelFromAnotherThreadBreaksOffALongQuery) {
   } else {
     end = q.status();
   }
+  done = true;
   canceller.join();
   EXPECT_FALSE(end.ok());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
@@ -237,7 +260,8 @@ TEST_F(FirebirdEmbedded, ADatabaseHeldByAnotherProcessIsRefusedAtOnce) {
   ::close(in[0]);
   const std::string hold = "select 1 from rdb$database;\n";
   ASSERT_EQ(::write(in[1], hold.data(), hold.size()), static_cast<ssize_t>(hold.size()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // isql-fb holds the file once its lock on it is listed in /proc/locks.
+  ASSERT_TRUE(WaitForFileLock(pid, path_, std::chrono::seconds(60))) << "isql-fb never locked " << path_;
   const auto start = std::chrono::steady_clock::now();
   auto c = OpenFirebird({path_, "SYSDBA", ""});
   EXPECT_FALSE(c.ok());

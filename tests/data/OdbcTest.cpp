@@ -174,12 +174,19 @@ TEST_F(OdbcMariaDb, ShortColumnsComeInBlocksAcrossTheBlockBoundaryInBothTextMode
 }
 
 TEST_F(OdbcMariaDb, CancelFromAnotherThreadEndsASleepingQuery) {
+  // Cancels until the statement has ended (a cancel before it runs breaks off nothing),
+  // for at most a minute.
+  std::atomic<bool> done{false};
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    db_->Cancel();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done && std::chrono::steady_clock::now() < limit) {
+      db_->Cancel();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
   });
   const auto start = std::chrono::steady_clock::now();
   auto q = db_->Query("select sleep(20)");
+  done = true;
   canceller.join();
   // MariaDB answers a killed sleep with the value 1 instead of an error.
   if (q.ok()) {

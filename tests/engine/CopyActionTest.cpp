@@ -783,13 +783,26 @@ TEST_F(CopyActionTest, DeletePassesSixFiveAndSeven) {
   EXPECT_TRUE(Has(Files(), Line4("V-", tmp.Path("ver/old.txt"), t0, 1)));
 }
 
+TEST_F(CopyActionTest, WithoutAnotherCopyRunningEveryLeftoverGoes) {
+  // What a killed run left is no copy's any more when no other copy of the program
+  // runs: the next run removes it however young it is.
+  const std::string stale = "sub/" + ExtractFileName(NewTempFilePath("f.txt"));
+  Make("dst/" + stale, "half", t1);
+  Make("src/sub/f.txt", "new", t0);
+  engine.OtherCopyRuns = [] { return false; };
+  RunJob();
+  EXPECT_FALSE(PathExists(D(stale)));
+  EXPECT_EQ(ReadFile(D("sub/f.txt")), "new");
+}
+
 TEST_F(CopyActionTest, StaleTemporaryFilesGoAtThePassStart) {
   const std::string stale = "sub/" + ExtractFileName(NewTempFilePath("f.txt"));
   Make("dst/" + stale, "half", t1);
   Make("dst/sub/f.txt", "old", t1);
   Make("src/sub/f.txt", "new", t0);
+  engine.OtherCopyRuns = [] { return true; };
   RunJob();
-  // Young enough to belong to a copy running now: it stays.
+  // Young enough to belong to the other copy running now: it stays.
   EXPECT_TRUE(PathExists(D(stale)));
   engine.StaleTempAgeSeconds = 0;
   Make("src/sub/f.txt", "newer", Now());

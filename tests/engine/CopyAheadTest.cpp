@@ -91,14 +91,15 @@ class CopyAheadRun : public EngineTest {
     bool exists = false;
     std::string data;
     mode_t mode = 0;
-    std::int64_t mtime = 0;
+    std::int64_t mtime = 0;  // ns
     int attrs = 0;
     bool operator==(const Look&) const = default;
   };
   Look LookOf(const std::string& rel) {
     struct stat st {};
     if (::lstat(tmp.Path(rel).c_str(), &st) != 0) return {};
-    return {true, ReadFile(tmp.Path(rel)), st.st_mode, static_cast<std::int64_t>(st.st_mtim.tv_sec),
+    return {true, ReadFile(tmp.Path(rel)), st.st_mode,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
             GetDosAttributes(tmp.Path(rel))};
   }
 
@@ -236,7 +237,7 @@ TEST_F(CopyAheadRun, ASourceChangedAfterItsCopyWasMadeIsCopiedAsItIsThen) {
     EXPECT_TRUE(ready);
     const std::string target = "dst/r" + std::to_string(run) + "/" + order[5];
     EXPECT_EQ(ReadFile(tmp.Path(target)), c.expected);
-    EXPECT_EQ(LookOf(target).mtime, LookOf(changed).mtime & ~std::int64_t{1});
+    EXPECT_EQ(LookOf(target).mtime, LookOf(changed).mtime);
     ++run;
   }
 }
@@ -279,7 +280,7 @@ TEST_F(CopyAheadRun, TheFilesOfTheFoldersAfterTheWalksAreCopiedWhileItIsInItsOwn
     for (const std::string& n : SortedNames(tmp.Path("src/" + f))) {
       SCOPED_TRACE(f + "/" + n);
       EXPECT_EQ(LookOf("dst/" + f + "/" + n).data, ReadFile(tmp.Path("src/" + f + "/" + n)));
-      EXPECT_EQ(LookOf("dst/" + f + "/" + n).mtime, LookOf("src/" + f + "/" + n).mtime & ~std::int64_t{1});
+      EXPECT_EQ(LookOf("dst/" + f + "/" + n).mtime, LookOf("src/" + f + "/" + n).mtime);
     }
   for (const std::string& f : folders)
     for (const std::string& n : SortedNames(tmp.Path("dst/" + f))) EXPECT_FALSE(IsTempFileName(n)) << f << " " << n;

@@ -236,20 +236,31 @@ TEST_F(Copy, TwoTargetsFailTogether) {
   ExpectOnly({"src.bin", "dst.bin", "ver.bin"});
 }
 
-TEST_F(Copy, TimeAtTwoSecondsAlsoAfter2043) {
+// The target gets the source's modification time to the nanosecond (this file system
+// keeps it), also at an odd second, after 2043 and without a packed form.
+TEST_F(Copy, ExactModificationTime) {
   WriteFile(src, "t");
-  const std::pair<TDateTime, const char*> cases[] = {
-      {EncodeDateTime(2024, 3, 5, 10, 0, 1), "2024-03-05 10:00:00"},
-      {EncodeDateTime(2050, 6, 7, 8, 9, 11), "2050-06-07 08:09:10"},
+  struct Case {
+    const char* name;
+    TDateTime when;
+    long nsec;
   };
-  for (const auto& [when, expected] : cases) {
-    ASSERT_TRUE(SetFileWriteTime(src, when).ok());
+  const Case cases[] = {
+      {"odd second", EncodeDateTime(2024, 3, 5, 10, 0, 1), 123456789},
+      {"after 2043", EncodeDateTime(2050, 6, 7, 8, 9, 11), 999999999},
+      {"whole second", EncodeDateTime(2024, 3, 5, 10, 0, 2), 0},
+      {"before 1980", EncodeDateTime(1975, 6, 1, 12, 0, 3), 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(DateTimeToUnix(c.when)), c.nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
     ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll));
-    FileTimesInfo t;
-    ASSERT_TRUE(GetFileTimes(dst, t).ok());
-    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", t.write), std::string(expected) + ".000");
-    EXPECT_EQ(FileDateDiff(static_cast<std::uint32_t>(FileAge(dst)),
-                           static_cast<std::uint32_t>(FileAge(src))), 0);
+    struct stat s {}, d {};
+    ASSERT_EQ(::stat(src.c_str(), &s), 0);
+    ASSERT_EQ(::stat(dst.c_str(), &d), 0);
+    EXPECT_EQ(d.st_mtim.tv_sec, s.st_mtim.tv_sec);
+    EXPECT_EQ(d.st_mtim.tv_nsec, c.nsec);
   }
 }
 
@@ -401,7 +412,7 @@ TEST_F(Copy, MoveAcrossFileSystemsCopiesThenDeletes) {
   EXPECT_GE(io.fsyncs, 2);  // the file and its folder, before the source went
   FileTimesInfo t;
   ASSERT_TRUE(GetFileTimes(dst, t).ok());
-  EXPECT_EQ(FormatDateTime("hh:nn:ss", t.write), "10:00:00");
+  EXPECT_EQ(FormatDateTime("hh:nn:ss", t.write), "10:00:01");  // the source's own time
   ExpectOnly({"dst.bin"});
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <thread>
@@ -263,4 +264,41 @@ TEST_F(ReadAheadWalk, ASkippedSubtreeAndACancelLeaveNothingRunning) {
   scan.OnDoitFile = [&](const std::string&, const FindRecord&, bool&) { ++files; };
   EXPECT_TRUE(scan.Scan(root));
   EXPECT_EQ(files, 800);
+}
+
+// The workers start with the first folder there is to read ahead: a walk of a folder
+// without subfolders runs on its own thread only.
+TEST_F(ReadAheadWalk, WorkersStartOnlyWithAFolderToReadAhead) {
+  auto threads = [] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory() ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    const char* name;
+    bool subfolder;
+  };
+  // A thread started and ended first: a sanitizer's runtime starts a helper thread of its
+  // own with the process's first thread, which is no worker of the walk.
+  std::thread([] {}).join();
+  for (const Case& c : {Case{"files only", false}, Case{"with a subfolder", true}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(root);
+    ASSERT_TRUE(dir.MakeDir("R"));
+    File("a");
+    File("b");
+    if (c.subfolder) {
+      Dir("S");
+      File("S/c");
+    }
+    TFileScan scan;
+    scan.SetIncludeMasks("*");
+    scan.ReadAhead = WalkReadAhead::On;
+    scan.ReadAheadThreads = 2;
+    const int before = threads();
+    int most = 0;  // at the file events
+    scan.OnDoitFile = [&](const std::string&, const FindRecord&, bool&) { most = std::max(most, threads()); };
+    EXPECT_TRUE(scan.Scan(root));
+    EXPECT_EQ(most, c.subfolder ? before + 2 : before);
+  }
 }

@@ -68,11 +68,18 @@ std::vector<Use> UsesInCode(const std::filesystem::path& root) {
       std::ifstream in(entry.path());
       std::string line;
       for (int n = 1; std::getline(in, line); ++n) {
+        // Every match holds a quote: lines without one skip the regexes, which are slow
+        // (the more so under the sanitizers).
+        if (line.find('"') == std::string::npos) continue;
         const std::string where = std::filesystem::relative(entry.path(), root).string() + ":" + std::to_string(n);
-        for (std::sregex_iterator m(line.begin(), line.end(), held), end; m != end; ++m)
-          uses.push_back({"O", (*m)[1], where});
-        for (std::sregex_iterator m(line.begin(), line.end(), row), end; m != end; ++m)
-          for (int i = 0; i < 5; ++i) uses.push_back({kRowAccessors[i], (*m)[i + 1], where});
+        if (line.find("O(") != std::string::npos)
+          for (std::sregex_iterator m(line.begin(), line.end(), held), end; m != end; ++m)
+            uses.push_back({"O", (*m)[1], where});
+        if (line.find("ProgramLineOptions") != std::string::npos)
+          for (std::sregex_iterator m(line.begin(), line.end(), row), end; m != end; ++m)
+            for (int i = 0; i < 5; ++i) uses.push_back({kRowAccessors[i], (*m)[i + 1], where});
+        // The calls hold an opening bracket and a quote together.
+        if (line.find("(\"") == std::string::npos) continue;
         for (std::sregex_iterator m(line.begin(), line.end(), call), end; m != end; ++m) {
           // The page display's labels have names of their own, not options.
           const std::string before = line.substr(0, static_cast<std::size_t>(m->position(1)));

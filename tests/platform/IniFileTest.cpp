@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/FileIo.h"
@@ -122,4 +126,56 @@ TEST(IniFile, FailedWriteIsReportedAndLeavesOldFile) {
   onDir.WriteString("a", "k", "v");
   EXPECT_FALSE(onDir.UpdateFile().ok());
   EXPECT_TRUE(DirectoryExists(dir.Path("isdir")));
+}
+
+// A save that would give the file the bytes it holds leaves it as it is (the same inode);
+// a save with other bytes, or of a file someone changed after it was read, writes it anew.
+TEST(IniFile, UnchangedFileIsNotWrittenAgain) {
+  const std::string text = "[a]\r\nk=old\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::function<void(IniFile&, const std::string& path)> between;
+    bool rewritten;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"nothing changed", nullptr, false, text},
+      {"a value changed", [](IniFile& ini, const std::string&) { ini.WriteString("a", "k", "new"); }, true,
+       "[a]\r\nk=new\r\n\r\n"},
+      {"the file was replaced meanwhile",
+       [](IniFile&, const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, "[a]\r\nk=other\r\n\r\n").ok()); }, true,
+       text},
+  };
+  for (const Case& c : cases) {
+    for (Durability d : {Durability::Flushed, Durability::Scratch}) {
+      SCOPED_TRACE(std::string(c.name) + (d == Durability::Flushed ? " flushed" : " scratch"));
+      test::TempDir dir;
+      const std::string path = dir.Path("x.ini");
+      ASSERT_TRUE(WriteFileAtomic(path, text).ok());
+      IniFile ini(path);
+      if (c.between) c.between(ini, path);
+      struct stat before {};
+      ASSERT_EQ(::stat(path.c_str(), &before), 0);
+      ASSERT_TRUE(ini.UpdateFile(d).ok());
+      struct stat after {};
+      ASSERT_EQ(::stat(path.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
+      std::string bytes;
+      ASSERT_TRUE(ReadFileBytes(path, bytes).ok());
+      EXPECT_EQ(bytes, c.expected);
+    }
+  }
+}
+
+// An unchanged file that is wider than its owner's still gets the owner-only mode.
+TEST(IniFile, UnchangedFileStillGetsTheOwnerOnlyMode) {
+  test::TempDir dir;
+  const std::string path = dir.Path("x.ini");
+  ASSERT_TRUE(WriteFileAtomic(path, "[a]\r\nk=v\r\n\r\n").ok());
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  IniFile ini(path);
+  ASSERT_TRUE(ini.UpdateFile(Durability::Scratch, FileAccess::OwnerOnly).ok());
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }

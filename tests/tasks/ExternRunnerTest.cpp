@@ -125,6 +125,24 @@ TEST_F(ExternRunnerTest, ShellLineWithCAndK) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "( /bin/sh /K ) ohne Anzeige wie /C ausgeführt"));
 }
 
+TEST_F(ExternRunnerTest, RedirectionOfANamedProgramIsAParameterAndSaysSo) {
+  const std::string out = tmp.Path("out.txt");
+  const char* const kWarning = "wird dem Programm als Parameter übergeben; Umleitung und Pipe gibt es nur in einer "
+                               "Befehlszeile ohne Programm (/C /bin/echo ...)";
+  EXPECT_TRUE(Run("/bin/echo", "a > " + out));
+  EXPECT_FALSE(FileExists(out));
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, std::string("( /bin/echo ) Warnung: \">\" ") + kWarning));
+  EXPECT_TRUE(Run("/bin/echo", "a | wc"));
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, std::string("( /bin/echo ) Warnung: \"|\" ") + kWarning));
+  // Quoted, a value, or in a shell line: no warning.
+  app.Log.dxMemoAll.Clear();
+  vars["AktDatei"] = ">";
+  EXPECT_TRUE(Run("/bin/echo", "'>' %AktDatei% a>b"));
+  EXPECT_TRUE(Run("", "/C echo a > " + out));
+  EXPECT_EQ(ReadText(out), "a\n");
+  EXPECT_FALSE(HasPart(app.Log.dxMemoAll, "Warnung"));
+}
+
 TEST_F(ExternRunnerTest, ChainAnswersItsLastMemberAndPauses) {
   const std::string a = tmp.Path("a");
   Check("APW2");

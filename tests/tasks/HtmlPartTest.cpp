@@ -250,6 +250,22 @@ TEST_F(HtmlPartTest, NameFromTheAddressStaysInTheFolder) {
   EXPECT_FALSE(fs::exists(tmp.Path("passwd")));
 }
 
+TEST_F(HtmlPartTest, NameFromTheAddressIsNeverAPlaceholder) {
+  // "%25zdatei%25" decodes to "%zdatei%": the server's text must not name a path of the job.
+  WriteDoc(Doc("%zdatei%"), "fremd");
+  Set("htmlUrl", server->Http(Path("%25zdatei%25")));
+  Set("htmlExpFolder", tmp.Path("prozent"));
+  Set("AktZiel", tmp.Path("anderswo"));
+  Set("AktDatei", "opfer.txt");
+  part.HtmlDownloadPropertiesButtonClick(engine);
+  EXPECT_TRUE(HasPart(Html(), "HTML-Download : Fehler: der Dateiname aus der Adresse (%zdatei%) enthält ein "
+                              "Prozentzeichen und wird nicht verwendet; bitte einen Dateinamen angeben"))
+      << Html().Text();
+  EXPECT_FALSE(fs::exists(tmp.Path("anderswo/opfer.txt")));
+  EXPECT_FALSE(fs::exists(tmp.Path("prozent")));
+  EXPECT_EQ(app.ErrorHtml, 1);
+}
+
 TEST_F(HtmlPartTest, AddressEndingInASlashGoesToAStampedTempFile) {
   Set("htmlUrl", server->Http(Path("")));
   Set("htmlExpFolder", tmp.Path("egal"));

@@ -15,8 +15,8 @@
 namespace kv {
 
 inline std::string SepaSchemaPath(const std::string& name) {
-  const char* data = std::getenv("KV_TEST_DATA");
-  return std::string(data ? data : KV_TEST_DATA_DIR) + "/sepa/" + name + ".xsd";
+  const char* data = std::getenv("KV_TEST_DATA");  // set by every test program (TestEnvironment.cpp)
+  return std::string(data ? data : "") + "/sepa/" + name + ".xsd";
 }
 
 // libxml2's messages collected into a text.

@@ -1,6 +1,7 @@
 #include "tasks/data/firebird/FirebirdConnection.h"
 
 #include <firebird/Interface.h>
+#include <ibase.h>
 
 #include <cstring>
 #include <mutex>
@@ -573,7 +574,26 @@ class FbConnection : public DbConnection {
   std::int64_t affected_ = -1;
 };
 
+// The client library ends the embedded engine when the process gets SIGTERM or SIGINT,
+// under the running statement ("connection shutdown"). The program handles these signals
+// itself: a halt lets the data operation end its row and close its connections, so the
+// engine's own shutdown on a signal is refused; at the process's exit it shuts down.
+int RefuseShutdownOnSignal(const int reason, const int mask, void*) {
+  return mask == fb_shut_confirmation && reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+void KeepEngineOnSignals() {
+  static const bool done = [] {
+    ISC_STATUS_ARRAY status{};
+    // Without the callback the engine still works; only a signal would end it early.
+    (void)fb_shutdown_callback(status, RefuseShutdownOnSignal, fb_shut_confirmation, nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
 Result<std::unique_ptr<DbConnection>> Attach(const FirebirdLogin& login, bool create, const std::string& charset) {
+  KeepEngineOnSignals();
   Call st;
   IXpbBuilder* dpb = nullptr;
   try {

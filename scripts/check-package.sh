@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the optimised program (without the tests) into build-package, makes the Debian
+# package with CPack, unpacks it into a scratch root and runs the sample job with the
+# unpacked program, without a window: it must end with status 0 and leave the target
+# equal to the source. Prints the package's name and dependencies.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${KV_PACKAGE_DIR:-build-package}"
+KV_BUILD_DIR="$BUILD_DIR" KV_BUILD_TYPE=Release ./scripts/build.sh -DKV_BUILD_TESTS=OFF
+rm -f "$BUILD_DIR"/karveno_*.deb
+(cd "$BUILD_DIR" && cpack -G DEB >cpack.log) || { cat "$BUILD_DIR/cpack.log" >&2; exit 1; }
+deb="$(ls "$BUILD_DIR"/karveno_*.deb)"
+echo "package: $deb"
+dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
+
+root="$(mktemp -d "${TMPDIR:-/tmp}/karveno-package.XXXXXX")"
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+[ -x "$root/usr/bin/karveno" ] || { echo "check-package: no usr/bin/karveno in the package" >&2; exit 1; }
+sample="$root/sample"
+( unset DISPLAY WAYLAND_DISPLAY
+  KV_PROGRAM="$root/usr/bin/karveno" KV_SAMPLE_DIR="$sample" \
+    "$root/usr/share/doc/karveno/examples/run-sample.sh" >"$root/sample.log" 2>&1 ) || {
+  status=$?
+  cat "$root/sample.log" >&2
+  echo "check-package: the sample job ended with status $status" >&2
+  exit 1
+}
+diff -r "$sample/Quelle" "$sample/Ziel" || { echo "check-package: the target differs from the source" >&2; exit 1; }
+echo "package: the unpacked program ran the sample job; the target equals the source"

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "TempDir.h"
+#include "platform/ProgramParts.h"
+
+namespace kv {
+namespace {
+
+// The parts of an installed program come from lib/karveno of its prefix; a program
+// without that folder (the build tree, a portable copy) has them beside it.
+TEST(ProgramParts, InstalledPrefixOrTheProgramsOwnFolder) {
+  test::TempDir dir;
+  const std::string prefix = dir.Path("usr");
+  std::filesystem::create_directories(prefix + "/bin");
+  std::filesystem::create_directories(prefix + "/lib/karveno");
+  std::filesystem::create_directories(dir.Path("build/app"));
+  std::filesystem::create_directories(dir.Path("portable"));
+  const struct {
+    const char* name;
+    std::string program;
+    std::string parts;
+  } cases[] = {
+      {"installed", prefix + "/bin/karveno", prefix + "/lib/karveno"},
+      {"build tree", dir.Path("build/app/karveno"), dir.Path("build/app")},
+      {"portable copy", dir.Path("portable/karveno"), dir.Path("portable")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProgramPartsDirFor(c.program), c.parts) << c.name;
+}
+
+TEST(ProgramParts, ARunningProgramWithoutAnInstallHasThemBesideIt) {
+  EXPECT_EQ(ProgramPartPath("karveno-window.so"),
+            std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/karveno-window.so");
+}
+
+}  // namespace
+}  // namespace kv
