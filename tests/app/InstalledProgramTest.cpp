@@ -64,8 +64,8 @@ class InstalledProgram : public test::ProgramRunTest {
 TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
   for (const char* path :
        {"bin/karveno", "lib/karveno/karveno-window.so", "lib/karveno/karveno-data.so", "lib/karveno/libkvsepa.so",
-        "share/applications/karveno.desktop",
-        "share/icons/hicolor/scalable/apps/karveno.svg", "share/man/man1/karveno.1", "share/doc/karveno/README.md",
+        "share/applications/karveno.desktop", "share/icons/hicolor/scalable/apps/karveno.svg",
+        "share/man/man1/karveno.1", "share/doc/karveno/README.md", "share/doc/karveno/karveno.pdf",
         "share/doc/karveno/examples/sample.kvc", "share/doc/karveno/examples/run-sample.sh"})
     EXPECT_TRUE(FileExists(prefix + "/" + path)) << path;
   // The program and the sample's script can be run.
