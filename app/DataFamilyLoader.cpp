@@ -32,7 +32,7 @@ DataFamily& DataFamilyLoader::Loaded() {
   return **family;
 }
 
-void DataFamilyLoader::RunDataPart(Engine& engine, int phase) {
+void DataFamilyLoader::RunDataPart(RunContext& engine, int phase) {
   Result<DataFamily*> family = Family();
   if (!family) {
     ++app_.ErrorSql;
@@ -44,7 +44,7 @@ void DataFamilyLoader::RunDataPart(Engine& engine, int phase) {
   (*family)->Step().RunDataPart(engine, phase);
 }
 
-void DataFamilyLoader::DisconnectAll(Engine& engine, DisconnectMode mode) {
+void DataFamilyLoader::DisconnectAll(RunContext& engine, DisconnectMode mode) {
   if (family_) family_->Step().DisconnectAll(engine, mode);
 }
 
