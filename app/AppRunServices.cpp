@@ -21,7 +21,7 @@ AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
   Web().Update().Hooks().timedNote = [](const std::string& text) { DebugTrace("Aktualisierung : " + text); };
 }
 
-int AppSystemStep::CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) {
+int AppSystemStep::CloseOtherCopies(RunContext& engine, const std::function<void(int)>& progress) {
   (void)engine;
   return kv::CloseOtherCopies(own_, progress);
 }

@@ -427,7 +427,7 @@ QWidget* TKARVENOF::BuildHtmlPanel() {
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* buttons = new QHBoxLayout;
-  auto button = [&](const char* name, const char* caption, void (HtmlPart::*step)(Engine&)) {
+  auto button = [&](const char* name, const char* caption, void (HtmlPart::*step)(RunContext&)) {
     auto* b = new QPushButton(QString::fromUtf8(caption), panel);
     b->setObjectName(QString::fromUtf8(name));
     connect(b, &QPushButton::clicked, this, [this, b, step] {

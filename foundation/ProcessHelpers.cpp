@@ -13,6 +13,7 @@
 #include "platform/FileIo.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
+#include "platform/UniqueDir.h"
 
 namespace kv {
 
@@ -61,7 +62,7 @@ bool ReadCommandLine(const std::string& procDir, std::string& out) {
 
 std::vector<RunningProcess> RunningCopies(const std::string& programFile) {
   std::vector<RunningProcess> found;
-  DIR* dir = ::opendir("/proc");
+  const UniqueDir dir(::opendir("/proc"));
   if (dir == nullptr) {
     DebugTrace("ProcessCommandLines:" + Status::FromErrno(errno, "/proc").text);
     return found;
@@ -69,7 +70,7 @@ std::vector<RunningProcess> RunningCopies(const std::string& programFile) {
   const std::string wanted = AnsiUpperCase(programFile);
   const std::string wantedName = AnsiUpperCase(ExtractFileName(programFile));
   const uid_t me = ::getuid();
-  while (dirent* e = ::readdir(dir)) {
+  while (dirent* e = ::readdir(dir.get())) {
     if (!AllDigits(e->d_name)) continue;
     const std::string procDir = std::string("/proc/") + e->d_name;
     struct stat st {};
@@ -93,7 +94,6 @@ std::vector<RunningProcess> RunningCopies(const std::string& programFile) {
     if (!ReadCommandLine(procDir, p.commandLine) || p.commandLine.empty()) continue;
     found.push_back(std::move(p));
   }
-  ::closedir(dir);
   return found;
 }
 

@@ -1,6 +1,6 @@
 #include "tasks/mail/ProtocolMail.h"
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/TextUtils.h"
@@ -80,7 +80,7 @@ void ProtocolMail::MailSendErrorLine(std::string& mailText) {
   app_.Log.dxMemoErr.AddStrings(lines);
 }
 
-std::string ProtocolMail::Attachments(Engine& engine) {
+std::string ProtocolMail::Attachments(RunContext& engine) {
   static const char* kSlots[] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
   std::string list;
   bool any = false;
@@ -121,7 +121,7 @@ std::string ProtocolMail::Attachments(Engine& engine) {
   return list;
 }
 
-std::string ProtocolMail::Subject(Engine& engine) {
+std::string ProtocolMail::Subject(RunContext& engine) {
   if (app_.A_Selected.Tag == 1 && engine.Checked("JMB1")) return engine.Expand(engine.Session().EditJob);
   if (!Trim(engine.Text("LogBetreff")).empty()) return engine.ExpandAt(engine.Text("LogBetreff"), Now());
   const TDateTime now = Now();
@@ -129,7 +129,7 @@ std::string ProtocolMail::Subject(Engine& engine) {
   return "KARVENO Protokoll " + GermanDateText(now) + (midnight ? "" : " " + TimeText(now));
 }
 
-void ProtocolMail::MailSendenButtonClick(Engine& engine) {
+void ProtocolMail::MailSendenButtonClick(RunContext& engine) {
   targets_.clear();
   if (app_.AllJobsHalted) {
     const std::string line = "Die Option \"AlleAufträge anhalten\" ist erfüllt, es wird keine Mail gesendet.";
@@ -180,7 +180,7 @@ void ProtocolMail::MailSendenButtonClick(Engine& engine) {
     SendSmtp(engine, subject, files, userBody, techBody);
 }
 
-void ProtocolMail::SendGroupWise(Engine& engine, const std::string& subject, const std::string& files,
+void ProtocolMail::SendGroupWise(RunContext& engine, const std::string& subject, const std::string& files,
                                  const std::string& userBody, const std::string& techBody) {
   (void)subject, (void)files, (void)userBody, (void)techBody;
   std::string line = "GroupWise EMail Verbindung " + engine.Text("XAMU") + ". ";
@@ -197,7 +197,7 @@ void ProtocolMail::SendGroupWise(Engine& engine, const std::string& subject, con
   protocol_.RewriteFullProtocol();
 }
 
-void ProtocolMail::SendSmtp(Engine& engine, const std::string& subject, const std::string& files,
+void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, const std::string& files,
                             const std::string& userBody, const std::string& techBody) {
   std::string mailText = app_.MailingMode ? "Mailing an " + engine.Text("XMAA")
                                           : "E-Mailprotokoll von " + engine.Text("XMVA") + " an;";
