@@ -165,6 +165,10 @@ TEST_P(MonitorComesBackEndToEnd, AFileInTheFolderThatCameBackArrives) {
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(dst + "/wieder.txt", bytes));
   EXPECT_EQ(bytes, "wieder da\n");
+  // Nobody sees the window-less program: standard error said what its monitor did.
+  for (const std::string& line :
+       {"Monitor 0 wartet auf den Ordner " + src, "Monitor 0 \xC3\xBC" "berwacht wieder den Ordner " + src})
+    EXPECT_NE(Stderr().find(line), std::string::npos) << line << "\n" << Stderr();
   Stop();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The fixture the import, export and script tests share: an embedded Firebird database
 // of the test's own with the table LAGER, the data part on it, the import, the
-// export and the scripts, and small readers of the SQL memo.
+// export and the scripts, small readers of the SQL memo and of a run's SQL journal.
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -25,6 +26,20 @@ inline std::string MemoDump(const StringList& memo) {
   std::string out;
   for (int i = 0; i < memo.Count(); ++i) out += memo[i] + "\n";
   return out;
+}
+
+// The SQL journal a run of the program wrote below its home (what a user reads when a
+// step failed): every journal file of the run, one after the other.
+inline std::string SqlJournal(const std::string& home) {
+  std::string all;
+  const std::string folder = home + "/data/karveno/rgj";
+  if (!std::filesystem::exists(folder)) return all;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    std::string text;
+    (void)ReadFileBytes(e.path().string(), text);  // a journal that cannot be read adds nothing
+    all += text;
+  }
+  return all;
 }
 
 inline void WriteText(const std::string& path, const std::string& text) {

@@ -4,7 +4,6 @@
 // and an export all reach the right database.
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "DataOpsTestEnv.h"
@@ -64,15 +63,6 @@ class MariaJobRun : public ProgramRunTest {
     return rows;
   }
 
-  // The SQL journal of the run (what a user reads when a step failed).
-  std::string Journal() const {
-    std::string all;
-    const std::string folder = home + "/data/karveno/rgj";
-    if (!std::filesystem::exists(folder)) return all;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) all += Read(e.path().string());
-    return all;
-  }
-
   std::string server_, user_, password_, db_, fdb_;
   std::unique_ptr<DbConnection> maria_;
 };
@@ -103,7 +93,7 @@ TEST_F(MariaJobRun, QueryBlockTransferBothWaysAndExportRunFromTheJobFile) {
         << db_ << ".ziel order by 1\n";
   }
   EXPECT_EQ(Run({home + "/daten.kvc", "/run"}, "FIREBIRD_LOCK=" + ScratchRoot() + "/fblock"), 0)
-      << Stderr() << Stdout() << Journal();
+      << Stderr() << Stdout() << SqlJournal(home);
   EXPECT_EQ(MariaRows("select nr, name from " + db_ + ".t order by nr"),
             (std::vector<std::vector<std::string>>{{"1", "Eins"}, {"2", "Zwei's"}}));
   EXPECT_EQ(MariaRows("select NR, NAME from " + db_ + ".ziel order by NR"),

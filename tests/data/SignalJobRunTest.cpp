@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -15,16 +14,7 @@
 namespace kv::test {
 namespace {
 
-class SignalJobRun : public ProgramRunTest {
- protected:
-  std::string Journal() const {
-    std::string all;
-    const std::string folder = home + "/data/karveno/rgj";
-    if (!std::filesystem::exists(folder)) return all;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) all += Read(e.path().string());
-    return all;
-  }
-};
+using SignalJobRun = ProgramRunTest;
 
 TEST_F(SignalJobRun, SigtermDuringABlockLeavesTheLoggedRowsInTheTable) {
   if (IsSkipped() || HasFatalFailure()) return;
@@ -50,13 +40,13 @@ TEST_F(SignalJobRun, SigtermDuringABlockLeavesTheLoggedRowsInTheTable) {
   ASSERT_GT(pid, 0);
   bool running = false;
   for (int i = 0; i < 120 * 20 && !running; ++i) {
-    running = Journal().find("kvnBlock gestartet") != std::string::npos;
+    running = SqlJournal(home).find("kvnBlock gestartet") != std::string::npos;
     if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(running) << Stderr();
   ::kill(pid, SIGTERM);
   EXPECT_EQ(Wait(pid, 120), 5) << Stderr();
-  const std::string journal = Journal();
+  const std::string journal = SqlJournal(home);
   EXPECT_NE(Stdout().find(" 0 Fehler, angehalten"), std::string::npos) << Stdout() << journal;
   EXPECT_EQ(journal.find("connection shutdown"), std::string::npos) << journal;
   EXPECT_EQ(journal.find("abgebrochen"), std::string::npos) << journal;
