@@ -8,11 +8,11 @@
 #include "foundation/XMail.h"
 #include "foundation/mail/SmtpClient.h"
 #include "jobs/jobfile/JobFileCommands.h"
-#include "jobs/jobfile/PasswordEnvelope.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
+#include "tasks/mail/MailSendSettings.h"
 
 namespace kv {
 
@@ -199,36 +199,25 @@ void ProtocolMail::SendGroupWise(RunContext& engine, const std::string& subject,
 
 void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, const std::string& files,
                             const std::string& userBody, const std::string& techBody) {
+  MailSendSettings settings = ReadMailSendSettings(engine);
   std::string mailText = app_.MailingMode ? "Mailing an " + engine.Text("XMAA")
-                                          : "E-Mailprotokoll von " + engine.Text("XMVA") + " an;";
+                                          : "E-Mailprotokoll von " + settings.sender.FromAddress + " an;";
   Status(mailText);
-  int port = 25;
-  if (!TryStrToIntTrim(engine.Text("XMSP"), port)) port = 25;
-  std::string password;
-  if (::kv::Status s = UnprotectPassword(engine.Text("XAMP"), password); !s) {
-    app_.Log.dxMemoErr.Add("Mail: das Passwort \"XAMP\" ist nicht lesbar: " + s.text);
-    password.clear();
-  }
+  if (!settings.passwordFault.empty())
+    app_.Log.dxMemoErr.Add("Mail: das Passwort \"XAMP\" ist nicht lesbar: " + settings.passwordFault);
 
   for (int attempt = 1; attempt <= 2; ++attempt) {
-    const bool tls = engine.Checked("XAMTLS");
+    const bool tls = settings.startTls;
     int last = 0;
     bool anySent = false;
     for (auto& t : targets_) {
       if (t.sent) continue;  // a retry sends only what failed
-      mailText = "E-Mailprotokoll von " + engine.Text("XMVA") + " an;";
+      mailText = "E-Mailprotokoll von " + settings.sender.FromAddress + " an;";
       for (const std::string& a : {t.to, t.cc})
         if (!a.empty()) mailText += " " + a;
-      MailTexts m;
+      MailTexts m = settings.sender;
       m.To = t.to;
       m.Cc = t.cc;
-      m.Auth = engine.Checked("XAM") ? 1 : 0;
-      m.Port = port;
-      m.Host = Trim(engine.Text("XMSI"));
-      m.Password = password;
-      m.User = engine.Text("XAMU");
-      m.FromName = engine.Expand(engine.Text("XMVN"));
-      m.FromAddress = engine.Text("XMVA");
       m.Subject = subject;
       m.Html = t.technicianBody ? techBody : userBody;
       m.Attachments = files;
@@ -274,6 +263,7 @@ void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, cons
       // user's to mend (Start-TLS or port 465), so nothing is switched or saved.
       if (mail_.err == 530 && !mail_.clearLoginRefused && !tls && attempt == 1) {
         engine.O("XAMTLS").SetChecked(true);
+        settings.startTls = true;
         protocol_.ProtoList.Add("Neuer Sendeversuch mit TLS");
         app_.Log.dxMemoErr.Add("Neuer Sendeversuch mit TLS");
         if (::kv::Status s = A_SichernExecute(app_); !s)
