@@ -9,11 +9,9 @@ AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
     : TaskServices(app),
       system_(own),
       mail_(app, Protocol(), MailComponent()),
-      data_(app),
-      dataOps_(data_),
-      dataStep_(data_) {
+      data_(app) {
   Services().System = &system_;
-  Services().Data = &dataStep_;
+  Services().Data = &data_;
   Services().Sepa = &sepa_;
   Services().Mail = &mail_;
   Services().SyncList = &syncList_;
@@ -21,7 +19,7 @@ AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
   Web().Update().Hooks().timedNote = [](const std::string& text) { DebugTrace("Aktualisierung : " + text); };
 }
 
-int AppSystemStep::CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) {
+int AppSystemStep::CloseOtherCopies(RunContext& engine, const std::function<void(int)>& progress) {
   (void)engine;
   return kv::CloseOtherCopies(own_, progress);
 }

@@ -17,12 +17,15 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QToolBar>
 #include <exception>
 
 #include "app/LayoutCaptions.h"
+#include "app/PdfPanel.h"
 #include "app/QtDialogHooks.h"
+#include "app/UserGuideTexts.h"
 #include "app/VersionPage.h"
 #include "app/host/HostSteps.h"
 #include "controls/kvlbledt.h"
@@ -35,6 +38,7 @@
 #include "jobs/state/StatusReport.h"
 #include "jobs/window/PageRules.h"
 #include "platform/DateTime.h"
+#include "platform/ProgramParts.h"
 #include "tasks/programs/ExternPage.h"
 #include "tasks/protocol/RunProtocol.h"
 
@@ -219,6 +223,14 @@ void TKARVENOF::RefreshMemos() {
 }
 
 void TKARVENOF::StartInTray() {
+  // On a desktop without a tray the icon would never appear and the program would run
+  // unseen: the window is shown instead (the offscreen platform shows nothing anyway).
+  if (QGuiApplication::platformName() != QLatin1String("offscreen") && !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (app_.Notice)
+      app_.Notice("Kein Infobereich (System Tray) auf diesem Desktop: /tray zeigt stattdessen das Fenster.");
+    show();
+    return;
+  }
   SetTimer3(true, 1000);
   RunFirstShow();
 }
@@ -226,9 +238,11 @@ void TKARVENOF::StartInTray() {
 FirstShowOutcome TKARVENOF::RunFirstShow() {
   FirstShowWindow w;
   w.beforeSwitches = [this] {
+    ShowUserDocuments();
     clock_.start();
     binder_->RefreshAll();
   };
+  w.afterSwitches = [this] { ShowHistoryPage(ProgramDocumentPath(ExtractFileName(GetHtmFileName()))); };
   w.finish = [this] { resize(StartSize(*this)); };
   const FirstShowOutcome outcome = FormShow2(app_, w);
   // The other copy works on the job file: this one never writes or deletes it.
@@ -242,6 +256,25 @@ FirstShowOutcome TKARVENOF::RunFirstShow() {
     CloseMainWindow();
   }
   return outcome;
+}
+
+void TKARVENOF::ShowUserDocuments() {
+  if (QPlainTextEdit* m = Memo("Nutzunginfo")) m->setPlainText(Q(UsageNotesText()));
+  if (QPlainTextEdit* m = Memo("Benutzerinfo")) m->setPlainText(Q(ShortGuideText()));
+  if (!pdfPanel_) return;
+  const std::string manual = ProgramDocumentPath("karveno.pdf");
+  std::string error;
+  if (ShowPdf(manual, *pdfPanel_, error)) {
+    manualFile_ = manual;
+    return;
+  }
+  manualFile_.clear();
+  DebugTrace("ShowPdf : " + error);
+  pdfPanel_->ShowNote("Das Handbuch kann nicht angezeigt werden:\n" + error +
+                      "\n\nDas Handbuch \u201Ekarveno.pdf\u201C wird mit dem Programm gebaut und liegt neben ihm,\n"
+                      "in einer Installation in share/doc/karveno.\n"
+                      "Die Kurzanleitung steht auf dem Reiter \u201EKurzanleitung\u201C, "
+                      "alle Schalter zeigt \u201Ekarveno --help\u201C.");
 }
 
 void TKARVENOF::FormShow() {

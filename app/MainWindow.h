@@ -34,6 +34,7 @@ class QPlainTextEdit;
 class QSocketNotifier;
 class QSystemTrayIcon;
 class QTabWidget;
+class QTextBrowser;
 class QToolBar;
 class QTreeWidget;
 class QVBoxLayout;
@@ -45,6 +46,7 @@ class DialogHooks;
 class SyncPage;
 class ExternPage;
 class OptionPageLayout;
+class PdfPanel;
 struct FormGroup;
 struct PageForm;
 class TkvButtonEdit;
@@ -75,6 +77,19 @@ class TKARVENOF : public QMainWindow, public WindowHost
   bool CheckRefused() const { return checkRefused_; }
   // The page that shows a catalogue page ("Auftrag", "Einstellung", ...), or null.
   QWidget* Page(const std::string& name) const;
+  // The tabs of the page "Version", in their order: the version listing, the usage
+  // notes, the short guide and the manual.
+  enum class VersionTab { Version, UsageNotes, ShortGuide, Manual };
+  void ShowVersionTab(VersionTab tab);
+  QTabWidget* VersionPages() const { return versionPages_; }
+  // The panel BenutzerPDF that shows the manual.
+  PdfPanel* ManualPanel() const { return pdfPanel_; }
+  // The manual the first show opened; empty when none could be shown (the panel then
+  // says why).
+  const std::string& ManualFile() const { return manualFile_; }
+  // The page "Historie" with the page file (the program's ".HTM" file, which the first
+  // show passes when it is there); nothing when the file is missing.
+  void ShowHistoryPage(const std::string& file);
   // A read-only field of the pages (AktArchiv, SuchPfad2, doitFile, ...), or null.
   TkvTextEdit* DisplayField(const std::string& name) const;
   QAction* Action(const std::string& name) const;
@@ -181,6 +196,10 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void AktDateiChange();
   QWidget* BuildFolderPanel();
   QWidget* BuildLogPages();
+  // The page "Version" with its tabs (VersionTab).
+  QWidget* BuildVersionPages();
+  // The first show's texts and documents: the usage memos and the manual in its panel.
+  void ShowUserDocuments();
   // The page "Html": the buttons of the query, download and export and the browser.
   QWidget* BuildHtmlPanel();
   // The plan of the automatic mode (TimeView) on "Planung", and what it says.
@@ -259,6 +278,10 @@ class TKARVENOF : public QMainWindow, public WindowHost
   std::map<std::string, QPlainTextEdit*> memos_;
   std::map<std::string, int> memoCounts_;
   std::map<std::string, QWidget*> pages_;
+  QTabWidget* versionPages_ = nullptr;
+  PdfPanel* pdfPanel_ = nullptr;
+  std::string manualFile_;
+  QTextBrowser* historyView_ = nullptr;
   class DataPanel* dataPanel_ = nullptr;
   std::map<std::string, QAction*> actions_;
   std::map<std::string, TkvTextEdit*> displays_;

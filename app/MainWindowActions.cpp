@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QToolBar>
+#include <tuple>
 
 #include "app/MainWindow.h"
 #include "app/TextOverlay.h"
@@ -177,6 +179,7 @@ void TKARVENOF::BuildMenus() {
       {"m_e_G", "&G - Monitor"},          {"m_e_H", "&H - Externe Programme"},
       {"m_e_I", "&I - HTML - Funktionen"}, {"m_e_J", "&J - Datenbank - Funktionen"},
       {"m_e_L", "&L - Protokolle"},       {"m_e_M", "&M - Versionsinfos"},
+      {"m_e_N", "&N - Historie"},
   };
   for (const auto& [name, caption] : items) {
     QAction* a = settings->addAction(U(caption));
@@ -184,6 +187,24 @@ void TKARVENOF::BuildMenus() {
     actions_[name] = a;
     connect(a, &QAction::triggered, this, [this, item = std::string(name)] { ShowSettingsPage(item); });
   }
+  // The page "Historie" is there only when the program's ".HTM" file is.
+  Action("m_e_N")->setVisible(false);
+
+  // "&Hilfe": the tabs of the page "Version"; F1 opens the manual.
+  QMenu* help = menuBar()->addMenu(U("&Hilfe"));
+  const std::tuple<const char*, const char*, VersionTab> helpItems[] = {
+      {"A_Handbuch", "&Handbuch", VersionTab::Manual},
+      {"A_Kurzanleitung", "&Kurzanleitung", VersionTab::ShortGuide},
+      {"A_Hinweise", "Hinweise zur &Nutzung", VersionTab::UsageNotes},
+      {"A_Versionsinfos", "&Versionsinfos", VersionTab::Version},
+  };
+  for (const auto& [name, caption, tab] : helpItems) {
+    QAction* a = help->addAction(U(caption));
+    a->setObjectName(U(name));
+    actions_[name] = a;
+    connect(a, &QAction::triggered, this, [this, tab = tab] { ShowVersionTab(tab); });
+  }
+  Action("A_Handbuch")->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
 void TKARVENOF::ShowSettingsPage(const std::string& item) {
@@ -194,13 +215,18 @@ void TKARVENOF::ShowSettingsPage(const std::string& item) {
       {"m_e_G", {"Monitor", "optFolderMon1"}}, {"m_e_H", {"Extern", "XPV"}},
       {"m_e_I", {"Html", "OptHtmlSelect"}},  {"m_e_J", {"Daten", "OptConnectionHold"}},
       {"m_e_L", {"Protokoll", ""}},          {"m_e_M", {"Version", "VersionInfo"}},
+      {"m_e_N", {"Historie", "WebBrowser1"}},
   };
   auto it = kPages.find(item);
   if (it == kPages.end()) return;
   ShowPage(it->second.first);
+  if (item == "m_e_M") ShowVersionTab(VersionTab::Version);
   const std::string focus = it->second.second;
   // A control that cannot take the focus (hidden, disabled) is left as it is.
-  QWidget* w = focus == "EditJob" ? editJob_ : focus == "VersionInfo" ? Memo("VersionInfo") : binder_->Editor(focus);
+  QWidget* w = focus == "EditJob"       ? editJob_
+               : focus == "VersionInfo" ? Memo("VersionInfo")
+               : focus == "WebBrowser1" ? static_cast<QWidget*>(historyView_)
+                                        : binder_->Editor(focus);
   if (w && w->isEnabled()) w->setFocus();
   if (item == "m_e_L" && PageControlLogbuch) PageControlLogbuch->setCurrentIndex(0);
 }

@@ -3,7 +3,9 @@
 // groups); the job list on "Auftrag", the folder list on "Filter", the plan of the
 // automatic mode on "Planung", the display fields, the log book and the version
 // listing; and what the pages paint from the page rules' display state.
+#include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +17,8 @@
 #include <QStyle>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +27,7 @@
 #include "app/MainWindow.h"
 #include "app/DataPanel.h"
 #include "app/OptionPageLayout.h"
+#include "app/PdfPanel.h"
 #include "app/forms/PageForm.h"
 #include "controls/kvlbledt.h"
 #include "jobs/jobfile/JobFile.h"
@@ -57,6 +62,7 @@ constexpr MemoPage kMemoPages[] = {
 
 constexpr const char* kLogPage = "Protokoll";
 constexpr const char* kVersionPage = "Version";
+constexpr const char* kHistoryPage = "Historie";
 
 // A login's user and password follow its switch ("XAQ", "XAQU", "XAQP").
 std::vector<Option*> LoginOrder(std::vector<Option*> in) {
@@ -79,6 +85,23 @@ std::vector<Option*> LoginOrder(std::vector<Option*> in) {
       }
   }
   return out;
+}
+
+const char* VersionTabMemo(TKARVENOF::VersionTab tab) {
+  switch (tab) {
+    case TKARVENOF::VersionTab::UsageNotes: return "Nutzunginfo";
+    case TKARVENOF::VersionTab::ShortGuide: return "Benutzerinfo";
+    default: return "VersionInfo";
+  }
+}
+
+const char* VersionTabCaption(TKARVENOF::VersionTab tab) {
+  switch (tab) {
+    case TKARVENOF::VersionTab::UsageNotes: return "Hinweise";
+    case TKARVENOF::VersionTab::ShortGuide: return "Kurzanleitung";
+    case TKARVENOF::VersionTab::Manual: return "Handbuch";
+    default: return "Version";
+  }
 }
 
 QWidget* Framed(const std::string& title, OptionPageLayout*& layout) {
@@ -250,13 +273,46 @@ void TKARVENOF::BuildPages() {
   pages_[kLogPage] = log;
   PageControl1->addTab(log, QString::fromUtf8(kLogPage));
 
-  auto* version = new QPlainTextEdit;
-  version->setObjectName(QStringLiteral("VersionInfo"));
-  version->setReadOnly(true);
-  memos_["VersionInfo"] = version;
+  QWidget* version = BuildVersionPages();
   pages_[kVersionPage] = version;
   PageControl1->addTab(version, QString::fromUtf8(kVersionPage));
   PageControl1->setCurrentIndex(0);
+}
+
+QWidget* TKARVENOF::BuildVersionPages() {
+  versionPages_ = new QTabWidget;
+  versionPages_->setObjectName(QStringLiteral("TS_Version"));
+  for (const VersionTab tab : {VersionTab::Version, VersionTab::UsageNotes, VersionTab::ShortGuide}) {
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(QString::fromUtf8(VersionTabMemo(tab)));
+    memo->setReadOnly(true);
+    memos_[VersionTabMemo(tab)] = memo;
+    versionPages_->addTab(memo, QString::fromUtf8(VersionTabCaption(tab)));
+  }
+  pdfPanel_ = new PdfPanel;
+  versionPages_->addTab(pdfPanel_, QString::fromUtf8(VersionTabCaption(VersionTab::Manual)));
+  return versionPages_;
+}
+
+void TKARVENOF::ShowVersionTab(VersionTab tab) {
+  ShowPage(kVersionPage);
+  if (versionPages_) versionPages_->setCurrentIndex(static_cast<int>(tab));
+}
+
+// The page from the program's ".HTM" file, as its own tab "Historie" when the file is
+// there; the browser shows it without scripts or network (QTextBrowser).
+void TKARVENOF::ShowHistoryPage(const std::string& file) {
+  const QString path = Q(file);
+  if (!QFileInfo(path).isFile()) return;
+  if (!historyView_) {
+    historyView_ = new QTextBrowser;
+    historyView_->setObjectName(QStringLiteral("WebBrowser1"));
+    historyView_->setOpenExternalLinks(true);
+    pages_[kHistoryPage] = historyView_;
+    PageControl1->addTab(historyView_, QString::fromUtf8(kHistoryPage));
+    if (QAction* a = Action("m_e_N")) a->setVisible(true);
+  }
+  historyView_->setSource(QUrl::fromLocalFile(path));
 }
 
 QWidget* TKARVENOF::BuildJobPanel() {
@@ -371,7 +427,7 @@ QWidget* TKARVENOF::BuildHtmlPanel() {
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* buttons = new QHBoxLayout;
-  auto button = [&](const char* name, const char* caption, void (HtmlPart::*step)(Engine&)) {
+  auto button = [&](const char* name, const char* caption, void (HtmlPart::*step)(RunContext&)) {
     auto* b = new QPushButton(QString::fromUtf8(caption), panel);
     b->setObjectName(QString::fromUtf8(name));
     connect(b, &QPushButton::clicked, this, [this, b, step] {

@@ -1,20 +1,22 @@
 # The install rules (`cmake --install`) and the Debian package (`cpack -G DEB`), with the
 # GNU install folders:
 #   bin/karveno                               the program
-#   lib/karveno/                              its parts: the window module, libkvsepa.so
+#   lib/karveno/                              its parts: the window module, the data module, libkvsepa.so
 #   share/applications/karveno.desktop        the menu entry, with
 #   share/icons/hicolor/scalable/apps/karveno.svg
 #   share/man/man1/karveno.1                  made from the program's usage text
 #   share/doc/karveno/                        README, the manual, the sample job
-# The program finds its parts from its own path (platform/ProgramParts.h), so the folder
-# of the parts relative to bin/ is compiled in. Qt's own German texts come from the
+# The program finds its parts and the manual from its own path (platform/ProgramParts.h),
+# so the folders of the parts and of the documents relative to bin/ are compiled in. Qt's own German texts come from the
 # system's Qt translations (qt6-translations-l10n), so none are installed here.
 include(GNUInstallDirs)
 
 set(KV_INSTALL_PARTSDIR "lib/karveno")
 file(RELATIVE_PATH kv_parts_from_program "/${CMAKE_INSTALL_BINDIR}" "/${KV_INSTALL_PARTSDIR}")
+file(RELATIVE_PATH kv_docs_from_program "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_DOCDIR}")
 set_property(SOURCE "${PROJECT_SOURCE_DIR}/platform/ProgramParts.cpp" DIRECTORY "${PROJECT_SOURCE_DIR}/platform"
-  APPEND PROPERTY COMPILE_DEFINITIONS "KV_PARTS_FROM_PROGRAM=\"${kv_parts_from_program}\"")
+  APPEND PROPERTY COMPILE_DEFINITIONS "KV_PARTS_FROM_PROGRAM=\"${kv_parts_from_program}\""
+                                      "KV_DOCS_FROM_PROGRAM=\"${kv_docs_from_program}\"")
 
 # The man page, from the built program's usage text (dist/make-man-page.py).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -27,18 +29,18 @@ add_custom_command(OUTPUT "${KV_MAN_PAGE}"
 add_custom_target(karveno-man-page ALL DEPENDS "${KV_MAN_PAGE}")
 
 install(TARGETS karveno RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(TARGETS karveno-window kvsepa LIBRARY DESTINATION "${KV_INSTALL_PARTSDIR}" NAMELINK_SKIP)
+install(TARGETS karveno-window karveno-data kvsepa LIBRARY DESTINATION "${KV_INSTALL_PARTSDIR}" NAMELINK_SKIP)
 install(FILES "${PROJECT_SOURCE_DIR}/dist/karveno.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${PROJECT_SOURCE_DIR}/dist/karveno.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${KV_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 install(FILES "${PROJECT_SOURCE_DIR}/samples/sample.kvc" DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
 install(PROGRAMS "${PROJECT_SOURCE_DIR}/scripts/run-sample.sh" DESTINATION "${CMAKE_INSTALL_DOCDIR}/examples")
-# Further documents made by the build (the manual as PDF) are added to the global
-# property KV_INSTALL_DOCS by the target that makes them; each is installed when built.
+# Further documents made by the build (the manual "karveno.pdf", app/CMakeLists.txt) are
+# added to the global property KV_INSTALL_DOCS by the target that makes them.
 get_property(kv_docs GLOBAL PROPERTY KV_INSTALL_DOCS)
 foreach(doc IN LISTS kv_docs)
-  install(FILES "${doc}" DESTINATION "${CMAKE_INSTALL_DOCDIR}" OPTIONAL)
+  install(FILES "${doc}" DESTINATION "${CMAKE_INSTALL_DOCDIR}")
 endforeach()
 
 # The Debian package: its library dependencies are worked out by dpkg-shlibdeps from

@@ -108,11 +108,23 @@ bool Engine::SharedFileStep(LineRoute route, const std::string& program, const s
   return false;
 }
 
+LineRoute Engine::FileLineRoute(ProgramPoint point, const std::string& program, const std::string& params) {
+  return Services().Programs->RouteOf({point, program, Expand(program), params});
+}
+
+bool Engine::FileProgramRenames() {
+  const auto renames = [this](const char* enable, ProgramPoint point, const ProgramLineOptions& row) {
+    return Checked(enable) && FileLineRoute(point, Text(row.program), Expand(Text(row.params))) == LineRoute::Rename;
+  };
+  return renames("APVD1", ProgramPoint::BeforeFile, kProgramBeforeFile) ||
+         renames("APND1", ProgramPoint::AfterFile, kProgramAfterFile);
+}
+
 void Engine::PerFileBefore(std::string& target, const std::string& source, bool& ok) {
   if (!Checked("APVD1")) return;
-  const std::string program = Text("APVDPR");
-  const std::string params = Expand(Text("APVDPP"));
-  const LineRoute route = Services().Programs->RouteOf({ProgramPoint::BeforeFile, program, Expand(program), params});
+  const std::string program = Text(kProgramBeforeFile.program);
+  const std::string params = Expand(Text(kProgramBeforeFile.params));
+  const LineRoute route = FileLineRoute(ProgramPoint::BeforeFile, program, params);
   if (SharedFileStep(route, program, params, source, ok)) return;
   if (route == LineRoute::Program) {
     FileProgram(true);
@@ -124,9 +136,9 @@ void Engine::PerFileBefore(std::string& target, const std::string& source, bool&
 }
 
 void Engine::ProgramAfterFile(std::string& target, const std::string& source, bool& ok) {
-  const std::string program = Text("APNDPR");
-  const std::string params = Expand(Text("APNDPP"));
-  const LineRoute route = Services().Programs->RouteOf({ProgramPoint::AfterFile, program, Expand(program), params});
+  const std::string program = Text(kProgramAfterFile.program);
+  const std::string params = Expand(Text(kProgramAfterFile.params));
+  const LineRoute route = FileLineRoute(ProgramPoint::AfterFile, program, params);
   if (SharedFileStep(route, program, params, source, ok)) return;
   if (route == LineRoute::Program) {
     FileProgram(false);

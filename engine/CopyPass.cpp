@@ -89,8 +89,8 @@ bool Engine::MakeTargetFolder(const std::string& folder) {
 const std::string& Engine::VerdictFolder(const std::string& shown, ExpandedFolder& memo) {
   // The folder text changes only with the walk's folder, so its expansion is kept while
   // it holds no job variable (whose values may change from file to file).
-  if (memo.fixed && !expander_ && memo.shown == shown) return memo.folder;
-  memo.fixed = !expander_ && !MayHoldJobVariables(shown);
+  if (memo.fixed && !ExpanderSet() && memo.shown == shown) return memo.folder;
+  memo.fixed = !ExpanderSet() && !MayHoldJobVariables(shown);
   memo.shown = shown;
   memo.folder = IncludeBackslashW(ExpandWalkedFolder(shown));
   return memo.folder;

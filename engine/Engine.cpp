@@ -43,7 +43,7 @@ std::string DottedIp4(std::uint32_t a) {
 }  // namespace
 
 Engine::Engine(AppState& app, RunServices services)
-    : app_(app), services_(WithNullDefaults(services)) {
+    : RunContext(app, services) {
   // A pause between chunks ends on what ends the walk: halt, a broken job, a closed
   // release window.
   FileScan1.StopQuery = FileScan2.StopQuery = [this] { return StopTest(false); };
@@ -59,29 +59,6 @@ Engine::Engine(AppState& app, RunServices services)
   FileScan1.OnEndeFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1EndeFile(l, n, s, c); };
   FileScan2.OnChDir = [this](const std::string& n, bool& c, bool& s) { FileScan2ChDir(n, c, s); };
   FileScan2.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
-}
-
-void Engine::SetExpander(VarExpander expander) { expander_ = std::move(expander); }
-
-std::string Engine::ExpandAt(std::string_view text, TDateTime base) {
-  if (expander_) return expander_(app_, text, base, nullptr);
-  if (!MayHoldJobVariables(text)) return std::string(text);
-  return getkarvenovar(text, base, app_.Session).text;
-}
-
-std::string Engine::ExpandSealed(std::string_view text, SealedValues& seals) {
-  if (expander_) return expander_(app_, seals.Neutralize(text), Session().RunStartTime, &seals);
-  return getkarvenovarSealed(text, Session().RunStartTime, app_.Session, seals).text;
-}
-
-std::string Engine::Expand(std::string_view text) { return ExpandAt(text, Session().RunStartTime); }
-
-Option& Engine::O(const char* name) {
-  auto it = options_.find(name);
-  if (it != options_.end()) return *it->second;
-  Option& o = Session().Opt(name);
-  options_.emplace(name, &o);
-  return o;
 }
 
 void Engine::ErrorEntry(const std::string& tag, const std::string& message) {
@@ -218,18 +195,15 @@ void Engine::RunHeader() {
   }
 }
 
-bool Engine::CallProgram(const std::string& program, const std::string& params, std::int64_t waitSeconds,
-                         bool endAfterWait, bool wait) {
-  ProgramLine line{program, params, waitSeconds, endAfterWait ? AfterWait::EndProgram : AfterWait::KeepRunning,
-                   wait ? ProgramWait::Wait : ProgramWait::NoWait};
+bool Engine::CallProgram(const ProgramLineOptions& row) {
+  const ProgramLine line{Text(row.program), Text(row.params), Value(row.waitSeconds),
+                         Checked(row.endAfterWait) ? AfterWait::EndProgram : AfterWait::KeepRunning,
+                         Checked(row.wait) ? ProgramWait::Wait : ProgramWait::NoWait};
   return Services().Programs->RunProgram(*this, line);
 }
 
-bool Engine::RunProgram(const char* enable, const char* program, const char* params, const char* waitSecs,
-                        const char* endAfterWait, const char* wait, const char* trace) {
-  if (enable && !Checked(enable)) return true;
-  const bool ok = CallProgram(Text(program), Text(params), Value(waitSecs), Checked(endAfterWait),
-                                    Checked(wait));
+bool Engine::RunJobProgram(const ProgramLineOptions& row, const char* trace) {
+  const bool ok = CallProgram(row);
   if (!ok && trace) {
     DebugTrace(trace);
     app_.kvnBreak = true;
@@ -240,11 +214,7 @@ bool Engine::RunProgram(const char* enable, const char* program, const char* par
 // The runner expands the parameter text itself, member by member: expanded here, a
 // file name with "&&" or "%" in it would be read again as a chain or a placeholder.
 void Engine::FileProgram(bool before) {
-  const std::string params = Text(before ? "APVDPP" : "APNDPP");
-  const bool ok = before ? CallProgram(Text("APVDPR"), params, Value("APVDZ"), Checked("APVDX"),
-                                             Checked("APVDW"))
-                         : CallProgram(Text("APNDPR"), params, Value("APNDZ"), Checked("APNDX"),
-                                             Checked("APNDW"));
+  const bool ok = CallProgram(before ? kProgramBeforeFile : kProgramAfterFile);
   if (ok)
     Services().Programs->JoinProgramProtocol(*this, Expand(Text(before ? "APVDPL" : "APNDPL")));
   else if (Checked("APF"))
@@ -252,10 +222,7 @@ void Engine::FileProgram(bool before) {
 }
 
 void Engine::GlobalProgram(bool before, const char* traceOnFail) {
-  const bool ok = before ? CallProgram(Text("XPRV"), Text("XPAV"), Value("XPZ"), Checked("XPX"),
-                                             Checked("XPW"))
-                         : CallProgram(Text("XPRN"), Text("XPAN"), Value("XPZ"), Checked("XPX"),
-                                             Checked("XPW"));
+  const bool ok = CallProgram(before ? kProgramBeforeRun : kProgramAfterRun);
   if (!ok && Checked("XPF")) {
     DebugTrace(traceOnFail);
     app_.kvnBreak = true;

@@ -19,7 +19,11 @@
 #include "engine/CopyDisplay.h"
 #include "engine/Counters.h"
 #include "engine/DisplayText.h"
+#include "engine/PassRoots.h"
+#include "engine/ProgramPoints.h"
 #include "engine/walk/FileScan.h"
+#include "engine/RunDisplay.h"
+#include "engine/services/RunContext.h"
 #include "engine/services/RunServices.h"
 #include "jobs/auto/ReleaseWindow.h"
 #include "jobs/state/AppState.h"
@@ -27,37 +31,6 @@
 
 namespace kv {
 
-// What the statistics page and the status bar show of a run. The window reads it when
-// the engine asks for a refresh (WindowHost::RefreshRunDisplay). AktPfad, AktZiel and
-// AktDatei are also written into the options of those names, which the job variables
-// of the current file read.
-struct RunDisplay {
-  std::string AktPfad, AktZiel, AktVersion, AktArchiv, AktArchiv2;
-  std::string AktDatei;
-  FileFieldText AktDatum, AktAttrib;  // written out when a protocol line reads them
-  Currency AktSize = 0;
-  FileFieldText ZielDatum, ZielAttrib;
-  Currency ZielSize = 0;
-  std::string doitTime, copyTime;
-  std::int64_t doitByte = 0, doitFile = 0, copyByte = 0;  // rates per time unit
-  int StatusMode = 6;         // pass mode of the last RunStatus
-  std::string RunStatusText;  // its status text, shown behind the job name
-  // The copy of the current file as its progress events last reported it: the phase
-  // image of the toolbar item (78 reading, 77 writing, 19 done or stopped), the bytes
-  // copied of the file's size, the bar in units of 65536 bytes (with OptFortschritt)
-  // and the estimated time left.
-  int CopyImage = 19;
-  std::int64_t CopyLen = 0, CopyCnt = 0;
-  std::int64_t CopyBarMax = 1, CopyBarPos = 0;
-  std::string CopyTimeLeft;
-};
-
-class SealedValues;
-
-// Placeholder expansion of job texts at a time base (getkarvenovar). Given seals, every
-// value goes there and the text holds its mark (getkarvenovarSealed).
-using VarExpander =
-    std::function<std::string(AppState& app, std::string_view text, TDateTime base, SealedValues* seals)>;
 
 // Per-file state of the file event, shared with DoCopyFile and DoDelFile.
 struct FileContext {
@@ -69,25 +42,13 @@ struct FileContext {
   int VersionFlag = 0;
 };
 
-class Engine {
+class Engine : public RunContext {
  public:
   explicit Engine(AppState& app, RunServices services = {});
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  AppState& App() { return app_; }
-  JobSession& Session() { return app_.Session; }
-  LogBook& Log() { return app_.Log; }
-  // Every family's pointer may be called: missing ones are their null defaults.
-  const RunServices& Services() const { return services_; }
-  void SetServices(RunServices services) { services_ = WithNullDefaults(services); }
-  // Replaces the expansion (the job variables); empty: the foundation's placeholders.
-  void SetExpander(VarExpander expander);
-  // getkarvenovar at RunStartTime, or at the given time base.
-  std::string Expand(std::string_view text);
-  std::string ExpandAt(std::string_view text, TDateTime base);
-  // Expand with every value sealed into seals (for a text a shell reads).
-  std::string ExpandSealed(std::string_view text, SealedValues& seals);
+  // The options, the expansion, the log book, the flags and the services: RunContext.
 
   // ---- run of jobs -------------------------------------------------------------
   void A_StartExecute();
@@ -172,6 +133,11 @@ class Engine {
   // target, version copy, copy or move, archive-bit reset, program after. True on success.
   bool CopyAction(const std::string& source, const std::string& target, const std::string& archive1,
                   const std::string& version);
+  // The route of a per-file program line (the program as written, its expanded parameters).
+  LineRoute FileLineRoute(ProgramPoint point, const std::string& program, const std::string& params);
+  // A per-file program renames the target ("xRen"): renaming programs work on the source
+  // folder itself, so identical roots are their purpose.
+  bool FileProgramRenames();
   // The program before each file; "xRen" may change the target path, "xSepa" ok.
   void PerFileBefore(std::string& target, const std::string& source, bool& ok);
   void DelOverwrite(const std::string& file);
@@ -194,41 +160,24 @@ class Engine {
   void ClearFileCounters();
   void ClearDirCounters();
 
-  // ---- run state ---------------------------------------------------------------
+  // ---- run state (what the window and the tests read; the rest is private) ------
   // The pass of the running call of Run (-2 .. 7).
   int PassMode = 6;
-  std::string SourceRoot, TargetRoot, VersionRoot, ArchiveRoot, Archive2Root;
-  std::string CurSourceFolder, CurTargetFolder, CurVersionFolder, CurArchiveFolder, CurArchive2Folder;
-  // Pass 1 keeps these roots as job text to expand for each file; the second archive's
-  // root, like every root of the other passes, is expanded when the pass begins.
-  bool TargetRootHasVar = false, VersionRootHasVar = false, ArchiveRootHasVar = false;
-  // The job texts of the roots that hold placeholders (the copy pass expands them for
-  // each file), as they begin those roots.
-  std::vector<std::string> RawRoots;
-  std::string LogFolder, CurLogFolder;
-  bool FolderExcluded = false;
+  std::string SourceRoot, TargetRoot;
+  std::string CurTargetFolder;
+  bool TargetRootHasVar = false;
   // Group text of the grouped target layout (empty: an ordinary folder event).
   std::string GroupText;
-  StringList DirTreeList, DirOnlyList;
-  std::string OpLetter = "C";
 
   // Set per repetition by JobInit.
   std::uint32_t AgeReference = 0;
   TDateTime ArchiveBitReference = 0;
-  int SourceAttrMask = 0, CopyAttrMask = 0xFFFF, TargetAttrSet = 0, TargetAttrKeep = 0xFFFF;
+  int SourceAttrMask = 0;
   bool LoginsOk = true;
   int SystemCommand = 0;
-  // The moment the run phase started (not per repetition).
-  TDateTime RunStartStamp = 0;
 
   DirCounters Dirs;
-  FileCounters Files;
   BlockCounters Blocks;
-  RunDisplay Display;
-  // The current target's record, read by getZielInfo.
-  FindRecord TargetFindData;
-  // The file being handled by the file event.
-  FileContext File;
   // The Sync tab's search is running (it forces the test option).
   bool SyncSearchActive = false;
   // Temporary files of interrupted copies at least this old are removed at a pass's
@@ -245,17 +194,7 @@ class Engine {
   // monitors (stopped and unlinked from their jobs) and the automatic mode's plan list.
   std::function<void()> OnStopMonitors;
   std::function<void()> OnClearPlan;
-  // A new log book (pass mode -1): the protocol clears its job-description lists.
-  std::function<void()> OnNewLogBook;
 
-  // Options by name, the control looked up once.
-  Option& O(const char* name);
-  bool Checked(const char* name) { return O(name).Checked(); }
-  bool CheckedOrGrayed(const char* name) { return O(name).State() != CheckState::Unchecked; }
-  bool Grayed(const char* name) { return O(name).State() == CheckState::Grayed; }
-  std::string Text(const char* name) { return O(name).Text(); }
-  long long Value(const char* name) { return O(name).Value(); }
-  bool SummeLog() { return CheckedOrGrayed("SummeLog"); }
   // One entry of the error memo: time stamp, " .", tag, " ", message.
   void ErrorEntry(const std::string& tag, const std::string& message);
 
@@ -271,13 +210,15 @@ class Engine {
   // job with "APF".
   void FileProgram(bool before);
   void ProgramAfterJob();
-  // The route of the program line before or after the job (its program option).
-  LineRoute JobLineRoute(ProgramPoint point, const char* programOption);
-  // One program line through the program runner, the flags read from the options.
-  bool CallProgram(const std::string& program, const std::string& params, std::int64_t waitSeconds,
-                   bool endAfterWait, bool wait);
-  bool RunProgram(const char* enable, const char* program, const char* params, const char* waitSecs,
-                  const char* endAfterWait, const char* wait, const char* trace);
+  // The route of the program line before or after the job.
+  LineRoute JobLineRoute(ProgramPoint point, const ProgramLineOptions& row);
+  // One program line through the program runner, read from its options.
+  bool CallProgram(const ProgramLineOptions& row);
+  // The same for the line before or after the job; a failure with a trace text breaks
+  // the job.
+  bool RunJobProgram(const ProgramLineOptions& row, const char* trace);
+  // The job's folder options as the pass roots read them.
+  RootSettings ReadRootSettings();
   void PassRoots(int mode);
   // The copier changes nothing outside the pass's roots (TFileScan::SetWriteRoots).
   void ConfineWrites();
@@ -350,10 +291,26 @@ class Engine {
   // Sets a display field and the option of the same name (AktPfad, AktZiel, AktDatei).
   void ShowCurrent(const char* option, std::string& field, const std::string& value);
 
-  AppState& app_;
-  RunServices services_;
-  VarExpander expander_;
-  std::unordered_map<const char*, Option*> options_;
+  // ---- run state of the passes ------------------------------------------------
+  std::string VersionRoot, ArchiveRoot, Archive2Root;
+  std::string CurSourceFolder, CurVersionFolder, CurArchiveFolder, CurArchive2Folder;
+  // Pass 1 keeps these roots as job text to expand for each file; the second archive's
+  // root, like every root of the other passes, is expanded when the pass begins.
+  bool VersionRootHasVar = false, ArchiveRootHasVar = false;
+  // The job texts of the roots that hold placeholders (the copy pass expands them for
+  // each file), as they begin those roots.
+  std::vector<std::string> RawRoots;
+  std::string CurLogFolder;
+  bool FolderExcluded = false;
+  StringList DirTreeList, DirOnlyList;
+  std::string OpLetter = "C";
+  // Set per repetition by JobInit.
+  int CopyAttrMask = 0xFFFF, TargetAttrSet = 0, TargetAttrKeep = 0xFFFF;
+  // The current target's record, read by getZielInfo.
+  FindRecord TargetFindData;
+  // The file being handled by the file event.
+  FileContext File;
+
   // The comparison's values for the length of a pass, and the last ones taken outside.
   std::optional<CompareValues> passCompare_;
   CompareValues liveCompare_;

@@ -65,13 +65,13 @@ void Engine::JobStart() {
       if (!app_.kvnBreak) {
         if (Checked("OptExtern")) JobHtmlDatenRun();
         if (Checked("APV")) {
-          const LineRoute route = JobLineRoute(ProgramPoint::BeforeJob, "APRV");
+          const LineRoute route = JobLineRoute(ProgramPoint::BeforeJob, kProgramBeforeJob);
           if (route == LineRoute::HtmlPart)
             Services().Web->RunHtmlPart(*this, 0);
           else if (route == LineRoute::DataPart)
             Services().Data->RunDataPart(*this, 3);
           else
-            RunProgram(nullptr, "APRV", "APAV", "APZ1", "APX1", "APW1", Checked("APF") ? "kvnBreak-5" : nullptr);
+            RunJobProgram(kProgramBeforeJob, Checked("APF") ? "kvnBreak-5" : nullptr);
         }
         if (Checked("OptExtern") && Checked("APVD1")) FileProgram(true);
       }
@@ -115,20 +115,20 @@ void Engine::JobStart() {
   }
 }
 
-LineRoute Engine::JobLineRoute(ProgramPoint point, const char* programOption) {
-  const std::string program = Text(programOption);
+LineRoute Engine::JobLineRoute(ProgramPoint point, const ProgramLineOptions& row) {
+  const std::string program = Text(row.program);
   return Services().Programs->RouteOf({point, program, Expand(program), ""});
 }
 
 void Engine::ProgramAfterJob() {
   auto runIt = [&](const char* trace) {
-    const LineRoute route = JobLineRoute(ProgramPoint::AfterJob, "APRN");
+    const LineRoute route = JobLineRoute(ProgramPoint::AfterJob, kProgramAfterJob);
     if (route == LineRoute::HtmlPart)
       Services().Web->RunHtmlPart(*this, 0);
     else if (route == LineRoute::DataPart)
       Services().Data->RunDataPart(*this, 3);
     else
-      RunProgram(nullptr, "APRN", "APAN", "APZ", "APX", "APW", Checked("APF") ? trace : nullptr);
+      RunJobProgram(kProgramAfterJob, Checked("APF") ? trace : nullptr);
   };
   const CheckState n3 = O("APN3").State();
   bool ran = false;

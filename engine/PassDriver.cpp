@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/MemoText.h"
+#include "engine/PassRoots.h"
 #include "engine/RootCheck.h"
 #include "engine/Engine.h"
 #include "foundation/DateUtils.h"
@@ -172,117 +173,32 @@ void Engine::Run(int passMode) {
   RunStatus(6);
 }
 
-void Engine::PassRoots(int mode) {
-  const std::string such = Text("SuchPfad");
-  const std::string ziel = Text("ZielPfad");
-  const std::string version = Text("VersionPfad");
-  const std::string archiv = Text("ArchivPfad");
-  TargetRootHasVar = VersionRootHasVar = ArchiveRootHasVar = false;
-  RawRoots.clear();
-  switch (mode) {
-    case 1:
-      SourceRoot = Expand(such);
-      TargetRoot = ziel;
-      break;
-    case 2:
-    case 3:
-    case 5:
-      SourceRoot = Expand(ziel);
-      TargetRoot = Expand(such);
-      break;
-    case 4:
-    case 6:
-      SourceRoot = Expand(such);
-      TargetRoot = Expand(ziel);
-      break;
-    case 7:
-      SourceRoot = Expand(version);
-      TargetRoot = Expand(such);
-      break;
-    default:
-      break;
-  }
-  if (mode == 1) {
-    VersionRoot = version;
-    ArchiveRoot = archiv;
-    TargetRootHasVar = TargetRoot.find('%') != std::string::npos;
-    VersionRootHasVar = VersionRoot.find('%') != std::string::npos;
-    ArchiveRootHasVar = ArchiveRoot.find('%') != std::string::npos;
-  } else {
-    VersionRoot = Expand(version);
-    ArchiveRoot = Expand(archiv);
-  }
-  Archive2Root = Expand(Text("ArchivPfad2"));
+RootSettings Engine::ReadRootSettings() {
+  RootSettings s;
+  s.source = Text("SuchPfad");
+  s.target = Text("ZielPfad");
+  s.version = Text("VersionPfad");
+  s.archive = Text("ArchivPfad");
+  s.archive2 = Text("ArchivPfad2");
+  if (!Checked("OptOnePfad"))
+    s.suffix = Checked("OptQuellAll")   ? SourceSuffix::ComputerPath
+               : Checked("OptQuelPfad") ? SourceSuffix::WithoutDrive
+                                        : SourceSuffix::None;
+  s.archiveFollowsTarget = Checked("OptArchivPfad");
+  return s;
+}
 
-  const bool all = Checked("OptQuellAll");
-  if (!Checked("OptOnePfad") && (all || Checked("OptQuelPfad"))) {
-    auto P = [&](const std::string& x) { return all ? ComputerPath(x) : PathWithoutDrive(x); };
-    auto Q = [&](const std::string& x) { return all ? x : PathWithoutDrive(x); };
-    // An empty root stays empty: a suffix alone would name a folder of the file-system root.
-    auto add = [](std::string& root, const std::string& tail) {
-      if (!root.empty()) root += "/" + tail;
-    };
-    const std::string S0 = SourceRoot;
-    const std::string T0 = TargetRoot;
-    const bool archivPfad = Checked("OptArchivPfad");
-    switch (mode) {
-      case 1: {
-        add(TargetRoot, P(S0));
-        add(VersionRoot, P(S0));
-        // The archives name the target folder as it reads: its job text expanded, the
-        // source's path behind it as it is.
-        const std::string target = TargetRoot.empty() ? TargetRoot : Expand(ziel) + TargetRoot.substr(ziel.size());
-        const std::string a = archivPfad ? Q(target) : P(S0);
-        add(ArchiveRoot, a);
-        add(Archive2Root, a);
-        break;
-      }
-      case 3: {
-        // The way back walks the target's tree of this source, the one that pass 1
-        // writes, into the source itself. A suffix on the source side instead would
-        // put each side's tree into the other's, one level deeper on every run.
-        add(SourceRoot, P(T0));
-        add(VersionRoot, Q(TargetRoot));
-        const std::string a = archivPfad ? P(S0) : Q(TargetRoot);
-        add(ArchiveRoot, a);
-        add(Archive2Root, a);
-        break;
-      }
-      case 4:
-        add(TargetRoot, P(S0));
-        add(VersionRoot, Q(TargetRoot));
-        add(ArchiveRoot, Q(TargetRoot));
-        add(Archive2Root, Q(TargetRoot));
-        break;
-      case 2:
-      case 6:
-      case 7: {
-        add(SourceRoot, P(T0));
-        add(VersionRoot, P(T0));
-        const std::string a = archivPfad ? Q(SourceRoot) : P(T0);
-        add(ArchiveRoot, a);
-        add(Archive2Root, a);
-        break;
-      }
-      case 5:
-        add(SourceRoot, P(T0));
-        add(VersionRoot, P(T0));
-        add(ArchiveRoot, P(T0));
-        add(Archive2Root, P(T0));
-        break;
-      default:
-        break;
-    }
-  }
-  if (mode == 1) {
-    // Each begins its root as it will read after the normalization below.
-    for (const std::string* raw : {&ziel, &version, &archiv}) {
-      if (raw->find('%') == std::string::npos) continue;
-      std::string prefix = NormalizePath(*raw);
-      prefix.pop_back();
-      RawRoots.push_back(std::move(prefix));
-    }
-  }
+void Engine::PassRoots(int mode) {
+  PassRootSet r = RootsOfPass(mode, ReadRootSettings(), [this](const std::string& text) { return Expand(text); });
+  SourceRoot = std::move(r.source);
+  TargetRoot = std::move(r.target);
+  VersionRoot = std::move(r.version);
+  ArchiveRoot = std::move(r.archive);
+  Archive2Root = std::move(r.archive2);
+  TargetRootHasVar = r.targetHasVar;
+  VersionRootHasVar = r.versionHasVar;
+  ArchiveRootHasVar = r.archiveHasVar;
+  RawRoots = std::move(r.rawRoots);
 
   if (SummeLog()) MemoAdd(Log().dxMemoAll, JobOptionsText("| ", PassTitle(mode, Checked("OptMove"))));
 
@@ -314,8 +230,7 @@ void Engine::PassRoots(int mode) {
 bool Engine::RootsOverlap(int mode) {
   // Renaming programs work on the source folder itself: identical roots are their
   // purpose (the copier never copies or moves a file onto itself).
-  const bool renames = (Checked("APVD1") && ContainsText("xren", Trim(Text("APVDPR")), false)) ||
-                       (Checked("APND1") && ContainsText("xren", Trim(Text("APNDPR")), false));
+  const bool renames = FileProgramRenames();
   const std::string& walked = SourceRoot;
   struct Pair {
     std::string other;

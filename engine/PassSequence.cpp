@@ -115,8 +115,7 @@ bool Engine::QZCheck() {
   try {
     const std::string source = Trim(Expand(Text("SuchPfad")));
     const std::string target = Trim(Expand(Text("ZielPfad")));
-    const bool renames = (Checked("APVD1") && ContainsText("xren", Trim(Text("APVDPR")), false)) ||
-                         (Checked("APND1") && ContainsText("xren", Trim(Text("APNDPR")), false));
+    const bool renames = FileProgramRenames();
     if (!renames && source == target) {
       ok = false;
       Report("Quell- und Zielordner sind identisch" + kCRLF + "  " + source + kCRLF + "  " + target, false);

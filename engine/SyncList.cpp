@@ -20,12 +20,12 @@ std::string SyncTodoText(int todo) {
 
 std::string SyncSizeText(Currency kb) { return FormatCurrN(kb, 3); }
 
-void SyncList::SyncListClear(Engine& engine) {
+void SyncList::SyncListClear(RunContext& engine) {
   (void)engine;
   Clear();
 }
 
-void SyncList::SyncListAdd(Engine& engine, const SyncRow& row) {
+void SyncList::SyncListAdd(RunContext& engine, const SyncRow& row) {
   (void)engine;
   Add(row);
 }

@@ -14,6 +14,7 @@
 namespace kv {
 
 class Engine;
+class RunContext;
 
 // The picture text of a row's to-do value (0 copy to the target, 1 copy to the
 // source, 2 delete the target); empty for any other value.
@@ -24,8 +25,8 @@ std::string SyncSizeText(Currency kb);
 
 class SyncList : public SyncListSink {
  public:
-  void SyncListClear(Engine& engine) override;
-  void SyncListAdd(Engine& engine, const SyncRow& row) override;
+  void SyncListClear(RunContext& engine) override;
+  void SyncListAdd(RunContext& engine, const SyncRow& row) override;
 
   const std::vector<SyncRow>& Rows() const { return rows_; }
   SyncRow& Row(int index) { return rows_.at(static_cast<std::size_t>(index)); }

@@ -18,6 +18,7 @@
 #include "platform/FileIo.h"
 #include "platform/MountTable.h"
 #include "platform/Text.h"
+#include "platform/UniqueDir.h"
 
 namespace kv {
 
@@ -99,10 +100,10 @@ std::string DiskLinkName(const std::string& folder, const std::string& path) {
   const std::string q = QueryPath(path);
   struct stat st {};
   if (q.empty() || ::stat(q.c_str(), &st) != 0) return {};
-  DIR* d = ::opendir(folder.c_str());
+  const UniqueDir d(::opendir(folder.c_str()));
   if (!d) return {};
   std::string found;
-  while (const dirent* e = ::readdir(d)) {
+  while (const dirent* e = ::readdir(d.get())) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     struct stat ds {};
@@ -111,7 +112,6 @@ std::string DiskLinkName(const std::string& folder, const std::string& path) {
       break;
     }
   }
-  ::closedir(d);
   return UnescapeDiskLinkName(found);
 }
 

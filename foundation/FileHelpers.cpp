@@ -13,6 +13,7 @@
 #include "platform/FileTimes.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
+#include "platform/UniqueDir.h"
 
 namespace kv {
 
@@ -63,12 +64,12 @@ bool WildMatch(const std::string& m, const std::string& n) {
 template <typename Fn>
 bool ForEachEntry(const std::string& folder, Fn&& fn) {
   const std::string dir = folder.empty() ? "." : folder;
-  DIR* d = ::opendir(dir.c_str());
+  const UniqueDir d(::opendir(dir.c_str()));
   if (!d) {
     FailWithErrno(errno, dir);
     return false;
   }
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     bool isFolder = e->d_type == DT_DIR;
@@ -78,7 +79,6 @@ bool ForEachEntry(const std::string& folder, Fn&& fn) {
     }
     if (!fn(name, isFolder)) break;
   }
-  ::closedir(d);
   return true;
 }
 
@@ -106,9 +106,8 @@ bool FileExistsW(const std::string& pathOrMask) {
 
 bool DirExistsW(const std::string& folder) {
   if (folder.empty()) return false;
-  DIR* d = ::opendir(folder.c_str());
+  const UniqueDir d(::opendir(folder.c_str()));
   if (!d) return false;
-  ::closedir(d);
   return true;
 }
 

@@ -3,24 +3,21 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <csignal>
-#include <chrono>
-#include <thread>
 
 #include "foundation/Identity.h"
 #include "foundation/Trace.h"
 #include "platform/FileIo.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
+#include "platform/UniqueDir.h"
 
 namespace kv {
 
-int PdfViewerProcess = 0;
+PdfViewer* PdfViewerProcess = nullptr;
 
 namespace {
 
@@ -65,7 +62,7 @@ bool ReadCommandLine(const std::string& procDir, std::string& out) {
 
 std::vector<RunningProcess> RunningCopies(const std::string& programFile) {
   std::vector<RunningProcess> found;
-  DIR* dir = ::opendir("/proc");
+  const UniqueDir dir(::opendir("/proc"));
   if (dir == nullptr) {
     DebugTrace("ProcessCommandLines:" + Status::FromErrno(errno, "/proc").text);
     return found;
@@ -73,7 +70,7 @@ std::vector<RunningProcess> RunningCopies(const std::string& programFile) {
   const std::string wanted = AnsiUpperCase(programFile);
   const std::string wantedName = AnsiUpperCase(ExtractFileName(programFile));
   const uid_t me = ::getuid();
-  while (dirent* e = ::readdir(dir)) {
+  while (dirent* e = ::readdir(dir.get())) {
     if (!AllDigits(e->d_name)) continue;
     const std::string procDir = std::string("/proc/") + e->d_name;
     struct stat st {};
@@ -97,7 +94,6 @@ std::vector<RunningProcess> RunningCopies(const std::string& programFile) {
     if (!ReadCommandLine(procDir, p.commandLine) || p.commandLine.empty()) continue;
     found.push_back(std::move(p));
   }
-  ::closedir(dir);
   return found;
 }
 
@@ -108,24 +104,13 @@ bool ProcessCommandLines(const std::string& programFile, StringList& list) {
 }
 
 bool StopSumatraPdf() {
-  // These lines bypass the trace switches.
-  DebuggerOutput(ProgramBaseName + " . " + "fu" + " . SumatraPdfHandle : " +
-                 std::to_string(PdfViewerProcess));
-  if (PdfViewerProcess <= 0) return false;
-  const pid_t pid = static_cast<pid_t>(PdfViewerProcess);
-  const int rc = ::kill(pid, SIGTERM);
-  const int err = rc == 0 ? 0 : errno;
-  DebuggerOutput(ProgramBaseName + " . " + "fu" + " . TerminateProcess : " + std::to_string(err) +
-                 " " + std::to_string(err) + ":" + SystemErrorText(err));
-  if (rc == 0) {
-    // Up to 2000 ms for the viewer to end; a child of ours is reaped.
-    for (int i = 0; i < 200; ++i) {
-      const pid_t w = ::waitpid(pid, nullptr, WNOHANG);
-      if (w == pid || (w < 0 && errno == ECHILD && ::kill(pid, 0) != 0)) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  PdfViewerProcess = 0;
+  // These lines bypass the trace switches. The viewer has no process handle of its own:
+  // 1 stands for a shown manual.
+  DebuggerOutput(ProgramBaseName + " . " + "fu" + " . SumatraPdfHandle : " + (PdfViewerProcess ? "1" : "0"));
+  if (!PdfViewerProcess) return false;
+  PdfViewerProcess->Close();
+  PdfViewerProcess = nullptr;
+  DebuggerOutput(ProgramBaseName + " . " + "fu" + " . TerminateProcess : 0 0:" + SystemErrorText(0));
   return false;
 }
 

@@ -8,8 +8,17 @@
 
 namespace kv {
 
-// The running PDF viewer of the manual (its process id); 0 when none runs.
-extern int PdfViewerProcess;
+// The viewer that shows the manual inside the main window. It runs in the program's own
+// process (the window's PDF layer, app/PdfPanel.h), so ending it closes the document.
+class PdfViewer {
+ public:
+  virtual ~PdfViewer() = default;
+  virtual void Close() = 0;
+};
+
+// The running PDF viewer of the manual; null when none runs. The window owns the viewer
+// and clears this when it goes.
+extern PdfViewer* PdfViewerProcess;
 
 struct RunningProcess {
   int pid = 0;
@@ -23,7 +32,7 @@ std::vector<RunningProcess> RunningCopies(const std::string& programFile);
 // Fills the list with the command lines of RunningCopies; true when it is not empty.
 bool ProcessCommandLines(const std::string& programFile, StringList& list);
 
-// Ends the manual's viewer when one runs; always false.
+// Closes the manual's viewer when one runs and forgets it; always false.
 bool StopSumatraPdf();
 // Hung windows are not ghosted on this platform: nothing to switch off.
 void DisableGhosting();

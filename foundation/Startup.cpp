@@ -217,7 +217,7 @@ bool FoundationStartup() {
   CreateList(xmlDataList);
   CreateList(xmlDataList1);
   tempMemoryStream = std::make_unique<std::string>();
-  PdfViewerProcess = 0;
+  PdfViewerProcess = nullptr;
 
   // 14.
   std::string base = CmdLineFolderValue("/log=");

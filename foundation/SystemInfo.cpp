@@ -28,6 +28,7 @@
 #include "platform/MountTable.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/Text.h"
+#include "platform/UniqueDir.h"
 
 namespace kv {
 
@@ -82,15 +83,14 @@ void ShowInfoMemory(StringList& l) {
 std::map<std::string, std::string> DiskNames(const std::string& kind) {
   std::map<std::string, std::string> out;
   const std::string dir = "/dev/disk/" + kind;
-  DIR* d = ::opendir(dir.c_str());
+  const UniqueDir d(::opendir(dir.c_str()));
   if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     const std::string n = e->d_name;
     if (n == "." || n == "..") continue;
     char real[PATH_MAX];
     if (::realpath(JoinPath(dir, n).c_str(), real)) out.emplace(real, UnescapeDiskLinkName(n));
   }
-  ::closedir(d);
   return out;
 }
 
@@ -185,11 +185,10 @@ std::string CpuInfoValue(const std::string& key) {
 void NetworkInfo(std::string& mac, bool& present) {
   mac.clear();
   present = false;
-  DIR* d = ::opendir("/sys/class/net");
+  const UniqueDir d(::opendir("/sys/class/net"));
   if (!d) return;
   std::set<std::string> names;
-  while (dirent* e = ::readdir(d)) names.insert(e->d_name);
-  ::closedir(d);
+  while (dirent* e = ::readdir(d.get())) names.insert(e->d_name);
   for (const std::string& n : names) {
     if (n == "." || n == ".." || n == "lo") continue;
     const std::string dir = "/sys/class/net/" + n;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/FileIo.h"
+#include "platform/UniqueDir.h"
 
 namespace kv {
 namespace {
@@ -107,22 +108,21 @@ Status DirWatcher::AddTree(const std::string& top, bool report, std::vector<DirE
       }
     }
     const std::string full = rel.empty() ? root_ : JoinPath(root_, rel);
-    DIR* d = ::opendir(full.c_str());
+    const UniqueDir d(::opendir(full.c_str()));
     if (!d) continue;  // gone or unreadable: its own events still come through the watch
-    while (const dirent* e = ::readdir(d)) {
+    while (const dirent* e = ::readdir(d.get())) {
       const std::string name = e->d_name;
       if (name == "." || name == "..") continue;
       bool isDir = e->d_type == DT_DIR;
       if (e->d_type == DT_UNKNOWN) {
         struct stat st {};
-        isDir = ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        isDir = ::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
       }
       const std::string child = JoinPath(rel, name);
       // Entries of a folder that was just created came after the watch began.
       if (report) Emit(out, DirChange::Added, child, isDir);
       if (isDir) todo.push_back(child);
     }
-    ::closedir(d);
   }
   return {};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Where the program finds the parts it loads at run time: the window module, the SEPA
-// library and any other module. Every such part is looked up through ProgramPartPath,
-// so that one rule serves the build tree, a portable copy and an installed program.
+// library and any other module, and the documents it shows (the manual). Every such
+// part is looked up here, so that one rule serves the build tree, a portable copy and
+// an installed program.
 #include <string>
 
 namespace kv {
@@ -15,5 +16,14 @@ std::string ProgramPartsDir();
 std::string ProgramPartPath(const std::string& name);
 // The rule on its own, for a program at programPath.
 std::string ProgramPartsDirFor(const std::string& programPath);
+
+// The folder of the documents the program shows ("karveno.pdf"): share/doc/karveno of
+// the prefix of an installed program (one whose parts lie in lib/karveno), otherwise
+// the program's own folder.
+std::string ProgramDocumentsDir();
+// The document's file: ProgramDocumentsDir() + "/" + name.
+std::string ProgramDocumentPath(const std::string& name);
+// The rule on its own, for a program at programPath.
+std::string ProgramDocumentsDirFor(const std::string& programPath);
 
 }  // namespace kv

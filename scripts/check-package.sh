@@ -2,7 +2,8 @@
 # Builds the optimised program (without the tests) into build-package, makes the Debian
 # package with CPack, unpacks it into a scratch root and runs the sample job with the
 # unpacked program, without a window: it must end with status 0 and leave the target
-# equal to the source. Prints the package's name and dependencies.
+# equal to the source. Checks that the manual is in it and reads as a PDF. Prints the
+# package's name and dependencies.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KV_PACKAGE_DIR:-build-package}"
@@ -17,6 +18,11 @@ root="$(mktemp -d "${TMPDIR:-/tmp}/karveno-package.XXXXXX")"
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/bin/karveno" ] || { echo "check-package: no usr/bin/karveno in the package" >&2; exit 1; }
+for part in karveno-window.so karveno-data.so libkvsepa.so; do
+  [ -f "$root/usr/lib/karveno/$part" ] || { echo "check-package: no usr/lib/karveno/$part in the package" >&2; exit 1; }
+done
+manual="$root/usr/share/doc/karveno/karveno.pdf"
+pdfinfo "$manual" >/dev/null || { echo "check-package: no readable manual $manual in the package" >&2; exit 1; }
 sample="$root/sample"
 ( unset DISPLAY WAYLAND_DISPLAY
   KV_PROGRAM="$root/usr/bin/karveno" KV_SAMPLE_DIR="$sample" \

@@ -17,6 +17,7 @@ PACKAGES=(
   attr inotify-tools rsync time procps desktop-file-utils
   libgmime-3.0-dev qt6-translations-l10n python3-stdnum libblkid-dev p7zip-full
   dpkg-dev desktop-file-utils groff-base man-db
+  qt6-pdf-dev fonts-dejavu-core poppler-utils
 )
 
 missing=()

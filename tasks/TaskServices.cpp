@@ -1,6 +1,6 @@
 #include "tasks/TaskServices.h"
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "platform/FileIo.h"
 
 namespace kv {
@@ -11,19 +11,19 @@ TaskServices::TaskServices(AppState& app) : protocol_(app) {
   services_.Web = &web_;
 }
 
-void TaskServices::AttachTo(Engine& engine) {
+void TaskServices::AttachTo(RunContext& engine) {
   engine.SetServices(services_);
   engine.OnNewLogBook = [this] { protocol_.Protocol().ClearJobDescription(); };
 }
 
-ProtocolRun ProtocolRunOf(const Engine& engine) {
+ProtocolRun ProtocolRunOf(const RunContext& engine) {
   ProtocolRun run;
   run.RunStartStamp = engine.RunStartStamp != 0 ? engine.RunStartStamp : Now();
   if (!engine.LogFolder.empty()) run.LogFolder = engine.LogFolder;
   return run;
 }
 
-void ProtocolService::BuildProtocol(Engine& engine, int kind) {
+void ProtocolService::BuildProtocol(RunContext& engine, int kind) {
   (void)engine;
   if (kind == kLogJobDescription)
     protocol_.LogCreate(protocol_.ProtoInfoList, protocol_.ProtoInfoList2, kind);
@@ -31,7 +31,7 @@ void ProtocolService::BuildProtocol(Engine& engine, int kind) {
     protocol_.LogCreate(protocol_.ProtoList, protocol_.ProtoList2, kind);
 }
 
-void ProtocolService::SaveProtocol(Engine& engine) { protocol_.LogSaveBtnClick(ProtocolRunOf(engine)); }
+void ProtocolService::SaveProtocol(RunContext& engine) { protocol_.LogSaveBtnClick(ProtocolRunOf(engine)); }
 
 std::string ProtocolService::SavedProtocolFile() const {
   const std::string& file = protocol_.LastLogFileName2;

@@ -17,10 +17,10 @@ class ProtocolService : public ProtocolSink {
   explicit ProtocolService(AppState& app) : protocol_(app) {}
   RunProtocol& Protocol() { return protocol_; }
   // Kind 1 into ProtoInfoList/ProtoInfoList2, any other kind into ProtoList/ProtoList2.
-  void BuildProtocol(Engine& engine, int kind) override;
+  void BuildProtocol(RunContext& engine, int kind) override;
   // Both texts appended to the protocol files, at the run's start stamp and in the log
   // folder the pass driver expanded.
-  void SaveProtocol(Engine& engine) override;
+  void SaveProtocol(RunContext& engine) override;
   std::string SavedProtocolFile() const override;
 
  private:
@@ -34,7 +34,7 @@ class TaskServices {
 
   // Makes these the engine's services and lets a new log book (pass mode -1) clear the
   // job-description lists. The services must outlive the engine's runs.
-  void AttachTo(Engine& engine);
+  void AttachTo(RunContext& engine);
 
   // The protocol lists and the names of the last save (read by the protocol mail).
   RunProtocol& Protocol() { return protocol_.Protocol(); }
@@ -56,6 +56,6 @@ class TaskServices {
 // What a save takes of the engine: its RunStartStamp (now when no run has started
 // yet) and its LogFolder (when no pass has expanded one, LogPfad is expanded by the
 // protocol itself).
-ProtocolRun ProtocolRunOf(const Engine& engine);
+ProtocolRun ProtocolRunOf(const RunContext& engine);
 
 }  // namespace kv

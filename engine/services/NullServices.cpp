@@ -1,4 +1,4 @@
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "engine/services/RunServices.h"
 #include "foundation/DateUtils.h"
@@ -8,7 +8,7 @@
 
 namespace kv {
 
-bool ProgramRunner::RunProgram(Engine& engine, const ProgramLine& line) {
+bool ProgramRunner::RunProgram(RunContext& engine, const ProgramLine& line) {
   if (Trim(line.Program).empty()) return true;
   // Nothing here can run a program: say so instead of reporting a success.
   if (engine.SummeLog())
@@ -17,19 +17,19 @@ bool ProgramRunner::RunProgram(Engine& engine, const ProgramLine& line) {
   return false;
 }
 
-int SepaConverter::ConvertPayments(Engine& engine, const std::string& program, const std::string& params) {
+int SepaConverter::ConvertPayments(RunContext& engine, const std::string& program, const std::string& params) {
   if (engine.SummeLog())
     MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : ( " + program + " " + params +
                                         " ) SEPA-Umwandlung ist nicht verfügbar");
   return 1;
 }
 
-void SystemStep::SystemInfo(Engine& engine, StringList& memo) {
+void SystemStep::SystemInfo(RunContext& engine, StringList& memo) {
   (void)engine;
   ShowInfoAll(memo);
 }
 
-void SystemStep::SystemCommand(Engine& engine, int command) {
+void SystemStep::SystemCommand(RunContext& engine, int command) {
   static const char* const kNames[] = {"", "Benutzer abmelden", "Windows neu starten", "Windows runterfahren"};
   const char* name = command >= 1 && command <= 3 ? kNames[command] : "?";
   DebugTrace(std::string("Systembefehl nicht ausgeführt: ") + name);

@@ -4,15 +4,15 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
 class ProtocolSink {
  public:
   virtual ~ProtocolSink() = default;
   // LogCreate: kind 1 builds the job description, any other kind the full protocol.
-  virtual void BuildProtocol(Engine& engine, int kind) { (void)engine, (void)kind; }
+  virtual void BuildProtocol(RunContext& engine, int kind) { (void)engine, (void)kind; }
   // LogSaveBtnClick: builds both texts and appends them to the protocol files.
-  virtual void SaveProtocol(Engine& engine) { (void)engine; }
+  virtual void SaveProtocol(RunContext& engine) { (void)engine; }
   // The full protocol file the last save wrote; empty when it wrote none.
   virtual std::string SavedProtocolFile() const { return {}; }
 };

@@ -4,7 +4,7 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
 // The answer of a conversion that a halt or a termination signal ended: no XML was
 // written and the payment file was left as it was. It is no error.
@@ -15,7 +15,7 @@ class SepaConverter {
   virtual ~SepaConverter() = default;
   // ExternXSepa: converts the payment file the line names; 0 on success. Without a
   // converter the answer is 1 with a line in the summary.
-  virtual int ConvertPayments(Engine& engine, const std::string& program, const std::string& params);
+  virtual int ConvertPayments(RunContext& engine, const std::string& program, const std::string& params);
 };
 
 }  // namespace kv

@@ -5,7 +5,7 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
 // One row of the list. The "source" fields always describe the source tree, the
 // "target" fields the target tree. Sizes are KB of 1000 bytes as currency values.
@@ -22,8 +22,8 @@ class SyncListSink {
  public:
   virtual ~SyncListSink() = default;
   // Cleared at every run entry; rows are added by test runs.
-  virtual void SyncListClear(Engine& engine) { (void)engine; }
-  virtual void SyncListAdd(Engine& engine, const SyncRow& row) { (void)engine, (void)row; }
+  virtual void SyncListClear(RunContext& engine) { (void)engine; }
+  virtual void SyncListAdd(RunContext& engine, const SyncRow& row) { (void)engine, (void)row; }
 };
 
 }  // namespace kv

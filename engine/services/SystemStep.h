@@ -8,19 +8,19 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
 class SystemStep {
  public:
   virtual ~SystemStep() = default;
   // Fills the memo with the system-information listing.
-  virtual void SystemInfo(Engine& engine, StringList& memo);
+  virtual void SystemInfo(RunContext& engine, StringList& memo);
   // 1 log off, 2 restart, 3 shut down, carried out at the end of the run. Without a
   // system step the machine is not touched; a line in the summary says so.
-  virtual void SystemCommand(Engine& engine, int command);
+  virtual void SystemCommand(RunContext& engine, int command);
   // Asks every other running copy of the program to close; progress(count) is called
   // for each copy found. Answers how many were asked.
-  virtual int CloseOtherCopies(Engine& engine, const std::function<void(int)>& progress) {
+  virtual int CloseOtherCopies(RunContext& engine, const std::function<void(int)>& progress) {
     (void)engine, (void)progress;
     return 0;
   }

@@ -2,15 +2,15 @@
 // The HTML part of a job and the program's self-update.
 namespace kv {
 
-class Engine;
+class RunContext;
 
 class WebStep {
  public:
   virtual ~WebStep() = default;
   // JobHtmlRun: query, download and export of the current job (phase 0).
-  virtual void RunHtmlPart(Engine& engine, int phase) { (void)engine, (void)phase; }
+  virtual void RunHtmlPart(RunContext& engine, int phase) { (void)engine, (void)phase; }
   // CheckAutoUpdate: before a run, the self-update of the option AXX.
-  virtual void CheckSelfUpdate(Engine& engine) { (void)engine; }
+  virtual void CheckSelfUpdate(RunContext& engine) { (void)engine; }
 };
 
 }  // namespace kv

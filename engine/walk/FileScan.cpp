@@ -17,6 +17,7 @@
 #include "platform/FileIo.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
+#include "platform/UniqueDir.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
@@ -28,11 +29,6 @@ std::string_view NameInFolder(const std::string& path, const std::string& folder
   if (path.find('/', folder.size()) != std::string::npos) return {};
   return std::string_view(path).substr(folder.size());
 }
-
-struct DirCloser {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
 // A temporary file as the clean-up before a pass removes it: a plain file (not a link)
 // unchanged since the cutoff.
@@ -318,7 +314,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
     listing.reset();
     // Opened without the trailing "/", which would make O_NOFOLLOW follow a link.
     UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (start ? 0 : O_NOFOLLOW)));
-    DirPtr dir(fd ? ::fdopendir(fd.Get()) : nullptr);
+    UniqueDir dir(fd ? ::fdopendir(fd.Get()) : nullptr);
     // The folder stream owns the descriptor from now on.
     if (dir) (void)fd.Release();
     if (!dir) {

@@ -9,15 +9,11 @@
 #include <system_error>
 
 #include "platform/DosAttributes.h"
+#include "platform/UniqueDir.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
 namespace {
-
-struct DirCloser {
-  void operator()(DIR* d) const { ::closedir(d); }
-};
-using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
 bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
 
@@ -341,7 +337,7 @@ void FolderReadAhead::ReadFolder(const std::string& path, const ReadAheadRules& 
   out.path = path;
   // Opened without a trailing "/", which would make O_NOFOLLOW follow a link.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-  DirPtr dir(fd ? ::fdopendir(fd.Get()) : nullptr);
+  UniqueDir dir(fd ? ::fdopendir(fd.Get()) : nullptr);
   if (dir) (void)fd.Release();  // the folder stream owns the descriptor
   if (!dir) {
     out.openErr = errno;
@@ -391,7 +387,7 @@ bool ListTargetFolder(TargetListing& out, bool searchable, Add add) {
   }
   struct stat probe {};
   if (searchable && ::fstatat(fd.Get(), ".", &probe, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  DirPtr dir(::fdopendir(fd.Get()));
+  UniqueDir dir(::fdopendir(fd.Get()));
   if (!dir) return false;
   (void)fd.Release();
   const int dfd = ::dirfd(dir.get());

@@ -18,6 +18,7 @@
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
+#include "platform/UniqueDir.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
@@ -109,9 +110,9 @@ bool InstanceChannel::TakeCloseRequest() {
 
 std::vector<std::string> OtherCopies(const std::string& folder, const std::string& ownPath) {
   std::vector<std::string> out;
-  DIR* d = ::opendir(folder.c_str());
+  const UniqueDir d(::opendir(folder.c_str()));
   if (!d) return out;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     const std::string name = e->d_name;
     if (name.size() < 6 || name.substr(name.size() - 5) != ".sock") continue;
     const std::string path = JoinPath(folder, name);
@@ -122,7 +123,6 @@ std::vector<std::string> OtherCopies(const std::string& folder, const std::strin
     }
     out.push_back(path);
   }
-  ::closedir(d);
   return out;
 }
 

@@ -1,15 +1,15 @@
 #include "tasks/data/DataService.h"
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 
 namespace kv {
 
-void DataService::RunDataPart(Engine& engine, int phase) {
+void DataService::RunDataPart(RunContext& engine, int phase) {
   tasks_.Expand = [&engine](std::string_view text) { return engine.Expand(text); };
   tasks_.JobDatenRun(phase);
 }
 
-void DataService::DisconnectAll(Engine& engine, DisconnectMode mode) {
+void DataService::DisconnectAll(RunContext& engine, DisconnectMode mode) {
   (void)engine;
   tasks_.Connections().DisconnectAllWhenIdle(mode == DisconnectMode::EvenWhileQuerying);
 }

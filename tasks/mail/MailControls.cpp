@@ -1,6 +1,6 @@
 #include "tasks/mail/MailControls.h"
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/FileIo.h"
 
@@ -12,7 +12,7 @@ bool IsAttachmentSlot(std::string_view name) {
   return false;
 }
 
-void XMADPropertiesButtonClick(Engine& engine, Option& slot, int index) {
+void XMADPropertiesButtonClick(RunContext& engine, Option& slot, int index) {
   AppState& app = engine.App();
   if (index == 0) {
     FileDialogRequest req;

@@ -7,10 +7,10 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 class Option;
 
 bool IsAttachmentSlot(std::string_view name);
-void XMADPropertiesButtonClick(Engine& engine, Option& slot, int index);
+void XMADPropertiesButtonClick(RunContext& engine, Option& slot, int index);
 
 }  // namespace kv

@@ -10,7 +10,7 @@ MailService::MailService(AppState& app, RunProtocol& protocol, txmail& mail)
     : app_(app), protocolMail_(app, protocol, mail), mailing_(app, protocol, protocolMail_, mail) {}
 
 // No exception leaves an entry point: it becomes a line of the error memo.
-void MailService::SendProtocolMail(Engine& engine, int mode) {
+void MailService::SendProtocolMail(RunContext& engine, int mode) {
   (void)mode;  // the button index: it does not change what is sent
   try {
     protocolMail_.MailSendenButtonClick(engine);
@@ -19,7 +19,7 @@ void MailService::SendProtocolMail(Engine& engine, int mode) {
   }
 }
 
-void MailService::RunMassMailing(Engine& engine) {
+void MailService::RunMassMailing(RunContext& engine) {
   try {
     mailing_.RunMailing(engine);
   } catch (const std::exception& e) {

@@ -11,8 +11,8 @@ class MailService : public MailStep {
  public:
   // mail: the component to send with (xMail in the program; a test's own otherwise).
   MailService(AppState& app, RunProtocol& protocol, txmail& mail);
-  void SendProtocolMail(Engine& engine, int mode) override;
-  void RunMassMailing(Engine& engine) override;
+  void SendProtocolMail(RunContext& engine, int mode) override;
+  void RunMassMailing(RunContext& engine) override;
 
   ProtocolMail& Protocol() { return protocolMail_; }
   MassMailing& Mailing() { return mailing_; }

@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Identity.h"
@@ -59,7 +59,7 @@ MassMailing::MassMailing(AppState& app, RunProtocol& protocol, ProtocolMail& pro
 
 void MassMailing::Ext(const std::string& line) { app_.Log.dxMemoExt.Add(line); }
 
-void MassMailing::RunMailing(Engine& engine) {
+void MassMailing::RunMailing(RunContext& engine) {
   sent_ = failed_ = skipped_ = refused_ = errors_ = 0;
   bool halted = false;
   CursorHourglass();
@@ -109,7 +109,7 @@ void MassMailing::RunMailing(Engine& engine) {
   EnableControls(app_);
 }
 
-bool MassMailing::Loop(Engine& engine, const std::string& addressFile, const std::string& templateFile) {
+bool MassMailing::Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile) {
   Ext("Adressdatei = " + addressFile);
   Option& info = engine.O("AuftragInfo");
   Option& subject = engine.O("LogBetreff");

@@ -15,14 +15,14 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 class ProtocolMail;
 class txmail;
 
 class MassMailing {
  public:
   MassMailing(AppState& app, RunProtocol& protocol, ProtocolMail& protocolMail, txmail& mail);
-  void RunMailing(Engine& engine);
+  void RunMailing(RunContext& engine);
 
   // What the last run did (tests and the bench figures).
   int LastSent() const { return sent_; }
@@ -34,7 +34,7 @@ class MassMailing {
  private:
   void Ext(const std::string& line);
   // True when the mailing stopped before its last line (halted or failed).
-  bool Loop(Engine& engine, const std::string& addressFile, const std::string& templateFile);
+  bool Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile);
 
   AppState& app_;
   RunProtocol& protocol_;

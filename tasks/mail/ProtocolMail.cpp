@@ -1,6 +1,6 @@
 #include "tasks/mail/ProtocolMail.h"
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/TextUtils.h"
@@ -8,11 +8,11 @@
 #include "foundation/XMail.h"
 #include "foundation/mail/SmtpClient.h"
 #include "jobs/jobfile/JobFileCommands.h"
-#include "jobs/jobfile/PasswordEnvelope.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
+#include "tasks/mail/MailSendSettings.h"
 
 namespace kv {
 
@@ -80,7 +80,7 @@ void ProtocolMail::MailSendErrorLine(std::string& mailText) {
   app_.Log.dxMemoErr.AddStrings(lines);
 }
 
-std::string ProtocolMail::Attachments(Engine& engine) {
+std::string ProtocolMail::Attachments(RunContext& engine) {
   static const char* kSlots[] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
   std::string list;
   bool any = false;
@@ -121,7 +121,7 @@ std::string ProtocolMail::Attachments(Engine& engine) {
   return list;
 }
 
-std::string ProtocolMail::Subject(Engine& engine) {
+std::string ProtocolMail::Subject(RunContext& engine) {
   if (app_.A_Selected.Tag == 1 && engine.Checked("JMB1")) return engine.Expand(engine.Session().EditJob);
   if (!Trim(engine.Text("LogBetreff")).empty()) return engine.ExpandAt(engine.Text("LogBetreff"), Now());
   const TDateTime now = Now();
@@ -129,7 +129,7 @@ std::string ProtocolMail::Subject(Engine& engine) {
   return "KARVENO Protokoll " + GermanDateText(now) + (midnight ? "" : " " + TimeText(now));
 }
 
-void ProtocolMail::MailSendenButtonClick(Engine& engine) {
+void ProtocolMail::MailSendenButtonClick(RunContext& engine) {
   targets_.clear();
   if (app_.AllJobsHalted) {
     const std::string line = "Die Option \"AlleAufträge anhalten\" ist erfüllt, es wird keine Mail gesendet.";
@@ -180,7 +180,7 @@ void ProtocolMail::MailSendenButtonClick(Engine& engine) {
     SendSmtp(engine, subject, files, userBody, techBody);
 }
 
-void ProtocolMail::SendGroupWise(Engine& engine, const std::string& subject, const std::string& files,
+void ProtocolMail::SendGroupWise(RunContext& engine, const std::string& subject, const std::string& files,
                                  const std::string& userBody, const std::string& techBody) {
   (void)subject, (void)files, (void)userBody, (void)techBody;
   std::string line = "GroupWise EMail Verbindung " + engine.Text("XAMU") + ". ";
@@ -197,38 +197,27 @@ void ProtocolMail::SendGroupWise(Engine& engine, const std::string& subject, con
   protocol_.RewriteFullProtocol();
 }
 
-void ProtocolMail::SendSmtp(Engine& engine, const std::string& subject, const std::string& files,
+void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, const std::string& files,
                             const std::string& userBody, const std::string& techBody) {
+  MailSendSettings settings = ReadMailSendSettings(engine);
   std::string mailText = app_.MailingMode ? "Mailing an " + engine.Text("XMAA")
-                                          : "E-Mailprotokoll von " + engine.Text("XMVA") + " an;";
+                                          : "E-Mailprotokoll von " + settings.sender.FromAddress + " an;";
   Status(mailText);
-  int port = 25;
-  if (!TryStrToIntTrim(engine.Text("XMSP"), port)) port = 25;
-  std::string password;
-  if (::kv::Status s = UnprotectPassword(engine.Text("XAMP"), password); !s) {
-    app_.Log.dxMemoErr.Add("Mail: das Passwort \"XAMP\" ist nicht lesbar: " + s.text);
-    password.clear();
-  }
+  if (!settings.passwordFault.empty())
+    app_.Log.dxMemoErr.Add("Mail: das Passwort \"XAMP\" ist nicht lesbar: " + settings.passwordFault);
 
   for (int attempt = 1; attempt <= 2; ++attempt) {
-    const bool tls = engine.Checked("XAMTLS");
+    const bool tls = settings.startTls;
     int last = 0;
     bool anySent = false;
     for (auto& t : targets_) {
       if (t.sent) continue;  // a retry sends only what failed
-      mailText = "E-Mailprotokoll von " + engine.Text("XMVA") + " an;";
+      mailText = "E-Mailprotokoll von " + settings.sender.FromAddress + " an;";
       for (const std::string& a : {t.to, t.cc})
         if (!a.empty()) mailText += " " + a;
-      MailTexts m;
+      MailTexts m = settings.sender;
       m.To = t.to;
       m.Cc = t.cc;
-      m.Auth = engine.Checked("XAM") ? 1 : 0;
-      m.Port = port;
-      m.Host = Trim(engine.Text("XMSI"));
-      m.Password = password;
-      m.User = engine.Text("XAMU");
-      m.FromName = engine.Expand(engine.Text("XMVN"));
-      m.FromAddress = engine.Text("XMVA");
       m.Subject = subject;
       m.Html = t.technicianBody ? techBody : userBody;
       m.Attachments = files;
@@ -274,6 +263,7 @@ void ProtocolMail::SendSmtp(Engine& engine, const std::string& subject, const st
       // user's to mend (Start-TLS or port 465), so nothing is switched or saved.
       if (mail_.err == 530 && !mail_.clearLoginRefused && !tls && attempt == 1) {
         engine.O("XAMTLS").SetChecked(true);
+        settings.startTls = true;
         protocol_.ProtoList.Add("Neuer Sendeversuch mit TLS");
         app_.Log.dxMemoErr.Add("Neuer Sendeversuch mit TLS");
         if (::kv::Status s = A_SichernExecute(app_); !s)

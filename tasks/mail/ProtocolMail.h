@@ -16,7 +16,7 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 class txmail;
 
 // One mail of the call: its recipients and which body it carries.
@@ -33,7 +33,7 @@ class ProtocolMail {
   ProtocolMail(AppState& app, RunProtocol& protocol, txmail& mail);
 
   // MailSendenButtonClick. The engine gives the run start time and the expansion.
-  void MailSendenButtonClick(Engine& engine);
+  void MailSendenButtonClick(RunContext& engine);
 
   // The results of the last call, in sending order (tests and the mass mailing).
   const std::vector<ProtocolMailTarget>& LastTargets() const { return targets_; }
@@ -47,11 +47,11 @@ class ProtocolMail {
   void MailResultText(std::string& mailText, int result);
   void Status(const std::string& text);
   void ProtoAndMemo(const std::string& text, bool error);
-  std::string Attachments(Engine& engine);
-  std::string Subject(Engine& engine);
-  void SendGroupWise(Engine& engine, const std::string& subject, const std::string& files,
+  std::string Attachments(RunContext& engine);
+  std::string Subject(RunContext& engine);
+  void SendGroupWise(RunContext& engine, const std::string& subject, const std::string& files,
                      const std::string& userBody, const std::string& techBody);
-  void SendSmtp(Engine& engine, const std::string& subject, const std::string& files,
+  void SendSmtp(RunContext& engine, const std::string& subject, const std::string& files,
                 const std::string& userBody, const std::string& techBody);
 
   AppState& app_;

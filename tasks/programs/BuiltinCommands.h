@@ -10,10 +10,10 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
 struct BuiltinCall {
-  Engine& engine;
+  RunContext& engine;
   std::string program;    // the program text, expanded
   std::string params;     // the chain member, expanded
   std::string rawParams;  // the chain member as written

@@ -1,5 +1,5 @@
 // "xrep" (replace texts in files) and "xdub" (remove duplicate lines).
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"
@@ -42,7 +42,7 @@ std::vector<std::string> Fields(const std::string& line, const std::string& sep)
 }  // namespace
 
 BuiltinResult ExternXRep(BuiltinCall& c) {
-  Engine& e = c.engine;
+  RunContext& e = c.engine;
   const std::string prog = Trim(c.program);
   BuiltinResult r{true, 0};
   StringList all;
@@ -97,7 +97,7 @@ BuiltinResult ExternXRep(BuiltinCall& c) {
 }
 
 BuiltinResult ExternXDub(BuiltinCall& c) {
-  Engine& e = c.engine;
+  RunContext& e = c.engine;
   const std::string prog = Trim(c.program);
   BuiltinResult r{true, 0};
   const std::vector<std::string> words = SplitArgWords(c.params);

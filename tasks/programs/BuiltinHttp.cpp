@@ -1,5 +1,5 @@
 // "http": the program text is an address, the parameter text the file to save it in.
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/LastError.h"
 #include "foundation/net/UrlDownload.h"
 #include "tasks/programs/BuiltinCommands.h"

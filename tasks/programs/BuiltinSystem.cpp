@@ -1,7 +1,7 @@
 // "xfrei" (enough free memory?) and "xservice" (stop, start or restart a service).
 #include <exception>
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/LastError.h"
 #include "foundation/ServiceControl.h"
 #include "foundation/SystemHelpers.h"
@@ -13,7 +13,7 @@
 namespace kv {
 
 BuiltinResult ExternXFrei(BuiltinCall& c) {
-  Engine& e = c.engine;
+  RunContext& e = c.engine;
   const std::string prog = Trim(c.program);
   const std::string wantedText = Trim(c.params);
   std::int64_t wanted = 0;
@@ -36,7 +36,7 @@ BuiltinResult ExternXFrei(BuiltinCall& c) {
 }
 
 BuiltinResult ExternXService(BuiltinCall& c) {
-  Engine& e = c.engine;
+  RunContext& e = c.engine;
   const std::string prog = Trim(c.program);
   bool out = false;
   std::string computer, service;

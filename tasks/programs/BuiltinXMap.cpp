@@ -1,5 +1,5 @@
 // "xmap": a drive letter for a local folder (substitute drive) or a share; "/d" removes it.
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/DriveMapping.h"
 #include "foundation/LastError.h"
 #include "foundation/ShareReachability.h"
@@ -46,7 +46,7 @@ int xMapDel(const std::string& drive) {
 }
 
 BuiltinResult ExternXMap(BuiltinCall& c) {
-  Engine& e = c.engine;
+  RunContext& e = c.engine;
   const std::string prog = Trim(c.program);
   // The password never reaches a line: every line shows the parameters masked.
   const std::string shown = MaskedParams(c.program, c.params);

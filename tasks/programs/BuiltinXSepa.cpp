@@ -1,5 +1,5 @@
 // "xsepa": the payment file goes to the SEPA conversion (the engine's SEPA service).
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "platform/Text.h"
 #include "tasks/programs/BuiltinCommands.h"
 

@@ -1,6 +1,6 @@
 #include "tasks/programs/ExternLog.h"
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/TextUtils.h"
@@ -16,29 +16,29 @@ std::string Line(const std::string& first, const std::string& second, const std:
 
 }  // namespace
 
-void ExternLogInfo(Engine& engine, const std::string& first, const std::string& second, const std::string& message) {
+void ExternLogInfo(RunContext& engine, const std::string& first, const std::string& second, const std::string& message) {
   if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, "| " + Line(first, second, message));
 }
 
-void ExternLogFehlerOK(Engine& engine, const std::string& first, const std::string& second,
+void ExternLogFehlerOK(RunContext& engine, const std::string& first, const std::string& second,
                        const std::string& message) {
   // FehlerOK answers whether the run may go on; the break flags it sets carry that.
   (void)FehlerOK(engine.App(), Line(first, second, message));
 }
 
-void ExternLogErrLine(Engine& engine, const std::string& first, const std::string& second,
+void ExternLogErrLine(RunContext& engine, const std::string& first, const std::string& second,
                       const std::string& message) {
   const std::string line = "| " + Line(first, second, message);
   if (engine.Checked("ErrorLog")) MemoAdd(engine.Log().dxMemoErr, line);
   if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, line);
 }
 
-void CountExternError(Engine& engine) {
+void CountExternError(RunContext& engine) {
   ++engine.App().ErrorExtern;
   ++engine.App().ErrorCountAll;
 }
 
-void ExternSummary(Engine& engine, const std::string& text) {
+void ExternSummary(RunContext& engine, const std::string& text) {
   if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + text);
 }
 

@@ -5,22 +5,22 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
 // Into the summary when SummeLog is checked or grayed.
-void ExternLogInfo(Engine& engine, const std::string& first, const std::string& second, const std::string& message);
+void ExternLogInfo(RunContext& engine, const std::string& first, const std::string& second, const std::string& message);
 // Through FehlerOK (which writes its own error line and applies the error limits).
-void ExternLogFehlerOK(Engine& engine, const std::string& first, const std::string& second,
+void ExternLogFehlerOK(RunContext& engine, const std::string& first, const std::string& second,
                        const std::string& message);
 // Into the error memo (ErrorLog checked), then the summary (SummeLog checked or
 // grayed); nothing is counted.
-void ExternLogErrLine(Engine& engine, const std::string& first, const std::string& second,
+void ExternLogErrLine(RunContext& engine, const std::string& first, const std::string& second,
                       const std::string& message);
 // ErrorExtern and ErrorCountAll each grow by 1.
-void CountExternError(Engine& engine);
+void CountExternError(RunContext& engine);
 
 // A summary line "| " + stamp + " : " + text (when SummeLog is checked or grayed).
-void ExternSummary(Engine& engine, const std::string& text);
+void ExternSummary(RunContext& engine, const std::string& text);
 
 // The parameter text of an "xmap" line with its password word (the third) shown as
 // asterisks; every other text unchanged.

@@ -1,6 +1,6 @@
 #include "tasks/programs/ExternPage.h"
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/FloatText.h"
 #include "foundation/MessageBoxes.h"

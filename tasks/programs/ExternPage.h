@@ -9,7 +9,7 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 struct AppState;
 
 // One program line of the page: its edits, run options and variable-menu tags.
@@ -32,7 +32,7 @@ std::string WaitTimeHint(const std::string& control, const std::string& hint, lo
 
 class ExternPage {
  public:
-  ExternPage(AppState& app, Engine& engine) : app_(app), engine_(engine) {}
+  ExternPage(AppState& app, RunContext& engine) : app_(app), engine_(engine) {}
 
   // The overview fields follow their program and parameter edits (raw texts).
   void Wire();
@@ -59,7 +59,7 @@ class ExternPage {
   void UpdateOverview(const ExternLineSpec& line);
 
   AppState& app_;
-  Engine& engine_;
+  RunContext& engine_;
 };
 
 }  // namespace kv

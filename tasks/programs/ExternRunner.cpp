@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FoundationLists.h"
@@ -54,7 +54,7 @@ struct Prepared {
 
 class ChainRun {
  public:
-  ChainRun(Engine& engine, const ProgramLine& line) : e_(engine), l_(line) {}
+  ChainRun(RunContext& engine, const ProgramLine& line) : e_(engine), l_(line) {}
   bool Run();
   // The result reached so far (also when a member raised an exception).
   bool result() const { return result_; }
@@ -76,7 +76,7 @@ class ChainRun {
     errLinesSeen_ = static_cast<std::size_t>(LastErrList.Count());
   }
 
-  Engine& e_;
+  RunContext& e_;
   const ProgramLine& l_;
   std::string program_;
   std::string prefix_;
@@ -307,7 +307,7 @@ std::string ToolProgram(const std::string& program) {
   return p;
 }
 
-bool Extern(Engine& engine, const ProgramLine& line) {
+bool Extern(RunContext& engine, const ProgramLine& line) {
   LastErrList.Clear();
   if (Trim(line.Program).empty() && Trim(line.Params).empty()) {
     ExternSummary(engine, " Programm und Parameter fehlen");

@@ -17,9 +17,9 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
-bool Extern(Engine& engine, const ProgramLine& line);
+bool Extern(RunContext& engine, const ProgramLine& line);
 
 // The program the line names after its tool keywords: "x7zip" is 7z, "xFmpg" ffmpeg
 // (from PATH; the name itself when not found, so the start reports it missing).

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/Identity.h"
 #include "foundation/SealedValues.h"
@@ -27,7 +27,7 @@ void RemoveScript(const std::string& script) {
   (void)::unlink(script.c_str());
 }
 
-Result<XBatLine> ExternXBat(Engine& engine, const std::string& program, const std::string& member) {
+Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, const std::string& member) {
   // The script refers to its values; they reach it through the environment.
   SealedValues seals;
   const ShellScript lines =

@@ -10,7 +10,7 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
 struct XBatLine {
   ProcessLine line;     // /bin/sh script args...
@@ -21,7 +21,7 @@ struct XBatLine {
 // Writes the script (created exclusively, mode 0700; its first line removes it as soon
 // as the shell has opened it) and answers how to start it. Fails with a German text
 // when the script cannot be written.
-Result<XBatLine> ExternXBat(Engine& engine, const std::string& program, const std::string& member);
+Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, const std::string& member);
 // Removes a script that was not started or whose shell ended before it opened it.
 void RemoveScript(const std::string& script);
 

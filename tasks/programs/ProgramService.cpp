@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
@@ -23,15 +23,15 @@ const std::string& DotLine() {
 
 }  // namespace
 
-bool ProgramService::RunProgram(Engine& engine, const ProgramLine& line) { return Extern(engine, line); }
+bool ProgramService::RunProgram(RunContext& engine, const ProgramLine& line) { return Extern(engine, line); }
 
-void ProgramService::JoinProgramProtocol(Engine& engine, const std::string& file) { ExternProtokoll(engine, file); }
+void ProgramService::JoinProgramProtocol(RunContext& engine, const std::string& file) { ExternProtokoll(engine, file); }
 
-void ProgramService::FindProgramProtocolErrors(Engine& engine, const std::string& file) {
+void ProgramService::FindProgramProtocolErrors(RunContext& engine, const std::string& file) {
   ExternProtokollFind(engine, file);
 }
 
-void ExternProtokoll(Engine& engine, const std::string& file) {
+void ExternProtokoll(RunContext& engine, const std::string& file) {
   if (Trim(file).empty()) return;
   try {
     if (!FileExists(file)) {
@@ -56,7 +56,7 @@ void ExternProtokoll(Engine& engine, const std::string& file) {
   }
 }
 
-void ExternProtokollFind(Engine& engine, const std::string& file) {
+void ExternProtokollFind(RunContext& engine, const std::string& file) {
   if (Trim(file).empty() || !FileExists(file)) return;
   try {
     const std::string word = engine.Text("OptProtFindText");

@@ -1,6 +1,6 @@
 #include "tasks/programs/ProgramSystemStep.h"
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/LastError.h"
 #include "foundation/SystemExit.h"
@@ -8,7 +8,7 @@
 
 namespace kv {
 
-void ProgramSystemStep::SystemCommand(Engine& engine, int command) {
+void ProgramSystemStep::SystemCommand(RunContext& engine, int command) {
   static const char* const kNames[] = {"", "Benutzer abmelden", "Windows neu starten", "Windows runterfahren"};
   if (command < 1 || command > 3) return;
   const bool accepted = command == 1 ? WinLogoff() : command == 2 ? WinReboot() : WinShutdown();

@@ -1,6 +1,6 @@
 #include "tasks/sepa/SepaService.h"
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
@@ -16,13 +16,13 @@ std::string ProgramLineText(const std::string& first, const std::string& second,
   return FileStampText(Now()) + " : ( " + first + " " + second + " ) " + message;
 }
 
-void Info(Engine& engine, const std::string& first, const std::string& second, const std::string& message) {
+void Info(RunContext& engine, const std::string& first, const std::string& second, const std::string& message) {
   if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, "| " + ProgramLineText(first, second, message));
 }
 
 }  // namespace
 
-int SepaService::ConvertPayments(Engine& engine, const std::string& program, const std::string& params) {
+int SepaService::ConvertPayments(RunContext& engine, const std::string& program, const std::string& params) {
   const std::string file = Trim(params);
   if (file.empty() || !FileExists(file)) {
     // The error limits apply; the runner counts the failure.

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/Counters.h"
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
@@ -40,7 +40,7 @@ constexpr int kDownloadRedirects = 35;
 // its request is sent.
 class StepLog {
  public:
-  StepLog(Engine& engine, const char* prefix) : engine_(engine), prefix_(prefix) { Stamp(); }
+  StepLog(RunContext& engine, const char* prefix) : engine_(engine), prefix_(prefix) { Stamp(); }
   void Stamp() { stamp_ = DateTimeStampText(Now()); }
   void Line(const std::string& text) { MemoAdd(engine_.Log().dxMemoHtml, stamp_ + " - " + prefix_ + text); }
   // A failure: counted, logged and reported.
@@ -54,7 +54,7 @@ class StepLog {
   }
 
  private:
-  Engine& engine_;
+  RunContext& engine_;
   std::string prefix_;
   std::string stamp_;
 };
@@ -64,7 +64,7 @@ bool HasScheme(const std::string& address) { return address.find("://") != std::
 // The lock and the hourglass of a step started by its button outside a run.
 class ButtonScope {
  public:
-  explicit ButtonScope(Engine& engine) : app_(engine.App()), outside_(!engine.Session().RunActive) {
+  explicit ButtonScope(RunContext& engine) : app_(engine.App()), outside_(!engine.Session().RunActive) {
     if (!outside_) return;
     ClearErrorCounters(app_);
     DisableControls(app_);
@@ -83,14 +83,14 @@ class ButtonScope {
   bool outside_;
 };
 
-net::HttpOptions RequestOptions(Engine& engine) {
+net::HttpOptions RequestOptions(RunContext& engine) {
   net::HttpOptions o;
   o.connectTimeoutMs = static_cast<long>(engine.Value("OptHtmlTimeout1")) * 1000;
   o.readTimeoutMs = static_cast<long>(engine.Value("OptHtmlTimeout2")) * 1000;
   o.caFile = engine.App().CaFile;
   // HttpWork: a body of known length moves the copy bar in percent; pending messages
   // keep the window alive, and the halt action ends the transfer.
-  Engine* e = &engine;
+  RunContext* e = &engine;
   auto lastShown = std::make_shared<std::int64_t>(0);
   o.progress = [e, lastShown](std::int64_t received, std::int64_t total) {
     if (total > 0) {
@@ -138,7 +138,7 @@ std::string DateTimeText(TDateTime dt) {
 
 }  // namespace
 
-void HtmlPart::JobHtmlRun(Engine& engine) {
+void HtmlPart::JobHtmlRun(RunContext& engine) {
   AppState& app = engine.App();
   if (app.HaltRequested() || app.kvnBreak) return;
   const bool query = engine.Checked("OptHtmlSelect");
@@ -153,17 +153,17 @@ void HtmlPart::JobHtmlRun(Engine& engine) {
   if (exportPage) htmlExportPropertiesButtonClick(engine);
 }
 
-void HtmlPart::htmlSelectPropertiesButtonClick(Engine& engine) {
+void HtmlPart::htmlSelectPropertiesButtonClick(RunContext& engine) {
   ButtonScope scope(engine);
   Query(engine);
 }
 
-void HtmlPart::HtmlDownloadPropertiesButtonClick(Engine& engine) {
+void HtmlPart::HtmlDownloadPropertiesButtonClick(RunContext& engine) {
   ButtonScope scope(engine);
   Download(engine);
 }
 
-void HtmlPart::Query(Engine& engine) {
+void HtmlPart::Query(RunContext& engine) {
   StepLog log(engine, kQueryPrefix);
   browser_->Clear();
   const std::string url = Trim(engine.Text("htmlUrl"));
@@ -207,7 +207,7 @@ void HtmlPart::Query(Engine& engine) {
   }
 }
 
-void HtmlPart::Download(Engine& engine) {
+void HtmlPart::Download(RunContext& engine) {
   StepLog log(engine, kDownloadPrefix);
   const std::string url = Trim(engine.Text("htmlUrl"));
   if (url.empty()) {
@@ -259,7 +259,7 @@ void HtmlPart::Download(Engine& engine) {
   }
 }
 
-std::string HtmlPart::Transfer(Engine& engine, const std::string& address, const std::string& target) {
+std::string HtmlPart::Transfer(RunContext& engine, const std::string& address, const std::string& target) {
   StepLog log(engine, kDownloadPrefix);
   // Every failure text starts with the client's version; a socket failure names it itself.
   const std::string version = "v." + net::HttpClientVersion() + " ";
@@ -329,7 +329,7 @@ std::string HtmlPart::Transfer(Engine& engine, const std::string& address, const
   return "200";
 }
 
-void HtmlPart::htmlExportPropertiesButtonClick(Engine& engine) {
+void HtmlPart::htmlExportPropertiesButtonClick(RunContext& engine) {
   StepLog log(engine, kExportPrefix);
   const std::string page = browser_->PageHtml();
   if (Trim(page).empty()) {

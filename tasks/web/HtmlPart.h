@@ -9,7 +9,7 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 
 class HtmlPart {
  public:
@@ -19,21 +19,21 @@ class HtmlPart {
   HtmlBrowser& Browser() { return *browser_; }
 
   // JobHtmlRun: the checked steps of the current job.
-  void JobHtmlRun(Engine& engine);
+  void JobHtmlRun(RunContext& engine);
   // The three buttons of the page "Html" (and the steps of JobHtmlRun). Outside a run
   // the query and the download clear the error counters and lock the controls.
-  void htmlSelectPropertiesButtonClick(Engine& engine);
-  void HtmlDownloadPropertiesButtonClick(Engine& engine);
-  void htmlExportPropertiesButtonClick(Engine& engine);
+  void htmlSelectPropertiesButtonClick(RunContext& engine);
+  void HtmlDownloadPropertiesButtonClick(RunContext& engine);
+  void htmlExportPropertiesButtonClick(RunContext& engine);
 
   // The last address a redirect of the download led to (the hint of "Download starten").
   const std::string& LastRedirect() const { return lastRedirect_; }
 
  private:
-  void Query(Engine& engine);
-  void Download(Engine& engine);
+  void Query(RunContext& engine);
+  void Download(RunContext& engine);
   // "200" downloaded, "-200" present and current, else the failure text.
-  std::string Transfer(Engine& engine, const std::string& address, const std::string& target);
+  std::string Transfer(RunContext& engine, const std::string& address, const std::string& target);
 
   HtmlBrowser memory_;
   HtmlBrowser* browser_;

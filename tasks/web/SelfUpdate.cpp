@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <exception>
 
-#include "engine/Engine.h"
+#include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
@@ -250,7 +250,7 @@ void SelfUpdate::Install(AppState& app, const std::string& package) {
   }
 }
 
-void SelfUpdate::CheckAutoUpdate(Engine& engine) {
+void SelfUpdate::CheckAutoUpdate(RunContext& engine) {
   AppState& app = engine.App();
   const CheckState axx = engine.O("AXX").State();
   if (axx == CheckState::Checked) {

@@ -14,7 +14,7 @@
 
 namespace kv {
 
-class Engine;
+class RunContext;
 struct AppState;
 
 struct SelfUpdateHooks {
@@ -46,7 +46,7 @@ class SelfUpdate {
   // Installed once the setup has ended well (the restart may still fail).
   UpdateOutcome A_UpgradeExecute(AppState& app);
   // Before a job started alone: AXX checked updates, grayed restarts.
-  void CheckAutoUpdate(Engine& engine);
+  void CheckAutoUpdate(RunContext& engine);
 
  private:
   void Upgrade(AppState& app);

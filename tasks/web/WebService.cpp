@@ -2,11 +2,11 @@
 
 namespace kv {
 
-void WebService::RunHtmlPart(Engine& engine, int phase) {
+void WebService::RunHtmlPart(RunContext& engine, int phase) {
   (void)phase;  // every caller runs the same steps
   html_.JobHtmlRun(engine);
 }
 
-void WebService::CheckSelfUpdate(Engine& engine) { update_.CheckAutoUpdate(engine); }
+void WebService::CheckSelfUpdate(RunContext& engine) { update_.CheckAutoUpdate(engine); }
 
 }  // namespace kv

@@ -10,8 +10,8 @@ class WebService : public WebStep {
  public:
   explicit WebService(HtmlBrowser* browser = nullptr, SelfUpdateHooks hooks = {})
       : html_(browser), update_(std::move(hooks)) {}
-  void RunHtmlPart(Engine& engine, int phase) override;
-  void CheckSelfUpdate(Engine& engine) override;
+  void RunHtmlPart(RunContext& engine, int phase) override;
+  void CheckSelfUpdate(RunContext& engine) override;
 
   HtmlPart& Html() { return html_; }
   SelfUpdate& Update() { return update_; }

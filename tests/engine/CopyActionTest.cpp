@@ -24,11 +24,11 @@ class ActionServices : public ProgramRunner, public SyncListSink {
   std::vector<std::string> calls;
   std::vector<SyncRow> rows;
   bool programsSucceed = true;
-  bool RunProgram(Engine&, const ProgramLine& line) override {
+  bool RunProgram(RunContext&, const ProgramLine& line) override {
     calls.push_back(line.Program + " " + line.Params);
     return programsSucceed;
   }
-  void SyncListAdd(Engine&, const SyncRow& row) override { rows.push_back(row); }
+  void SyncListAdd(RunContext&, const SyncRow& row) override { rows.push_back(row); }
   RunServices All() {
     RunServices s;
     s.Programs = this;

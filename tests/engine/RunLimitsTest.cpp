@@ -15,15 +15,15 @@ class ThrowingServices : public ProgramRunner, public ProtocolSink {
  public:
   bool inProgram = false, inProtocol = false;
   int programs = 0;
-  bool RunProgram(Engine&, const ProgramLine&) override {
+  bool RunProgram(RunContext&, const ProgramLine&) override {
     ++programs;
     if (inProgram) throw std::bad_alloc();
     return true;
   }
-  void SaveProtocol(Engine&) override {
+  void SaveProtocol(RunContext&) override {
     if (inProtocol) throw std::bad_alloc();
   }
-  void BuildProtocol(Engine&, int) override {
+  void BuildProtocol(RunContext&, int) override {
     if (inProtocol) throw std::bad_alloc();
   }
   RunServices All() {

@@ -18,14 +18,14 @@ class RecordingServices : public ProgramRunner, public ProtocolSink, public Mail
  public:
   std::vector<std::string> calls;
   bool programsSucceed = true;
-  bool RunProgram(Engine&, const ProgramLine& line) override {
+  bool RunProgram(RunContext&, const ProgramLine& line) override {
     calls.push_back("extern " + line.Program + " " + line.Params);
     return programsSucceed;
   }
-  void BuildProtocol(Engine&, int kind) override { calls.push_back("LogCreate " + std::to_string(kind)); }
-  void SaveProtocol(Engine&) override { calls.push_back("LogSave"); }
-  void SendProtocolMail(Engine&, int) override { calls.push_back("Mail"); }
-  void SystemInfo(Engine&, StringList& memo) override { memo.Add("CPU = test"); }
+  void BuildProtocol(RunContext&, int kind) override { calls.push_back("LogCreate " + std::to_string(kind)); }
+  void SaveProtocol(RunContext&) override { calls.push_back("LogSave"); }
+  void SendProtocolMail(RunContext&, int) override { calls.push_back("Mail"); }
+  void SystemInfo(RunContext&, StringList& memo) override { memo.Add("CPU = test"); }
   RunServices All() {
     RunServices s;
     s.Programs = this;

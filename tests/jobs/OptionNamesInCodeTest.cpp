@@ -50,6 +50,14 @@ std::vector<Use> UsesInCode(const std::filesystem::path& root) {
   static const std::regex call(
       R"re((?:^|[^A-Za-z0-9_])(Checked|SetChecked|State|SetState|Text|SetText|Value|SetValue|Date|SetDate|Time|)re"
       R"re(SetTime|EditValue|SetEditValue|ItemIndex|SetItemIndex|Opt|O)\("([A-Za-z_][A-Za-z0-9_]*)")re");
+  // An option looked up through its holder: O(app, "Name").
+  static const std::regex held(R"re((?:^|[^A-Za-z0-9_])O\([A-Za-z_][A-Za-z0-9_]*, "([A-Za-z_][A-Za-z0-9_]*)")re");
+  // A row of option names (engine/ProgramPoints.h): program, parameters, wait seconds,
+  // end after the wait, wait.
+  static const std::regex row(
+      R"re(ProgramLineOptions [A-Za-z0-9_]+\{"([A-Za-z0-9_]+)", "([A-Za-z0-9_]+)", "([A-Za-z0-9_]+)", )re"
+      R"re("([A-Za-z0-9_]+)", "([A-Za-z0-9_]+)"\})re");
+  static const char* const kRowAccessors[] = {"Text", "Text", "Value", "Checked", "Checked"};
   std::vector<Use> uses;
   for (const char* layer : {"jobs", "engine", "tasks", "app", "controls"}) {
     const auto dir = root / layer;
@@ -60,8 +68,17 @@ std::vector<Use> UsesInCode(const std::filesystem::path& root) {
       std::ifstream in(entry.path());
       std::string line;
       for (int n = 1; std::getline(in, line); ++n) {
-        // Every match holds an opening bracket and a quote together: lines without them
-        // skip the regex, which is slow (the more so under the sanitizers).
+        // Every match holds a quote: lines without one skip the regexes, which are slow
+        // (the more so under the sanitizers).
+        if (line.find('"') == std::string::npos) continue;
+        const std::string where = std::filesystem::relative(entry.path(), root).string() + ":" + std::to_string(n);
+        if (line.find("O(") != std::string::npos)
+          for (std::sregex_iterator m(line.begin(), line.end(), held), end; m != end; ++m)
+            uses.push_back({"O", (*m)[1], where});
+        if (line.find("ProgramLineOptions") != std::string::npos)
+          for (std::sregex_iterator m(line.begin(), line.end(), row), end; m != end; ++m)
+            for (int i = 0; i < 5; ++i) uses.push_back({kRowAccessors[i], (*m)[i + 1], where});
+        // The calls hold an opening bracket and a quote together.
         if (line.find("(\"") == std::string::npos) continue;
         for (std::sregex_iterator m(line.begin(), line.end(), call), end; m != end; ++m) {
           // The page display's labels have names of their own, not options.
@@ -74,8 +91,7 @@ std::vector<Use> UsesInCode(const std::filesystem::path& root) {
           // A name put together ("optSqlImpTyp" + number) is no literal name.
           const std::size_t next = line.find_first_not_of(' ', after);
           if (next != std::string::npos && line[next] == '+') continue;
-          uses.push_back({(*m)[1], (*m)[2],
-                          std::filesystem::relative(entry.path(), root).string() + ":" + std::to_string(n)});
+          uses.push_back({(*m)[1], (*m)[2], where});
         }
       }
     }

@@ -9,8 +9,9 @@
 namespace kv {
 namespace {
 
-// The parts of an installed program come from lib/karveno of its prefix; a program
-// without that folder (the build tree, a portable copy) has them beside it.
+// The parts of an installed program come from lib/karveno of its prefix and its
+// documents from share/doc/karveno; a program without lib/karveno (the build tree, a
+// portable copy) has both beside it.
 TEST(ProgramParts, InstalledPrefixOrTheProgramsOwnFolder) {
   test::TempDir dir;
   const std::string prefix = dir.Path("usr");
@@ -22,12 +23,16 @@ TEST(ProgramParts, InstalledPrefixOrTheProgramsOwnFolder) {
     const char* name;
     std::string program;
     std::string parts;
+    std::string documents;
   } cases[] = {
-      {"installed", prefix + "/bin/karveno", prefix + "/lib/karveno"},
-      {"build tree", dir.Path("build/app/karveno"), dir.Path("build/app")},
-      {"portable copy", dir.Path("portable/karveno"), dir.Path("portable")},
+      {"installed", prefix + "/bin/karveno", prefix + "/lib/karveno", prefix + "/share/doc/karveno"},
+      {"build tree", dir.Path("build/app/karveno"), dir.Path("build/app"), dir.Path("build/app")},
+      {"portable copy", dir.Path("portable/karveno"), dir.Path("portable"), dir.Path("portable")},
   };
-  for (const auto& c : cases) EXPECT_EQ(ProgramPartsDirFor(c.program), c.parts) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ProgramPartsDirFor(c.program), c.parts) << c.name;
+    EXPECT_EQ(ProgramDocumentsDirFor(c.program), c.documents) << c.name;
+  }
 }
 
 TEST(ProgramParts, ARunningProgramWithoutAnInstallHasThemBesideIt) {

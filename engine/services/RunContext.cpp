@@ -1,0 +1,34 @@
+#include "engine/services/RunContext.h"
+
+#include "foundation/SealedValues.h"
+#include "jobs/options/JobVariables.h"
+
+namespace kv {
+
+RunContext::RunContext(AppState& app, RunServices services)
+    : app_(app), services_(WithNullDefaults(services)) {}
+
+void RunContext::SetExpander(VarExpander expander) { expander_ = std::move(expander); }
+
+std::string RunContext::ExpandAt(std::string_view text, TDateTime base) {
+  if (expander_) return expander_(app_, text, base, nullptr);
+  if (!MayHoldJobVariables(text)) return std::string(text);
+  return getkarvenovar(text, base, app_.Session).text;
+}
+
+std::string RunContext::ExpandSealed(std::string_view text, SealedValues& seals) {
+  if (expander_) return expander_(app_, seals.Neutralize(text), Session().RunStartTime, &seals);
+  return getkarvenovarSealed(text, Session().RunStartTime, app_.Session, seals).text;
+}
+
+std::string RunContext::Expand(std::string_view text) { return ExpandAt(text, Session().RunStartTime); }
+
+Option& RunContext::O(const char* name) {
+  auto it = options_.find(name);
+  if (it != options_.end()) return *it->second;
+  Option& o = Session().Opt(name);
+  options_.emplace(name, &o);
+  return o;
+}
+
+}  // namespace kv

@@ -1,0 +1,85 @@
+#pragma once
+// What a task family may use of a run: the option values, the expansion of job texts,
+// the log book, the run flags and error counters, the dialogs, the halt test, the other
+// families' services, and the few figures of the run a family reads or counts. The
+// engine is one (Engine derives from it); a family sees nothing else of the engine.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/Counters.h"
+#include "engine/RunDisplay.h"
+#include "engine/services/RunServices.h"
+#include "jobs/state/AppState.h"
+#include "platform/DateTime.h"
+
+namespace kv {
+
+class SealedValues;
+
+// Placeholder expansion of job texts at a time base (getkarvenovar). Given seals, every
+// value goes there and the text holds its mark (getkarvenovarSealed).
+using VarExpander =
+    std::function<std::string(AppState& app, std::string_view text, TDateTime base, SealedValues* seals)>;
+
+class RunContext {
+ public:
+  explicit RunContext(AppState& app, RunServices services = {});
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  AppState& App() { return app_; }
+  JobSession& Session() { return app_.Session; }
+  LogBook& Log() { return app_.Log; }
+  RunFlags& Flags() { return app_; }
+  ErrorCounters& Errors() { return app_; }
+  DialogHooks& Dialogs() { return app_.Dialogs(); }
+  // The halt mark or a termination signal.
+  bool HaltRequested() const { return app_.HaltRequested(); }
+
+  // Every family's pointer may be called: missing ones are their null defaults.
+  const RunServices& Services() const { return services_; }
+  void SetServices(RunServices services) { services_ = WithNullDefaults(services); }
+  // Replaces the expansion (the job variables); empty: the foundation's placeholders.
+  void SetExpander(VarExpander expander);
+  // getkarvenovar at RunStartTime, or at the given time base.
+  std::string Expand(std::string_view text);
+  std::string ExpandAt(std::string_view text, TDateTime base);
+  // Expand with every value sealed into seals (for a text a shell reads).
+  std::string ExpandSealed(std::string_view text, SealedValues& seals);
+
+  // Options by name, the control looked up once.
+  Option& O(const char* name);
+  bool Checked(const char* name) { return O(name).Checked(); }
+  bool CheckedOrGrayed(const char* name) { return O(name).State() != CheckState::Unchecked; }
+  bool Grayed(const char* name) { return O(name).State() == CheckState::Grayed; }
+  std::string Text(const char* name) { return O(name).Text(); }
+  long long Value(const char* name) { return O(name).Value(); }
+  bool SummeLog() { return CheckedOrGrayed("SummeLog"); }
+
+  // ---- what the families read and count of the run -------------------------------
+  // The moment the run phase started (not per repetition).
+  TDateTime RunStartStamp = 0;
+  // The protocol folder as the pass driver expanded it (empty before the first pass).
+  std::string LogFolder;
+  FileCounters Files;
+  RunDisplay Display;
+  // A new log book (pass mode -1): the protocol clears its job-description lists.
+  std::function<void()> OnNewLogBook;
+
+ protected:
+  ~RunContext() = default;
+  // Whether SetExpander replaced the expansion (whose results may then change with
+  // anything, not only with the job variables).
+  bool ExpanderSet() const { return static_cast<bool>(expander_); }
+
+  AppState& app_;
+
+ private:
+  RunServices services_;
+  VarExpander expander_;
+  std::unordered_map<const char*, Option*> options_;
+};
+
+}  // namespace kv
