@@ -9,6 +9,7 @@
 #include "foundation/FoundationLists.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
+#include "jobs/state/ExitStatus.h"
 #include "jobs/window/PageRules.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
@@ -29,7 +30,14 @@ CommandLineHost::CommandLineHost(AppState& app, const StartInput& in) : app_(app
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
-  autoMode_ = std::make_unique<AutoMode>(app_, EngineAutoModeHooks(*engine_));
+  AutoModeHooks hooks = EngineAutoModeHooks(*engine_);
+  // Nobody sees the plan: what the mode waits for goes to standard error, and a mode
+  // with nothing to wait for ends the program instead of waiting invisibly for ever.
+  hooks.notice = [this](const std::string& text) {
+    if (app_.Notice) app_.Notice(text);
+  };
+  hooks.planEmpty = [this] { EndWithEmptyPlan(); };
+  autoMode_ = std::make_unique<AutoMode>(app_, std::move(hooks));
   WireRunEntries(app_, *engine_, *autoMode_);
 
   timer1_.setInterval(0);
@@ -149,6 +157,16 @@ void CommandLineHost::Close() {
     channel_.Close();
   }
   ExitMessageLoop();
+}
+
+void CommandLineHost::EndWithEmptyPlan() {
+  // A run of this process that had errors or was halted says more than the empty plan.
+  if (app_.ExitCode == 0 && !app_.AnyRunHalted && !app_.AnyRunWithErrors)
+    app_.ExitCode = Code(ExitStatus::NoWindowNoRun);
+  if (app_.Notice)
+    app_.Notice("Die Automatik hat nichts zu planen und endet: kein aktiver Auftrag hat eine eingeschaltete "
+                "Zeitsteuerung oder einen Ordnermonitor.");
+  CloseMainWindow();
 }
 
 void CommandLineHost::OnCloseRequest() {

@@ -47,6 +47,8 @@ class CommandLineHost : public QObject, public ProgramHost, public WindowHost {
   FirstShowOutcome RunFirstShow();
   void Close();
   void OnCloseRequest();
+  // The automatic mode found nothing to wait for: the program ends (status 6).
+  void EndWithEmptyPlan();
 
   AppState& app_;
   InstanceChannel channel_;

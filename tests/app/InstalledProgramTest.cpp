@@ -43,8 +43,10 @@ class InstalledProgram : public test::ProgramRunTest {
     if (IsSkipped() || HasFatalFailure()) return;
     prefix = home + "/prefix";
     const std::string log = home + "/install.txt";
+    // Stripped, as a package installs it: a sanitizer build's debug information would
+    // make each scratch prefix a few hundred megabytes.
     const std::string command = std::string("'") + KV_CMAKE_COMMAND + "' --install '" + std::getenv("KV_BINARY_DIR") +
-                                "' --prefix '" + prefix + "' >'" + log + "' 2>&1";
+                                "' --strip --prefix '" + prefix + "' >'" + log + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << Read(log);
     program = prefix + "/bin/karveno";
     before = Snapshot(prefix);
