@@ -90,7 +90,6 @@ CommandLineHost::~CommandLineHost() {
 
 void CommandLineHost::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
-  (void)LoadSslLibraries();
   if (!app_.PageRulesAttached) AttachProtocolOptionRules(app_.Session);
   AttachPageRules(app_);
   startResult_ = FormNew(app_, in);

@@ -43,8 +43,10 @@ class InstalledProgram : public test::ProgramRunTest {
     if (IsSkipped() || HasFatalFailure()) return;
     prefix = home + "/prefix";
     const std::string log = home + "/install.txt";
+    // Stripped, as a package installs it: a sanitizer build's debug information would
+    // make each scratch prefix a few hundred megabytes.
     const std::string command = std::string("'") + KV_CMAKE_COMMAND + "' --install '" + std::getenv("KV_BINARY_DIR") +
-                                "' --prefix '" + prefix + "' >'" + log + "' 2>&1";
+                                "' --strip --prefix '" + prefix + "' >'" + log + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << Read(log);
     program = prefix + "/bin/karveno";
     before = Snapshot(prefix);
@@ -63,7 +65,8 @@ class InstalledProgram : public test::ProgramRunTest {
 
 TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
   for (const char* path :
-       {"bin/karveno", "lib/karveno/karveno-window.so", "lib/karveno/karveno-data.so", "lib/karveno/libkvsepa.so",
+       {"bin/karveno", "lib/karveno/karveno-window.so", "lib/karveno/karveno-data.so", "lib/karveno/karveno-net.so",
+        "lib/karveno/libkvsepa.so",
         "share/applications/karveno.desktop", "share/icons/hicolor/scalable/apps/karveno.svg",
         "share/man/man1/karveno.1", "share/doc/karveno/README.md", "share/doc/karveno/karveno.pdf",
         "share/doc/karveno/examples/sample.kvc", "share/doc/karveno/examples/run-sample.sh"})
@@ -74,6 +77,7 @@ TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
   // Nothing of the build tree is left beside the program.
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-window.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-data.so"));
+  EXPECT_FALSE(FileExists(prefix + "/bin/karveno-net.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/libkvsepa.so"));
 }
 
