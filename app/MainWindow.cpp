@@ -141,7 +141,6 @@ TKARVENOF::~TKARVENOF() {
 
 void TKARVENOF::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
-  (void)LoadSslLibraries();
   resize(StartSize(*this));
   binder_ = std::make_unique<OptionBinder>(app_.Session.Model(), this);
   changeSubscription_ = app_.Session.Model().SubscribeAll([this](Option&) { QueueSaveActionPaint(); });

@@ -70,6 +70,10 @@ TEST_F(LightStart, ACopyJobMapsNoLibraryOfTheFamiliesItDoesNotUse) {
       {"the data module", "karveno-data.so"},   {"the Firebird client", "libfbclient"},
       {"the ODBC driver manager", "libodbc."},  {"libgsf", "libgsf-"},
       {"minizip", "libminizip"},                {"pugixml", "libpugixml"},
+      {"the net module", "karveno-net.so"},     {"libcurl", "libcurl"},
+      {"GnuTLS", "libgnutls"},                  {"OpenSSL's TLS", "libssl."},
+      {"Kerberos", "libkrb5"},                  {"LDAP", "libldap"},
+      {"GMime", "libgmime"},                    {"libxml2", "libxml2"},
       {"the window module", "karveno-window.so"}, {"Qt Gui", "libQt6Gui"},
   };
   for (const auto& a : absent) EXPECT_EQ(maps.find(a.file), std::string::npos) << a.what << " is mapped";
