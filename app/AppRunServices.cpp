@@ -9,11 +9,9 @@ AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
     : TaskServices(app),
       system_(own),
       mail_(app, Protocol(), MailComponent()),
-      data_(app),
-      dataOps_(data_),
-      dataStep_(data_) {
+      data_(app) {
   Services().System = &system_;
-  Services().Data = &dataStep_;
+  Services().Data = &data_;
   Services().Sepa = &sepa_;
   Services().Mail = &mail_;
   Services().SyncList = &syncList_;

@@ -4,13 +4,12 @@
 // the protocol mail and the mass mailing through the foundation's mail component, closing
 // the other running copies through the instance channel, and the window's browser control
 // and timed notes for the web family.
+#include "app/DataFamilyLoader.h"
 #include "engine/SyncList.h"
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
-#include "tasks/data/DataService.h"
 #include "tasks/mail/MailService.h"
 #include "tasks/programs/ProgramSystemStep.h"
-#include "tasks/data/scripts/DataOperations.h"
 #include "tasks/sepa/SepaService.h"
 
 namespace kv {
@@ -36,10 +35,11 @@ class AppRunServices : public TaskServices {
   // The rows of the page "Sync", filled by test runs.
   SyncList& Sync() { return syncList_; }
 
-  // The data part: connections, SQL log, queries and the result grid of the data page.
-  DataTasks& Data() { return data_; }
+  // The data part: connections, SQL log, queries and the result grid of the data page;
+  // only where the data family is loaded (the window loads it with itself).
+  DataTasks& Data() { return data_.Loaded().Tasks(); }
   // Import, export, scripts, transfer and the script generator on top of it.
-  DataOperations& DataOps() { return dataOps_; }
+  DataOperations& DataOps() { return data_.Loaded().Operations(); }
 
  private:
   // xMail; before the foundation started (tests of the window alone) a component of
@@ -49,9 +49,7 @@ class AppRunServices : public TaskServices {
   AppSystemStep system_;
   SepaService sepa_;
   MailService mail_;
-  DataTasks data_;
-  DataOperations dataOps_;
-  DataService dataStep_;
+  DataFamilyLoader data_;
   SyncList syncList_;
 };
 

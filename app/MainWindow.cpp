@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStatusBar>
+#include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QToolBar>
 #include <exception>
@@ -140,7 +141,6 @@ TKARVENOF::~TKARVENOF() {
 
 void TKARVENOF::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
-  (void)LoadSslLibraries();
   resize(StartSize(*this));
   binder_ = std::make_unique<OptionBinder>(app_.Session.Model(), this);
   changeSubscription_ = app_.Session.Model().SubscribeAll([this](Option&) { QueueSaveActionPaint(); });
@@ -222,6 +222,14 @@ void TKARVENOF::RefreshMemos() {
 }
 
 void TKARVENOF::StartInTray() {
+  // On a desktop without a tray the icon would never appear and the program would run
+  // unseen: the window is shown instead (the offscreen platform shows nothing anyway).
+  if (QGuiApplication::platformName() != QLatin1String("offscreen") && !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (app_.Notice)
+      app_.Notice("Kein Infobereich (System Tray) auf diesem Desktop: /tray zeigt stattdessen das Fenster.");
+    show();
+    return;
+  }
   SetTimer3(true, 1000);
   RunFirstShow();
 }

@@ -286,6 +286,8 @@ QWidget* TKARVENOF::BuildVersionPages() {
     auto* memo = new QPlainTextEdit;
     memo->setObjectName(QString::fromUtf8(VersionTabMemo(tab)));
     memo->setReadOnly(true);
+    // The version listing is caption TAB value: one tab stop past the longest caption.
+    memo->setTabStopDistance(memo->fontMetrics().horizontalAdvance(QStringLiteral("Startparameter  ")));
     memos_[VersionTabMemo(tab)] = memo;
     versionPages_->addTab(memo, QString::fromUtf8(VersionTabCaption(tab)));
   }

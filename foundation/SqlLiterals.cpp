@@ -104,6 +104,25 @@ std::string SqlQuoted(std::string_view text) {
   return out;
 }
 
+std::string SqlBinaryLiteral(std::string_view bytes) {
+  constexpr std::size_t kChunk = 32000;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2 + 3 * (bytes.size() / kChunk + 1) + 32);
+  if (bytes.size() > kChunk) out = "cast(x'' as blob sub_type 0)";
+  for (std::size_t at = 0; at < bytes.size() || at == 0; at += kChunk) {
+    if (!out.empty()) out += "||";
+    out += "x'";
+    for (std::size_t i = at; i < bytes.size() && i < at + kChunk; ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+    out += '\'';
+  }
+  return out;
+}
+
 std::string SqlIntValue(std::string_view text) {
   if (IsNullText(text)) return kNull;
   std::int64_t v = 0;

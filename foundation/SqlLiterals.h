@@ -1,5 +1,6 @@
 #pragma once
-// Values as SQL literals: "null", an unquoted number, or a text in single quotes.
+// Values as SQL literals: "null", an unquoted number, a text in single quotes, or
+// bytes in hexadecimal.
 // The converters never raise; what cannot be read becomes "null". "Program formats"
 // are the locale record of platform/DateTime.h (dd.mm.yyyy, hh:nn:ss, decimal comma).
 #include <string>
@@ -12,6 +13,10 @@ namespace kv {
 // apostrophe) become "''" too. A text that is "null" after trimming (any case) gives
 // null; the text itself is not trimmed, and the empty text gives ''.
 std::string SqlQuoted(std::string_view text);
+// Bytes as a binary string literal x'48E4' (standard SQL, read by Firebird, MySQL and
+// MariaDB, SQLite). Firebird takes at most 65535 bytes in one literal: longer bytes
+// become a BLOB joined from literals of 32000 bytes, cast(x'' as blob sub_type 0)||x'..'||x'..'.
+std::string SqlBinaryLiteral(std::string_view bytes);
 // The text read as a whole number and written back in decimal; when it does not read,
 // every character but the digits (the minus sign too) is dropped and the rest read;
 // "null" when nothing is left, the digits do not fit 64 bits, or the text is empty or

@@ -169,7 +169,7 @@ bool FoundationStartup() {
   DisableGhosting();
   // 3.
   Locale().TwoDigitYearCenturyWindow = 70;
-  // 4. TLS comes from the system's OpenSSL: there is no library folder to point at.
+  // 4. TLS comes with the net module's libcurl, loaded when a mail or a page needs it.
 
   // 5. Identity.
   ProgramBaseName = GetExeBaseName();

@@ -1,6 +1,5 @@
 #include "foundation/SystemHelpers.h"
 
-#include <openssl/ssl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -138,6 +137,5 @@ int IdleSeconds() {
 
 void SetIdleSecondsSource(std::function<int()> source) { IdleSource() = std::move(source); }
 
-bool LoadSslLibraries() { return OPENSSL_init_ssl(0, nullptr) == 1; }
 
 }  // namespace kv

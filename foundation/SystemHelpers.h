@@ -68,8 +68,6 @@ std::string GetWorkgroupName();
 // window layer that knows registers its source.
 int IdleSeconds();
 void SetIdleSecondsSource(std::function<int()> source);
-// TLS comes from the system's OpenSSL, linked into the program: true when it initialises.
-bool LoadSslLibraries();
 
 // Tests stand in for the running program's path; empty means the real one.
 void SetProgramPathForTesting(const std::string& path);

@@ -8,9 +8,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
-#include "foundation/mail/EmailBuilder.h"
-#include "foundation/mail/HtmlToText.h"
-#include "foundation/mail/SmtpClient.h"
+#include "foundation/NetParts.h"
 #include "platform/Folders.h"
 
 namespace kv {
@@ -64,10 +62,15 @@ MailRequest RequestOf(const MailTexts& t) {
 txmail::txmail() = default;
 txmail::~txmail() = default;
 
-std::string txmail::HtmlToText(const std::string& html) { return HtmlToPlainText(html); }
+std::string txmail::HtmlToText(const std::string& html) {
+  Result<NetParts*> parts = LoadNetParts();
+  return parts ? (*parts)->HtmlToPlainText(html) : std::string();
+}
 
 void txmail::BeginBatch() {
-  if (!batch_) batch_ = std::make_unique<SmtpSession>();
+  if (batch_) return;
+  // Without the module the sends say why, each on its own.
+  if (Result<NetParts*> parts = LoadNetParts()) batch_ = (*parts)->NewSmtpSession();
 }
 
 void txmail::EndBatch() { batch_.reset(); }
@@ -88,44 +91,47 @@ int txmail::Send(const MailRequest& mail, bool tls) {
     if (tls) msg += m;
   };
   // The preparation: images, texts, parts, headers, recipients.
-  TEmailBuilder builder;
-  builder.ImageFolder = imageFolder;
-  mark("1.2.3.4.5.");
+  auto initFailed = [&](const std::string& why) {
+    err = 0;
+    msg += tls ? " #005 -1 Init failed: " + why : " #002 -1 Connection failed: " + why;
+    CursorDefault();
+    return -1;
+  };
+  Result<NetParts*> parts = LoadNetParts();
+  if (!parts) return initFailed(parts.status().text);
+  MailContent content;
+  content.imageFolder = imageFolder;
   std::string html = mail.Html.Text();
   StringList htmlList = mail.Html;
   if (ContainsText("<html", html, false)) {
     if (ContainsText("<img", html, false)) {
-      HtmlImagePlan plan = PlanHtmlImages(html, imageFolder);
+      HtmlImagePlan plan = (*parts)->PlanHtmlImages(html, imageFolder);
       refusedImages_ = plan.Refused;
       htmlList.SetText(plan.Html);
       html = plan.Html;
-      builder.SetHtmlImages(plan.Images);
+      content.htmlImages = plan.Images;
     }
-    builder.SetHtml(htmlList);
+    content.html = htmlList;
   }
-  mark("6.7.8.9.a.b.");
   if (!IsBlank(mail.PlainText.Text()))
-    builder.SetPlainText(mail.PlainText);
+    content.plainText = mail.PlainText;
   else if (ContainsText("<html", html, false))
-    builder.SetPlainText(Lines(HtmlToText(html)));
+    content.plainText = Lines((*parts)->HtmlToPlainText(html));
   else
-    builder.SetPlainText(mail.Html);
-  if (!mail.Attachments.Empty()) {
-    StringList files;
-    for (const std::string& f : mail.Attachments)
-      if (!IsBlank(f)) files.Add(f);
-    builder.SetAttachments(files);
-  }
-  mark("c.");
-  MimeMessage message;
-  Status built = builder.BuildMessageParts(message);
-  mark("d.");
-  message.SetFrom(mail.FromAddress, mail.FromName);
-  message.SetSubject(mail.Subject);
-  for (const std::string& line : mail.To) message.AddRecipients(RecipientKind::To, line);
-  for (const std::string& line : mail.Cc) message.AddRecipients(RecipientKind::Cc, line);
-  for (const std::string& line : mail.Bcc) message.AddRecipients(RecipientKind::Bcc, line);
-  mark("e.f.g.h.");
+    content.plainText = mail.Html;
+  for (const std::string& f : mail.Attachments)
+    if (!IsBlank(f)) content.attachments.Add(f);
+  content.fromAddress = mail.FromAddress;
+  content.fromName = mail.FromName;
+  content.subject = mail.Subject;
+  content.to = mail.To;
+  content.cc = mail.Cc;
+  content.bcc = mail.Bcc;
+  const std::unique_ptr<ComposedMail> composed = (*parts)->Compose(content);
+  const ComposedMail& message = *composed;
+  const Status& built = message.Built();
+  // The steps of the old component, each done by now.
+  mark("1.2.3.4.5.6.7.8.9.a.b.c.d.e.f.g.h.");
   for (const std::string& r : refusedImages_) msg += " #008 Bild nicht eingebettet (nicht im Bildordner): " + r;
 
   SmtpSettings settings;
@@ -139,12 +145,6 @@ int txmail::Send(const MailRequest& mail, bool tls) {
   settings.selfSignedHost = selfSignedHost;
   settings.timeoutSeconds = timeoutSeconds;
 
-  auto initFailed = [&](const std::string& why) {
-    err = 0;
-    msg += tls ? " #005 -1 Init failed: " + why : " #002 -1 Connection failed: " + why;
-    CursorDefault();
-    return -1;
-  };
   if (!built) return initFailed(built.text);
   if (!message.InvalidAddresses().empty()) {
     std::string list;
@@ -158,8 +158,8 @@ int txmail::Send(const MailRequest& mail, bool tls) {
   if (Status w = message.WriteToFile(file.path); !w) return initFailed(w.text);
 
   msg += tls ? "\n -> Connect" : "-> Connect";
-  SmtpSession single;
-  SmtpSession& session = batch_ ? *batch_ : single;
+  std::unique_ptr<MailSender> single = batch_ ? nullptr : (*parts)->NewSmtpSession();
+  MailSender& session = batch_ ? *batch_ : *single;
   const SmtpOutcome out = session.Send(settings, message.FromAddress(), message.EnvelopeRecipients(), file.path);
   err = out.lastCode;
   const std::string greeting = std::to_string(out.greeting);

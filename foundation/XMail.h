@@ -18,7 +18,7 @@
 
 namespace kv {
 
-class SmtpSession;
+class MailSender;
 
 // One mail as the callers hand it over: the lists as lines.
 struct MailRequest {
@@ -81,7 +81,7 @@ class txmail {
  private:
   int Send(const MailRequest& mail, bool tls);
 
-  std::unique_ptr<SmtpSession> batch_;
+  std::unique_ptr<MailSender> batch_;
   std::vector<std::string> refusedImages_;
 };
 

@@ -7,6 +7,8 @@
 #                  and runs every test there, then lists its 30 slowest tests
 #   KV_TSAN=1      builds the threaded parts' test programs with ThreadSanitizer into
 #                  build-tsan and runs their tests
+#   KV_JOBS=N      build jobs (default: the number of CPUs); KV_TEST_JOBS=N tests at a
+#                  time (default: two more than KV_JOBS)
 #   KV_PACKAGE=1   builds the Debian package and runs the sample job with the program
 #                  unpacked from it (scripts/check-package.sh)
 set -euo pipefail
@@ -16,31 +18,34 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/kv-xdg.XXXXXX)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
 JOBS="${KV_JOBS:-$(nproc)}"
+# Tests run two more at a time than there are build jobs: many of them spend most of their
+# time waiting for a program they started (the automatic mode's tests for its once-a-minute
+# check), and a slot that waits would leave a CPU idle.
+TEST_JOBS="${KV_TEST_JOBS:-$((JOBS + 2))}"
 
 # Prints how long a stage took, for CI's log.
 stage() {
   local name="$1" started=$SECONDS
   shift
   "$@"
-  echo "stage: $name took $((SECONDS - started)) s"
+  echo "stage: $name took $((SECONDS - started)) s; free here: $(free_space .), in /tmp: $(free_space /tmp)"
 }
+
+# Free disk space of a folder's file system, for CI's log: a full disk shows as failing tests.
+free_space() {
+  df -h --output=avail "$1" | tail -n 1 | tr -d ' '
+}
+echo "free disk space here: $(free_space .), in /tmp: $(free_space /tmp)"
 
 if [ "${KV_PLAIN:-1}" = "1" ]; then
   stage "plain build" ./scripts/build.sh
-  stage "plain tests" ctest --test-dir "${KV_BUILD_DIR:-build}" --output-on-failure -j "$JOBS"
+  stage "plain tests" ctest --test-dir "${KV_BUILD_DIR:-build}" --output-on-failure -j "$TEST_JOBS"
 fi
 
 if [ "${KV_SANITIZE:-0}" = "1" ]; then
   stage "sanitizer build" env KV_BUILD_DIR=build-asan KV_BUILD_TYPE=Debug ./scripts/build.sh -DKV_SANITIZE=ON
-  # The leak checker's thread-stopping tracer crashes at the exit of the embedded Firebird
-  # engine's own tests when ctest runs them beside the database servers (not when they run
-  # by hand); until that is found they run with both sanitizers but without the leak check.
-  no_leak_check="^(FirebirdEmbedded\.|Cases/FirebirdBadOpen\.)"
   stage "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$JOBS" -E "$no_leak_check"
-  stage "sanitizer tests without the leak check" env ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$JOBS" -R "$no_leak_check"
+    ctest --test-dir build-asan --output-on-failure -j "$TEST_JOBS"
   ./scripts/slowest-tests.sh build-asan 30
 fi
 
@@ -49,12 +54,12 @@ fi
 # are built.
 tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/cmake/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j "$JOBS" \
+    ctest --test-dir build-tsan --output-on-failure -j "$TEST_JOBS" \
     -R "DirWatcher|FolderMon|AutoMonitor|MonitorRearm|ThreadedTimer|TimerError|ShareReachability|GuiThread|ReadAheadWalk|WalkReads|WalkTargetRecords|MirrorCounterparts|CounterpartNames|Deferred\.|CommitBatch|CopyTempFiles|CopyAheadRun"
   # The query thread against the embedded Firebird engine, whose own nesting of locks is
   # deeper than the lock-order detector can follow: races are still reported.
   TSAN_OPTIONS="halt_on_error=1:detect_deadlocks=0:suppressions=$PWD/cmake/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j "$JOBS" -R "DataTasksFb"
+    ctest --test-dir build-tsan --output-on-failure -j "$TEST_JOBS" -R "DataTasksFb"
 }
 if [ "${KV_TSAN:-0}" = "1" ]; then
   stage "thread-sanitizer build" env KV_BUILD_DIR=build-tsan KV_BUILD_TYPE=Debug \

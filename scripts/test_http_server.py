@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """HTTP, HTTPS and proxy servers on 127.0.0.1 for the tests of the HTTP client.
 
-Usage: test_http_server.py WORKDIR DOCROOT
-Makes a test CA and server certificates in WORKDIR (openssl), starts every listener on a
-free port and prints one JSON line with the ports and the CA file. Runs until standard
-input closes or SIGTERM.
+Usage: test_http_server.py WORKDIR DOCROOT [CERTROOT]
+Makes a test CA and server certificates (openssl) in WORKDIR, or once for ten days below
+CERTROOT, where every server of a test run shares them (making them takes seconds), starts
+every listener on a free port and prints one JSON line with the ports and the CA file.
+Runs until standard input closes or SIGTERM.
 
 Paths:
   /docs/<path>       a file of DOCROOT, Last-Modified from its mtime, honours If-Modified-Since;
@@ -17,7 +18,7 @@ Paths:
   /page1252, /pageutf8  text/html without a charset
 """
 import base64, email.utils, gzip, http.client, http.server, json, os, select, signal
-import socket, socketserver, ssl, subprocess, sys, threading, time, urllib.parse
+import shutil, socket, socketserver, ssl, subprocess, sys, threading, time, urllib.parse
 
 PROXY_USER, PROXY_PASSWORD = "proxyuser", "geheim"
 
@@ -51,6 +52,25 @@ serial=ca-db/serial\ndefault_md=sha256\npolicy=any\ncopy_extensions=none\nx509_e
             "-subj", "/CN=expired", cwd=work)
     openssl("ca", "-batch", "-config", "ca.cnf", "-cert", "ca.pem", "-keyfile", "ca.key", "-in", "expired.csr",
             "-out", "expired.pem", "-startdate", "20200101000000Z", "-enddate", "20210101000000Z", cwd=work)
+
+
+def shared_certs(root):
+    """The certificates of the current ten days below root, made by the first server that
+    needs them: they are made in a folder of their own and renamed into place, so a server
+    never sees half of them. They are valid for 30 days, so a set in use never expires."""
+    period = os.path.join(root, "certs-%d" % (int(time.time()) // (10 * 86400)))
+    if os.path.exists(os.path.join(period, "expired.pem")):
+        return period
+    os.makedirs(root, exist_ok=True)
+    scratch = "%s.tmp-%d" % (period, os.getpid())
+    os.makedirs(scratch, exist_ok=True)
+    make_certs(scratch)
+    try:
+        os.rename(scratch, period)
+    except OSError:
+        # Another server was quicker: its set is as good.
+        shutil.rmtree(scratch, ignore_errors=True)
+    return period
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -226,7 +246,10 @@ def tls_server(handler, work, cert):
 def main():
     work, docroot = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(work, exist_ok=True)
-    make_certs(work)
+    if len(sys.argv) > 3:
+        work = shared_certs(os.path.abspath(sys.argv[3]))
+    else:
+        make_certs(work)
     Handler.docroot = docroot
     servers = {"http": Server(("127.0.0.1", 0), Handler)}
     for name, cert in (("https", "server"), ("wronghost", "wronghost"), ("expired", "expired")):

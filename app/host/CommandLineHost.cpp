@@ -9,6 +9,7 @@
 #include "foundation/FoundationLists.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
+#include "jobs/state/ExitStatus.h"
 #include "jobs/window/PageRules.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
@@ -25,12 +26,28 @@ void ExitMessageLoop() {
 
 }  // namespace
 
-CommandLineHost::CommandLineHost(AppState& app, const StartInput& in) : app_(app), services_(app, &channel_) {
+CommandLineHost::CommandLineHost(AppState& app, const StartInput& in, TerminalProgress* progress)
+    : app_(app), progress_(progress), services_(app, &channel_) {
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
-  autoMode_ = std::make_unique<AutoMode>(app_, EngineAutoModeHooks(*engine_));
+  AutoModeHooks hooks = EngineAutoModeHooks(*engine_);
+  // Nobody sees the plan: what the mode waits for goes to standard error, and a mode
+  // with nothing to wait for ends the program instead of waiting invisibly for ever.
+  hooks.notice = [this](const std::string& text) {
+    if (app_.Notice) app_.Notice(text);
+  };
+  hooks.planEmpty = [this] { EndWithEmptyPlan(); };
+  autoMode_ = std::make_unique<AutoMode>(app_, std::move(hooks));
   WireRunEntries(app_, *engine_, *autoMode_);
+  if (progress_ && progress_->Active()) {
+    // Every run draws its progress, whoever starts it (a switch, a schedule, a monitor).
+    app_.StartRun = [this, start = app_.StartRun] {
+      progress_->Begin();
+      if (start) start();
+      progress_->End();
+    };
+  }
 
   timer1_.setInterval(0);
   timer2_.setInterval(1000);
@@ -73,7 +90,6 @@ CommandLineHost::~CommandLineHost() {
 
 void CommandLineHost::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
-  (void)LoadSslLibraries();
   if (!app_.PageRulesAttached) AttachProtocolOptionRules(app_.Session);
   AttachPageRules(app_);
   startResult_ = FormNew(app_, in);
@@ -150,6 +166,32 @@ void CommandLineHost::Close() {
     channel_.Close();
   }
   ExitMessageLoop();
+}
+
+void CommandLineHost::EndWithEmptyPlan() {
+  // A run of this process that had errors or was halted says more than the empty plan.
+  if (app_.ExitCode == 0 && !app_.AnyRunHalted && !app_.AnyRunWithErrors)
+    app_.ExitCode = Code(ExitStatus::NoWindowNoRun);
+  if (app_.Notice)
+    app_.Notice("Die Automatik hat nichts zu planen und endet: kein aktiver Auftrag hat eine eingeschaltete "
+                "Zeitsteuerung oder einen Ordnermonitor.");
+  CloseMainWindow();
+}
+
+void CommandLineHost::DrawProgress() {
+  if (!progress_ || !progress_->Active() || !engine_) return;
+  const RunDisplay& d = engine_->Display;
+  ProgressFigures f;
+  f.files = engine_->Files.DoitCount;
+  f.bytes = engine_->Files.doitSize / SizeKB(1);
+  f.folder = d.AktPfad;
+  // A copy under way (its phase is reading or writing) shows its share.
+  if (d.CopyImage != 19 && d.CopyLen > 0) {
+    f.file = d.AktDatei;
+    f.fileSize = d.CopyLen;
+    f.fileDone = d.CopyCnt;
+  }
+  progress_->Show(f);
 }
 
 void CommandLineHost::OnCloseRequest() {

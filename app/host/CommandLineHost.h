@@ -12,6 +12,7 @@
 
 #include "app/AppRunServices.h"
 #include "app/host/ProgramHost.h"
+#include "app/host/TerminalProgress.h"
 #include "engine/Engine.h"
 #include "jobs/auto/AutoMode.h"
 #include "jobs/lifecycle/FirstShow.h"
@@ -21,8 +22,9 @@ namespace kv {
 
 class CommandLineHost : public QObject, public ProgramHost, public WindowHost {
  public:
-  // Runs FormCreate (FormNew included).
-  CommandLineHost(AppState& app, const StartInput& in);
+  // Runs FormCreate (FormNew included). Runs draw their progress with `progress` when
+  // it is given (it outlives the host).
+  CommandLineHost(AppState& app, const StartInput& in, TerminalProgress* progress = nullptr);
   ~CommandLineHost() override;
   CommandLineHost(const CommandLineHost&) = delete;
   CommandLineHost& operator=(const CommandLineHost&) = delete;
@@ -39,6 +41,8 @@ class CommandLineHost : public QObject, public ProgramHost, public WindowHost {
   void SetTrayAnimating(bool on) override { trayAnimating_ = on; }
   void CloseMainWindow() override;
   void TerminateApplication() override { CloseMainWindow(); }
+  void RefreshRunDisplay() override { DrawProgress(); }
+  void RefreshCopyProgress() override { DrawProgress(); }
   std::string ActivePage() const override { return activePage_; }
   void ShowPage(const std::string& page) override { activePage_ = page; }
 
@@ -47,8 +51,12 @@ class CommandLineHost : public QObject, public ProgramHost, public WindowHost {
   FirstShowOutcome RunFirstShow();
   void Close();
   void OnCloseRequest();
+  // The automatic mode found nothing to wait for: the program ends (status 6).
+  void EndWithEmptyPlan();
+  void DrawProgress();
 
   AppState& app_;
+  TerminalProgress* progress_;
   InstanceChannel channel_;
   AppRunServices services_;
   std::unique_ptr<Engine> engine_;

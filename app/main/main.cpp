@@ -5,6 +5,7 @@
 // foundation's shut-down and the exit status.
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/host/TerminationSignals.h"
 #include "app/host/CommandLineHost.h"
 #include "app/host/ProgramHost.h"
+#include "app/host/TerminalProgress.h"
 #include "foundation/GuiThread.h"
 #include "foundation/Sound.h"
 #include "foundation/Startup.h"
@@ -72,10 +74,14 @@ int RunHost(QCoreApplication& application, kv::AppState& app, kv::ProgramHost& h
 }
 
 // The program's state with the lines for scripts: notices at once, one line at the end
-// of every command-line run.
-void WireScriptLines(kv::AppState& app) {
-  app.Notice = PrintNotice;
-  app.RunEnded = [&app](const kv::AppState::RunSummary& r) {
+// of every command-line run; a run's progress line on the terminal goes before either.
+void WireScriptLines(kv::AppState& app, kv::TerminalProgress& progress) {
+  app.Notice = [&progress](const std::string& text) {
+    progress.Clear();
+    PrintNotice(text);
+  };
+  app.RunEnded = [&app, &progress](const kv::AppState::RunSummary& r) {
+    progress.End();
     if (!kv::RunSwitchGiven(app.Optionen)) return;
     std::printf("%s\n", kv::RunSummaryLine(r).c_str());
     std::fflush(stdout);
@@ -142,13 +148,15 @@ int main(int argc, char** argv) {
       kv::SetUiHost(boxes.get());
       kv::SetBeepHandler(window->Beep());
     }
+    // Without a window a run shows its progress where standard error is a terminal.
+    kv::TerminalProgress progress(window ? -1 : STDERR_FILENO);
     kv::AppState app;
-    WireScriptLines(app);
+    WireScriptLines(app, progress);
     const kv::StartInput in = kv::CurrentStartInput();
     {
       std::unique_ptr<kv::ProgramHost> host;
       if (window) host = window->MainWindow(app, in);
-      else host = std::make_unique<kv::CommandLineHost>(app, in);
+      else host = std::make_unique<kv::CommandLineHost>(app, in, &progress);
       status = RunHost(*application, app, *host, in, seen);
     }
     kv::SetUiHost(nullptr);

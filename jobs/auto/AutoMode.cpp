@@ -87,6 +87,7 @@ void AutoMode::A_TIMERExecute() {
   AutomatikState = 1;
   PlanCountdown = kCountdown;
   Timer2Init();
+  if (!TimeView.Empty()) Notice(WaitingText());
 }
 
 void AutoMode::Halt() {
@@ -148,6 +149,7 @@ void AutoMode::Timer2Init() {
     app_.AutomatikActive = false;
     SilentMode = false;
     FehlerStop(app_, kEmptyPlanText);
+    if (hooks_.planEmpty) hooks_.planEmpty();
   } else if (!app_.HaltRequested()) {
     app_.Host().SetTimer2(true, 1000);
   }

@@ -41,6 +41,11 @@ struct AutoModeHooks {
   // xMonitoring.
   std::function<void(const std::string&)> runStatus;
   std::function<void(int day)> showDay;
+  // A start without a window, where nobody sees the plan: a line for standard error
+  // (what the mode waits for on entry, a monitor that waits for its folder or watches
+  // it again), and the plan that came out empty (the mode cannot wait for anything).
+  std::function<void(const std::string&)> notice;
+  std::function<void()> planEmpty;
 };
 
 class AutoMode {
@@ -128,6 +133,12 @@ class AutoMode {
   void RearmMonitors();
   // Reopens a monitor that lost its folder; false while the folder is not there.
   bool Rearm(TFolderMon& m);
+  // What the mode waits for, one line: the next start of each dated row, the folder of
+  // each monitor row.
+  std::string WaitingText() const;
+  void Notice(const std::string& text) const {
+    if (hooks_.notice) hooks_.notice(text);
+  }
   // A matching event: the countdown to the due check within the settle bound.
   void MarkPending();
   bool IsJobFileEvent(const std::string& path) const;

@@ -25,6 +25,11 @@ constexpr const char* kKindBoxes[8] = {
 
 std::string Stamp(TDateTime now) { return DateTimeStampText(now); }
 
+std::string AwaitingFolderText(const TFolderMon& m) {
+  return "Monitor " + std::to_string(m.Index) + " wartet auf den Ordner " + m.Folder() +
+         " (nicht vorhanden oder nicht eingeh\xC3\xA4ngt); er wird \xC3\xBC" "berwacht, sobald es ihn gibt";
+}
+
 
 }  // namespace
 
@@ -47,6 +52,35 @@ void AutoMode::MonitorError(const std::string& text, bool protocol) {
   ++app_.ErrorCountAll;
   ++app_.ErrorCount;
   FehlerOK(app_, text);
+}
+
+std::string AutoMode::WaitingText() const {
+  std::string text = "Automatik wartet auf: ";
+  for (int k = 0; k < TimeView.Count(); ++k) {
+    const PlanRow& row = TimeView.Row(k);
+    if (k > 0) text += "; ";
+    if (!row.IsMonitor()) {
+      text += row.Nr == "0" ? std::string("alle Auftr\xC3\xA4ge") : "Auftrag " + row.Nr + " \"" + row.Auftrag + "\"";
+      text += " am " + row.Tag + " " + row.Datum + " um " + row.Zeit;
+      continue;
+    }
+    const TFolderMon* mon = nullptr;
+    for (const auto& m : FolderMons)
+      if (m->Job >= 0 && m->PlanEntry == row.Id) mon = m.get();
+    if (!mon) {
+      text += "Auftrag " + row.Nr + " " + row.Auftrag;
+      continue;
+    }
+    // The row reads "name (folder/mask)"; the line names the folder first.
+    const std::string shown = IncludeTrailingPathDelimiter(mon->Folder()) + mon->Mask;
+    std::string name = row.Auftrag;
+    const std::string suffix = " (" + shown + ")";
+    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      name.erase(name.size() - suffix.size());
+    text += "\xC3\x84nderungen in " + shown + " (Auftrag " + row.Nr + " \"" + name + "\"";
+    text += mon->AwaitingFolder ? std::string(", sobald es den Ordner gibt)") : std::string(")");
+  }
+  return text;
 }
 
 void AutoMode::AddMonitorRow(int i) {
@@ -106,7 +140,10 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   MonitorError(st.text, MonitorProtocol());
   // A folder that is not there yet (a disk not plugged in, a share not mounted) is
   // watched once it appears.
-  if (st.code == ENOENT) mon->AwaitingFolder = true;
+  if (st.code == ENOENT) {
+    mon->AwaitingFolder = true;
+    Notice(AwaitingFolderText(*mon));
+  }
 }
 
 void AutoMode::FolderMonStop(int job) {
@@ -187,7 +224,10 @@ void AutoMode::FolderMonError(TFolderMon& m, const Status& st) {
   // The monitor stops itself after this; its row stays. A folder that went away is
   // watched again from the due check once it is back.
   MonitorError("Monitor " + std::to_string(m.Index) + " " + m.Folder() + " : " + st.text, MonitorProtocol());
-  if (st.code == ENOENT) m.AwaitingFolder = true;
+  if (st.code == ENOENT && !m.AwaitingFolder) {
+    m.AwaitingFolder = true;
+    Notice(AwaitingFolderText(m));
+  }
 }
 
 void AutoMode::MarkPending() {
@@ -210,6 +250,7 @@ void AutoMode::RearmMonitors() {
     if (m.AwaitingFolder && !m.IsActive() && Rearm(m)) {
       MonitorLog(Stamp(Clock()) + " Monitor " + std::to_string(m.Index) + " überwacht wieder: " + m.Folder(),
                  protocol);
+      Notice("Monitor " + std::to_string(m.Index) + " \xC3\xBC" "berwacht wieder den Ordner " + m.Folder());
       // What changed while nothing watched is unknown: the folder is looked at as on
       // entering the mode, and a matching file starts the job.
       PlanRow* row = TimeView.FindById(m.PlanEntry);

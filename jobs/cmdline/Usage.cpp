@@ -80,7 +80,9 @@ const std::string& UsageText() {
       "  3  /check: eine andere Kopie benutzt die Auftragsdatei\n"
       "  4  ein Lauf hat Fehler gezählt\n"
       "  5  ein Lauf wurde angehalten oder unterbrochen (Anhalten, /halt, Strg+C, SIGTERM)\n"
-      "  6  kein Bildschirm, und es wurde nichts verlangt, was ohne Fenster läuft\n";
+      "  6  kein Bildschirm, und es wurde nichts verlangt, was ohne Fenster läuft, oder\n"
+      "     die Automatik ohne Fenster hat nichts, worauf sie warten kann (kein aktiver\n"
+      "     Auftrag mit Zeitsteuerung oder Ordnermonitor)\n";
   return text;
 }
 

@@ -165,6 +165,10 @@ TEST_P(MonitorComesBackEndToEnd, AFileInTheFolderThatCameBackArrives) {
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(dst + "/wieder.txt", bytes));
   EXPECT_EQ(bytes, "wieder da\n");
+  // Nobody sees the window-less program: standard error said what its monitor did.
+  for (const std::string& line :
+       {"Monitor 0 wartet auf den Ordner " + src, "Monitor 0 \xC3\xBC" "berwacht wieder den Ordner " + src})
+    EXPECT_NE(Stderr().find(line), std::string::npos) << line << "\n" << Stderr();
   Stop();
 }
 
@@ -180,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      [](const std::string& f, const std::string& a) { std::filesystem::rename(a, f); }}),
     [](const ::testing::TestParamInfo<FolderGoesAway>& i) { return std::string(i.param.name); });
 
-// One new file every 0.2 s for a minute: the monitored job copies while the stream goes
-// on (so it runs more than once), and another job that is due every minute runs too.
+// One new file every 0.2 s until the job due every minute has run (the mode looks for due
+// jobs once a minute, so at most a little over a minute): the monitored job copies while
+// the stream goes on (so it runs more than once), and the scheduled job is not starved.
 TEST_F(AutomaticEndToEnd, ABusyFolderDoesNotStarveItsJobOrTheSchedule) {
   const std::string src = home + "/quelle";
   const std::string dst = home + "/ziel";
@@ -207,8 +212,13 @@ TEST_F(AutomaticEndToEnd, ABusyFolderDoesNotStarveItsJobOrTheSchedule) {
   int sent = 0;
   std::size_t arrivedDuringStream = 0;
   bool scheduleRan = false;
-  for (auto next = start; std::chrono::steady_clock::now() - start < std::chrono::seconds(60);
-       next += std::chrono::milliseconds(200)) {
+  // The stream goes on for at least five seconds, and past the schedule's run.
+  const auto streamed = [&] { return std::chrono::steady_clock::now() - start; };
+  const auto goOn = [&] {
+    if (streamed() < std::chrono::seconds(5)) return true;
+    return !(scheduleRan && arrivedDuringStream > 0) && streamed() < std::chrono::seconds(90);
+  };
+  for (auto next = start; goOn(); next += std::chrono::milliseconds(200)) {
     ASSERT_TRUE(Running()) << "the program ended: " << Stderr();
     const std::string name = "strom" + std::to_string(sent++) + ".txt";
     ASSERT_TRUE(WriteFileAtomic(src + "/" + name, name));

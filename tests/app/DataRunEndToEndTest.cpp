@@ -50,10 +50,6 @@ class DataRunEndToEnd : public test::ProgramRunTest {
     lock = test::FirebirdTestLock();
     ASSERT_FALSE(lock.empty());
     ::setenv("FIREBIRD_LOCK", lock.c_str(), 1);
-    // In a sanitizer build the leak check's stop of all threads at the program's exit
-    // crashes on the embedded Firebird engine's threads now and then; the program's own
-    // leaks are checked by the other end-to-end runs.
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");
     db = home + "/lager.fdb";
     const std::string err = InChild([this]() -> std::string {
       auto c = CreateFirebirdDatabase({db, "SYSDBA", ""}, "UTF8");

@@ -43,8 +43,10 @@ class InstalledProgram : public test::ProgramRunTest {
     if (IsSkipped() || HasFatalFailure()) return;
     prefix = home + "/prefix";
     const std::string log = home + "/install.txt";
+    // Stripped, as a package installs it: a sanitizer build's debug information would
+    // make each scratch prefix a few hundred megabytes.
     const std::string command = std::string("'") + KV_CMAKE_COMMAND + "' --install '" + std::getenv("KV_BINARY_DIR") +
-                                "' --prefix '" + prefix + "' >'" + log + "' 2>&1";
+                                "' --strip --prefix '" + prefix + "' >'" + log + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << Read(log);
     program = prefix + "/bin/karveno";
     before = Snapshot(prefix);
@@ -63,8 +65,10 @@ class InstalledProgram : public test::ProgramRunTest {
 
 TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
   for (const char* path :
-       {"bin/karveno", "lib/karveno/karveno-window.so", "lib/karveno/libkvsepa.so", "share/applications/karveno.desktop",
-        "share/icons/hicolor/scalable/apps/karveno.svg", "share/man/man1/karveno.1", "share/doc/karveno/README.md", "share/doc/karveno/karveno.pdf",
+       {"bin/karveno", "lib/karveno/karveno-window.so", "lib/karveno/karveno-data.so", "lib/karveno/karveno-net.so",
+        "lib/karveno/libkvsepa.so",
+        "share/applications/karveno.desktop", "share/icons/hicolor/scalable/apps/karveno.svg",
+        "share/man/man1/karveno.1", "share/doc/karveno/README.md", "share/doc/karveno/karveno.pdf",
         "share/doc/karveno/examples/sample.kvc", "share/doc/karveno/examples/run-sample.sh"})
     EXPECT_TRUE(FileExists(prefix + "/" + path)) << path;
   // The program and the sample's script can be run.
@@ -72,6 +76,8 @@ TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
     EXPECT_EQ(::access((prefix + "/" + path).c_str(), X_OK), 0) << path;
   // Nothing of the build tree is left beside the program.
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-window.so"));
+  EXPECT_FALSE(FileExists(prefix + "/bin/karveno-data.so"));
+  EXPECT_FALSE(FileExists(prefix + "/bin/karveno-net.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/libkvsepa.so"));
 }
 
@@ -92,13 +98,18 @@ TEST_F(InstalledProgram, ARunUsesTheSepaLibraryOfThePrefix) {
   EXPECT_NE(protocols.find("Sepa-Dll :" + prefix + "/lib/karveno/libkvsepa.so"), std::string::npos) << protocols;
 }
 
-// A start with a window maps the window module of the prefix.
+// A start with a window maps the window module of the prefix, and the data module its
+// data page uses.
 TEST_F(InstalledProgram, TheWindowModuleComesFromThePrefix) {
   fs::create_directories(home + "/src");
   const pid_t pid = Spawn({home + "/src", home + "/dst"}, "QT_QPA_PLATFORM=offscreen");
   ASSERT_GT(pid, 0);
   const std::string module = prefix + "/lib/karveno/karveno-window.so";
-  auto mapped = [&] { return Read("/proc/" + std::to_string(pid) + "/maps").find(module) != std::string::npos; };
+  const std::string data = prefix + "/lib/karveno/karveno-data.so";
+  auto mapped = [&] {
+    const std::string maps = Read("/proc/" + std::to_string(pid) + "/maps");
+    return maps.find(module) != std::string::npos && maps.find(data) != std::string::npos;
+  };
   const auto start = std::chrono::steady_clock::now();
   while (!mapped() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

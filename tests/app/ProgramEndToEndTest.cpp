@@ -89,9 +89,11 @@ TEST_F(ProgramEndToEnd, TemporaryJobFileOfTheTwoArgumentFormIsDeleted) {
 }
 
 TEST_F(ProgramEndToEnd, SecondCopyWithCheckDoesNothingAndHaltClosesTheFirst) {
-  ASSERT_TRUE(WriteFileAtomic(file, ""));
+  std::filesystem::create_directories(home + "/src");
+  ASSERT_TRUE(WriteFileAtomic(file, MonitorJobFile(home + "/src", home + "/dst")));
   ASSERT_EQ(Run({file, "/stop"}), 0);
-  // Without a display a copy that stays open needs something to do: the automatic mode.
+  // Without a display a copy that stays open needs something to wait for: the automatic
+  // mode with a folder monitor.
   const pid_t first = Spawn({file, "/check", "/time"});
   ASSERT_GT(first, 0);
   for (int i = 0; i < 400 && !LockHeldElsewhere(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -106,24 +108,34 @@ TEST_F(ProgramEndToEnd, SecondCopyWithCheckDoesNothingAndHaltClosesTheFirst) {
 }
 
 TEST_F(ProgramEndToEnd, TerminationSignalRunsTheClosingSequence) {
+  // The automatic mode waits for its folder monitor until the signal comes.
   std::filesystem::create_directories(home + "/src");
-  const pid_t pid = Spawn({home + "/src", home + "/dst", "/time"});
+  ASSERT_TRUE(WriteFileAtomic(file, MonitorJobFile(home + "/src", home + "/dst")));
+  const pid_t pid = Spawn({file, "/time"});
   ASSERT_GT(pid, 0);
-  // The two-argument form made its temporary job file once the window is up.
-  auto tempJobFiles = [&] {
-    int n = 0;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(home + "/run"))
-      if (e.path().extension() == ".TMP") ++n;
-    return n;
-  };
-  for (int i = 0; i < 400 && tempJobFiles() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_GT(tempJobFiles(), 0) << Stderr();
+  ASSERT_TRUE(WaitForStderr(kWaitingLine)) << Stderr();
+  // The closing sequence closes the channel to the other copies, which removes its socket.
+  const std::string socket = home + "/run/karveno/instances/" + std::to_string(pid) + ".sock";
+  ASSERT_TRUE(PathExists(socket));
   // The signal is the program's once its handler is in place (before that it would end
   // the process without the closing sequence).
   ASSERT_TRUE(WaitUntilCatches(pid, SIGTERM)) << Stderr();
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_EQ(Wait(pid, 30), 0) << Stderr();
-  EXPECT_EQ(tempJobFiles(), 0);
+  EXPECT_FALSE(PathExists(socket));
+}
+
+// Without a window the automatic mode that has nothing to wait for ends, after its
+// lines, instead of waiting unseen for ever; its temporary job file goes with it.
+TEST_F(ProgramEndToEnd, AutomaticModeWithNothingToWaitForEnds) {
+  std::filesystem::create_directories(home + "/src");
+  EXPECT_EQ(Run({home + "/src", home + "/dst", "/kx", "/time"}), 6) << Stderr();
+  for (const char* line : {"Achtung, es wurde kein aktiver Zeitsteuerungsauftrag gefunden!",
+                           "Programm wurde angehalten.", "Die Automatik hat nichts zu planen und endet"})
+    EXPECT_NE(Stderr().find(line), std::string::npos) << line << "\n" << Stderr();
+  for (const auto& e : std::filesystem::recursive_directory_iterator(home + "/run"))
+    EXPECT_NE(e.path().extension(), ".TMP") << e.path();
+  EXPECT_EQ(Stderr().find(kWaitingLine), std::string::npos);
 }
 
 TEST_F(ProgramEndToEnd, SourceAndTargetAfterTheJobFileSwitch) {

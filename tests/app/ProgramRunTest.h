@@ -104,6 +104,25 @@ class ProgramRunTest : public ::testing::Test {
     return true;
   }
   std::string Stderr() const { return Read(home + "/stderr.txt"); }
+  // Waits up to `seconds` for the text on standard error; false when it never came.
+  bool WaitForStderr(const std::string& text, int seconds = 60) const {
+    const auto start = std::chrono::steady_clock::now();
+    while (Stderr().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  // A job file with one active job that copies src to dst, started by a folder monitor
+  // on src: without a window the automatic mode then waits until it is ended.
+  static std::string MonitorJobFile(const std::string& src, const std::string& dst) {
+    return "[JobList]\r\n0Monitor=1\r\n\r\n[job0]\r\nFormVersion=0\r\nSuchPfad_Text=" + src +
+           "\r\nZielPfad_Text=" + dst +
+           "\r\nSuchDatei_Text=*\r\noptFolderMon1_Checked=True\r\nOptFolderMonDoNew_Checked=True\r\n"
+           "OptFolderMonFileName_Checked=True\r\n\r\n[common]\r\nFormVersion=0\r\n\r\n";
+  }
+  // The line the automatic mode prints once it waits.
+  static constexpr const char* kWaitingLine = "Automatik wartet auf: ";
   std::string Stdout() const { return Read(home + "/stdout.txt"); }
   // Files written anywhere below the home whose names end with the suffix (the
   // protocol files of a run).

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ProgramRunTest.h"
+#include "platform/FileIo.h"
 
 namespace kv::test {
 namespace {
@@ -28,14 +29,22 @@ class WindowlessStart : public ProgramRunTest, public ::testing::WithParamInterf
 TEST_P(WindowlessStart, MapsQtGuiOnlyForAWindow) {
   const StartCase& c = GetParam();
   std::filesystem::create_directories(home + "/src");
+  // The automatic mode waits for a folder monitor of a job file; the window start takes
+  // source and target.
   std::vector<std::string> args = {home + "/src", home + "/dst"};
+  if (!c.window) {
+    args = {home + "/jobs.kvc"};
+    ASSERT_TRUE(WriteFileAtomic(args[0], MonitorJobFile(home + "/src", home + "/dst")));
+  }
   args.insert(args.end(), c.switches.begin(), c.switches.end());
   const pid_t pid = Spawn(args, c.extraEnv);
   ASSERT_GT(pid, 0);
-  // The start is done once the automatic mode or the window waits: the temporary job
-  // file of the two-argument form is written by then, and the window module (with Qt Gui
-  // and Qt Widgets) is loaded before the program makes its host, which writes that file.
+  // The start is done once the automatic mode says what it waits for, or once the
+  // window waits: the temporary job file of the two-argument form is written by then,
+  // and the window module (with Qt Gui and Qt Widgets) is loaded before the program
+  // makes its host, which writes that file.
   auto started = [&] {
+    if (Stderr().find(kWaitingLine) != std::string::npos) return true;
     for (const auto& e : std::filesystem::recursive_directory_iterator(home + "/run"))
       if (e.path().extension() == ".TMP") return true;
     return false;

@@ -164,6 +164,52 @@ bin varchar(9) character set octets, ctl varchar(9), t varchar(9)))"));
   (void)(*db)->Close();
 }
 
+// BLOB bytes are hexadecimal literals in the SQL script: run through the database, the
+// script gives every byte back, also where one literal cannot hold them all.
+TEST_F(ExportFb, TheSqlScriptWritesBlobBytesThatTheDatabaseReadsBack) {
+  JobSession& s = app_.Session;
+  for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 6);
+  s.Opt("sqlExpReportName").SetText("BILDER");
+  const std::string small("\0'\xFF;\r\n\"x", 7);
+  std::string large(40000, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 256);
+  {
+    auto db = OpenFirebird({path_, "SYSDBA", "x"});
+    ASSERT_TRUE(db.ok()) << db.status().text;
+    for (const std::string* b : {&small, static_cast<const std::string*>(&large)})
+      KV_ASSERT_OK((*db)->Execute("insert into daten (id, image) values (?, ?)",
+                                  {DbValue::OfInt(b == &small ? 1 : 2), DbValue::OfBlob(*b)}));
+    KV_ASSERT_OK((*db)->Execute("create table bilder (id integer, image blob sub_type 0)"));
+    KV_ASSERT_OK((*db)->Commit());
+    KV_ASSERT_OK((*db)->Close());
+  }
+  Statement("select id, image from daten order by id");
+  tasks_->sqlSelectPropertiesButtonClick();
+  ops_->Export().sqlExpSavePropertiesButtonClick();
+  ASSERT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
+  const std::string sql = ReadAll(Base() + ".SQL");
+  EXPECT_EQ(sql.find(small), std::string::npos);
+  auto db = OpenFirebird({path_, "SYSDBA", "x"});
+  ASSERT_TRUE(db.ok()) << db.status().text;
+  std::size_t lines = 0;
+  for (std::size_t at = 0, end; (end = sql.find(");\r\n", at)) != std::string::npos; at = end + 4, ++lines)
+    KV_ASSERT_OK((*db)->Execute(sql.substr(at, end + 1 - at)));
+  EXPECT_EQ(lines, 2u) << sql.substr(0, 300);
+  KV_ASSERT_OK((*db)->Commit());
+  auto r = (*db)->Query("select image from bilder order by id");
+  ASSERT_TRUE(r.ok()) << r.status().text;
+  std::vector<std::string> back;
+  while (true) {
+    auto more = (*r)->Next();
+    ASSERT_TRUE(more.ok()) << more.status().text;
+    if (!*more) break;
+    back.push_back((*r)->Value(0).Bytes);
+  }
+  r->reset();
+  EXPECT_EQ(back, (std::vector<std::string>{small, large}));
+  (void)(*db)->Close();
+}
+
 // Dates are date cells with a date format, exact numbers keep their shortest form, and
 // the zip entries carry the export's time (openpyxl and unzip read them).
 TEST_F(ExportFb, XlsxDatesAreDateCellsAndNumbersExact) {

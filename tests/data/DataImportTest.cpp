@@ -131,7 +131,8 @@ TEST_F(DataOpsFb, AnXlsxWorkbookIsConvertedBesideItselfAndImported) {
   const std::string py = "import openpyxl\nwb=openpyxl.Workbook()\nws=wb.active\nws.title='Preise'\n"
                          "wb.properties.title='Liste'\nws.append(['Artikel','Preis'])\nws.append(['Tür;groß',12.5])\n"
                          "ws.append(['Fenster',3])\nimport datetime\nws.append(['Tag',datetime.datetime(2024,3,5,6,30)])\n"
-                         "ws.append(['Datum',datetime.date(2024,2,29)])\nwb.save('" + book + "')\n";
+                         "ws.append(['Datum',datetime.date(2024,2,29)])\nws.append(['Zeile 1\\nZeile 2', 'zwei\\r\\nZeilen'])\n"
+                         "wb.save('" + book + "')\n";
   WriteText(dir_ + "/mk.py", py);
   ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir_ + "/mk.py'").c_str()), 0);
   JobSession& s = app_.Session;
@@ -142,13 +143,18 @@ TEST_F(DataOpsFb, AnXlsxWorkbookIsConvertedBesideItselfAndImported) {
   EXPECT_TRUE(FileExists(dir_ + "/Mappe.csv"));
   EXPECT_TRUE(MemoHas(Sql(), " Titel : \"Liste\"")) << MemoDump(Sql());
   EXPECT_TRUE(MemoHas(Sql(), " Tabelle : \"Preise\""));
-  ASSERT_EQ(Cds().AllRows().size(), 4u) << MemoDump(Sql());
+  ASSERT_EQ(Cds().AllRows().size(), 5u) << MemoDump(Sql());
   EXPECT_EQ(Cds().Fields()[1].Column.Name, "XF002_PREIS");
   EXPECT_EQ(Cell(0, 0), "Tür;groß");
   EXPECT_EQ(Cell(0, 1), "12,5");  // numbers in the program's form, dates as dates
   EXPECT_EQ(Cell(1, 1), "3");
   EXPECT_EQ(Cell(2, 1), "05.03.2024 06:30:00");
   EXPECT_EQ(Cell(3, 1), "29.02.2024");
+  // A cell's line break stays in its cell: the row is one row.
+  EXPECT_EQ(Cell(4, 0), "Zeile 1\nZeile 2");
+  EXPECT_EQ(Cell(4, 1), "zwei\r\nZeilen");
+  EXPECT_FALSE(MemoHas(Sql(), "Warnung")) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : 5 Zeilen importiert")) << MemoDump(Sql());
 }
 
 TEST_F(DataOpsFb, AFileThatIsNoWorkbookEndsTheImportWithAnError) {

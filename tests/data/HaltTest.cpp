@@ -27,7 +27,12 @@ class HaltFb : public ::testing::TestWithParam<Where> {
     password_ = server ? ServerValue("FB_PASSWORD") : "x";
     source_ = dir + "/" + name + "-quelle.fdb";
     target_ = dir + "/" + name + "-ziel.fdb";
-    for (const std::string* file : {&source_, &target_}) {
+    // The connection that creates a database stays open as the test's own check
+    // connection until the end: the database never loses its last attachment while the
+    // test runs. A server that closes a database after its last detach must not meet
+    // the next attach (the operation's, or a check's) while it tears the database down,
+    // which can shut down the attachment that joined it late ("connection shutdown").
+    for (auto [file, check] : {std::pair{&source_, &checkSource_}, std::pair{&target_, &checkTarget_}}) {
       std::remove(file->c_str());
       auto db = CreateFirebirdDatabase(Login(*file), "UTF8");
       ASSERT_TRUE(db.ok()) << db.status().text;
@@ -36,7 +41,8 @@ class HaltFb : public ::testing::TestWithParam<Where> {
       // fails there must leave nothing in either table.
       KV_ASSERT_OK((*db)->Execute("create table lager2 (nr integer check (nr < 100))"));
       KV_ASSERT_OK((*db)->Execute("create table ziel (nr integer primary key, name varchar(40))"));
-      KV_ASSERT_OK((*db)->Close());
+      KV_ASSERT_OK((*db)->Commit());
+      *check = std::move(db).value();
     }
     scratch_ = ScratchRoot() + "/" + name;
     ASSERT_EQ(std::system(("rm -rf '" + scratch_ + "' && mkdir -p '" + scratch_ + "'").c_str()), 0);
@@ -66,17 +72,9 @@ class HaltFb : public ::testing::TestWithParam<Where> {
   FirebirdLogin Login(const std::string& file) const {
     return {server_.empty() ? file : server_ + ":" + file, user_, password_};
   }
-  // The test's own connection to a database, opened once: each check commits, so the
-  // next one sees what the operation committed meanwhile.
-  DbConnection& Check(const std::string& file) {
-    std::unique_ptr<DbConnection>& c = file == source_ ? checkSource_ : checkTarget_;
-    if (!c) {
-      auto db = OpenFirebird(Login(file));
-      EXPECT_TRUE(db.ok()) << db.status().text;
-      c = std::move(db).value();
-    }
-    return *c;
-  }
+  // The test's own connection to a database, independent of the operation's: each
+  // check commits, so the next one sees what the operation committed meanwhile.
+  DbConnection& Check(const std::string& file) { return *(file == source_ ? checkSource_ : checkTarget_); }
   std::string Scalar(const std::string& file, const std::string& sql) {
     DbConnection& db = Check(file);
     auto r = db.Query(sql);

@@ -20,6 +20,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlQuotedTest,
                                            Case{"a`b", "'a''b'"}, Case{"a\xC2\xB4" "b", "'a''b'"},
                                            Case{" x ", "' x '"}, Case{"nullx", "'nullx'"}));
 
+class SqlBinaryLiteralTest : public ::testing::TestWithParam<Case> {};
+TEST_P(SqlBinaryLiteralTest, WritesHex) { EXPECT_EQ(SqlBinaryLiteral(GetParam().in), GetParam().out); }
+INSTANTIATE_TEST_SUITE_P(Cases, SqlBinaryLiteralTest,
+                         ::testing::Values(Case{"", "x''"}, Case{std::string("\xC3\xFF\x00'", 4), "x'C3FF0027'"}));
+
+// Longer bytes than one literal holds: joined from literals that Firebird takes, to a BLOB.
+TEST(SqlBinaryLiteral, LongBytesBecomeABlobOfLiterals) {
+  std::string hex;
+  for (int i = 0; i < 32000; ++i) hex += "41";
+  EXPECT_EQ(SqlBinaryLiteral(std::string(32000, 'A')), "x'" + hex + "'");
+  EXPECT_EQ(SqlBinaryLiteral(std::string(32000, 'A') + "B"), "cast(x'' as blob sub_type 0)||x'" + hex + "'||x'42'");
+}
+
 class SqlIntValueTest : public ::testing::TestWithParam<Case> {};
 TEST_P(SqlIntValueTest, Reads) { EXPECT_EQ(SqlIntValue(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(Cases, SqlIntValueTest,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +97,55 @@ TEST(SqlSyntaxTest, EveryDialectBuildsItsTable) {
     ASSERT_NO_THROW(syn.SetSQLDialect(d)) << static_cast<int>(d);
     EXPECT_TRUE(syn.IsKeyword("select")) << static_cast<int>(d);
     EXPECT_NE(std::string(SqlDialectSample(d)), "");
+  }
+}
+
+// The dialects whose lists are complete: each list has the size the keyword table is
+// laid out for, with the words of the dialect's own keyword tables.
+TEST(SqlSyntaxTest, CompletedDialectsHaveTheirFullWordLists) {
+  const struct {
+    const char* name;
+    TSQLDialect dialect;
+    std::vector<std::pair<K, int>> sizes;
+  } cases[] = {
+      {"standard", TSQLDialect::sqlStandard, {{K::Key, 306}}},
+      {"firebird", fb, {{K::DataType, 14}, {K::Function, 72}, {K::Key, 274}}},
+      {"mssql7", TSQLDialect::sqlMSSQL7, {{K::Key, 197}, {K::DataType, 24}, {K::Function, 139}}},
+      {"mysql", TSQLDialect::sqlMySQL, {{K::Key, 181}, {K::DataType, 29}, {K::Function, 149}}},
+      {"mssql2000", TSQLDialect::sqlMSSQL2K, {{K::Key, 171}, {K::DataType, 30}, {K::Function, 168}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<K, int>> sizes;
+    for (const SqlWordList& list : SqlDialectWordLists(c.dialect)) {
+      std::istringstream words(list.words);
+      int n = 0;
+      for (std::string w; words >> w;) ++n;
+      sizes.emplace_back(list.kind, n);
+    }
+    EXPECT_EQ(sizes, c.sizes);
+  }
+}
+
+TEST(SqlSyntaxTest, WordsOfTheCompletedDialects) {
+  const struct {
+    TSQLDialect dialect;
+    const char* word;
+    K kind;
+  } cases[] = {
+      {TSQLDialect::sqlStandard, "lateral", K::Key},        {TSQLDialect::sqlStandard, "RECURSIVE", K::Key},
+      {TSQLDialect::sqlStandard, "ROLLUP", K::Key},         {TSQLDialect::sqlStandard, "constructor", K::Identifier},
+      {TSQLDialect::sqlMSSQL7, "SERIALIZABLE", K::Key},     {TSQLDialect::sqlMSSQL7, "sysname", K::DataType},
+      {TSQLDialect::sqlMSSQL7, "bigint", K::Identifier},    {TSQLDialect::sqlMSSQL7, "IS_MEMBER", K::Function},
+      {TSQLDialect::sqlMSSQL2K, "SERIALIZABLE", K::Identifier}, {TSQLDialect::sqlMSSQL2K, "BIGINT", K::DataType},
+      {TSQLDialect::sqlMSSQL2K, "scope_identity", K::Function}, {TSQLDialect::sqlMSSQL2K, "@@ROWCOUNT", K::Function},
+      {TSQLDialect::sqlMySQL, "ELSEIF", K::Key},            {TSQLDialect::sqlMySQL, "binary", K::Key},
+      {TSQLDialect::sqlMySQL, "MEDIUMINT", K::DataType},    {TSQLDialect::sqlMySQL, "uuid", K::Function},
+  };
+  for (const auto& c : cases) {
+    TSynSQLSyn syn;
+    syn.SetSQLDialect(c.dialect);
+    EXPECT_EQ(syn.LookupWord(c.word), c.kind) << c.word << " in " << static_cast<int>(c.dialect);
   }
 }
 

@@ -234,7 +234,7 @@ TEST(SecretSwitches, ValuesAreMaskedUpToTheirEnd) {
   EXPECT_EQ(MaskSecretSwitches("/JAZP=geheim /run", " "), "/JAZP=geheim /run");
 }
 
-TEST_F(SystemHelpers, UserIdleAndTls) {
+TEST_F(SystemHelpers, UserAndIdle) {
   EXPECT_FALSE(GetWinUserName().empty());
   EXPECT_LE(GetWinUserName().size(), 255u);
   EXPECT_EQ(IdleSeconds(), 0);
@@ -242,6 +242,5 @@ TEST_F(SystemHelpers, UserIdleAndTls) {
   EXPECT_EQ(IdleSeconds(), 42);
   SetIdleSecondsSource([] { return -3; });
   EXPECT_EQ(IdleSeconds(), 0);
-  EXPECT_TRUE(LoadSslLibraries());
   GetWorkgroupName();  // no domain here is fine; it must not fail
 }

@@ -787,5 +787,41 @@ TEST_F(AutoModeTest, HaltDuringARunEndsThePassAndTheMode) {
   EXPECT_FALSE(app.Session.RunActive);
 }
 
+// A start without a window: nobody sees the plan, so the mode says on entry what it
+// waits for, and when a monitor waits for its folder or watches it again.
+TEST_F(AutoMonitorTest, WithoutAWindowTheModeSaysWhatItWaitsFor) {
+  std::vector<std::string> lines;
+  hooks.notice = [&](const std::string& text) { lines.push_back(text); };
+  int empty = 0;
+  hooks.planEmpty = [&] { ++empty; };
+  MakeJobs(2);
+  Job(0, Daily(23, 0));
+  MonitorJob(1, dir.Path("later"));
+  Enter();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].rfind("Monitor 0 wartet auf den Ordner " + dir.Path("later") + " ", 0), 0u) << lines[0];
+  const PlanRow& dated = mode->TimeView.Row(0);
+  EXPECT_EQ(lines[1], "Automatik wartet auf: Auftrag 1 \"Auftrag 1\" am " + dated.Tag + " " + dated.Datum + " um " +
+                          dated.Zeit + "; \xC3\x84nderungen in " + dir.Path("later") + "/" + mode->FolderMon(0).Mask +
+                          " (Auftrag 2 \"Auftrag 2\", sobald es den Ordner gibt)");
+  ASSERT_TRUE(dir.MakeDir("later"));
+  CheckAt(At(6, 2, 7, 1));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "Monitor 0 \xC3\xBC" "berwacht wieder den Ordner " + dir.Path("later"));
+  EXPECT_EQ(empty, 0);
+}
+
+TEST_F(AutoModeTest, AnEmptyPlanTellsTheHost) {
+  std::vector<std::string> lines;
+  hooks.notice = [&](const std::string& text) { lines.push_back(text); };
+  int empty = 0;
+  hooks.planEmpty = [&] { ++empty; };
+  MakeJobs(2);
+  Enter();
+  EXPECT_EQ(empty, 1);
+  EXPECT_FALSE(app.AutomatikActive);
+  EXPECT_TRUE(lines.empty());  // nothing to wait for: the host says what happens
+}
+
 }  // namespace
 }  // namespace kv

@@ -66,8 +66,13 @@ class TestHttpServer {
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     const std::string work = root_ + "/work";
+    // The certificates are shared by the servers of all test programs of one build: making
+    // them takes seconds, and each test is a process of its own.
+    const char* build = std::getenv("KV_BINARY_DIR");
+    const std::string certs = build ? std::string(build) + "/test-certs" : work;
     char* argv[] = {const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str()),
-                    const_cast<char*>(work.c_str()), const_cast<char*>(docroot_.c_str()), nullptr};
+                    const_cast<char*>(work.c_str()),       const_cast<char*>(docroot_.c_str()),
+                    const_cast<char*>(certs.c_str()),      nullptr};
     const int rc = ::posix_spawn(&pid_, argv[0], &fa, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&fa);
     ::close(in[0]);
@@ -90,13 +95,23 @@ class TestHttpServer {
     wrongHost_ = Number(s, "\"wronghost\"");
     expired_ = Number(s, "\"expired\"");
     proxy_ = Number(s, "\"proxy\"");
-    ca_ = work + "/ca.pem";
+    ca_ = Text(s, "\"ca\"");
   }
 
   static int Number(const std::string& s, const std::string& key) {
     const auto at = s.find(key);
     if (at == std::string::npos) throw std::runtime_error("no port " + key);
     return std::atoi(s.c_str() + s.find(':', at) + 1);
+  }
+
+  // A string value of the server's line (its paths need no JSON escapes).
+  static std::string Text(const std::string& s, const std::string& key) {
+    const auto at = s.find(key);
+    if (at == std::string::npos) throw std::runtime_error("no " + key);
+    const auto open = s.find('"', s.find(':', at));
+    const auto close = s.find('"', open + 1);
+    if (open == std::string::npos || close == std::string::npos) throw std::runtime_error("no " + key);
+    return s.substr(open + 1, close - open - 1);
   }
 
   std::string root_, docroot_, ca_;

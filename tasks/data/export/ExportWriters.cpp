@@ -199,7 +199,11 @@ std::string InsertHead(const std::string& table, const GridData& grid) {
 
 std::string InsertLine(const std::string& head, const GridData& grid, std::size_t row) {
   std::string line = head;
-  for (std::size_t c = 0; c < grid.Columns().size(); ++c) line += (c ? "," : "") + SqlQuoted(grid.Text(row, c));
+  for (std::size_t c = 0; c < grid.Columns().size(); ++c) {
+    const DbValue& v = grid.Value(row, c);
+    // Bytes in hexadecimal: raw they would make the script no text (or end its string).
+    line += (c ? "," : "") + (v.Type == DbType::Blob ? SqlBinaryLiteral(v.Bytes) : SqlQuoted(DbValueText(v)));
+  }
   return line + ");";
 }
 

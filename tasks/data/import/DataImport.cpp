@@ -66,7 +66,7 @@ std::string DataImport::HeadingFieldName(int column, const std::string& heading)
   return PlainFieldName(column) + "_" + name;
 }
 
-std::vector<std::string> DataImport::SplitRecord(const std::string& record, char separator, bool* unclosed) {
+std::vector<std::string> DataImport::SplitRecord(std::string_view record, char separator, bool* unclosed) {
   std::vector<std::string> out;
   std::string cur;
   bool quoted = false, atStart = true;
@@ -104,26 +104,17 @@ std::vector<std::string> DataImport::SplitRecord(const std::string& record, char
   return out;
 }
 
-std::vector<std::string> DataImport::Records(const std::string& text) {
+void DataImport::ForEachLine(std::string_view text, const std::function<bool(std::string_view)>& line) {
   // The file is read by lines: a quote never carries a field over a line break, so one
   // stray quote cannot swallow the rest of the file.
-  std::vector<std::string> out;
-  std::string cur;
-  bool open = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      out.push_back(cur);
-      cur.clear();
-      open = false;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      continue;
-    }
-    cur += c;
-    open = true;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (!line(text.substr(start, end - start))) return;
+    start = end;
+    if (start < text.size()) start += text.compare(start, 2, "\r\n") == 0 ? 2 : 1;
   }
-  if (open) out.push_back(cur);
-  return out;
 }
 
 std::string DataImport::ImportPath() {
@@ -194,89 +185,106 @@ void DataImport::ImportData() {
                  "und XLSX-Dateien. Bitte als .xlsx oder .csv speichern.");
     return;
   }
-  if (ContainsText(".XLSX", path, false) && !ConvertXlsx(path, sep)) return;
+  // A workbook's rows are taken as the workbook holds them (a cell's line break stays in
+  // its cell); the CSV file written beside it is for the user.
+  XlsxBook book;
+  const bool workbook = ContainsText(".XLSX", path, false);
+  if (workbook && !ConvertXlsx(path, sep, book)) return;
 
   log.SqlPanelInfo(Quoted(path) + " ausgewählt");
   log.SqlPanelInfo(Quoted(path) + " wird eingelesen");
-  std::string bytes;
-  if (Status st = ReadFileBytes(path, bytes); !st.ok()) {
-    log.SqlError(st.text);
-    return;
-  }
-  const bool utf8 = s.Opt("OptSqlImpFormatUtf8").Checked();
-  std::string text;
-  if (utf8) {
-    text = bytes.rfind("\xEF\xBB\xBF", 0) == 0 ? bytes.substr(3) : bytes;
-    // What is not UTF-8 after all is read as Windows-1252 rather than kept broken.
-    if (!IsValidUtf8(text)) text = Win1252ToUtf8(text);
+  cds_.Reset();
+  RecordReading reading{path, s.Opt("optSqlImpFirstLineFieldNames").State() == CheckState::Checked,
+                        s.Opt("optSqlImpBuildFieldName").Checked(), s.Opt("OptSqlImpTrim").Checked()};
+  if (workbook) {
+    if (!book.Sheets.empty())
+      for (std::vector<std::string>& row : book.Sheets[0].Rows)
+        if (!AddRecord(reading, std::move(row), false)) break;
   } else {
-    text = DecodeTextFile(bytes);
+    std::string text;
+    {
+      std::string bytes;
+      if (Status st = ReadFileBytes(path, bytes); !st.ok()) {
+        log.SqlError(st.text);
+        return;
+      }
+      if (s.Opt("OptSqlImpFormatUtf8").Checked()) {
+        if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+        // What is not UTF-8 after all is read as Windows-1252 rather than kept broken.
+        text = IsValidUtf8(bytes) ? std::move(bytes) : Win1252ToUtf8(bytes);
+      } else {
+        text = DecodeTextFile(bytes);
+      }
+    }  // the file's bytes go before the rows are built
+    ForEachLine(text, [&](std::string_view record) {
+      bool unclosed = false;
+      std::vector<std::string> values = SplitRecord(record, sep, &unclosed);
+      return AddRecord(reading, std::move(values), unclosed);
+    });
   }
-  const std::vector<std::string> records = Records(text);
-  if (records.empty()) {
+  if (reading.Line == 0) {
     log.SqlError("Kein Daten in der Datei");
     return;
   }
-  cds_.Reset();
-  const bool headings = s.Opt("optSqlImpFirstLineFieldNames").State() == CheckState::Checked;
-  const bool buildNames = s.Opt("optSqlImpBuildFieldName").Checked();
-  const bool trim = s.Opt("OptSqlImpTrim").Checked();
-  std::size_t width = 0;
-  for (std::size_t line = 0; line < records.size(); ++line) {
-    bool unclosed = false;
-    std::vector<std::string> values = SplitRecord(records[line], sep, &unclosed);
-    if (unclosed)
-      log.SqlPanelInfo("Warnung: Zeile " + std::to_string(line + 1) +
-                       ": Anführungszeichen nicht geschlossen, das Feld endet am Zeilenende");
-    if (line == 0) {
-      width = values.size();
-      if (width > static_cast<std::size_t>(kImportMaxFields)) {
-        log.SqlError("Es sind max 999 Spalten/Felder erlaubt, in der Tabelle befinden sich aber " +
-                     std::to_string(width));
-        return;
-      }
-      for (std::size_t c = 0; c < width; ++c) {
-        const int col = static_cast<int>(c) + 1;
-        const std::string plain = PlainFieldName(col);
-        std::string name = (headings && !buildNames) ? HeadingFieldName(col, values[c]) : plain;
-        Status st = cds_.AddField(name);
-        if (!st.ok()) {
-          log.SqlError(st.text);
-          log.SqlError(name);
-          log.SqlPanelInfo("Versuche es mit " + plain);
-          name = plain;
-          if (Status again = cds_.AddField(name); !again.ok()) {
-            log.SqlError(again.text);
-            continue;
-          }
-        }
-        if (!parameterList_.empty()) parameterList_ += ",";
-        if (col % 10 == 0 || parameterList_.empty()) parameterList_ += (parameterList_.empty() ? "" : "\r\n") + std::string("    ");
-        parameterList_ += ":" + name;
-      }
-      if (headings) continue;
-    }
-    if (trim)
-      for (std::string& v : values) v = Trim(v);
-    if (values.size() > width) values.resize(width);
-    std::size_t failed = 0;
-    if (Status st = cds_.AppendTexts(values, &failed); !st.ok())
-      log.SqlError(path + " Fehler : " + "Datenfeld (" + cds_.Fields()[failed].Column.Name + ") in Zeile " +
-                   std::to_string(line + 1) + " - Info: " + st.text);
-    if (HaltPending(app)) {
-      log.SqlHaltLine();
-      break;
-    }
-  }
+  if (reading.Failed) return;
   AttachGrid();
   log.SqlSummaryInfo(FormatInt64(0, static_cast<std::int64_t>(cds_.AllRows().size())) + " Zeilen importiert");
 }
 
-bool DataImport::ConvertXlsx(std::string& path, char separator) {
+bool DataImport::AddRecord(RecordReading& r, std::vector<std::string> values, bool unclosed) {
+  AppState& app = tasks_.App();
+  SqlLog& log = tasks_.Log();
+  const std::size_t line = ++r.Line;
+  if (unclosed)
+    log.SqlPanelInfo("Warnung: Zeile " + std::to_string(line) +
+                     ": Anführungszeichen nicht geschlossen, das Feld endet am Zeilenende");
+  if (line == 1) {
+    r.Width = values.size();
+    if (r.Width > static_cast<std::size_t>(kImportMaxFields)) {
+      log.SqlError("Es sind max 999 Spalten/Felder erlaubt, in der Tabelle befinden sich aber " +
+                   std::to_string(r.Width));
+      r.Failed = true;
+      return false;
+    }
+    for (std::size_t c = 0; c < r.Width; ++c) {
+      const int col = static_cast<int>(c) + 1;
+      const std::string plain = PlainFieldName(col);
+      std::string name = (r.Headings && !r.BuildNames) ? HeadingFieldName(col, values[c]) : plain;
+      Status st = cds_.AddField(name);
+      if (!st.ok()) {
+        log.SqlError(st.text);
+        log.SqlError(name);
+        log.SqlPanelInfo("Versuche es mit " + plain);
+        name = plain;
+        if (Status again = cds_.AddField(name); !again.ok()) {
+          log.SqlError(again.text);
+          continue;
+        }
+      }
+      if (!parameterList_.empty()) parameterList_ += ",";
+      if (col % 10 == 0 || parameterList_.empty()) parameterList_ += (parameterList_.empty() ? "" : "\r\n") + std::string("    ");
+      parameterList_ += ":" + name;
+    }
+    if (r.Headings) return true;
+  }
+  if (r.Trim)
+    for (std::string& v : values) v = Trim(v);
+  if (values.size() > r.Width) values.resize(r.Width);
+  std::size_t failed = 0;
+  if (Status st = cds_.AppendTexts(values, &failed); !st.ok())
+    log.SqlError(r.Path + " Fehler : " + "Datenfeld (" + cds_.Fields()[failed].Column.Name + ") in Zeile " +
+                 std::to_string(line) + " - Info: " + st.text);
+  if (HaltPending(app)) {
+    log.SqlHaltLine();
+    return false;
+  }
+  return true;
+}
+
+bool DataImport::ConvertXlsx(std::string& path, char separator, XlsxBook& book) {
   SqlLog& log = tasks_.Log();
   log.SqlPanelInfo(ExtractFileName(path) + " wird in CSV konvertiert.");
   log.SqlPanelInfo(Quoted(path) + " wird eingelesen.");
-  XlsxBook book;
   if (Status st = ReadXlsx(path, book); !st.ok()) {
     log.SqlErrorLine("Datei " + Quoted(path) + " nicht eingelesen");
     log.SqlError("Fehler " + st.text);

@@ -4,11 +4,14 @@
 // beside the workbook first) into CDS, a whole file as a BLOB into a Firebird table,
 // emptying the buffer, inserting the buffer's parameter list or the BLOB sample into
 // the statement, and loading a script file into the statement editor.
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/ImportBuffer.h"
+#include "tasks/data/import/XlsxReader.h"
 
 namespace kv {
 
@@ -35,15 +38,27 @@ class DataImport {
   // Splits one record at the separator; double quotes enclose a value that holds the
   // separator or a quote (doubled). A quote left open ends at the record's end, and
   // unclosed is set.
-  static std::vector<std::string> SplitRecord(const std::string& record, char separator, bool* unclosed = nullptr);
-  // The records of a file's text: its lines (CR LF, LF or CR).
-  static std::vector<std::string> Records(const std::string& text);
+  static std::vector<std::string> SplitRecord(std::string_view record, char separator, bool* unclosed = nullptr);
+  // The records of a file's text one after another: its lines (CR LF, LF or CR).
+  // The reading stops when line returns false.
+  static void ForEachLine(std::string_view text, const std::function<bool(std::string_view)>& line);
   // The sample of button 3 with the BLOB import on.
   static std::string BlobSample();
 
  private:
+  // The state of one file's reading, record by record.
+  struct RecordReading {
+    std::string Path;
+    bool Headings, BuildNames, Trim;
+    std::size_t Line = 0;   // the records read so far
+    std::size_t Width = 0;  // the fields of the first record
+    bool Failed = false;    // the first record was refused: nothing is imported
+  };
   void ImportData();
-  bool ConvertXlsx(std::string& path, char separator);
+  // Takes one record into the buffer (the first one defines the fields); false stops
+  // the reading (refused fields, a halt).
+  bool AddRecord(RecordReading& reading, std::vector<std::string> values, bool unclosed);
+  bool ConvertXlsx(std::string& path, char separator, XlsxBook& book);
   void ImportBlob();
   void ClearBuffer();
   void InsertParameters();

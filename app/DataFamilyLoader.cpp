@@ -1,0 +1,51 @@
+#include "app/DataFamilyLoader.h"
+
+#include <stdexcept>
+
+#include "jobs/state/ErrorReport.h"
+
+namespace kv {
+
+PartModule& DataModule() {
+  static PartModule module(kDataModuleName, "Der Datenteil", PartSymbols::Shared);
+  return module;
+}
+
+DataFamilyLoader::~DataFamilyLoader() = default;
+
+Result<DataFamily*> DataFamilyLoader::Family() {
+  if (family_) return family_.get();
+  // The window's tests link the family into themselves.
+  DataFamilyEntry entry = karveno_data_family;
+  if (!entry) {
+    Result<void*> found = DataModule().Entry(kDataFamilyEntry);
+    if (!found) return found.status();
+    entry = reinterpret_cast<DataFamilyEntry>(*found);
+  }
+  family_.reset(entry(app_));
+  return family_.get();
+}
+
+DataFamily& DataFamilyLoader::Loaded() {
+  Result<DataFamily*> family = Family();
+  if (!family) throw std::logic_error(family.status().text);
+  return **family;
+}
+
+void DataFamilyLoader::RunDataPart(RunContext& engine, int phase) {
+  Result<DataFamily*> family = Family();
+  if (!family) {
+    ++app_.ErrorSql;
+    ++app_.ErrorCount;
+    ++app_.ErrorCountAll;
+    (void)FehlerOK(app_, family.status().text);  // the run goes on without its data part either way
+    return;
+  }
+  (*family)->Step().RunDataPart(engine, phase);
+}
+
+void DataFamilyLoader::DisconnectAll(RunContext& engine, DisconnectMode mode) {
+  if (family_) family_->Step().DisconnectAll(engine, mode);
+}
+
+}  // namespace kv
