@@ -1,4 +1,4 @@
-#include "tasks/data/import/GridData.h"
+#include "tasks/data/GridData.h"
 
 namespace kv {
 

@@ -1,4 +1,4 @@
-#include "tasks/data/import/ImportBuffer.h"
+#include "tasks/data/ImportBuffer.h"
 
 #include <cctype>
 
