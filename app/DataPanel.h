@@ -9,7 +9,7 @@
 
 #include "app/OptionBinder.h"
 #include "tasks/data/DataTasks.h"
-#include "tasks/data/import/GridData.h"
+#include "tasks/data/GridData.h"
 #include "tasks/data/scripts/DataOperations.h"
 
 class QLabel;

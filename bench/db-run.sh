@@ -2,6 +2,10 @@
 # Rows per second of a 1,000,000-row query through the database layer, side by side
 # with the engines' own clients reading the same rows to /dev/null: embedded Firebird
 # against isql-fb, MariaDB (started on a free loopback port) against mariadb --batch.
+# Then the import of a CSV file of as many rows (about 62 MB) into the import buffer,
+# alone and with the XLSX export of it, beside what a user would pick instead: MariaDB's
+# LOAD DATA LOCAL INFILE and an isql-fb script of INSERT statements into embedded
+# Firebird; each with its time and peak memory (/usr/bin/time), and the ratios.
 #
 #   bench/db-run.sh [rows]     (default 1000000)
 #
@@ -12,9 +16,10 @@ ROOT="$PWD"
 ROWS="${1:-1000000}"
 BUILD="${KV_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD" -DKV_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "${KV_JOBS:-3}" --target kv_db_bench >/dev/null
+cmake --build "$BUILD" -j "${KV_JOBS:-3}" --target kv_db_bench kv_import_bench >/dev/null
 BENCH="$ROOT/$BUILD/bench/kv_db_bench"
 [[ "$BUILD" = /* ]] && BENCH="$BUILD/bench/kv_db_bench"
+IMPORT_BENCH="$(dirname "$BENCH")/kv_import_bench"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/karveno-dbbench.XXXXXX")"
 cleanup() { "$ROOT/scripts/test-db-servers.sh" stop "$WORK/servers" || true; rm -rf "$WORK"; }
@@ -63,3 +68,47 @@ printf "KARVENO-Schicht: "
 "$BENCH" odbc "$CONN" "select id, name, betrag, tag, ts from kvtest.t"
 printf "mariadb --batch: "
 $TIME -f "%e s, max. %M KB" mariadb --no-defaults -S "$MY_SOCKET" -u root --batch -e "select id, name, betrag, tag, ts from kvtest.t" >/dev/null
+
+echo "--- Import: $ROWS Zeilen CSV"
+CSV="$WORK/rows.csv"
+awk -v n="$ROWS" 'BEGIN { for (i = 0; i < n; i++)
+  printf "%d;Artikel Nummer %d;%d,25;%02d.01.2020;Lager Nord %d\n", i, i, (i * 3) % 100000, 1 + i % 28, i % 7 }' >"$CSV"
+echo "Datei: $(($(stat -c %s "$CSV") / 1000000)) MB; Last: $(cut -d' ' -f1-3 /proc/loadavg)"
+# Seconds and peak kilobytes of a command, as "S KB" on the last line of FILE.
+measure() {
+  local out="$1"
+  shift
+  $TIME -f "%e %M" -o "$out" "$@" >/dev/null
+}
+mkdir -p "$WORK/kv"
+measure "$WORK/kv-import.t" "$IMPORT_BENCH" "$CSV" "$WORK/kv"
+measure "$WORK/kv-xlsx.t" "$IMPORT_BENCH" "$CSV" "$WORK/kv" xlsx
+mariadb --no-defaults -S "$MY_SOCKET" -u root kvtest -e \
+  "create table imp (nr varchar(20), name varchar(40), betrag varchar(20), tag varchar(10), lager varchar(20))"
+measure "$WORK/load.t" mariadb --no-defaults --local-infile=1 -S "$MY_SOCKET" -u root kvtest -e \
+  "load data local infile '$CSV' into table imp character set utf8mb4 fields terminated by ';'"
+loaded="$(mariadb --no-defaults -S "$MY_SOCKET" -u root kvtest -N -e "select count(*) from imp")"
+IFDB="$WORK/import.fdb"
+isql-fb -q <<SQL
+create database '$IFDB' user 'SYSDBA' page_size 8192 default character set UTF8;
+create table imp (nr varchar(20), name varchar(40), betrag varchar(20), tag varchar(10), lager varchar(20));
+commit;
+SQL
+awk -F';' "BEGIN { print \"set names utf8;\" }
+  { printf \"insert into imp values ('%s','%s','%s','%s','%s');\\n\", \$1, \$2, \$3, \$4, \$5 }
+  END { print \"commit;\" }" "$CSV" >"$WORK/import.sql"
+measure "$WORK/isql.t" isql-fb -q -user SYSDBA "$IFDB" -i "$WORK/import.sql"
+inserted="$(echo "select count(*) from imp;" | isql-fb -q -user SYSDBA "$IFDB" | awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }')"
+read -r kv_s kv_kb < <(tail -1 "$WORK/kv-import.t")
+read -r kx_s kx_kb < <(tail -1 "$WORK/kv-xlsx.t")
+read -r ld_s ld_kb < <(tail -1 "$WORK/load.t")
+read -r is_s is_kb < <(tail -1 "$WORK/isql.t")
+printf "%-34s %8s %10s\n" "" "Zeit s" "max. MB"
+printf "%-34s %8s %10d\n" "KARVENO Import" "$kv_s" $((kv_kb / 1024))
+printf "%-34s %8s %10d\n" "KARVENO Import + XLSX-Export" "$kx_s" $((kx_kb / 1024))
+printf "%-34s %8s %10d   (%s Zeilen, Client; der Server zählt nicht mit)\n" "MariaDB LOAD DATA LOCAL INFILE" "$ld_s" $((ld_kb / 1024)) "$loaded"
+printf "%-34s %8s %10d   (%s Zeilen)\n" "isql-fb INSERT-Script (eingebettet)" "$is_s" $((is_kb / 1024)) "$inserted"
+awk -v k="$kv_s" -v l="$ld_s" -v i="$is_s" -v kb="$kv_kb" -v xb="$kx_kb" -v size="$(stat -c %s "$CSV")" 'BEGIN {
+  printf "Import/LOAD DATA: %.2f (Ziel <= 1,2); Import/isql-fb: %.2f\n", k / l, k / i
+  printf "Speicher Import: %.1f x Dateigröße (Ziel <= 3); Import + XLSX: %d MB (Ziel <= 300)\n", kb * 1024 / size, xb / 1024 }'
+echo "Last danach: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -96,61 +96,43 @@ const std::string& Engine::VerdictFolder(const std::string& shown, ExpandedFolde
   return memo.folder;
 }
 
+void Engine::RecordOutcome(const std::string& walked, FileOutcome outcome) {
+  Files.Outcomes.Record(Session().JobIndex, SourceRoot, walked, outcome);
+}
+
+void Engine::FileFailed(const std::string& walked, Currency size) {
+  ++app_.ErrorCountAll;
+  ++app_.ErrorCount;
+  app_.ErrorSize += size;
+  RecordOutcome(walked, FileOutcome::Failed);
+}
+
+void Engine::GroupByDate(const FindRecord& d) {
+  // The date grouping: the file's write date chooses the group folders.
+  const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
+  GroupText = DateTextSep("/", written < 0 ? Now() : written);
+  bool skipDir = false;
+  FileScan1ChDir(CurSourceFolder, *File.cancel, skipDir);
+  GroupText.clear();
+}
+
 void Engine::DoCopyFile() {
   const FindRecord& d = *File.Data;
   // The file step is never re-entered, so its paths can live in buffers that keep their
   // room from file to file.
   std::string& walked = filePaths_.walked;
   walked.assign(File.Path).append(d.Name);
-  auto Outcome = [this](const std::string& path, FileOutcome o) {
-    Files.Outcomes.Record(Session().JobIndex, SourceRoot, path, o);
-  };
   StringList& fileMemo = Log().dxMemoFile;
   if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
 
   const bool flat = Checked("OptOnePfad");
   const bool grouped = flat && Checked("OptGrpPfad");
-  // The date grouping: the file's write date chooses the group folders.
-  auto groupByDate = [&] {
-    const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
-    GroupText = DateTextSep("/", written < 0 ? Now() : written);
-    bool skipDir = false;
-    FileScan1ChDir(CurSourceFolder, *File.cancel, skipDir);
-    GroupText.clear();
-  };
-
-  // ---- verdict -------------------------------------------------------------------
-  int verdict;
-  if (FolderExcluded) {
-    verdict = -1;
-  } else if (NulTarget) {
-    verdict = 1;
-  } else {
-    std::string& target = filePaths_.verdictTarget;
-    std::string& version = filePaths_.verdictVersion;
-    version.clear();
-    if (grouped) {
-      groupByDate();
-      target.assign(CurTargetFolder);
-    } else {
-      target.assign(VerdictFolder(Display.AktZiel, filePaths_.target));
-      if (Checked("OptVersion")) version.assign(VerdictFolder(Display.AktVersion, filePaths_.version));
-    }
-    target.append(d.Name);
-    version.append(d.Name);
-    verdict = ChkOptions(d, walked, target, version);
-    if (verdict == kVerdictTargetIsFolder) {
-      FehlerOK(app_, "Kopieren " + kCR + walked + kCR + target + kCRLF +
-                         "Im Ziel gibt es einen Ordner mit dem Namen dieser Datei; er wird nicht ersetzt. "
-                         "Benennen Sie den Ordner oder die Datei um.");
-      ++app_.ErrorCountAll;
-      ++app_.ErrorCount;
-      app_.ErrorSize += FindDataSizeKB(d);
-      Outcome(walked, FileOutcome::Failed);
-      Anzeige("DoCopyFile");
-      return;
-    }
+  const std::optional<int> first = FileStepVerdict(d, walked, grouped);
+  if (!first) {
+    Anzeige("DoCopyFile");
+    return;
   }
+  int verdict = *first;
   const bool zeroFromStart = verdict == 0;
 
   // Archive-bit day rule: outside the full-backup days only files changed since the
@@ -164,31 +146,10 @@ void Engine::DoCopyFile() {
 
   const Currency size = FindDataSizeKB(d);
 
-  // ---- a move cut short -------------------------------------------------------------
-  // A move killed between its copy and the removal of its source left both: the target
-  // is current, and when it holds the source's bytes the source goes now, as the move
-  // would have removed it.
-  if (verdict == 0 && targetCurrent_ && !FolderExcluded && !NulTarget && Checked("OptMove") && !Checked("OptTest")) {
-    const std::string& target = filePaths_.verdictTarget;
-    switch (FileScan1.RemoveSourceOfEqualTarget(walked, target)) {
-      case TFileScan::SourceOfEqualTarget::Removed:
-        if (Checked("OverLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, true));
-        ++Files.OverCount;
-        Files.OverSize += size;
-        Outcome(walked, FileOutcome::Copied);
-        Anzeige("DoCopyFile");
-        return;
-      case TFileScan::SourceOfEqualTarget::NotEqual:
-        break;  // a skip, as for a copy
-      case TFileScan::SourceOfEqualTarget::Failed:
-        FehlerOK(app_, "Verschieben " + kCR + walked + kCR + target + kCRLF + CopyErrorText());
-        ++app_.ErrorCountAll;
-        ++app_.ErrorCount;
-        app_.ErrorSize += size;
-        Outcome(walked, FileOutcome::Failed);
-        Anzeige("DoCopyFile");
-        return;
-    }
+  if (verdict == 0 && targetCurrent_ && !FolderExcluded && !NulTarget && Checked("OptMove") && !Checked("OptTest") &&
+      SettleCutShortMove(walked, size)) {
+    Anzeige("DoCopyFile");
+    return;
   }
 
   // ---- skip ------------------------------------------------------------------------
@@ -201,7 +162,7 @@ void Engine::DoCopyFile() {
     if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
     ++Files.SkipCount;
     Files.SkipSize += size;
-    Outcome(walked, FileOutcome::Skipped);
+    RecordOutcome(walked, FileOutcome::Skipped);
     Anzeige("DoCopyFile");
     return;
   }
@@ -215,27 +176,101 @@ void Engine::DoCopyFile() {
     ++Blocks.DateiFehl;
     Blocks.BlockFehl += block;
     if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " Benutzerlimit " + walked);
-    ++app_.ErrorCountAll;
-    ++app_.ErrorCount;
-    app_.ErrorSize += size;
-    Outcome(walked, FileOutcome::Failed);
+    FileFailed(walked, size);
     Anzeige("DoCopyFile");
     return;
   }
 
-  // ---- the file's folders ------------------------------------------------------------
-  std::string targetFolder;
-  std::string versionFolder;
+  const FileTargets t = FileStepTargets(d, flat, grouped);
+
+  // ---- the action ---------------------------------------------------------------------
+  StartUhr(1);
+  bool ok;
+  if (verdict == 9 && !DeleteGuardHolds()) {
+    HaltUhr(1);
+    Anzeige("DoCopyFile");
+    return;
+  }
+  if (verdict == 9) {
+    if (Debug2) DebugTrace("DoDelFile_1 " + t.target);
+    ok = ArchiveDeleteTarget(t.target, t.archive1, t.archive2, t.version);
+  } else {
+    if (Debug2) DebugTrace("DoCopyFile_1 " + walked);
+    ok = CopyAction(walked, t.target, t.archive1, t.version);
+  }
+  HaltUhr(1);
+
+  if (ok) {
+    CountDoneFile(verdict, walked, t, size, block, targetBlock);
+  } else {
+    FileFailed(walked, size);
+    ++Blocks.DateiFehl;
+    Blocks.BlockFehl += block;
+  }
+  Anzeige("DoCopyFile");
+}
+
+// ---- verdict -------------------------------------------------------------------------
+std::optional<int> Engine::FileStepVerdict(const FindRecord& d, const std::string& walked, bool grouped) {
+  if (FolderExcluded) return -1;
+  if (NulTarget) return 1;
+  std::string& target = filePaths_.verdictTarget;
+  std::string& version = filePaths_.verdictVersion;
+  version.clear();
+  if (grouped) {
+    GroupByDate(d);
+    target.assign(CurTargetFolder);
+  } else {
+    target.assign(VerdictFolder(Display.AktZiel, filePaths_.target));
+    if (Checked("OptVersion")) version.assign(VerdictFolder(Display.AktVersion, filePaths_.version));
+  }
+  target.append(d.Name);
+  version.append(d.Name);
+  const int verdict = ChkOptions(d, walked, target, version);
+  if (verdict == kVerdictTargetIsFolder) {
+    FehlerOK(app_, "Kopieren " + kCR + walked + kCR + target + kCRLF +
+                       "Im Ziel gibt es einen Ordner mit dem Namen dieser Datei; er wird nicht ersetzt. "
+                       "Benennen Sie den Ordner oder die Datei um.");
+    FileFailed(walked, FindDataSizeKB(d));
+    return std::nullopt;
+  }
+  return verdict;
+}
+
+// ---- a move cut short -------------------------------------------------------------------
+bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
+  // A move killed between its copy and the removal of its source left both: the target
+  // is current, and when it holds the source's bytes the source goes now, as the move
+  // would have removed it.
+  const std::string& target = filePaths_.verdictTarget;
+  switch (FileScan1.RemoveSourceOfEqualTarget(walked, target)) {
+    case TFileScan::SourceOfEqualTarget::Removed:
+      if (Checked("OverLog")) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
+      ++Files.OverCount;
+      Files.OverSize += size;
+      RecordOutcome(walked, FileOutcome::Copied);
+      return true;
+    case TFileScan::SourceOfEqualTarget::NotEqual:
+      return false;  // a skip, as for a copy
+    case TFileScan::SourceOfEqualTarget::Failed:
+      FehlerOK(app_, "Verschieben " + kCR + walked + kCR + target + kCRLF + CopyErrorText());
+      FileFailed(walked, size);
+      return true;
+  }
+  return false;
+}
+
+// ---- the file's folders ------------------------------------------------------------------
+Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool grouped) {
+  FileTargets t;
   std::string sub;
-  std::string archive1Folder;
-  std::string archive2Folder;
   const bool version = Checked("OptVersion");
   const bool archive1 = Checked("OptArchiv");
   const bool archive2 = Checked("OptArchiv2");
   if (TargetRootHasVar || VersionRootHasVar || ArchiveRootHasVar) AddFileRoots();
   if (flat) {
     if (grouped) {
-      groupByDate();
+      GroupByDate(d);
     } else {
       std::string folder;
       if (Checked("OptQuellAll")) {
@@ -252,111 +287,89 @@ void Engine::DoCopyFile() {
       MakeFileTargetDir(f);
       return f;
     };
-    targetFolder = take("AktZiel", Display.AktZiel);
-    if (version) versionFolder = take(nullptr, Display.AktVersion);
-    if (archive1) archive1Folder = take(nullptr, Display.AktArchiv);
-    if (archive2) archive2Folder = take(nullptr, Display.AktArchiv2);
+    t.folder = take("AktZiel", Display.AktZiel);
+    if (version) t.version = take(nullptr, Display.AktVersion);
+    if (archive1) t.archive1 = take(nullptr, Display.AktArchiv);
+    if (archive2) t.archive2 = take(nullptr, Display.AktArchiv2);
   } else {
-    targetFolder = TargetRootHasVar ? ExpandWalkedFolder(CurTargetFolder) : CurTargetFolder;
-    ShowCurrent("AktZiel", Display.AktZiel, targetFolder);
-    MakeFileTargetDir(targetFolder);
+    t.folder = TargetRootHasVar ? ExpandWalkedFolder(CurTargetFolder) : CurTargetFolder;
+    ShowCurrent("AktZiel", Display.AktZiel, t.folder);
+    MakeFileTargetDir(t.folder);
     if (version)
-      Display.AktVersion = versionFolder = VersionRootHasVar ? ExpandWalkedFolder(CurVersionFolder) : CurVersionFolder;
+      Display.AktVersion = t.version = VersionRootHasVar ? ExpandWalkedFolder(CurVersionFolder) : CurVersionFolder;
     if (archive1)
-      Display.AktArchiv = archive1Folder = ArchiveRootHasVar ? ExpandWalkedFolder(CurArchiveFolder) : CurArchiveFolder;
+      Display.AktArchiv = t.archive1 = ArchiveRootHasVar ? ExpandWalkedFolder(CurArchiveFolder) : CurArchiveFolder;
     if (archive2)
-      Display.AktArchiv2 = archive2Folder = CurArchive2Folder;
+      Display.AktArchiv2 = t.archive2 = CurArchive2Folder;
     if (Debug1) {
       DebugTrace("zPath1 " + CurTargetFolder);
-      DebugTrace("zPath2 " + targetFolder);
+      DebugTrace("zPath2 " + t.folder);
     }
   }
-  const std::string name = sub + d.Name;
-  const std::string targetFile = targetFolder + name;
-  const std::string versionFile = versionFolder + name;
-  const std::string archive1File = archive1Folder + name;
-  const std::string archive2File = archive2Folder + name;
+  t.name = sub + d.Name;
+  t.target = t.folder + t.name;
+  t.version += t.name;
+  t.archive1 += t.name;
+  t.archive2 += t.name;
+  return t;
+}
 
-  // ---- the action ---------------------------------------------------------------------
-  StartUhr(1);
-  bool ok;
-  if (verdict == 9 && !DeleteGuardHolds()) {
-    HaltUhr(1);
-    Anzeige("DoCopyFile");
-    return;
+// ---- accounting ----------------------------------------------------------------------------
+void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTargets& t, Currency size,
+                           Currency block, Currency targetBlock) {
+  StringList& fileMemo = Log().dxMemoFile;
+  if (File.ArchiveFlag > 0) {
+    if (Checked("ArcLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
+    ++Files.ArcCount;
+    Files.ArcSize += size;
   }
-  if (verdict == 9) {
-    if (Debug2) DebugTrace("DoDelFile_1 " + targetFile);
-    ok = ArchiveDeleteTarget(targetFile, archive1File, archive2File, versionFile);
-  } else {
-    if (Debug2) DebugTrace("DoCopyFile_1 " + walked);
-    ok = CopyAction(walked, targetFile, archive1File, versionFile);
+  if (File.VersionFlag > 0) {
+    if (Checked("VerLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "V+", walked, false));
+    ++Files.VerCount;
+    Files.VerSize += size;
   }
-  HaltUhr(1);
-
-  // ---- accounting ----------------------------------------------------------------------
-  if (ok) {
-    if (File.ArchiveFlag > 0) {
-      if (Checked("ArcLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
-      ++Files.ArcCount;
-      Files.ArcSize += size;
+  auto syncRow = [&](Currency targetSize, const std::string& targetDate) {
+    SyncListAdd(File.Path, t.folder, t.name, targetSize, Display.AktSize, targetDate, Display.AktDatum);
+  };
+  switch (verdict) {
+    case 1:
+      ++Blocks.DateiIst;
+      Blocks.BlockIst += block;
+      if (Checked("CopyLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "+", walked, false));
+      ++Files.CopyCount;
+      Files.CopySize += size;
+      RecordOutcome(walked, FileOutcome::Copied);
+      syncRow(0, std::string());
+      break;
+    case 2:
+    case 3:
+    case 4: {
+      ++Blocks.DateiIst;
+      Blocks.BlockIst += block;
+      static const char* const kTags[] = {">", "<", "="};
+      static const char* const kLogs[] = {"UpdateLog", "DownLog", "OverLog"};
+      if (Checked(kLogs[verdict - 2]))
+        MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + kTags[verdict - 2], walked, true));
+      long long* counts[] = {&Files.UpdateCount, &Files.DownCount, &Files.OverCount};
+      Currency* sizes[] = {&Files.UpdateSize, &Files.DownSize, &Files.OverSize};
+      ++*counts[verdict - 2];
+      *sizes[verdict - 2] += size;
+      RecordOutcome(walked, FileOutcome::Copied);
+      syncRow(Display.ZielSize, Display.ZielDatum);
+      break;
     }
-    if (File.VersionFlag > 0) {
-      if (Checked("VerLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "V+", walked, false));
-      ++Files.VerCount;
-      Files.VerSize += size;
-    }
-    auto syncRow = [&](Currency targetSize, const std::string& targetDate) {
-      SyncListAdd(File.Path, targetFolder, name, targetSize, Display.AktSize, targetDate, Display.AktDatum);
-    };
-    switch (verdict) {
-      case 1:
-        ++Blocks.DateiIst;
-        Blocks.BlockIst += block;
-        if (Checked("CopyLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "+", walked, false));
-        ++Files.CopyCount;
-        Files.CopySize += size;
-        Outcome(walked, FileOutcome::Copied);
-        syncRow(0, std::string());
-        break;
-      case 2:
-      case 3:
-      case 4: {
-        ++Blocks.DateiIst;
-        Blocks.BlockIst += block;
-        static const char* const kTags[] = {">", "<", "="};
-        static const char* const kLogs[] = {"UpdateLog", "DownLog", "OverLog"};
-        if (Checked(kLogs[verdict - 2]))
-          MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + kTags[verdict - 2], walked, true));
-        long long* counts[] = {&Files.UpdateCount, &Files.DownCount, &Files.OverCount};
-        Currency* sizes[] = {&Files.UpdateSize, &Files.DownSize, &Files.OverSize};
-        ++*counts[verdict - 2];
-        *sizes[verdict - 2] += size;
-        Outcome(walked, FileOutcome::Copied);
-        syncRow(Display.ZielSize, Display.ZielDatum);
-        break;
-      }
-      case 9:
-        --Blocks.DateiIst;
-        Blocks.BlockIst -= targetBlock;
-        if (Checked("DelLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "D-", CurTargetFolder + d.Name, false));
-        syncRow(Display.ZielSize, Display.ZielDatum);
-        ++Files.DelCount;
-        Files.DelSize += size;
-        Outcome(walked, FileOutcome::Deleted);
-        break;
-      default:  // 7: the version copy was the whole work
-        break;
-    }
-  } else {
-    ++app_.ErrorCountAll;
-    ++app_.ErrorCount;
-    app_.ErrorSize += size;
-    ++Blocks.DateiFehl;
-    Blocks.BlockFehl += block;
-    Outcome(walked, FileOutcome::Failed);
+    case 9:
+      --Blocks.DateiIst;
+      Blocks.BlockIst -= targetBlock;
+      if (Checked("DelLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "D-", CurTargetFolder + File.Data->Name, false));
+      syncRow(Display.ZielSize, Display.ZielDatum);
+      ++Files.DelCount;
+      Files.DelSize += size;
+      RecordOutcome(walked, FileOutcome::Deleted);
+      break;
+    default:  // 7: the version copy was the whole work
+      break;
   }
-  Anzeige("DoCopyFile");
 }
 
 }  // namespace kv

@@ -323,6 +323,27 @@ class Engine : public RunContext {
     bool fixed = false;  // shown holds no job variable: folder stays valid while shown does
   };
   const std::string& VerdictFolder(const std::string& shown, ExpandedFolder& memo);
+  // The steps of DoCopyFile (CopyPass.cpp).
+  void RecordOutcome(const std::string& walked, FileOutcome outcome);
+  // Counts the file as failed (the error counters and its outcome).
+  void FileFailed(const std::string& walked, Currency size);
+  // The group folders of the file's write date (the grouped flat target).
+  void GroupByDate(const FindRecord& d);
+  // The verdict of ChkOptions (-1 in an excluded folder, 1 for the null target), or
+  // nothing when the file failed already (a folder in the target has its name).
+  std::optional<int> FileStepVerdict(const FindRecord& d, const std::string& walked, bool grouped);
+  // A current target of a move killed before its source was removed; true when that
+  // settled the file.
+  bool SettleCutShortMove(const std::string& walked, Currency size);
+  // The file's folders (made where missing) and its paths in them.
+  struct FileTargets {
+    std::string folder, name;                     // the target folder and the name in it
+    std::string target, version, archive1, archive2;  // the file's paths (empty folders: just the name)
+  };
+  FileTargets FileStepTargets(const FindRecord& d, bool flat, bool grouped);
+  // The counters, protocol lines, outcome and sync row of a file whose action succeeded.
+  void CountDoneFile(int verdict, const std::string& walked, const FileTargets& t, Currency size, Currency block,
+                     Currency targetBlock);
   // The paths of DoCopyFile and DoDelFile, kept with their room from file to file.
   struct FilePaths {
     std::string walked, verdictTarget, verdictVersion, counterpart;

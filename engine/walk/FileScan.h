@@ -263,6 +263,15 @@ class TFileScan {
   bool CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
                 int set, int andMask, CopyKind kind, const char* traceTag,
                 const FindRecord* walked = nullptr);
+  // The steps of CopyCore (CopyCore.cpp), each false when it failed and said why.
+  struct CopyRun;
+  bool OpenCopySource(CopyRun& run);
+  bool OpenCopyTargets(CopyRun& run);
+  bool CopyBytes(CopyRun& run);  // true also when a handler cancelled (run.cancel)
+  bool CopyChunks(CopyRun& run);
+  bool CopyChunkInKernel(CopyRun& run, std::int64_t want, std::int64_t& got);
+  bool SourceUnchanged(CopyRun& run);
+  bool FinishCopies(CopyRun& run);
   // The copy a worker made ahead of this one, if it serves: the source is still as the
   // worker found it, and the copy is one the copier would make the same way.
   std::optional<PreparedCopy> TakePreparedCopy(const std::string& source, const std::vector<std::string>& targets,

@@ -350,7 +350,7 @@ TEST_F(ExportFb, TheClipboardGetsCaptionsAndRowsAndOpeningNeedsAFile) {
 // The grid keeps 10,000 rows; the export writes every row of the result.
 TEST_F(ExportFb, AResultLongerThanTheGridsWindowIsExportedWhole) {
   JobSession& s = app_.Session;
-  for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 3);
+  for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 2 || k == 3);
   Statement("select first 10050 row_number() over () as nr from rdb$types a, rdb$types b");
   tasks_->sqlSelectPropertiesButtonClick();
   ASSERT_EQ(tasks_->Grid().QueryRows.Rows().size(), kGridWindowRows);
@@ -363,6 +363,11 @@ TEST_F(ExportFb, AResultLongerThanTheGridsWindowIsExportedWhole) {
   EXPECT_EQ(lines, 10051u);
   EXPECT_NE(txt.find("\r\n10000\r\n10001\r\n"), std::string::npos);
   EXPECT_EQ(txt.substr(txt.size() - 7), "10050\r\n");
+  // The sheet, written into the zip in pieces, holds every row in order.
+  const std::string xlsx = Python("import openpyxl\nws=openpyxl.load_workbook('" + Base() +
+                                  ".XLSX').active\nv=[r[0] for r in ws.iter_rows(values_only=True)]\n"
+                                  "print(len(v), v[0], v[10000], v[-1], v[1:] == list(range(1, 10051)))\n");
+  EXPECT_NE(xlsx.find("10051 NR 10000 10050 True\n"), std::string::npos) << xlsx;
 }
 
 TEST_F(ExportFb, ABlankReportNameWritesNoSqlFile) {

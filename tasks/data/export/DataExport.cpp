@@ -12,7 +12,7 @@
 #include "platform/Text.h"
 #include "tasks/data/export/ExportWriters.h"
 #include "tasks/data/import/DataOpsCommon.h"
-#include "tasks/data/import/GridData.h"
+#include "tasks/data/GridData.h"
 
 namespace kv {
 

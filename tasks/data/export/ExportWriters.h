@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/Status.h"
-#include "tasks/data/import/GridData.h"
+#include "tasks/data/GridData.h"
 
 namespace kv {
 

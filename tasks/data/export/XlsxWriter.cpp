@@ -39,12 +39,15 @@ tm_zip EntryTime() {
   return t;
 }
 
-bool AddMember(zipFile zip, const char* name, const std::string& data) {
+bool OpenMember(zipFile zip, const char* name) {
   zip_fileinfo info{};
   info.tmz_date = EntryTime();
-  if (zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) !=
-      ZIP_OK)
-    return false;
+  return zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION) ==
+         ZIP_OK;
+}
+
+bool AddMember(zipFile zip, const char* name, const std::string& data) {
+  if (!OpenMember(zip, name)) return false;
   const bool ok = zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size())) == ZIP_OK;
   return zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
@@ -86,9 +89,19 @@ std::string DateSerial(const DbValue& v) {
 // The cell styles of styles.xml.
 constexpr int kStyleNumber = 2, kStyleDate = 3, kStyleDateTime = 4, kStyleTime = 5;
 
-std::string SheetXml(const GridData& grid, const SheetInfo& info) {
+// The sheet written into its zip entry piece by piece as the rows come: a large
+// result never stands whole in memory, neither as rows nor as XML.
+bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info) {
+  constexpr std::size_t kPiece = 256 * 1024;
+  if (!OpenMember(zip, "xl/worksheets/sheet1.xml")) return false;
+  bool ok = true;
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                   "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+  x.reserve(kPiece + 64 * 1024);
+  auto flush = [&] {
+    if (ok && !x.empty()) ok = zipWriteInFileInZip(zip, x.data(), static_cast<unsigned>(x.size())) == ZIP_OK;
+    x.clear();
+  };
   auto number = [&](const std::string& ref, int style, const std::string& value) {
     x += "<c r=\"" + ref + "\" s=\"" + std::to_string(style) + "\"><v>" + value + "</v></c>";
   };
@@ -134,11 +147,13 @@ std::string SheetXml(const GridData& grid, const SheetInfo& info) {
       x += "<row r=\"" + std::to_string(r + 2) + "\">";
       for (std::size_t k = 0; k < cols.size(); ++k) value(r + 1, k, grid.Value(r, cols[k]));
       x += "</row>";
+      if (x.size() >= kPiece) flush();
     }
   }
   x += "</sheetData><headerFooter><oddHeader>&amp;L" + Esc(info.Title) + "&amp;C" + Esc(info.Application) + "&amp;R" +
        Esc(info.Company) + "</oddHeader><oddFooter>&amp;CSeite &amp;P von &amp;N</oddFooter></headerFooter></worksheet>";
-  return x;
+  flush();
+  return zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
 
 }  // namespace
@@ -217,7 +232,7 @@ Status WriteXlsx(const GridData& grid, const std::string& path, const SheetInfo&
   bool ok = AddMember(zip, "[Content_Types].xml", types) && AddMember(zip, "_rels/.rels", rels) &&
             AddMember(zip, "docProps/core.xml", core) && AddMember(zip, "docProps/app.xml", app) &&
             AddMember(zip, "xl/workbook.xml", book) && AddMember(zip, "xl/_rels/workbook.xml.rels", bookRels) &&
-            AddMember(zip, "xl/styles.xml", styles) && AddMember(zip, "xl/worksheets/sheet1.xml", SheetXml(grid, info));
+            AddMember(zip, "xl/styles.xml", styles) && AddSheet(zip, grid, info);
   ok = zipClose(zip, nullptr) == ZIP_OK && ok;
   if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());

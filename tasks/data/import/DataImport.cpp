@@ -6,6 +6,7 @@
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 #include "tasks/data/import/DataOpsCommon.h"
+#include "tasks/data/import/TextFileLines.h"
 #include "tasks/data/import/XlsxReader.h"
 
 namespace kv {
@@ -104,19 +105,6 @@ std::vector<std::string> DataImport::SplitRecord(std::string_view record, char s
   return out;
 }
 
-void DataImport::ForEachLine(std::string_view text, const std::function<bool(std::string_view)>& line) {
-  // The file is read by lines: a quote never carries a field over a line break, so one
-  // stray quote cannot swallow the rest of the file.
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    if (!line(text.substr(start, end - start))) return;
-    start = end;
-    if (start < text.size()) start += text.compare(start, 2, "\r\n") == 0 ? 2 : 1;
-  }
-}
-
 std::string DataImport::ImportPath() {
   const JobSession& s = tasks_.App().Session;
   return FolderFile(ExpandData(tasks_, s.Opt("sqlImpFolder").Text()), ExpandData(tasks_, s.Opt("sqlimpFile").Text()));
@@ -201,26 +189,22 @@ void DataImport::ImportData() {
       for (std::vector<std::string>& row : book.Sheets[0].Rows)
         if (!AddRecord(reading, std::move(row), false)) break;
   } else {
-    std::string text;
-    {
-      std::string bytes;
-      if (Status st = ReadFileBytes(path, bytes); !st.ok()) {
-        log.SqlError(st.text);
-        return;
-      }
-      if (s.Opt("OptSqlImpFormatUtf8").Checked()) {
-        if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-        // What is not UTF-8 after all is read as Windows-1252 rather than kept broken.
-        text = IsValidUtf8(bytes) ? std::move(bytes) : Win1252ToUtf8(bytes);
-      } else {
-        text = DecodeTextFile(bytes);
-      }
-    }  // the file's bytes go before the rows are built
-    ForEachLine(text, [&](std::string_view record) {
+    // The file by lines, a piece at a time: it never stands whole beside its rows.
+    // What is not UTF-8 after all is read as Windows-1252 rather than kept broken.
+    TextFileLines lines;
+    if (Status st = lines.Open(path, s.Opt("OptSqlImpFormatUtf8").Checked() ? TextFileEncoding::Utf8
+                                                                             : TextFileEncoding::Detect);
+        !st.ok()) {
+      log.SqlError(st.text);
+      return;
+    }
+    std::string record;
+    while (lines.Next(record)) {
       bool unclosed = false;
       std::vector<std::string> values = SplitRecord(record, sep, &unclosed);
-      return AddRecord(reading, std::move(values), unclosed);
-    });
+      if (!AddRecord(reading, std::move(values), unclosed)) break;
+    }
+    if (!lines.Failed().ok()) log.SqlError(path + " " + lines.Failed().text);
   }
   if (reading.Line == 0) {
     log.SqlError("Kein Daten in der Datei");

@@ -4,13 +4,12 @@
 // beside the workbook first) into CDS, a whole file as a BLOB into a Firebird table,
 // emptying the buffer, inserting the buffer's parameter list or the BLOB sample into
 // the statement, and loading a script file into the statement editor.
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tasks/data/DataTasks.h"
-#include "tasks/data/import/ImportBuffer.h"
+#include "tasks/data/ImportBuffer.h"
 #include "tasks/data/import/XlsxReader.h"
 
 namespace kv {
@@ -39,9 +38,6 @@ class DataImport {
   // separator or a quote (doubled). A quote left open ends at the record's end, and
   // unclosed is set.
   static std::vector<std::string> SplitRecord(std::string_view record, char separator, bool* unclosed = nullptr);
-  // The records of a file's text one after another: its lines (CR LF, LF or CR).
-  // The reading stops when line returns false.
-  static void ForEachLine(std::string_view text, const std::function<bool(std::string_view)>& line);
   // The sample of button 3 with the BLOB import on.
   static std::string BlobSample();
 

@@ -223,7 +223,7 @@ void DataScripts::RunBlock(bool firebird) {
       ++BlockRowCounter;
     }
     std::vector<std::string> values;
-    for (const DbValue& v : cds_.AllRows()[r]) values.push_back(DbValueText(v));
+    for (const DbValue& v : cds_.AllRows()[r].Values()) values.push_back(DbValueText(v));
     tasks_.CurrentSql = FillRowTemplate(body, prefix, names, values, euro);
     const std::string sent = firebird ? header + tasks_.CurrentSql : tasks_.CurrentSql;
     Status st = Status::Ok();

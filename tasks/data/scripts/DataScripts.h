@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tasks/data/DataTasks.h"
-#include "tasks/data/import/ImportBuffer.h"
+#include "tasks/data/ImportBuffer.h"
 
 namespace kv {
 

@@ -258,7 +258,7 @@ void DataScripts::RunCommands() {
         const std::size_t f = index(word(1));
         if (f == kNone) return;
         const char kind = cmd.size() == 4 ? cmd[3] : '0';
-        eachRow([&](std::vector<DbValue>& row) {
+        eachRow([&](ImportRow& row) {
           const std::string text = DbValueText(row[f]);
           std::string out = text;
           if (kind >= '1' && kind <= '4')
@@ -267,7 +267,7 @@ void DataScripts::RunCommands() {
             log.SqlError("Ersetzungsfehler " + cds_.Fields()[f].Column.Name + " " + text);
             return false;
           }
-          row[f] = DbValue::OfText(out);
+          row.Set(f, DbValue::OfText(out));
           return true;
         });
       } else if (cmd == "plus") {
@@ -276,14 +276,14 @@ void DataScripts::RunCommands() {
         for (std::size_t i = 2; i < w.size(); ++i)
           if (!w[i].empty()) parts.push_back(index(w[i]));
         if (!lineError.empty()) return;
-        eachRow([&](std::vector<DbValue>& row) {
+        eachRow([&](ImportRow& row) {
           std::string text = DbValueText(row[target]);
           for (std::size_t p : parts) text += DbValueText(row[p]);
           if (Utf8Length(text) > kImportFieldSize) {
             log.SqlError("Plusfehler " + cds_.Fields()[target].Column.Name + " " + DbValueText(row[target]));
             return false;
           }
-          row[target] = DbValue::OfText(text);
+          row.Set(target, DbValue::OfText(text));
           return true;
         });
       } else if (cmd == "int" || cmd == "cur") {
@@ -297,14 +297,14 @@ void DataScripts::RunCommands() {
           return;
         }
         const std::size_t added = cds_.Fields().size() - 1;
-        eachRow([&](std::vector<DbValue>& row) {
+        eachRow([&](ImportRow& row) {
           const std::string text = DbValueText(row[source]);
           std::int64_t v = 0;
           if (cmd == "int" ? !ReadInteger(text, v) : !ReadCurrency(text, v)) {
             log.SqlError("Konvertierungsfehler " + cds_.Fields()[source].Column.Name + " " + text);
             return false;
           }
-          row[added] = cmd == "int" ? DbValue::OfInt(v) : DbValue::OfDecimal(v, 4);
+          row.Set(added, cmd == "int" ? DbValue::OfInt(v) : DbValue::OfDecimal(v, 4));
           return true;
         });
       } else if (cmd == "filt") {

@@ -21,7 +21,7 @@ struct Operand {
   bool null = false;
 };
 
-using Row = std::vector<DbValue>;
+using Row = ImportRow;
 using Eval = std::function<Operand(const Row&)>;
 using Pred = std::function<bool(const Row&)>;
 
@@ -202,7 +202,7 @@ class Parser {
     Next();
     const std::size_t f = static_cast<std::size_t>(field);
     return [f](const Row& row) {
-      const DbValue& v = row[f];
+      const DbValue v = row[f];
       return Operand{DbValueText(v), v.IsNull()};
     };
   }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/Result.h"
-#include "tasks/data/import/ImportBuffer.h"
+#include "tasks/data/ImportBuffer.h"
 
 namespace kv {
 

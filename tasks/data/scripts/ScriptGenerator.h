@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tasks/data/DataTasks.h"
-#include "tasks/data/import/ImportBuffer.h"
+#include "tasks/data/ImportBuffer.h"
 
 namespace kv {
 

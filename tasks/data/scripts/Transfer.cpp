@@ -10,7 +10,7 @@
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 #include "tasks/data/import/DataOpsCommon.h"
-#include "tasks/data/import/GridData.h"
+#include "tasks/data/GridData.h"
 #include "tasks/data/sql/DataSetHelpers.h"
 
 namespace kv {

@@ -8,7 +8,7 @@
 
 #include "foundation/SqlLiterals.h"
 #include "tasks/data/DataTasks.h"
-#include "tasks/data/import/ImportBuffer.h"
+#include "tasks/data/ImportBuffer.h"
 
 namespace kv {
 

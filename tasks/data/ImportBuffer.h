@@ -3,12 +3,14 @@
 // XF999 (1024 characters each), plus the integer and currency fields that the
 // internal commands add. It keeps every row (no window), a filter that hides rows
 // from the row commands, the grid and the export, and per field the display state of
-// its grid column (visible, caption, alignment).
+// its grid column (visible, caption, alignment). A row holds its cells compactly
+// (ImportRow): the buffer of a large file takes about the size of its text.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tasks/data/import/ImportRow.h"
 #include "tasks/data/sql/DbConnection.h"
 
 namespace kv {
@@ -43,14 +45,14 @@ class ImportBuffer {
   std::vector<DbColumn> Columns() const;
 
   // All rows, filtered or not.
-  std::vector<std::vector<DbValue>>& AllRows() { return rows_; }
-  const std::vector<std::vector<DbValue>>& AllRows() const { return rows_; }
+  std::vector<ImportRow>& AllRows() { return rows_; }
+  const std::vector<ImportRow>& AllRows() const { return rows_; }
   // Appends a row of texts (missing columns empty, further ones ignored); refused when
   // a text is longer than its field, whose index then goes to failedField.
   [[nodiscard]] Status AppendTexts(const std::vector<std::string>& texts, std::size_t* failedField = nullptr);
 
   // The filter: a predicate over a row; none passes every row.
-  using RowFilter = std::function<bool(const std::vector<DbValue>&)>;
+  using RowFilter = std::function<bool(const ImportRow&)>;
   void SetFilter(RowFilter filter) { filter_ = std::move(filter); }
   void ClearFilter() { filter_ = nullptr; }
   bool Filtered() const { return filter_ != nullptr; }
@@ -65,7 +67,7 @@ class ImportBuffer {
 
  private:
   std::vector<ImportField> fields_;
-  std::vector<std::vector<DbValue>> rows_;
+  std::vector<ImportRow> rows_;
   RowFilter filter_;
 };
 

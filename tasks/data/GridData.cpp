@@ -1,4 +1,4 @@
-#include "tasks/data/import/GridData.h"
+#include "tasks/data/GridData.h"
 
 namespace kv {
 
@@ -26,7 +26,13 @@ void GridData::FromBuffer(const RowBuffer& rows) {
 }
 
 const DbValue& GridData::Value(std::size_t row, std::size_t column) const {
-  if (!buffer_) return (*rows_[row])[column];
+  if (!buffer_) {
+    if (row != decodedRow_) {
+      decoded_ = rows_[row]->Values();
+      decodedRow_ = row;
+    }
+    return decoded_[column];
+  }
   static const DbValue kNull;
   auto r = buffer_->RowAt(static_cast<std::int64_t>(row));
   if (!r.ok()) {

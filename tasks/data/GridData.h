@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tasks/data/DataTasks.h"
-#include "tasks/data/import/ImportBuffer.h"
+#include "tasks/data/ImportBuffer.h"
 
 namespace kv {
 
@@ -28,6 +28,7 @@ class GridData {
   const std::vector<GridColumn>& Columns() const { return columns_; }
   std::size_t RowCount() const { return static_cast<std::size_t>(resultRows_); }
   std::int64_t ResultRows() const { return resultRows_; }
+  // The reference stays valid until a value of another row is asked for.
   const DbValue& Value(std::size_t row, std::size_t column) const;
   std::string Text(std::size_t row, std::size_t column) const { return DbValueText(Value(row, column)); }
   // A row of the spool that could not be read (the file is gone, the disk failed):
@@ -40,7 +41,9 @@ class GridData {
   bool bound_ = false;
   std::int64_t resultRows_ = 0;
   std::vector<GridColumn> columns_;
-  std::vector<const std::vector<DbValue>*> rows_;  // the import buffer's visible rows
+  std::vector<const ImportRow*> rows_;  // the import buffer's visible rows
+  mutable std::size_t decodedRow_ = static_cast<std::size_t>(-1);
+  mutable std::vector<DbValue> decoded_;  // that row's cells, read once for all columns
   const RowBuffer* buffer_ = nullptr;              // or the query's rows
   mutable std::string readError_;
 };

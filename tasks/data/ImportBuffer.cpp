@@ -1,4 +1,4 @@
-#include "tasks/data/import/ImportBuffer.h"
+#include "tasks/data/ImportBuffer.h"
 
 #include <cctype>
 
@@ -24,7 +24,7 @@ Status ImportBuffer::AddField(const std::string& name, DbType type) {
   f.Column.Size = type == DbType::Text ? kImportFieldSize : 0;
   if (type == DbType::Decimal) f.Column.Scale = 4;
   fields_.push_back(std::move(f));
-  for (auto& row : rows_) row.emplace_back();
+  for (ImportRow& row : rows_) row.Append(DbValue());
   return Status::Ok();
 }
 
@@ -41,15 +41,17 @@ std::vector<DbColumn> ImportBuffer::Columns() const {
 }
 
 Status ImportBuffer::AppendTexts(const std::vector<std::string>& texts, std::size_t* failedField) {
-  std::vector<DbValue> row(fields_.size());
   for (std::size_t i = 0; i < fields_.size() && i < texts.size(); ++i) {
     if (Utf8Length(texts[i]) > kImportFieldSize) {
       if (failedField) *failedField = i;
       return Status::Error(-1, "Text länger als " + std::to_string(kImportFieldSize) + " Zeichen");
     }
-    row[i] = DbValue::OfText(texts[i]);
   }
-  for (std::size_t i = texts.size(); i < fields_.size(); ++i) row[i] = DbValue::OfText("");
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < fields_.size(); ++i) bytes += (i < texts.size() ? texts[i].size() : 0) + 3;
+  ImportRow row;
+  row.Reserve(bytes);
+  for (std::size_t i = 0; i < fields_.size(); ++i) row.Append(DbValue::OfText(i < texts.size() ? texts[i] : ""));
   rows_.push_back(std::move(row));
   return Status::Ok();
 }
