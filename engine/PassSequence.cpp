@@ -8,6 +8,7 @@
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/LastError.h"
 #include "foundation/PathParts.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
@@ -155,16 +156,24 @@ bool Engine::QZCheck() {
       // A network path is reached through its mount point; it is never created under
       // its own name, which would be a folder of the local root.
       const bool local = !target.empty() && target[0] == '/' && PathDrivePrefix(target).empty();
+      // Why the folder could not be made, for the user to act on (no right, a file in
+      // the way, a full or read-only disk).
+      std::string why;
+      auto make = [&] {
+        if (ForceDirsW(target)) return true;
+        why = kCRLF + LastErrorText;
+        return false;
+      };
       if (DriveExists(tDrive)) {
-        if (!DirExistsW(target) && local && mayCreate) ForceDirsW(target);
+        if (!DirExistsW(target) && local && mayCreate) (void)make();  // the check below reports it
         if (!DirExistsW(target) && mayCreate) {
           ok = false;
-          Report("Ziel-Ordner: suchen/anlegen" + kCRLF + "  " + target);
+          Report("Ziel-Ordner: suchen/anlegen" + kCRLF + "  " + target + why);
         }
       } else if (!DirExistsW(target)) {
-        if (!(local && mayCreate && ForceDirsW(target))) {
+        if (!(local && mayCreate && make())) {
           ok = false;
-          const std::string msg = "Ziel-Ordner: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + target;
+          const std::string msg = "Ziel-Ordner: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + target + why;
           if (Debug2) {
             DebugTrace("Ziel-Laufwerk: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + tDrive);
             DebugTrace("? Drive Exist " + tDrive);

@@ -1,4 +1,5 @@
 #include "foundation/ProcessRun.h"
+#include "platform/Status.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,7 +70,7 @@ int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end,
     r.exit = child->Exit();
     return kRunEndedByForce;
   }
-  r.error = std::strerror(errno);
+  r.error = SystemErrorText(errno);
   LastErrList.Add(std::string(kPrefix) + "terminateProcess : " + r.error);
   child->Detach();
   return kRunEndFailed;

@@ -15,12 +15,16 @@ struct [[nodiscard]] Status {
 
   static Status Ok() { return {}; }
   static Status Error(int c, std::string t) { return Status{c == 0 ? -1 : c, std::move(t)}; }
-  // "Systemfehler:<code> <text>" for errno, with the German text of the error and,
-  // when given, what was being done ("... : /pfad").
+  // "Systemfehler:<code> <text>" for errno, with the German text of the error, when
+  // given what was being done ("... : /pfad"), and what the user can do about it.
   static Status FromErrno(int err, const std::string& context = {});
 };
 
-// The German text of an errno value (falls back to the C library's text).
+// The German text of an errno value: what failed (SystemErrorCause; the C library's
+// own text, marked as unknown, for a code without one) and, where it is clear, what to
+// do (SystemErrorHint, empty otherwise); SystemErrorText is both, one after the other.
+std::string SystemErrorCause(int err);
+std::string SystemErrorHint(int err);
 std::string SystemErrorText(int err);
 
 }  // namespace kv

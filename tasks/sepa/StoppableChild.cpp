@@ -1,4 +1,5 @@
 #include "tasks/sepa/StoppableChild.h"
+#include "platform/Status.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -32,13 +33,13 @@ ChildAnswer RunStoppable(const std::function<std::string()>& work, const std::fu
   ChildAnswer answer;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
-    answer.error = std::string("pipe: ") + std::strerror(errno);
+    answer.error = "Pipe: " + SystemErrorText(errno);
     return answer;
   }
   UniqueFd readEnd(fds[0]), writeEnd(fds[1]);
   const pid_t pid = ::fork();
   if (pid < 0) {
-    answer.error = std::string("fork: ") + std::strerror(errno);
+    answer.error = "Prozess starten (fork): " + SystemErrorText(errno);
     return answer;
   }
   if (pid == 0) {

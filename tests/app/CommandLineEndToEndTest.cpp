@@ -183,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
              {"Kopieren \r\n  @/src/sub/b.txt\r\n  @/dst/sub/b.txt\r\n",
               "Kopieren \r\n  @/src/sub/c.txt\r\n  @/dst/sub/c.txt\r\n"},
              {}, true, {}},
+        // The target folder cannot be made (a file stands where a folder of its path
+        // belongs): the report says why and what to do.
+        Case{"TargetFolderThatCannotBeMadeSaysWhy", Fixture::Tree, {"@/src", "@/src/a.txt/ziel", "/kx", "/run"}, 4,
+             {"KARVENO: 0 kopiert"},
+             {"Ziel-Ordner: suchen/anlegen\r\n  @/src/a.txt/ziel\r\nSystemfehler:20 Der Verzeichnisname ist "
+              "ungültig. : @/src/a.txt/ziel \xE2\x80\x93 Ein Teil des Pfades ist eine Datei, kein Ordner"},
+             {}, true, {}},
         Case{"CopyRunSucceeds", Fixture::Tree, {"@/src", "@/dst", "/kx", "/run"}, 0,
              {"KARVENO: 2 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler; Protokoll: "}, {}, {"Fehler"}, false, {}},
         // A move killed after its copy: the rerun finds the target current and equal,

@@ -162,7 +162,8 @@ TEST_F(Copy, InjectedFaultsFailTheCopyAndKeepTheOldTarget) {
     ExpectOnly({"src.bin", "dst.bin"});
   }
   EXPECT_EQ(TFileScan::SysErrorText(ENOSPC),
-            "Systemfehler: 28 Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden.");
+            "Systemfehler: 28 Auf dem Datenträger ist nicht genügend Speicherplatz vorhanden. Geben Sie Platz "
+            "auf dem Ziel frei oder wählen Sie ein anderes Ziel.");
 }
 
 TEST_F(Copy, ExceptionInAHandlerIsCaught) {
@@ -181,7 +182,9 @@ TEST_F(Copy, SourceAndTargetAlike) {
   WriteFile(src, "keep me");
   EXPECT_FALSE(scan.FastFileCopy(dir.Path("missing"), dst, kAll, 0, kAll));
   const std::string before = scan.LastError();
-  EXPECT_EQ(before, "Systemfehler: 2 Das System kann die angegebene Datei nicht finden.");
+  EXPECT_EQ(before,
+            "Systemfehler: 2 Das System kann die angegebene Datei nicht finden. Prüfen Sie, ob Datei und Ordner "
+            "vorhanden sind und das Laufwerk oder die Freigabe eingehängt ist.");
   EXPECT_FALSE(scan.FastFileCopy(src, src, kAll, 0, kAll));
   EXPECT_EQ(scan.LastError(), before);  // equal texts: nothing happens at all
   // The same file under another name is refused too.

@@ -1,4 +1,5 @@
 #include "tasks/data/sql/RowSpool.h"
+#include "platform/Status.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,7 +52,7 @@ void PutValue(std::vector<char>& out, const DbValue& v) {
   }
 }
 
-Status SysError(const char* what) { return Status::Error(errno, std::string(what) + ": " + std::strerror(errno)); }
+Status SysError(const char* what) { return Status::FromErrno(errno, what); }
 
 }  // namespace
 
