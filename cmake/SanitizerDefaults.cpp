@@ -3,7 +3,8 @@
 //
 // The database client libraries keep process-wide state (the Firebird client and engine,
 // its big-number and ICU helpers, iconv of the ODBC drivers) that they never free, and
-// LeakSanitizer would report it at every exit. Leaks of our own code are still reported.
+// LeakSanitizer would report it at every exit; so do Qt's PDF view and D-Bus. Leaks of our own
+// code are still reported.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfbclient.so\n"
          "leak:libEngine12.so\n"
@@ -16,7 +17,14 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libmariadb.so\n"
          "leak:libtdsodbc.so\n"
          "leak:libsqlite3odbc.so\n"
-         "leak:iconv_open\n";
+         "leak:iconv_open\n"
+         // Qt's PDF view: the gesture recogniser of its scroller and the PDF reader's
+         // render thread, which Qt does not free when the window goes at the exit.
+         "leak:QScroller::grabGesture\n"
+         "leak:libQt6Pdf.so\n"
+         "leak:libQt6PdfWidgets.so\n"
+         // The D-Bus connection through which Qt asks for a system tray.
+         "leak:libdbus-1.so\n";
 }
 
 // The sanitizer runtime of this compiler takes some dynamic TLS blocks of libraries

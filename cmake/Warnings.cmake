@@ -23,7 +23,12 @@ if(KV_TSAN)
   target_compile_options(kv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(kv_options INTERFACE -fsanitize=thread)
 endif()
-target_compile_definitions(kv_options INTERFACE _FILE_OFFSET_BITS=64)
+# _LARGEFILE64_SOURCE and -pthread as GMime's and GLib's flags ask for them: every unit
+# then reads the C library's headers alike, which the shared precompiled headers need
+# (cmake/Precompiled.cmake). The program is threaded throughout anyway.
+target_compile_definitions(kv_options INTERFACE _FILE_OFFSET_BITS=64 _LARGEFILE64_SOURCE)
+target_compile_options(kv_options INTERFACE -pthread)
+target_link_options(kv_options INTERFACE -pthread)
 
 # kv_add_layer(<target> [GUI] DIRS <dirs...> [FILES <files...>] [EXCLUDE <files...>] DEPS <targets...>)
 # Sources are collected from the given folders, so that adding a file needs no edit here;
