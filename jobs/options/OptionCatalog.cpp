@@ -215,6 +215,15 @@ OptionCatalog::OptionCatalog() {
     commonListText_ += "\r\n";
   }
   commonListText_ = AnsiLowerCase(commonListText_);
+  for (std::size_t line = 0; line < commonListText_.size();) {
+    std::size_t end = commonListText_.find("\r\n", line);
+    if (end == std::string::npos) end = commonListText_.size();
+    for (std::size_t dot = line; dot < end; ++dot)
+      if (commonListText_[dot] == '.')
+        for (std::size_t from = line; from <= dot; ++from)
+          programWideNames_.insert(commonListText_.substr(from, dot - from));
+    line = end + 2;
+  }
 }
 
 int OptionCatalog::IndexOf(std::string_view name) const {
@@ -244,8 +253,10 @@ const std::vector<StorageEntry>& OptionCatalog::Entries(Storage s) const {
 }
 
 bool OptionCatalog::IsProgramWide(std::string_view name) const {
-  std::string needle = AnsiLowerCase(name) + ".";
-  return commonListText_.find(needle) != std::string::npos;
+  std::string folded = AnsiLowerCase(name);
+  // A name that could reach over a line's end or a "." is searched in the text itself.
+  if (folded.find_first_of(".\r\n") == std::string::npos) return programWideNames_.count(folded) != 0;
+  return commonListText_.find(folded + ".") != std::string::npos;
 }
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 // them; that order is part of the file format.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "jobs/options/OptionKinds.h"
@@ -84,6 +85,9 @@ class OptionCatalog {
   std::vector<OptionSpec> specs_;
   std::vector<StorageEntry> job_, common_, mail_;
   std::string commonListText_;  // "AuftragInfo.Lines\nJobList.Height\n..." folded
+  // Every part of that text that ends before a "." within a line: the names the text
+  // search finds, looked up at once (it is asked for every option at every save).
+  std::unordered_set<std::string> programWideNames_;
 };
 
 // The parts of the catalogue data, one per group of pages (OptionCatalog*.cpp).

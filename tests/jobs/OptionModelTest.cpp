@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "jobs/jobfile/JobSession.h"
+#include "platform/Text.h"
 
 namespace kv {
 namespace {
@@ -81,6 +84,19 @@ TEST(OptionCatalog, ProgramWideFollowsTheCommonList) {
   EXPECT_TRUE(c.IsProgramWide("JobList"));
   EXPECT_FALSE(c.IsProgramWide("ErrorLog"));
   EXPECT_FALSE(c.IsProgramWide("JAQ"));
+}
+
+// The answer is the search of the name and a "." in the common list's text, also for a
+// name that is only the end of a control's name, one with a "." and the empty name.
+TEST(OptionCatalog, ProgramWideIsTheSearchInTheCommonListText) {
+  const OptionCatalog& c = OptionCatalog::Instance();
+  std::string text;
+  for (std::string_view e : CommonStorageList()) text += AnsiLowerCase(e) + "\r\n";
+  std::vector<std::string> names = {"", "ist", "Konfig", "konfig.", "SaveKonfig.Che", "Lines\r\nJob",
+                                    "Ä", "ErrorLog"};
+  for (const OptionSpec& spec : c.Specs()) names.push_back(spec.name);
+  for (const std::string& name : names)
+    EXPECT_EQ(c.IsProgramWide(name), text.find(AnsiLowerCase(name) + ".") != std::string::npos) << name;
 }
 
 TEST(OptionModel, FindIsCaseInsensitiveAndUnknownIsNull) {
