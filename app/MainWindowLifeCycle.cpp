@@ -27,7 +27,7 @@
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/window/PageRules.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"

@@ -14,7 +14,7 @@
 #include "app/FieldHints.h"
 #include "app/LayoutCaptions.h"
 #include "controls/kvlbledt.h"
-#include "jobs/window/PageDisplay.h"
+#include "jobs/state/PageDisplay.h"
 #include "jobs/window/PageRules.h"
 
 namespace kv {

@@ -1,6 +1,6 @@
 #pragma once
 // The file dialogs and the folder browser of the window for the job commands.
-#include "jobs/window/DialogHooks.h"
+#include "jobs/state/DialogHooks.h"
 
 class QWidget;
 

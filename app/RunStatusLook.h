@@ -2,7 +2,7 @@
 // How the window shows a pass mode: the colour of the file tool bar and the image of
 // the job's status item, by the pass mode the engine last announced (-2 to 7; 6 is
 // also the idle state after a pass or a halt, 7 the automatic mode).
-#include "jobs/window/PageDisplay.h"
+#include "jobs/state/PageDisplay.h"
 
 class QStyle;
 class QIcon;

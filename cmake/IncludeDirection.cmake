@@ -9,6 +9,14 @@ set(_kv_layers platform foundation jobs engine tasks controls app)
 # nothing of the engine around it).
 set(_kv_closed_rooms "engine/walk|engine")
 
+# The rooms of a layer in an order, lowest first: "<layer>|<room> <room> ...". A file of
+# a room includes the layer's headers only from its own room and the rooms before it, so
+# that no two rooms include each other. A room not named is not checked.
+set(_kv_room_orders "jobs|options state cmdline jobfile auto window lifecycle")
+# The includes against that order that remain: "<file>|<header>". The job variables name
+# the protocol folder of the job file as the job file's rules choose it.
+set(_kv_room_order_exceptions "jobs/options/JobVariables.cpp|jobs/jobfile/JobFileLadder.h")
+
 # Headers a folder may not include: "<folder>|<header>". The task families see a run
 # through engine/services/RunContext.h, never the engine itself.
 set(_kv_barred_includes "tasks|engine/Engine.h" "tasks|engine/CopyPass.h")
@@ -46,6 +54,30 @@ function(kv_check_include_direction source_dir)
           file(RELATIVE_PATH rel "${source_dir}" "${f}")
           list(APPEND problems "${rel} (${room}) includes ${target} outside its room")
         endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  foreach(rule IN LISTS _kv_room_orders)
+    string(REPLACE "|" ";" parts "${rule}")
+    list(GET parts 0 layer)
+    list(GET parts 1 rooms)
+    string(REPLACE " " ";" rooms "${rooms}")
+    foreach(room IN LISTS rooms)
+      list(FIND rooms "${room}" rank)
+      file(GLOB_RECURSE files "${source_dir}/${layer}/${room}/*.h" "${source_dir}/${layer}/${room}/*.cpp")
+      foreach(f IN LISTS files)
+        file(RELATIVE_PATH rel "${source_dir}" "${f}")
+        file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${layer}/[a-z_]+/")
+        foreach(line IN LISTS includes)
+          string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"(${layer}/([a-z_]+)/[^\"]+)\".*" "\\1;\\2" hit "${line}")
+          list(GET hit 0 header)
+          list(GET hit 1 other)
+          list(FIND rooms "${other}" other_rank)
+          list(FIND _kv_room_order_exceptions "${rel}|${header}" excepted)
+          if(other_rank GREATER rank AND excepted EQUAL -1)
+            list(APPEND problems "${rel} (${layer}/${room}) includes ${header}, a room after its own")
+          endif()
+        endforeach()
       endforeach()
     endforeach()
   endforeach()

@@ -23,7 +23,7 @@
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/options/JobVariables.h"
 #include "jobs/cmdline/OptionString.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 

@@ -13,7 +13,7 @@
 #include "foundation/WaitWindow.h"
 #include "jobs/lifecycle/ProgramClose.h"
 #include "jobs/state/StatusReport.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 
 namespace kv {
 

@@ -13,7 +13,7 @@
 #include "jobs/state/ErrorReport.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/auto/ReleaseWindow.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 #include "jobs/auto/SchedulePlan.h"
 
 namespace kv {

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 #include "jobs/options/OptionKinds.h"
 #include "platform/IniFile.h"
 #include "platform/Status.h"

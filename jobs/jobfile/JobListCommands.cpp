@@ -13,7 +13,7 @@
 #include "jobs/jobfile/JobSections.h"
 #include "jobs/options/JobVariables.h"
 #include "jobs/options/OptionDefaults.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"

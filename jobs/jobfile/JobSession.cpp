@@ -1,4 +1,4 @@
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 
 #include "jobs/jobfile/JobFile.h"
 

@@ -21,7 +21,7 @@
 
 #include "foundation/Placeholders.h"
 #include "foundation/ShareReachability.h"
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 #include "platform/DateTime.h"
 #include "platform/Status.h"
 

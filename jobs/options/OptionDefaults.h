@@ -1,7 +1,7 @@
 #pragma once
 // Resetting the job options: to the program's defaults and the four presets, and to an
 // empty state. Without force the program-wide options (those of "common") stay.
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 
 namespace kv {
 

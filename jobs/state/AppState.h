@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "jobs/window/DialogHooks.h"
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/state/DialogHooks.h"
+#include "jobs/options/JobSession.h"
 #include "jobs/state/ErrorCounters.h"
 #include "jobs/state/LogBook.h"
 #include "jobs/state/RunFlags.h"
-#include "jobs/window/PageDisplay.h"
-#include "jobs/window/WindowHost.h"
+#include "jobs/state/PageDisplay.h"
+#include "jobs/state/WindowHost.h"
 #include "platform/Termination.h"
 
 namespace kv {

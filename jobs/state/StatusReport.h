@@ -2,7 +2,7 @@
 // The status report of the main window's events, from the options of the page
 // "Zeitsteuerung" ("ProgDashboard..."): the callers report only while ProgDashboard is
 // checked; the proxy option is stored but not passed.
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 #include "platform/StringList.h"
 
 namespace kv {

@@ -10,7 +10,7 @@
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"

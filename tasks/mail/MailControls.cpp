@@ -13,14 +13,13 @@ bool IsAttachmentSlot(std::string_view name) {
 }
 
 void XMADPropertiesButtonClick(RunContext& engine, Option& slot, int index) {
-  AppState& app = engine.App();
   if (index == 0) {
     FileDialogRequest req;
     req.title = "Anhang wählen";
     req.initialDir = ExtractFileDir(engine.Expand(slot.Text()));
     req.filter = "Alle Dateien|*.*";
     std::vector<std::string> files;
-    if (app.Dialogs().ChooseOpenFiles(req, files) && !files.empty()) slot.SetText(files.front());
+    if (engine.Dialogs().ChooseOpenFiles(req, files) && !files.empty()) slot.SetText(files.front());
   } else if (index == 2) {
     (void)MsgInfo(engine.Expand(slot.Text()));
   }

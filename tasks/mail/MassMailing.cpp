@@ -11,7 +11,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/XMail.h"
 #include "foundation/mail/MailText.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"

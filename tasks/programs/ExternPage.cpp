@@ -6,7 +6,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/TextUtils.h"
 #include "jobs/jobfile/JobFile.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 
 namespace kv {
 

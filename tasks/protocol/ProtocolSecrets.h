@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 #include "platform/StringList.h"
 
 namespace kv {

@@ -45,8 +45,7 @@ int SepaService::ConvertPayments(RunContext& engine, const std::string& program,
   const std::string protocol = ChangeFileExt(file, "") + "-" + FileStampText(Now()) + ".log";
   // A termination signal or the halt ends a long conversion at once (the window's halt
   // mark is seen once messages are processed; the signal's mark at any time).
-  AppState& app = engine.App();
-  conversion_.StopRequested = [&app] { return app.HaltRequested(); };
+  conversion_.StopRequested = [&engine] { return engine.HaltRequested(); };
   const int code = conversion_.SepaZahlung(setup, file, xml, protocol, LibraryLog::On);
   if (code == kSepaHalted)
     Info(engine, program, xml, " nicht erstellt, von Benutzer angehalten");

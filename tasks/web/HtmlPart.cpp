@@ -17,7 +17,7 @@
 #include "foundation/net/HttpClient.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/state/ErrorReport.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"

@@ -20,7 +20,7 @@
 #include "foundation/net/HttpClient.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/state/ErrorReport.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"

@@ -109,10 +109,13 @@ TEST(SqlSyntaxTest, CompletedDialectsHaveTheirFullWordLists) {
     std::vector<std::pair<K, int>> sizes;
   } cases[] = {
       {"standard", TSQLDialect::sqlStandard, {{K::Key, 306}}},
+      {"interbase6", TSQLDialect::sqlInterbase6, {{K::DataType, 13}, {K::Function, 8}, {K::Key, 251}}},
       {"firebird", fb, {{K::DataType, 14}, {K::Function, 72}, {K::Key, 274}}},
       {"mssql7", TSQLDialect::sqlMSSQL7, {{K::Key, 197}, {K::DataType, 24}, {K::Function, 139}}},
       {"mysql", TSQLDialect::sqlMySQL, {{K::Key, 181}, {K::DataType, 29}, {K::Function, 149}}},
       {"mssql2000", TSQLDialect::sqlMSSQL2K, {{K::Key, 171}, {K::DataType, 30}, {K::Function, 168}}},
+      {"sybase", TSQLDialect::sqlSybase, {{K::Key, 373}}},
+      {"ingres", TSQLDialect::sqlIngres, {{K::DataType, 23}, {K::Key, 315}, {K::Function, 102}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +144,11 @@ TEST(SqlSyntaxTest, WordsOfTheCompletedDialects) {
       {TSQLDialect::sqlMSSQL2K, "scope_identity", K::Function}, {TSQLDialect::sqlMSSQL2K, "@@ROWCOUNT", K::Function},
       {TSQLDialect::sqlMySQL, "ELSEIF", K::Key},            {TSQLDialect::sqlMySQL, "binary", K::Key},
       {TSQLDialect::sqlMySQL, "MEDIUMINT", K::DataType},    {TSQLDialect::sqlMySQL, "uuid", K::Function},
+      {TSQLDialect::sqlInterbase6, "WEEKDAY", K::Key},      {TSQLDialect::sqlInterbase6, "returning", K::Identifier},
+      {TSQLDialect::sqlSybase, "holdlock", K::Key},         {TSQLDialect::sqlSybase, "SYB_IDENTITY", K::Key},
+      {TSQLDialect::sqlSybase, "openquery", K::Identifier},  {TSQLDialect::sqlIngres, "ENDLOOP", K::Key},
+      {TSQLDialect::sqlIngres, "count", K::Function},       {TSQLDialect::sqlIngres, "_date", K::Function},
+      {TSQLDialect::sqlIngres, "INTEGER4", K::DataType},
   };
   for (const auto& c : cases) {
     TSynSQLSyn syn;

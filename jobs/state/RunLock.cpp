@@ -1,4 +1,4 @@
-#include "jobs/window/RunLock.h"
+#include "jobs/state/RunLock.h"
 
 #include <algorithm>
 #include <array>

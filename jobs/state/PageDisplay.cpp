@@ -1,4 +1,4 @@
-#include "jobs/window/PageDisplay.h"
+#include "jobs/state/PageDisplay.h"
 
 namespace kv {
 

@@ -1,0 +1,40 @@
+#pragma once
+// The run lock: while a run or a job-list command works, the option pages and the run
+// actions are off and only the halt action is on. The engine (start and end of a run),
+// the halt action, the automatic mode, the job-list commands and the web and data
+// tasks call these rather than the window host's methods: they switch the model's
+// options and the AppState's actions, then let the window follow through
+// WindowHost::DisableControls / EnableControls (which should only paint; a call back
+// into these functions from there is ignored).
+#include "jobs/state/AppState.h"
+
+namespace kv {
+
+// The pages whose options the lock disables, by their caption (the part of a
+// catalogue page before " / ").
+bool IsLockedPage(const std::string& page);
+
+// Resets the rate window and stopwatch slots 4 and 5; disables the locked pages'
+// options, the job list, EditJob, SelectStart, HideRun, A_Start, A_Beenden, A_TIMER;
+// enables Auftrag1, A_Halt, ShowRun, ChangeEinheit; processes pending messages.
+void DisableControls(AppState& app);
+// Enables what DisableControls disabled (an option that was already disabled before
+// the lock stays so), keeps Auftrag1 and ChangeEinheit on, disables A_Halt, refreshes
+// the run display and processes pending messages. ShowRun stays as it is.
+void EnableControls(AppState& app);
+// Shows or hides the three toolbars and processes pending messages.
+void AllControlsEnabled(AppState& app, bool visible);
+
+// Locks for its lifetime (the job-list commands: unlocked also on an early return).
+class RunLockScope {
+ public:
+  explicit RunLockScope(AppState& app) : app_(app) { DisableControls(app_); }
+  ~RunLockScope() { EnableControls(app_); }
+  RunLockScope(const RunLockScope&) = delete;
+  RunLockScope& operator=(const RunLockScope&) = delete;
+
+ private:
+  AppState& app_;
+};
+
+}  // namespace kv
