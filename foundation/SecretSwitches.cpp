@@ -12,21 +12,36 @@ std::mutex& RegistryMutex() {
   static std::mutex m;
   return m;
 }
-std::vector<std::string>& Registry() {
-  static std::vector<std::string> texts;
-  return texts;
+struct Registered {
+  std::vector<std::string> texts;
+  SecretSwitchSource source = nullptr;  // asked instead of texts when set
+};
+Registered& Registry() {
+  static Registered registered;
+  return registered;
 }
 
 }  // namespace
 
 void SetSecretSwitchTexts(std::vector<std::string> texts) {
   std::lock_guard<std::mutex> lock(RegistryMutex());
-  Registry() = std::move(texts);
+  Registry() = {std::move(texts), nullptr};
+}
+
+void SetSecretSwitchSource(SecretSwitchSource source) {
+  std::lock_guard<std::mutex> lock(RegistryMutex());
+  Registry() = {{}, source};
 }
 
 std::vector<std::string> SecretSwitchTexts() {
-  std::lock_guard<std::mutex> lock(RegistryMutex());
-  return Registry();
+  SecretSwitchSource source = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    if (!Registry().source) return Registry().texts;
+    source = Registry().source;
+  }
+  // Outside the lock: the source may build what it lists (once, thread-safe by itself).
+  return source();
 }
 
 std::string MaskSwitchValues(std::string_view text, const std::vector<std::string>& switches,

@@ -11,6 +11,10 @@ namespace kv {
 // The job side registers its password switches ("/XAQP=", ...) before anything is
 // traced; compared without regard to case.
 void SetSecretSwitchTexts(std::vector<std::string> texts);
+// The same as a source asked on the first use: a start that masks nothing (the usage
+// text) then never builds the list.
+using SecretSwitchSource = const std::vector<std::string>& (*)();
+void SetSecretSwitchSource(SecretSwitchSource source);
 std::vector<std::string> SecretSwitchTexts();
 
 // The text with the value after every occurrence of one of the switches replaced by

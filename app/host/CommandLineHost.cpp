@@ -40,14 +40,17 @@ CommandLineHost::CommandLineHost(AppState& app, const StartInput& in, TerminalPr
   hooks.planEmpty = [this] { EndWithEmptyPlan(); };
   autoMode_ = std::make_unique<AutoMode>(app_, std::move(hooks));
   WireRunEntries(app_, *engine_, *autoMode_);
-  if (progress_ && progress_->Active()) {
+  app_.StartRun = [this, start = app_.StartRun] {
     // Every run draws its progress, whoever starts it (a switch, a schedule, a monitor).
-    app_.StartRun = [this, start = app_.StartRun] {
-      progress_->Begin();
-      if (start) start();
-      progress_->End();
-    };
-  }
+    const bool draw = progress_ && progress_->Active();
+    if (draw) progress_->Begin();
+    if (start) start();
+    if (draw) progress_->End();
+    if (endAfterRun_) {
+      endAfterRun_ = false;
+      EndForEmptyPlan();
+    }
+  };
 
   timer1_.setInterval(0);
   timer2_.setInterval(1000);
@@ -169,6 +172,16 @@ void CommandLineHost::Close() {
 }
 
 void CommandLineHost::EndWithEmptyPlan() {
+  // The run the start asked for besides ("/time /run") comes first; the program ends
+  // after it.
+  if (app_.A_Start.Tag == 1 || app_.Session.RunActive) {
+    endAfterRun_ = true;
+    return;
+  }
+  EndForEmptyPlan();
+}
+
+void CommandLineHost::EndForEmptyPlan() {
   // A run of this process that had errors or was halted says more than the empty plan.
   if (app_.ExitCode == 0 && !app_.AnyRunHalted && !app_.AnyRunWithErrors)
     app_.ExitCode = Code(ExitStatus::NoWindowNoRun);

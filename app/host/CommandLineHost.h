@@ -51,8 +51,10 @@ class CommandLineHost : public QObject, public ProgramHost, public WindowHost {
   FirstShowOutcome RunFirstShow();
   void Close();
   void OnCloseRequest();
-  // The automatic mode found nothing to wait for: the program ends (status 6).
+  // The automatic mode found nothing to wait for: the program ends (status 6), after
+  // the run the start asked for, if any.
   void EndWithEmptyPlan();
+  void EndForEmptyPlan();
   void DrawProgress();
 
   AppState& app_;
@@ -69,6 +71,7 @@ class CommandLineHost : public QObject, public ProgramHost, public WindowHost {
   bool trayAnimating_ = false;
   bool checkRefused_ = false;
   bool closing_ = false;
+  bool endAfterRun_ = false;
 };
 
 }  // namespace kv

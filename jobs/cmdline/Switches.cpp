@@ -173,9 +173,11 @@ bool IsKnownSwitchArgument(std::string_view arg) {
 
 namespace {
 // The foundation masks the password switches in every command line it shows or traces,
-// from the first trace line of the start-up on.
+// from the first trace line of the start-up on. It asks for them when it first masks:
+// the list comes from the whole option catalogue, which a start that shows the usage
+// text never needs.
 [[maybe_unused]] const bool kSecretSwitchesKnown = [] {
-  SetSecretSwitchTexts(PasswordSwitchTexts());
+  SetSecretSwitchSource(&PasswordSwitchTexts);
   return true;
 }();
 }  // namespace

@@ -190,6 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
              {"Ziel-Ordner: suchen/anlegen\r\n  @/src/a.txt/ziel\r\nSystemfehler:20 Der Verzeichnisname ist "
               "ungültig. : @/src/a.txt/ziel \xE2\x80\x93 Ein Teil des Pfades ist eine Datei, kein Ordner"},
              {}, true, {}},
+        // The automatic mode without a window and with nothing to wait for ends, but
+        // only after the run asked for beside it.
+        Case{"AutomaticModeWithNothingToWaitForRunsTheAskedRunFirst", Fixture::Tree,
+             {"@/src", "@/dst", "/kx", "/time", "/run"}, 6, {"KARVENO: 2 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler"},
+             {"Die Automatik hat nichts zu planen und endet"}, {}, false, {}},
         Case{"CopyRunSucceeds", Fixture::Tree, {"@/src", "@/dst", "/kx", "/run"}, 0,
              {"KARVENO: 2 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler; Protokoll: "}, {}, {"Fehler"}, false, {}},
         // A move killed after its copy: the rerun finds the target current and equal,
