@@ -13,9 +13,8 @@ set(_kv_closed_rooms "engine/walk|engine")
 # a room includes the layer's headers only from its own room and the rooms before it, so
 # that no two rooms include each other. A room not named is not checked.
 set(_kv_room_orders "jobs|options state cmdline jobfile auto window lifecycle")
-# The includes against that order that remain: "<file>|<header>". The job variables name
-# the protocol folder of the job file as the job file's rules choose it.
-set(_kv_room_order_exceptions "jobs/options/JobVariables.cpp|jobs/jobfile/JobFileLadder.h")
+# Includes allowed against that order: "<file>|<header>" (none today).
+set(_kv_room_order_exceptions)
 
 # Headers a folder may not include: "<folder>|<header>". The task families see a run
 # through engine/services/RunContext.h, never the engine itself.

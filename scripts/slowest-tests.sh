@@ -9,4 +9,8 @@ log="$dir/Testing/Temporary/LastTest.log"
 echo "The $count slowest tests in $dir (seconds):"
 # The log closes every test with '"NAME" end time: ...' after a 'Test time = SECONDS sec'.
 awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
-     /^Test time = / { printf "%8.2f  %s\n", $4, name }' "$log" | sort -rn | head -n "$count"
+     /^Test time = / { printf "%8.2f  %s\n", $4, name }' "$log" | sort -rn |
+  # Reads all of sort's output: head would end early and, under pipefail, fail the script
+  # by sort's broken pipe once the list is longer than a pipe holds.
+  awk -v n="$count" 'NR <= n'
+

@@ -82,19 +82,8 @@ std::string NewTempJobFileName(const StartFolders& f) {
   return f.temp + FileStampText(t) + ".TMP";
 }
 
-bool IsTempJobFile(const std::string& jobFile) {
-  const std::string folder = ExtractFileDir(jobFile);
-  std::string temp;
-  return !folder.empty() && UserPrivateTempDir(temp) && ExcludeTrailingPathDelimiter(temp) == folder;
-}
-
 Durability JobFileDurability(const std::string& jobFile) {
   return IsTempJobFile(jobFile) ? Durability::Scratch : Durability::Flushed;
-}
-
-std::string ProtocolBaseFolder(const std::string& jobFile) {
-  if (IsTempJobFile(jobFile)) return JoinPath(UserStateHome(), "karveno");
-  return ExtractFileDir(jobFile);
 }
 
 Status CreateEmptyJobFile(const std::string& path) {

@@ -3,6 +3,7 @@
 // the ladder of folders a job file named without a folder is looked for and made in.
 #include <string>
 
+#include "jobs/options/JobFilePlace.h"
 #include "jobs/state/AppState.h"
 #include "platform/FileIo.h"
 #include "platform/Status.h"
@@ -26,17 +27,10 @@ std::string DefaultJobFileName(const StartFolders& f);
 // stamp of now with ".TMP"; a name that exists is skipped. Empty without the folder.
 std::string NewTempJobFileName(const StartFolders& f);
 
-// A job file in the private temporary folder (the two-argument form, no default job
-// file): it lives for one start and goes at its end, so its saves need no flush.
-bool IsTempJobFile(const std::string& jobFile);
+// IsTempJobFile and ProtocolBaseFolder: jobs/options/JobFilePlace.h.
+
 // How the saves of a job file are written: Scratch for a temporary job file.
 Durability JobFileDurability(const std::string& jobFile);
-
-// The folder below which the protocols of a job file go: the job file's own folder
-// (without trailing "/"), except for a job file in the private temporary folder (the
-// two-argument form, no default job file), whose protocols go to
-// <UserStateHome>/karveno: the runtime folder is emptied at logout.
-std::string ProtocolBaseFolder(const std::string& jobFile);
 
 // Makes the folder chain and an empty file; an existing file is left alone.
 Status CreateEmptyJobFile(const std::string& path);

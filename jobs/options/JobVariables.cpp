@@ -11,7 +11,7 @@
 #include "foundation/SealedValues.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
-#include "jobs/jobfile/JobFileLadder.h"
+#include "jobs/options/JobFilePlace.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 

@@ -71,6 +71,13 @@ const EditCase kCases[] = {
     {"AttributeFilterBoxClicked", "OptAQA",
      [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2)); }, "job0",
      "OptAQA_State", "cbsChecked"},
+    // A box that may be grayed on screen but stores only Checked (the CSV heading line):
+    // the first click grays it, the second ticks it.
+    {"ImportHeadingBoxTicked", "optSqlImpFirstLineFieldNames",
+     [](QWidget* w) {
+       for (int i = 0; i < 2; ++i) QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+     },
+     "job0", "optSqlImpFirstLineFieldNames_Checked", "True"},
     {"ButtonEditTyped", "ZielPfad", [](QWidget* w) { Retype(w, "/sicherung/nacht"); }, "job0", "ZielPfad_Text",
      "/sicherung/nacht"},
     {"TextEditTyped", "OptTextFindInhalt", [](QWidget* w) { Retype(w, "Rechnung"); }, "job0",

@@ -210,6 +210,38 @@ TEST_F(ExportFb, TheSqlScriptWritesBlobBytesThatTheDatabaseReadsBack) {
   (void)(*db)->Close();
 }
 
+// A NULL is the bare word null in the SQL script, an empty text stays '': run through
+// the database, the script gives both back as they were, into number and date columns too.
+TEST_F(ExportFb, TheSqlScriptKeepsNullApartFromAnEmptyText) {
+  JobSession& s = app_.Session;
+  for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 6);
+  s.Opt("sqlExpReportName").SetText("WERTE");
+  Statement(R"(select 1 as id, cast(null as integer) as menge, cast(null as varchar(9)) as name,
+cast('' as varchar(9)) as leer, cast(null as date) as tag from rdb$database)");
+  tasks_->sqlSelectPropertiesButtonClick();
+  ops_->Export().sqlExpSavePropertiesButtonClick();
+  ASSERT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
+  const std::string sql = ReadAll(Base() + ".SQL");
+  EXPECT_EQ(sql, "INSERT INTO WERTE(\"ID\",\"MENGE\",\"NAME\",\"LEER\",\"TAG\")VALUES('1',null,null,'',null);\r\n");
+  auto db = OpenFirebird({path_, "SYSDBA", "x"});
+  ASSERT_TRUE(db.ok()) << db.status().text;
+  KV_ASSERT_OK((*db)->Execute("create table werte (id integer, menge integer, name varchar(9), leer varchar(9), tag date)"));
+  KV_ASSERT_OK((*db)->Commit());
+  KV_ASSERT_OK((*db)->Execute(sql.substr(0, sql.find(");") + 1)));
+  KV_ASSERT_OK((*db)->Commit());
+  auto r = (*db)->Query("select menge, name, leer, tag from werte");
+  ASSERT_TRUE(r.ok()) << r.status().text;
+  auto more = (*r)->Next();
+  ASSERT_TRUE(more.ok() && *more) << more.status().text;
+  EXPECT_TRUE((*r)->Value(0).IsNull());
+  EXPECT_TRUE((*r)->Value(1).IsNull());
+  EXPECT_FALSE((*r)->Value(2).IsNull());
+  EXPECT_EQ((*r)->Value(2).Bytes, "");
+  EXPECT_TRUE((*r)->Value(3).IsNull());
+  r->reset();
+  (void)(*db)->Close();
+}
+
 // Dates are date cells with a date format, exact numbers keep their shortest form, and
 // the zip entries carry the export's time (openpyxl and unzip read them).
 TEST_F(ExportFb, XlsxDatesAreDateCellsAndNumbersExact) {

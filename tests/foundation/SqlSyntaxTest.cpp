@@ -100,9 +100,9 @@ TEST(SqlSyntaxTest, EveryDialectBuildsItsTable) {
   }
 }
 
-// The dialects whose lists are complete: each list has the size the keyword table is
-// laid out for, with the words of the dialect's own keyword tables.
-TEST(SqlSyntaxTest, CompletedDialectsHaveTheirFullWordLists) {
+// Every dialect's lists have the sizes the keyword table is laid out for, with the words
+// of the dialect's own keyword tables.
+TEST(SqlSyntaxTest, EveryDialectHasItsFullWordLists) {
   const struct {
     const char* name;
     TSQLDialect dialect;
@@ -114,6 +114,10 @@ TEST(SqlSyntaxTest, CompletedDialectsHaveTheirFullWordLists) {
       {"mssql7", TSQLDialect::sqlMSSQL7, {{K::Key, 197}, {K::DataType, 24}, {K::Function, 139}}},
       {"mysql", TSQLDialect::sqlMySQL, {{K::Key, 181}, {K::DataType, 29}, {K::Function, 149}}},
       {"mssql2000", TSQLDialect::sqlMSSQL2K, {{K::Key, 171}, {K::DataType, 30}, {K::Function, 168}}},
+      {"oracle",
+       TSQLDialect::sqlOracle,
+       {{K::Key, 617}, {K::DataType, 46}, {K::Exception, 20}, {K::Function, 371}, {K::Comment, 4},
+        {K::DefaultPackage, 181}, {K::PLSQL, 163}, {K::SQLPlus, 184}}},
       {"sybase", TSQLDialect::sqlSybase, {{K::Key, 373}}},
       {"ingres", TSQLDialect::sqlIngres, {{K::DataType, 23}, {K::Key, 315}, {K::Function, 102}}},
   };
@@ -130,7 +134,7 @@ TEST(SqlSyntaxTest, CompletedDialectsHaveTheirFullWordLists) {
   }
 }
 
-TEST(SqlSyntaxTest, WordsOfTheCompletedDialects) {
+TEST(SqlSyntaxTest, WordsOfTheDialects) {
   const struct {
     TSQLDialect dialect;
     const char* word;
@@ -149,6 +153,10 @@ TEST(SqlSyntaxTest, WordsOfTheCompletedDialects) {
       {TSQLDialect::sqlSybase, "openquery", K::Identifier},  {TSQLDialect::sqlIngres, "ENDLOOP", K::Key},
       {TSQLDialect::sqlIngres, "count", K::Function},       {TSQLDialect::sqlIngres, "_date", K::Function},
       {TSQLDialect::sqlIngres, "INTEGER4", K::DataType},
+      {TSQLDialect::sqlOracle, "connect", K::Key},          {TSQLDialect::sqlOracle, "NVL2", K::Function},
+      {TSQLDialect::sqlOracle, "dbms_output", K::DefaultPackage}, {TSQLDialect::sqlOracle, "PIPELINED", K::PLSQL},
+      {TSQLDialect::sqlOracle, "serveroutput", K::SQLPlus}, {TSQLDialect::sqlOracle, "BINARY_DOUBLE", K::DataType},
+      {TSQLDialect::sqlOracle, "ZERO_DIVIDE", K::Exception},
   };
   for (const auto& c : cases) {
     TSynSQLSyn syn;

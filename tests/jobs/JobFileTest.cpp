@@ -95,6 +95,31 @@ TEST_F(JobFile, CheckedValueForms) {
   EXPECT_FALSE(s.Opt("OptNurNeu").Checked());
 }
 
+// A State entry takes only the three state names (in any case); any other value, and a
+// State entry of a box that stores Checked, leave the box as the clear or an earlier
+// entry of the same box left it.
+TEST_F(JobFile, StateValueForms) {
+  struct Case {
+    const char* entries;
+    const char* option;
+    CheckState expected;
+  };
+  for (const Case& c : {Case{"OptSqlExpCsv6_State=CBSGRAYED", "OptSqlExpCsv6", CheckState::Grayed},
+                        Case{"OptTextFind_State=cbschecked", "OptTextFind", CheckState::Checked},
+                        Case{"OptTextFind_State=Checked", "OptTextFind", CheckState::Unchecked},
+                        Case{"OptArchivBit_State=2", "OptArchivBit", CheckState::Unchecked},
+                        Case{"OptUpdate_Checked=True\r\nOptUpdate_State=cbsMaybe", "OptUpdate", CheckState::Checked},
+                        Case{"optSqlImpFirstLineFieldNames_State=cbsChecked", "optSqlImpFirstLineFieldNames",
+                             CheckState::Unchecked},
+                        Case{"optSqlImpFirstLineFieldNames_Checked=true", "optSqlImpFirstLineFieldNames",
+                             CheckState::Checked}}) {
+    Write(std::string("[JobList]\r\n0A=1\r\n[job0]\r\nFormVersion=0\r\n") + c.entries + "\r\n");
+    JobSession s;
+    Open(s);
+    EXPECT_EQ(s.Opt(c.option).State(), c.expected) << c.entries;
+  }
+}
+
 TEST_F(JobFile, SpinEditFallbacks) {
   Write("[JobList]\r\n0A=1\r\n[job0]\r\nFormVersion=0\r\nOptHtmlTimeout2_Value=abc\r\nMaxErrors_Value=12x\r\n"
         "diffSekunden_Value=0x1F\r\n");

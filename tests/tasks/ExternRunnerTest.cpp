@@ -255,14 +255,16 @@ TEST_F(ExternRunnerTest, DocumentsOpenThroughTheDesktopWithoutWaiting) {
   // An xdg-open stand-in on a private PATH notes what it was asked to open.
   tmp.MakeDir("bin");
   const std::string asked = tmp.Path("asked");
-  Script("bin/xdg-open", "echo \"$1\" > " + asked);
+  // Written beside and renamed: the test never reads it half written.
+  Script("bin/xdg-open", "echo \"$1\" > " + asked + ".tmp && mv " + asked + ".tmp " + asked);
   const char* old = std::getenv("PATH");
   const std::string saved = old ? old : "";
   ::setenv("PATH", (tmp.Path("bin") + ":" + saved).c_str(), 1);
   const std::string doc = tmp.Path("bericht.pdf");
   WriteFile(doc, "%PDF");
   EXPECT_TRUE(Run(doc, "", 0));
-  for (int i = 0; i < 100 && !FileExists(asked); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Not waited for: the stand-in notes it in its own time (a minute is far above it).
+  for (int i = 0; i < 3000 && !FileExists(asked); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ReadText(asked), doc + "\n");
   // Waited for, a document is no program: a start error.
   EXPECT_FALSE(Run(doc, "", 5));

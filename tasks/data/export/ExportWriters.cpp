@@ -202,7 +202,12 @@ std::string InsertLine(const std::string& head, const GridData& grid, std::size_
   for (std::size_t c = 0; c < grid.Columns().size(); ++c) {
     const DbValue& v = grid.Value(row, c);
     // Bytes in hexadecimal: raw they would make the script no text (or end its string).
-    line += (c ? "," : "") + (v.Type == DbType::Blob ? SqlBinaryLiteral(v.Bytes) : SqlQuoted(DbValueText(v)));
+    // A NULL stays null: as '' it would come back as an empty text, or not at all into
+    // a number or date column.
+    std::string literal = v.IsNull()                 ? std::string("null")
+                          : v.Type == DbType::Blob ? SqlBinaryLiteral(v.Bytes)
+                                                   : SqlQuoted(DbValueText(v));
+    line += (c ? "," : "") + literal;
   }
   return line + ");";
 }

@@ -39,7 +39,8 @@ std::string SheetCaption(const GridColumn& column);
 // The header colour of the spreadsheets (red 166, green 202, blue 240).
 inline constexpr unsigned char kHeaderRgb[3] = {166, 202, 240};
 
-// One INSERT line of sqlGenInsert for a row: every field, quoted names, SqlQuoted values.
+// One INSERT line of sqlGenInsert for a row: every field, quoted names, SqlQuoted values
+// (a NULL as the bare word null).
 std::string InsertHead(const std::string& table, const GridData& grid);
 std::string InsertLine(const std::string& head, const GridData& grid, std::size_t row);
 
