@@ -13,8 +13,6 @@ set(_kv_closed_rooms "engine/walk|engine")
 # a room includes the layer's headers only from its own room and the rooms before it, so
 # that no two rooms include each other. A room not named is not checked.
 set(_kv_room_orders "jobs|options state cmdline jobfile auto window lifecycle")
-# Includes allowed against that order: "<file>|<header>" (none today).
-set(_kv_room_order_exceptions)
 
 # Headers a folder may not include: "<folder>|<header>". The task families see a run
 # through engine/services/RunContext.h, never the engine itself.
@@ -72,8 +70,7 @@ function(kv_check_include_direction source_dir)
           list(GET hit 0 header)
           list(GET hit 1 other)
           list(FIND rooms "${other}" other_rank)
-          list(FIND _kv_room_order_exceptions "${rel}|${header}" excepted)
-          if(other_rank GREATER rank AND excepted EQUAL -1)
+          if(other_rank GREATER rank)
             list(APPEND problems "${rel} (${layer}/${room}) includes ${header}, a room after its own")
           endif()
         endforeach()

@@ -43,19 +43,27 @@ class ProgramRunTest : public ::testing::Test {
     if (!home.empty()) std::filesystem::remove_all(home);
   }
 
+  // The program followed by the arguments.
+  std::vector<std::string> CommandLine(const std::vector<std::string>& args) const {
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
+  }
+  // The null-ended pointer list of an exec call, into the strings (which must outlive it).
+  static std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> list;
+    for (std::string& s : strings) list.push_back(s.data());
+    list.push_back(nullptr);
+    return list;
+  }
   // Starts the program with the arguments and env (plus extraEnv when given); -1 when
   // it could not be started.
   pid_t Spawn(const std::vector<std::string>& args, const std::string& extraEnv = {}) {
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> all = CommandLine(args);
+    std::vector<char*> argv = Pointers(all);
     std::vector<std::string> e = env;
     if (!extraEnv.empty()) e.push_back(extraEnv);
-    std::vector<char*> envp;
-    for (std::string& v : e) envp.push_back(v.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = Pointers(e);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     const std::string err = home + "/stderr.txt";

@@ -57,16 +57,11 @@ class TerminalRun : public test::ProgramRunTest {
   // Runs the program on a pseudo-terminal `columns` wide as its standard output and
   // error; everything it wrote there, and its exit status in `status`.
   std::string RunOnTerminal(const std::vector<std::string>& args, int columns, int& status) {
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> all = CommandLine(args);
+    std::vector<char*> argv = Pointers(all);
     std::vector<std::string> e = env;
     e.push_back("TERM=xterm");
-    std::vector<char*> envp;
-    for (std::string& v : e) envp.push_back(v.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = Pointers(e);
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = 24;

@@ -94,7 +94,7 @@ TEST(OptionCatalog, ProgramWideIsTheSearchInTheCommonListText) {
   for (std::string_view e : CommonStorageList()) text += AnsiLowerCase(e) + "\r\n";
   std::vector<std::string> names = {"", "ist", "Konfig", "konfig.", "SaveKonfig.Che", "Lines\r\nJob",
                                     "Ä", "ErrorLog"};
-  for (const OptionSpec& spec : c.Specs()) names.push_back(spec.name);
+  for (const OptionSpec& option : c.Specs()) names.push_back(option.name);
   for (const std::string& name : names)
     EXPECT_EQ(c.IsProgramWide(name), text.find(AnsiLowerCase(name) + ".") != std::string::npos) << name;
 }
