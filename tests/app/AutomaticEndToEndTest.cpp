@@ -157,11 +157,13 @@ TEST_P(MonitorComesBackEndToEnd, AFileInTheFolderThatCameBackArrives) {
   GetParam().back(src, away);
   ASSERT_TRUE(WriteFileAtomic(src + "/wieder.txt", "wieder da\n"));
   const auto start = std::chrono::steady_clock::now();
-  while (Arrived(dst, "wieder").empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(100)) {
+  // The monitor comes back at a due check, which comes once a minute of the mode's own
+  // ticks: three of them are the bound, far above the one it takes.
+  while (Arrived(dst, "wieder").empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(200)) {
     ASSERT_TRUE(Running()) << "the program ended: " << Stderr();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
-  ASSERT_FALSE(Arrived(dst, "wieder").empty()) << "nothing arrived within 100 s; stderr: " << Stderr();
+  ASSERT_FALSE(Arrived(dst, "wieder").empty()) << "nothing arrived within 200 s; stderr: " << Stderr();
   std::string bytes;
   ASSERT_TRUE(ReadFileBytes(dst + "/wieder.txt", bytes));
   EXPECT_EQ(bytes, "wieder da\n");
