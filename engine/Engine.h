@@ -235,10 +235,12 @@ class Engine : public RunContext {
   // a root's job text is expanded, never the names of the walked folders.
   std::string ExpandWalkedFolder(const std::string& folder);
   void PassWalk(int mode);
-  // What the walk of a pass reads besides names and stats: the folders ahead, the
-  // target's folders with them, the stored attribute bits (decided once per pass).
-  void PlanWalkReads(int mode);
-  void EndWalkReads();
+  // The walk plan of a pass (WalkPlanning.cpp): what the walk reads besides names and
+  // stats (the folders ahead, the target's folders with them, the stored attribute
+  // bits), the small new files it copies ahead, and whether its copies become final in
+  // batches. After the walk, only the batches stay planned, until FinishCopies.
+  WalkPlan PlanWalk(int mode);
+  void EndWalkPlan();
   void Statistics();
   // A pass that writes or deletes needs its roots given and apart (reported, counted).
   bool RootsOverlap(int mode);

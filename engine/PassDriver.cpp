@@ -133,10 +133,9 @@ void Engine::Run(int passMode) {
     }
     try {
       if (walk) {
-        FileScan1.DeferCommit = CommitInBatches(passMode);
         passCompare_ = ResolveCompareValues();
         passRelease_ = ReadReleaseRules(Session().Model());
-        PlanWalkReads(passMode);
+        FileScan1.Plan = PlanWalk(passMode);
         PassWalk(passMode);
       }
     } catch (const std::bad_alloc&) {
@@ -144,7 +143,7 @@ void Engine::Run(int passMode) {
     } catch (const std::exception& e) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
-    EndWalkReads();
+    EndWalkPlan();
     try {
       FinishWalkCleanup();
     } catch (const std::bad_alloc&) {
@@ -159,7 +158,7 @@ void Engine::Run(int passMode) {
     } catch (const std::bad_alloc&) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
-      FileScan1.DeferCommit = false;
+      FileScan1.Plan.DeferCommit = false;
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     try {
@@ -329,78 +328,6 @@ void Engine::PassWalk(int mode) {
   }
   if (!scan.LastError().empty())
     MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + name + ".LastError " + scan.LastError());
-}
-
-void Engine::PlanWalkReads(int mode) {
-  const CompareValues& v = Compared();
-  constexpr int kStoredBits = faHidden | faSysFile | faArchive;
-  // Read-only comes from the mode and hidden also from a leading dot; the stored bits
-  // are read only where a test of this pass looks at hidden, system or archive.
-  bool sourceBits = ((~FileScan1.Attributes()) & kStoredBits) != 0;
-  sourceBits = sourceBits || v.archiveBit != CheckState::Unchecked || v.archiveBit2;
-  bool targetBits = false;
-  for (int i = 1; i < 4; ++i) {  // hidden, system, archive
-    sourceBits = sourceBits || v.sourceAttr[i] != CheckState::Grayed;
-    // The deleting passes test the walked file as the one to overwrite.
-    targetBits = targetBits || !v.overwriteAttr[i];
-  }
-  sourceBits = sourceBits || targetBits;
-  FileScan1.SourceStored = sourceBits ? StoredAttributes::Read : StoredAttributes::Skip;
-  FileScan1.TargetStored = targetBits ? StoredAttributes::Read : StoredAttributes::Skip;
-
-  // Programs run for each file may change the walked tree anywhere; the walk of pass 4
-  // copies into the folder it is about to list; a walk of one folder has nothing ahead.
-  const bool programs = Checked("APVD1") || Checked("APND1");
-  FileScan1.ReadAhead = !programs && mode != 4 ? WalkReadAhead::On : WalkReadAhead::Off;
-  FileScan1.TargetFolderOf = nullptr;
-  // The target folder of a walked folder is known ahead only in the plain layout: a
-  // root without placeholders mirrored folder by folder (FileScan1ChDir).
-  const bool layout = !NulTarget && !TargetRootHasVar && !Checked("OptOnePfad") && !Checked("OptZielAll") &&
-                      !TargetRoot.empty() && Expand(TargetRoot) == TargetRoot;
-  const bool plain = (mode == 1 || mode == 3) && layout;
-  // The mirrors that delete ask of each walked file only whether its counterpart is
-  // there: the workers list the counterpart folders by name. These passes write only the
-  // walked tree, never the counterpart's (the roots do not overlap). Their roots never
-  // hold placeholders (TargetRootHasVar is a copy pass's).
-  const bool mirror = (mode == 2 || mode == 7) && layout;
-  if (FileScan1.ReadAhead == WalkReadAhead::On && (plain || mirror)) {
-    FileScan1.TargetFolderOf = [source = SourceRoot, target = TargetRoot](const std::string& folder) {
-      if (folder.size() < source.size() || folder.compare(0, source.size(), source) != 0) return std::string();
-      return IncludeBackslashW(target + folder.substr(source.size()));
-    };
-    FileScan1.TargetReading = mirror ? TargetReads::Names : TargetReads::Records;
-  }
-  // Small new files copied ahead (engine/walk/CopyAhead.h): only where every file that passes
-  // the walk's filters and has no target is copied, into that target alone, so that no
-  // file is read or written ahead that the pass would not copy.
-  FileScan1.CopyAheadFor.reset();
-  FileScan1.MayCopyAhead = nullptr;
-  FileScan1.CopyAheadReaches = CopyAheadReach::CurrentFolder;
-  const bool everyNewFile = !v.older && !v.newer && v.update != CheckState::Checked &&
-                            v.archiveBit == CheckState::Unchecked && !v.archiveBit2 &&
-                            v.textFind == CheckState::Unchecked &&
-                            std::all_of(std::begin(v.sourceAttr), std::end(v.sourceAttr),
-                                        [](CheckState s) { return s == CheckState::Grayed; });
-  const bool oneTarget = !Checked("OptTest") && !Checked("OptVersion") && !Checked("OptArchiv") &&
-                         !Checked("OptZielMax") && !Checked("OptZielFreiCheck");
-  if (plain && FileScan1.TargetFolderOf && FileScan1.DeferCommit && everyNewFile && oneTarget) {
-    FileScan1.CopyAheadFor = CopyAheadLook{CopyAttrMask, TargetAttrSet, TargetAttrKeep};
-    FileScan1.MayCopyAhead = [this] { return !FolderExcluded; };
-    // Without folder lists every folder is entered and none is excluded: the files of the
-    // folders read ahead are copied as surely as those of the folder the walk is in.
-    if (!Checked("OptDirInclude") && !Checked("OptDirExclude")) FileScan1.CopyAheadReaches = CopyAheadReach::FoldersAhead;
-  }
-}
-
-void Engine::EndWalkReads() {
-  FileScan1.ReadAhead = WalkReadAhead::Off;
-  FileScan1.TargetFolderOf = nullptr;
-  FileScan1.SourceStored = StoredAttributes::Read;
-  FileScan1.TargetStored = StoredAttributes::Read;
-  FileScan1.TargetReading = TargetReads::Records;
-  FileScan1.CopyAheadFor.reset();
-  FileScan1.MayCopyAhead = nullptr;
-  FileScan1.CopyAheadReaches = CopyAheadReach::CurrentFolder;
 }
 
 void Engine::Statistics() {

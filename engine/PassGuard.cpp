@@ -111,17 +111,9 @@ std::string Engine::ExpandWalkedFolder(const std::string& folder) {
   return Expand(folder);
 }
 
-bool Engine::CommitInBatches(int mode) {
-  if (mode != 1 && mode != 3) return false;
-  if (Checked("OptOnePfad") || Checked("OptMove") || Checked("APVD1") || Checked("APND1")) return false;
-  // The source's archive bit must not be cleared before its copy is final.
-  if (CheckedOrGrayed("OptArchivBit") || Checked("OptArchivBit2")) return false;
-  return true;
-}
-
 void Engine::FinishCopies() {
   FileScan1.CommitCopies();
-  FileScan1.DeferCommit = false;
+  FileScan1.Plan.DeferCommit = false;
 }
 
 void Engine::CommitFailed(const std::string& target, const std::string& error) {

@@ -1,8 +1,7 @@
 #include "tasks/mail/MassMailing.h"
 
-#include <openssl/evp.h>
-
 #include "engine/services/RunContext.h"
+#include "foundation/CryptoParts.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Identity.h"
@@ -23,15 +22,17 @@ namespace kv {
 namespace {
 
 // SHA-256 of the file's bytes as hex: a changed address file is a new mailing.
-std::string Fingerprint(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr);
+Result<std::string> Fingerprint(const std::string& bytes) {
+  Result<CryptoParts*> crypto = LoadCryptoParts();
+  if (!crypto) return crypto.status();
+  const std::string digest = (*crypto)->Sha256(bytes);
+  if (digest.empty()) return Status::Error(-1, "Der Fingerabdruck der Adressdatei konnte nicht gebildet werden");
   static const char* kHex = "0123456789abcdef";
   std::string out;
-  for (unsigned int i = 0; i < len; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
+  for (const char c : digest) {
+    const auto b = static_cast<unsigned char>(c);
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
   }
   return out;
 }
@@ -132,7 +133,15 @@ bool MassMailing::Loop(RunContext& engine, const std::string& addressFile, const
   Ext("Adressen = " + FormatInt64(0, lines.Count()));
 
   const std::string progress = MailingProgressFile(addressFile);
-  const std::string fingerprint = Fingerprint(bytes);
+  // Without its fingerprint a mailing could neither resume nor be told from another one:
+  // nothing is sent.
+  const Result<std::string> printed = Fingerprint(bytes);
+  if (!printed) {
+    Ext("Fehler " + printed.status().text);
+    ++errors_;
+    return false;
+  }
+  const std::string& fingerprint = *printed;
   const int resumeAfter = LastSentLine(progress, fingerprint);
   if (resumeAfter > 0)
     Ext("Fortsetzung nach Zeile " + std::to_string(resumeAfter) + " (bis dahin bereits gesendet)");
