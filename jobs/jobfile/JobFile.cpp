@@ -250,6 +250,20 @@ void ReportSaveFailure(JobSession& s, const Status& st) {
 
 bool JobIndexValid(const JobSession& s) { return s.JobIndex >= 0 && s.JobIndex < s.JobList.Count(); }
 
+// A composed job file to its place: the hold, or the file itself.
+Status StoreJobFile(JobSession& s, const IniFile& ini) {
+  if (Status st = CheckWritable(ini.FileName()); !st) return st;
+  if (!s.HoldingSaves) return ini.UpdateFile(JobFileDurability(ini.FileName()), FileAccess::OwnerOnly);
+  // A hold for another file (the job file changed meanwhile) is written first.
+  if (s.HeldJobFile && s.HeldJobFile->FileName() != ini.FileName()) {
+    const IniFile other = std::move(*s.HeldJobFile);
+    s.HeldJobFile.reset();
+    if (Status st = other.UpdateFile(JobFileDurability(other.FileName()), FileAccess::OwnerOnly); !st) return st;
+  }
+  s.HeldJobFile = ini;
+  return Status::Ok();
+}
+
 // SaveForm on an INI object the caller already read from the job file.
 Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
   s.SetProgressCaption("Auftragsdatei Sichern");
@@ -269,8 +283,7 @@ Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
       ini.EraseSection("common");
       st = WriteStorageSection(s.Model(), Storage::Common, ini, "common");
     }
-    if (st) st = CheckWritable(file);
-    if (st) st = ini.UpdateFile(JobFileDurability(file), FileAccess::OwnerOnly);
+    if (st) st = StoreJobFile(s, ini);
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }
@@ -291,7 +304,12 @@ Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
 }
 
 Status ReadJobFile(JobSession& s, IniFile& ini) {
-  ini = IniFile(JobFilePath(s));
+  const std::string& path = JobFilePath(s);
+  if (s.HeldJobFile && s.HeldJobFile->FileName() == path) {
+    ini = *s.HeldJobFile;
+    return Status::Ok();
+  }
+  ini = IniFile(path);
   return ini.LoadStatus();
 }
 
@@ -419,8 +437,7 @@ Status SaveJob(JobSession& s) {
   Status st = ReadJobFile(s, ini);
   try {
     if (st) st = ComposeJob(s, ini);
-    if (st) st = CheckWritable(s.JobFileName());
-    if (st) st = ini.UpdateFile(JobFileDurability(s.JobFileName()), FileAccess::OwnerOnly);
+    if (st) st = StoreJobFile(s, ini);
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }
@@ -431,6 +448,22 @@ Status SaveJob(JobSession& s) {
   }
   s.SetProgressCaption("Auftrag " + s.JobSection + " gesichert");
   return Status::Ok();
+}
+
+void HoldJobFileSaves(JobSession& s) { s.HoldingSaves = true; }
+
+Status WriteHeldJobFile(JobSession& s) {
+  s.HoldingSaves = false;
+  if (!s.HeldJobFile) return Status::Ok();
+  const IniFile held = std::move(*s.HeldJobFile);
+  s.HeldJobFile.reset();
+  Status st = CheckWritable(held.FileName());
+  if (st) st = held.UpdateFile(JobFileDurability(held.FileName()), FileAccess::OwnerOnly);
+  if (!st) {
+    s.HasChanged = true;
+    ReportSaveFailure(s, st);
+  }
+  return st;
 }
 
 Status RestoreForm(JobSession& s) {
