@@ -49,6 +49,11 @@ class Engine : public RunContext {
   Engine& operator=(const Engine&) = delete;
 
   // The options, the expansion, the log book, the flags and the services: RunContext.
+  // The window's state, which the run of jobs steers (its actions' tags, the lock).
+  AppState& App() { return app_; }
+  // The expansion given the window's state; empty: the job's own (RunContext::SetExpander).
+  using AppExpander = std::function<std::string(AppState& app, std::string_view text, TDateTime base, SealedValues* seals)>;
+  void SetExpander(AppExpander expander);
 
   // ---- run of jobs -------------------------------------------------------------
   void A_StartExecute();
@@ -198,6 +203,8 @@ class Engine : public RunContext {
   void ErrorEntry(const std::string& tag, const std::string& message);
 
  private:
+  AppState& app_;
+
   void StartArm();
   void StartRunPhase();
   void RunHeader();

@@ -377,7 +377,7 @@ class CommandRun {
 }  // namespace
 
 void DataScripts::RunCommands() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   cds_.ClearFilter();
   ProcessMessages();
