@@ -198,7 +198,7 @@ std::string ExpandCommandLine(DataTasks& tasks, const std::string& line) {
 class CommandRun {
  public:
   CommandRun(DataTasks& tasks, ImportBuffer& cds)
-      : cds_(cds), app_(tasks.App()), log_(tasks.Log()), grid_(tasks.Grid()) {}
+      : cds_(cds), app_(tasks.State()), log_(tasks.Log()), grid_(tasks.Grid()) {}
 
   bool Stopped() const { return stopped_; }
   // The failure of the current line other than a row's: reported after the line.
@@ -366,7 +366,7 @@ class CommandRun {
   }
 
   ImportBuffer& cds_;
-  AppState& app_;
+  RunState& app_;
   SqlLog& log_;
   ResultGrid& grid_;
   bool stopped_ = false;
