@@ -66,7 +66,7 @@ void Engine::Run(int passMode) {
     FileScan1.ReFresh = Checked("OptAnzeige");
     FileScan2.ReFresh = FileScan1.ReFresh;
     LogFolder = Expand(Text("LogPfad"));
-    CurLogFolder = LogFolder;
+    Folders.CurLogFolder = LogFolder;
   } catch (const std::bad_alloc&) {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
@@ -188,38 +188,25 @@ RootSettings Engine::ReadRootSettings() {
 }
 
 void Engine::PassRoots(int mode) {
-  PassRootSet r = RootsOfPass(mode, ReadRootSettings(), [this](const std::string& text) { return Expand(text); });
-  SourceRoot = std::move(r.source);
-  TargetRoot = std::move(r.target);
-  VersionRoot = std::move(r.version);
-  ArchiveRoot = std::move(r.archive);
-  Archive2Root = std::move(r.archive2);
-  TargetRootHasVar = r.targetHasVar;
-  VersionRootHasVar = r.versionHasVar;
-  ArchiveRootHasVar = r.archiveHasVar;
-  RawRoots = std::move(r.rawRoots);
+  PassFolders roots = RootsOfPass(mode, ReadRootSettings(), [this](const std::string& text) { return Expand(text); });
+  roots.CurLogFolder = std::move(Folders.CurLogFolder);  // the run's, expanded when it began
+  Folders = std::move(roots);
 
   if (SummeLog()) MemoAdd(Log().dxMemoAll, JobOptionsText("| ", PassTitle(mode, Checked("OptMove"))));
 
-  SourceRoot = NormalizePath(SourceRoot);
-  if (!NulTarget) TargetRoot = NormalizePath(TargetRoot);
-  VersionRoot = NormalizePath(VersionRoot);
-  ArchiveRoot = NormalizePath(ArchiveRoot);
-  Archive2Root = NormalizePath(Archive2Root);
-  CurSourceFolder = SourceRoot;
-  CurTargetFolder = TargetRoot;
-  CurVersionFolder = VersionRoot;
-  CurArchiveFolder = ArchiveRoot;
-  CurArchive2Folder = Archive2Root;
+  PassFolders& f = Folders;
+  for (std::string* root : {&f.SourceRoot, &f.VersionRoot, &f.ArchiveRoot, &f.Archive2Root}) *root = NormalizePath(*root);
+  if (!NulTarget) f.TargetRoot = NormalizePath(f.TargetRoot);
+  StartAtRoots(f);
 
   if (SummeLog()) {
-    const std::string& q = SourceRoot;
-    const std::string z = ExpandedRoot(TargetRoot, TargetRootHasVar);
+    const std::string& q = f.SourceRoot;
+    const std::string z = ExpandedRoot(f.TargetRoot, f.TargetRootHasVar);
     StatText("|  Q.Ordner = ", mode == 5 ? z : q);
     StatText("|  Z.Ordner = ", mode == 5 ? q : z);
-    StatTextIf("|  Version  = ", Checked("OptVersion"), ExpandedRoot(VersionRoot, VersionRootHasVar));
-    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), ExpandedRoot(ArchiveRoot, ArchiveRootHasVar));
-    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), Archive2Root);
+    StatTextIf("|  Version  = ", Checked("OptVersion"), ExpandedRoot(f.VersionRoot, f.VersionRootHasVar));
+    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar));
+    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), f.Archive2Root);
     StatText("|  Dateien  = ", Text("SuchDatei"));
     StatText("|  Filter   = ", Text("FilterDatei"));
     StatText("|   Start: ", DateTimeStampText(Now()));
@@ -230,19 +217,20 @@ bool Engine::RootsOverlap(int mode) {
   // Renaming programs work on the source folder itself: identical roots are their
   // purpose (the copier never copies or moves a file onto itself).
   const bool renames = FileProgramRenames();
-  const std::string& walked = SourceRoot;
+  const std::string& walked = Folders.SourceRoot;
   struct Pair {
     std::string other;
     bool active;
   };
-  const bool nul = NulTarget || IsNullTarget(Trim(TargetRoot));
+  const bool nul = NulTarget || IsNullTarget(Trim(Folders.TargetRoot));
   // Deleting by filter works on the target alone; it needs no source folder.
-  const std::string targetRoot = ExpandedRoot(TargetRoot, TargetRootHasVar);
+  const std::string targetRoot = ExpandedRoot(Folders.TargetRoot, Folders.TargetRootHasVar);
   const bool noCounterpart = mode == 5 && Trim(targetRoot).empty();
+  const PassFolders& f = Folders;
   const Pair pairs[] = {{targetRoot, !nul && !noCounterpart},
-                        {ExpandedRoot(ArchiveRoot, ArchiveRootHasVar), Checked("OptArchiv") && mode != 4},
-                        {Archive2Root, Checked("OptArchiv2") && mode != 4},
-                        {ExpandedRoot(VersionRoot, VersionRootHasVar), Checked("OptVersion") && mode != 7}};
+                        {ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar), Checked("OptArchiv") && mode != 4},
+                        {f.Archive2Root, Checked("OptArchiv2") && mode != 4},
+                        {ExpandedRoot(f.VersionRoot, f.VersionRootHasVar), Checked("OptVersion") && mode != 7}};
   // An empty root would make every path of the pass a path below the file-system root.
   if (Trim(walked).empty() || (pairs[0].active && Trim(pairs[0].other).empty())) {
     Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + walked + kCRLF + "  " + pairs[0].other);
@@ -318,7 +306,7 @@ void Engine::PassWalk(int mode) {
   FileScan1.SetExcludeMasks(exclude);
   if (!app_.HaltRequested()) {
     // A copy: the walk moves the current folders.
-    const std::string folder = mode == 4 ? CurTargetFolder : CurSourceFolder;
+    const std::string folder = mode == 4 ? Folders.CurTargetFolder : Folders.CurSourceFolder;
     if (Debug2) {
       DebugTrace(name);
       DebugTrace(std::string(name) + ".find " + folder);

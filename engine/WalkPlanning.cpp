@@ -46,16 +46,16 @@ WalkPlan Engine::PlanWalk(int mode) {
   plan.ReadAhead = !programs && mode != 4 ? WalkReadAhead::On : WalkReadAhead::Off;
   // The target folder of a walked folder is known ahead only in the plain layout: a
   // root without placeholders mirrored folder by folder (FileScan1ChDir).
-  const bool layout = !NulTarget && !TargetRootHasVar && !Checked("OptOnePfad") && !Checked("OptZielAll") &&
-                      !TargetRoot.empty() && Expand(TargetRoot) == TargetRoot;
+  const bool layout = !NulTarget && !Folders.TargetRootHasVar && !Checked("OptOnePfad") && !Checked("OptZielAll") &&
+                      !Folders.TargetRoot.empty() && Expand(Folders.TargetRoot) == Folders.TargetRoot;
   const bool plain = (mode == 1 || mode == 3) && layout;
   // The mirrors that delete ask of each walked file only whether its counterpart is
   // there: the workers list the counterpart folders by name. These passes write only the
   // walked tree, never the counterpart's (the roots do not overlap). Their roots never
-  // hold placeholders (TargetRootHasVar is a copy pass's).
+  // hold placeholders (Folders.TargetRootHasVar is a copy pass's).
   const bool mirror = (mode == 2 || mode == 7) && layout;
   if (plan.ReadAhead == WalkReadAhead::On && (plain || mirror)) {
-    plan.TargetFolderOf = [source = SourceRoot, target = TargetRoot](const std::string& folder) {
+    plan.TargetFolderOf = [source = Folders.SourceRoot, target = Folders.TargetRoot](const std::string& folder) {
       if (folder.size() < source.size() || folder.compare(0, source.size(), source) != 0) return std::string();
       return IncludeBackslashW(target + folder.substr(source.size()));
     };

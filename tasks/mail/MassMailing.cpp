@@ -10,7 +10,6 @@
 #include "foundation/TextUtils.h"
 #include "foundation/XMail.h"
 #include "foundation/mail/MailText.h"
-#include "jobs/state/RunLock.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
@@ -55,7 +54,7 @@ Status RecordSentLine(const std::string& progressFile, const std::string& finger
 
 std::string MailingProgressFile(const std::string& addressFile) { return addressFile + ".kvsent"; }
 
-MassMailing::MassMailing(AppState& app, RunProtocol& protocol, ProtocolMail& protocolMail, txmail& mail)
+MassMailing::MassMailing(RunState& app, RunProtocol& protocol, ProtocolMail& protocolMail, txmail& mail)
     : app_(app), protocol_(protocol), protocolMail_(protocolMail), mail_(mail) {}
 
 void MassMailing::Ext(const std::string& line) { app_.Log.dxMemoExt.Add(line); }
@@ -64,7 +63,7 @@ void MassMailing::RunMailing(RunContext& engine) {
   sent_ = failed_ = skipped_ = refused_ = errors_ = 0;
   bool halted = false;
   CursorHourglass();
-  DisableControls(app_);
+  app_.Commands().LockControls();
   ProgramStartTime = Now();
   engine.Session().RunStartTime = ProgramStartTime;
   Ext("Mailing");
@@ -92,7 +91,7 @@ void MassMailing::RunMailing(RunContext& engine) {
   }
   // The line of a command-line run, and the exit status: a letter that did not go out
   // is a failure of the run.
-  AppState::RunSummary summary;
+  RunState::RunSummary summary;
   summary.mailing = true;
   summary.sent = sent_;
   summary.refused = refused_;
@@ -107,7 +106,7 @@ void MassMailing::RunMailing(RunContext& engine) {
     app_.Host().CloseMainWindow();
   }
   CursorDefault();
-  EnableControls(app_);
+  app_.Commands().UnlockControls();
 }
 
 bool MassMailing::Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile) {

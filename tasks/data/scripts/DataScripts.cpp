@@ -23,7 +23,7 @@ std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(Expan
 }  // namespace
 
 bool DataScripts::ErrorLimitReached() const {
-  const AppState& app = tasks_.App();
+  const RunState& app = tasks_.State();
   const JobSession& s = app.Session;
   const long long maxJob = s.Opt("MaxErrors").Value();
   const long long maxAll = s.Opt("MaxErrorsStopAllCount").Value();
@@ -80,7 +80,7 @@ Status DataScripts::RunFirebirdScript(const std::string& script) {
 }
 
 void DataScripts::sqlScriptExecute(int mode) {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   if (app.kvnBreak) return;
   const DbKind kind = KindOf(app, 1);
@@ -108,7 +108,7 @@ void DataScripts::sqlScriptExecute(int mode) {
 }
 
 void DataScripts::FirebirdPart() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
     SetStatement(app, WidenXfParameters(StatementOf(app)));
     tasks_.CurrentSql = StripSqlComments(ExpandData(tasks_, StatementOf(app)));
@@ -131,7 +131,7 @@ void DataScripts::FirebirdPart() {
 }
 
 void DataScripts::OdbcPart() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
     tasks_.CurrentSql = StripSqlComments(ExpandData(tasks_, StatementOf(app)));
     if (IsBlank(tasks_.CurrentSql)) {
@@ -161,7 +161,7 @@ void DataScripts::OdbcPart() {
 }
 
 void DataScripts::RunBlock(bool firebird) {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   DataConnections& con = tasks_.Connections();
   const std::string& sql = tasks_.CurrentSql;
@@ -271,7 +271,7 @@ void DataScripts::RunBlock(bool firebird) {
 }
 
 void DataScripts::sqlScriptZeilenPropertiesButtonClick() {
-  const StringList& lines = tasks_.App().Session.SqlStatement;
+  const StringList& lines = tasks_.State().Session.SqlStatement;
   if (lines.Count() == 0 || lines[0].empty() || lines[0][0] != '#') return sqlScriptExecute(2);
   RunCommands();
 }

@@ -165,7 +165,7 @@ std::string FilterSyntaxTable() {
 }
 
 void DataScripts::RunCommands() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   cds_.ClearFilter();
   ProcessMessages();

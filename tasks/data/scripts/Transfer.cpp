@@ -80,7 +80,7 @@ std::string TransferColumnName(const std::string& field, CheckState names, int d
 }
 
 void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   if (app.kvnBreak) return;
   JobSession& s = app.Session;
@@ -116,7 +116,7 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
 bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint, TransferSource& source,
                                      int target) {
   (void)decimalPoint;  // kept with the job; the statements do not depend on it
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   SqlLog::TaskScope task(log);
   const JobSession& s = app.Session;
