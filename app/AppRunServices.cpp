@@ -5,7 +5,7 @@
 
 namespace kv {
 
-AppRunServices::AppRunServices(AppState& app, const InstanceChannel* own)
+AppRunServices::AppRunServices(RunState& app, const InstanceChannel* own)
     : TaskServices(app),
       system_(own),
       mail_(app, Protocol(), MailComponent()),

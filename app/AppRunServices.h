@@ -27,7 +27,7 @@ class AppSystemStep : public ProgramSystemStep {
 
 class AppRunServices : public TaskServices {
  public:
-  AppRunServices(AppState& app, const InstanceChannel* own);
+  AppRunServices(RunState& app, const InstanceChannel* own);
   // The browser control of the page "Html" (not owned; null: pages kept in memory).
   void AttachBrowser(HtmlBrowser* browser) { Web().Html().SetBrowser(browser); }
 

@@ -16,7 +16,7 @@ PartModule& DataModule();
 
 class DataFamilyLoader : public DataStep {
  public:
-  explicit DataFamilyLoader(AppState& app) : app_(app) {}
+  explicit DataFamilyLoader(RunState& app) : app_(app) {}
   ~DataFamilyLoader() override;
 
   // The family, made now if it is not yet; the error line when its module cannot be
@@ -33,7 +33,7 @@ class DataFamilyLoader : public DataStep {
   void DisconnectAll(RunContext& engine, DisconnectMode mode) override;
 
  private:
-  AppState& app_;
+  RunState& app_;
   std::unique_ptr<DataFamily> family_;
 };
 

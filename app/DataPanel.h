@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app/OptionBinder.h"
+#include "jobs/state/AppState.h"
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/GridData.h"
 #include "tasks/data/scripts/DataOperations.h"

@@ -75,7 +75,7 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
   services_.Web().Update().Hooks().timedNote = &ShowTimedNote;
-  externPage_ = std::make_unique<ExternPage>(app_, *engine_);
+  externPage_ = std::make_unique<ExternPage>(app_.Pages, *engine_);
   autoMode_ = std::make_unique<AutoMode>(app_, EngineAutoModeHooks(*engine_));
   WireRunEntries(app_, *engine_, *autoMode_);
   // Nobody can answer a dialog on the offscreen platform: the commands see a cancel.

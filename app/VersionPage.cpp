@@ -1,12 +1,11 @@
 #include "app/VersionPage.h"
 
-#include <openssl/crypto.h>
-
 #include <QString>
 #include <QSysInfo>
 #include <QtGlobal>
 #include <string_view>
 
+#include "foundation/CryptoParts.h"
 #include "foundation/net/HttpClient.h"
 #include "jobs/cmdline/OptionString.h"
 
@@ -43,7 +42,8 @@ std::string VersionPageText(const StringList& record) {
   out += "\n";
   line("Qt", std::string(qVersion()) + " (übersetzt mit " + QT_VERSION_STR + ")");
   line("libcurl", net::HttpClientVersion());
-  line("OpenSSL", OpenSSL_version(OPENSSL_VERSION));
+  const Result<CryptoParts*> crypto = LoadCryptoParts();
+  line("OpenSSL", crypto ? (*crypto)->LibraryVersion() : std::string());
   line("System", QSysInfo::prettyProductName().toStdString() + ", Kernel " + QSysInfo::kernelVersion().toStdString());
   return out;
 }

@@ -29,7 +29,7 @@ add_custom_command(OUTPUT "${KV_MAN_PAGE}"
 add_custom_target(karveno-man-page ALL DEPENDS "${KV_MAN_PAGE}")
 
 install(TARGETS karveno RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(TARGETS karveno-window karveno-data karveno-net kvsepa LIBRARY DESTINATION "${KV_INSTALL_PARTSDIR}" NAMELINK_SKIP)
+install(TARGETS karveno-window karveno-data karveno-net karveno-crypto kvsepa LIBRARY DESTINATION "${KV_INSTALL_PARTSDIR}" NAMELINK_SKIP)
 install(FILES "${PROJECT_SOURCE_DIR}/dist/karveno.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${PROJECT_SOURCE_DIR}/dist/karveno.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
 install(FILES "${KV_MAN_PAGE}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")

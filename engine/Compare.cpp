@@ -58,7 +58,7 @@ bool Engine::getZielInfo(const std::string& path, FindRecord& out, bool& entry) 
   // Read as the walk's read-ahead reads its target folders: one look for the common
   // case, a link followed with a second.
   TargetListing::Entry e;
-  entry = ReadTargetEntry(AT_FDCWD, path.c_str(), path, ExtractFileName(path), FileScan1.TargetStored, e);
+  entry = ReadTargetEntry(AT_FDCWD, path.c_str(), path, ExtractFileName(path), FileScan1.Plan.TargetStored, e);
   if (!entry || !e.found) return false;
   out = std::move(e.record);
   return true;

@@ -97,7 +97,7 @@ const std::string& Engine::VerdictFolder(const std::string& shown, ExpandedFolde
 }
 
 void Engine::RecordOutcome(const std::string& walked, FileOutcome outcome) {
-  Files.Outcomes.Record(Session().JobIndex, SourceRoot, walked, outcome);
+  Files.Outcomes.Record(Session().JobIndex, Folders.SourceRoot, walked, outcome);
 }
 
 void Engine::FileFailed(const std::string& walked, Currency size) {
@@ -112,7 +112,7 @@ void Engine::GroupByDate(const FindRecord& d) {
   const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
   GroupText = DateTextSep("/", written < 0 ? Now() : written);
   bool skipDir = false;
-  FileScan1ChDir(CurSourceFolder, *File.cancel, skipDir);
+  FileScan1ChDir(Folders.CurSourceFolder, *File.cancel, skipDir);
   GroupText.clear();
 }
 
@@ -219,7 +219,7 @@ std::optional<int> Engine::FileStepVerdict(const FindRecord& d, const std::strin
   version.clear();
   if (grouped) {
     GroupByDate(d);
-    target.assign(CurTargetFolder);
+    target.assign(Folders.CurTargetFolder);
   } else {
     target.assign(VerdictFolder(Display.AktZiel, filePaths_.target));
     if (Checked("OptVersion")) version.assign(VerdictFolder(Display.AktVersion, filePaths_.version));
@@ -267,16 +267,16 @@ Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool
   const bool version = Checked("OptVersion");
   const bool archive1 = Checked("OptArchiv");
   const bool archive2 = Checked("OptArchiv2");
-  if (TargetRootHasVar || VersionRootHasVar || ArchiveRootHasVar) AddFileRoots();
+  if (Folders.TargetRootHasVar || Folders.VersionRootHasVar || Folders.ArchiveRootHasVar) AddFileRoots();
   if (flat) {
     if (grouped) {
       GroupByDate(d);
     } else {
       std::string folder;
       if (Checked("OptQuellAll")) {
-        folder = ExtractPathW(CurSourceFolder);
+        folder = ExtractPathW(Folders.CurSourceFolder);
       } else if (Checked("OptQuelPfad")) {
-        folder = PathWithoutDrive(CurSourceFolder);
+        folder = PathWithoutDrive(Folders.CurSourceFolder);
       }
       if (!folder.empty()) sub = FlatTargetPrefix(folder);
     }
@@ -292,17 +292,19 @@ Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool
     if (archive1) t.archive1 = take(nullptr, Display.AktArchiv);
     if (archive2) t.archive2 = take(nullptr, Display.AktArchiv2);
   } else {
-    t.folder = TargetRootHasVar ? ExpandWalkedFolder(CurTargetFolder) : CurTargetFolder;
+    t.folder = Folders.TargetRootHasVar ? ExpandWalkedFolder(Folders.CurTargetFolder) : Folders.CurTargetFolder;
     ShowCurrent("AktZiel", Display.AktZiel, t.folder);
     MakeFileTargetDir(t.folder);
     if (version)
-      Display.AktVersion = t.version = VersionRootHasVar ? ExpandWalkedFolder(CurVersionFolder) : CurVersionFolder;
+      Display.AktVersion = t.version =
+          Folders.VersionRootHasVar ? ExpandWalkedFolder(Folders.CurVersionFolder) : Folders.CurVersionFolder;
     if (archive1)
-      Display.AktArchiv = t.archive1 = ArchiveRootHasVar ? ExpandWalkedFolder(CurArchiveFolder) : CurArchiveFolder;
+      Display.AktArchiv = t.archive1 =
+          Folders.ArchiveRootHasVar ? ExpandWalkedFolder(Folders.CurArchiveFolder) : Folders.CurArchiveFolder;
     if (archive2)
-      Display.AktArchiv2 = t.archive2 = CurArchive2Folder;
+      Display.AktArchiv2 = t.archive2 = Folders.CurArchive2Folder;
     if (Debug1) {
-      DebugTrace("zPath1 " + CurTargetFolder);
+      DebugTrace("zPath1 " + Folders.CurTargetFolder);
       DebugTrace("zPath2 " + t.folder);
     }
   }
@@ -361,7 +363,8 @@ void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTar
     case 9:
       --Blocks.DateiIst;
       Blocks.BlockIst -= targetBlock;
-      if (Checked("DelLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "D-", CurTargetFolder + File.Data->Name, false));
+      if (Checked("DelLog"))
+        MemoAdd(fileMemo, FileProtocolLine(*this, "D-", Folders.CurTargetFolder + File.Data->Name, false));
       syncRow(Display.ZielSize, Display.ZielDatum);
       ++Files.DelCount;
       Files.DelSize += size;

@@ -1,5 +1,5 @@
 #pragma once
-// The counters of a run besides the error counters (those live in AppState): folders,
+// The counters of a run besides the error counters (those live in RunState): folders,
 // files per class with their sizes, the target-space accounting and the display
 // fields of the statistics page.
 //

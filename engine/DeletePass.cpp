@@ -80,7 +80,7 @@ void Engine::DoDelFile() {
   std::string& walked = filePaths_.walked;
   walked.assign(File.Path).append(d.Name);
   auto Outcome = [this](const std::string& path, FileOutcome o) {
-    Files.Outcomes.Record(Session().JobIndex, SourceRoot, path, o);
+    Files.Outcomes.Record(Session().JobIndex, Folders.SourceRoot, path, o);
   };
   StringList& fileMemo = Log().dxMemoFile;
   if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
@@ -96,7 +96,7 @@ void Engine::DoDelFile() {
     if (decision > 0) decision = ChkOptionsAtr(d, walked, SourceAttrMask) ? 1 : 0;
     if (decision > 0) decision = ChkOverwriteAtr(&d) ? 1 : 0;
   } else {
-    counterpart.assign(CurTargetFolder).append(d.Name);
+    counterpart.assign(Folders.CurTargetFolder).append(d.Name);
     if (CheckedOrGrayed("OptArchivBit") && !FullBackupDay(*this))
       decision = 1;
     else
@@ -143,8 +143,8 @@ void Engine::DoDelFile() {
   }
   if (Checked("APVD1")) FileProgram(true);
   StartUhr(2);
-  const bool ok = ArchiveDeleteTarget(walked, CurArchiveFolder + d.Name, CurArchive2Folder + d.Name,
-                                      CurVersionFolder + d.Name);
+  const bool ok = ArchiveDeleteTarget(walked, Folders.CurArchiveFolder + d.Name, Folders.CurArchive2Folder + d.Name,
+                                      Folders.CurVersionFolder + d.Name);
   HaltUhr(2);
 
   if (ok) {
@@ -156,7 +156,7 @@ void Engine::DoDelFile() {
       Files.ArcSize += size;
     }
     if (Checked("DelLog")) MemoAdd(fileMemo, FileProtocolLine(*this, PassMode == 7 ? "V-" : "Z-", walked, false));
-    SyncListAdd(File.Path, CurTargetFolder, d.Name, Display.ZielSize, Display.AktSize, Display.ZielDatum,
+    SyncListAdd(File.Path, Folders.CurTargetFolder, d.Name, Display.ZielSize, Display.AktSize, Display.ZielDatum,
                 Display.AktDatum);
     ++Files.DelCount;
     Files.DelSize += size;

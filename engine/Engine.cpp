@@ -43,7 +43,7 @@ std::string DottedIp4(std::uint32_t a) {
 }  // namespace
 
 Engine::Engine(AppState& app, RunServices services)
-    : RunContext(app, services) {
+    : RunContext(app, services), app_(app) {
   // A pause between chunks ends on what ends the walk: halt, a broken job, a closed
   // release window.
   FileScan1.StopQuery = FileScan2.StopQuery = [this] { return StopTest(false); };
@@ -457,6 +457,14 @@ void Engine::Timer1Timer() {
   if (app_.A_Start.Tag == 1) A_StartExecute();
   app_.A_Selected.Tag = 0;
   if (app_.A_Start.Tag == -1) app_.Host().CloseMainWindow();
+}
+
+void Engine::SetExpander(AppExpander expander) {
+  if (!expander) return RunContext::SetExpander(nullptr);
+  RunContext::SetExpander([this, expander = std::move(expander)](RunState&, std::string_view text, TDateTime base,
+                                                                   SealedValues* seals) {
+    return expander(app_, text, base, seals);
+  });
 }
 
 }  // namespace kv

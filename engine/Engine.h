@@ -49,6 +49,11 @@ class Engine : public RunContext {
   Engine& operator=(const Engine&) = delete;
 
   // The options, the expansion, the log book, the flags and the services: RunContext.
+  // The window's state, which the run of jobs steers (its actions' tags, the lock).
+  AppState& App() { return app_; }
+  // The expansion given the window's state; empty: the job's own (RunContext::SetExpander).
+  using AppExpander = std::function<std::string(AppState& app, std::string_view text, TDateTime base, SealedValues* seals)>;
+  void SetExpander(AppExpander expander);
 
   // ---- run of jobs -------------------------------------------------------------
   void A_StartExecute();
@@ -163,9 +168,8 @@ class Engine : public RunContext {
   // ---- run state (what the window and the tests read; the rest is private) ------
   // The pass of the running call of Run (-2 .. 7).
   int PassMode = 6;
-  std::string SourceRoot, TargetRoot;
-  std::string CurTargetFolder;
-  bool TargetRootHasVar = false;
+  // The roots of the running pass and the folders the walk is in below them.
+  PassFolders Folders;
   // Group text of the grouped target layout (empty: an ordinary folder event).
   std::string GroupText;
 
@@ -199,6 +203,8 @@ class Engine : public RunContext {
   void ErrorEntry(const std::string& tag, const std::string& message);
 
  private:
+  AppState& app_;
+
   void StartArm();
   void StartRunPhase();
   void RunHeader();
@@ -228,10 +234,12 @@ class Engine : public RunContext {
   // a root's job text is expanded, never the names of the walked folders.
   std::string ExpandWalkedFolder(const std::string& folder);
   void PassWalk(int mode);
-  // What the walk of a pass reads besides names and stats: the folders ahead, the
-  // target's folders with them, the stored attribute bits (decided once per pass).
-  void PlanWalkReads(int mode);
-  void EndWalkReads();
+  // The walk plan of a pass (WalkPlanning.cpp): what the walk reads besides names and
+  // stats (the folders ahead, the target's folders with them, the stored attribute
+  // bits), the small new files it copies ahead, and whether its copies become final in
+  // batches. After the walk, only the batches stay planned, until FinishCopies.
+  WalkPlan PlanWalk(int mode);
+  void EndWalkPlan();
   void Statistics();
   // A pass that writes or deletes needs its roots given and apart (reported, counted).
   bool RootsOverlap(int mode);
@@ -292,15 +300,6 @@ class Engine : public RunContext {
   void ShowCurrent(const char* option, std::string& field, const std::string& value);
 
   // ---- run state of the passes ------------------------------------------------
-  std::string VersionRoot, ArchiveRoot, Archive2Root;
-  std::string CurSourceFolder, CurVersionFolder, CurArchiveFolder, CurArchive2Folder;
-  // Pass 1 keeps these roots as job text to expand for each file; the second archive's
-  // root, like every root of the other passes, is expanded when the pass begins.
-  bool VersionRootHasVar = false, ArchiveRootHasVar = false;
-  // The job texts of the roots that hold placeholders (the copy pass expands them for
-  // each file), as they begin those roots.
-  std::vector<std::string> RawRoots;
-  std::string CurLogFolder;
   bool FolderExcluded = false;
   StringList DirTreeList, DirOnlyList;
   std::string OpLetter = "C";

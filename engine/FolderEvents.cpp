@@ -55,7 +55,7 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
   dbg(app_, 101);
   cancel = StopTest(false);
   if (GroupText.empty()) ++Dirs.DirCount;
-  CurSourceFolder = Name;
+  Folders.CurSourceFolder = Name;
   madeFolder_.clear();
   failedFolder_.clear();
   if (Checked("OptOnePfad")) {
@@ -75,25 +75,27 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
         if (!grouping.empty()) f += IncludeBackslashW(grouping);
         return f;
       };
-      CurTargetFolder = folderOf(Text("ZielPfad"));
-      if (Checked("OptVersion") && !Text("VersionPfad").empty()) CurVersionFolder = folderOf(Text("VersionPfad"));
-      if (Checked("OptArchiv") && !Text("ArchivPfad").empty()) CurArchiveFolder = folderOf(Text("ArchivPfad"));
-      if (Checked("OptArchiv2") && !Text("ArchivPfad2").empty()) CurArchive2Folder = folderOf(Text("ArchivPfad2"));
+      Folders.CurTargetFolder = folderOf(Text("ZielPfad"));
+      if (Checked("OptVersion") && !Text("VersionPfad").empty())
+        Folders.CurVersionFolder = folderOf(Text("VersionPfad"));
+      if (Checked("OptArchiv") && !Text("ArchivPfad").empty()) Folders.CurArchiveFolder = folderOf(Text("ArchivPfad"));
+      if (Checked("OptArchiv2") && !Text("ArchivPfad2").empty())
+        Folders.CurArchive2Folder = folderOf(Text("ArchivPfad2"));
     }
   } else if (!Checked("OptZielAll")) {
-    CurTargetFolder = TargetRoot + After(CurSourceFolder, SourceRoot.size());
-    const std::string rel = After(CurTargetFolder, TargetRoot.size());
-    if (Checked("OptVersion")) CurVersionFolder = VersionRoot + rel;
-    if (Checked("OptArchiv")) CurArchiveFolder = ArchiveRoot + rel;
-    if (Checked("OptArchiv2")) CurArchive2Folder = Archive2Root + rel;
+    Folders.CurTargetFolder = Folders.TargetRoot + After(Folders.CurSourceFolder, Folders.SourceRoot.size());
+    const std::string rel = After(Folders.CurTargetFolder, Folders.TargetRoot.size());
+    if (Checked("OptVersion")) Folders.CurVersionFolder = Folders.VersionRoot + rel;
+    if (Checked("OptArchiv")) Folders.CurArchiveFolder = Folders.ArchiveRoot + rel;
+    if (Checked("OptArchiv2")) Folders.CurArchive2Folder = Folders.Archive2Root + rel;
   }
   dbg(app_, 102);
-  ShowCurrent("AktPfad", Display.AktPfad, CurSourceFolder);
-  ShowCurrent("AktZiel", Display.AktZiel, CurTargetFolder);
-  if (Checked("OptVersion") && !Text("VersionPfad").empty()) Display.AktVersion = CurVersionFolder;
-  if (Checked("OptArchiv") && !Text("ArchivPfad").empty()) Display.AktArchiv = CurArchiveFolder;
-  if (Checked("OptArchiv2") && !Text("ArchivPfad2").empty()) Display.AktArchiv2 = CurArchive2Folder;
-  if (O("DirLog").State() == CheckState::Checked) MemoAdd(Log().dxMemoDir, "CD -OK- " + CurSourceFolder);
+  ShowCurrent("AktPfad", Display.AktPfad, Folders.CurSourceFolder);
+  ShowCurrent("AktZiel", Display.AktZiel, Folders.CurTargetFolder);
+  if (Checked("OptVersion") && !Text("VersionPfad").empty()) Display.AktVersion = Folders.CurVersionFolder;
+  if (Checked("OptArchiv") && !Text("ArchivPfad").empty()) Display.AktArchiv = Folders.CurArchiveFolder;
+  if (Checked("OptArchiv2") && !Text("ArchivPfad2").empty()) Display.AktArchiv2 = Folders.CurArchive2Folder;
+  if (O("DirLog").State() == CheckState::Checked) MemoAdd(Log().dxMemoDir, "CD -OK- " + Folders.CurSourceFolder);
   dbg(app_, 103);
   if (!Checked("OptDirInclude") && !Checked("OptDirExclude"))
     FolderExcluded = false;
@@ -143,7 +145,7 @@ bool Engine::CheckExclude() {
     return false;
   };
   if (Checked("OptZielAll")) {
-    const std::string t = IncludeBackslashW(CurTargetFolder);
+    const std::string t = IncludeBackslashW(Folders.CurTargetFolder);
     const std::string mask = Trim(Text("OptTextFindInhalt"));
     if (!mask.empty() && !HasFileMatching(t, mask)) {
       if (Debug1) DebugTrace("CheckExclude Ja  " + t);
@@ -154,7 +156,7 @@ bool Engine::CheckExclude() {
       return true;
     }
   }
-  const std::string p = IncludeBackslashW(CurSourceFolder);
+  const std::string p = IncludeBackslashW(Folders.CurSourceFolder);
   if (Debug1) DebugTrace("CheckExclude ist " + p);
   if (covered(p)) {
     if (Debug1) DebugTrace("CheckExclude Ja  " + p);
@@ -168,7 +170,7 @@ void Engine::MakeEmptyTargetDir() {
   dbg(app_, 181);
   // A null target has no folders.
   if (!Checked("OptEmptyFolderCopy") || NulTarget) return;
-  const std::string path = ExpandWalkedFolder(CurTargetFolder);
+  const std::string path = ExpandWalkedFolder(Folders.CurTargetFolder);
   if (path.empty()) return;
   MakeTargetFolder(path);
   dbg(app_, 186);
@@ -188,7 +190,7 @@ void Engine::RemoveIfEmpty(const std::string& folder) {
 void Engine::FileScan1ChDirBack(const std::string& Name) {
   if (!Checked("OptDirLeer")) return;
   dbg(app_, 111);
-  CurSourceFolder = Name;
+  Folders.CurSourceFolder = Name;
   if (!Checked("OptDirInclude") && !Checked("OptDirExclude"))
     FolderExcluded = false;
   else
@@ -200,13 +202,13 @@ void Engine::FileScan1ChDirBack(const std::string& Name) {
       if (Checked("OptMove")) RemoveIfEmpty(Name);
       break;
     case 2:
-      if (!DirExistsW(CurTargetFolder)) RemoveIfEmpty(Name);
+      if (!DirExistsW(Folders.CurTargetFolder)) RemoveIfEmpty(Name);
       break;
     case 5:
       RemoveIfEmpty(Name);
       break;
     case 6:
-      RemoveIfEmpty(TargetRoot + After(Name, SourceRoot.size()));
+      RemoveIfEmpty(Folders.TargetRoot + After(Name, Folders.SourceRoot.size()));
       break;
     default:
       break;
@@ -218,10 +220,10 @@ void Engine::FileScan2ChDir(const std::string& Name, bool& cancel, bool& skipDir
   (void)skipDir;
   dbg(app_, 211);
   cancel = StopTest(true);
-  CurTargetFolder = Name;
+  Folders.CurTargetFolder = Name;
   ShowCurrent("AktZiel", Display.AktZiel, Name);
   dbg(app_, 212);
-  FileScan1.Scan(CurSourceFolder);
+  FileScan1.Scan(Folders.CurSourceFolder);
   dbg(app_, 213);
   Anzeige("FileScan2ChDir");
   dbg(app_, 214);

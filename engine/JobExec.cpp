@@ -26,7 +26,7 @@ namespace kv {
 namespace {
 
 bool ErrorLimitReached(Engine& e) {
-  AppState& app = e.App();
+  RunState& app = e.State();
   return (e.Checked("MaxErrorsStop") && app.ErrorCount >= e.Value("MaxErrors")) ||
          (e.Checked("MaxErrorsStopAll") && app.ErrorCountAll >= e.Value("MaxErrorsStopAllCount"));
 }

@@ -66,7 +66,7 @@ void Engine::Run(int passMode) {
     FileScan1.ReFresh = Checked("OptAnzeige");
     FileScan2.ReFresh = FileScan1.ReFresh;
     LogFolder = Expand(Text("LogPfad"));
-    CurLogFolder = LogFolder;
+    Folders.CurLogFolder = LogFolder;
   } catch (const std::bad_alloc&) {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
@@ -133,10 +133,9 @@ void Engine::Run(int passMode) {
     }
     try {
       if (walk) {
-        FileScan1.DeferCommit = CommitInBatches(passMode);
         passCompare_ = ResolveCompareValues();
         passRelease_ = ReadReleaseRules(Session().Model());
-        PlanWalkReads(passMode);
+        FileScan1.Plan = PlanWalk(passMode);
         PassWalk(passMode);
       }
     } catch (const std::bad_alloc&) {
@@ -144,7 +143,7 @@ void Engine::Run(int passMode) {
     } catch (const std::exception& e) {
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
-    EndWalkReads();
+    EndWalkPlan();
     try {
       FinishWalkCleanup();
     } catch (const std::bad_alloc&) {
@@ -159,7 +158,7 @@ void Engine::Run(int passMode) {
     } catch (const std::bad_alloc&) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
-      FileScan1.DeferCommit = false;
+      FileScan1.Plan.DeferCommit = false;
       ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
     }
     try {
@@ -189,38 +188,25 @@ RootSettings Engine::ReadRootSettings() {
 }
 
 void Engine::PassRoots(int mode) {
-  PassRootSet r = RootsOfPass(mode, ReadRootSettings(), [this](const std::string& text) { return Expand(text); });
-  SourceRoot = std::move(r.source);
-  TargetRoot = std::move(r.target);
-  VersionRoot = std::move(r.version);
-  ArchiveRoot = std::move(r.archive);
-  Archive2Root = std::move(r.archive2);
-  TargetRootHasVar = r.targetHasVar;
-  VersionRootHasVar = r.versionHasVar;
-  ArchiveRootHasVar = r.archiveHasVar;
-  RawRoots = std::move(r.rawRoots);
+  PassFolders roots = RootsOfPass(mode, ReadRootSettings(), [this](const std::string& text) { return Expand(text); });
+  roots.CurLogFolder = std::move(Folders.CurLogFolder);  // the run's, expanded when it began
+  Folders = std::move(roots);
 
   if (SummeLog()) MemoAdd(Log().dxMemoAll, JobOptionsText("| ", PassTitle(mode, Checked("OptMove"))));
 
-  SourceRoot = NormalizePath(SourceRoot);
-  if (!NulTarget) TargetRoot = NormalizePath(TargetRoot);
-  VersionRoot = NormalizePath(VersionRoot);
-  ArchiveRoot = NormalizePath(ArchiveRoot);
-  Archive2Root = NormalizePath(Archive2Root);
-  CurSourceFolder = SourceRoot;
-  CurTargetFolder = TargetRoot;
-  CurVersionFolder = VersionRoot;
-  CurArchiveFolder = ArchiveRoot;
-  CurArchive2Folder = Archive2Root;
+  PassFolders& f = Folders;
+  for (std::string* root : {&f.SourceRoot, &f.VersionRoot, &f.ArchiveRoot, &f.Archive2Root}) *root = NormalizePath(*root);
+  if (!NulTarget) f.TargetRoot = NormalizePath(f.TargetRoot);
+  StartAtRoots(f);
 
   if (SummeLog()) {
-    const std::string& q = SourceRoot;
-    const std::string z = ExpandedRoot(TargetRoot, TargetRootHasVar);
+    const std::string& q = f.SourceRoot;
+    const std::string z = ExpandedRoot(f.TargetRoot, f.TargetRootHasVar);
     StatText("|  Q.Ordner = ", mode == 5 ? z : q);
     StatText("|  Z.Ordner = ", mode == 5 ? q : z);
-    StatTextIf("|  Version  = ", Checked("OptVersion"), ExpandedRoot(VersionRoot, VersionRootHasVar));
-    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), ExpandedRoot(ArchiveRoot, ArchiveRootHasVar));
-    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), Archive2Root);
+    StatTextIf("|  Version  = ", Checked("OptVersion"), ExpandedRoot(f.VersionRoot, f.VersionRootHasVar));
+    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar));
+    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), f.Archive2Root);
     StatText("|  Dateien  = ", Text("SuchDatei"));
     StatText("|  Filter   = ", Text("FilterDatei"));
     StatText("|   Start: ", DateTimeStampText(Now()));
@@ -231,19 +217,20 @@ bool Engine::RootsOverlap(int mode) {
   // Renaming programs work on the source folder itself: identical roots are their
   // purpose (the copier never copies or moves a file onto itself).
   const bool renames = FileProgramRenames();
-  const std::string& walked = SourceRoot;
+  const std::string& walked = Folders.SourceRoot;
   struct Pair {
     std::string other;
     bool active;
   };
-  const bool nul = NulTarget || IsNullTarget(Trim(TargetRoot));
+  const bool nul = NulTarget || IsNullTarget(Trim(Folders.TargetRoot));
   // Deleting by filter works on the target alone; it needs no source folder.
-  const std::string targetRoot = ExpandedRoot(TargetRoot, TargetRootHasVar);
+  const std::string targetRoot = ExpandedRoot(Folders.TargetRoot, Folders.TargetRootHasVar);
   const bool noCounterpart = mode == 5 && Trim(targetRoot).empty();
+  const PassFolders& f = Folders;
   const Pair pairs[] = {{targetRoot, !nul && !noCounterpart},
-                        {ExpandedRoot(ArchiveRoot, ArchiveRootHasVar), Checked("OptArchiv") && mode != 4},
-                        {Archive2Root, Checked("OptArchiv2") && mode != 4},
-                        {ExpandedRoot(VersionRoot, VersionRootHasVar), Checked("OptVersion") && mode != 7}};
+                        {ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar), Checked("OptArchiv") && mode != 4},
+                        {f.Archive2Root, Checked("OptArchiv2") && mode != 4},
+                        {ExpandedRoot(f.VersionRoot, f.VersionRootHasVar), Checked("OptVersion") && mode != 7}};
   // An empty root would make every path of the pass a path below the file-system root.
   if (Trim(walked).empty() || (pairs[0].active && Trim(pairs[0].other).empty())) {
     Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + walked + kCRLF + "  " + pairs[0].other);
@@ -319,7 +306,7 @@ void Engine::PassWalk(int mode) {
   FileScan1.SetExcludeMasks(exclude);
   if (!app_.HaltRequested()) {
     // A copy: the walk moves the current folders.
-    const std::string folder = mode == 4 ? CurTargetFolder : CurSourceFolder;
+    const std::string folder = mode == 4 ? Folders.CurTargetFolder : Folders.CurSourceFolder;
     if (Debug2) {
       DebugTrace(name);
       DebugTrace(std::string(name) + ".find " + folder);
@@ -329,78 +316,6 @@ void Engine::PassWalk(int mode) {
   }
   if (!scan.LastError().empty())
     MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + name + ".LastError " + scan.LastError());
-}
-
-void Engine::PlanWalkReads(int mode) {
-  const CompareValues& v = Compared();
-  constexpr int kStoredBits = faHidden | faSysFile | faArchive;
-  // Read-only comes from the mode and hidden also from a leading dot; the stored bits
-  // are read only where a test of this pass looks at hidden, system or archive.
-  bool sourceBits = ((~FileScan1.Attributes()) & kStoredBits) != 0;
-  sourceBits = sourceBits || v.archiveBit != CheckState::Unchecked || v.archiveBit2;
-  bool targetBits = false;
-  for (int i = 1; i < 4; ++i) {  // hidden, system, archive
-    sourceBits = sourceBits || v.sourceAttr[i] != CheckState::Grayed;
-    // The deleting passes test the walked file as the one to overwrite.
-    targetBits = targetBits || !v.overwriteAttr[i];
-  }
-  sourceBits = sourceBits || targetBits;
-  FileScan1.SourceStored = sourceBits ? StoredAttributes::Read : StoredAttributes::Skip;
-  FileScan1.TargetStored = targetBits ? StoredAttributes::Read : StoredAttributes::Skip;
-
-  // Programs run for each file may change the walked tree anywhere; the walk of pass 4
-  // copies into the folder it is about to list; a walk of one folder has nothing ahead.
-  const bool programs = Checked("APVD1") || Checked("APND1");
-  FileScan1.ReadAhead = !programs && mode != 4 ? WalkReadAhead::On : WalkReadAhead::Off;
-  FileScan1.TargetFolderOf = nullptr;
-  // The target folder of a walked folder is known ahead only in the plain layout: a
-  // root without placeholders mirrored folder by folder (FileScan1ChDir).
-  const bool layout = !NulTarget && !TargetRootHasVar && !Checked("OptOnePfad") && !Checked("OptZielAll") &&
-                      !TargetRoot.empty() && Expand(TargetRoot) == TargetRoot;
-  const bool plain = (mode == 1 || mode == 3) && layout;
-  // The mirrors that delete ask of each walked file only whether its counterpart is
-  // there: the workers list the counterpart folders by name. These passes write only the
-  // walked tree, never the counterpart's (the roots do not overlap). Their roots never
-  // hold placeholders (TargetRootHasVar is a copy pass's).
-  const bool mirror = (mode == 2 || mode == 7) && layout;
-  if (FileScan1.ReadAhead == WalkReadAhead::On && (plain || mirror)) {
-    FileScan1.TargetFolderOf = [source = SourceRoot, target = TargetRoot](const std::string& folder) {
-      if (folder.size() < source.size() || folder.compare(0, source.size(), source) != 0) return std::string();
-      return IncludeBackslashW(target + folder.substr(source.size()));
-    };
-    FileScan1.TargetReading = mirror ? TargetReads::Names : TargetReads::Records;
-  }
-  // Small new files copied ahead (engine/walk/CopyAhead.h): only where every file that passes
-  // the walk's filters and has no target is copied, into that target alone, so that no
-  // file is read or written ahead that the pass would not copy.
-  FileScan1.CopyAheadFor.reset();
-  FileScan1.MayCopyAhead = nullptr;
-  FileScan1.CopyAheadReaches = CopyAheadReach::CurrentFolder;
-  const bool everyNewFile = !v.older && !v.newer && v.update != CheckState::Checked &&
-                            v.archiveBit == CheckState::Unchecked && !v.archiveBit2 &&
-                            v.textFind == CheckState::Unchecked &&
-                            std::all_of(std::begin(v.sourceAttr), std::end(v.sourceAttr),
-                                        [](CheckState s) { return s == CheckState::Grayed; });
-  const bool oneTarget = !Checked("OptTest") && !Checked("OptVersion") && !Checked("OptArchiv") &&
-                         !Checked("OptZielMax") && !Checked("OptZielFreiCheck");
-  if (plain && FileScan1.TargetFolderOf && FileScan1.DeferCommit && everyNewFile && oneTarget) {
-    FileScan1.CopyAheadFor = CopyAheadLook{CopyAttrMask, TargetAttrSet, TargetAttrKeep};
-    FileScan1.MayCopyAhead = [this] { return !FolderExcluded; };
-    // Without folder lists every folder is entered and none is excluded: the files of the
-    // folders read ahead are copied as surely as those of the folder the walk is in.
-    if (!Checked("OptDirInclude") && !Checked("OptDirExclude")) FileScan1.CopyAheadReaches = CopyAheadReach::FoldersAhead;
-  }
-}
-
-void Engine::EndWalkReads() {
-  FileScan1.ReadAhead = WalkReadAhead::Off;
-  FileScan1.TargetFolderOf = nullptr;
-  FileScan1.SourceStored = StoredAttributes::Read;
-  FileScan1.TargetStored = StoredAttributes::Read;
-  FileScan1.TargetReading = TargetReads::Records;
-  FileScan1.CopyAheadFor.reset();
-  FileScan1.MayCopyAhead = nullptr;
-  FileScan1.CopyAheadReaches = CopyAheadReach::CurrentFolder;
 }
 
 void Engine::Statistics() {

@@ -33,13 +33,13 @@ void Engine::RemoveStaleCopies(int mode) {
   std::vector<std::string> roots;
   // The trees a pass writes into or deletes from.
   if (mode == 1 || mode == 3 || mode == 4 || mode == 6) {
-    if (!NulTarget) roots.push_back(TargetRoot);
+    if (!NulTarget) roots.push_back(Folders.TargetRoot);
   } else {
-    roots.push_back(SourceRoot);
+    roots.push_back(Folders.SourceRoot);
   }
-  if (Checked("OptArchiv")) roots.push_back(ArchiveRoot);
-  if (Checked("OptArchiv2")) roots.push_back(Archive2Root);
-  if (Checked("OptVersion")) roots.push_back(VersionRoot);
+  if (Checked("OptArchiv")) roots.push_back(Folders.ArchiveRoot);
+  if (Checked("OptArchiv2")) roots.push_back(Folders.Archive2Root);
+  if (Checked("OptVersion")) roots.push_back(Folders.VersionRoot);
   for (const std::string& r : roots) {
     const std::string root = ExcludeBackslashW(Expand(r));
     if (root.empty() || root == "/" || root.find('%') != std::string::npos) continue;
@@ -65,7 +65,7 @@ bool Engine::WalkCleansRoot(int mode, const std::string& root) {
   // no link), and no protocol line may show the count before the walk (the folder log).
   if (mode != 2 && mode != 5 && mode != 7) return false;
   if (!Checked("OptSubPfad") || Checked("OptDirInclude") || CheckedOrGrayed("DirLog")) return false;
-  if (ExcludeBackslashW(SourceRoot) != root) return false;
+  if (ExcludeBackslashW(Folders.SourceRoot) != root) return false;
   struct stat st {};
   return ::lstat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -81,16 +81,17 @@ void Engine::FinishWalkCleanup() {
 
 void Engine::ConfineWrites() {
   // The walked tree is among them: a move and a deleting pass change it.
-  FileScan1.SetWriteRoots({SourceRoot, NulTarget ? std::string() : ExpandedRoot(TargetRoot, TargetRootHasVar),
-                           ExpandedRoot(VersionRoot, VersionRootHasVar), ExpandedRoot(ArchiveRoot, ArchiveRootHasVar),
-                           Archive2Root});
+  const PassFolders& f = Folders;
+  FileScan1.SetWriteRoots({f.SourceRoot, NulTarget ? std::string() : ExpandedRoot(f.TargetRoot, f.TargetRootHasVar),
+                           ExpandedRoot(f.VersionRoot, f.VersionRootHasVar),
+                           ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar), f.Archive2Root});
 }
 
 void Engine::AddFileRoots() {
   // Placeholders of a root may expand differently for a file (a date that changed).
-  if (TargetRootHasVar && !NulTarget) FileScan1.AddWriteRoot(ExpandWalkedFolder(TargetRoot));
-  if (VersionRootHasVar) FileScan1.AddWriteRoot(ExpandWalkedFolder(VersionRoot));
-  if (ArchiveRootHasVar) FileScan1.AddWriteRoot(ExpandWalkedFolder(ArchiveRoot));
+  if (Folders.TargetRootHasVar && !NulTarget) FileScan1.AddWriteRoot(ExpandWalkedFolder(Folders.TargetRoot));
+  if (Folders.VersionRootHasVar) FileScan1.AddWriteRoot(ExpandWalkedFolder(Folders.VersionRoot));
+  if (Folders.ArchiveRootHasVar) FileScan1.AddWriteRoot(ExpandWalkedFolder(Folders.ArchiveRoot));
 }
 
 std::string Engine::ExpandedRoot(const std::string& root, bool hasVar) {
@@ -98,30 +99,22 @@ std::string Engine::ExpandedRoot(const std::string& root, bool hasVar) {
 }
 
 std::string Engine::ExpandWalkedFolder(const std::string& folder) {
-  for (const std::string& raw : RawRoots)
+  for (const std::string& raw : Folders.RawRoots)
     if (!raw.empty() && folder.compare(0, raw.size(), raw) == 0) return Expand(raw) + folder.substr(raw.size());
   // Below a root that is expanded already, the rest is the names of walked folders.
-  const std::pair<const std::string*, bool> expanded[] = {{&SourceRoot, true},
-                                                          {&TargetRoot, !TargetRootHasVar},
-                                                          {&VersionRoot, !VersionRootHasVar},
-                                                          {&ArchiveRoot, !ArchiveRootHasVar},
-                                                          {&Archive2Root, true}};
+  const std::pair<const std::string*, bool> expanded[] = {{&Folders.SourceRoot, true},
+                                                          {&Folders.TargetRoot, !Folders.TargetRootHasVar},
+                                                          {&Folders.VersionRoot, !Folders.VersionRootHasVar},
+                                                          {&Folders.ArchiveRoot, !Folders.ArchiveRootHasVar},
+                                                          {&Folders.Archive2Root, true}};
   for (const auto& [root, done] : expanded)
     if (done && !root->empty() && folder.compare(0, root->size(), *root) == 0) return folder;
   return Expand(folder);
 }
 
-bool Engine::CommitInBatches(int mode) {
-  if (mode != 1 && mode != 3) return false;
-  if (Checked("OptOnePfad") || Checked("OptMove") || Checked("APVD1") || Checked("APND1")) return false;
-  // The source's archive bit must not be cleared before its copy is final.
-  if (CheckedOrGrayed("OptArchivBit") || Checked("OptArchivBit2")) return false;
-  return true;
-}
-
 void Engine::FinishCopies() {
   FileScan1.CommitCopies();
-  FileScan1.DeferCommit = false;
+  FileScan1.Plan.DeferCommit = false;
 }
 
 void Engine::CommitFailed(const std::string& target, const std::string& error) {
@@ -147,12 +140,12 @@ bool Engine::StartDeleteGuard(int mode) {
     guardRoots_.push_back(id);
     return id.exists;
   };
-  record(SourceRoot);
-  if (mode == 6) record(TargetRoot);
+  record(Folders.SourceRoot);
+  if (mode == 6) record(Folders.TargetRoot);
   // Passes 2 and 7 delete what the counterpart tree does not hold: without that tree
   // every file would look deleted.
   if (mode == 2 || mode == 7) {
-    if (!record(TargetRoot)) {
+    if (!record(Folders.TargetRoot)) {
       Report("Quellordner wurde nicht gefunden, es wird nichts gelöscht" + kCRLF + "  " + guardRoots_.back().path);
       return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The roots of a pass: the job's folder options, read once into a plain value, and the
-// roots a pass mode makes of them (before they are normalised).
+// roots a pass mode makes of them (before they are normalised), in the value that holds
+// the pass's folders.
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,19 +26,28 @@ struct RootSettings {
   bool archiveFollowsTarget = false;
 };
 
-struct PassRootSet {
-  std::string source, target, version, archive, archive2;
+// The folders of a pass: its roots, the folders below them that the walk is in, and the
+// log folder. RootsOfPass makes the roots; the engine normalises them when the pass
+// begins, and its folder events move the current folders as the walk goes.
+struct PassFolders {
+  std::string SourceRoot, TargetRoot, VersionRoot, ArchiveRoot, Archive2Root;
   // Pass 1 keeps these roots as job text to expand for each file; the second archive's
   // root, like every root of the other passes, is expanded here.
-  bool targetHasVar = false, versionHasVar = false, archiveHasVar = false;
+  bool TargetRootHasVar = false, VersionRootHasVar = false, ArchiveRootHasVar = false;
   // The job texts of the roots that hold placeholders (pass 1 expands them for each
   // file), as they begin those roots once normalised.
-  std::vector<std::string> rawRoots;
+  std::vector<std::string> RawRoots;
+  // The folders of the walked one in each tree (the source's is shown as AktPfad).
+  std::string CurSourceFolder, CurTargetFolder, CurVersionFolder, CurArchiveFolder, CurArchive2Folder;
+  // The log folder of the running pass, expanded when it began.
+  std::string CurLogFolder;
 };
 
 using TextExpander = std::function<std::string(const std::string&)>;
 
 // The roots of pass mode 1 .. 7.
-PassRootSet RootsOfPass(int mode, const RootSettings& settings, const TextExpander& expand);
+PassFolders RootsOfPass(int mode, const RootSettings& settings, const TextExpander& expand);
+// The current folders set to the roots, as a walk from them begins.
+void StartAtRoots(PassFolders& folders);
 
 }  // namespace kv

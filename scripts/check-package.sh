@@ -18,7 +18,7 @@ root="$(mktemp -d "${TMPDIR:-/tmp}/karveno-package.XXXXXX")"
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 [ -x "$root/usr/bin/karveno" ] || { echo "check-package: no usr/bin/karveno in the package" >&2; exit 1; }
-for part in karveno-window.so karveno-data.so karveno-net.so libkvsepa.so; do
+for part in karveno-window.so karveno-data.so karveno-net.so karveno-crypto.so libkvsepa.so; do
   [ -f "$root/usr/lib/karveno/$part" ] || { echo "check-package: no usr/lib/karveno/$part in the package" >&2; exit 1; }
 done
 manual="$root/usr/share/doc/karveno/karveno.pdf"

@@ -5,7 +5,7 @@
 
 namespace kv {
 
-TaskServices::TaskServices(AppState& app) : protocol_(app) {
+TaskServices::TaskServices(RunState& app) : protocol_(app) {
   services_.Protocol = &protocol_;
   services_.Programs = &programs_;
   services_.Web = &web_;

@@ -2,9 +2,9 @@
 // The services of the tasks layer for a run of the engine: the run protocol, the
 // program runner, the HTML part and the self-update; the protocol mail and the data
 // part join as they are built.
-// The program entry makes one TaskServices per AppState and hands it to the Engine.
+// The program entry makes one TaskServices per RunState and hands it to the Engine.
 #include "engine/services/RunServices.h"
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "tasks/programs/ProgramService.h"
 #include "tasks/protocol/RunProtocol.h"
 #include "tasks/web/WebService.h"
@@ -14,7 +14,7 @@ namespace kv {
 // The run protocol as the engine's protocol sink.
 class ProtocolService : public ProtocolSink {
  public:
-  explicit ProtocolService(AppState& app) : protocol_(app) {}
+  explicit ProtocolService(RunState& app) : protocol_(app) {}
   RunProtocol& Protocol() { return protocol_; }
   // Kind 1 into ProtoInfoList/ProtoInfoList2, any other kind into ProtoList/ProtoList2.
   void BuildProtocol(RunContext& engine, int kind) override;
@@ -29,7 +29,7 @@ class ProtocolService : public ProtocolSink {
 
 class TaskServices {
  public:
-  explicit TaskServices(AppState& app);
+  explicit TaskServices(RunState& app);
   virtual ~TaskServices() = default;
 
   // Makes these the engine's services and lets a new log book (pass mode -1) clear the

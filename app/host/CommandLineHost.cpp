@@ -9,6 +9,7 @@
 #include "foundation/FoundationLists.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
+#include "jobs/jobfile/JobFile.h"
 #include "jobs/state/ExitStatus.h"
 #include "jobs/window/PageRules.h"
 #include "platform/DateTime.h"
@@ -95,6 +96,9 @@ void CommandLineHost::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
   if (!app_.PageRulesAttached) AttachProtocolOptionRules(app_.Session);
   AttachPageRules(app_);
+  // Nothing reads the job file from outside before the first show is done: its saves
+  // until then are written once, at its end (RunFirstShow).
+  HoldJobFileSaves(app_.Session);
   startResult_ = FormNew(app_, in);
   if (startResult_.twoArgumentForm) ShowPage("Auswahl");
   ProgramVersionInfo(&progInfo, true);
@@ -119,6 +123,7 @@ FirstShowOutcome CommandLineHost::RunFirstShow() {
   FirstShowWindow w;
   w.beforeSwitches = [this] { clock_.start(); };
   const FirstShowOutcome outcome = FormShow2(app_, w);
+  (void)WriteHeldJobFile(app_.Session);  // a failed write is reported as the failed save it is
   if (outcome == FirstShowOutcome::CheckRefused) {
     // The other copy works on the job file: this one never writes or deletes it.
     checkRefused_ = true;

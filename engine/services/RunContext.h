@@ -11,7 +11,7 @@
 #include "engine/Counters.h"
 #include "engine/RunDisplay.h"
 #include "engine/services/RunServices.h"
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "platform/DateTime.h"
 
 namespace kv {
@@ -21,22 +21,23 @@ class SealedValues;
 // Placeholder expansion of job texts at a time base (getkarvenovar). Given seals, every
 // value goes there and the text holds its mark (getkarvenovarSealed).
 using VarExpander =
-    std::function<std::string(AppState& app, std::string_view text, TDateTime base, SealedValues* seals)>;
+    std::function<std::string(RunState& state, std::string_view text, TDateTime base, SealedValues* seals)>;
 
 class RunContext {
  public:
-  explicit RunContext(AppState& app, RunServices services = {});
+  explicit RunContext(RunState& state, RunServices services = {});
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
-  AppState& App() { return app_; }
-  JobSession& Session() { return app_.Session; }
-  LogBook& Log() { return app_.Log; }
-  RunFlags& Flags() { return app_; }
-  ErrorCounters& Errors() { return app_; }
-  DialogHooks& Dialogs() { return app_.Dialogs(); }
+  // What the run shares with the program (the window's own state stays the window's).
+  RunState& State() { return state_; }
+  JobSession& Session() { return state_.Session; }
+  LogBook& Log() { return state_.Log; }
+  RunFlags& Flags() { return state_; }
+  ErrorCounters& Errors() { return state_; }
+  DialogHooks& Dialogs() { return state_.Dialogs(); }
   // The halt mark or a termination signal.
-  bool HaltRequested() const { return app_.HaltRequested(); }
+  bool HaltRequested() const { return state_.HaltRequested(); }
 
   // Every family's pointer may be called: missing ones are their null defaults.
   const RunServices& Services() const { return services_; }
@@ -74,7 +75,7 @@ class RunContext {
   // anything, not only with the job variables).
   bool ExpanderSet() const { return static_cast<bool>(expander_); }
 
-  AppState& app_;
+  RunState& state_;
 
  private:
   RunServices services_;

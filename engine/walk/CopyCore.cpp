@@ -176,7 +176,7 @@ bool TFileScan::CopyBytes(CopyRun& run) {
   run.targetFolder = run.single ? ExtractFileDir(run.outs[0].path) : std::string();
   run.clone = run.single && !(noCloneDev_ == static_cast<std::uint64_t>(run.before.st_dev) &&
                               noCloneFolder_ == run.targetFolder);
-  run.startWriteback = run.single && !run.copiedAhead && DeferCommit && run.kind == CopyKind::Copy &&
+  run.startWriteback = run.single && !run.copiedAhead && Plan.DeferCommit && run.kind == CopyKind::Copy &&
                        io_ == &SystemCopyIo() && run.size >= kEarlyWritebackBytes;
   run.remaining = run.size;
   bool failed = false;
@@ -315,7 +315,7 @@ bool TFileScan::SourceUnchanged(CopyRun& run) {
 // ---- dressed, then named or left for the batch -------------------------------------------
 bool TFileScan::FinishCopies(CopyRun& run) {
   std::vector<Output>& outs = run.outs;
-  const bool deferred = DeferCommit && run.kind == CopyKind::Copy;
+  const bool deferred = Plan.DeferCommit && run.kind == CopyKind::Copy;
   const bool dressed = run.copiedAhead && !outs[0].existed && run.dressedAhead;
   const CopyLook look = dressed ? CopyLook{}
                                 : LookOfSource(run.src.Get(), run.before, run.source, run.walked, run.keep, run.set,
@@ -370,7 +370,7 @@ bool TFileScan::FinishCopies(CopyRun& run) {
     }
     // Each folder of a batch stays open until the batch is final: a bounded number.
     // Folders are held anew only by a copy into another folder than the last one's.
-    if (static_cast<int>(pending_.size()) >= CommitBatchFiles || pendingBytes_ >= CommitBatchBytes ||
+    if (static_cast<int>(pending_.size()) >= Plan.Limits.CommitBatchFiles || pendingBytes_ >= Plan.Limits.CommitBatchBytes ||
         (newFolder && roots_.HeldFolders() >= kMaxBatchFolders + inFlightHeld_))
       CommitFullBatch();
     return true;

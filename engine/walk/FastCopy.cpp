@@ -327,7 +327,7 @@ bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Targe
                              int AttrSetMask, int AttrAndMask, const FindRecord& walked) {
   // A walk that left the stored bits unread has no whole answer for the target's
   // attributes: the copy reads them itself.
-  const FindRecord* record = SourceStored == StoredAttributes::Read ? &walked : nullptr;
+  const FindRecord* record = Plan.SourceStored == StoredAttributes::Read ? &walked : nullptr;
   return CopyOne(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask, record);
 }
 
@@ -415,8 +415,8 @@ bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, i
 std::optional<PreparedCopy> TFileScan::TakePreparedCopy(const std::string& source,
                                                         const std::vector<std::string>& targets, int keep, int set,
                                                         int andMask, CopyKind kind) {
-  if (!copyAhead_ || kind != CopyKind::Copy || !DeferCommit || targets.size() != 1 || IsNullTarget(targets[0]) ||
-      !(copyAhead_->Look() == CopyAheadLook{keep, set, andMask, SourceStored == StoredAttributes::Read}))
+  if (!copyAhead_ || kind != CopyKind::Copy || !Plan.DeferCommit || targets.size() != 1 || IsNullTarget(targets[0]) ||
+      !(copyAhead_->Look() == CopyAheadLook{keep, set, andMask, Plan.SourceStored == StoredAttributes::Read}))
     return std::nullopt;
   std::optional<PreparedCopy> prepared = copyAhead_->Take(source);
   if (!prepared) return prepared;

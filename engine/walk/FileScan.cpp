@@ -94,22 +94,22 @@ bool TFileScan::Scan(const std::string& folder) {
   // The start folder may itself be a link; only links met during the walk are not followed.
   if (!UniqueFd(::open(f.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))) return false;
   std::unique_ptr<FolderReadAhead> ahead;
-  if (ReadAhead == WalkReadAhead::On && RecurseDirs) {
+  if (Plan.ReadAhead == WalkReadAhead::On && RecurseDirs) {
     ReadAheadRules rules;
-    rules.walk = WalkRules{SkipTempFiles, SourceStored};
-    rules.targetFolderOf = TargetFolderOf;
-    rules.targetStored = TargetStored;
-    rules.targetReads = TargetReading;
-    rules.threads = ReadAheadThreads;
+    rules.walk = WalkRules{SkipTempFiles, Plan.SourceStored};
+    rules.targetFolderOf = Plan.TargetFolderOf;
+    rules.targetStored = Plan.TargetStored;
+    rules.targetReads = Plan.TargetReading;
+    rules.threads = Plan.Limits.ReadAheadThreads;
     ahead = std::make_unique<FolderReadAhead>(std::move(rules));
   }
   std::unique_ptr<CopyAhead> copies;
-  if (ahead && CopyAheadFor && DeferCommit && TargetFolderOf && TargetReading == TargetReads::Records &&
+  if (ahead && Plan.CopyAheadFor && Plan.DeferCommit && Plan.TargetFolderOf && Plan.TargetReading == TargetReads::Records &&
       io_ == &SystemCopyIo())
   {
-    CopyAheadLook look = *CopyAheadFor;
-    look.fromRecord = SourceStored == StoredAttributes::Read;  // as FastFileCopy hands the record on
-    copies = std::make_unique<CopyAhead>(look, CopyAheadThreads);
+    CopyAheadLook look = *Plan.CopyAheadFor;
+    look.fromRecord = Plan.SourceStored == StoredAttributes::Read;  // as FastFileCopy hands the record on
+    copies = std::make_unique<CopyAhead>(look, Plan.Limits.CopyAheadThreads);
   }
   // A walk started from an event of this walk reads on its own.
   struct Scope {
@@ -129,7 +129,7 @@ bool TFileScan::Scan(const std::string& folder) {
   target_ = nullptr;
   copyAhead_ = copies.get();
   copyAheadFailed_ = false;
-  copyHome_ = copies ? TargetFolderOf(IncludeTrailingPathDelimiter(f)) : std::string();
+  copyHome_ = copies ? Plan.TargetFolderOf(IncludeTrailingPathDelimiter(f)) : std::string();
   copyHomeTried_ = false;
   fitFolder_.clear();
   const bool complete = ScanFolder(f, true, FolderKey{});
@@ -172,7 +172,7 @@ void TFileScan::OfferCopies(const std::string& folder, const FolderKey& key, con
 }
 
 void TFileScan::OfferCopiesAhead(const WalkRules& rules) {
-  if (CopyAheadReaches != CopyAheadReach::FoldersAhead || !copyAhead_->HasHome() || copyAheadFailed_) return;
+  if (Plan.CopyAheadReaches != CopyAheadReach::FoldersAhead || !copyAhead_->HasHome() || copyAheadFailed_) return;
   if (copyAhead_->Unpassed() >= 2 * CopyAhead::kAhead) return;
   // The walk's own folder is offered by now: the folders after the last one offered.
   int folders = 0;
@@ -223,7 +223,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
     if (cancel) return false;
   }
 
-  const WalkRules rules{SkipTempFiles, SourceStored};
+  const WalkRules rules{SkipTempFiles, Plan.SourceStored};
   // Position in the listing and path of each subfolder, in listing order.
   std::vector<std::pair<std::uint32_t, std::string>> subs;
   // The subfolders for the read-ahead, announced a group at a time.
@@ -297,7 +297,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
       } leave{copyAhead_, key};
       if (copyAhead_) {
         if (!copyAhead_->Offered(key)) {
-          const bool may = !MayCopyAhead || MayCopyAhead();
+          const bool may = !Plan.MayCopyAhead || Plan.MayCopyAhead();
           OfferCopies(folder, key, *listing, skipDir || !may, rules);
         }
         OfferCopiesAhead(rules);

@@ -12,8 +12,8 @@
 // are not followed; sockets, FIFOs and devices are skipped with a notice, and so are
 // the temporary files of interrupted copies where asked (SkipTempFiles).
 //
-// With ReadAhead on, worker threads read the next folders before the walk enters them
-// (ReadAhead.h); the events, their order and their notices stay those of the plain
+// With read-ahead in its plan (WalkPlan.h), worker threads read the next folders before
+// the walk enters them (ReadAhead.h); the events, their order and their notices stay those of the plain
 // walk, and they still run on the calling thread only.
 #include <sys/stat.h>
 
@@ -30,6 +30,7 @@
 #include "engine/walk/FastCopy.h"
 #include "engine/walk/FindRecord.h"
 #include "engine/walk/ReadAhead.h"
+#include "engine/walk/WalkPlan.h"
 #include "engine/walk/WriteRoots.h"
 #include "platform/DateTime.h"
 
@@ -50,12 +51,6 @@ using tEndeEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::i
 // A line about something the walk passed over (special files, links to folders,
 // unreadable folders). Unassigned, the line goes to the debug trace.
 using tNoticeEvent = std::function<void(const std::string& line)>;
-
-enum class WalkReadAhead { Off, On };
-// Which folders' files may be copied ahead: only those of the folder the walk is in (the
-// job decides for each folder when the walk enters it), or also those of the folders read
-// ahead after it (the job decides the same for every folder).
-enum class CopyAheadReach { CurrentFolder, FoldersAhead };
 
 class TFileScan {
  public:
@@ -86,37 +81,9 @@ class TFileScan {
   std::int32_t MaxSize = 0;
   // Flush each copied file before it is renamed over its target (a move always does).
   bool FlushCopies = true;
-  // Copies may leave their finished files under their temporary names and rename them
-  // over their targets in batches: CommitCopies flushes the file systems of a batch
-  // once and then renames each file, so a crash still never leaves an incomplete file
-  // under a target's name, at the cost of one flush per batch instead of one per file.
-  // For passes in which nothing reads a written target again before CommitCopies.
-  bool DeferCommit = false;
-  int CommitBatchFiles = 1000;
-  std::int64_t CommitBatchBytes = 256LL << 20;
-
-  // Folders read ahead by worker threads (only for a walk of subfolders). For walks of
-  // trees that nothing but the walk's own events changes in folders not yet entered.
-  WalkReadAhead ReadAhead = WalkReadAhead::Off;
-  int ReadAheadThreads = 0;  // 0: min(4, cores)
-  // Whether the records of the walk carry the stored attribute bits (WalkEntry.h).
-  StoredAttributes SourceStored = StoredAttributes::Read;
-  // With ReadAhead: the target folder of a walked folder (both with trailing "/"), whose
-  // files the workers read as well (TargetRecords); empty for none. Runs on the workers.
-  std::function<std::string(const std::string& folder)> TargetFolderOf;
-  StoredAttributes TargetStored = StoredAttributes::Read;
-  // Records for the comparisons of a copy, names where a pass only asks what is there.
-  TargetReads TargetReading = TargetReads::Records;
-  // With target records read ahead and copies in batches: the small new files of the
-  // folder the walk is in are copied ahead on worker threads (CopyAhead.h) with this
-  // attribute rule, where MayCopyAhead (asked after the folder's ChDir event) allows it
-  // for the folder, and with CopyAheadReach::FoldersAhead those of the folders read
-  // ahead after it too. The caller allows it only where every file of such a folder that
-  // passes the walk's filters and has no target is copied, with this rule.
-  std::optional<CopyAheadLook> CopyAheadFor;
-  std::function<bool()> MayCopyAhead;
-  CopyAheadReach CopyAheadReaches = CopyAheadReach::CurrentFolder;
-  int CopyAheadThreads = 0;  // 0: min(3, cores)
+  // How the walk reads ahead and copies ahead, and whether its copies become final in
+  // batches (WalkPlan.h).
+  WalkPlan Plan;
   // The target folder's records read ahead for the folder the walk is in, while it
   // reports that folder's files; nullptr when there are none.
   TargetListing* TargetRecords() { return target_; }

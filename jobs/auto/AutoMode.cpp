@@ -111,7 +111,10 @@ void AutoMode::Timer2Init() {
   const TDateTime today = DateOnly(now);
   const TDateTime nowTime = TimeOnly(now);
 
+  // A monitor that already waited for its folder says so once, not after every rebuild.
+  awaitedBeforeRebuild_.clear();
   for (auto& m : FolderMons) {
+    if (m->AwaitingFolder) awaitedBeforeRebuild_.emplace_back(m->Job, m->Folder());
     if (m->IsActive()) m->Stop();
     m->Job = -1;
     m->AwaitingFolder = false;
@@ -136,6 +139,7 @@ void AutoMode::Timer2Init() {
     else if (M().Checked("JobZeitsteuerung"))
       AddJobRow(i, today, nowTime);
   }
+  awaitedBeforeRebuild_.clear();
   DebugTrace("Timer2init while Ende");
   for (int k = 0; k < TimeView.Count(); ++k) {
     PlanRow& row = TimeView.Row(k);

@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "jobs/state/AppState.h"
 #include "jobs/auto/FolderMon.h"
@@ -152,6 +154,9 @@ class AutoMode {
   // (-1 when none waits).
   int ticks_ = 0;
   int firstPendingTick_ = -1;
+  // While the plan is rebuilt: the job and folder of each monitor that waited for its
+  // folder before.
+  std::vector<std::pair<int, std::string>> awaitedBeforeRebuild_;
   // Last so that the monitors stop before anything they report to goes.
   std::array<std::unique_ptr<TFolderMon>, kMonitorCount> FolderMons;
 };

@@ -1,5 +1,6 @@
 // The folder monitors of the automatic mode: their plan rows, their starts in the due
 // check, their events and log lines.
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 
@@ -142,7 +143,9 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   // watched once it appears.
   if (st.code == ENOENT) {
     mon->AwaitingFolder = true;
-    Notice(AwaitingFolderText(*mon));
+    const std::pair<int, std::string> key{job, mon->Folder()};
+    if (std::find(awaitedBeforeRebuild_.begin(), awaitedBeforeRebuild_.end(), key) == awaitedBeforeRebuild_.end())
+      Notice(AwaitingFolderText(*mon));
   }
 }
 

@@ -99,7 +99,7 @@ std::string NoticeLine(std::string_view text) {
   return MaskPasswordSwitches(out, " ,");
 }
 
-std::string RunSummaryLine(const AppState::RunSummary& r) {
+std::string RunSummaryLine(const RunState::RunSummary& r) {
   std::string line =
       r.mailing ? "KARVENO: Serienmail " + std::to_string(r.sent) + " gesendet, " + std::to_string(r.refused) +
                       " Adressen abgelehnt, " + std::to_string(r.errors) + " Fehler"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 
 namespace kv {
 
@@ -41,6 +41,6 @@ std::string NoticeLine(std::string_view text);
 
 // The line a command-line run ends with on standard output: the counts and where the
 // full protocol is.
-std::string RunSummaryLine(const AppState::RunSummary& r);
+std::string RunSummaryLine(const RunState::RunSummary& r);
 
 }  // namespace kv

@@ -36,6 +36,16 @@ std::string SaveFailureText(const JobSession& s, const Status& st);
 // Saves the current job's section ("job" + JobIndex) with its folder list and SQL text.
 Status SaveJob(JobSession& s);
 
+// The start of a run without a window saves the job file at several of its steps
+// (the first job of a new file, the switches, the first show) before anything else can
+// read it. While held, SaveForm and SaveJob compose the file as always but keep it in
+// the session instead of writing it, and every load of the job file reads that; the
+// write of the hold's end then puts the last of them on disk once. A failed write is
+// reported as a failed save and leaves the job marked as changed. Without a held file
+// the end of the hold writes nothing.
+void HoldJobFileSaves(JobSession& s);
+Status WriteHeldJobFile(JobSession& s);
+
 // Loads the job whose section s.JobSection names (the caller selects item N of JobList
 // and sets JobSection to "job" + N first), then "common". Creates the first job when
 // the job list is empty. Unreadable values leave their option unchanged.

@@ -12,6 +12,7 @@
 #include "foundation/SystemHelpers.h"
 #include "jobs/cmdline/CommandLineChecks.h"
 #include "jobs/cmdline/OptionString.h"
+#include "jobs/state/AppState.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"

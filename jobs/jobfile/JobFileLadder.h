@@ -4,11 +4,12 @@
 #include <string>
 
 #include "jobs/options/JobFilePlace.h"
-#include "jobs/state/AppState.h"
 #include "platform/FileIo.h"
 #include "platform/Status.h"
 
 namespace kv {
+
+struct AppState;
 
 // The folders of the start, each with a trailing "/".
 struct StartFolders {

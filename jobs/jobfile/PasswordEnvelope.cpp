@@ -1,18 +1,16 @@
 #include "jobs/jobfile/PasswordEnvelope.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <string>
 
+#include "foundation/CryptoParts.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/UniqueFd.h"
@@ -21,9 +19,9 @@ namespace kv {
 
 namespace {
 
-constexpr std::size_t kKeyBytes = 32;
-constexpr std::size_t kNonceBytes = 12;
-constexpr std::size_t kTagBytes = 16;
+constexpr std::size_t kKeyBytes = kAesGcmKeyBytes;
+constexpr std::size_t kNonceBytes = kAesGcmNonceBytes;
+constexpr std::size_t kTagBytes = kAesGcmTagBytes;
 constexpr std::string_view kAad = "karveno-password-v1";
 constexpr std::string_view kKeyFileHead = "KARVENO-KEY-1 ";
 
@@ -83,6 +81,9 @@ bool Base64Decode(std::string_view in, std::string& out) {
   return true;
 }
 
+// Key bytes are wiped where they are no longer needed; the compiler keeps this call.
+void Wipe(void* p, std::size_t n) { ::explicit_bzero(p, n); }
+
 Status KeyError(const std::string& what) {
   return Status::Error(EACCES, "Schlüsseldatei für Passwörter " + what);
 }
@@ -129,13 +130,13 @@ Status ReadKeyFile(const std::string& path, std::string& key) {
 
 // A new key goes to a temporary file that is linked to its name only when complete, so
 // two processes starting at once agree on one key and a crash leaves no half key.
-Status CreateKeyFile(const std::string& path) {
+Status CreateKeyFile(CryptoParts& crypto, const std::string& path) {
   if (Status s = MakeKeyFolder(ExtractFileDir(path)); !s) return s;
   unsigned char raw[kKeyBytes];
-  if (RAND_bytes(raw, sizeof raw) != 1) return KeyError("konnte nicht erzeugt werden");
+  if (!crypto.RandomBytes(raw, sizeof raw)) return KeyError("konnte nicht erzeugt werden");
   std::string text = std::string(kKeyFileHead) +
                      Base64Encode(std::string_view(reinterpret_cast<char*>(raw), sizeof raw)) + "\n";
-  OPENSSL_cleanse(raw, sizeof raw);
+  Wipe(raw, sizeof raw);
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd) return Status::FromErrno(errno, tmp);
@@ -145,7 +146,7 @@ Status CreateKeyFile(const std::string& path) {
     ok = false;
     e = errno;
   }
-  OPENSSL_cleanse(text.data(), text.size());
+  Wipe(text.data(), text.size());
   if (!ok) {
     ::unlink(tmp.c_str());
     return Status::FromErrno(e ? e : EIO, tmp);
@@ -157,7 +158,7 @@ Status CreateKeyFile(const std::string& path) {
   return Status::Ok();
 }
 
-Status LoadKey(std::string& key) {
+Status LoadKey(CryptoParts& crypto, std::string& key) {
   std::lock_guard<std::mutex> lock(gMutex);
   std::string path = PasswordKeyFile();
   if (path == gCachedPath && gCachedKey.size() == kKeyBytes) {
@@ -166,7 +167,7 @@ Status LoadKey(std::string& key) {
   }
   Status s = ReadKeyFile(path, key);
   if (!s && s.code == ENOENT) {
-    if (Status c = CreateKeyFile(path); !c) return c;
+    if (Status c = CreateKeyFile(crypto, path); !c) return c;
     s = ReadKeyFile(path, key);
   }
   if (!s) return s;
@@ -174,14 +175,6 @@ Status LoadKey(std::string& key) {
   gCachedKey = key;
   return Status::Ok();
 }
-
-struct CtxFree {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
-
-const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
-const unsigned char* U(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 
 Status CryptoError() { return Status::Error(EIO, "Passwort konnte nicht verschlüsselt werden"); }
 
@@ -195,21 +188,15 @@ bool IsProtectedPassword(std::string_view value) {
 Status ProtectPassword(std::string_view plain, std::string& out) {
   out.clear();
   if (plain.empty()) return Status::Ok();
+  Result<CryptoParts*> crypto = LoadCryptoParts();
+  if (!crypto) return crypto.status();
   std::string key;
-  if (Status s = LoadKey(key); !s) return s;
+  if (Status s = LoadKey(**crypto, key); !s) return s;
   std::string blob(kNonceBytes + plain.size() + kTagBytes, '\0');
   auto* b = reinterpret_cast<unsigned char*>(blob.data());
-  if (RAND_bytes(b, kNonceBytes) != 1) return CryptoError();
-  Ctx ctx(EVP_CIPHER_CTX_new());
-  int len = 0;
-  bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-            EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, U(key), b) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), nullptr, &len, U(kAad), static_cast<int>(kAad.size())) == 1 &&
-            EVP_EncryptUpdate(ctx.get(), b + kNonceBytes, &len, U(plain), static_cast<int>(plain.size())) == 1 &&
-            EVP_EncryptFinal_ex(ctx.get(), b + kNonceBytes + len, &len) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, b + kNonceBytes + plain.size()) == 1;
-  OPENSSL_cleanse(key.data(), key.size());
+  const bool ok = (*crypto)->RandomBytes(b, kNonceBytes) &&
+                  (*crypto)->SealAesGcm(key, std::string_view(blob.data(), kNonceBytes), kAad, plain, b + kNonceBytes);
+  Wipe(key.data(), key.size());
   if (!ok) return CryptoError();
   out = std::string(kPasswordEnvelopePrefix) + Base64Encode(blob);
   return Status::Ok();
@@ -225,24 +212,17 @@ Status UnprotectPassword(std::string_view stored, std::string& plain) {
   if (!Base64Decode(stored.substr(kPasswordEnvelopePrefix.size()), blob) ||
       blob.size() < kNonceBytes + kTagBytes)
     return Status::Error(EINVAL, "Geschütztes Passwort ist beschädigt");
+  Result<CryptoParts*> crypto = LoadCryptoParts();
+  if (!crypto) return crypto.status();
   std::string key;
-  if (Status s = LoadKey(key); !s) return s;
-  const std::size_t n = blob.size() - kNonceBytes - kTagBytes;
-  std::string out(n, '\0');
-  auto* b = reinterpret_cast<unsigned char*>(blob.data());
-  Ctx ctx(EVP_CIPHER_CTX_new());
-  int len = 0;
-  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-            EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, U(key), b) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), nullptr, &len, U(kAad), static_cast<int>(kAad.size())) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &len, b + kNonceBytes,
-                              static_cast<int>(n)) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, b + kNonceBytes + n) == 1 &&
-            EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + len, &len) == 1;
-  OPENSSL_cleanse(key.data(), key.size());
+  if (Status s = LoadKey(**crypto, key); !s) return s;
+  const std::string_view sealed = std::string_view(blob).substr(kNonceBytes);
+  std::string out(sealed.size() - kTagBytes, '\0');
+  const bool ok = (*crypto)->OpenAesGcm(key, std::string_view(blob).substr(0, kNonceBytes), kAad, sealed,
+                                        reinterpret_cast<unsigned char*>(out.data()));
+  Wipe(key.data(), key.size());
   if (!ok) {
-    OPENSSL_cleanse(out.data(), out.size());
+    Wipe(out.data(), out.size());
     return Status::Error(EACCES, "Geschütztes Passwort passt nicht zum Schlüssel dieses Benutzers");
   }
   plain = std::move(out);
@@ -259,7 +239,7 @@ void SetPasswordKeyFileForTesting(std::string path) {
   std::lock_guard<std::mutex> lock(gMutex);
   gTestPath = std::move(path);
   gCachedPath.clear();
-  OPENSSL_cleanse(gCachedKey.data(), gCachedKey.size());
+  Wipe(gCachedKey.data(), gCachedKey.size());
   gCachedKey.clear();
 }
 

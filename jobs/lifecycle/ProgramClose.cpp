@@ -14,16 +14,18 @@ void CloseJobFile(AppState& app) {
   JobSession& s = app.Session;
   try {
     s.RunActive = false;
-    // The closing is the user's last chance to keep the changes: a save that fails says
-    // so (the other saves leave the job marked as changed and "Speichern" enabled).
-    if (s.Opt("SaveKonfig").Checked())
-      if (Status st = SaveForm(s, "FormClose"); !st) MsgError(SaveFailureText(s, st));
+    // A start that ended before its first show was done still leaves its saves.
+    (void)WriteHeldJobFile(s);  // a failed write is reported as the failed save it is
     const std::string file = s.JobFileName();
     // A file that was refused as a job file is not the job file any more: it is never
     // touched here.
-    if (!file.empty() && file != app.RefusedJobFile && FileExists(file) &&
-        (app.TempJobFile || FileSizeOf(file) == 0))
-      DeleteFileForced(file);
+    const bool mine = !file.empty() && file != app.RefusedJobFile;
+    // The closing is the user's last chance to keep the changes: a save that fails says
+    // so (the other saves leave the job marked as changed and "Speichern" enabled). A
+    // temporary job file goes right after, so it is not written for that.
+    if (s.Opt("SaveKonfig").Checked() && !(mine && app.TempJobFile))
+      if (Status st = SaveForm(s, "FormClose"); !st) MsgError(SaveFailureText(s, st));
+    if (mine && FileExists(file) && (app.TempJobFile || FileSizeOf(file) == 0)) DeleteFileForced(file);
   } catch (const std::exception& e) {
     DebugTrace(std::string("FormClose : from Tray Error ") + e.what());
   }

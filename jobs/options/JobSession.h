@@ -8,6 +8,7 @@
 // FormChange), where this class's own code is too (jobs/jobfile/JobSession.cpp: its
 // change tracking is the job file's). Defaults and presets: jobs/options/OptionDefaults.h.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "jobs/options/OptionModel.h"
 #include "platform/CheckList.h"
 #include "platform/DateTime.h"
+#include "platform/IniFile.h"
 #include "platform/Status.h"
 #include "platform/StringList.h"
 
@@ -96,6 +98,11 @@ class JobSession {
 
   // The program file's path (for the default job file name and the window caption).
   std::string ProgramPath;
+
+  // Saves held in memory (HoldJobFileSaves in jobs/jobfile/JobFile.h): while HoldingSaves
+  // is set, the last composed file waits in HeldJobFile for WriteHeldJobFile.
+  bool HoldingSaves = false;
+  std::optional<IniFile> HeldJobFile;
 
  private:
   OptionModel model_;

@@ -1,6 +1,6 @@
 #pragma once
 // What the job commands ask of file dialogs and the folder browser. The window puts in
-// its own dialogs (AppState::SetDialogs); without one every dialog is cancelled, as
+// its own dialogs (RunState::SetDialogs); without one every dialog is cancelled, as
 // when nobody sits in front of the program. Questions and notices do not go through
 // here: they are the foundation's message boxes (foundation/MessageBoxes.h).
 #include <deque>

@@ -16,23 +16,23 @@ namespace kv {
 
 namespace {
 
-bool OptionChecked(AppState& app, const char* name) {
+bool OptionChecked(RunState& app, const char* name) {
   const Option* o = app.Session.Find(name);
   return o && o->Checked();
 }
 
-void ErrLine(AppState& app, const std::string& line) {
+void ErrLine(RunState& app, const std::string& line) {
   if (OptionChecked(app, "ErrorLog")) app.Log.dxMemoErr.Add(line);
 }
 
-void Halt(AppState& app) {
+void Halt(RunState& app) {
   if (app.HaltRun) app.HaltRun();
   else app.A_Halt.Tag = 1;
 }
 
 }  // namespace
 
-bool FehlerExit(AppState& app, const std::string& message) {
+bool FehlerExit(RunState& app, const std::string& message) {
   CursorRestore();
   ErrLine(app, DateTimeStampText(Now()) + " .FehlerExit " + message);
   // A script or cron job sees the error on standard error, window or not.
@@ -50,7 +50,7 @@ bool FehlerExit(AppState& app, const std::string& message) {
   return answer;
 }
 
-bool FehlerOK(AppState& app, const std::string& message) {
+bool FehlerOK(RunState& app, const std::string& message) {
   CursorRestore();
   DebugTrace("FehlerOK " + message);
   if (app.HaltRequested()) {
@@ -80,7 +80,7 @@ bool FehlerOK(AppState& app, const std::string& message) {
   return answer;
 }
 
-bool JobDriveGone(AppState& app) {
+bool JobDriveGone(RunState& app) {
   const OptionModel& m = app.Session.Model();
   // Only a job that handles files: not an external-only job, unless the Sync tab's
   // search (which marks the test option's Tag) runs it.
@@ -108,7 +108,7 @@ bool JobDriveGone(AppState& app) {
   return false;
 }
 
-bool FortsetzenJa(AppState& app, const std::string& message) {
+bool FortsetzenJa(RunState& app, const std::string& message) {
   CursorRestore();
   bool answer = true;
   if (!SilentMode) {
@@ -119,7 +119,7 @@ bool FortsetzenJa(AppState& app, const std::string& message) {
   return answer;
 }
 
-void ClearErrorCounters(AppState& app) {
+void ClearErrorCounters(RunState& app) {
   app.ErrorCount = 0;
   app.ErrorHtml = 0;
   app.ErrorSql = 0;
@@ -127,38 +127,38 @@ void ClearErrorCounters(AppState& app) {
   app.ErrorSize = 0;
 }
 
-void ErrorCountAllPropertiesChange(AppState& app) {
+void ErrorCountAllPropertiesChange(RunState& app) {
   DebugMemoLine(app, FileStampText(Now()) + " - " + "Error All: " + std::to_string(app.ErrorCountAll) +
                          " Cnt: " + std::to_string(app.ErrorCount) + " Sql: " + std::to_string(app.ErrorSql) +
                          " Htm: " + std::to_string(app.ErrorHtml) + " Ext: " + std::to_string(app.ErrorExtern));
 }
 
 namespace {
-bool DebugMemoOn(AppState& app) {
+bool DebugMemoOn(RunState& app) {
   const Option* modul = app.Session.Find("ProgDashboardModul");
   const Option* typ = app.Session.Find("ProgDashboardTyp");
   return modul && typ && modul->Text() == "debug" && typ->Text() != "debug";
 }
 }  // namespace
 
-void DebugMemoLine(AppState& app, const std::string& text) {
+void DebugMemoLine(RunState& app, const std::string& text) {
   if (DebugMemoOn(app)) app.Log.dxMemoSystem.Add(text);
 }
 
-void DebugMemoBool(AppState& app, const std::string& text, bool flag) {
+void DebugMemoBool(RunState& app, const std::string& text, bool flag) {
   DebugMemoLine(app, text + " : " + (flag ? "Ja" : "Nein"));
 }
 
-void DebugMemoValue(AppState& app, const std::string& key, const std::string& value) {
+void DebugMemoValue(RunState& app, const std::string& key, const std::string& value) {
   DebugMemoLine(app, key + " : " + value);
 }
 
-void dbg(AppState& app, int number) {
+void dbg(RunState& app, int number) {
   (void)app;
   if (Debug3) DebugTraceAlways(":dbg: ... " + std::to_string(number));
 }
 
-bool FehlerStop(AppState& app, const std::string& message) {
+bool FehlerStop(RunState& app, const std::string& message) {
   CursorRestore();
   DebugTrace(message);
   ErrLine(app, DateTimeStampText(Now()) + " .FehlerStop " + message);
@@ -170,7 +170,7 @@ bool FehlerStop(AppState& app, const std::string& message) {
   return true;
 }
 
-void PlaySound(AppState& app, const std::string& name) {
+void PlaySound(RunState& app, const std::string& name) {
   if (OptionChecked(app, "OptPlaySound") && PlayNamedSound(name)) return;
   SystemBeep();
 }

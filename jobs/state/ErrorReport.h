@@ -6,14 +6,14 @@
 // OptFehler is checked (answered yes in the silent mode).
 #include <string>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 
 namespace kv {
 
 // Start-up and parameter error: time stamp + " .FehlerExit " + message into dxMemoErr;
 // with OptFehler the error sound and the continue question, whose No ends the program
 // (exit status 1). True when no question was asked.
-bool FehlerExit(AppState& app, const std::string& message);
+bool FehlerExit(RunState& app, const std::string& message);
 
 // One error of the current run; the caller counts it (ErrorCount, ErrorCountAll).
 // While the halt mark is set only " Programm wurde angehalten." is written and the
@@ -21,41 +21,41 @@ bool FehlerExit(AppState& app, const std::string& message);
 // " ( Gesamtanzahl Fehler:" + ErrorCountAll + " )"; with OptFehler the error sound and
 // the continue question, whose No halts the run. Then the error limits of the job and
 // of the run set the break flags. True to go on.
-bool FehlerOK(AppState& app, const std::string& message);
+bool FehlerOK(RunState& app, const std::string& message);
 
 // Ends the run: " .FehlerStop " line, error sound, error box, halt, " Programm wurde
 // angehalten." line. Returns true.
-bool FehlerStop(AppState& app, const std::string& message);
+bool FehlerStop(RunState& app, const std::string& message);
 
 // The named sound ("error", "final") when OptPlaySound is checked and it can be
 // played, else the system beep.
-void PlaySound(AppState& app, const std::string& name);
+void PlaySound(RunState& app, const std::string& name);
 
 // The continue question on its own: an error box with the message and "Vorgang
 // fortsetzen ?" (Yes without a box in the silent mode); No halts the run.
-bool FortsetzenJa(AppState& app, const std::string& message);
+bool FortsetzenJa(RunState& app, const std::string& message);
 
 // The drive test of FehlerOK: the volume of a job folder that handles files (source,
 // target unless it is the null device, the archive and version folders in use) can
 // no longer be listed. Sets kvnBreak and answers true then.
-bool JobDriveGone(AppState& app);
+bool JobDriveGone(RunState& app);
 
 // Counter resets: ErrorCount, ErrorHtml, ErrorSql, ErrorExtern and ErrorSize (the run
 // total ErrorCountAll stays). The folder and file counters belong to the engine.
-void ClearErrorCounters(AppState& app);
+void ClearErrorCounters(RunState& app);
 
 // The change handler of ErrorCountAll: a debug-memo line with all error counters.
-void ErrorCountAllPropertiesChange(AppState& app);
+void ErrorCountAllPropertiesChange(RunState& app);
 
 // Debug-memo lines into dxMemoSystem, only while ProgDashboardModul is "debug" and
 // ProgDashboardTyp is not.
-void DebugMemoLine(AppState& app, const std::string& text);
-void DebugMemoBool(AppState& app, const std::string& text, bool flag);
-void DebugMemoValue(AppState& app, const std::string& key, const std::string& value);
+void DebugMemoLine(RunState& app, const std::string& text);
+void DebugMemoBool(RunState& app, const std::string& text, bool flag);
+void DebugMemoValue(RunState& app, const std::string& key, const std::string& value);
 
 // A numbered step of the file and folder events: ":dbg: ... " + number to the debug
 // trace while Debug3 is on. (The old status-bar display of the number is left out: it
 // let pending events run at every step of every file.)
-void dbg(AppState& app, int number);
+void dbg(RunState& app, int number);
 
 }  // namespace kv

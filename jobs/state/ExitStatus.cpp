@@ -2,7 +2,7 @@
 
 namespace kv {
 
-int FinalExitStatus(const AppState& app) {
+int FinalExitStatus(const RunState& app) {
   if (app.ExitCode != 0) return app.ExitCode;
   if (app.AnyRunHalted) return Code(ExitStatus::RunHalted);
   if (app.AnyRunWithErrors) return Code(ExitStatus::RunErrors);

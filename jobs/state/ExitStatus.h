@@ -1,7 +1,7 @@
 #pragma once
 // The exit statuses of the program, as scripts and cron see them. The usage text and
 // the README list them; a number once given keeps its meaning.
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 
 namespace kv {
 
@@ -20,6 +20,6 @@ inline int Code(ExitStatus s) { return static_cast<int>(s); }
 
 // The status the process ends with: a start-up problem (app.ExitCode) first, then a
 // halted run, then a run that counted errors.
-int FinalExitStatus(const AppState& app);
+int FinalExitStatus(const RunState& app);
 
 }  // namespace kv

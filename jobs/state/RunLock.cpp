@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/Stopwatch.h"
+#include "jobs/state/AppState.h"
 #include "platform/EventPump.h"
 
 namespace kv {

@@ -1,14 +1,18 @@
 #pragma once
 // The run lock: while a run or a job-list command works, the option pages and the run
 // actions are off and only the halt action is on. The engine (start and end of a run),
-// the halt action, the automatic mode, the job-list commands and the web and data
-// tasks call these rather than the window host's methods: they switch the model's
+// the halt action, the automatic mode and the job-list commands call these (the web,
+// mail and data tasks through the window's commands) rather than the window host's methods: they switch the model's
 // options and the AppState's actions, then let the window follow through
 // WindowHost::DisableControls / EnableControls (which should only paint; a call back
 // into these functions from there is ignored).
-#include "jobs/state/AppState.h"
+#include <string>
+
+#include "jobs/state/RunState.h"
 
 namespace kv {
+
+struct AppState;
 
 // The pages whose options the lock disables, by their caption (the part of a
 // catalogue page before " / ").
@@ -25,16 +29,18 @@ void EnableControls(AppState& app);
 // Shows or hides the three toolbars and processes pending messages.
 void AllControlsEnabled(AppState& app, bool visible);
 
-// Locks for its lifetime (the job-list commands: unlocked also on an early return).
+// Locks for its lifetime (the job-list commands: unlocked also on an early return),
+// through the window's commands (DisableControls and EnableControls of the window's
+// state).
 class RunLockScope {
  public:
-  explicit RunLockScope(AppState& app) : app_(app) { DisableControls(app_); }
-  ~RunLockScope() { EnableControls(app_); }
+  explicit RunLockScope(RunState& state) : commands_(state.Commands()) { commands_.LockControls(); }
+  ~RunLockScope() { commands_.UnlockControls(); }
   RunLockScope(const RunLockScope&) = delete;
   RunLockScope& operator=(const RunLockScope&) = delete;
 
  private:
-  AppState& app_;
+  WindowCommands& commands_;
 };
 
 }  // namespace kv

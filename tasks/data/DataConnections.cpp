@@ -26,7 +26,7 @@ const DbPageOptions& DbPage(int db) {
   return db == 2 ? kDb2 : kDb1;
 }
 
-DbKind KindOf(AppState& app, int db) {
+DbKind KindOf(RunState& app, int db) {
   const DbPageOptions& p = DbPage(db);
   if (app.Session.Opt(p.MsSql).Checked()) return DbKind::MsSql;
   if (app.Session.Opt(p.MySql).Checked()) return DbKind::MySql;
@@ -56,7 +56,7 @@ Result<std::unique_ptr<DbConnection>> DbOpener::OpenOdbc(const std::string& conn
   return kv::OpenOdbc(connectionString, OdbcText::Utf8);
 }
 
-DataConnections::DataConnections(AppState& app, SqlLog& log, DbOpener* opener)
+DataConnections::DataConnections(RunState& app, SqlLog& log, DbOpener* opener)
     : app_(app), log_(log), opener_(opener ? opener : &ownOpener_) {
   log_.OnTasksEnded = [this] {
     if (!closePending_) return;
@@ -89,7 +89,7 @@ void DataConnections::CloseSlot(std::unique_ptr<DbConnection>& slot) {
 
 namespace {
 
-std::string Opt(AppState& app, const char* name) { return app.Session.Opt(name).Text(); }
+std::string Opt(RunState& app, const char* name) { return app.Session.Opt(name).Text(); }
 
 }  // namespace
 

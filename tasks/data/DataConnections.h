@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "tasks/data/SqlLog.h"
 #include "tasks/data/firebird/FirebirdConnection.h"
 #include "tasks/data/sql/DbConnection.h"
@@ -29,7 +29,7 @@ struct DbPageOptions {
 const DbPageOptions& DbPage(int db);  // 1 or 2
 
 // MS SQL Server when its MS box is checked, else MySQL when its Maria box is, else Firebird.
-DbKind KindOf(AppState& app, int db);
+DbKind KindOf(RunState& app, int db);
 // The SQL dialect number of the literal helpers for the kind.
 int DialectOf(DbKind kind);
 // The Firebird database name: "server:database", or the database alone when no server
@@ -47,7 +47,7 @@ class DbOpener {
 
 class DataConnections {
  public:
-  DataConnections(AppState& app, SqlLog& log, DbOpener* opener = nullptr);
+  DataConnections(RunState& app, SqlLog& log, DbOpener* opener = nullptr);
   ~DataConnections();
 
   // sqlConnectExecute1 / sqlConnectExecute2.
@@ -86,7 +86,7 @@ class DataConnections {
   void CloseSlot(std::unique_ptr<DbConnection>& slot);
   void StopWorker();
 
-  AppState& app_;
+  RunState& app_;
   SqlLog& log_;
   DbOpener ownOpener_;
   DbOpener* opener_;

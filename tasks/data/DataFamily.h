@@ -5,7 +5,7 @@
 // program loads only when a job or the window uses them; this header is all the
 // program includes of it (tasks/data/module/DataFamilyEntry.cpp makes it).
 #include "engine/services/DataStep.h"
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 
 namespace kv {
 
@@ -24,10 +24,10 @@ class DataFamily {
 // by name): a new family for the program's state, owned by the caller.
 inline constexpr const char* kDataModuleName = "karveno-data.so";
 inline constexpr const char* kDataFamilyEntry = "karveno_data_family";
-using DataFamilyEntry = DataFamily* (*)(AppState& app);
+using DataFamilyEntry = DataFamily* (*)(RunState& app);
 
 }  // namespace kv
 
 // The entry itself, where the family is linked into the program that calls it (the
 // window's tests link it; the program has it only in the module, and finds it null).
-extern "C" kv::DataFamily* karveno_data_family(kv::AppState& app) __attribute__((weak));
+extern "C" kv::DataFamily* karveno_data_family(kv::RunState& app) __attribute__((weak));

@@ -4,10 +4,8 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/TextUtils.h"
 #include "jobs/jobfile/JobFile.h"
-#include "jobs/jobfile/JobListCommands.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "jobs/state/ErrorReport.h"
-#include "jobs/window/PageRules.h"
 
 namespace kv {
 
@@ -34,7 +32,7 @@ std::string ConnectionText(int db, const std::string& server, const std::string&
          user + "</user>\r\n  <pass></pass>\r\n</" + tag + ">\r\n";
 }
 
-void SqlServerKindChange(AppState& app, const std::string& box) {
+void SqlServerKindChange(RunState& app, const std::string& box) {
   for (int db : {1, 2}) {
     const DbPageOptions& p = DbPage(db);
     const char* boxes[] = {p.Firebird, p.MsSql, p.MySql};
@@ -50,7 +48,7 @@ void SqlServerKindChange(AppState& app, const std::string& box) {
   }
 }
 
-void DataPageOptionChanged(AppState& app, Option& o) {
+void DataPageOptionChanged(RunState& app, Option& o) {
   JobSession& s = app.Session;
   if (s.RestoreActive) return;
   const std::string& n = o.Name();
@@ -77,9 +75,9 @@ void DataPageOptionChanged(AppState& app, Option& o) {
     const int k = n.back() - '0';
     if (o.Checked() && k >= 1 && k <= 6)
       for (const char* other : kOthers[k]) s.Opt(other).SetChecked(false);
-    return OptTestChange(app);
+    return app.Commands().OptionsChanged();
   }
-  if (n.rfind("OptSqlExpTyp", 0) == 0 || n.rfind("OptSqlExtDatei", 0) == 0) return OptTestChange(app);
+  if (n.rfind("OptSqlExpTyp", 0) == 0 || n.rfind("OptSqlExtDatei", 0) == 0) return app.Commands().OptionsChanged();
   if (n == "OptSqlAnzeige" || n == "OptSqlExport") {
     // The export writes what the grid shows: no export without the result shown.
     if (n == "OptSqlAnzeige" && !o.Checked()) s.Opt("OptSqlExport").SetChecked(false);
@@ -93,12 +91,12 @@ void DataPageOptionChanged(AppState& app, Option& o) {
     if (separator && o.Checked() && o.Tag() >= 1 && o.Tag() <= 4)
       for (int i = 1; i <= 4; ++i)
         if (i != o.Tag()) s.Opt(kSeparators[i - 1]).SetChecked(false);
-    OptTestChange(app);
+    app.Commands().OptionsChanged();
   }
 }
 
 void sqlConnectScriptPropertiesButtonClick(DataTasks& tasks, int db, ConnectionCopy button) {
-  AppState& app = tasks.App();
+  RunState& app = tasks.State();
   SqlLog& log = tasks.Log();
   SqlLog::PrefixScope prefix(log, "SQL-Verbindung kopieren : ");
   SqlLog::TaskScope frame(log);
@@ -119,7 +117,7 @@ void sqlConnectScriptPropertiesButtonClick(DataTasks& tasks, int db, ConnectionC
                                        s.Opt(p.Database).Text(),                  s.Opt(p.User).Text(),
                                        stored};
     if (sealed.ok() && IniSetValues(s.JobFileName(), keys, values)) {
-      (void)JobListeClick(app);  // a load that fails has reported itself
+      (void)app.Commands().ReloadJobList();  // a load that fails has reported itself
       log.SqlPanelInfo("Verbindung wurde in alle Aufträge übernommen");
     } else {
       (void)FehlerOK(app, "Unbekannter Fehler bei der Änderung der DB-Einstellungen aufgetreten.");

@@ -38,7 +38,7 @@ const RowBuffer* ResultGrid::Rows() const {
   return nullptr;
 }
 
-DataTasks::DataTasks(AppState& app, std::string journalFolder, DbOpener* opener)
+DataTasks::DataTasks(RunState& app, std::string journalFolder, DbOpener* opener)
     : app_(app), log_(app, std::move(journalFolder)), connections_(app, log_, opener) {
   connections_.OnDetachGrid = [this] {
     grid_.Detach();

@@ -2,12 +2,12 @@
 // The data part of a job and the data operations of the data page: the SQL log, the
 // two databases, the queries with their control columns, the query per line with its
 // buffer, the result grid's state, and the Firebird catalogue lists. One DataTasks per
-// AppState; everything runs on the GUI thread except the query worker.
+// RunState; everything runs on the GUI thread except the query worker.
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "platform/StringList.h"
 #include "tasks/data/DataConnections.h"
 #include "tasks/data/SqlLog.h"
@@ -35,12 +35,12 @@ struct ResultGrid {
 class DataTasks {
  public:
   // journalFolder: where the SQL journal lies (empty: the per-user data folder).
-  explicit DataTasks(AppState& app, std::string journalFolder = {}, DbOpener* opener = nullptr);
+  explicit DataTasks(RunState& app, std::string journalFolder = {}, DbOpener* opener = nullptr);
   ~DataTasks();
   DataTasks(const DataTasks&) = delete;
   DataTasks& operator=(const DataTasks&) = delete;
 
-  AppState& App() { return app_; }
+  RunState& State() { return app_; }
   SqlLog& Log() { return log_; }
   DataConnections& Connections() { return connections_; }
   ResultGrid& Grid() { return grid_; }
@@ -98,7 +98,7 @@ class DataTasks {
   void EvaluateControlColumns(const RowBuffer& rows);
   void BindGrid(ResultGrid::Source source, std::int64_t rowCount);
 
-  AppState& app_;
+  RunState& app_;
   bool busy_ = false;  // a query operation runs (they do not nest)
   SqlLog log_;
   DataConnections connections_;

@@ -51,7 +51,7 @@ bool QueryThread::Running() const {
   return !done_;
 }
 
-QueryThread::WaitEnd QueryThread::Wait(AppState& app) {
+QueryThread::WaitEnd QueryThread::Wait(RunState& app) {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(mutex_);

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "tasks/data/sql/DbConnection.h"
 
 namespace kv {
@@ -32,7 +32,7 @@ class QueryThread {
   void Start();
   enum class WaitEnd { Done, Halted };
   // Waits in 100 ms steps with message processing; Halted as soon as the halt mark is set.
-  WaitEnd Wait(AppState& app);
+  WaitEnd Wait(RunState& app);
   // Breaks off the running statement and waits for the worker to let go of the
   // connection. Safe to call more than once, and from a nested message loop.
   void CancelAndJoin();

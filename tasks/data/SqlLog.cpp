@@ -10,7 +10,6 @@
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
-#include "jobs/state/RunLock.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -34,11 +33,11 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
-bool Checked(AppState& app, const char* name) { return app.Session.Opt(name).Checked(); }
+bool Checked(RunState& app, const char* name) { return app.Session.Opt(name).Checked(); }
 
 }  // namespace
 
-SqlLog::SqlLog(AppState& app, std::string journalFolder) : app_(app), journalFolder_(std::move(journalFolder)) {
+SqlLog::SqlLog(RunState& app, std::string journalFolder) : app_(app), journalFolder_(std::move(journalFolder)) {
   if (journalFolder_.empty()) journalFolder_ = JoinPath(UserDataHome(), "karveno");
 }
 
@@ -160,7 +159,7 @@ void SqlLog::SqlLogAbort(const std::string& message) {
 void SqlLog::SqlTaskStart() {
   if (!app_.Session.RunActive) {
     ClearErrorCounters(app_);
-    DisableControls(app_);
+    app_.Commands().LockControls();
     CursorHourglass();
   }
   SqlPanelInfo("gestartet");
@@ -169,7 +168,7 @@ void SqlLog::SqlTaskStart() {
 
 void SqlLog::SqlTaskEnd() {
   if (!app_.Session.RunActive) {
-    EnableControls(app_);
+    app_.Commands().UnlockControls();
     app_.A_Halt.Tag = 0;
     app_.kvnBreak = false;
     CursorDefault();

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
@@ -16,7 +16,7 @@ namespace kv {
 class SqlLog {
  public:
   // journalFolder: where rgj/ lies; empty: <data home>/karveno.
-  explicit SqlLog(AppState& app, std::string journalFolder = {});
+  explicit SqlLog(RunState& app, std::string journalFolder = {});
 
   std::string Prefix;       // the running operation's label, e.g. "FB-SQL-Abfrage : "
   std::string LatestStamp;  // DateTimeStampText of the latest line + " - "
@@ -88,7 +88,7 @@ class SqlLog {
   void SetPanel(const std::string& text);
   std::string Stamp();
 
-  AppState& app_;
+  RunState& app_;
   std::string journalFolder_;
   std::string journalFile_;
   UniqueFd journal_;

@@ -6,7 +6,7 @@
 
 namespace kv {
 
-MailService::MailService(AppState& app, RunProtocol& protocol, txmail& mail)
+MailService::MailService(RunState& app, RunProtocol& protocol, txmail& mail)
     : app_(app), protocolMail_(app, protocol, mail), mailing_(app, protocol, protocolMail_, mail) {}
 
 // No exception leaves an entry point: it becomes a line of the error memo.

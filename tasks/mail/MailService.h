@@ -10,7 +10,7 @@ namespace kv {
 class MailService : public MailStep {
  public:
   // mail: the component to send with (xMail in the program; a test's own otherwise).
-  MailService(AppState& app, RunProtocol& protocol, txmail& mail);
+  MailService(RunState& app, RunProtocol& protocol, txmail& mail);
   void SendProtocolMail(RunContext& engine, int mode) override;
   void RunMassMailing(RunContext& engine) override;
 
@@ -18,7 +18,7 @@ class MailService : public MailStep {
   MassMailing& Mailing() { return mailing_; }
 
  private:
-  AppState& app_;
+  RunState& app_;
   ProtocolMail protocolMail_;
   MassMailing mailing_;
 };

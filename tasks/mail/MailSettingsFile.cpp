@@ -8,7 +8,7 @@
 
 namespace kv {
 
-void OptMailLoadClick(AppState& app) {
+void OptMailLoadClick(RunState& app) {
   FileDialogRequest req;
   req.initialDir = GetAppDataDir();
   req.filter = kMailSettingsFilter;
@@ -24,7 +24,7 @@ void OptMailLoadClick(AppState& app) {
     FehlerOK(app, "#002 Datei " + name + " konnte nicht geöffnet werden");
 }
 
-void OptMailSaveClick(AppState& app) {
+void OptMailSaveClick(RunState& app) {
   FileDialogRequest req;
   req.initialDir = GetAppDataDir();
   req.filter = kMailSettingsFilter;

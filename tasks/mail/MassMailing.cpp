@@ -1,8 +1,7 @@
 #include "tasks/mail/MassMailing.h"
 
-#include <openssl/evp.h>
-
 #include "engine/services/RunContext.h"
+#include "foundation/CryptoParts.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Identity.h"
@@ -11,7 +10,6 @@
 #include "foundation/TextUtils.h"
 #include "foundation/XMail.h"
 #include "foundation/mail/MailText.h"
-#include "jobs/state/RunLock.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
@@ -24,15 +22,17 @@ namespace kv {
 namespace {
 
 // SHA-256 of the file's bytes as hex: a changed address file is a new mailing.
-std::string Fingerprint(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &len, EVP_sha256(), nullptr);
+Result<std::string> Fingerprint(const std::string& bytes) {
+  Result<CryptoParts*> crypto = LoadCryptoParts();
+  if (!crypto) return crypto.status();
+  const std::string digest = (*crypto)->Sha256(bytes);
+  if (digest.empty()) return Status::Error(-1, "Der Fingerabdruck der Adressdatei konnte nicht gebildet werden");
   static const char* kHex = "0123456789abcdef";
   std::string out;
-  for (unsigned int i = 0; i < len; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
+  for (const char c : digest) {
+    const auto b = static_cast<unsigned char>(c);
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
   }
   return out;
 }
@@ -54,7 +54,7 @@ Status RecordSentLine(const std::string& progressFile, const std::string& finger
 
 std::string MailingProgressFile(const std::string& addressFile) { return addressFile + ".kvsent"; }
 
-MassMailing::MassMailing(AppState& app, RunProtocol& protocol, ProtocolMail& protocolMail, txmail& mail)
+MassMailing::MassMailing(RunState& app, RunProtocol& protocol, ProtocolMail& protocolMail, txmail& mail)
     : app_(app), protocol_(protocol), protocolMail_(protocolMail), mail_(mail) {}
 
 void MassMailing::Ext(const std::string& line) { app_.Log.dxMemoExt.Add(line); }
@@ -63,7 +63,7 @@ void MassMailing::RunMailing(RunContext& engine) {
   sent_ = failed_ = skipped_ = refused_ = errors_ = 0;
   bool halted = false;
   CursorHourglass();
-  DisableControls(app_);
+  app_.Commands().LockControls();
   ProgramStartTime = Now();
   engine.Session().RunStartTime = ProgramStartTime;
   Ext("Mailing");
@@ -91,7 +91,7 @@ void MassMailing::RunMailing(RunContext& engine) {
   }
   // The line of a command-line run, and the exit status: a letter that did not go out
   // is a failure of the run.
-  AppState::RunSummary summary;
+  RunState::RunSummary summary;
   summary.mailing = true;
   summary.sent = sent_;
   summary.refused = refused_;
@@ -106,7 +106,7 @@ void MassMailing::RunMailing(RunContext& engine) {
     app_.Host().CloseMainWindow();
   }
   CursorDefault();
-  EnableControls(app_);
+  app_.Commands().UnlockControls();
 }
 
 bool MassMailing::Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile) {
@@ -133,7 +133,15 @@ bool MassMailing::Loop(RunContext& engine, const std::string& addressFile, const
   Ext("Adressen = " + FormatInt64(0, lines.Count()));
 
   const std::string progress = MailingProgressFile(addressFile);
-  const std::string fingerprint = Fingerprint(bytes);
+  // Without its fingerprint a mailing could neither resume nor be told from another one:
+  // nothing is sent.
+  const Result<std::string> printed = Fingerprint(bytes);
+  if (!printed) {
+    Ext("Fehler " + printed.status().text);
+    ++errors_;
+    return false;
+  }
+  const std::string& fingerprint = *printed;
   const int resumeAfter = LastSentLine(progress, fingerprint);
   if (resumeAfter > 0)
     Ext("Fortsetzung nach Zeile " + std::to_string(resumeAfter) + " (bis dahin bereits gesendet)");

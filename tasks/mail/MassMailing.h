@@ -10,7 +10,7 @@
 // A changed address file starts from its first line.
 #include <string>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "tasks/protocol/RunProtocol.h"
 
 namespace kv {
@@ -21,7 +21,7 @@ class txmail;
 
 class MassMailing {
  public:
-  MassMailing(AppState& app, RunProtocol& protocol, ProtocolMail& protocolMail, txmail& mail);
+  MassMailing(RunState& app, RunProtocol& protocol, ProtocolMail& protocolMail, txmail& mail);
   void RunMailing(RunContext& engine);
 
   // What the last run did (tests and the bench figures).
@@ -36,7 +36,7 @@ class MassMailing {
   // True when the mailing stopped before its last line (halted or failed).
   bool Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile);
 
-  AppState& app_;
+  RunState& app_;
   RunProtocol& protocol_;
   ProtocolMail& protocolMail_;
   txmail& mail_;

@@ -7,7 +7,6 @@
 #include "foundation/Trace.h"
 #include "foundation/XMail.h"
 #include "foundation/mail/SmtpClient.h"
-#include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -35,7 +34,7 @@ std::string WrapHtmlBody(const std::string& text) {
   return "<html><body><pre>\r\n" + t + "\r\n</pre></body></html>";
 }
 
-ProtocolMail::ProtocolMail(AppState& app, RunProtocol& protocol, txmail& mail)
+ProtocolMail::ProtocolMail(RunState& app, RunProtocol& protocol, txmail& mail)
     : app_(app), protocol_(protocol), mail_(mail) {}
 
 bool ProtocolMail::LastCallSent() const {
@@ -266,7 +265,7 @@ void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, cons
         settings.startTls = true;
         protocol_.ProtoList.Add("Neuer Sendeversuch mit TLS");
         app_.Log.dxMemoErr.Add("Neuer Sendeversuch mit TLS");
-        if (::kv::Status s = A_SichernExecute(app_); !s)
+        if (::kv::Status s = app_.Commands().SaveJobFile(); !s)
           app_.Log.dxMemoErr.Add("Mail: die Einstellungen konnten nicht gesichert werden: " + s.text);
         again = true;
       }

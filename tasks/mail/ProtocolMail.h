@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "tasks/protocol/RunProtocol.h"
 
 namespace kv {
@@ -30,7 +30,7 @@ struct ProtocolMailTarget {
 
 class ProtocolMail {
  public:
-  ProtocolMail(AppState& app, RunProtocol& protocol, txmail& mail);
+  ProtocolMail(RunState& app, RunProtocol& protocol, txmail& mail);
 
   // MailSendenButtonClick. The engine gives the run start time and the expansion.
   void MailSendenButtonClick(RunContext& engine);
@@ -54,7 +54,7 @@ class ProtocolMail {
   void SendSmtp(RunContext& engine, const std::string& subject, const std::string& files,
                 const std::string& userBody, const std::string& techBody);
 
-  AppState& app_;
+  RunState& app_;
   RunProtocol& protocol_;
   txmail& mail_;
   std::vector<ProtocolMailTarget> targets_;

@@ -23,7 +23,7 @@ void ExternLogInfo(RunContext& engine, const std::string& first, const std::stri
 void ExternLogFehlerOK(RunContext& engine, const std::string& first, const std::string& second,
                        const std::string& message) {
   // FehlerOK answers whether the run may go on; the break flags it sets carry that.
-  (void)FehlerOK(engine.App(), Line(first, second, message));
+  (void)FehlerOK(engine.State(), Line(first, second, message));
 }
 
 void ExternLogErrLine(RunContext& engine, const std::string& first, const std::string& second,
@@ -34,8 +34,8 @@ void ExternLogErrLine(RunContext& engine, const std::string& first, const std::s
 }
 
 void CountExternError(RunContext& engine) {
-  ++engine.App().ErrorExtern;
-  ++engine.App().ErrorCountAll;
+  ++engine.State().ErrorExtern;
+  ++engine.State().ErrorCountAll;
 }
 
 void ExternSummary(RunContext& engine, const std::string& text) {

@@ -6,9 +6,13 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/TextUtils.h"
 #include "jobs/jobfile/JobFile.h"
+#include "jobs/state/PageDisplay.h"
 #include "jobs/state/RunLock.h"
 
 namespace kv {
+
+ExternPage::ExternPage(PageDisplay& pages, RunContext& engine)
+    : pages_(pages), app_(engine.State()), engine_(engine) {}
 
 namespace {
 
@@ -58,7 +62,7 @@ void ExternPage::Wire() {
 
 void ExternPage::UpdateOverview(const ExternLineSpec& l) {
   // The raw texts, a blank between them even when the program is empty.
-  app_.Pages.SetText(l.overview, app_.Session.Opt(l.program).Text() + " " + app_.Session.Opt(l.params).Text());
+  pages_.SetText(l.overview, app_.Session.Opt(l.program).Text() + " " + app_.Session.Opt(l.params).Text());
 }
 
 bool ExternPage::ButtonClick(const std::string& edit, int button) {

@@ -9,8 +9,9 @@
 
 namespace kv {
 
+class PageDisplay;
 class RunContext;
-struct AppState;
+struct RunState;
 
 // One program line of the page: its edits, run options and variable-menu tags.
 struct ExternLineSpec {
@@ -32,7 +33,8 @@ std::string WaitTimeHint(const std::string& control, const std::string& hint, lo
 
 class ExternPage {
  public:
-  ExternPage(AppState& app, RunContext& engine) : app_(app), engine_(engine) {}
+  // The page display of the window's pages, and the run the buttons expand and run in.
+  ExternPage(PageDisplay& pages, RunContext& engine);
 
   // The overview fields follow their program and parameter edits (raw texts).
   void Wire();
@@ -58,7 +60,8 @@ class ExternPage {
   void RunNow(const ExternLineSpec& line);
   void UpdateOverview(const ExternLineSpec& line);
 
-  AppState& app_;
+  PageDisplay& pages_;
+  RunState& app_;
   RunContext& engine_;
 };
 

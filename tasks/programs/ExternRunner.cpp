@@ -252,7 +252,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
         break;
       default: failure = head + " Unbekannter Fehler beim Programmstart"; break;
     }
-    if (!failure.empty()) (void)FehlerOK(e_.App(), failure);  // the break flags carry its answer
+    if (!failure.empty()) (void)FehlerOK(e_.State(), failure);  // the break flags carry its answer
   }
   std::string outcome = ok                          ? "normal beendet"
                         : halted                    ? "von Benutzer angehalten"
@@ -283,7 +283,7 @@ bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member,
     const std::string why = !p.error.ok() ? p.error.text : ShellExecErrorText;
     ExternSummary(e_, Head(p) + " Start-Fehler");
     // FehlerOK's answer lives on in the break flags.
-    (void)FehlerOK(e_.App(), kCRLF + "|    " + Head(p) + " nicht gefunden " + kCRLF + "|    " + Trim(why));
+    (void)FehlerOK(e_.State(), kCRLF + "|    " + Head(p) + " nicht gefunden " + kCRLF + "|    " + Trim(why));
     CountExternError(e_);
     return false;
   }

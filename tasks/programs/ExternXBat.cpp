@@ -35,7 +35,7 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   const std::string rest = engine.Expand(ReplaceAllText(program, "xBat", "", false));
   std::string dir;
   if (Status s = UserPrivateTempDir(dir); !s.ok()) {
-    (void)FehlerOK(engine.App(), FileStampText(Now()) + " : " + s.text);  // the start failure below is counted
+    (void)FehlerOK(engine.State(), FileStampText(Now()) + " : " + s.text);  // the start failure below is counted
     return s;
   }
   std::string id = RunId;
@@ -47,7 +47,7 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   Status written = fd ? WriteAll(fd.Get(), "rm -f -- \"$0\"\n" + lines.text + "\n") : Status::FromErrno(errno, script);
   if (written.ok() && fd.Close() != 0) written = Status::FromErrno(errno, script);
   if (!written.ok()) {
-    (void)FehlerOK(engine.App(), FileStampText(Now()) + " : " + script + " " + written.text);  // counted by the runner
+    (void)FehlerOK(engine.State(), FileStampText(Now()) + " : " + script + " " + written.text);  // counted by the runner
     RemoveScript(script);
     return written;
   }

@@ -83,7 +83,7 @@ std::string FullProtocolName(const std::string& jobDescriptionName) {
   return ChangeFileExt(jobDescriptionName, "_V.LOG");
 }
 
-RunProtocol::RunProtocol(AppState& app) : app_(app) {}
+RunProtocol::RunProtocol(RunState& app) : app_(app) {}
 
 std::string RunProtocol::Expand(const std::string& text, TDateTime time) const {
   return getkarvenovar(text, time, app_.Session, Env, SecretForm::Masked).text;

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "jobs/options/JobVariables.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
@@ -37,7 +37,7 @@ inline constexpr int kLogFullProtocol = 2;
 
 class RunProtocol {
  public:
-  explicit RunProtocol(AppState& app);
+  explicit RunProtocol(RunState& app);
   RunProtocol(const RunProtocol&) = delete;
   RunProtocol& operator=(const RunProtocol&) = delete;
 
@@ -85,7 +85,7 @@ class RunProtocol {
   void MoveToTemp();
   const StringList& VersionListing();
 
-  AppState& app_;
+  RunState& app_;
   // What the full protocol file held before this run's save (RewriteFullProtocol).
   bool fullSavedThisRun_ = false;
   StringList fullOldContent_;

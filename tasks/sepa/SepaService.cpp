@@ -26,7 +26,7 @@ int SepaService::ConvertPayments(RunContext& engine, const std::string& program,
   const std::string file = Trim(params);
   if (file.empty() || !FileExists(file)) {
     // The error limits apply; the runner counts the failure.
-    (void)FehlerOK(engine.App(), ProgramLineText(program, file, " nicht gefunden"));
+    (void)FehlerOK(engine.State(), ProgramLineText(program, file, " nicht gefunden"));
     return -888;
   }
   const std::string xml = ChangeFileExt(file, ".xml");

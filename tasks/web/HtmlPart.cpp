@@ -15,9 +15,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Trace.h"
 #include "foundation/net/HttpClient.h"
-#include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/state/ErrorReport.h"
-#include "jobs/state/RunLock.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -45,7 +43,7 @@ class StepLog {
   void Line(const std::string& text) { MemoAdd(engine_.Log().dxMemoHtml, stamp_ + " - " + prefix_ + text); }
   // A failure: counted, logged and reported.
   void Fail(const std::string& text) {
-    AppState& app = engine_.App();
+    RunState& app = engine_.State();
     ++app.ErrorHtml;
     ++app.ErrorCount;
     ++app.ErrorCountAll;
@@ -64,22 +62,22 @@ bool HasScheme(const std::string& address) { return address.find("://") != std::
 // The lock and the hourglass of a step started by its button outside a run.
 class ButtonScope {
  public:
-  explicit ButtonScope(RunContext& engine) : app_(engine.App()), outside_(!engine.Session().RunActive) {
+  explicit ButtonScope(RunContext& engine) : app_(engine.State()), outside_(!engine.Session().RunActive) {
     if (!outside_) return;
     ClearErrorCounters(app_);
-    DisableControls(app_);
+    app_.Commands().LockControls();
     CursorHourglassSave();
   }
   ~ButtonScope() {
     if (!outside_) return;
-    EnableControls(app_);
+    app_.Commands().UnlockControls();
     CursorRestore();
   }
   ButtonScope(const ButtonScope&) = delete;
   ButtonScope& operator=(const ButtonScope&) = delete;
 
  private:
-  AppState& app_;
+  RunState& app_;
   bool outside_;
 };
 
@@ -87,7 +85,7 @@ net::HttpOptions RequestOptions(RunContext& engine) {
   net::HttpOptions o;
   o.connectTimeoutMs = static_cast<long>(engine.Value("OptHtmlTimeout1")) * 1000;
   o.readTimeoutMs = static_cast<long>(engine.Value("OptHtmlTimeout2")) * 1000;
-  o.caFile = engine.App().CaFile;
+  o.caFile = engine.State().CaFile;
   // HttpWork: a body of known length moves the copy bar in percent; pending messages
   // keep the window alive, and the halt action ends the transfer.
   RunContext* e = &engine;
@@ -99,11 +97,11 @@ net::HttpOptions RequestOptions(RunContext& engine) {
         *lastShown = percent;
         e->Display.CopyBarMax = 100;
         e->Display.CopyBarPos = percent;
-        e->App().Host().RefreshRunDisplay();
+        e->State().Host().RefreshRunDisplay();
       }
     }
     ProcessMessages();
-    return !e->App().HaltRequested();
+    return !e->State().HaltRequested();
   };
   return o;
 }
@@ -139,7 +137,7 @@ std::string DateTimeText(TDateTime dt) {
 }  // namespace
 
 void HtmlPart::JobHtmlRun(RunContext& engine) {
-  AppState& app = engine.App();
+  RunState& app = engine.State();
   if (app.HaltRequested() || app.kvnBreak) return;
   const bool query = engine.Checked("OptHtmlSelect");
   const bool download = engine.Checked("OptHtmlDownload");
@@ -364,7 +362,7 @@ void HtmlPart::htmlExportPropertiesButtonClick(RunContext& engine) {
     }
     if (attached) {
       engine.O("XMA1").SetChecked(true);
-      if (Status st = A_SichernExecute(engine.App()); !st.ok()) log.Fail(target + " Fehler : " + st.text);
+      if (Status st = engine.State().Commands().SaveJobFile(); !st.ok()) log.Fail(target + " Fehler : " + st.text);
     }
   } catch (const std::exception& e) {
     log.Fail(target + " Fehler : " + e.what());

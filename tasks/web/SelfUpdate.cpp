@@ -18,7 +18,6 @@
 #include "foundation/Trace.h"
 #include "foundation/UiHost.h"
 #include "foundation/net/HttpClient.h"
-#include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/state/RunLock.h"
 #include "platform/FileIo.h"
@@ -86,7 +85,7 @@ Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& 
 
 // Inside a run the boxes are silent: the protocol and, without a window, standard error
 // say why nothing was installed. A refusal and an error count as errors of the run.
-void SelfUpdate::Tell(AppState& app, Told kind, const std::string& text) {
+void SelfUpdate::Tell(RunState& app, Told kind, const std::string& text) {
   switch (kind) {
     case Told::Note:
       (void)(hooks_.info ? hooks_.info(text) : MsgInfo(text));  // an OK box: nothing to answer
@@ -118,7 +117,7 @@ std::string SelfUpdate::ProgramFile() const {
   return hooks_.programFile.empty() ? GetExeFileName() : hooks_.programFile;
 }
 
-Status SelfUpdate::Restart(AppState& app) {
+Status SelfUpdate::Restart(RunState& app) {
   if (hooks_.restart) return hooks_.restart(app);
   if (Status st = RestartProgram(); !st.ok()) return st;
   app.A_Halt.Tag = 1;  // nothing more of this run: the new instance takes over
@@ -126,7 +125,7 @@ Status SelfUpdate::Restart(AppState& app) {
   return Status::Ok();
 }
 
-UpdateOutcome SelfUpdate::A_UpgradeExecute(AppState& app) {
+UpdateOutcome SelfUpdate::A_UpgradeExecute(RunState& app) {
   installed_ = false;
   try {
     Upgrade(app);
@@ -138,7 +137,7 @@ UpdateOutcome SelfUpdate::A_UpgradeExecute(AppState& app) {
   return installed_ ? UpdateOutcome::Installed : UpdateOutcome::NothingInstalled;
 }
 
-void SelfUpdate::Upgrade(AppState& app) {
+void SelfUpdate::Upgrade(RunState& app) {
   const std::string url = Trim(app.UpdateUrl);
   if (url.empty()) {
     DebugTrace("Aktualisierung : keine Update-Adresse");
@@ -186,7 +185,7 @@ void SelfUpdate::Upgrade(AppState& app) {
   Install(app, *package);
 }
 
-Result<std::string> SelfUpdate::FetchVerifiedPackage(AppState& app) {
+Result<std::string> SelfUpdate::FetchVerifiedPackage(RunState& app) {
   const std::string url = Trim(app.UpdateUrl);
   if (Trim(app.UpdatePublicKey).empty())
     return Status::Error(-1, "Kein öffentlicher Schlüssel für Aktualisierungen eingetragen (UpdatePublicKey)");
@@ -209,7 +208,7 @@ Result<std::string> SelfUpdate::FetchVerifiedPackage(AppState& app) {
   return path;
 }
 
-void SelfUpdate::Install(AppState& app, const std::string& package) {
+void SelfUpdate::Install(RunState& app, const std::string& package) {
   TimedNote(std::string(kNl) + "Meldung #003" + kNl + "Die neue Version wurde heruntergeladen." + kNl +
             "Die Aktualisierung wird in 5 Sek. gestartet." + kNl);
   const int timeout = hooks_.setupTimeoutSeconds;
@@ -251,13 +250,10 @@ void SelfUpdate::Install(AppState& app, const std::string& package) {
 }
 
 void SelfUpdate::CheckAutoUpdate(RunContext& engine) {
-  AppState& app = engine.App();
+  RunState& app = engine.State();
   const CheckState axx = engine.O("AXX").State();
   if (axx == CheckState::Checked) {
-    const int tag = app.Unter2Tag;
-    app.Unter2Tag = 1;
-    (void)Unter2Click(app);  // the backup is a courtesy: the update goes on without it
-    app.Unter2Tag = tag;
+    (void)app.Commands().BackupJobFileSilently();  // the backup is a courtesy: the update goes on without it
     MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + " Aktualisierung karvenoSetup");
     engine.Services().Protocol->SaveProtocol(engine);
     const bool silent = SilentMode;

@@ -15,7 +15,7 @@
 namespace kv {
 
 class RunContext;
-struct AppState;
+struct RunState;
 
 struct SelfUpdateHooks {
   // The boxes; empty: the foundation's (silent mode honoured).
@@ -24,7 +24,7 @@ struct SelfUpdateHooks {
   std::function<void(const std::string&)> timedNote;
   // Starts the program again and ends this instance; empty: RestartProgram, then the
   // halt mark and the window closed.
-  std::function<Status(AppState&)> restart;
+  std::function<Status(RunState&)> restart;
   // The program file whose date counts and whose folder the package installs into;
   // empty: the running program.
   std::string programFile;
@@ -44,20 +44,20 @@ class SelfUpdate {
 
   // "Karveno aktualisieren": check, ask, download, verify, install and restart.
   // Installed once the setup has ended well (the restart may still fail).
-  UpdateOutcome A_UpgradeExecute(AppState& app);
+  UpdateOutcome A_UpgradeExecute(RunState& app);
   // Before a job started alone: AXX checked updates, grayed restarts.
   void CheckAutoUpdate(RunContext& engine);
 
  private:
-  void Upgrade(AppState& app);
+  void Upgrade(RunState& app);
   // Downloads and verifies the package into the private temp folder; its path or why not.
-  Result<std::string> FetchVerifiedPackage(AppState& app);
-  void Install(AppState& app, const std::string& package);
+  Result<std::string> FetchVerifiedPackage(RunState& app);
+  void Install(RunState& app, const std::string& package);
   enum class Told { Note, Refusal, Error };
-  void Tell(AppState& app, Told kind, const std::string& text);
+  void Tell(RunState& app, Told kind, const std::string& text);
   bool Ask(const std::string& t);
   void TimedNote(const std::string& t);
-  Status Restart(AppState& app);
+  Status Restart(RunState& app);
   std::string ProgramFile() const;
 
   SelfUpdateHooks hooks_;

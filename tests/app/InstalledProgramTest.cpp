@@ -66,7 +66,7 @@ class InstalledProgram : public test::ProgramRunTest {
 TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
   for (const char* path :
        {"bin/karveno", "lib/karveno/karveno-window.so", "lib/karveno/karveno-data.so", "lib/karveno/karveno-net.so",
-        "lib/karveno/libkvsepa.so",
+        "lib/karveno/karveno-crypto.so", "lib/karveno/libkvsepa.so",
         "share/applications/karveno.desktop", "share/icons/hicolor/scalable/apps/karveno.svg",
         "share/man/man1/karveno.1", "share/doc/karveno/README.md", "share/doc/karveno/karveno.pdf",
         "share/doc/karveno/examples/sample.kvc", "share/doc/karveno/examples/run-sample.sh"})
@@ -78,6 +78,7 @@ TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-window.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-data.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-net.so"));
+  EXPECT_FALSE(FileExists(prefix + "/bin/karveno-crypto.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/libkvsepa.so"));
 }
 

@@ -1,6 +1,6 @@
 // A command-line run loads the libraries of a task family only when its job uses that
-// family: a plain copy job maps none of the data, mail and web families' libraries and
-// no window; a data job without the data module (a portable copy of the program alone)
+// family: a plain copy job maps none of the data, mail and web families' libraries, no
+// cryptography and no window; a data job without the data module (a portable copy of the program alone)
 // reports the module with the loader's reason and runs the rest of the job.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,6 +75,7 @@ TEST_F(LightStart, ACopyJobMapsNoLibraryOfTheFamiliesItDoesNotUse) {
       {"Kerberos", "libkrb5"},                  {"LDAP", "libldap"},
       {"GMime", "libgmime"},                    {"libxml2", "libxml2"},
       {"the window module", "karveno-window.so"}, {"Qt Gui", "libQt6Gui"},
+      {"the crypto module", "karveno-crypto.so"}, {"libcrypto", "libcrypto."},
   };
   for (const auto& a : absent) EXPECT_EQ(maps.find(a.file), std::string::npos) << a.what << " is mapped";
 }

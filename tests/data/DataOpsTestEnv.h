@@ -105,7 +105,7 @@ class DataOpsFb : public ::testing::Test {
   ImportBuffer& Cds() { return ops_->Import().CDS(); }
   std::string Cell(std::size_t row, std::size_t col) { return DbValueText(Cds().AllRows().at(row).at(col)); }
 
-  AppState app_;
+  RunState app_;
   std::string name_, dir_, path_;
   std::unique_ptr<DataTasks> tasks_;
   std::unique_ptr<DataOperations> ops_;

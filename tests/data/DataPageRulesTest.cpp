@@ -16,7 +16,7 @@ class DataPageRules : public ::testing::Test {
     app_.Session.Opt("OptFehler").SetChecked(false);
     tasks_ = std::make_unique<DataTasks>(app_, ScratchRoot() + "/rules-journal");
   }
-  AppState app_;
+  RunState app_;
   std::unique_ptr<DataTasks> tasks_;
 };
 

@@ -72,7 +72,7 @@ class DataTasksFb : public ::testing::Test {
   }
   const StringList& Sql() const { return app_.Log.dxMemoSql; }
 
-  AppState app_;
+  RunState app_;
   std::string name_, path_, journal_;
   std::unique_ptr<DataTasks> tasks_;
 };
@@ -380,7 +380,7 @@ class DataTasksMaria : public ::testing::Test {
     s.Opt("MaxErrorsStopAll").SetChecked(false);
   }
   void TearDown() override { tasks_->Connections().DataBaseDisconnectAll(true); }
-  AppState app_;
+  RunState app_;
   std::unique_ptr<DataTasks> tasks_;
 };
 
@@ -417,7 +417,7 @@ TEST_F(DataTasksMaria, SyntaxErrorLogsTheStatementAndCounts) {
 }
 
 TEST(DataTasksMsSql, AServerThatIsDownIsAnAbortedConnectWithoutThePassword) {
-  AppState app;
+  RunState app;
   DataTasks tasks(app, ScratchRoot() + "/ms-journal");
   JobSession& s = app.Session;
   s.Opt("SqlServer1MS").SetChecked(true);

@@ -133,7 +133,7 @@ class HaltFb : public ::testing::TestWithParam<Where> {
     EXPECT_FALSE(MemoHas(Sql(), "abgebrochen")) << MemoDump(Sql());
   }
 
-  AppState app_;
+  RunState app_;
   std::string server_, user_, password_, source_, target_, scratch_;
   std::unique_ptr<DataTasks> tasks_;
   std::unique_ptr<DataOperations> ops_;

@@ -15,7 +15,7 @@ class CommitBatch : public ::testing::Test {
  protected:
   void SetUp() override {
     scan.SetCopyIo(&io);
-    scan.DeferCommit = true;
+    scan.Plan.DeferCommit = true;
     scan.OnCommitFailed = [this](const std::string& target, const std::string& error) {
       failures.push_back(target + " | " + error);
     };
@@ -35,7 +35,7 @@ TEST_F(CommitBatch, OneFlushPerBatchAndNothingFinalBefore) {
   tmp.MakeDir("dst");
   for (int i = 0; i < 5; ++i) WriteFile(P("src/f" + std::to_string(i)), Pattern(3000, i));
   WriteFile(P("dst/f0"), "old");
-  scan.CommitBatchFiles = 2;
+  scan.Plan.Limits.CommitBatchFiles = 2;
   ASSERT_TRUE(Copy("f0"));
   // Complete, but not yet final: the old target is untouched.
   EXPECT_EQ(ReadFile(P("dst/f0")), "old");
@@ -145,7 +145,7 @@ TEST_F(CommitBatch, PendingCopiesBecomeFinalWhenTheCopierGoes) {
   WriteFile(P("src/a"), "a");
   {
     TFileScan other;
-    other.DeferCommit = true;
+    other.Plan.DeferCommit = true;
     ASSERT_TRUE(other.FastFileCopy(P("src/a"), P("dst/a"), 0xFFFF, 0, 0xFFFF));
     EXPECT_FALSE(FileExists(P("dst/a")));
   }

@@ -176,13 +176,13 @@ TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   Make("dst/a", "a old", t1);
   FaultyCopyIo io;
   engine.FileScan1.SetCopyIo(&io);
-  engine.FileScan1.CommitBatchFiles = 2;
+  engine.FileScan1.Plan.Limits.CommitBatchFiles = 2;
   RunJob();
   EXPECT_EQ(io.syncs, 3);  // two full batches and the rest at the pass end
   EXPECT_EQ(io.fsyncs, 0);
   for (const char* n : {"a", "b", "c", "d", "e"}) EXPECT_EQ(ReadFile(D(n)), std::string(n) + " new") << n;
   EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
-  EXPECT_FALSE(engine.FileScan1.DeferCommit);
+  EXPECT_FALSE(engine.FileScan1.Plan.DeferCommit);
 
   // Nothing can be flushed: nothing becomes final, every file is an error.
   Make("src/a", "a newer", t0 + 1);

@@ -243,7 +243,7 @@ TEST_F(MirrorCounterparts, DeleteWhatALiveLookFindsGone) {
     fromNames[p] = names && names->reads == TargetReads::Names;
     if (fromNames[p]) {
       TargetListing copy = *names;  // asked as the pass asks, without answering for it
-      answers[p + d.Name] = AnswerOf(&copy, engine.CurTargetFolder + d.Name);
+      answers[p + d.Name] = AnswerOf(&copy, engine.Folders.CurTargetFolder + d.Name);
     }
     doit(p, d, cancel);
   };

@@ -34,7 +34,7 @@ class Deferred : public ::testing::Test {
   void SetUp() override {
     tmp.MakeDir("src");
     tmp.MakeDir("dst");
-    scan.DeferCommit = true;
+    scan.Plan.DeferCommit = true;
     scan.OnCommitFailed = [this](const std::string& target, const std::string& error) {
       failures.push_back(target + " | " + error);
     };
@@ -135,8 +135,8 @@ TEST_F(Deferred, AFullBatchBecomesFinalBesideTheNextCopies) {
     dir.MakeDir("dst");
     std::vector<std::string> reported;
     auto copier = std::make_unique<TFileScan>();
-    copier->DeferCommit = true;
-    copier->CommitBatchFiles = 3;
+    copier->Plan.DeferCommit = true;
+    copier->Plan.Limits.CommitBatchFiles = 3;
     copier->OnCommitFailed = [&](const std::string& target, const std::string&) { reported.push_back(target); };
     const int n = 10;
     for (int i = 0; i < n; ++i) WriteFile(dir.Path("src/f" + std::to_string(i)), Pattern(500 + i, i));
@@ -195,7 +195,7 @@ TEST(WalkedRecord, StandsInForTheSourcesAttributesOnlyWhileTheSourceIsAsWalked) 
     FindRecord r = walked;
     r.Size += c.sizeDelta;
     TFileScan scan;
-    scan.SourceStored = c.walkRead;
+    scan.Plan.SourceStored = c.walkRead;
     ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll, r)) << c.what;
     EXPECT_EQ(GetDosAttributes(dst), c.expected) << c.what;
     EXPECT_EQ(ReadFile(dst), "content") << c.what;

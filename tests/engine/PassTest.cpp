@@ -83,7 +83,7 @@ TEST_F(PassTest, TwoWaySyncWithASourcePathSuffixKeepsOneTreeEachSide) {
     Set("SuchPfad", ExtractFileDir(src));
     Set("ZielPfad", tmp.Path(suffix + "/dst"));
     engine.Run(1);
-    const std::string mirror = ExcludeBackslashW(engine.TargetRoot);
+    const std::string mirror = ExcludeBackslashW(engine.Folders.TargetRoot);
     ASSERT_NE(mirror, tmp.Path(suffix + "/dst"));
     for (int run = 0; run < 3; ++run) {
       if (run == 1) Make(mirror.substr(tmp.Path("").size() + 1) + "/sub/b.txt", "b", Now());
@@ -252,26 +252,26 @@ TEST_F(PassTest, OverlappingRootsAreRefusedForEveryWritingPass) {
 
 TEST_F(PassTest, RootsAndSuffixes) {
   engine.Run(1);
-  EXPECT_EQ(engine.SourceRoot, tmp.Path("src") + "/");
-  EXPECT_EQ(engine.TargetRoot, tmp.Path("dst") + "/");
-  EXPECT_EQ(engine.CurTargetFolder, engine.TargetRoot);
+  EXPECT_EQ(engine.Folders.SourceRoot, tmp.Path("src") + "/");
+  EXPECT_EQ(engine.Folders.TargetRoot, tmp.Path("dst") + "/");
+  EXPECT_EQ(engine.Folders.CurTargetFolder, engine.Folders.TargetRoot);
 
   Check("OptQuelPfad");
   engine.Run(1);
-  EXPECT_EQ(engine.TargetRoot, NormalizePath(tmp.Path("dst") + "/" + PathWithoutDrive(tmp.Path("src"))));
+  EXPECT_EQ(engine.Folders.TargetRoot, NormalizePath(tmp.Path("dst") + "/" + PathWithoutDrive(tmp.Path("src"))));
   Check("OptOnePfad");
   engine.Run(1);
-  EXPECT_EQ(engine.TargetRoot, tmp.Path("dst") + "/");
+  EXPECT_EQ(engine.Folders.TargetRoot, tmp.Path("dst") + "/");
   Check("OptOnePfad", false);
   Check("OptQuelPfad", false);
 
   // Pass 1 keeps a placeholder of the target for the copy pass; pass 6 expands it.
   Set("ZielPfad", tmp.Path("dst") + "/%MY_KV_DIR%");
   engine.Run(1);
-  EXPECT_TRUE(engine.TargetRootHasVar);
-  EXPECT_NE(engine.TargetRoot.find('%'), std::string::npos);
+  EXPECT_TRUE(engine.Folders.TargetRootHasVar);
+  EXPECT_NE(engine.Folders.TargetRoot.find('%'), std::string::npos);
   engine.Run(2);
-  EXPECT_FALSE(engine.TargetRootHasVar);
+  EXPECT_FALSE(engine.Folders.TargetRootHasVar);
   EXPECT_EQ(engine.PassMode, 2);
   EXPECT_EQ(engine.Display.StatusMode, 6);  // every call ends with the idle status
 }
@@ -352,12 +352,12 @@ TEST_F(PassTest, GroupedTargetFolders) {
   bool cancel = false, skip = false;
   const long long dirs = engine.Dirs.DirCount;
   engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip);
-  EXPECT_EQ(engine.CurTargetFolder, "/bak/2023/07/");
+  EXPECT_EQ(engine.Folders.CurTargetFolder, "/bak/2023/07/");
   EXPECT_EQ(engine.Dirs.DirCount, dirs);  // a group event is no folder of the walk
   Check("OptGrpSuffix");
   Set("OptTextFindInhalt", "Rechnung");
   engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip);
-  EXPECT_EQ(engine.CurTargetFolder, "/bak/2023/07/Rechnung/");
+  EXPECT_EQ(engine.Folders.CurTargetFolder, "/bak/2023/07/Rechnung/");
   engine.GroupText.clear();
 }
 

@@ -122,8 +122,8 @@ class ReadAheadWalk : public ::testing::Test {
     TFileScan scan;
     scan.SetIncludeMasks("*");
     scan.SetExcludeMasks("*.skipme");
-    scan.ReadAhead = mode;
-    scan.ReadAheadThreads = threads;
+    scan.Plan.ReadAhead = mode;
+    scan.Plan.Limits.ReadAheadThreads = threads;
     if (c.settings) c.settings(scan);
     Log log;
     log.root = root;
@@ -150,7 +150,7 @@ TEST_F(ReadAheadWalk, SameEventsInTheSameOrderAsThePlainWalk) {
   const WalkCase cases[] = {
       {"whole tree", nullptr, nullptr},
       {"temporary files passed over", [](TFileScan& s) { s.SkipTempFiles = true; }, nullptr},
-      {"stored attributes left unread", [](TFileScan& s) { s.SourceStored = StoredAttributes::Skip; }, nullptr},
+      {"stored attributes left unread", [](TFileScan& s) { s.Plan.SourceStored = StoredAttributes::Skip; }, nullptr},
       {"only the start folder", [](TFileScan& s) { s.RecurseDirs = false; }, nullptr},
       {"cancel at a file mid-walk", nullptr, doitNumber(300)},
       {"cancel at the first file", nullptr, doitNumber(1)},
@@ -182,8 +182,8 @@ TEST_F(ReadAheadWalk, ChangesAfterTheFoldersWereReadAhead) {
   }
   TFileScan scan;
   scan.SetIncludeMasks("*");
-  scan.ReadAhead = WalkReadAhead::On;
-  scan.ReadAheadThreads = 2;
+  scan.Plan.ReadAhead = WalkReadAhead::On;
+  scan.Plan.Limits.ReadAheadThreads = 2;
   std::map<std::string, int> files;
   std::map<std::string, int> folders;
   bool changed = false;
@@ -248,7 +248,7 @@ TEST_F(ReadAheadWalk, ASkippedSubtreeAndACancelLeaveNothingRunning) {
   }
   TFileScan scan;
   scan.SetIncludeMasks("*");
-  scan.ReadAhead = WalkReadAhead::On;
+  scan.Plan.ReadAhead = WalkReadAhead::On;
   int entered = 0;
   bool first = true;
   scan.OnChkDir = [&](const std::string&, bool& skip) {
@@ -293,8 +293,8 @@ TEST_F(ReadAheadWalk, WorkersStartOnlyWithAFolderToReadAhead) {
     }
     TFileScan scan;
     scan.SetIncludeMasks("*");
-    scan.ReadAhead = WalkReadAhead::On;
-    scan.ReadAheadThreads = 2;
+    scan.Plan.ReadAhead = WalkReadAhead::On;
+    scan.Plan.Limits.ReadAheadThreads = 2;
     const int before = threads();
     int most = 0;  // at the file events
     scan.OnDoitFile = [&](const std::string&, const FindRecord&, bool&) { most = std::max(most, threads()); };

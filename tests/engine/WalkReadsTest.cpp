@@ -176,10 +176,10 @@ TEST(WalkTargetRecords, AnsweredOnceFromTheFolderReadAheadAsALookWouldRead) {
   ASSERT_EQ(::symlink("nowhere", dir.Path("dst/a/dead").c_str()), 0);
   TFileScan scan;
   scan.SetIncludeMasks("*");
-  scan.ReadAhead = WalkReadAhead::On;
+  scan.Plan.ReadAhead = WalkReadAhead::On;
   const std::string src = dir.Path("src/");
   const std::string dst = dir.Path("dst/");
-  scan.TargetFolderOf = [&](const std::string& folder) { return dst + folder.substr(src.size()); };
+  scan.Plan.TargetFolderOf = [&](const std::string& folder) { return dst + folder.substr(src.size()); };
   scan.OnChkDir = [&](const std::string& n, bool&) {
     for (int i = 0; i < 5000 && !scan.FolderIsReadAhead(n); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -811,6 +811,26 @@ TEST_F(AutoMonitorTest, WithoutAWindowTheModeSaysWhatItWaitsFor) {
   EXPECT_EQ(empty, 0);
 }
 
+// The plan is rebuilt after every run; a monitor still waiting for its folder does not
+// say so again each time.
+TEST_F(AutoMonitorTest, AWaitingMonitorSaysSoOnceAcrossRuns) {
+  std::vector<std::string> lines;
+  hooks.notice = [&](const std::string& text) { lines.push_back(text); };
+  MakeJobs(2);
+  Job(0, Daily(7, 0));
+  MonitorJob(1, dir.Path("later"));
+  Enter();
+  ASSERT_EQ(lines.size(), 2u);
+  CheckAt(At(6, 2, 7, 0, 30));
+  CheckAt(At(7, 2, 7, 0, 30));
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(lines.size(), 2u) << lines.back();
+  ASSERT_TRUE(dir.MakeDir("later"));
+  CheckAt(At(7, 2, 8, 0));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "Monitor 0 \xC3\xBC" "berwacht wieder den Ordner " + dir.Path("later"));
+}
+
 TEST_F(AutoModeTest, AnEmptyPlanTellsTheHost) {
   std::vector<std::string> lines;
   hooks.notice = [&](const std::string& text) { lines.push_back(text); };

@@ -41,7 +41,7 @@ class ErrorReportTest : public ::testing::Test {
     SilentMode = false;
   }
   std::string LastErr() { return app.Log.dxMemoErr[app.Log.dxMemoErr.Count() - 1]; }
-  AppState app;
+  RunState app;
   NoHost ui;
   int beeps = 0;
   std::string played;

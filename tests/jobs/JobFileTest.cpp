@@ -614,6 +614,71 @@ TEST_F(JobFile, SaveJobWritesOnlyTheJob) {
   EXPECT_EQ(Ini().ReadString("job1", "JobCounter_Value", ""), "42");
 }
 
+// The saves of a start without a window wait in the session and go to disk once: the
+// loads between them read what was saved, and the one write leaves the bytes that the
+// saves one by one would have left.
+TEST_F(JobFile, HeldSavesAreWrittenOnceAsTheyWouldHaveBeen) {
+  const std::string held = dir + "/gehalten.kvc";
+  ASSERT_TRUE(WriteFileAtomic(held, kTwoJobs));
+  Write(kTwoJobs);
+  auto saves = [](JobSession& s) {
+    s.Opt("SuchPfad").SetText("/neu");
+    s.HasChanged = true;
+    ASSERT_TRUE(SaveForm(s, "test"));
+    ASSERT_TRUE(LoadJob(s, 0));
+    s.Opt("JobCounter").SetValue(7);
+    ASSERT_TRUE(SaveJob(s));
+    ASSERT_TRUE(LoadJob(s, 1));
+    EXPECT_EQ(s.Opt("SuchPfad").Text(), "/neu");
+    s.HasChanged = true;
+    ASSERT_TRUE(SaveForm(s, "test"));
+  };
+  JobSession one;
+  Open(one, 1);
+  saves(one);
+
+  JobSession s;
+  Open(s, 1);
+  s.SetJobFileName(held);
+  HoldJobFileSaves(s);
+  saves(s);
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(held, bytes));
+  EXPECT_EQ(bytes, kTwoJobs);
+  ASSERT_TRUE(WriteHeldJobFile(s));
+  ASSERT_TRUE(ReadFileBytes(held, bytes));
+  EXPECT_EQ(bytes, Read());
+  EXPECT_FALSE(s.HasChanged);
+  // The hold is over: the next save writes at once.
+  s.Opt("SuchPfad").SetText("/danach");
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  EXPECT_EQ(IniFile(held).ReadString("job1", "SuchPfad_Text", ""), "/danach");
+}
+
+// A held save that cannot be written in the end is the failed save it is: reported, and
+// the job stays marked as changed.
+TEST_F(JobFile, AHeldSaveThatCannotBeWrittenIsReported) {
+  const std::string gone = dir + "/weg";
+  std::filesystem::create_directories(gone);
+  ASSERT_TRUE(WriteFileAtomic(gone + "/jobs.kvc", kTwoJobs));
+  JobSession s;
+  Write(kTwoJobs);
+  Open(s);
+  s.SetJobFileName(gone + "/jobs.kvc");
+  std::string reported;
+  s.OnSaveFailed = [&](const Status& st) { reported = st.text; };
+  HoldJobFileSaves(s);
+  s.Opt("SuchPfad").SetText("/neu");
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  std::filesystem::remove_all(gone);
+  EXPECT_FALSE(WriteHeldJobFile(s));
+  EXPECT_TRUE(s.HasChanged);
+  EXPECT_FALSE(reported.empty());
+  EXPECT_FALSE(PathExists(gone));
+}
+
 TEST_F(JobFile, MailSettingsFile) {
   JobSession s;
   s.Opt("XMSI").SetText("smtp.example");

@@ -37,7 +37,7 @@ class ExternPageTest : public ProgramTest {
   }
   Boxes boxes;
   ScriptedDialogHooks dialogs;
-  ExternPage page{app, engine};
+  ExternPage page{app.Pages, engine};
 };
 
 TEST_F(ExternPageTest, OverviewFieldsShowTheRawLine) {

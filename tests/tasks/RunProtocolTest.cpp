@@ -71,7 +71,7 @@ class RunProtocolTest : public ::testing::Test {
   std::string Temp(const std::string& name) { return t.Path("tmp/" + name); }
 
   test::TempDir t;
-  AppState app;
+  RunState app;
   RunProtocol proto{app};
   ProtocolRun run;
 

@@ -34,7 +34,7 @@ std::string WithoutExtension(const std::string& name) {
 }  // namespace
 
 std::string DataExport::ExportBase() {
-  const JobSession& s = tasks_.App().Session;
+  const JobSession& s = tasks_.State().Session;
   std::string folder = ExpandData(tasks_, s.Opt("sqlExpFolder").Text());
   if (Trim(folder).empty()) folder = getEnvVar("temp");
   if (Trim(folder).empty()) folder = GetTempDir();
@@ -44,7 +44,7 @@ std::string DataExport::ExportBase() {
 }
 
 void DataExport::sqlExpSavePropertiesButtonClick() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   if (app.kvnBreak) return;
   JobSession& s = app.Session;
@@ -158,7 +158,7 @@ void DataExport::sqlExpClipPropertiesButtonClick() {
 }
 
 void DataExport::sqlExpLoadPropertiesButtonClick() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Export-Anzeige : ";
   std::string failure;

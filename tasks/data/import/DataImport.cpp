@@ -47,7 +47,7 @@ bool IsOldExcelFile(const std::string& path) {
 }  // namespace
 
 char DataImport::ImportSeparator() const {
-  const JobSession& s = tasks_.App().Session;
+  const JobSession& s = tasks_.State().Session;
   char sep = '|';
   if (s.Opt("optSqlImpTyp1").Checked()) sep = '\t';
   if (s.Opt("optSqlImpTyp2").Checked()) sep = ',';
@@ -106,7 +106,7 @@ std::vector<std::string> DataImport::SplitRecord(std::string_view record, char s
 }
 
 std::string DataImport::ImportPath() {
-  const JobSession& s = tasks_.App().Session;
+  const JobSession& s = tasks_.State().Session;
   return FolderFile(ExpandData(tasks_, s.Opt("sqlImpFolder").Text()), ExpandData(tasks_, s.Opt("sqlimpFile").Text()));
 }
 
@@ -127,7 +127,7 @@ void DataImport::AttachGrid() {
 }
 
 void DataImport::sqlImpLoadPropertiesButtonClick(ImportButton button) {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Import : ";
   if (Trim(app.Session.Opt("sqlimpFile").Text()).empty()) {
@@ -148,7 +148,7 @@ void DataImport::sqlImpLoadPropertiesButtonClick(ImportButton button) {
 }
 
 void DataImport::ImportData() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   const JobSession& s = app.Session;
   if (!cds_.AllRows().empty()) {
@@ -216,7 +216,7 @@ void DataImport::ImportData() {
 }
 
 bool DataImport::AddRecord(RecordReading& r, std::vector<std::string> values, bool unclosed) {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   const std::size_t line = ++r.Line;
   if (unclosed)
@@ -303,7 +303,7 @@ bool DataImport::ConvertXlsx(std::string& path, char separator, XlsxBook& book) 
 }
 
 void DataImport::ImportBlob() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   const std::string statement = StatementOf(app);
   if (!ContainsText("kvnblock", statement, false)) return;
@@ -394,7 +394,7 @@ void DataImport::ClearBuffer() {
 }
 
 void DataImport::InsertParameters() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   const JobSession& s = app.Session;
   if (!s.Opt("optSqlImport").Checked() && !s.Opt("OptSQLImportDatei").Checked()) {
@@ -429,7 +429,7 @@ std::string DataImport::BlobSample() {
 }
 
 void DataImport::SqlImpScriptPropertiesButtonClick() {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   if (app.kvnBreak) return;
   log.Prefix = "SQL-Script lesen : ";

@@ -11,7 +11,7 @@ std::string ExpandData(DataTasks& tasks, std::string_view text) {
   return tasks.Expand ? tasks.Expand(text) : std::string(text);
 }
 
-std::string StatementOf(const AppState& app) {
+std::string StatementOf(const RunState& app) {
   std::string text;
   const StringList& lines = app.Session.SqlStatement;
   for (int i = 0; i < lines.Count(); ++i) {
@@ -21,12 +21,12 @@ std::string StatementOf(const AppState& app) {
   return text;
 }
 
-void SetStatement(AppState& app, std::string_view text) {
+void SetStatement(RunState& app, std::string_view text) {
   app.Session.SqlStatement.Clear();
   for (std::string& line : TextLines(text)) app.Session.SqlStatement.Add(std::move(line));
 }
 
-void InsertIntoStatement(AppState& app, std::string_view text) {
+void InsertIntoStatement(RunState& app, std::string_view text) {
   SetStatement(app, StatementOf(app) + std::string(text));
 }
 
@@ -52,7 +52,7 @@ std::string QuotedTable(const std::string& table, int dialect) {
   }
 }
 
-bool HaltPending(AppState& app) {
+bool HaltPending(RunState& app) {
   ProcessMessages();
   return app.HaltRequested();
 }

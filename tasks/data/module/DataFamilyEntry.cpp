@@ -10,7 +10,7 @@ namespace {
 
 class LinkedDataFamily : public DataFamily {
  public:
-  explicit LinkedDataFamily(AppState& app) : tasks_(app), operations_(tasks_), step_(tasks_) {}
+  explicit LinkedDataFamily(RunState& app) : tasks_(app), operations_(tasks_), step_(tasks_) {}
   DataTasks& Tasks() override { return tasks_; }
   DataOperations& Operations() override { return operations_; }
   DataStep& Step() override { return step_; }
@@ -24,6 +24,6 @@ class LinkedDataFamily : public DataFamily {
 }  // namespace
 }  // namespace kv
 
-extern "C" __attribute__((visibility("default"))) kv::DataFamily* karveno_data_family(kv::AppState& app) {
+extern "C" __attribute__((visibility("default"))) kv::DataFamily* karveno_data_family(kv::RunState& app) {
   return new kv::LinkedDataFamily(app);
 }

@@ -67,11 +67,11 @@ std::string GenSelectInto(const std::string& table, const std::vector<TargetColu
 
 std::string ScriptGenerator::Frame(const std::string& statement) {
   return std::string(kBr) + Dashes() + kBr + "-- Erstellt von Karveno am " + DateTimeToStr(Now()) + " --" + kBr +
-         "-- Auftrag : " + CheckListGetSelected(tasks_.App().Session.JobList) + kBr + Dashes() + kBr + statement;
+         "-- Auftrag : " + CheckListGetSelected(tasks_.State().Session.JobList) + kBr + Dashes() + kBr + statement;
 }
 
 void ScriptGenerator::sqlImpGenInsertPropertiesButtonClick(GeneratedScript kind) {
-  AppState& app = tasks_.App();
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Script generieren : ";
   SqlLog::TaskScope task(log);
