@@ -143,6 +143,21 @@ std::string IniFile::Text() const {
   return out;
 }
 
+namespace {
+
+// A key as the index holds it: keys that AnsiSameText finds equal, and only those, give
+// the same text (equal length, then the same letters without regard to case).
+std::string FoldedKey(std::string_view key) {
+  std::string out = std::to_string(key.size());
+  out.push_back(':');
+  for (const char c : key)
+    if (static_cast<unsigned char>(c) >= 0x80) return out + AnsiLowerCase(key);
+  for (const char c : key) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
+  return out;
+}
+
+}  // namespace
+
 IniFile::Section* IniFile::Find(std::string_view section) {
   for (Section& s : sections_)
     if (AnsiSameText(s.name, section)) return &s;
@@ -200,6 +215,40 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     }
   }
   s->entries.push_back(Entry{std::string(key), std::string(value), true});
+}
+
+void IniFile::WriteStrings(std::string_view section, const std::vector<Entry>& entries) {
+  Section* s = Find(section);
+  if (!s) {
+    sections_.push_back(Section{std::string(section), {}});
+    s = &sections_.back();
+  }
+  std::unordered_map<std::string, std::size_t> at;
+  at.reserve(s->entries.size() + entries.size());
+  for (std::size_t i = 0; i < s->entries.size(); ++i) at.try_emplace(FoldedKey(s->entries[i].key), i);
+  for (const Entry& e : entries) {
+    const auto [it, added] = at.try_emplace(FoldedKey(e.key), s->entries.size());
+    if (added) {
+      s->entries.push_back(Entry{e.key, e.value, true});
+    } else {
+      s->entries[it->second].value = e.value;
+      s->entries[it->second].hasValue = true;
+    }
+  }
+}
+
+const IniFile::Entry* IniFile::SectionIndex::Find(std::string_view key) const {
+  const auto it = entries_.find(FoldedKey(key));
+  return it == entries_.end() ? nullptr : it->second;
+}
+
+IniFile::SectionIndex IniFile::IndexOf(std::string_view section) const {
+  SectionIndex index;
+  if (const Section* s = Find(section)) {
+    index.entries_.reserve(s->entries.size());
+    for (const Entry& e : s->entries) index.entries_.try_emplace(FoldedKey(e.key), &e);
+  }
+  return index;
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, long long value) {

@@ -10,6 +10,7 @@
 // not fit); the new file replaces the old one atomically.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/FileIo.h"
@@ -54,6 +55,22 @@ class IniFile {
   bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  // WriteString of each entry in turn, in one pass over the section: a storage writes a
+  // few hundred keys at once, and a scan of the section per key cost more than the rest
+  // of the save.
+  void WriteStrings(std::string_view section, const std::vector<Entry>& entries);
+
+  // The keys of one section, each to its first entry as ReadString finds it, for a
+  // reader of many keys. It points into the INI object: valid while that is unchanged.
+  class SectionIndex {
+   public:
+    const Entry* Find(std::string_view key) const;
+
+   private:
+    friend class IniFile;
+    std::unordered_map<std::string, const Entry*> entries_;
+  };
+  SectionIndex IndexOf(std::string_view section) const;
   void WriteInteger(std::string_view section, std::string_view key, long long value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
 

@@ -82,47 +82,50 @@ bool ParseInt32(const std::string& text, long long& out) {
   return true;
 }
 
+// One entry of the section into out (WriteStorageSection writes them all at once); the
+// lines of a Lines entry go to their own section of ini at once.
 Status WriteEntry(const OptionModel& m, const Option& o, const StorageEntry& e, IniFile& ini,
-                  const std::string& section) {
-  const std::string key = e.key();
+                  const std::string& section, std::vector<IniFile::Entry>& out) {
+  std::string key = e.key();
+  auto put = [&](std::string_view value) { out.push_back(IniFile::Entry{std::move(key), std::string(value), true}); };
   switch (e.prop) {
     case OptionProp::Checked:
-      ini.WriteString(section, key, o.Checked() ? "True" : "False");
+      put(o.Checked() ? "True" : "False");
       break;
     case OptionProp::State:
-      ini.WriteString(section, key, CheckStateName(o.State()));
+      put(CheckStateName(o.State()));
       break;
     case OptionProp::Text:
       if (o.IsPassword() && !o.Text().empty()) {
         std::string sealed;
         if (Status s = ProtectPassword(o.Text(), sealed); !s) return s;
-        ini.WriteString(section, key, sealed);
+        put(sealed);
       } else if (o.IsPassword() && !o.UnreadableSealed().empty()) {
-        ini.WriteString(section, key, o.UnreadableSealed());
+        put(o.UnreadableSealed());
       } else {
         std::string stored;
         if (Status s = SealTextSecrets(m, o, stored); !s) return s;
-        ini.WriteString(section, key, Guarded(OneLine(stored)));
+        put(Guarded(OneLine(stored)));
       }
       break;
     case OptionProp::Value:
     case OptionProp::Height:
-      ini.WriteString(section, key, std::to_string(o.Value()));
+      put(std::to_string(o.Value()));
       break;
     case OptionProp::Date:
-      ini.WriteString(section, key, FormatStoredFloat(o.Date()));
+      put(FormatStoredFloat(o.Date()));
       break;
     case OptionProp::Time:
-      ini.WriteString(section, key, FormatStoredFloat(o.Time()));
+      put(FormatStoredFloat(o.Time()));
       break;
     case OptionProp::EditValue:
-      ini.WriteString(section, key, o.HasEditValue() ? std::to_string(o.EditValue()) : std::string());
+      put(o.HasEditValue() ? std::to_string(o.EditValue()) : std::string());
       break;
     case OptionProp::ItemIndex:
-      ini.WriteString(section, key, std::to_string(o.ItemIndex()));
+      put(std::to_string(o.ItemIndex()));
       break;
     case OptionProp::Tag:
-      ini.WriteString(section, key, std::to_string(o.Tag()));
+      put(std::to_string(o.Tag()));
       break;
     case OptionProp::Lines: {
       // The lines go to a section of their own, as they are (no marker).
@@ -139,7 +142,9 @@ Status WriteEntry(const OptionModel& m, const Option& o, const StorageEntry& e, 
   return Status::Ok();
 }
 
-void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::string& section) {
+// keys: the index of ini's section.
+void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::string& section,
+               const IniFile::SectionIndex& keys) {
   if (e.prop == OptionProp::Lines) {
     const std::string ls = LinesSection(section, e);
     StringList lines;
@@ -154,8 +159,9 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
   }
   const std::string key = e.key();
   if (e.prop == OptionProp::Text) o.KeepUnreadableSealed({});
-  if (!ini.ValueExists(section, key)) return;
-  const std::string v = ini.ReadString(section, key, "");
+  const IniFile::Entry* stored = keys.Find(key);
+  if (!stored) return;
+  const std::string& v = stored->value;
   long long n = 0;
   double d = 0;
   switch (e.prop) {
@@ -211,11 +217,13 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
 
 // Every spin edit of the storage read again as a whole number, 0 when missing or no number.
 void RereadSpinEdits(OptionModel& m, Storage storage, const IniFile& ini, const std::string& section) {
+  const IniFile::SectionIndex keys = ini.IndexOf(section);
   for (const StorageEntry& e : m.Catalog().Entries(storage)) {
     Option& o = m.Opt(e.control);
     if (o.Kind() != OptionKind::SpinEdit) continue;
+    const IniFile::Entry* stored = keys.Find(e.key());
     long long v = 0;
-    if (!ParseInt32(ini.ReadString(section, e.key(), ""), v)) v = 0;
+    if (!stored || !ParseInt32(stored->value, v)) v = 0;
     o.SetValue(v);
   }
 }
@@ -407,9 +415,14 @@ void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
 }  // namespace
 
 Status WriteStorageSection(const OptionModel& m, Storage storage, IniFile& ini, const std::string& section) {
+  // The section is made first, so that the sections of its lines follow it.
   ini.WriteString(section, "FormVersion", "0");
-  for (const StorageEntry& e : m.Catalog().Entries(storage))
-    if (Status s = WriteEntry(m, m.Opt(e.control), e, ini, section); !s) return s;
+  const std::vector<StorageEntry>& entries = m.Catalog().Entries(storage);
+  std::vector<IniFile::Entry> values;
+  values.reserve(entries.size());
+  for (const StorageEntry& e : entries)
+    if (Status s = WriteEntry(m, m.Opt(e.control), e, ini, section, values); !s) return s;
+  ini.WriteStrings(section, values);
   return Status::Ok();
 }
 
@@ -417,7 +430,8 @@ bool ReadStorageSection(OptionModel& m, Storage storage, const IniFile& ini, con
   long long version = 0;
   if (!ParseInt32(ini.ReadString(section, "FormVersion", "0"), version)) version = 0;
   if (version < 0) return false;
-  for (const StorageEntry& e : m.Catalog().Entries(storage)) ReadEntry(m.Opt(e.control), e, ini, section);
+  const IniFile::SectionIndex keys = ini.IndexOf(section);
+  for (const StorageEntry& e : m.Catalog().Entries(storage)) ReadEntry(m.Opt(e.control), e, ini, section, keys);
   return true;
 }
 

@@ -35,6 +35,37 @@ TEST(IniFile, ParsesThePlatformRules) {
   EXPECT_EQ(ini.ReadString("job0", "second", "none"), "none");
 }
 
+// Many keys at once are written as WriteString writes them one by one, and the index of
+// a section finds what ReadString finds.
+TEST(IniFile, BatchWritesAndIndexedReadsAgreeWithSingleOnes) {
+  const char* text =
+      "[a]\r\nKey=alt\r\nnovalue\r\ndup=first\r\ndup=second\r\n\xC3\x84rger=1\r\n\r\n[b]\r\nx=1\r\n";
+  const std::vector<IniFile::Entry> batch = {
+      {"key", "neu", true},    {"NOVALUE", "jetzt", true}, {"Dup", "dritte", true},
+      {"frisch", "1", true},   {"FRISCH", "2", true},      {"\xC3\xA4rger", "2", true},
+      {"\xC3\xA4rgern", "3", true},
+  };
+  for (const char* section : {"a", "A", "neu"}) {
+    IniFile one, many;
+    one.SetText(text);
+    many.SetText(text);
+    for (const IniFile::Entry& e : batch) one.WriteString(section, e.key, e.value);
+    many.WriteStrings(section, batch);
+    EXPECT_EQ(many.Text(), one.Text()) << section;
+  }
+  IniFile ini;
+  ini.SetText(text);
+  const IniFile::SectionIndex index = ini.IndexOf("A");
+  for (const char* key : {"key", "KEY", "novalue", "dup", "\xC3\xA4rger", "\xC3\x84RGER", "fehlt", "x", "ke"}) {
+    const IniFile::Entry* found = index.Find(key);
+    EXPECT_EQ(found != nullptr, ini.ValueExists("a", key)) << key;
+    if (found) {
+      EXPECT_EQ(found->value, ini.ReadString("a", key, "-")) << key;
+    }
+  }
+  EXPECT_EQ(ini.IndexOf("fehlt").Find("x"), nullptr);
+}
+
 TEST(IniFile, IntegersDecimalAndHex) {
   IniFile ini;
   ini.SetText("[a]\nx=0x1F\ny=$1F\nz=12abc\nn=-7\n");
