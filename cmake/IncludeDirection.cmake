@@ -15,10 +15,11 @@ set(_kv_closed_rooms "engine/walk|engine")
 set(_kv_room_orders "jobs|options state cmdline jobfile auto window lifecycle")
 
 # Headers a folder may not include: "<folder>|<header>". The task families see a run
-# through engine/services/RunContext.h, never the engine itself, and what a run shares
-# of the program through jobs/state/RunState.h, never the window's state.
+# through engine/services/RunContext.h, never the engine itself; the engine and the
+# families see what a run shares of the program through jobs/state/RunState.h, never the
+# window's state.
 set(_kv_barred_includes "tasks|engine/Engine.h" "tasks|engine/CopyPass.h" "tasks|jobs/state/AppState.h"
-    "engine/services|jobs/state/AppState.h")
+    "engine|jobs/state/AppState.h")
 
 function(kv_check_include_direction source_dir)
   set(problems)

@@ -20,7 +20,6 @@
 #include "jobs/state/ErrorReport.h"
 #include "jobs/state/StatusReport.h"
 #include "jobs/jobfile/JobFile.h"
-#include "jobs/jobfile/JobFileCommands.h"
 #include "jobs/options/JobVariables.h"
 #include "jobs/cmdline/OptionString.h"
 #include "jobs/state/RunLock.h"
@@ -42,8 +41,8 @@ std::string DottedIp4(std::uint32_t a) {
 
 }  // namespace
 
-Engine::Engine(AppState& app, RunServices services)
-    : RunContext(app, services), app_(app) {
+Engine::Engine(RunState& state, RunServices services)
+    : RunContext(state, services) {
   // A pause between chunks ends on what ends the walk: halt, a broken job, a closed
   // release window.
   FileScan1.StopQuery = FileScan2.StopQuery = [this] { return StopTest(false); };
@@ -99,12 +98,12 @@ void Engine::A_StartExecute() {
 
 void Engine::StartArm() {
   app_.A_Start.Tag = 1;
-  DisableControls(app_);
+  app_.Commands().LockControls();
   ProcessMessages();
   if (Debug2) DebugTrace("Start HasChanged = " + BoolToJaNein(Session().HasChanged));
   if (Session().HasChanged) {
     if (Checked("SaveKonfig"))
-      (void)A_SichernExecute(app_);  // a failed save is reported by the save itself; the run goes on
+      (void)app_.Commands().SaveJobFile();  // a failed save is reported by the save itself; the run goes on
     else if (Session().JobList.Count() == 0)
       (void)SaveForm(Session(), "A_StartExecute");  // a failed save is reported by the save itself; the run goes on
   }
@@ -116,7 +115,7 @@ void Engine::StartRunPhase() {
     Services().Mail->RunMassMailing(*this);
   } else {
     ProcessMessages();
-    DisableControls(app_);
+    app_.Commands().LockControls();
     ProcessMessages();
     RunStartStamp = Now();
     // The foundation's run start: the date and week placeholders take it.
@@ -286,7 +285,7 @@ void Engine::RunJobs() {
 void Engine::RunEnd() {
   StringList& all = Log().dxMemoAll;
   CursorDefault();
-  if (!app_.Host().TrayAnimating()) EnableControls(app_);
+  if (!app_.Host().TrayAnimating()) app_.Commands().UnlockControls();
   Anzeige("A_StartExecute");
   if (CheckedOrGrayed("OptProtFind")) {
     Services().Programs->FindProgramProtocolErrors(*this, Expand(Text("XPLV")));
@@ -358,7 +357,7 @@ void Engine::RunEnd() {
   if (mail) Services().Mail->SendProtocolMail(*this, 0);
 
   // The outcome for the exit status and the line of a command-line run.
-  AppState::RunSummary summary;
+  RunState::RunSummary summary;
   const OutcomeTotals once = Files.Outcomes.Totals();
   summary.copied = once.copied;
   summary.skipped = once.skipped;
@@ -407,7 +406,7 @@ void Engine::A_HaltExecute() {
     if (Debug1) DebugTrace("Halt-6");
     app_.Host().SetTimer2(false, 1000);
     if (Debug1) DebugTrace("Halt-7");
-    EnableControls(app_);
+    app_.Commands().UnlockControls();
     if (Debug1) DebugTrace("Halt-8");
     app_.Host().SetTrayAnimating(false);
     if (Debug1) DebugTrace("Halt-9");
@@ -457,14 +456,6 @@ void Engine::Timer1Timer() {
   if (app_.A_Start.Tag == 1) A_StartExecute();
   app_.A_Selected.Tag = 0;
   if (app_.A_Start.Tag == -1) app_.Host().CloseMainWindow();
-}
-
-void Engine::SetExpander(AppExpander expander) {
-  if (!expander) return RunContext::SetExpander(nullptr);
-  RunContext::SetExpander([this, expander = std::move(expander)](RunState&, std::string_view text, TDateTime base,
-                                                                   SealedValues* seals) {
-    return expander(app_, text, base, seals);
-  });
 }
 
 }  // namespace kv

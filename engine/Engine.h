@@ -3,9 +3,10 @@
 // repetitions, the pass sequence of the copy modes, the pass driver with its roots and
 // statistics, the folder and file events of the walks and the source and target
 // comparison. The window's actions call in here under their old names; the window
-// itself is reached only through AppState (options, log book, flags, WindowHost).
+// itself is reached only through the RunState (options, log book, flags, WindowHost,
+// WindowCommands).
 //
-// One Engine per AppState. Everything runs on the GUI thread. The per-file actions
+// One Engine per RunState. Everything runs on the GUI thread. The per-file actions
 // (copy, move, archive, version, delete) are DoCopyFile and DoDelFile (CopyPass.cpp).
 #include <cstdint>
 #include <functional>
@@ -26,7 +27,7 @@
 #include "engine/services/RunContext.h"
 #include "engine/services/RunServices.h"
 #include "jobs/auto/ReleaseWindow.h"
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "platform/StringList.h"
 
 namespace kv {
@@ -44,16 +45,11 @@ struct FileContext {
 
 class Engine : public RunContext {
  public:
-  explicit Engine(AppState& app, RunServices services = {});
+  explicit Engine(RunState& state, RunServices services = {});
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
   // The options, the expansion, the log book, the flags and the services: RunContext.
-  // The window's state, which the run of jobs steers (its actions' tags, the lock).
-  AppState& App() { return app_; }
-  // The expansion given the window's state; empty: the job's own (RunContext::SetExpander).
-  using AppExpander = std::function<std::string(AppState& app, std::string_view text, TDateTime base, SealedValues* seals)>;
-  void SetExpander(AppExpander expander);
 
   // ---- run of jobs -------------------------------------------------------------
   void A_StartExecute();
@@ -203,8 +199,6 @@ class Engine : public RunContext {
   void ErrorEntry(const std::string& tag, const std::string& message);
 
  private:
-  AppState& app_;
-
   void StartArm();
   void StartRunPhase();
   void RunHeader();

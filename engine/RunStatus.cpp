@@ -9,7 +9,6 @@
 #include "foundation/DateUtils.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Stopwatch.h"
-#include "jobs/jobfile/JobListCommands.h"
 #include "platform/EventPump.h"
 
 namespace kv {
@@ -49,7 +48,7 @@ void Engine::RunStatus(int passMode) {
   Display.StatusMode = passMode;
   Display.RunStatusText = StatusText(passMode);
   app_.RunStatusSuffix = Display.RunStatusText;
-  EditJobChange(app_);
+  app_.Commands().RunStatusChanged();
   PumpDisplay(true);
 }
 

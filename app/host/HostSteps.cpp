@@ -30,7 +30,7 @@ AutoModeHooks EngineAutoModeHooks(Engine& engine) {
   hooks.runStatus = [&engine](const std::string&) { engine.RunStatus(7); };
   hooks.statusReport = [&engine](int kind, bool closeFirst) {
     if (closeFirst) MeldungFinal();
-    if (StatusReportOpen(engine.App().Session, kind)) MeldungStart();
+    if (StatusReportOpen(engine.Session(), kind)) MeldungStart();
   };
   return hooks;
 }

@@ -6,19 +6,19 @@
 namespace kv {
 
 RunContext::RunContext(RunState& state, RunServices services)
-    : state_(state), services_(WithNullDefaults(services)) {}
+    : app_(state), services_(WithNullDefaults(services)) {}
 
 void RunContext::SetExpander(VarExpander expander) { expander_ = std::move(expander); }
 
 std::string RunContext::ExpandAt(std::string_view text, TDateTime base) {
-  if (expander_) return expander_(state_, text, base, nullptr);
+  if (expander_) return expander_(app_, text, base, nullptr);
   if (!MayHoldJobVariables(text)) return std::string(text);
-  return getkarvenovar(text, base, state_.Session).text;
+  return getkarvenovar(text, base, app_.Session).text;
 }
 
 std::string RunContext::ExpandSealed(std::string_view text, SealedValues& seals) {
-  if (expander_) return expander_(state_, seals.Neutralize(text), Session().RunStartTime, &seals);
-  return getkarvenovarSealed(text, Session().RunStartTime, state_.Session, seals).text;
+  if (expander_) return expander_(app_, seals.Neutralize(text), Session().RunStartTime, &seals);
+  return getkarvenovarSealed(text, Session().RunStartTime, app_.Session, seals).text;
 }
 
 std::string RunContext::Expand(std::string_view text) { return ExpandAt(text, Session().RunStartTime); }

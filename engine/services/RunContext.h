@@ -30,14 +30,14 @@ class RunContext {
   RunContext& operator=(const RunContext&) = delete;
 
   // What the run shares with the program (the window's own state stays the window's).
-  RunState& State() { return state_; }
-  JobSession& Session() { return state_.Session; }
-  LogBook& Log() { return state_.Log; }
-  RunFlags& Flags() { return state_; }
-  ErrorCounters& Errors() { return state_; }
-  DialogHooks& Dialogs() { return state_.Dialogs(); }
+  RunState& State() { return app_; }
+  JobSession& Session() { return app_.Session; }
+  LogBook& Log() { return app_.Log; }
+  RunFlags& Flags() { return app_; }
+  ErrorCounters& Errors() { return app_; }
+  DialogHooks& Dialogs() { return app_.Dialogs(); }
   // The halt mark or a termination signal.
-  bool HaltRequested() const { return state_.HaltRequested(); }
+  bool HaltRequested() const { return app_.HaltRequested(); }
 
   // Every family's pointer may be called: missing ones are their null defaults.
   const RunServices& Services() const { return services_; }
@@ -75,7 +75,7 @@ class RunContext {
   // anything, not only with the job variables).
   bool ExpanderSet() const { return static_cast<bool>(expander_); }
 
-  RunState& state_;
+  RunState& app_;
 
  private:
   RunServices services_;

@@ -68,12 +68,12 @@ ReleaseVerdict CheckRelease(const ReleaseRules& r, TDateTime now) {
 
 ReleaseVerdict CheckRelease(const OptionModel& m, TDateTime now) { return CheckRelease(ReadReleaseRules(m), now); }
 
-bool ChkFreigabeZeit(AppState& app) { return ChkFreigabeZeit(app, Now()); }
+bool ChkFreigabeZeit(RunState& app) { return ChkFreigabeZeit(app, Now()); }
 
 namespace {
 
 // The rules read before, or read from the model now.
-bool Released(AppState& app, TDateTime now, const ReleaseRules* rules) {
+bool Released(RunState& app, TDateTime now, const ReleaseRules* rules) {
   if (app.SelectStartTag == 1) return true;
   const OptionModel& m = app.Session.Model();
   try {
@@ -92,8 +92,8 @@ bool Released(AppState& app, TDateTime now, const ReleaseRules* rules) {
 
 }  // namespace
 
-bool ChkFreigabeZeit(AppState& app, TDateTime now) { return Released(app, now, nullptr); }
+bool ChkFreigabeZeit(RunState& app, TDateTime now) { return Released(app, now, nullptr); }
 
-bool ChkFreigabeZeit(AppState& app, const ReleaseRules& rules, TDateTime now) { return Released(app, now, &rules); }
+bool ChkFreigabeZeit(RunState& app, const ReleaseRules& rules, TDateTime now) { return Released(app, now, &rules); }
 
 }  // namespace kv

@@ -4,7 +4,7 @@
 // starts and while it runs, so a run stops when its window closes.
 #include <string>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "platform/DateTime.h"
 
 namespace kv {
@@ -41,9 +41,9 @@ ReleaseVerdict CheckRelease(const OptionModel& m, TDateTime now);
 // A single start by the user (SelectStartTag 1) is always released. A failing rule adds
 // its line to the summary memo (SummeLog checked or grayed) and the error memo (ErrorLog
 // checked); an exception adds a stamped line to the error memo and answers false.
-bool ChkFreigabeZeit(AppState& app);
-bool ChkFreigabeZeit(AppState& app, TDateTime now);
+bool ChkFreigabeZeit(RunState& app);
+bool ChkFreigabeZeit(RunState& app, TDateTime now);
 // The same with the rules read before (a pass reads them when it begins).
-bool ChkFreigabeZeit(AppState& app, const ReleaseRules& rules, TDateTime now);
+bool ChkFreigabeZeit(RunState& app, const ReleaseRules& rules, TDateTime now);
 
 }  // namespace kv

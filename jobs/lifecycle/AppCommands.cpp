@@ -26,4 +26,6 @@ Status AppCommands::ReloadJobList() { return JobListeClick(app_); }
 
 void AppCommands::OptionsChanged() { OptTestChange(app_); }
 
+void AppCommands::RunStatusChanged() { EditJobChange(app_); }
+
 }  // namespace kv

@@ -40,6 +40,7 @@ class AppCommands final : public WindowCommands {
   std::string BackupJobFileSilently() override;
   Status ReloadJobList() override;
   void OptionsChanged() override;
+  void RunStatusChanged() override;
 
  private:
   AppState& app_;
@@ -51,8 +52,6 @@ struct AppState : RunState {
 
   ActionState A_Beenden;
   ActionState A_TIMER;
-  // Tag of the toolbar button SelectStart: 1 while a single start chosen by the user runs.
-  int SelectStartTag = 0;
 
   // Start-up state (filled by FormNew, read by the first show and the close).
   std::string CmdLineText;      // the process command line, only searched for "/htmlurl="

@@ -45,6 +45,8 @@ struct RunState : RunFlags, ErrorCounters {
   ActionState A_Start;
   ActionState A_Selected;
   ActionState A_Halt;
+  // Tag of the toolbar button SelectStart: 1 while a single start chosen by the user runs.
+  int SelectStartTag = 0;
 
   // The halt action, or a termination signal (which ends every wait of a run at once).
   bool HaltRequested() const { return A_Halt.Tag == 1 || TerminationRequested(); }

@@ -1,7 +1,7 @@
 #pragma once
-// The window's commands that a task family's step or button calls: the run lock, the
-// save and the backup copy of the job file, the job list read again, the page rules
-// after an option change. The window's state (AppState) answers them; a RunState of its
+// The window's commands that the engine or a task family's step or button calls: the run
+// lock, the save and the backup copy of the job file, the job list read again, the page
+// rules after an option change, the job name with the run status. The window's state (AppState) answers them; a RunState of its
 // own (a family alone) locks nothing and refuses the save and the job list.
 #include <string>
 
@@ -23,6 +23,9 @@ class WindowCommands {
   virtual Status ReloadJobList() { return Status::Error(-1, "Kein Fenster: die Auftragsliste wurde nicht gelesen"); }
   // The page rules after a change of the options (OptTestChange).
   virtual void OptionsChanged() {}
+  // The run-status display changed RunStatusSuffix: the job-name item shows it
+  // (EditJobChange).
+  virtual void RunStatusChanged() {}
 };
 
 }  // namespace kv

@@ -113,7 +113,7 @@ TEST(ReleaseWindow, ChkFreigabeZeitLogsToTheChosenMemosAndHonoursTheSingleStart)
       {CheckState::Unchecked, true, 0, 1},
   };
   for (const auto& c : cases) {
-    AppState app;
+    RunState app;
     OptionModel& m = app.Session.Model();
     Window(m, 8, 0, 17, 0);
     m.SetState("SummeLog", c.summe);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "jobs/state/AppState.h"
 #include "foundation/XMail.h"
 #include "mail/SmtpTestServer.h"
 #include "platform/TempDir.h"

@@ -31,7 +31,7 @@ class ProgramTest : public EngineTest {
     engine.SetServices(s);
     Check("APW2", false);
     // %name% of the table, else the engine's own expansion is not needed here.
-    engine.SetExpander([this](AppState&, std::string_view text, TDateTime, SealedValues* seals) {
+    engine.SetExpander([this](RunState&, std::string_view text, TDateTime, SealedValues* seals) {
       std::string out(text);
       for (const auto& [name, plain] : vars) {
         const std::string key = "%" + name + "%";

@@ -36,7 +36,7 @@ class SepaServiceTest : public ::testing::Test {
   EnvGuard xdg{"XDG_DATA_HOME", dirs.Root() + "/xdg"};
   EnvGuard home{"HOME", dirs.Root() + "/home"};
   EnvGuard temp{"TEMP", dirs.Root() + "/temp"};
-  AppState app;
+  RunState app;
   Engine engine{app};
   SepaService service{KV_SEPA_LIBRARY};
   std::string payments;

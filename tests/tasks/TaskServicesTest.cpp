@@ -29,7 +29,7 @@ class TaskServicesTest : public ::testing::Test {
   void TearDown() override { SetClockForTesting(nullptr); }
 
   test::TempDir t;
-  AppState app;
+  RunState app;
   TaskServices services{app};
   Engine engine{app};
 };
