@@ -5,18 +5,27 @@
 
 namespace kv {
 
-AppRunServices::AppRunServices(RunState& app, const InstanceChannel* own)
-    : TaskServices(app),
+AppRunServices::AppRunServices(RunState& state, const InstanceChannel* own, TimedNote timedNote)
+    : TaskServices(state),
       system_(own),
-      mail_(app, Protocol(), MailComponent()),
-      data_(app) {
-  Services().System = &system_;
-  Services().Data = &data_;
-  Services().Sepa = &sepa_;
-  Services().Mail = &mail_;
-  Services().SyncList = &syncList_;
+      mail_(state, Protocol(), MailComponent()),
+      data_(state) {
   // Without a window the self-update's notes go to the debug trace; the window shows them.
-  Web().Update().Hooks().timedNote = [](const std::string& text) { DebugTrace("Aktualisierung : " + text); };
+  if (!timedNote) timedNote = [](const std::string& text) { DebugTrace("Aktualisierung : " + text); };
+  Web().Update().Hooks().timedNote = std::move(timedNote);
+}
+
+RunServices AppRunServices::ForRun() {
+  RunServices s;
+  s.Protocol = &ProtocolStep();
+  s.Programs = &Programs();
+  s.Web = &Web();
+  s.Sepa = &sepa_;
+  s.Data = &data_;
+  s.Mail = &mail_;
+  s.System = &system_;
+  s.SyncList = &syncList_;
+  return s;
 }
 
 int AppSystemStep::CloseOtherCopies(RunContext& engine, const std::function<void(int)>& progress) {

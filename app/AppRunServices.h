@@ -4,6 +4,9 @@
 // the protocol mail and the mass mailing through the foundation's mail component, closing
 // the other running copies through the instance channel, and the window's browser control
 // and timed notes for the web family.
+#include <functional>
+#include <string>
+
 #include "app/DataFamilyLoader.h"
 #include "engine/SyncList.h"
 #include "jobs/lifecycle/InstanceChannel.h"
@@ -25,9 +28,16 @@ class AppSystemStep : public ProgramSystemStep {
   const InstanceChannel* own_;
 };
 
+// Every family's service of the program. The window and the command line each make one
+// and attach it to their engine, so that every run (started by a switch, the window,
+// the scheduler or a folder monitor) is given the same families.
 class AppRunServices : public TaskServices {
  public:
-  AppRunServices(RunState& app, const InstanceChannel* own);
+  using TimedNote = std::function<void(const std::string&)>;
+  // timedNote shows the self-update's timed notes (the window's); empty: the debug trace.
+  AppRunServices(RunState& state, const InstanceChannel* own, TimedNote timedNote = {});
+  // Every family's service for a run, in one table.
+  RunServices ForRun() override;
   // The browser control of the page "Html" (not owned; null: pages kept in memory).
   void AttachBrowser(HtmlBrowser* browser) { Web().Html().SetBrowser(browser); }
 

@@ -68,13 +68,12 @@ QSize StartSize(const QWidget& window) {
 }  // namespace
 
 TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
-    : QMainWindow(parent), app_(app), services_(app, &channel_) {
+    : QMainWindow(parent), app_(app), services_(app, &channel_, &ShowTimedNote) {
   setObjectName(QStringLiteral("KARVENOF"));
   setWindowTitle(QStringLiteral("KARVENO"));
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
-  services_.Web().Update().Hooks().timedNote = &ShowTimedNote;
   externPage_ = std::make_unique<ExternPage>(app_.Pages, *engine_);
   autoMode_ = std::make_unique<AutoMode>(app_, EngineAutoModeHooks(*engine_));
   WireRunEntries(app_, *engine_, *autoMode_);

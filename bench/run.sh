@@ -8,8 +8,10 @@
 # Also: the first copy against a durable copier of karveno's rule (bench/durable-copy.c:
 # temporary file, one flush, rename, on eight threads); the empty job against rsync on an
 # empty folder and the time of "--help"; and a pass with every tool on the same two CPUs
-# (taskset -c 0,1: a busy machine). Each goal is a ratio of medians with the range of the
-# ratios of the rounds, each round's runs side by side.
+# (taskset -c 0,1: a busy machine), the durable copier among them, whose first copy there is
+# what the disk and two CPUs allow with every file on disk before it has its name. Each
+# goal is a ratio of medians with the range of the ratios of the rounds, each round's runs
+# side by side.
 #
 #   bench/run.sh [work folder]       (default: a new folder in $TMPDIR or /tmp)
 #
@@ -160,8 +162,9 @@ bench_size() {
   for ((i = 0; i < REPEAT; ++i)); do
     for t in karveno-copy karveno-mirror rsync rsync-delete; do timed "$n.unchanged" "$t"; done
   done
-  # Every tool on the same two CPUs: the first copy and nothing changed, in turns.
-  local two=(karveno-copy cp rsync)
+  # Every tool on the same two CPUs: the first copy and nothing changed, in turns; the
+  # durable copier keeps its eight threads, as karveno keeps its workers.
+  local two=(karveno-copy cp rsync durable)
   for ((i = 0; i < REPEAT; ++i)); do
     rm -rf "$WORK/t2"-*
     for ((j = 0; j < ${#two[@]}; ++j)); do
@@ -172,6 +175,7 @@ bench_size() {
     for t in karveno-copy rsync; do timed "$n.unchanged2" "$t-2cpu"; done
   done
   same_tree "$src" "$WORK/t2-karveno-copy"
+  same_tree "$src" "$WORK/t2-durable"
   rm -rf "$WORK/t2"-*
   "$PY" "$ROOT/bench/make-tree.py" change "$src" "${tree[@]}"
   for t in karveno-copy karveno-mirror rsync rsync-delete; do timed "$n.changed" "$t"; done
@@ -214,9 +218,14 @@ bench_size() {
     "${MEM[$n.help.karveno-help]}"
   for key in first2 unchanged2; do
     if [ "$key" = first2 ]; then label="Erstkopie 2 CPUs"; else label="Nichts 2 CPUs"; fi
-    for t in karveno-copy cp rsync; do
+    for t in karveno-copy cp rsync durable; do
       [ -z "${SECS[$n.$key.$t-2cpu]:-}" ] && continue
-      case "$t" in karveno-copy) name="karveno /kx (kopieren)" ;; cp) name="cp -a" ;; rsync) name="rsync -a" ;; esac
+      case "$t" in
+        karveno-copy) name="karveno /kx (kopieren)" ;;
+        cp) name="cp -a" ;;
+        rsync) name="rsync -a" ;;
+        durable) name="durable-copy (8 Threads)" ;;
+      esac
       printf "%s %s %9s %8s %10s\n" "$(pad "$label" 16)" "$(pad "$name" 26)" "$(sec "$n.$key.$t-2cpu")" "-" \
         "${MEM[$n.$key.$t-2cpu]}"
     done
@@ -285,4 +294,12 @@ echo "Spitze MB: Verhältnis der größten zur kleinsten Größe $(ratio "$peak"
 # Not a goal: the first copy against cp -a whose data are on disk at the end as well.
 line="$(pad "Zum Vergleich: Erstkopie /kx zu cp -a mit sync" 44)"
 for n in "${SIZES[@]}"; do line+="$(printf " %30s" "$(paired "$n.first.karveno-copy" "$n.first.cp-sync")")"; done
+echo "$line"
+# Nor these: on two CPUs, the durable copier against cp -a (what the rule costs there) and
+# karveno against the durable copier.
+line="$(pad "Zum Vergleich: 2 CPUs, durable-copy zu cp -a" 44)"
+for n in "${SIZES[@]}"; do line+="$(printf " %30s" "$(paired "$n.first2.durable-2cpu" "$n.first2.cp-2cpu")")"; done
+echo "$line"
+line="$(pad "Zum Vergleich: 2 CPUs, /kx zu durable-copy" 44)"
+for n in "${SIZES[@]}"; do line+="$(printf " %30s" "$(paired "$n.first2.karveno-copy-2cpu" "$n.first2.durable-2cpu")")"; done
 echo "$line"

@@ -148,6 +148,19 @@ class Tracker {
     while (!pending_.empty()) StepFirst();
   }
   void Step(char c, char next, char next2);
+  // The steps of Step, one per kind of frame the character is read in.
+  void StepInComment(char c);
+  void StepInSingleQuotes(char c);
+  void StepEscaped(char c, const Frame& top);
+  void StepInDoubleQuotes(char c, char next, char next2, Frame& top);
+  // Unquoted: the close of ${..}, arithmetic, "$(..)" or backquotes, and what the
+  // nesting counts; true where the character is taken.
+  bool StepNesting(char c, char next, Frame& top);
+  // In a command frame: blanks end the word, separators the command, "#" begins a
+  // comment; true where the character is taken.
+  bool StepCommandBreak(char c, const Frame& top);
+  // An unquoted character of a word: quotes and "$" expansions open, others pass.
+  void StepWordCharacter(char c, char next, char next2);
   void WordPart(const std::string& part);
   void EndWord();
   void EndCommand();
@@ -272,73 +285,83 @@ void Tracker::Step(char c, char next, char next2) {
     return;
   }
   Frame& top = Top();
-  if (top.kind == Kind::Comment) {
-    if (c == '\n') {
-      Pop();
-      EndCommand();
-    }
-    return;
-  }
-  if (top.kind == Kind::Single) {
-    if (c == '\'') {
-      Pop();
-      return;
-    }
-    Pass(c);
-    CommandFrame().word += c;
-    return;
-  }
-  if (escaped_) {
-    escaped_ = false;
-    if (top.kind == Kind::Double || (top.kind == Kind::Brace && top.inDouble)) {
-      // In double quotes a backslash stays unless it escapes one of these.
-      if (c != '$' && c != '`' && c != '"' && c != '\\' && c != '\n') Pass('\\');
-    }
-    if (c != '\n') {
-      Pass(c);
-      WordPart(std::string(1, c));
-    }
-    return;
-  }
+  if (top.kind == Kind::Comment) return StepInComment(c);
+  if (top.kind == Kind::Single) return StepInSingleQuotes(c);
+  if (escaped_) return StepEscaped(c, top);
   if (c == '\\') {
     escaped_ = true;
     return;
   }
   const bool doubleLike = top.kind == Kind::Double || (top.kind == Kind::Brace && top.inDouble);
-  if (doubleLike) {
-    if (c == '"' && top.kind == Kind::Double) {
-      Pop();
-      return;
-    }
-    if (c == '"') {  // "${x:-"..."}": quotes nest inside ${..}
-      Push(Kind::Double);
-      return;
-    }
-    if (c == '}' && top.kind == Kind::Brace && top.depth-- == 0) {
-      Pop();
-      return;
-    }
-    if (c == '{' && top.kind == Kind::Brace) ++top.depth;
-    if (c == '`') {
-      CommandFrame().word += kComputed;
-      Push(Kind::Backquote);
-      return;
-    }
-    if (c == '$') {
-      if (const int taken = Dollar(next, next2, true); taken > 0) {
-        skipCount_ = taken;
-        CommandFrame().word += kComputed;
-        return;
-      }
-    }
-    Pass(c);
-    CommandFrame().word += c;
-    return;
-  }
+  if (doubleLike) return StepInDoubleQuotes(c, next, next2, top);
   // Unquoted: a command frame, ${..} outside quotes, or arithmetic.
-  if (top.kind == Kind::Brace && c == '}' && top.depth-- == 0) {
+  if (StepNesting(c, next, top)) return;
+  if (IsCommandFrame(top.kind) && StepCommandBreak(c, top)) return;
+  StepWordCharacter(c, next, next2);
+}
+
+void Tracker::StepInComment(char c) {
+  if (c == '\n') {
+    Pop();
+    EndCommand();
+  }
+}
+
+void Tracker::StepInSingleQuotes(char c) {
+  if (c == '\'') {
     Pop();
     return;
+  }
+  Pass(c);
+  CommandFrame().word += c;
+}
+
+void Tracker::StepEscaped(char c, const Frame& top) {
+  escaped_ = false;
+  if (top.kind == Kind::Double || (top.kind == Kind::Brace && top.inDouble)) {
+    // In double quotes a backslash stays unless it escapes one of these.
+    if (c != '$' && c != '`' && c != '"' && c != '\\' && c != '\n') Pass('\\');
+  }
+  if (c != '\n') {
+    Pass(c);
+    WordPart(std::string(1, c));
+  }
+}
+
+void Tracker::StepInDoubleQuotes(char c, char next, char next2, Frame& top) {
+  if (c == '"' && top.kind == Kind::Double) {
+    Pop();
+    return;
+  }
+  if (c == '"') {  // "${x:-"..."}": quotes nest inside ${..}
+    Push(Kind::Double);
+    return;
+  }
+  if (c == '}' && top.kind == Kind::Brace && top.depth-- == 0) {
+    Pop();
+    return;
+  }
+  if (c == '{' && top.kind == Kind::Brace) ++top.depth;
+  if (c == '`') {
+    CommandFrame().word += kComputed;
+    Push(Kind::Backquote);
+    return;
+  }
+  if (c == '$') {
+    if (const int taken = Dollar(next, next2, true); taken > 0) {
+      skipCount_ = taken;
+      CommandFrame().word += kComputed;
+      return;
+    }
+  }
+  Pass(c);
+  CommandFrame().word += c;
+}
+
+bool Tracker::StepNesting(char c, char next, Frame& top) {
+  if (top.kind == Kind::Brace && c == '}' && top.depth-- == 0) {
+    Pop();
+    return true;
   }
   if (top.kind == Kind::Brace && c == '{') ++top.depth;
   if (top.kind == Kind::Arith) {
@@ -347,35 +370,41 @@ void Tracker::Step(char c, char next, char next2) {
       if (next == ')') skipCount_ = 1;
       Pop();
     }
-    return;
+    return true;
   }
   if (top.kind == Kind::CommandSub) {
     if (c == '(') ++top.depth;
     if (c == ')' && top.depth-- == 0) {
       EndCommand();
       Pop();
-      return;
+      return true;
     }
   }
   if (top.kind == Kind::Backquote && c == '`') {
     EndCommand();
     Pop();
-    return;
+    return true;
   }
-  if (IsCommandFrame(top.kind)) {
-    if (c == ' ' || c == '\t') {
-      EndWord();
-      return;
-    }
-    if (c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')') {
-      EndCommand();
-      return;
-    }
-    if (c == '#' && !top.inWord) {
-      Push(Kind::Comment);
-      return;
-    }
+  return false;
+}
+
+bool Tracker::StepCommandBreak(char c, const Frame& top) {
+  if (c == ' ' || c == '\t') {
+    EndWord();
+    return true;
   }
+  if (c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')') {
+    EndCommand();
+    return true;
+  }
+  if (c == '#' && !top.inWord) {
+    Push(Kind::Comment);
+    return true;
+  }
+  return false;
+}
+
+void Tracker::StepWordCharacter(char c, char next, char next2) {
   switch (c) {
     case '\'':
       WordPart("");

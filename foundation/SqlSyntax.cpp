@@ -212,32 +212,10 @@ void TSynSQLSyn::Next() {
     return;
   }
   const auto c = static_cast<unsigned char>(line_[run_]);
-  const auto next = static_cast<unsigned char>(At(run_ + 1));
-  auto symbolWith = [&](std::string_view followers) {
-    kind_ = SqlTokenKind::Symbol;
-    ++run_;
-    if (run_ < line_.size() && followers.find(line_[run_]) != std::string_view::npos) ++run_;
-  };
   switch (c) {
-    case '\n':
-      kind_ = SqlTokenKind::Space;
-      ++run_;
-      return;
-    case '\r':
-      kind_ = SqlTokenKind::Space;
-      ++run_;
-      if (At(run_) == '\n') ++run_;
-      return;
+    case '\n': case '\r': return ScanLineBreak();
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      kind_ = SqlTokenKind::Number;
-      ++run_;
-      while (run_ < line_.size()) {
-        const char d = line_[run_];
-        if (d == '.' && At(run_ + 1) == '.') break;
-        if (!((d >= '0' && d <= '9') || d == '-' || d == '.')) break;
-        ++run_;
-      }
-      return;
+      return ScanNumber();
     case '\'':
       ++run_;
       return ScanString();
@@ -252,53 +230,97 @@ void TSynSQLSyn::Next() {
       kind_ = SqlTokenKind::Symbol;
       ++run_;
       return;
-    case '-':
-      if (next == '-') {
-        kind_ = SqlTokenKind::Comment;
-        return ToLineEnd();
-      }
-      kind_ = SqlTokenKind::Symbol;
-      ++run_;
-      return;
-    case '/':
-      if (next == '*') {
-        const bool conditional = dialect_ == TSQLDialect::sqlMySQL && At(run_ + 2) == '!';
-        range_ = conditional ? SqlRange::ConditionalComment : SqlRange::Comment;
-        run_ += conditional ? 3 : 2;
-        return ScanComment();
-      }
-      kind_ = SqlTokenKind::Symbol;
-      run_ += next == '=' ? 2 : 1;
-      return;
-    case '#':
-      if (dialect_ == TSQLDialect::sqlMySQL) {
-        kind_ = SqlTokenKind::Comment;
-        return ToLineEnd();
-      }
-      kind_ = SqlTokenKind::Unknown;
-      ++run_;
-      return;
-    case ':':
-      if (dialect_ == TSQLDialect::sqlOracle || dialect_ == TSQLDialect::sqlIngres) break;  // variable
-      kind_ = SqlTokenKind::Symbol;
-      ++run_;
-      return;
-    case '@':
-      if (IsMsSql()) {
-        size_t n = 0;
-        kind_ = Lookup(std::string_view(line_).substr(run_), n);
-        run_ += n;
-        return;
-      }
-      if (dialect_ == TSQLDialect::sqlMySQL || dialect_ == TSQLDialect::sqlOracle) {
-        kind_ = SqlTokenKind::Symbol;
-        ++run_;
-        return;
-      }
-      break;  // variable
-    case '!': case '%': case '*': case '^': return symbolWith("=");
-    case '&': return symbolWith("&=");
-    case '+': return symbolWith("+=");
+    case '-': case '/': case '#': return ScanCommentOrSymbol(c);
+    case ':': case '@':
+      if (ScanColonOrAt(c)) return;
+      return ScanVariable();
+    case '!': case '%': case '*': case '^': case '&': case '+': case '<': case '=': case '>': case '|':
+      return ScanOperator(c);
+    default: return ScanOther(c);
+  }
+}
+
+void TSynSQLSyn::ScanLineBreak() {
+  kind_ = SqlTokenKind::Space;
+  const bool cr = line_[run_] == '\r';
+  ++run_;
+  if (cr && At(run_) == '\n') ++run_;
+}
+
+void TSynSQLSyn::ScanNumber() {
+  kind_ = SqlTokenKind::Number;
+  ++run_;
+  while (run_ < line_.size()) {
+    const char d = line_[run_];
+    if (d == '.' && At(run_ + 1) == '.') break;
+    if (!((d >= '0' && d <= '9') || d == '-' || d == '.')) break;
+    ++run_;
+  }
+}
+
+void TSynSQLSyn::ScanCommentOrSymbol(unsigned char c) {
+  const auto next = static_cast<unsigned char>(At(run_ + 1));
+  if (c == '-') {
+    if (next == '-') {
+      kind_ = SqlTokenKind::Comment;
+      return ToLineEnd();
+    }
+    kind_ = SqlTokenKind::Symbol;
+    ++run_;
+    return;
+  }
+  if (c == '/') {
+    if (next == '*') {
+      const bool conditional = dialect_ == TSQLDialect::sqlMySQL && At(run_ + 2) == '!';
+      range_ = conditional ? SqlRange::ConditionalComment : SqlRange::Comment;
+      run_ += conditional ? 3 : 2;
+      return ScanComment();
+    }
+    kind_ = SqlTokenKind::Symbol;
+    run_ += next == '=' ? 2 : 1;
+    return;
+  }
+  // '#'
+  if (dialect_ == TSQLDialect::sqlMySQL) {
+    kind_ = SqlTokenKind::Comment;
+    return ToLineEnd();
+  }
+  kind_ = SqlTokenKind::Unknown;
+  ++run_;
+}
+
+bool TSynSQLSyn::ScanColonOrAt(unsigned char c) {
+  if (c == ':') {
+    if (dialect_ == TSQLDialect::sqlOracle || dialect_ == TSQLDialect::sqlIngres) return false;  // variable
+    kind_ = SqlTokenKind::Symbol;
+    ++run_;
+    return true;
+  }
+  // '@'
+  if (IsMsSql()) {
+    size_t n = 0;
+    kind_ = Lookup(std::string_view(line_).substr(run_), n);
+    run_ += n;
+    return true;
+  }
+  if (dialect_ == TSQLDialect::sqlMySQL || dialect_ == TSQLDialect::sqlOracle) {
+    kind_ = SqlTokenKind::Symbol;
+    ++run_;
+    return true;
+  }
+  return false;  // variable
+}
+
+void TSynSQLSyn::SymbolWith(std::string_view followers) {
+  kind_ = SqlTokenKind::Symbol;
+  ++run_;
+  if (run_ < line_.size() && followers.find(line_[run_]) != std::string_view::npos) ++run_;
+}
+
+void TSynSQLSyn::ScanOperator(unsigned char c) {
+  switch (c) {
+    case '&': return SymbolWith("&=");
+    case '+': return SymbolWith("+=");
     case '<':
       kind_ = SqlTokenKind::Symbol;
       ++run_;
@@ -308,38 +330,42 @@ void TSynSQLSyn::Next() {
         if (At(run_) == '=') ++run_;
       }
       return;
-    case '=': case '>': return symbolWith("=>");
-    case '|': return symbolWith("=|");
-    default:
-      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
-        size_t n = 0;
-        kind_ = Lookup(std::string_view(line_).substr(run_), n);
-        run_ += n;
-        if (kind_ == SqlTokenKind::Comment) ToLineEnd();
-        return;
-      }
-      if (c >= 1 && c <= 32) {
-        kind_ = SqlTokenKind::Space;
-        while (run_ < line_.size()) {
-          const auto s = static_cast<unsigned char>(line_[run_]);
-          if (s < 1 || s > 32 || s == '\n' || s == '\r') break;
-          ++run_;
-        }
-        return;
-      }
-      if (c == '$' || c == '\\' || c >= 127) {
-        kind_ = SqlTokenKind::Unknown;
-        ++run_;
-        // A character of several bytes is one token.
-        if (c >= 0xC0)
-          while (run_ < line_.size() && (static_cast<unsigned char>(line_[run_]) & 0xC0) == 0x80) ++run_;
-        return;
-      }
-      kind_ = SqlTokenKind::Symbol;
-      ++run_;
-      return;
+    case '=': case '>': return SymbolWith("=>");
+    case '|': return SymbolWith("=|");
+    default: return SymbolWith("=");  // '!', '%', '*', '^'
   }
-  // A variable: the first character and the identifier characters behind it.
+}
+
+void TSynSQLSyn::ScanOther(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
+    size_t n = 0;
+    kind_ = Lookup(std::string_view(line_).substr(run_), n);
+    run_ += n;
+    if (kind_ == SqlTokenKind::Comment) ToLineEnd();
+    return;
+  }
+  if (c >= 1 && c <= 32) {
+    kind_ = SqlTokenKind::Space;
+    while (run_ < line_.size()) {
+      const auto s = static_cast<unsigned char>(line_[run_]);
+      if (s < 1 || s > 32 || s == '\n' || s == '\r') break;
+      ++run_;
+    }
+    return;
+  }
+  if (c == '$' || c == '\\' || c >= 127) {
+    kind_ = SqlTokenKind::Unknown;
+    ++run_;
+    // A character of several bytes is one token.
+    if (c >= 0xC0)
+      while (run_ < line_.size() && (static_cast<unsigned char>(line_[run_]) & 0xC0) == 0x80) ++run_;
+    return;
+  }
+  kind_ = SqlTokenKind::Symbol;
+  ++run_;
+}
+
+void TSynSQLSyn::ScanVariable() {
   kind_ = SqlTokenKind::Variable;
   ++run_;
   while (run_ < line_.size() && IsIdentChar(static_cast<unsigned char>(line_[run_]))) ++run_;

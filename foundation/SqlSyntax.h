@@ -115,6 +115,20 @@ class TSynSQLSyn {
   void ScanString();
   void ScanDelimited(char close);
   void ToLineEnd();
+  // The token steps of Next, one per kind of first character.
+  void ScanLineBreak();
+  void ScanNumber();
+  // "-", "/" and "#": a comment where one begins, else a symbol.
+  void ScanCommentOrSymbol(unsigned char c);
+  // ":" and "@": a symbol or a variable of the dialect; false where a variable begins.
+  bool ScanColonOrAt(unsigned char c);
+  void ScanOperator(unsigned char c);
+  // A symbol of one character, two where the next one is among followers.
+  void SymbolWith(std::string_view followers);
+  // Words, blanks, other bytes.
+  void ScanOther(unsigned char c);
+  // The first character and the identifier characters behind it.
+  void ScanVariable();
 
   TSQLDialect dialect_ = TSQLDialect::sqlStandard;
   std::vector<std::string> tableNames_;

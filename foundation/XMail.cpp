@@ -99,34 +99,7 @@ int txmail::Send(const MailRequest& mail, bool tls) {
   };
   Result<NetParts*> parts = LoadNetParts();
   if (!parts) return initFailed(parts.status().text);
-  MailContent content;
-  content.imageFolder = imageFolder;
-  std::string html = mail.Html.Text();
-  StringList htmlList = mail.Html;
-  if (ContainsText("<html", html, false)) {
-    if (ContainsText("<img", html, false)) {
-      HtmlImagePlan plan = (*parts)->PlanHtmlImages(html, imageFolder);
-      refusedImages_ = plan.Refused;
-      htmlList.SetText(plan.Html);
-      html = plan.Html;
-      content.htmlImages = plan.Images;
-    }
-    content.html = htmlList;
-  }
-  if (!IsBlank(mail.PlainText.Text()))
-    content.plainText = mail.PlainText;
-  else if (ContainsText("<html", html, false))
-    content.plainText = Lines((*parts)->HtmlToPlainText(html));
-  else
-    content.plainText = mail.Html;
-  for (const std::string& f : mail.Attachments)
-    if (!IsBlank(f)) content.attachments.Add(f);
-  content.fromAddress = mail.FromAddress;
-  content.fromName = mail.FromName;
-  content.subject = mail.Subject;
-  content.to = mail.To;
-  content.cc = mail.Cc;
-  content.bcc = mail.Bcc;
+  const MailContent content = Content(mail, **parts);
   const std::unique_ptr<ComposedMail> composed = (*parts)->Compose(content);
   const ComposedMail& message = *composed;
   const Status& built = message.Built();
@@ -134,17 +107,7 @@ int txmail::Send(const MailRequest& mail, bool tls) {
   mark("1.2.3.4.5.6.7.8.9.a.b.c.d.e.f.g.h.");
   for (const std::string& r : refusedImages_) msg += " #008 Bild nicht eingebettet (nicht im Bildordner): " + r;
 
-  SmtpSettings settings;
-  settings.host = mail.Host;
-  settings.port = mail.Port;
-  settings.tls = mail.Port == implicitTlsPort ? SmtpTls::Implicit : (tls ? SmtpTls::StartTls : SmtpTls::None);
-  settings.login = mail.Auth == 1 ? SmtpLogin::Login : SmtpLogin::None;
-  settings.user = mail.User;
-  settings.password = mail.Password;
-  settings.caFile = caFile;
-  settings.selfSignedHost = selfSignedHost;
-  settings.timeoutSeconds = timeoutSeconds;
-
+  const SmtpSettings settings = Settings(mail, tls);
   if (!built) return initFailed(built.text);
   if (!message.InvalidAddresses().empty()) {
     std::string list;
@@ -161,6 +124,60 @@ int txmail::Send(const MailRequest& mail, bool tls) {
   std::unique_ptr<MailSender> single = batch_ ? nullptr : (*parts)->NewSmtpSession();
   MailSender& session = batch_ ? *batch_ : *single;
   const SmtpOutcome out = session.Send(settings, message.FromAddress(), message.EnvelopeRecipients(), file.path);
+  const int result = ReportOutcome(out, tls);
+  DebugTrace("Mail an " + std::to_string(message.EnvelopeRecipients().size()) + " Empfänger: " +
+             (result == 0 ? "OK" : "Fehler " + std::to_string(result)));
+  CursorDefault();
+  return result;
+}
+
+MailContent txmail::Content(const MailRequest& mail, NetParts& parts) {
+  MailContent content;
+  content.imageFolder = imageFolder;
+  std::string html = mail.Html.Text();
+  StringList htmlList = mail.Html;
+  if (ContainsText("<html", html, false)) {
+    if (ContainsText("<img", html, false)) {
+      HtmlImagePlan plan = parts.PlanHtmlImages(html, imageFolder);
+      refusedImages_ = plan.Refused;
+      htmlList.SetText(plan.Html);
+      html = plan.Html;
+      content.htmlImages = plan.Images;
+    }
+    content.html = htmlList;
+  }
+  if (!IsBlank(mail.PlainText.Text()))
+    content.plainText = mail.PlainText;
+  else if (ContainsText("<html", html, false))
+    content.plainText = Lines(parts.HtmlToPlainText(html));
+  else
+    content.plainText = mail.Html;
+  for (const std::string& f : mail.Attachments)
+    if (!IsBlank(f)) content.attachments.Add(f);
+  content.fromAddress = mail.FromAddress;
+  content.fromName = mail.FromName;
+  content.subject = mail.Subject;
+  content.to = mail.To;
+  content.cc = mail.Cc;
+  content.bcc = mail.Bcc;
+  return content;
+}
+
+SmtpSettings txmail::Settings(const MailRequest& mail, bool tls) const {
+  SmtpSettings settings;
+  settings.host = mail.Host;
+  settings.port = mail.Port;
+  settings.tls = mail.Port == implicitTlsPort ? SmtpTls::Implicit : (tls ? SmtpTls::StartTls : SmtpTls::None);
+  settings.login = mail.Auth == 1 ? SmtpLogin::Login : SmtpLogin::None;
+  settings.user = mail.User;
+  settings.password = mail.Password;
+  settings.caFile = caFile;
+  settings.selfSignedHost = selfSignedHost;
+  settings.timeoutSeconds = timeoutSeconds;
+  return settings;
+}
+
+int txmail::ReportOutcome(const SmtpOutcome& out, bool tls) {
   err = out.lastCode;
   const std::string greeting = std::to_string(out.greeting);
   int result = 0;
@@ -188,9 +205,6 @@ int txmail::Send(const MailRequest& mail, bool tls) {
                           : " #002 " + std::to_string(result) + ":" + out.lastReply + " " + out.error;
     }
   }
-  DebugTrace("Mail an " + std::to_string(message.EnvelopeRecipients().size()) + " Empfänger: " +
-             (result == 0 ? "OK" : "Fehler " + std::to_string(result)));
-  CursorDefault();
   return result;
 }
 

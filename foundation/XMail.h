@@ -19,6 +19,10 @@
 namespace kv {
 
 class MailSender;
+class NetParts;
+struct MailContent;
+struct SmtpOutcome;
+struct SmtpSettings;
 
 // One mail as the callers hand it over: the lists as lines.
 struct MailRequest {
@@ -80,6 +84,11 @@ class txmail {
 
  private:
   int Send(const MailRequest& mail, bool tls);
+  // The steps of Send: what is composed (images outside the image folder are refused),
+  // the server settings, the protocol text of the dialogue's outcome and its result.
+  MailContent Content(const MailRequest& mail, NetParts& parts);
+  SmtpSettings Settings(const MailRequest& mail, bool tls) const;
+  int ReportOutcome(const SmtpOutcome& out, bool tls);
 
   std::unique_ptr<MailSender> batch_;
   std::vector<std::string> refusedImages_;

@@ -12,7 +12,7 @@ TaskServices::TaskServices(RunState& app) : protocol_(app) {
 }
 
 void TaskServices::AttachTo(RunContext& engine) {
-  engine.SetServices(services_);
+  engine.SetServices(ForRun());
   engine.OnNewLogBook = [this] { protocol_.Protocol().ClearJobDescription(); };
 }
 

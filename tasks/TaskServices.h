@@ -1,8 +1,8 @@
 #pragma once
 // The services of the tasks layer for a run of the engine: the run protocol, the
-// program runner, the HTML part and the self-update; the protocol mail and the data
-// part join as they are built.
-// The program entry makes one TaskServices per RunState and hands it to the Engine.
+// program runner, the HTML part and the self-update. The program's composition
+// (app/AppRunServices) adds the other families and gives the engine all of them in one
+// table; alone, these three are a run's families.
 #include "engine/services/RunServices.h"
 #include "jobs/state/RunState.h"
 #include "tasks/programs/ProgramService.h"
@@ -32,18 +32,23 @@ class TaskServices {
   explicit TaskServices(RunState& app);
   virtual ~TaskServices() = default;
 
-  // Makes these the engine's services and lets a new log book (pass mode -1) clear the
+  // Makes ForRun the engine's services and lets a new log book (pass mode -1) clear the
   // job-description lists. The services must outlive the engine's runs.
   void AttachTo(RunContext& engine);
+  // The families a run is given: here the tasks layer's own, with what a caller replaced
+  // in Services(); the program's composition (app/) gives every family in one table.
+  virtual RunServices ForRun() { return services_; }
 
   // The protocol lists and the names of the last save (read by the protocol mail).
   RunProtocol& Protocol() { return protocol_.Protocol(); }
   ProtocolService& ProtocolStep() { return protocol_; }
+  // The external programs and the built-in commands.
+  ProgramService& Programs() { return programs_; }
   // The HTML part and the self-update.
   WebService& Web() { return web_; }
 
-  // The families as the engine sees them; a caller above may replace one before
-  // AttachTo (the window adds its system step).
+  // The tasks layer's families as ForRun gives them; a caller may replace one before
+  // AttachTo (a test its own mail family).
   RunServices& Services() { return services_; }
 
  private:

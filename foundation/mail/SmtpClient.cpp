@@ -74,6 +74,78 @@ std::string UrlOf(const SmtpSettings& s) {
 
 std::string AngleAddress(const std::string& address) { return "<" + HeaderSafe(address) + ">"; }
 
+// The dialogue: server, sender, recipients, the message file read as it is sent, the
+// server's lines captured, the time limits.
+void SetDialogueOptions(CURL* c, const SmtpSettings& s, const std::string& from, curl_slist* rcpt, std::FILE* file,
+                        curl_off_t size, char* errorBuffer, Capture& capture) {
+  curl_easy_setopt(c, CURLOPT_URL, UrlOf(s).c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  curl_easy_setopt(c, CURLOPT_MAIL_FROM, AngleAddress(from).c_str());
+  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(c, CURLOPT_READFUNCTION, &OnRead);
+  curl_easy_setopt(c, CURLOPT_READDATA, file);
+  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, size);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &OnDebug);
+  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &capture);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(s.timeoutSeconds));
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeoutSeconds));
+  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(s.timeoutSeconds));
+}
+
+// TLS 1.2 at least, the peer and its name checked (a self-signed certificate only for
+// the host it is named for), the login only where asked for.
+void SetSecurityOptions(CURL* c, const SmtpSettings& s, bool login) {
+  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!s.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, s.caFile.c_str());
+  if (!s.selfSignedHost.empty() && s.selfSignedHost == s.host) curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+  if (s.tls == SmtpTls::StartTls) curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+  if (login) {
+    curl_easy_setopt(c, CURLOPT_USERNAME, s.user.c_str());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, s.password.c_str());
+  }
+}
+
+// The German text of a failed dialogue, with the library's detail behind it.
+void DescribeFailure(CURLcode rc, const std::string& detail, const SmtpSettings& s, SmtpOutcome& out) {
+  switch (rc) {
+    case CURLE_LOGIN_DENIED:
+      out.loginRefused = true;
+      out.error = "Anmeldung abgelehnt: Benutzer und Passwort (\"XAMU\", \"XAMP\") prüfen";
+      if (s.tls == SmtpTls::None) out.error += " oder \"Start-TLS\" einschalten";
+      break;
+    case CURLE_USE_SSL_FAILED:
+      out.error = "Der Server bietet kein STARTTLS an: Port 465 (TLS) verwenden oder \"Start-TLS\" ausschalten";
+      break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+      out.error = "Das Zertifikat des Servers wurde nicht bestätigt (CA-Datei oder Servername prüfen)";
+      break;
+    case CURLE_SSL_CONNECT_ERROR:
+      out.error = "TLS-Verbindung fehlgeschlagen";
+      break;
+    case CURLE_OPERATION_TIMEDOUT:
+      out.error = "Zeitlimit überschritten (" + std::to_string(s.timeoutSeconds) + " s ohne Antwort)";
+      break;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+      out.error = "Keine Verbindung zum Server";
+      break;
+    default:
+      out.error = "Senden fehlgeschlagen";
+      break;
+  }
+  if (out.lastCode == 530 && !out.loginRefused && s.tls == SmtpTls::None)
+    out.error += "; der Server verlangt die Anmeldung über TLS: \"Start-TLS\" einschalten";
+  out.error += ": " + detail;
+}
+
 }  // namespace
 
 struct SmtpSession::Impl {
@@ -127,33 +199,8 @@ SmtpOutcome SmtpSession::Send(const SmtpSettings& s, const std::string& from, co
   curl_slist* rcpt = nullptr;
   for (const std::string& r : recipients) rcpt = curl_slist_append(rcpt, AngleAddress(r).c_str());
 
-  curl_easy_setopt(c, CURLOPT_URL, UrlOf(s).c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(c, CURLOPT_MAIL_FROM, AngleAddress(from).c_str());
-  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(c, CURLOPT_READFUNCTION, &OnRead);
-  curl_easy_setopt(c, CURLOPT_READDATA, file);
-  curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &OnDebug);
-  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &capture);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(s.timeoutSeconds));
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.timeoutSeconds));
-  curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(s.timeoutSeconds));
-  curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!s.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, s.caFile.c_str());
-  if (!s.selfSignedHost.empty() && s.selfSignedHost == s.host) curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-  if (s.tls == SmtpTls::StartTls) curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  if (login) {
-    curl_easy_setopt(c, CURLOPT_USERNAME, s.user.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, s.password.c_str());
-  }
+  SetDialogueOptions(c, s, from, rcpt, file, static_cast<curl_off_t>(st.st_size), errorBuffer, capture);
+  SetSecurityOptions(c, s, login);
 
   const CURLcode rc = curl_easy_perform(c);
   std::fclose(file);
@@ -178,36 +225,7 @@ SmtpOutcome SmtpSession::Send(const SmtpSettings& s, const std::string& from, co
     out.lastCode = 0;  // no refusal: the connection broke or timed out
   }
   const std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
-  switch (rc) {
-    case CURLE_LOGIN_DENIED:
-      out.loginRefused = true;
-      out.error = "Anmeldung abgelehnt: Benutzer und Passwort (\"XAMU\", \"XAMP\") prüfen";
-      if (s.tls == SmtpTls::None) out.error += " oder \"Start-TLS\" einschalten";
-      break;
-    case CURLE_USE_SSL_FAILED:
-      out.error = "Der Server bietet kein STARTTLS an: Port 465 (TLS) verwenden oder \"Start-TLS\" ausschalten";
-      break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-      out.error = "Das Zertifikat des Servers wurde nicht bestätigt (CA-Datei oder Servername prüfen)";
-      break;
-    case CURLE_SSL_CONNECT_ERROR:
-      out.error = "TLS-Verbindung fehlgeschlagen";
-      break;
-    case CURLE_OPERATION_TIMEDOUT:
-      out.error = "Zeitlimit überschritten (" + std::to_string(s.timeoutSeconds) + " s ohne Antwort)";
-      break;
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-      out.error = "Keine Verbindung zum Server";
-      break;
-    default:
-      out.error = "Senden fehlgeschlagen";
-      break;
-  }
-  if (out.lastCode == 530 && !out.loginRefused && s.tls == SmtpTls::None)
-    out.error += "; der Server verlangt die Anmeldung über TLS: \"Start-TLS\" einschalten";
-  out.error += ": " + detail;
+  DescribeFailure(rc, detail, s, out);
   return out;
 }
 

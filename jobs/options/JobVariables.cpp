@@ -214,8 +214,23 @@ class Expansion {
     return o->Text();
   }
 
+  // One pass over the text, step by step.
   void Pass(std::string& t) {
-    // 1 counters
+    PutCounters(t);
+    PutDateModulos(t);
+    PutRoots(t);
+    PutJobFile(t);
+    PutJobName(t);
+    PutStampsAndLogBook(t);
+    PutCurrentFiles(t);
+    PutProgramProtocols(t);
+    PutInfoAndAttachments(t);
+    PutMachineValues(t);
+    PutControlTexts(t);
+  }
+
+  // The counters.
+  void PutCounters(std::string& t) {
     if (Has("%cnt", t)) {
       Counter(t, "%cnt_start%", Number("JobCountMin"), 0);
       Counter(t, "%cnt_plus%", Number("JobCountPlus"), 0);
@@ -226,7 +241,10 @@ class Expansion {
       Counter(t, "%cnt4%", Number("JobCounter"), 4);
       Counter(t, "%cnt8%", Number("JobCounter"), 8);
     }
-    // 2 week modulo, 3 day modulo (of the program start)
+  }
+
+  // Week and day modulo (of the program start).
+  void PutDateModulos(std::string& t) {
     if (Has("%kwmod", t)) {
       for (int sunday = 0; sunday < 2; ++sunday) {
         for (int n = 1; n <= 12; ++n) {
@@ -240,7 +258,10 @@ class Expansion {
         Put(t, "%mmod" + ZeroPad(2, n) + "%", [&] { return ZeroPad(2, DayOfDate(start_) % n); });
       }
     }
-    // 4 source folder, 5 target folder
+  }
+
+  // The source and the target folder.
+  void PutRoots(std::string& t) {
     if (Has("%q", t)) {
       Put(t, "%quelle%", [&] { return JobText(Text("SuchPfad")); });
       Put(t, "%qhost%", [&] { return PathHost(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
@@ -253,7 +274,10 @@ class Expansion {
       Put(t, "%zshare%", [&] { return PathShare(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
       Put(t, "%zlabel%", [&] { return VolumeLabel(IncludeTrailingPathDelimiter(Text("ZielPfad"))); });
     }
-    // 6 job file, 7 its parts
+  }
+
+  // The job file and its parts.
+  void PutJobFile(std::string& t) {
     Put(t, "%dateiauftrag%", [&] { return s_.JobFileName(); });
     if (Has("%auf", t)) {
       Put(t, "%auftraglaufwerk%", [&] { return JobFileDrive(); });
@@ -264,12 +288,18 @@ class Expansion {
       Put(t, "%auftragdatum%", [&] { return JobFileBase() + "_" + FileDateText(Now()); });
       if (NestedNamesAllowed()) Put(t, "%auftragaktuell%", [&] { return JobName(); });
     }
-    // 8 job name
+  }
+
+  // The job name.
+  void PutJobName(std::string& t) {
     if (Has("%bez", t) && NestedNamesAllowed()) {
       Put(t, "%bezeichnungstempel%", [&] { return JobName() + "_" + FileStampText(Now()); });
       Put(t, "%bezeichnungdatum%", [&] { return JobName() + "_" + FileDateText(Now()); });
     }
-    // 9 stamps, folders, log book, protocol subject
+  }
+
+  // Stamps, folders, the log book, the protocol subject.
+  void PutStampsAndLogBook(std::string& t) {
     Put(t, "%zeitstempel%", [&] { return FileStampText(Now()); });
     Put(t, "%progordner%", [&] { return env_.programFolder ? env_.programFolder() : GetExeDir(); });
     Put(t, "%logbuch%", [&] {
@@ -286,7 +316,10 @@ class Expansion {
         return JobFileBase() + " - " + DateToStr(time_) + " - " + TimeToStr(time_) + " - " + JobName();
       });
     }
-    // 10 current source file, 11 current target file
+  }
+
+  // The current source and target file.
+  void PutCurrentFiles(std::string& t) {
     if (Has("%qdat", t)) {
       Put(t, "%qdatei%", [&] { return CurrentFile("AktPfad"); });
       Put(t, "%qdateiordner%", [&] { return Text("AktPfad"); });
@@ -299,7 +332,10 @@ class Expansion {
       Put(t, "%zdateiname%", [&] { return CurrentFileName(); });
       Put(t, "%zdateiext%", [&] { return CurrentFileExt(); });
     }
-    // 12 protocol files of the external programs
+  }
+
+  // The protocol files of the external programs.
+  void PutProgramProtocols(std::string& t) {
     if (Has("%prot", t)) {
       Put(t, "%protoprogstart%", [&] { return JobText(Text("XPLV")); });
       Put(t, "%protoprogende%", [&] { return JobText(Text("XPLN")); });
@@ -307,7 +343,10 @@ class Expansion {
       Put(t, "%protoauftrdatei%", [&] { return JobText(Text("APNDPL")); });
       Put(t, "%protoauftrende%", [&] { return JobText(Text("APLN")); });
     }
-    // 13 info fields, 14 mail attachments
+  }
+
+  // The info fields and the mail attachments.
+  void PutInfoAndAttachments(std::string& t) {
     if (Has("%xinfo", t)) {
       for (int i = 1; i <= 5; ++i) {
         std::string n = "xInfo" + std::to_string(i);
@@ -321,7 +360,10 @@ class Expansion {
         Put(t, "%" + n + "%", [&] { return JobText(ExtractFileName(Text(n))); });
       }
     }
-    // 15 network address and free memory
+  }
+
+  // The network address and the free memory.
+  void PutMachineValues(std::string& t) {
     if (Has("%net", t)) {
       for (std::string_view sep : {".", "-", "_"}) {
         Put(t, "%net" + std::string(sep) + "IP4%", [&] { return env_.ip4Text ? env_.ip4Text(sep) : MyIP4Text(15, sep); });
@@ -330,7 +372,10 @@ class Expansion {
     Put(t, "%xFrei%", [&] {
       return env_.freeMemoryText ? env_.freeMemoryText() : MemoryStatusText(msAvailPhys, fbuMB, 0) + " MB";
     });
-    // 16 control texts
+  }
+
+  // The control texts.
+  void PutControlTexts(std::string& t) {
     if (t.find('%') != std::string::npos) {
       for (const std::string& control : ControlTextVariables()) {
         Put(t, "%mvar_" + control + "%", [&] { return JobText(ControlText(control)); });

@@ -163,7 +163,6 @@ void DataScripts::OdbcPart() {
 void DataScripts::RunBlock(bool firebird) {
   RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
-  DataConnections& con = tasks_.Connections();
   const std::string& sql = tasks_.CurrentSql;
   if (firebird) log.SqlPanelInfo("kvnBlock Parser gestartet");
   const std::string block = TagValue("kvnblock", sql, "");
@@ -175,10 +174,7 @@ void DataScripts::RunBlock(bool firebird) {
   if (!firebird) log.SqlPanelInfo("kvnBlock Parser gestartet");
   auto parserEnd = [&] { log.SqlPanelInfo("kvnBlock Parser beendet"); };
   if (ContainsText("commit", block, false) || ContainsText("disconnect", block, false)) {
-    if (!firebird) log.SqlPanelInfo("kvnBlock gestartet");
-    if (Status st = tasks_.CommitAllTransactions(); !st.ok()) log.SqlError(st.text);
-    if (ContainsText("disconnect", block, false)) con.DataBaseDisconnectAll(true);
-    if (!firebird) log.SqlPanelInfo("kvnBlock beendet");
+    RunCommitBlock(firebird, block);
     parserEnd();
     return;
   }
@@ -226,14 +222,7 @@ void DataScripts::RunBlock(bool firebird) {
     for (const DbValue& v : cds_.AllRows()[r].Values()) values.push_back(DbValueText(v));
     tasks_.CurrentSql = FillRowTemplate(body, prefix, names, values, euro);
     const std::string sent = firebird ? header + tasks_.CurrentSql : tasks_.CurrentSql;
-    Status st = Status::Ok();
-    if (firebird) {
-      st = RunFirebirdScript(sent);
-      if (st.ok()) st = Commit();
-    } else {
-      st = Exec(sent);
-      if (st.ok()) con.IBScript1Statement();
-    }
+    const Status st = RunBlockStatement(firebird, sent);
     // A row is done exactly when its commit succeeded (ODBC: the server commits each
     // statement); the halt is looked at only between rows, so a row never ends half run.
     if (st.ok()) {
@@ -247,26 +236,56 @@ void DataScripts::RunBlock(bool firebird) {
       }
     }
     if (HaltPending(app)) {
-      log.SqlHaltLine();
-      // The count lines of the end are not written on a halt; this one tells a restart
-      // where to go on.
-      log.SqlSummaryInfo(FormatInt64(0, done) + " von " + FormatInt64(0, static_cast<std::int64_t>(rows.size())) +
-                         " Zeilen übernommen");
-      log.SqlPanelInfo("kvnBlock beendet");
+      ReportBlockHalt(done, rows.size());
       parserEnd();
       return;
     }
   }
+  EndBlock(firebird, rows.size());
+}
+
+void DataScripts::RunCommitBlock(bool firebird, const std::string& block) {
+  SqlLog& log = tasks_.Log();
+  if (!firebird) log.SqlPanelInfo("kvnBlock gestartet");
+  if (Status st = tasks_.CommitAllTransactions(); !st.ok()) log.SqlError(st.text);
+  if (ContainsText("disconnect", block, false)) tasks_.Connections().DataBaseDisconnectAll(true);
+  if (!firebird) log.SqlPanelInfo("kvnBlock beendet");
+}
+
+Status DataScripts::RunBlockStatement(bool firebird, const std::string& sent) {
+  Status st = Status::Ok();
+  if (firebird) {
+    st = RunFirebirdScript(sent);
+    if (st.ok()) st = Commit();
+  } else {
+    st = Exec(sent);
+    if (st.ok()) tasks_.Connections().IBScript1Statement();
+  }
+  return st;
+}
+
+void DataScripts::ReportBlockHalt(long long done, std::size_t rows) {
+  SqlLog& log = tasks_.Log();
+  log.SqlHaltLine();
+  // The count lines of the end are not written on a halt; this one tells a restart
+  // where to go on.
+  log.SqlSummaryInfo(FormatInt64(0, done) + " von " + FormatInt64(0, static_cast<std::int64_t>(rows)) +
+                     " Zeilen übernommen");
+  log.SqlPanelInfo("kvnBlock beendet");
+}
+
+void DataScripts::EndBlock(bool firebird, std::size_t rows) {
+  SqlLog& log = tasks_.Log();
   if (firebird) {
     if (Status st = Commit(); !st.ok()) log.SqlError(st.text);
     log.SqlPanelInfo("CON1.3:COMMIT");
     log.SqlPanelInfo("kvnBlock beendet");
-    parserEnd();
-    log.SqlSummaryInfo(FormatInt64(0, con.StatementCounter) + " Zeilen verarbeitet.");
+    log.SqlPanelInfo("kvnBlock Parser beendet");
+    log.SqlSummaryInfo(FormatInt64(0, tasks_.Connections().StatementCounter) + " Zeilen verarbeitet.");
   } else {
-    log.SqlSummaryInfo(FormatInt64(0, static_cast<std::int64_t>(rows.size())) + " Zeilen verarbeitet");
+    log.SqlSummaryInfo(FormatInt64(0, static_cast<std::int64_t>(rows)) + " Zeilen verarbeitet");
     log.SqlPanelInfo("kvnBlock beendet");
-    parserEnd();
+    log.SqlPanelInfo("kvnBlock Parser beendet");
   }
 }
 

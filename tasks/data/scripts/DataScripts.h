@@ -29,6 +29,13 @@ class DataScripts {
   void OdbcPart();
   // A block of either kind; the statement is CurrentSql.
   void RunBlock(bool firebird);
+  // The steps of a block: a COMMIT or DISCONNECT block; one row's statement (Firebird
+  // in its transaction and committed, ODBC committed by the server); the lines of a
+  // halt between rows; the end of a block that ran over every row.
+  void RunCommitBlock(bool firebird, const std::string& block);
+  Status RunBlockStatement(bool firebird, const std::string& sent);
+  void ReportBlockHalt(long long done, std::size_t rows);
+  void EndBlock(bool firebird, std::size_t rows);
   // The statements of a Firebird script in its transaction, counted as they run.
   Status RunFirebirdScript(const std::string& script);
   // The script connection of DB-1, fetched anew for every call: pending messages are

@@ -164,6 +164,218 @@ std::string FilterSyntaxTable() {
   return out + rule + "\r\n";
 }
 
+namespace {
+
+// The words of one expanded command line.
+struct CommandWords {
+  std::vector<std::string> w;
+  std::string cmd;       // the first word, trimmed and in lower case
+  std::string restTrim;  // the line without its first word, trimmed
+
+  explicit CommandWords(const std::string& expanded) : w(SplitCommandWords(expanded)) {
+    cmd = AsciiLowerCase(Trim(w[0]));
+    std::string rest = expanded;
+    if (const std::size_t at = rest.find(w[0]); at != std::string::npos) rest.erase(at, w[0].size());
+    restTrim = Trim(rest);
+  }
+  std::string word(std::size_t i) const { return i < w.size() ? w[i] : std::string(); }
+};
+
+// The expansion of a command line: "%%" stays "%%" (LIKE patterns keep their percent
+// signs).
+std::string ExpandCommandLine(DataTasks& tasks, const std::string& line) {
+  std::string guarded = line;
+  for (std::size_t at = guarded.find("%%"); at != std::string::npos; at = guarded.find("%%", at + 2))
+    guarded.replace(at, 2, "\x01\x01");
+  std::string expanded = ExpandData(tasks, guarded);
+  for (std::size_t at = expanded.find("\x01\x01"); at != std::string::npos; at = expanded.find("\x01\x01", at + 2))
+    expanded.replace(at, 2, "%%");
+  return expanded;
+}
+
+// One run of a command list over the import buffer: the state that lives from line to
+// line, and one step per command.
+class CommandRun {
+ public:
+  CommandRun(DataTasks& tasks, ImportBuffer& cds)
+      : cds_(cds), app_(tasks.State()), log_(tasks.Log()), grid_(tasks.Grid()) {}
+
+  bool Stopped() const { return stopped_; }
+  // The failure of the current line other than a row's: reported after the line.
+  const std::string& LineError() const { return lineError_; }
+
+  void RunLine(const CommandWords& c) {
+    lineError_.clear();
+    const std::vector<std::size_t> rows = cds_.VisibleRows();
+    const std::string& cmd = c.cmd;
+    if (cmd == "stop") {
+      stopped_ = true;
+    } else if (cmd == "info") {
+      InsertIntoStatement(app_, "\r\n" + FilterSyntaxTable());
+    } else if (cmd == "ref0" || cmd == "ref1") {
+      cds_.ControlsUpdating = cmd == "ref1";
+    } else if (cmd == "hide" || cmd == "show") {
+      HideOrShow(c, cmd == "show");
+    } else if (cmd == "head") {
+      Head(c);
+    } else if (cmd == "grid") {
+      Grid(c);
+    } else if (cmd.rfind("rep", 0) == 0) {
+      Replace(c, rows);
+    } else if (cmd == "plus") {
+      Plus(c, rows);
+    } else if (cmd == "int" || cmd == "cur") {
+      Convert(c, rows);
+    } else if (cmd == "filt") {
+      Filter(c);
+    } else if (cmd == "del") {
+      Delete(c, rows);
+    }
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  std::size_t Index(const std::string& name) {
+    const int f = cds_.FieldIndex(Trim(name));
+    if (f < 0 && lineError_.empty()) lineError_ = "Feld " + Trim(name) + " nicht gefunden";
+    return f < 0 ? kNone : static_cast<std::size_t>(f);
+  }
+  ImportField* Field(const std::string& name) {
+    const std::size_t f = Index(name);
+    return f == kNone ? nullptr : &cds_.Fields()[f];
+  }
+  // Applies to each of the rows until apply says no; the last row becomes the current one.
+  template <typename Apply>
+  void EachRow(const std::vector<std::size_t>& rows, Apply&& apply) {
+    for (std::size_t r : rows)
+      if (!apply(cds_.AllRows()[r])) return;
+    if (!rows.empty()) current_ = rows.size() - 1;
+  }
+
+  void HideOrShow(const CommandWords& c, bool show) {
+    if (AsciiLowerCase(c.restTrim) == "all") {
+      for (ImportField& f : cds_.Fields()) f.Visible = show;
+      return;
+    }
+    ImportField* f = Field(c.word(1));
+    if (!f) return;
+    f->Visible = show;
+    if (show) f->Align = AlignOf(c.word(2), f->Align);
+  }
+
+  void Head(const CommandWords& c) {
+    ImportField* f = Field(c.word(1));
+    if (!f) return;
+    f->HeaderAlign = AlignOf(c.word(2), f->HeaderAlign);
+    std::string caption;
+    for (std::size_t i = 3; i < c.w.size(); ++i) caption += (i > 3 ? " " : "") + c.w[i];
+    f->Caption = Trim(caption);
+  }
+
+  void Grid(const CommandWords& c) {
+    const std::string mode = Trim(c.word(1));
+    grid_.AutoWidth = mode == "1";
+    grid_.FitColumns = mode == "2";
+    for (ImportField& f : cds_.Fields())
+      f.Width = mode == "3" ? kGridFontSize * static_cast<int>(Utf8Length(f.Caption.empty() ? f.Column.Name : f.Caption)) : 0;
+  }
+
+  void Replace(const CommandWords& c, const std::vector<std::size_t>& rows) {
+    const std::size_t f = Index(c.word(1));
+    if (f == kNone) return;
+    const char kind = c.cmd.size() == 4 ? c.cmd[3] : '0';
+    EachRow(rows, [&](ImportRow& row) {
+      const std::string text = DbValueText(row[f]);
+      std::string out = text;
+      if (kind >= '1' && kind <= '4')
+        out = ReplaceText(text, c.word(2), c.word(3), kind == '2' || kind == '4', kind == '1' || kind == '2');
+      if (Utf8Length(out) > kImportFieldSize) {
+        log_.SqlError("Ersetzungsfehler " + cds_.Fields()[f].Column.Name + " " + text);
+        return false;
+      }
+      row.Set(f, DbValue::OfText(out));
+      return true;
+    });
+  }
+
+  void Plus(const CommandWords& c, const std::vector<std::size_t>& rows) {
+    const std::size_t target = Index(c.word(1));
+    std::vector<std::size_t> parts;
+    for (std::size_t i = 2; i < c.w.size(); ++i)
+      if (!c.w[i].empty()) parts.push_back(Index(c.w[i]));
+    if (!lineError_.empty()) return;
+    EachRow(rows, [&](ImportRow& row) {
+      std::string text = DbValueText(row[target]);
+      for (std::size_t p : parts) text += DbValueText(row[p]);
+      if (Utf8Length(text) > kImportFieldSize) {
+        log_.SqlError("Plusfehler " + cds_.Fields()[target].Column.Name + " " + DbValueText(row[target]));
+        return false;
+      }
+      row.Set(target, DbValue::OfText(text));
+      return true;
+    });
+  }
+
+  // "int" and "cur": a new field with the converted values of a text field.
+  void Convert(const CommandWords& c, const std::vector<std::size_t>& rows) {
+    const bool integer = c.cmd == "int";
+    const std::size_t source = Index(c.restTrim);
+    if (source == kNone) return;
+    std::string name = cds_.Fields()[source].Column.Name;
+    const std::size_t xf = name.find("XF");
+    if (xf != std::string::npos) name.replace(xf, 2, integer ? "XI" : "XC");
+    if (Status st = cds_.AddField(name, integer ? DbType::Integer : DbType::Decimal); !st.ok()) {
+      lineError_ = st.text;
+      return;
+    }
+    const std::size_t added = cds_.Fields().size() - 1;
+    EachRow(rows, [&](ImportRow& row) {
+      const std::string text = DbValueText(row[source]);
+      std::int64_t v = 0;
+      if (integer ? !ReadInteger(text, v) : !ReadCurrency(text, v)) {
+        log_.SqlError("Konvertierungsfehler " + cds_.Fields()[source].Column.Name + " " + text);
+        return false;
+      }
+      row.Set(added, integer ? DbValue::OfInt(v) : DbValue::OfDecimal(v, 4));
+      return true;
+    });
+  }
+
+  void Filter(const CommandWords& c) {
+    auto filter = CompileRowFilter(c.restTrim, cds_);
+    if (!filter.ok()) {
+      lineError_ = filter.status().text;
+      return;
+    }
+    cds_.SetFilter(std::move(filter).value());
+    current_ = 0;
+    ProcessMessages();
+  }
+
+  void Delete(const CommandWords& c, const std::vector<std::size_t>& rows) {
+    auto& all = cds_.AllRows();
+    if (AsciiLowerCase(c.restTrim) == "all") {
+      for (std::size_t k = rows.size(); k-- > 0;) all.erase(all.begin() + static_cast<std::ptrdiff_t>(rows[k]));
+      current_ = 0;
+    } else if (current_ < rows.size()) {
+      all.erase(all.begin() + static_cast<std::ptrdiff_t>(rows[current_]));
+      if (current_ > 0 && current_ >= rows.size() - 1) --current_;
+    }
+    ProcessMessages();
+  }
+
+  ImportBuffer& cds_;
+  RunState& app_;
+  SqlLog& log_;
+  ResultGrid& grid_;
+  bool stopped_ = false;
+  std::size_t current_ = 0;  // the current row among the rows that pass the filter
+  std::string lineError_;
+};
+
+}  // namespace
+
 void DataScripts::RunCommands() {
   RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
@@ -184,153 +396,18 @@ void DataScripts::RunCommands() {
     if (tasks_.OnGridChanged) tasks_.OnGridChanged();
   }
   const StringList lines = app.Session.SqlStatement;  // "info" appends; those lines do not run
-  bool stopped = false;
-  std::size_t current = 0;  // the current row among the rows that pass the filter
-  // The failure of the current line other than a row's: reported after the line.
-  std::string lineError;
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  auto index = [&](const std::string& name) {
-    const int f = cds_.FieldIndex(Trim(name));
-    if (f < 0 && lineError.empty()) lineError = "Feld " + Trim(name) + " nicht gefunden";
-    return f < 0 ? kNone : static_cast<std::size_t>(f);
-  };
-  auto field = [&](const std::string& name) -> ImportField* {
-    const std::size_t f = index(name);
-    return f == kNone ? nullptr : &cds_.Fields()[f];
-  };
+  CommandRun run(tasks_, cds_);
   for (int n = 0; n < lines.Count(); ++n) {
-    if (stopped) continue;
+    if (run.Stopped()) continue;
     const std::string& line = lines[n];
-    // "%%" stays "%%" through the expansion (LIKE patterns keep their percent signs).
-    std::string guarded = line;
-    for (std::size_t at = guarded.find("%%"); at != std::string::npos; at = guarded.find("%%", at + 2))
-      guarded.replace(at, 2, "\x01\x01");
-    std::string expanded = ExpandData(tasks_, guarded);
-    for (std::size_t at = expanded.find("\x01\x01"); at != std::string::npos; at = expanded.find("\x01\x01", at + 2))
-      expanded.replace(at, 2, "%%");
+    const std::string expanded = ExpandCommandLine(tasks_, line);
     if (expanded != line) log.SqlPanelInfo("Line < " + line);
     log.SqlPanelInfo("Line > " + expanded);
     ProcessMessages();
-    const std::vector<std::string> w = SplitCommandWords(expanded);
-    const std::string cmd = AsciiLowerCase(Trim(w[0]));
-    auto word = [&](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
-    std::string rest = expanded;
-    if (const std::size_t at = rest.find(w[0]); at != std::string::npos) rest.erase(at, w[0].size());
-    const std::string restTrim = Trim(rest);
-    lineError.clear();
-    [&] {
-      const std::vector<std::size_t> rows = cds_.VisibleRows();
-      auto eachRow = [&](auto&& apply) {
-        for (std::size_t r : rows)
-          if (!apply(cds_.AllRows()[r])) return;
-        if (!rows.empty()) current = rows.size() - 1;
-      };
-      if (cmd == "stop") {
-        stopped = true;
-      } else if (cmd == "info") {
-        InsertIntoStatement(app, "\r\n" + FilterSyntaxTable());
-      } else if (cmd == "ref0" || cmd == "ref1") {
-        cds_.ControlsUpdating = cmd == "ref1";
-      } else if (cmd == "hide" || cmd == "show") {
-        const bool show = cmd == "show";
-        if (AsciiLowerCase(restTrim) == "all") {
-          for (ImportField& f : cds_.Fields()) f.Visible = show;
-        } else {
-          ImportField* f = field(word(1));
-          if (!f) return;
-          f->Visible = show;
-          if (show) f->Align = AlignOf(word(2), f->Align);
-        }
-      } else if (cmd == "head") {
-        ImportField* f = field(word(1));
-        if (!f) return;
-        f->HeaderAlign = AlignOf(word(2), f->HeaderAlign);
-        std::string caption;
-        for (std::size_t i = 3; i < w.size(); ++i) caption += (i > 3 ? " " : "") + w[i];
-        f->Caption = Trim(caption);
-      } else if (cmd == "grid") {
-        const std::string mode = Trim(word(1));
-        grid.AutoWidth = mode == "1";
-        grid.FitColumns = mode == "2";
-        for (ImportField& f : cds_.Fields())
-          f.Width = mode == "3" ? kGridFontSize * static_cast<int>(Utf8Length(f.Caption.empty() ? f.Column.Name : f.Caption)) : 0;
-      } else if (cmd.rfind("rep", 0) == 0) {
-        const std::size_t f = index(word(1));
-        if (f == kNone) return;
-        const char kind = cmd.size() == 4 ? cmd[3] : '0';
-        eachRow([&](ImportRow& row) {
-          const std::string text = DbValueText(row[f]);
-          std::string out = text;
-          if (kind >= '1' && kind <= '4')
-            out = ReplaceText(text, word(2), word(3), kind == '2' || kind == '4', kind == '1' || kind == '2');
-          if (Utf8Length(out) > kImportFieldSize) {
-            log.SqlError("Ersetzungsfehler " + cds_.Fields()[f].Column.Name + " " + text);
-            return false;
-          }
-          row.Set(f, DbValue::OfText(out));
-          return true;
-        });
-      } else if (cmd == "plus") {
-        const std::size_t target = index(word(1));
-        std::vector<std::size_t> parts;
-        for (std::size_t i = 2; i < w.size(); ++i)
-          if (!w[i].empty()) parts.push_back(index(w[i]));
-        if (!lineError.empty()) return;
-        eachRow([&](ImportRow& row) {
-          std::string text = DbValueText(row[target]);
-          for (std::size_t p : parts) text += DbValueText(row[p]);
-          if (Utf8Length(text) > kImportFieldSize) {
-            log.SqlError("Plusfehler " + cds_.Fields()[target].Column.Name + " " + DbValueText(row[target]));
-            return false;
-          }
-          row.Set(target, DbValue::OfText(text));
-          return true;
-        });
-      } else if (cmd == "int" || cmd == "cur") {
-        const std::size_t source = index(restTrim);
-        if (source == kNone) return;
-        std::string name = cds_.Fields()[source].Column.Name;
-        const std::size_t xf = name.find("XF");
-        if (xf != std::string::npos) name.replace(xf, 2, cmd == "int" ? "XI" : "XC");
-        if (Status st = cds_.AddField(name, cmd == "int" ? DbType::Integer : DbType::Decimal); !st.ok()) {
-          lineError = st.text;
-          return;
-        }
-        const std::size_t added = cds_.Fields().size() - 1;
-        eachRow([&](ImportRow& row) {
-          const std::string text = DbValueText(row[source]);
-          std::int64_t v = 0;
-          if (cmd == "int" ? !ReadInteger(text, v) : !ReadCurrency(text, v)) {
-            log.SqlError("Konvertierungsfehler " + cds_.Fields()[source].Column.Name + " " + text);
-            return false;
-          }
-          row.Set(added, cmd == "int" ? DbValue::OfInt(v) : DbValue::OfDecimal(v, 4));
-          return true;
-        });
-      } else if (cmd == "filt") {
-        auto filter = CompileRowFilter(restTrim, cds_);
-        if (!filter.ok()) {
-          lineError = filter.status().text;
-          return;
-        }
-        cds_.SetFilter(std::move(filter).value());
-        current = 0;
-        ProcessMessages();
-      } else if (cmd == "del") {
-        auto& all = cds_.AllRows();
-        if (AsciiLowerCase(restTrim) == "all") {
-          for (std::size_t k = rows.size(); k-- > 0;) all.erase(all.begin() + static_cast<std::ptrdiff_t>(rows[k]));
-          current = 0;
-        } else if (current < rows.size()) {
-          all.erase(all.begin() + static_cast<std::ptrdiff_t>(rows[current]));
-          if (current > 0 && current >= rows.size() - 1) --current;
-        }
-        ProcessMessages();
-      }
-    }();
-    if (!lineError.empty()) {
+    run.RunLine(CommandWords(expanded));
+    if (!run.LineError().empty()) {
       log.SqlError("Fehler in Zeile " + std::to_string(n + 1));
-      log.SqlError(lineError);
+      log.SqlError(run.LineError());
     }
   }
   log.SqlPanelInfo("Daten wurden verarbeitet");

@@ -59,6 +59,30 @@ std::vector<std::string> SplitAt(const std::string& text, char sep) {
   return out;
 }
 
+// The key columns of MATCHING named like the columns themselves.
+std::string MatchColumns(const std::string& match, CheckState names, int dialect) {
+  std::string matchList;
+  for (const std::string& key : SplitAt(match, ','))
+    if (!Trim(key).empty()) matchList += (matchList.empty() ? "" : ",") + TransferColumnName(key, names, dialect);
+  return matchList;
+}
+
+// The statement up to its values: the table is the option's text, quoted, so that it
+// cannot change the statement.
+std::string InsertHead(const std::string& table, bool matching, const std::vector<DbColumn>& cols, CheckState names,
+                       int dialect) {
+  std::string head = (matching ? "UPDATE OR INSERT INTO " : "INSERT INTO ") + QuotedTable(table, dialect) + "(";
+  for (std::size_t c = 0; c < cols.size(); ++c) {
+    const std::string col = TransferColumnName(cols[c].Name, names, dialect);
+    head += (c ? "," : "") + col;
+    DebugTrace("A" + std::to_string(c) + ": " + cols[c].Name);
+    DebugTrace("B" + std::to_string(c) + ": " + col);
+  }
+  head += ")VALUES(";
+  DebugTrace("C: " + head);
+  return head;
+}
+
 }  // namespace
 
 std::string TransferColumnName(const std::string& field, CheckState names, int dialect) {
@@ -121,9 +145,6 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
   SqlLog::TaskScope task(log);
   const JobSession& s = app.Session;
   DataConnections& con = tasks_.Connections();
-  // Fetched anew before every use: the halt action may close DB-2 while pending
-  // messages are processed.
-  auto targetDb = [&] { return target == 1 ? con.Firebird(2) : con.Odbc(2); };
   const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(app, 2));
   std::int64_t planned = source.PlannedRows(), okRows = 0, errors = 0;
   bool result = false;
@@ -137,7 +158,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
       log.SqlError(first.status().text);
       return;
     }
-    if (!*first || !targetDb()) {
+    if (!*first || !TargetDb(target)) {
       log.SqlError("keine Daten vorhanden");
       return;
     }
@@ -146,21 +167,9 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
     log.SqlPanelInfo(std::to_string(cols.size()) + " Datenfelder");
     const std::string match = Trim(s.Opt("OptSqlMatchNamen").Text());
     const CheckState names = s.Opt("OptSqlFeldNamen").State();
-    // The key columns of MATCHING named like the columns themselves.
-    std::string matchList;
-    for (const std::string& key : SplitAt(match, ','))
-      if (!Trim(key).empty()) matchList += (matchList.empty() ? "" : ",") + TransferColumnName(key, names, dialect);
+    const std::string matchList = MatchColumns(match, names, dialect);
     const bool literal = s.Opt("OptSqlFeldInhalte").Checked();
-    // The table is the option's text: quoted, so that it cannot change the statement.
-    std::string head = (match.empty() ? "INSERT INTO " : "UPDATE OR INSERT INTO ") + QuotedTable(table, dialect) + "(";
-    for (std::size_t c = 0; c < cols.size(); ++c) {
-      const std::string col = TransferColumnName(cols[c].Name, names, dialect);
-      head += (c ? "," : "") + col;
-      DebugTrace("A" + std::to_string(c) + ": " + cols[c].Name);
-      DebugTrace("B" + std::to_string(c) + ": " + col);
-    }
-    head += ")VALUES(";
-    DebugTrace("C: " + head);
+    const std::string head = InsertHead(table, !match.empty(), cols, names, dialect);
     if (planned >= 0) log.SqlPanelInfo(FormatInt64(0, planned) + " Datenzeilen");
     const long long maxJob = s.Opt("MaxErrors").Value(), maxAll = s.Opt("MaxErrorsStopAllCount").Value();
     bool stop = false;
@@ -174,30 +183,12 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
       std::string sql = head + values + ")";
       if (!match.empty()) sql += " MATCHING(" + matchList + ")";
       sql = Expand3(sql);
-      Status st = Status::Error(-1, "die Verbindung wurde getrennt");
-      if (target == 1) ProcessMessages();
-      if (DbConnection* db = targetDb()) {
-        auto r = db->Execute(target == 1 ? sql : sql + ";");
-        st = !r.ok() ? r.status() : target == 1 ? db->Commit() : Status::Ok();
-      }
+      const Status st = ExecuteRow(sql, target);
       if (st.ok()) {
         ++okRows;
         con.IBScript1Statement();
       } else {
-        if (target == 1) {
-          log.SqlLogRaw(sql + ";");
-          log.SqlError(st.text);
-          // The line says what happened: a rollback that failed is reported instead.
-          DbConnection* db = targetDb();
-          const Status back = db ? db->Rollback() : Status::Error(-1, "die Verbindung wurde getrennt");
-          if (back.ok())
-            log.SqlPanelInfo("CON2:ROLLBACK");
-          else
-            log.SqlErrorLine("ROLLBACK: " + back.text);
-        } else {
-          log.SqlError(st.text);
-          log.SqlLogRaw("Statement:/*" + sql + ";*/");
-        }
+        ReportFailedRow(sql, st, target);
         result = false;
         ++errors;
         note = " F:" + std::to_string(errors);
@@ -229,6 +220,39 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
   log.SqlSummaryInfo(" Datensätze-Soll:" + std::to_string(planned) + " OK:" + std::to_string(okRows) +
                      " Fehler:" + std::to_string(errors));
   return result;
+}
+
+DbConnection* DataTransfer::TargetDb(int target) {
+  DataConnections& con = tasks_.Connections();
+  return target == 1 ? con.Firebird(2) : con.Odbc(2);
+}
+
+Status DataTransfer::ExecuteRow(const std::string& sql, int target) {
+  Status st = Status::Error(-1, "die Verbindung wurde getrennt");
+  if (target == 1) ProcessMessages();
+  if (DbConnection* db = TargetDb(target)) {
+    auto r = db->Execute(target == 1 ? sql : sql + ";");
+    st = !r.ok() ? r.status() : target == 1 ? db->Commit() : Status::Ok();
+  }
+  return st;
+}
+
+void DataTransfer::ReportFailedRow(const std::string& sql, const Status& st, int target) {
+  SqlLog& log = tasks_.Log();
+  if (target == 1) {
+    log.SqlLogRaw(sql + ";");
+    log.SqlError(st.text);
+    // The line says what happened: a rollback that failed is reported instead.
+    DbConnection* db = TargetDb(target);
+    const Status back = db ? db->Rollback() : Status::Error(-1, "die Verbindung wurde getrennt");
+    if (back.ok())
+      log.SqlPanelInfo("CON2:ROLLBACK");
+    else
+      log.SqlErrorLine("ROLLBACK: " + back.text);
+  } else {
+    log.SqlError(st.text);
+    log.SqlLogRaw("Statement:/*" + sql + ";*/");
+  }
 }
 
 }  // namespace kv

@@ -39,6 +39,14 @@ class DataTransfer {
   bool sqlTransferInsert(const std::string& table, bool decimalPoint, TransferSource& source, int target);
 
  private:
+  // DB-2, fetched anew before every use: the halt action may close it while pending
+  // messages are processed.
+  DbConnection* TargetDb(int target);
+  // One row's statement on DB-2; Firebird commits each row.
+  Status ExecuteRow(const std::string& sql, int target);
+  // The failed statement in the log; on Firebird the row's rollback.
+  void ReportFailedRow(const std::string& sql, const Status& st, int target);
+
   DataTasks& tasks_;
   ImportBuffer& cds_;
 };
