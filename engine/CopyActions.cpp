@@ -179,7 +179,6 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
     PerFileBefore(target, source, ok);
     return ok;
   }
-  const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
 
   if (verdict != 7) {
     PerFileBefore(target, source, ok);
@@ -195,81 +194,88 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
   // A failed archive copy: the target stays as it is and nothing runs after the file.
   if (!ok) return ok;
 
-  if (Checked("OptMove")) {
-    auto move = [&] {
-      ok = FileScan1.MoveFile(source, target, keep, set, andMask);
-      if (!ok) FehlerOK(app_, "Verschieben " + kCR + source + kCR + target + kCRLF + CopyErrorText());
-    };
-    if (Checked("OptVersion")) {
-      if (FilePresent(source)) {
-        if (FileScan1.MakeFolder(ExtractFileDir(version))) {
-          if (FileScan1.FastFileCopy(source, version, keep, set, andMask))
-            ++File.VersionFlag;
-          else
-            FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + CopyErrorText());
-        } else {
-          FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
-        }
-        DelOverwrite(target);
-        move();
-      } else {
-        ok = false;
-        FehlerOK(app_, "Verschieben " + source + " nicht gefunden!");
-      }
-    } else {
-      move();
-    }
-  } else {
-    const std::string dest = NulTarget ? std::string("NUL") : target;
-    if (Debug2) {
-      DebugTrace("FileScan1.FastFileCopy " + source);
-      DebugTrace("FileScan1.FastFileCopy " + dest);
-    }
-    auto plainCopy = [&] {
-      DelOverwrite(dest);
-      // The walk's record of the file is handed on where it is this source's.
-      const FindRecord* walked = File.Data && source.size() == File.Path.size() + File.Data->Name.size() &&
-                                         source.compare(0, File.Path.size(), File.Path) == 0 &&
-                                         source.compare(File.Path.size(), std::string::npos, File.Data->Name) == 0
-                                     ? File.Data
-                                     : nullptr;
-      ok = walked ? FileScan1.FastFileCopy(source, dest, keep, set, andMask, *walked)
-                  : FileScan1.FastFileCopy(source, dest, keep, set, andMask);
-      if (ok)
-        ok = ArchivBitHandler(source);
-      else
-        FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + CopyErrorText());
-    };
-    if (Checked("OptVersion")) {
-      if (FilePresent(source)) {
-        if (FileScan1.MakeFolder(ExtractFileDir(version))) {
-          DelOverwrite(dest);
-          ok = FileScan1.FastFileCopy3(source, dest, version, keep, set, andMask);
-          if (ok) {
-            ++File.VersionFlag;
-            ok = ArchivBitHandler(source);
-          } else {
-            const std::string reason = CopyErrorText();
-            FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + reason);
-            FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + reason);
-          }
-        } else {
-          FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
-          plainCopy();
-        }
-      } else {
-        ok = false;
-        FehlerOK(app_, "Kopieren " + source + " nicht gefunden!");
-      }
-    } else {
-      plainCopy();
-    }
-  }
+  if (Checked("OptMove"))
+    ok = MoveAction(source, target, version);
+  else
+    ok = CopyWithVersion(source, NulTarget ? std::string("NUL") : target, version);
   if (!Checked("OptZielMax") && Checked("optZielFrei")) {
     const std::int64_t available = GetAvailableSize(Display.AktZiel);
     Blocks.BlockSoll = static_cast<Currency>(static_cast<long double>(available) * kCurrencyScale / 1024);
   }
   if (ok && Checked("APND1")) ProgramAfterFile(target, source, ok);
+  return ok;
+}
+
+bool Engine::MoveAction(const std::string& source, const std::string& target, const std::string& version) {
+  const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
+  bool ok = true;
+  auto move = [&] {
+    ok = FileScan1.MoveFile(source, target, keep, set, andMask);
+    if (!ok) FehlerOK(app_, "Verschieben " + kCR + source + kCR + target + kCRLF + CopyErrorText());
+  };
+  if (!Checked("OptVersion")) {
+    move();
+    return ok;
+  }
+  if (!FilePresent(source)) {
+    FehlerOK(app_, "Verschieben " + source + " nicht gefunden!");
+    return false;
+  }
+  if (FileScan1.MakeFolder(ExtractFileDir(version))) {
+    if (FileScan1.FastFileCopy(source, version, keep, set, andMask))
+      ++File.VersionFlag;
+    else
+      FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + CopyErrorText());
+  } else {
+    FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
+  }
+  DelOverwrite(target);
+  move();
+  return ok;
+}
+
+bool Engine::CopyWithVersion(const std::string& source, const std::string& dest, const std::string& version) {
+  if (Debug2) {
+    DebugTrace("FileScan1.FastFileCopy " + source);
+    DebugTrace("FileScan1.FastFileCopy " + dest);
+  }
+  if (!Checked("OptVersion")) return PlainCopy(source, dest);
+  if (!FilePresent(source)) {
+    FehlerOK(app_, "Kopieren " + source + " nicht gefunden!");
+    return false;
+  }
+  if (!FileScan1.MakeFolder(ExtractFileDir(version))) {
+    FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
+    return PlainCopy(source, dest);
+  }
+  DelOverwrite(dest);
+  bool ok = FileScan1.FastFileCopy3(source, dest, version, CopyAttrMask, TargetAttrSet, TargetAttrKeep);
+  if (ok) {
+    ++File.VersionFlag;
+    ok = ArchivBitHandler(source);
+  } else {
+    const std::string reason = CopyErrorText();
+    FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + reason);
+    FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + reason);
+  }
+  return ok;
+}
+
+bool Engine::PlainCopy(const std::string& source, const std::string& dest) {
+  const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
+  DelOverwrite(dest);
+  // The walk's record of the file is handed on where it is this source's.
+  const FindRecord* walked = File.Data && source.size() == File.Path.size() + File.Data->Name.size() &&
+                                     source.compare(0, File.Path.size(), File.Path) == 0 &&
+                                     source.compare(File.Path.size(), std::string::npos, File.Data->Name) == 0
+                                 ? File.Data
+                                 : nullptr;
+  bool ok = walked ? FileScan1.FastFileCopy(source, dest, keep, set, andMask, *walked)
+                   : FileScan1.FastFileCopy(source, dest, keep, set, andMask);
+  if (ok)
+    ok = ArchivBitHandler(source);
+  else
+    FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + CopyErrorText());
   return ok;
 }
 

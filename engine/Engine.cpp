@@ -39,6 +39,102 @@ std::string DottedIp4(std::uint32_t a) {
          std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
 }
 
+// The end lines of the log book: the duration, a halt, and why the run ended.
+void AddRunEndLines(RunContext& run, StringList& all, int systemCommand) {
+  const RunState& state = run.State();
+  MemoAdd(all, "|   Gesamt-Dauer : " + StopUhrDHMS(0));
+  if (state.HaltRequested()) MemoAdd(all, "|   Ausführung wurde von Benutzer angehalten!");
+  if (state.kvnBreak) {
+    if (systemCommand > 0) {
+      static const char* const kCommands[] = {"", "Benutzer abmelden", "Windows neu starten",
+                                              "Windows runterfahren"};
+      if (systemCommand <= 3) MemoAdd(all, std::string("|   Systembefehl : ") + kCommands[systemCommand]);
+    } else if (run.Checked("MaxErrorsStop") && state.ErrorCount >= run.Value("MaxErrors")) {
+      MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(state.ErrorCount) + " Fehler(n) abgebrochen!");
+    } else if (run.Checked("MaxErrorsStopAll") && state.ErrorCountAll >= run.Value("MaxErrorsStopAllCount")) {
+      MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(state.ErrorCountAll) + " Fehler(n) abgebrochen!");
+    } else {
+      MemoAdd(all, "|   Ausführung wurde mit " + std::to_string(state.ErrorCountAll) + " Fehler(n) beendet!");
+      if (state.ErrorCount > 0) MemoAdd(all, "|   Datei Fehler : " + std::to_string(state.ErrorCount));
+      if (state.ErrorHtml > 0) MemoAdd(all, "|   HTML  Fehler : " + std::to_string(state.ErrorHtml));
+      if (state.ErrorSql > 0) MemoAdd(all, "|   Daten Fehler : " + std::to_string(state.ErrorSql));
+      if (state.ErrorExtern > 0) MemoAdd(all, "|   Externe Fehler : " + std::to_string(state.ErrorExtern));
+    }
+  }
+  MemoAdd(all, "");
+  MemoAdd(all, RunBanner());
+}
+
+// Whether the protocol is saved (else only built): a single-job run may leave it out.
+bool ProtocolSaved(RunContext& run, bool single, long long processed) {
+  bool save = run.Checked("SaveLog");
+  if (save && single) {
+    if (run.Checked("SaveLogSingleExclude"))
+      save = false;
+    else if (run.Checked("SaveLogSingle") && !run.Checked("OptExtern") && processed == 0)
+      save = false;
+  }
+  return save;
+}
+
+// Whether the protocol mail goes out: the job's own rule (JMP), else the program's.
+bool ProtocolMailWanted(RunContext& run, bool single, long long processed) {
+  const long long errors = run.State().ErrorCountAll;
+  bool mail;
+  if (run.Checked("JMP") && run.Checked("JME1") && processed == 0)
+    mail = false;
+  else if (run.Checked("JMP"))
+    mail = true;
+  else if (!run.Checked("XMP"))
+    mail = false;
+  else if (!single)
+    mail = run.Checked("XME2") ? errors > 0 : true;
+  else if (run.Checked("XME0"))
+    mail = false;
+  else if (run.Checked("XME2"))
+    mail = errors > 0;
+  else if (run.Checked("XME1") && !run.Checked("OptExtern") && errors + processed <= 0)
+    mail = false;
+  else if (run.Checked("OptExtern") && run.Checked("OptHtmlDownload"))
+    mail = run.Files.CopyCount > 0;
+  else
+    mail = true;
+  return mail;
+}
+
+// The outcome for the exit status and the line of a command-line run.
+void ReportRunOutcome(RunState& state, const FileCounters& files, const std::string& savedProtocol) {
+  RunState::RunSummary summary;
+  const OutcomeTotals once = files.Outcomes.Totals();
+  summary.copied = once.copied;
+  summary.skipped = once.skipped;
+  summary.deleted = once.deleted;
+  summary.errors = state.ErrorCountAll;
+  summary.halted = state.HaltRequested() || state.JobHalted;
+  summary.protocolFile = savedProtocol;
+  if (summary.halted) state.AnyRunHalted = true;
+  if (summary.errors > 0) state.AnyRunWithErrors = true;
+  if (state.RunEnded) state.RunEnded(summary);
+}
+
+// A test run's mark ("OptTest" tag 1: this run only; 2: kept) goes back after the run.
+void EndTestRun(RunContext& run) {
+  Option& test = run.O("OptTest");
+  if (test.Tag() > 0) {
+    if (test.Tag() == 2) {
+      test.SetChecked(true);
+    } else {
+      test.SetChecked(false);
+      run.Session().HasChanged = true;
+      run.Session().SaveActionEnabled = true;
+      (void)SaveForm(run.Session(), "SyncSuchen");  // a failed save is reported by the save itself
+      run.Session().HasChanged = false;
+      run.Session().SaveActionEnabled = false;
+    }
+    test.SetTag(0);
+  }
+}
+
 }  // namespace
 
 Engine::Engine(RunState& state, RunServices services)
@@ -283,7 +379,6 @@ void Engine::RunJobs() {
 }
 
 void Engine::RunEnd() {
-  StringList& all = Log().dxMemoAll;
   CursorDefault();
   if (!app_.Host().TrayAnimating()) app_.Commands().UnlockControls();
   Anzeige("A_StartExecute");
@@ -291,42 +386,13 @@ void Engine::RunEnd() {
     Services().Programs->FindProgramProtocolErrors(*this, Expand(Text("XPLV")));
     Services().Programs->FindProgramProtocolErrors(*this, Expand(Text("XPLN")));
   }
-  if (SummeLog()) {
-    MemoAdd(all, "|   Gesamt-Dauer : " + StopUhrDHMS(0));
-    if (app_.HaltRequested()) MemoAdd(all, "|   Ausführung wurde von Benutzer angehalten!");
-    if (app_.kvnBreak) {
-      if (SystemCommand > 0) {
-        static const char* const kCommands[] = {"", "Benutzer abmelden", "Windows neu starten",
-                                                "Windows runterfahren"};
-        if (SystemCommand <= 3) MemoAdd(all, std::string("|   Systembefehl : ") + kCommands[SystemCommand]);
-      } else if (Checked("MaxErrorsStop") && app_.ErrorCount >= Value("MaxErrors")) {
-        MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(app_.ErrorCount) + " Fehler(n) abgebrochen!");
-      } else if (Checked("MaxErrorsStopAll") && app_.ErrorCountAll >= Value("MaxErrorsStopAllCount")) {
-        MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(app_.ErrorCountAll) + " Fehler(n) abgebrochen!");
-      } else {
-        MemoAdd(all, "|   Ausführung wurde mit " + std::to_string(app_.ErrorCountAll) + " Fehler(n) beendet!");
-        if (app_.ErrorCount > 0) MemoAdd(all, "|   Datei Fehler : " + std::to_string(app_.ErrorCount));
-        if (app_.ErrorHtml > 0) MemoAdd(all, "|   HTML  Fehler : " + std::to_string(app_.ErrorHtml));
-        if (app_.ErrorSql > 0) MemoAdd(all, "|   Daten Fehler : " + std::to_string(app_.ErrorSql));
-        if (app_.ErrorExtern > 0) MemoAdd(all, "|   Externe Fehler : " + std::to_string(app_.ErrorExtern));
-      }
-    }
-    MemoAdd(all, "");
-    MemoAdd(all, RunBanner());
-  }
+  if (SummeLog()) AddRunEndLines(*this, Log().dxMemoAll, SystemCommand);
 
   // The protocol: build only, or save.
   const bool single = app_.A_Selected.Tag == 1;
   const long long processed = Files.ProcessedSum();
-  bool save = Checked("SaveLog");
-  if (save && single) {
-    if (Checked("SaveLogSingleExclude"))
-      save = false;
-    else if (Checked("SaveLogSingle") && !Checked("OptExtern") && processed == 0)
-      save = false;
-  }
   std::string savedProtocol;
-  if (save) {
+  if (ProtocolSaved(*this, single, processed)) {
     Services().Protocol->SaveProtocol(*this);
     savedProtocol = Services().Protocol->SavedProtocolFile();
   } else {
@@ -335,58 +401,15 @@ void Engine::RunEnd() {
   }
 
   // The protocol mail.
-  bool mail;
-  if (Checked("JMP") && Checked("JME1") && processed == 0)
-    mail = false;
-  else if (Checked("JMP"))
-    mail = true;
-  else if (!Checked("XMP"))
-    mail = false;
-  else if (!single)
-    mail = Checked("XME2") ? app_.ErrorCountAll > 0 : true;
-  else if (Checked("XME0"))
-    mail = false;
-  else if (Checked("XME2"))
-    mail = app_.ErrorCountAll > 0;
-  else if (Checked("XME1") && !Checked("OptExtern") && app_.ErrorCountAll + processed <= 0)
-    mail = false;
-  else if (Checked("OptExtern") && Checked("OptHtmlDownload"))
-    mail = Files.CopyCount > 0;
-  else
-    mail = true;
-  if (mail) Services().Mail->SendProtocolMail(*this, 0);
+  if (ProtocolMailWanted(*this, single, processed)) Services().Mail->SendProtocolMail(*this, 0);
 
-  // The outcome for the exit status and the line of a command-line run.
-  RunState::RunSummary summary;
-  const OutcomeTotals once = Files.Outcomes.Totals();
-  summary.copied = once.copied;
-  summary.skipped = once.skipped;
-  summary.deleted = once.deleted;
-  summary.errors = app_.ErrorCountAll;
-  summary.halted = app_.HaltRequested() || app_.JobHalted;
-  summary.protocolFile = savedProtocol;
-  if (summary.halted) app_.AnyRunHalted = true;
-  if (summary.errors > 0) app_.AnyRunWithErrors = true;
-  if (app_.RunEnded) app_.RunEnded(summary);
+  ReportRunOutcome(app_, Files, savedProtocol);
 
   StopUhr(0);
   StopUhr(1);
   StopUhr(2);
 
-  Option& test = O("OptTest");
-  if (test.Tag() > 0) {
-    if (test.Tag() == 2) {
-      test.SetChecked(true);
-    } else {
-      test.SetChecked(false);
-      Session().HasChanged = true;
-      Session().SaveActionEnabled = true;
-      (void)SaveForm(Session(), "SyncSuchen");  // a failed save is reported by the save itself
-      Session().HasChanged = false;
-      Session().SaveActionEnabled = false;
-    }
-    test.SetTag(0);
-  }
+  EndTestRun(*this);
 }
 
 // ---- halt, quit, close all -----------------------------------------------------------

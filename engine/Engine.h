@@ -274,6 +274,11 @@ class Engine : public RunContext {
   bool CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
                  const char* folderText);
   void ProgramAfterFile(std::string& target, const std::string& source, bool& ok);
+  // The steps of CopyAction: the move (its version copy first where asked for), the
+  // copy to dest with its version copy, and the plain copy of a file.
+  bool MoveAction(const std::string& source, const std::string& target, const std::string& version);
+  bool CopyWithVersion(const std::string& source, const std::string& dest, const std::string& version);
+  bool PlainCopy(const std::string& source, const std::string& dest);
   // The steps of a per-file line that both points share (HTML part, file data, SEPA);
   // false for a rename and for a line for the runner.
   bool SharedFileStep(LineRoute route, const std::string& program, const std::string& params,

@@ -41,6 +41,35 @@ const char* PassTitle(int mode, bool move) {
 std::string CountText(long long v) { return FormatInt64(16, v); }
 std::string SizeText(Currency v) { return FormatCurrWidth(16, 3, v); }
 
+// One step of a pass: out of memory ends the run (Engine::StartRunPhase); any other
+// failure is an entry of the error memo, and the pass goes on. False when it failed.
+template <typename Step>
+bool Guarded(Engine& engine, const std::string& where, Step&& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    engine.ErrorEntry(where, e.what());
+    return false;
+  }
+}
+
+// The date and size filters of a scan, from the job's options.
+void SetScanFilters(RunContext& run, TFileScan& scan) {
+  if (run.Checked("OptNurDatum")) {
+    scan.SetMinDate(run.O("VonDatum").Date() + run.O("VonZeit").Time());
+    scan.SetMaxDate(run.O("BisDatum").Date() + run.O("BisZeit").Time());
+  } else {
+    scan.SetMinDate(-9.2233720368547758e18);
+    scan.SetMaxDate(9.2233720368547758e18);
+  }
+  scan.SizeFilter = run.Checked("OptNurGroesse");
+  scan.MinSize = scan.SizeFilter ? static_cast<std::int32_t>(run.Value("VonGroesse")) : 0;
+  scan.MaxSize = scan.SizeFilter ? static_cast<std::int32_t>(run.Value("BisGroesse")) : 0;
+}
+
 }  // namespace
 
 void Engine::StatText(const std::string& label, const std::string& value) {
@@ -59,7 +88,8 @@ void Engine::StatNumber(const std::string& text, long double number) {
 }
 
 void Engine::Run(int passMode) {
-  try {
+  const std::string where = "Run(" + std::to_string(passMode) + ")";
+  Guarded(*this, "Run(init)", [&] {
     if (Debug2) DebugTrace("Run Mode " + std::to_string(passMode));
     RunStatus(passMode);
     PassMode = passMode;
@@ -67,12 +97,8 @@ void Engine::Run(int passMode) {
     FileScan2.ReFresh = FileScan1.ReFresh;
     LogFolder = Expand(Text("LogPfad"));
     Folders.CurLogFolder = LogFolder;
-  } catch (const std::bad_alloc&) {
-    throw;  // out of memory ends the run (Engine::StartRunPhase)
-  } catch (const std::exception& e) {
-    ErrorEntry("Run(init)", e.what());
-  }
-  try {
+  });
+  Guarded(*this, where, [&] {
     if (passMode == -2) {
       ClearFileCounters();
       ClearErrorCounters(app_);
@@ -98,59 +124,30 @@ void Engine::Run(int passMode) {
       }
       Blocks.BlockIst = Blocks.BlockFehl = Blocks.BlockSum = 0;
       Blocks.DateiIst = Blocks.DateiFehl = Blocks.DateiSum = 0;
-      for (TFileScan* scan : {&FileScan1, &FileScan2}) {
-        if (Checked("OptNurDatum")) {
-          scan->SetMinDate(O("VonDatum").Date() + O("VonZeit").Time());
-          scan->SetMaxDate(O("BisDatum").Date() + O("BisZeit").Time());
-        } else {
-          scan->SetMinDate(-9.2233720368547758e18);
-          scan->SetMaxDate(9.2233720368547758e18);
-        }
-        scan->SizeFilter = Checked("OptNurGroesse");
-        scan->MinSize = scan->SizeFilter ? static_cast<std::int32_t>(Value("VonGroesse")) : 0;
-        scan->MaxSize = scan->SizeFilter ? static_cast<std::int32_t>(Value("BisGroesse")) : 0;
-      }
+      for (TFileScan* scan : {&FileScan1, &FileScan2}) SetScanFilters(*this, *scan);
     }
     if (passMode <= 0) errno = 0;
-  } catch (const std::bad_alloc&) {
-    throw;  // out of memory ends the run (Engine::StartRunPhase)
-  } catch (const std::exception& e) {
-    ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
-  }
+  });
   if (passMode >= 1 && passMode <= 7) {
     bool walk = true;
-    try {
-      PassRoots(passMode);
-      walk = !RootsOverlap(passMode);
-      if (walk) walk = StartDeleteGuard(passMode);
-      if (walk) RemoveStaleCopies(passMode);
-      if (walk) ConfineWrites();
-    } catch (const std::bad_alloc&) {
-      throw;  // out of memory ends the run (Engine::StartRunPhase)
-    } catch (const std::exception& e) {
+    if (!Guarded(*this, where, [&] {
+          PassRoots(passMode);
+          walk = !RootsOverlap(passMode);
+          if (walk) walk = StartDeleteGuard(passMode);
+          if (walk) RemoveStaleCopies(passMode);
+          if (walk) ConfineWrites();
+        }))
       walk = false;
-      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
-    }
-    try {
+    Guarded(*this, where, [&] {
       if (walk) {
         passCompare_ = ResolveCompareValues();
         passRelease_ = ReadReleaseRules(Session().Model());
         FileScan1.Plan = PlanWalk(passMode);
         PassWalk(passMode);
       }
-    } catch (const std::bad_alloc&) {
-      throw;  // out of memory ends the run (Engine::StartRunPhase)
-    } catch (const std::exception& e) {
-      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
-    }
+    });
     EndWalkPlan();
-    try {
-      FinishWalkCleanup();
-    } catch (const std::bad_alloc&) {
-      throw;  // out of memory ends the run (Engine::StartRunPhase)
-    } catch (const std::exception& e) {
-      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
-    }
+    Guarded(*this, where, [&] { FinishWalkCleanup(); });
     passCompare_.reset();
     passRelease_.reset();
     try {
@@ -159,15 +156,11 @@ void Engine::Run(int passMode) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       FileScan1.Plan.DeferCommit = false;
-      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
+      ErrorEntry(where, e.what());
     }
-    try {
+    Guarded(*this, where, [&] {
       if (SummeLog()) Statistics();
-    } catch (const std::bad_alloc&) {
-      throw;  // out of memory ends the run (Engine::StartRunPhase)
-    } catch (const std::exception& e) {
-      ErrorEntry("Run(" + std::to_string(passMode) + ")", e.what());
-    }
+    });
   }
   RunStatus(6);
 }
