@@ -143,20 +143,24 @@ std::string IniFile::Text() const {
   return out;
 }
 
-namespace {
-
-// A key as the index holds it: keys that AnsiSameText finds equal, and only those, give
-// the same text (equal length, then the same letters without regard to case).
-std::string FoldedKey(std::string_view key) {
-  std::string out = std::to_string(key.size());
-  out.push_back(':');
-  for (const char c : key)
-    if (static_cast<unsigned char>(c) >= 0x80) return out + AnsiLowerCase(key);
-  for (const char c : key) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c);
-  return out;
+// Keys that AnsiSameText finds equal have the same length and the same letters without
+// regard to case, so they hash alike.
+std::size_t IniFile::KeyHash::operator()(std::string_view key) const {
+  std::size_t h = 14695981039346656037ull ^ key.size();
+  auto mix = [&h](std::string_view folded) {
+    for (const char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  };
+  for (const char c : key) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      mix(AnsiLowerCase(key));
+      return h;
+    }
+  }
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 1099511628211ull;
+  return h;
 }
 
-}  // namespace
+bool IniFile::KeyEqual::operator()(std::string_view a, std::string_view b) const { return AnsiSameText(a, b); }
 
 IniFile::Section* IniFile::Find(std::string_view section) {
   for (Section& s : sections_)
@@ -223,11 +227,13 @@ void IniFile::WriteStrings(std::string_view section, const std::vector<Entry>& e
     sections_.push_back(Section{std::string(section), {}});
     s = &sections_.back();
   }
-  std::unordered_map<std::string, std::size_t> at;
+  // The index holds views of the keys: the entries are not moved while it lives.
+  s->entries.reserve(s->entries.size() + entries.size());
+  std::unordered_map<std::string_view, std::size_t, KeyHash, KeyEqual> at;
   at.reserve(s->entries.size() + entries.size());
-  for (std::size_t i = 0; i < s->entries.size(); ++i) at.try_emplace(FoldedKey(s->entries[i].key), i);
+  for (std::size_t i = 0; i < s->entries.size(); ++i) at.try_emplace(s->entries[i].key, i);
   for (const Entry& e : entries) {
-    const auto [it, added] = at.try_emplace(FoldedKey(e.key), s->entries.size());
+    const auto [it, added] = at.try_emplace(e.key, s->entries.size());
     if (added) {
       s->entries.push_back(Entry{e.key, e.value, true});
     } else {
@@ -238,7 +244,7 @@ void IniFile::WriteStrings(std::string_view section, const std::vector<Entry>& e
 }
 
 const IniFile::Entry* IniFile::SectionIndex::Find(std::string_view key) const {
-  const auto it = entries_.find(FoldedKey(key));
+  const auto it = entries_.find(key);
   return it == entries_.end() ? nullptr : it->second;
 }
 
@@ -246,7 +252,7 @@ IniFile::SectionIndex IniFile::IndexOf(std::string_view section) const {
   SectionIndex index;
   if (const Section* s = Find(section)) {
     index.entries_.reserve(s->entries.size());
-    for (const Entry& e : s->entries) index.entries_.try_emplace(FoldedKey(e.key), &e);
+    for (const Entry& e : s->entries) index.entries_.try_emplace(e.key, &e);
   }
   return index;
 }

@@ -60,6 +60,13 @@ class IniFile {
   // of the save.
   void WriteStrings(std::string_view section, const std::vector<Entry>& entries);
 
+  // Keys as the look-ups compare them (AnsiSameText), for the indexes below.
+  struct KeyHash {
+    std::size_t operator()(std::string_view key) const;
+  };
+  struct KeyEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
   // The keys of one section, each to its first entry as ReadString finds it, for a
   // reader of many keys. It points into the INI object: valid while that is unchanged.
   class SectionIndex {
@@ -68,7 +75,7 @@ class IniFile {
 
    private:
     friend class IniFile;
-    std::unordered_map<std::string, const Entry*> entries_;
+    std::unordered_map<std::string_view, const Entry*, KeyHash, KeyEqual> entries_;
   };
   SectionIndex IndexOf(std::string_view section) const;
   void WriteInteger(std::string_view section, std::string_view key, long long value);
