@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/Cpus.h"
 #include "platform/DosAttributes.h"
 
 namespace kv {
@@ -26,6 +27,7 @@ void Pause() {
 CopyAhead::CopyAhead(CopyAheadLook look, int threads) : look_(look), wantedThreads_(threads) {
   if (wantedThreads_ <= 0)
     wantedThreads_ = static_cast<int>(std::min(3u, std::max(1u, std::thread::hardware_concurrency())));
+  if (UsableCpus() <= wantedThreads_ + 1) takeSpins_ = idleSpins_ = 0;
 }
 
 CopyAhead::~CopyAhead() {
@@ -100,7 +102,7 @@ std::optional<PreparedCopy> CopyAhead::Take(const std::string& source) {
   // Being copied: a small file is mostly done within a short spin, sooner than a sleep
   // and a wake-up; past it the walk sleeps until the worker is done, and leaves the CPU
   // to the workers and to everyone else.
-  for (int spins = 0; spins < kTakeSpins && (state = item.state.load(std::memory_order_acquire)) == Copying; ++spins)
+  for (int spins = 0; spins < takeSpins_ && (state = item.state.load(std::memory_order_acquire)) == Copying; ++spins)
     Pause();
   if (state == Copying) {
     std::unique_lock lk(mu_);
@@ -166,7 +168,7 @@ void CopyAhead::Work() {
       // The walk offers more files in a moment: a short spin spares it waking the
       // workers for every folder.
       lk.unlock();
-      for (int i = 0; i < 8000 && !stop_.load(std::memory_order_relaxed) && !HasWork(); ++i) Pause();
+      for (int i = 0; i < idleSpins_ && !stop_.load(std::memory_order_relaxed) && !HasWork(); ++i) Pause();
       lk.lock();
       ++sleepers_;
       work_.wait(lk, [&] {

@@ -76,6 +76,7 @@ class CopyAhead {
   static constexpr std::int64_t kMaxBytes = 1 << 20;  // larger files take the walk's own copy
   static constexpr std::size_t kAhead = 64;           // copies ready or being made at most
   static constexpr int kTakeSpins = 2000;             // pauses before Take sleeps on a copy being made
+  static constexpr int kIdleSpins = 8000;             // pauses before an idle worker sleeps
 
   CopyAhead(CopyAheadLook look, int threads);
   ~CopyAhead();
@@ -147,6 +148,9 @@ class CopyAhead {
   std::atomic<bool> stop_{false};
   std::size_t taken_ = 0;  // the walk's thread only
   int wantedThreads_ = 0;
+  // The pauses of the waits: none where the walk and the workers have no processor to
+  // spare (a spin there takes the processor from the thread it waits for).
+  int takeSpins_ = kTakeSpins, idleSpins_ = kIdleSpins;
   std::vector<std::thread> threads_;  // started by SetHome
 };
 

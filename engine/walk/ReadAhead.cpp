@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/Cpus.h"
 #include "platform/DosAttributes.h"
 #include "platform/UniqueDir.h"
 #include "platform/UniqueFd.h"
@@ -53,6 +54,8 @@ FolderReadAhead::FolderReadAhead(ReadAheadRules rules) : rules_(std::move(rules)
   int n = rules_.threads;
   if (n <= 0) n = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
   spent_.resize(static_cast<std::size_t>(n));
+  // A spin pays only with a processor to spare for it beside the workers.
+  lockSpins_ = UsableCpus() > n + 1 ? 1000 : 0;
 }
 
 void FolderReadAhead::StartWorkers() {
@@ -80,7 +83,7 @@ std::unique_lock<std::mutex> FolderReadAhead::WalkLock() {
   // Everybody holds the lock for a moment only: a short spin spares the walk falling
   // asleep and waiting for a wake-up.
   std::unique_lock lk(mu_, std::try_to_lock);
-  for (int i = 0; i < 1000 && !lk.owns_lock(); ++i) {
+  for (int i = 0; i < lockSpins_ && !lk.owns_lock(); ++i) {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif

@@ -182,6 +182,7 @@ class FolderReadAhead {
   std::vector<std::unique_ptr<FolderListing>> walkSpent_;  // the walk's thread only
   std::vector<SlotNode> deadSlots_;  // slots the walk took, freed by a worker
   bool started_ = false;  // the walk's thread only, with mu_
+  int lockSpins_ = 0;  // pauses of the walk's try to take mu_ before it sleeps on it
   std::vector<std::thread> threads_;  // started with the first folder announced
 };
 
