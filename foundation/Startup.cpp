@@ -155,6 +155,80 @@ void StartDashBoardTimer(const IniFile& ini) {
   DebugTraceList(xDashBoard->Enabled() ? "DashBoard.Enabled=1" : "DashBoard.Enabled=0");
 }
 
+// The program's name, the computer, its address, the process and the run id.
+void SetIdentity() {
+  ProgramBaseName = GetExeBaseName();
+  ModuleTag = "fu";
+  ComputerNameText = ComputerName();
+  LocalIPv4Value = IdentityIPv4();
+  IP4OctetForm three;
+  three.threeDigits = true;
+  LocalIPv4Text = IP4FormatParts(LocalIPv4Value, ".", {three, three, three, three});
+  ProgramProcessId = IdentityProcessId();
+  RunId = BuildRunId(LocalIPv4Value, ProgramProcessId);
+}
+
+// The foundation's components.
+void CreateComponents() {
+  xBusy = std::make_unique<tXbusy>();
+  xFormat = std::make_unique<tXformat>();
+  xDialog = std::make_unique<tXdialog>();
+  xMail = std::make_unique<txmail>();
+  xTimer = std::make_unique<TThreadedTimer>();
+  xDashBoard = std::make_unique<TThreadedTimer>();
+}
+
+// The work lists, the XML lists and the memory stream.
+void CreateWorkLists() {
+  for (StringList* l : {&rsWinList, &SplitList, &SplitList1, &SplitList2, &tempFile, &tempSave,
+                        &tempInfo, &tempData, &tempText, &saveInfo, &formInfo, &progInfo,
+                        &UserInfo, &LastErrList, &SQLInfo, &SQLJournal, &SQLList})
+    CreateList(*l);
+  DebugTrace("fu.initialization XML-Lists.Create");
+  CreateList(xmlDataList);
+  CreateList(xmlDataList1);
+  tempMemoryStream = std::make_unique<std::string>();
+  PdfViewerProcess = nullptr;
+}
+
+// The log files under the log base ("/log=" or the program's log folder); the held
+// trace lines go to the trace file.
+void SetLogFiles(bool traceToFile) {
+  std::string base = CmdLineFolderValue("/log=");
+  if (base.empty()) base = ProgramLogFolder();
+  SetLogFileNames(BuildLogFileNames(base, ProgramLogFolder(), ProgramBaseName, LocalIPv4Value,
+                                    ProgramProcessId, ProgramStartTime, Now()));
+  if (traceToFile) SetTraceFile(TraceLogFile);
+}
+
+// The lists of the trace, the messages, the printers, the hosts and the logins.
+void CreateAdditionalLists() {
+  DebugTrace("fu.initialization AdditionalLists.Create");
+  for (StringList* l : {&DebugInfo, &MeldeInfo, &DruckInfo, &TempList, &HostList, &PortList,
+                        &UserList, &PassList, &winPrintersList, &winPrintQueue, &kvnPrintersList})
+    CreateList(*l);
+}
+
+// A second start in the same month with the same address and process id goes on with
+// the files of the first.
+void LoadOldLists() {
+  DebugTrace("fu.initialization Load Old Lists Content");
+  ResetListSaveState();
+  LoadIfPresent(DebugInfo, DebugLogFile);
+  LoadIfPresent(MeldeInfo, MeldeLogFile);
+  LoadIfPresent(SQLInfo, SqlLogFile);
+  LoadIfPresent(SQLJournal, SqlJournalFile);
+  DebugInfoLoadCount = DebugInfo.Count();
+  MeldeInfoLoadCount = MeldeInfo.Count();
+}
+
+// There is no crash reporter on this platform; the name is kept for one.
+void TraceCrashReporter() {
+  DebugTraceList("fu.initialization madExcept is enabled");
+  DebugTraceList("BugReport.Enabled=0");
+  DebugTraceList("BugReport.FileName:" + CrashReportFile);
+}
+
 }  // namespace
 
 bool FoundationStarted() { return g_started; }
@@ -171,24 +245,11 @@ bool FoundationStartup() {
   Locale().TwoDigitYearCenturyWindow = 70;
   // 4. TLS comes with the net module's libcurl, loaded when a mail or a page needs it.
 
-  // 5. Identity.
-  ProgramBaseName = GetExeBaseName();
-  ModuleTag = "fu";
-  ComputerNameText = ComputerName();
-  LocalIPv4Value = IdentityIPv4();
-  IP4OctetForm three;
-  three.threeDigits = true;
-  LocalIPv4Text = IP4FormatParts(LocalIPv4Value, ".", {three, three, three, three});
-  ProgramProcessId = IdentityProcessId();
-  RunId = BuildRunId(LocalIPv4Value, ProgramProcessId);
+  // 5.
+  SetIdentity();
 
   // 6.
-  xBusy = std::make_unique<tXbusy>();
-  xFormat = std::make_unique<tXformat>();
-  xDialog = std::make_unique<tXdialog>();
-  xMail = std::make_unique<txmail>();
-  xTimer = std::make_unique<TThreadedTimer>();
-  xDashBoard = std::make_unique<TThreadedTimer>();
+  CreateComponents();
 
   // 7. to 9.
   const IniFile ini = LoadProgramSettings(".INI");
@@ -206,45 +267,18 @@ bool FoundationStartup() {
   MaxRunTime = std::make_unique<TMaxRunTime>(CommandLineText());
   DebugTrace("\r\n" + MaxRunTime->Status());
 
-  // 12.
-  for (StringList* l : {&rsWinList, &SplitList, &SplitList1, &SplitList2, &tempFile, &tempSave,
-                        &tempInfo, &tempData, &tempText, &saveInfo, &formInfo, &progInfo,
-                        &UserInfo, &LastErrList, &SQLInfo, &SQLJournal, &SQLList})
-    CreateList(*l);
-
-  // 13.
-  DebugTrace("fu.initialization XML-Lists.Create");
-  CreateList(xmlDataList);
-  CreateList(xmlDataList1);
-  tempMemoryStream = std::make_unique<std::string>();
-  PdfViewerProcess = nullptr;
+  // 12. to 13.
+  CreateWorkLists();
 
   // 14.
-  std::string base = CmdLineFolderValue("/log=");
-  if (base.empty()) base = ProgramLogFolder();
-  SetLogFileNames(BuildLogFileNames(base, ProgramLogFolder(), ProgramBaseName, LocalIPv4Value,
-                                    ProgramProcessId, ProgramStartTime, Now()));
-  if (traceToFile) SetTraceFile(TraceLogFile);
+  SetLogFiles(traceToFile);
 
   // 15.
   timerInit(TimerInfo, TimerLogFile);
 
-  // 16.
-  DebugTrace("fu.initialization AdditionalLists.Create");
-  for (StringList* l : {&DebugInfo, &MeldeInfo, &DruckInfo, &TempList, &HostList, &PortList,
-                        &UserList, &PassList, &winPrintersList, &winPrintQueue, &kvnPrintersList})
-    CreateList(*l);
-
-  // 17. A second start in the same month with the same address and process id goes on
-  // with the files of the first.
-  DebugTrace("fu.initialization Load Old Lists Content");
-  ResetListSaveState();
-  LoadIfPresent(DebugInfo, DebugLogFile);
-  LoadIfPresent(MeldeInfo, MeldeLogFile);
-  LoadIfPresent(SQLInfo, SqlLogFile);
-  LoadIfPresent(SQLJournal, SqlJournalFile);
-  DebugInfoLoadCount = DebugInfo.Count();
-  MeldeInfoLoadCount = MeldeInfo.Count();
+  // 16. to 17.
+  CreateAdditionalLists();
+  LoadOldLists();
 
   // 18.
   DebugTraceList("Prog_Info.start  =" + NowStampText());
@@ -254,10 +288,8 @@ bool FoundationStartup() {
   StartTimerStatistics();
   StartDashBoardTimer(ini);
 
-  // 21. There is no crash reporter on this platform; the name is kept for one.
-  DebugTraceList("fu.initialization madExcept is enabled");
-  DebugTraceList("BugReport.Enabled=0");
-  DebugTraceList("BugReport.FileName:" + CrashReportFile);
+  // 21.
+  TraceCrashReporter();
 
   // 22.
   DebugTrace("fu.initialization QRCodeBitmap");

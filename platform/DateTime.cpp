@@ -305,6 +305,61 @@ std::string Pad(int v, int width) {
 namespace {
 
 // FormatDateTime with the parts of dt decoded once by the caller.
+std::string FormatDecoded(std::string_view pic, TDateTime dt, const DateParts& d, const TimeParts& t);
+
+// Appends the text of n format letters lc (in lower case); "m" right after an hour is
+// the minute.
+void AppendLetters(std::string& out, char lc, std::size_t n, bool afterHour, TDateTime dt, const DateParts& d,
+                   const TimeParts& t) {
+  const FormatSettings& fs = Locale();
+  switch (lc) {
+    case 'y':
+      out += n <= 2 ? Pad(d.year % 100, 2) : Pad(d.year, 4);
+      break;
+    case 'm':
+      if (afterHour && n <= 2) {
+        out += n == 1 ? std::to_string(t.minute) : Pad(t.minute, 2);
+      } else if (n == 1) {
+        out += std::to_string(d.month);
+      } else if (n == 2) {
+        out += Pad(d.month, 2);
+      } else if (n == 3) {
+        out += fs.ShortMonthNames[static_cast<std::size_t>(d.month - 1)];
+      } else {
+        out += fs.LongMonthNames[static_cast<std::size_t>(d.month - 1)];
+      }
+      break;
+    case 'd': {
+      const auto w = static_cast<std::size_t>(DayOfWeek(dt) - 1);
+      if (n == 1) out += std::to_string(d.day);
+      else if (n == 2) out += Pad(d.day, 2);
+      else if (n == 3) out += fs.ShortDayNames[w];
+      else if (n == 4) out += fs.LongDayNames[w];
+      else if (n == 5) out += FormatDecoded(fs.ShortDateFormat, dt, d, t);
+      else out += FormatDecoded(fs.LongDateFormat, dt, d, t);
+      break;
+    }
+    case 'h':
+      out += n == 1 ? std::to_string(t.hour) : Pad(t.hour, 2);
+      break;
+    case 'n':
+      out += n == 1 ? std::to_string(t.minute) : Pad(t.minute, 2);
+      break;
+    case 's':
+      out += n == 1 ? std::to_string(t.second) : Pad(t.second, 2);
+      break;
+    case 'z':
+      out += n >= 3 ? Pad(t.ms, 3) : std::to_string(t.ms);
+      break;
+    case 't':
+      out += FormatDecoded(n >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat, dt, d, t);
+      break;
+    default:  // 'c'
+      out += DateTimeToStr(dt);
+      break;
+  }
+}
+
 std::string FormatDecoded(std::string_view pic, TDateTime dt, const DateParts& d, const TimeParts& t) {
   const FormatSettings& fs = Locale();
   std::string out;
@@ -332,82 +387,12 @@ std::string FormatDecoded(std::string_view pic, TDateTime dt, const DateParts& d
       continue;
     }
     switch (lc) {
-      case 'y': {
-        const std::size_t n = count('y');
-        out += n <= 2 ? Pad(d.year % 100, 2) : Pad(d.year, 4);
+      case 'y': case 'm': case 'd': case 'h': case 'n': case 's': case 'z': case 't': case 'c': {
+        // "c" stands alone; the others count their run of letters.
+        const std::size_t n = lc == 'c' ? 1 : count(lc);
+        AppendLetters(out, lc, n, lastWasHour, dt, d, t);
         i += n;
-        lastWasHour = false;
-        break;
-      }
-      case 'm': {
-        const std::size_t n = count('m');
-        if (lastWasHour && n <= 2) {
-          out += n == 1 ? std::to_string(t.minute) : Pad(t.minute, 2);
-        } else if (n == 1) {
-          out += std::to_string(d.month);
-        } else if (n == 2) {
-          out += Pad(d.month, 2);
-        } else if (n == 3) {
-          out += fs.ShortMonthNames[static_cast<std::size_t>(d.month - 1)];
-        } else {
-          out += fs.LongMonthNames[static_cast<std::size_t>(d.month - 1)];
-        }
-        i += n;
-        lastWasHour = false;
-        break;
-      }
-      case 'd': {
-        const std::size_t n = count('d');
-        const auto w = static_cast<std::size_t>(DayOfWeek(dt) - 1);
-        if (n == 1) out += std::to_string(d.day);
-        else if (n == 2) out += Pad(d.day, 2);
-        else if (n == 3) out += fs.ShortDayNames[w];
-        else if (n == 4) out += fs.LongDayNames[w];
-        else if (n == 5) out += FormatDecoded(fs.ShortDateFormat, dt, d, t);
-        else out += FormatDecoded(fs.LongDateFormat, dt, d, t);
-        i += n;
-        lastWasHour = false;
-        break;
-      }
-      case 'h': {
-        const std::size_t n = count('h');
-        out += n == 1 ? std::to_string(t.hour) : Pad(t.hour, 2);
-        i += n;
-        lastWasHour = true;
-        break;
-      }
-      case 'n': {
-        const std::size_t n = count('n');
-        out += n == 1 ? std::to_string(t.minute) : Pad(t.minute, 2);
-        i += n;
-        lastWasHour = false;
-        break;
-      }
-      case 's': {
-        const std::size_t n = count('s');
-        out += n == 1 ? std::to_string(t.second) : Pad(t.second, 2);
-        i += n;
-        lastWasHour = false;
-        break;
-      }
-      case 'z': {
-        const std::size_t n = count('z');
-        out += n >= 3 ? Pad(t.ms, 3) : std::to_string(t.ms);
-        i += n;
-        lastWasHour = false;
-        break;
-      }
-      case 't': {
-        const std::size_t n = count('t');
-        out += FormatDecoded(n >= 2 ? fs.LongTimeFormat : fs.ShortTimeFormat, dt, d, t);
-        i += n;
-        lastWasHour = false;
-        break;
-      }
-      case 'c': {
-        out += DateTimeToStr(dt);
-        ++i;
-        lastWasHour = false;
+        lastWasHour = lc == 'h';
         break;
       }
       case '/':
