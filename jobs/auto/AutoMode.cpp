@@ -13,12 +13,11 @@
 #include "jobs/state/ErrorReport.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/auto/ReleaseWindow.h"
-#include "jobs/state/RunLock.h"
 #include "jobs/auto/SchedulePlan.h"
 
 namespace kv {
 
-AutoMode::AutoMode(AppState& app, AutoModeHooks hooks) : app_(app), hooks_(std::move(hooks)) {
+AutoMode::AutoMode(RunState& app, AutoModeHooks hooks) : app_(app), hooks_(std::move(hooks)) {
   for (int i = 0; i < kMonitorCount; ++i) {
     auto m = std::make_unique<TFolderMon>();
     m->Index = i;
@@ -78,7 +77,7 @@ void AutoMode::A_TIMERExecute() {
   app_.SelectStartTag = 0;
   app_.AutomatikActive = true;
   StatusReport(3, false);
-  DisableControls(app_);
+  app_.Commands().LockControls();
   if (hooks_.newLogBook)
     hooks_.newLogBook();
   else

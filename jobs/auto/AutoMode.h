@@ -8,7 +8,7 @@
 // The window drives it: Timer2's OnTimer calls Timer2Timer, the clocks call
 // kvn_timeSecondChange and kvn_timeMinuteChange, the action A_TIMER and "/time" call
 // A_TIMERExecute, and the halt action (A_HaltExecute) calls Halt. Starts go through
-// AppState::StartRun (A_StartExecute), the day change halts through AppState::HaltRun.
+// RunState::StartRun (A_StartExecute), the day change halts through RunState::HaltRun.
 #include <array>
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "jobs/state/AppState.h"
+#include "jobs/state/RunState.h"
 #include "jobs/auto/FolderMon.h"
 #include "jobs/auto/PlanList.h"
 #include "platform/DateTime.h"
@@ -60,7 +60,7 @@ class AutoMode {
   static constexpr const char* kEmptyPlanText =
       "Achtung, es wurde kein aktiver Zeitsteuerungsauftrag gefunden!";
 
-  explicit AutoMode(AppState& app, AutoModeHooks hooks = {});
+  explicit AutoMode(RunState& app, AutoModeHooks hooks = {});
   ~AutoMode();
   AutoMode(const AutoMode&) = delete;
   AutoMode& operator=(const AutoMode&) = delete;
@@ -145,7 +145,7 @@ class AutoMode {
   void MarkPending();
   bool IsJobFileEvent(const std::string& path) const;
 
-  AppState& app_;
+  RunState& app_;
   AutoModeHooks hooks_;
   bool dayChangeActive_ = false;
   // The second (as a time stamp) in which the clock last entered the mode.

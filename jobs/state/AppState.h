@@ -64,9 +64,8 @@ struct AppState : RunState {
   std::string RefusedJobFile;
   bool JobFileSizeCheck = false;  // the open command refuses files over 100 MB
 
-  // Entries of the engine and the scheduler that the start-up calls. The program entry
-  // wires them; without one the call does nothing.
-  std::function<void()> StartRun;       // A_StartExecute (Timer1's tick)
+  // Entries of the engine and the scheduler that the start-up calls (and StartRun and
+  // HaltRun of RunState). The program entry wires them; without one the call does nothing.
   std::function<void()> CloseAll;       // A_CloseAllExecute ("/halt")
   std::function<void()> EnterAutomatic; // A_TIMERExecute ("/time")
 

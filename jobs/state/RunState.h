@@ -83,8 +83,10 @@ struct RunState : RunFlags, ErrorCounters {
   // A line for standard error at once (start-up and parameter errors, unknown
   // switches); the program entry wires it. Without one nothing happens.
   std::function<void(const std::string&)> Notice;
-  // A_HaltExecute of the engine; the program entry wires it. Without one nothing happens.
-  std::function<void()> HaltRun;
+  // Entries of the engine that the scheduler and the start-up call; the program entry
+  // wires them. Without one nothing happens.
+  std::function<void()> StartRun;  // A_StartExecute (Timer1's tick)
+  std::function<void()> HaltRun;   // A_HaltExecute
 
   // The dialogs; never null (every dialog cancelled until the window registers its own).
   DialogHooks& Dialogs() { return *dialogs_; }

@@ -107,7 +107,7 @@ class AutoModeTest : public ::testing::Test {
   }
   // What the job file holds for job i (read as another copy of the program would).
   TDateTime StoredDate(int i, const char* name) {
-    AppState other;
+    RunState other;
     other.Session.SetJobFileName(S().JobFileName());
     other.Session.JobList = S().JobList;
     EXPECT_TRUE(LoadJob(other.Session, i).ok());
@@ -119,7 +119,7 @@ class AutoModeTest : public ::testing::Test {
   }
 
   test::TempDir dir;
-  AppState app;
+  RunState app;
   AutoModeHooks hooks;
   std::unique_ptr<AutoMode> mode;
   std::vector<StartSeen> runs;
