@@ -49,7 +49,6 @@ Result<CryptoParts*> LoadCryptoParts();
 
 inline constexpr const char* kCryptoModuleName = "karveno-crypto.so";
 inline constexpr const char* kCryptoPartsEntry = "karveno_crypto_parts";
-using CryptoPartsEntry = CryptoParts* (*)();
 
 }  // namespace kv
 

@@ -70,7 +70,6 @@ Result<NetParts*> LoadNetParts();
 
 inline constexpr const char* kNetModuleName = "karveno-net.so";
 inline constexpr const char* kNetPartsEntry = "karveno_net_parts";
-using NetPartsEntry = NetParts* (*)();
 
 }  // namespace kv
 

@@ -40,4 +40,25 @@ class PartModule {
   Status outcome_;
 };
 
+// The parts a module makes through its entry, made on the first call and kept for the
+// process's life, as the module is. linked: the entry where the parts are linked into
+// the program itself (the tests), else null and the module is loaded; what: the part in
+// the error lines ("Der Netz- und Mailteil").
+template <class Parts>
+Result<Parts*> ModuleParts(Parts* (*linked)(), const char* file, const char* what, const char* entryName) {
+  static const Result<Parts*> parts = [&]() -> Result<Parts*> {
+    Parts* (*entry)() = linked;
+    if (!entry) {
+      static PartModule module(file, what, PartSymbols::Own);
+      Result<void*> found = module.Entry(entryName);
+      if (!found) return found.status();
+      entry = reinterpret_cast<Parts* (*)()>(*found);
+    }
+    Parts* made = entry();
+    if (!made) return Status::Error(-1, std::string(what) + " ist unvollst\xC3\xA4ndig.");
+    return made;
+  }();
+  return parts;
+}
+
 }  // namespace kv

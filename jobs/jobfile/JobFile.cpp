@@ -258,15 +258,21 @@ void ReportSaveFailure(JobSession& s, const Status& st) {
 
 bool JobIndexValid(const JobSession& s) { return s.JobIndex >= 0 && s.JobIndex < s.JobList.Count(); }
 
+// A composed job file onto the disk.
+Status WriteJobFile(const IniFile& ini) {
+  if (Status st = CheckWritable(ini.FileName()); !st) return st;
+  return ini.UpdateFile(JobFileDurability(ini.FileName()), FileAccess::OwnerOnly);
+}
+
 // A composed job file to its place: the hold, or the file itself.
 Status StoreJobFile(JobSession& s, const IniFile& ini) {
+  if (!s.HoldingSaves) return WriteJobFile(ini);
   if (Status st = CheckWritable(ini.FileName()); !st) return st;
-  if (!s.HoldingSaves) return ini.UpdateFile(JobFileDurability(ini.FileName()), FileAccess::OwnerOnly);
   // A hold for another file (the job file changed meanwhile) is written first.
   if (s.HeldJobFile && s.HeldJobFile->FileName() != ini.FileName()) {
     const IniFile other = std::move(*s.HeldJobFile);
     s.HeldJobFile.reset();
-    if (Status st = other.UpdateFile(JobFileDurability(other.FileName()), FileAccess::OwnerOnly); !st) return st;
+    if (Status st = WriteJobFile(other); !st) return st;
   }
   s.HeldJobFile = ini;
   return Status::Ok();
@@ -471,8 +477,7 @@ Status WriteHeldJobFile(JobSession& s) {
   if (!s.HeldJobFile) return Status::Ok();
   const IniFile held = std::move(*s.HeldJobFile);
   s.HeldJobFile.reset();
-  Status st = CheckWritable(held.FileName());
-  if (st) st = held.UpdateFile(JobFileDurability(held.FileName()), FileAccess::OwnerOnly);
+  Status st = WriteJobFile(held);
   if (!st) {
     s.HasChanged = true;
     ReportSaveFailure(s, st);
