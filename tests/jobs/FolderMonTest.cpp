@@ -41,6 +41,13 @@ void Attach(TFolderMon& m, Seen& s) {
   m.OnError = [&s](TFolderMon&, const Status& st) { s.log.push_back("Fehler " + st.text); };
 }
 
+Status StartOn(TFolderMon& m, Seen& s, const std::string& folder) {
+  Attach(m, s);
+  m.SetFolder(folder);
+  m.SetFilter(kNamesAndWrites);
+  return m.Start();
+}
+
 TEST(FolderMon, StartRefusesEmptyFilterAndMissingFolder) {
   test::GuiQueue gui;
   test::TempDir dir;
@@ -190,10 +197,7 @@ TEST(FolderMon, AHeldWatchGivesTheNextStartWhatChangedMeanwhile) {
     test::TempDir dir;
     Seen s;
     TFolderMon m;
-    Attach(m, s);
-    m.SetFolder(dir.Root());
-    m.SetFilter(kNamesAndWrites);
-    ASSERT_TRUE(m.Start().ok());
+    ASSERT_TRUE(StartOn(m, s, dir.Root()).ok());
     if (c.queuedBeforeTheStop) {
       WriteFile(dir.Path("a.txt"), "x");
       ASSERT_TRUE(gui.WaitQueued());
@@ -235,10 +239,7 @@ TEST(FolderMon, AHeldWatchServesOnlyTheSameSetup) {
     ASSERT_TRUE(dir.MakeDir("other"));
     Seen s;
     TFolderMon m;
-    Attach(m, s);
-    m.SetFolder(dir.Root());
-    m.SetFilter(kNamesAndWrites);
-    ASSERT_TRUE(m.Start().ok());
+    ASSERT_TRUE(StartOn(m, s, dir.Root()).ok());
     m.Stop(TFolderMon::StopKind::HoldChanges);
     WriteFile(dir.Path("kept.txt"), "x");
     ASSERT_TRUE(gui.WaitQueued());
