@@ -5,11 +5,13 @@
 // weightiest outcome. The protocol's statistics keep their counts per pass.
 //
 // A file is known by its job and its path below the walked root, so that a source file
-// and its target are one file. Only a hash of that is kept: eight bytes a file.
+// and its target are one file. Only a hash of that is kept, with the outcome in its low
+// bits: eight bytes a slot in an open table of at most half load, one memory access a
+// file (a node per file cost the walk a cache miss and an allocation each).
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace kv {
 
@@ -28,7 +30,11 @@ class FileOutcomes {
   OutcomeTotals Totals() const;
 
  private:
-  std::unordered_map<std::uint64_t, FileOutcome> byFile_;
+  void Grow();
+
+  // 0: free; else the file's hash without its low three bits, or'ed with its outcome.
+  std::vector<std::uint64_t> slots_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace kv
