@@ -25,9 +25,12 @@ void Pause() {
 }  // namespace
 
 CopyAhead::CopyAhead(CopyAheadLook look, int threads) : look_(look), wantedThreads_(threads) {
-  if (wantedThreads_ <= 0)
-    wantedThreads_ = static_cast<int>(std::min(3u, std::max(1u, std::thread::hardware_concurrency())));
-  if (UsableCpus() <= wantedThreads_ + 1) takeSpins_ = idleSpins_ = 0;
+  const int cpus = UsableCpus();
+  if (wantedThreads_ <= 0) wantedThreads_ = std::min(3, cpus);
+  if (cpus <= wantedThreads_ + 1) {
+    takeSpins_ = idleSpins_ = 0;
+    startWriteback_ = false;
+  }
 }
 
 CopyAhead::~CopyAhead() {
@@ -223,7 +226,7 @@ bool CopyAhead::Copy(Item& item) {
   // little more than the names to write, and it holds the target folders' blocks for
   // that long, which the walk's next look into them waits for. Only a hint: its result
   // does not matter.
-  (void)::sync_file_range(c.data.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (startWriteback_) (void)::sync_file_range(c.data.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   struct stat after {};
   if (::fstat(c.source.Get(), &after) != 0 || !SameContentState(c.before, after)) return false;
   // The modification time is the record's, checked above.

@@ -151,6 +151,11 @@ class CopyAhead {
   // The pauses of the waits: none where the walk and the workers have no processor to
   // spare (a spin there takes the processor from the thread it waits for).
   int takeSpins_ = kTakeSpins, idleSpins_ = kIdleSpins;
+  // Whether each copy's writing to the disk starts at once. Not where the processors
+  // are short: each start is a request of its own to the disk (on a virtual disk a
+  // notification of the host, several microseconds of the worker's processor per small
+  // file), while the batch's flush writes the same pages in large plugged runs.
+  bool startWriteback_ = true;
   std::vector<std::thread> threads_;  // started by SetHome
 };
 

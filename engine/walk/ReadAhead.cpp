@@ -50,10 +50,11 @@ bool ReadTargetEntry(int dfd, const char* at, const std::string& path, std::stri
 
 FolderReadAhead::FolderReadAhead(ReadAheadRules rules) : rules_(std::move(rules)) {
   int n = rules_.threads;
-  if (n <= 0) n = static_cast<int>(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+  const int cpus = UsableCpus();
+  if (n <= 0) n = std::min(4, cpus);
   spent_.resize(static_cast<std::size_t>(n));
   // A spin pays only with a processor to spare for it beside the workers.
-  lockSpins_ = UsableCpus() > n + 1 ? 1000 : 0;
+  lockSpins_ = cpus > n + 1 ? 1000 : 0;
 }
 
 void FolderReadAhead::StartWorkers() {

@@ -96,7 +96,7 @@ struct ReadAheadRules {
   std::function<std::string(const std::string& folder)> targetFolderOf;
   StoredAttributes targetStored = StoredAttributes::Read;
   TargetReads targetReads = TargetReads::Records;
-  int threads = 0;  // 0: min(4, cores)
+  int threads = 0;  // 0: min(4, the processors this process may use)
 };
 
 class FolderReadAhead {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/walk/FastCopy.h"
+#include "platform/Cpus.h"
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
 #include "platform/FolderEntries.h"
@@ -126,10 +127,9 @@ int RemoveStaleTempFiles(const std::string& folder, bool recursive, int minAgeSe
   sweep.Add(root, subs);
   root.reset();
   // A replaced copier (the fault-injection tests) is called from this thread only.
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned helpers = &io == &SystemCopyIo() ? std::min(4u, cores) - 1 : 0;
+  const int helpers = &io == &SystemCopyIo() ? std::min(4, UsableCpus()) - 1 : 0;
   std::vector<std::thread> threads;
-  for (unsigned i = 0; i < helpers; ++i) {
+  for (int i = 0; i < helpers; ++i) {
     try {
       threads.emplace_back([&sweep] { sweep.Work(); });
     } catch (const std::system_error&) {

@@ -24,8 +24,8 @@ enum class CopyAheadReach { CurrentFolder, FoldersAhead };
 struct WalkLimits {
   int CommitBatchFiles = 1000;                  // a batch is full at this many copies
   std::int64_t CommitBatchBytes = 256LL << 20;  // or at this many bytes
-  int ReadAheadThreads = 0;                     // 0: min(4, cores)
-  int CopyAheadThreads = 0;                     // 0: min(3, cores)
+  int ReadAheadThreads = 0;                     // 0: min(4, usable processors, platform/Cpus.h)
+  int CopyAheadThreads = 0;                     // 0: min(3, usable processors)
 };
 
 struct WalkPlan {

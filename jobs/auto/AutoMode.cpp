@@ -114,7 +114,9 @@ void AutoMode::Timer2Init() {
   awaitedBeforeRebuild_.clear();
   for (auto& m : FolderMons) {
     if (m->AwaitingFolder) awaitedBeforeRebuild_.emplace_back(m->Job, m->Folder());
-    if (m->IsActive()) m->Stop();
+    // Its watch is kept for the new plan's start of the same monitor, so that what
+    // changes during the rebuild still starts the job.
+    if (m->IsActive()) m->Stop(TFolderMon::StopKind::HoldChanges);
     m->Job = -1;
     m->AwaitingFolder = false;
   }
@@ -139,6 +141,9 @@ void AutoMode::Timer2Init() {
       AddJobRow(i, today, nowTime);
   }
   awaitedBeforeRebuild_.clear();
+  // The watches the new plan did not take over end here.
+  for (auto& m : FolderMons)
+    if (m->Job < 0) m->Stop();
   DebugTrace("Timer2init while Ende");
   for (int k = 0; k < TimeView.Count(); ++k) {
     PlanRow& row = TimeView.Row(k);

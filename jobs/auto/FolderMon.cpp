@@ -60,15 +60,24 @@ void TFolderMon::SetWatchSubtree(bool subtree) {
 
 Status TFolderMon::Start() {
   if (IsActive()) return {};
+  // A held watch serves this start or none: on every other way out it is dropped.
+  std::unique_ptr<TFolderMonWorker> held = std::move(held_);
   if (filter_ == 0) return Status::Error(EINVAL, "Keine Ereignis zum Monitoring angegeben");
   struct stat st {};
   if (folder_.empty() || ::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return Status::Error(ENOENT, "Kein existierender Ordner angegeben");
-  dev_ = st.st_dev;
-  ino_ = st.st_ino;
   // Without a poster the events would run on the worker thread, beside the GUI thread.
   if (!HasGuiPoster())
     return Status::Error(EINVAL, "Keine Übergabe an den GUI-Thread eingerichtet");
+  if (held && st.st_dev == dev_ && st.st_ino == ino_ && held->CanResume(folder_, filter_, subtree_)) {
+    worker_ = std::move(held);
+    worker_->Resume(*this);
+    if (auto cb = OnActivated) cb(*this);
+    return {};
+  }
+  held.reset();  // another setup, or the folder was replaced: its changes are not ours
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
   Status created = TFolderMonWorker::Create(*this, worker_);
   if (!created.ok()) return created;
   if (auto cb = OnActivated) cb(*this);
@@ -80,10 +89,16 @@ bool TFolderMon::StillWatchesFolder() const {
   return ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev_ && st.st_ino == ino_;
 }
 
-void TFolderMon::Stop() {
+void TFolderMon::Stop(StopKind kind) {
+  held_.reset();  // joins a held worker: nothing of it is wanted any more
   if (!worker_) return;
-  worker_->Detach();
-  worker_.reset();  // joins: the thread is awake and ends at once
+  if (kind == StopKind::HoldChanges) {
+    worker_->Hold();
+    held_ = std::move(worker_);
+  } else {
+    worker_->Detach();
+    worker_.reset();  // joins: the thread is awake and ends at once
+  }
   if (auto cb = OnDeactivated) cb(*this);
 }
 

@@ -95,10 +95,16 @@ class TFolderMon {
 
   // Does nothing when active. Fails with "Keine Ereignis zum Monitoring angegeben" for an
   // empty filter, "Kein existierender Ordner angegeben" for a missing folder (in this
-  // order), or the system's reason when the folder cannot be watched.
+  // order), or the system's reason when the folder cannot be watched. A watch held by
+  // the last Stop serves the start when folder, filter and subtree flag are the same and
+  // the folder is the one watched before: the changes since the stop then come first.
   Status Start();
-  // Ends the worker before it returns; no event is delivered after that.
-  void Stop();
+  // Discard: ends the worker before it returns; no event is delivered after that.
+  // HoldChanges: the monitor is stopped as well (OnDeactivated, IsActive() false, no
+  // event delivered), but its watch goes on and keeps the changes for the next Start;
+  // a Stop with Discard, a start on another setup, or the destructor drops it.
+  enum class StopKind { Discard, HoldChanges };
+  void Stop(StopKind kind = StopKind::Discard);
   bool IsActive() const { return worker_ != nullptr; }
   // False when the folder's path now names another folder than the one watched since
   // Start (replaced, or a file system mounted over it): its changes would go unseen.
@@ -112,6 +118,7 @@ class TFolderMon {
   std::uint64_t dev_ = 0;
   std::uint64_t ino_ = 0;
   std::unique_ptr<TFolderMonWorker> worker_;
+  std::unique_ptr<TFolderMonWorker> held_;
 };
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -235,7 +236,13 @@ TEST_F(AutomaticEndToEnd, ABusyFolderDoesNotStarveItsJobOrTheSchedule) {
   while (Arrived(dst, "strom").size() < static_cast<std::size_t>(sent) &&
          std::chrono::steady_clock::now() - after < std::chrono::seconds(40))
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(Arrived(dst, "strom").size(), static_cast<std::size_t>(sent));
+  const std::vector<std::string> arrived = Arrived(dst, "strom");
+  std::string missing;
+  for (int n = 0; n < sent; ++n) {
+    const std::string name = "strom" + std::to_string(n) + ".txt";
+    if (std::find(arrived.begin(), arrived.end(), name) == arrived.end()) missing += " " + name;
+  }
+  EXPECT_EQ(arrived.size(), static_cast<std::size_t>(sent)) << "missing:" << missing << "\nstderr: " << Stderr();
   EXPECT_LT(arrivedDuringStream, static_cast<std::size_t>(sent));
   Stop();
 }

@@ -508,6 +508,35 @@ TEST_F(AutoMonitorTest, NewFileFlagsTheRowAndTheJobStartsOnTheSecondTick) {
   EXPECT_TRUE(mode->FolderMon(0).IsActive());
 }
 
+// A file that comes while the job runs is not lost to the rebuild after the run, which
+// stops and starts the monitors: its change starts one more run.
+TEST_F(AutoMonitorTest, AFileThatComesDuringTheRunStartsOneMoreRun) {
+  ASSERT_TRUE(dir.MakeDir("src"));
+  MakeJobs(1);
+  MonitorJob(0, dir.Path("src"));
+  Enter();
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+  std::ofstream(dir.Path("src/first.txt")) << "x";
+  ASSERT_TRUE(gui.PumpUntil([&] { return mode->PlanCountdown == 1; }));
+  // Nothing is pumped during the run: the change is still on its way when it ends.
+  duringRun = [&] {
+    std::ofstream(dir.Path("src/late.txt")) << "x";
+    ASSERT_TRUE(gui.WaitQueued());
+  };
+  g_now = At(6, 2, 7, 1);
+  mode->Timer2Timer();
+  mode->Timer2Timer();
+  ASSERT_EQ(runs.size(), 1u);
+  duringRun = nullptr;
+  ASSERT_EQ(mode->TimeView.Count(), 1);
+  ASSERT_TRUE(gui.PumpUntil([&] { return mode->TimeView.Row(0).Flag == "1"; }));
+  EXPECT_TRUE(MemoHas("/src/late.txt - Neu - Start OK"));
+  EXPECT_EQ(mode->PlanCountdown, 1);
+  mode->Timer2Timer();
+  mode->Timer2Timer();
+  EXPECT_EQ(runs.size(), 2u);
+}
+
 TEST_F(AutoMonitorTest, SavingTheJobFileInTheWatchedFolderStartsNothing) {
   MakeJobs(1);  // the job file lies in dir itself
   MonitorJob(0, dir.Root());

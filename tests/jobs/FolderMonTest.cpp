@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
 #include "GuiQueue.h"
+#include "platform/FileIo.h"
 #include "platform/TempDir.h"
 
 namespace kv {
@@ -37,6 +39,13 @@ void Attach(TFolderMon& m, Seen& s) {
   m.OnActivated = [&s](TFolderMon& mon) { s.log.push_back("an " + std::to_string(mon.Index)); };
   m.OnDeactivated = [&s](TFolderMon& mon) { s.log.push_back("aus " + std::to_string(mon.Index)); };
   m.OnError = [&s](TFolderMon&, const Status& st) { s.log.push_back("Fehler " + st.text); };
+}
+
+Status StartOn(TFolderMon& m, Seen& s, const std::string& folder) {
+  Attach(m, s);
+  m.SetFolder(folder);
+  m.SetFilter(kNamesAndWrites);
+  return m.Start();
 }
 
 TEST(FolderMon, StartRefusesEmptyFilterAndMissingFolder) {
@@ -173,6 +182,74 @@ TEST(FolderMon, NothingIsDeliveredAfterStop) {
   WriteFile(dir.Path("c.txt"), "x");
   ASSERT_TRUE(gui.PumpUntil([&] { return s.Has(faAdded, "c.txt"); }));
   EXPECT_FALSE(s.Has(faAdded, "a.txt"));
+}
+
+// A stop that holds the watch loses nothing before the next start: neither what was on
+// its way to the GUI thread nor what changed while the monitor was off.
+TEST(FolderMon, AHeldWatchGivesTheNextStartWhatChangedMeanwhile) {
+  struct Case {
+    const char* name;
+    bool queuedBeforeTheStop;
+  } cases[] = {{"on its way when it stopped", true}, {"changed while stopped", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GuiQueue gui;
+    test::TempDir dir;
+    Seen s;
+    TFolderMon m;
+    ASSERT_TRUE(StartOn(m, s, dir.Root()).ok());
+    if (c.queuedBeforeTheStop) {
+      WriteFile(dir.Path("a.txt"), "x");
+      ASSERT_TRUE(gui.WaitQueued());
+      m.Stop(TFolderMon::StopKind::HoldChanges);
+    } else {
+      m.Stop(TFolderMon::StopKind::HoldChanges);
+      WriteFile(dir.Path("a.txt"), "x");
+      ASSERT_TRUE(gui.WaitQueued());
+    }
+    EXPECT_FALSE(m.IsActive());
+    gui.Drain();
+    EXPECT_TRUE(s.events.empty()) << "a stopped monitor reported a change";
+    ASSERT_TRUE(m.Start().ok());
+    WriteFile(dir.Path("b.txt"), "x");
+    ASSERT_TRUE(gui.PumpUntil([&] { return s.Has(faAdded, "b.txt"); }));
+    ASSERT_TRUE(s.Has(faAdded, "a.txt"));
+    // In their order, and the monitor said it went off and on again.
+    EXPECT_LT(std::find(s.events.begin(), s.events.end(), std::pair{faAdded, std::string("a.txt")}),
+              std::find(s.events.begin(), s.events.end(), std::pair{faAdded, std::string("b.txt")}));
+    EXPECT_EQ(s.log, (std::vector<std::string>{"an 0", "aus 0", "an 0"}));
+  }
+}
+
+// What a held watch kept belongs to its setup: a start on another folder, or a stop that
+// discards, drops it.
+TEST(FolderMon, AHeldWatchServesOnlyTheSameSetup) {
+  struct Case {
+    const char* name;
+    std::function<void(TFolderMon&, test::TempDir&)> between;
+  } cases[] = {
+      {"another folder", [](TFolderMon& m, test::TempDir& d) { m.SetFolder(d.Path("other")); }},
+      {"a discarding stop", [](TFolderMon& m, test::TempDir&) { m.Stop(); }},
+      {"another filter", [](TFolderMon& m, test::TempDir&) { m.SetFilter(FolderKindBit(fckFileName)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::GuiQueue gui;
+    test::TempDir dir;
+    ASSERT_TRUE(dir.MakeDir("other"));
+    Seen s;
+    TFolderMon m;
+    ASSERT_TRUE(StartOn(m, s, dir.Root()).ok());
+    m.Stop(TFolderMon::StopKind::HoldChanges);
+    WriteFile(dir.Path("kept.txt"), "x");
+    ASSERT_TRUE(gui.WaitQueued());
+    c.between(m, dir);
+    ASSERT_TRUE(m.Start().ok());
+    WriteFile(JoinPath(m.Folder(), "marker.txt"), "x");
+    ASSERT_TRUE(gui.PumpUntil([&] { return s.Has(faAdded, "marker.txt"); }));
+    gui.Drain();
+    EXPECT_FALSE(s.Has(faAdded, "kept.txt"));
+  }
 }
 
 TEST(FolderMon, HandlerMayStopOrDestroyItsMonitor) {
