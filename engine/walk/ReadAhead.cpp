@@ -251,6 +251,10 @@ std::unique_ptr<FolderListing> FolderReadAhead::ReadOne(const FolderKey& key, co
         listing->target = rules_.targetReads == TargetReads::Names ? ReadTargetNames(target)
                                                                    : ReadTarget(target, rules_.targetStored);
       if (listing->target) size += listing->target->entries.size() + listing->target->names.size();
+      if (listing->target && listing->target->reads == TargetReads::Names && !listing->target->missing) {
+        const auto& names = listing->target->names;
+        for (WalkEntry& e : listing->entries) e.counterpartListed = names.find(e.name) != names.end();
+      }
     }
     const std::string folder = path + "/";
     std::string child;
