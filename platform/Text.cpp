@@ -215,6 +215,21 @@ bool AnsiStartsText(std::string_view prefix, std::string_view text) {
   return text.size() >= prefix.size() && AnsiSameText(text.substr(0, prefix.size()), prefix);
 }
 
+std::size_t AnsiTextHash::operator()(std::string_view key) const {
+  std::size_t h = 14695981039346656037ull ^ key.size();
+  auto mix = [&h](std::string_view folded) {
+    for (const char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  };
+  for (const char c : key) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      mix(AnsiLowerCase(key));
+      return h;
+    }
+  }
+  for (const char c : key) h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 1099511628211ull;
+  return h;
+}
+
 bool AnsiSameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   // Plain ASCII without a copy (INI keys and option names, compared very often); a text

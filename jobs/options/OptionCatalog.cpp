@@ -253,10 +253,9 @@ const std::vector<StorageEntry>& OptionCatalog::Entries(Storage s) const {
 }
 
 bool OptionCatalog::IsProgramWide(std::string_view name) const {
-  std::string folded = AnsiLowerCase(name);
   // A name that could reach over a line's end or a "." is searched in the text itself.
-  if (folded.find_first_of(".\r\n") == std::string::npos) return programWideNames_.count(folded) != 0;
-  return commonListText_.find(folded + ".") != std::string::npos;
+  if (name.find_first_of(".\r\n") == std::string_view::npos) return programWideNames_.count(name) != 0;
+  return commonListText_.find(AnsiLowerCase(name) + ".") != std::string::npos;
 }
 
 }  // namespace kv

@@ -13,6 +13,7 @@
 #include "jobs/options/OptionKinds.h"
 #include "platform/CheckList.h"
 #include "platform/DateTime.h"
+#include "platform/Text.h"
 
 namespace kv {
 
@@ -87,7 +88,7 @@ class OptionCatalog {
   std::string commonListText_;  // "AuftragInfo.Lines\nJobList.Height\n..." folded
   // Every part of that text that ends before a "." within a line: the names the text
   // search finds, looked up at once (it is asked for every option at every save).
-  std::unordered_set<std::string> programWideNames_;
+  std::unordered_set<std::string, AnsiTextHash, AnsiTextEqual> programWideNames_;
 };
 
 // The parts of the catalogue data, one per group of pages (OptionCatalog*.cpp).
