@@ -7,6 +7,7 @@
 // them; that order is part of the file format.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -84,6 +85,8 @@ class OptionCatalog {
  private:
   OptionCatalog();
   std::vector<OptionSpec> specs_;
+  // Each name to its first entry (the names are the specs' own, which never move again).
+  std::unordered_map<std::string_view, std::size_t, AnsiTextHash, AnsiTextEqual> byName_;
   std::vector<StorageEntry> job_, common_, mail_;
   std::string commonListText_;  // "AuftragInfo.Lines\nJobList.Height\n..." folded
   // Every part of that text that ends before a "." within a line: the names the text
