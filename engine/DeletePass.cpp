@@ -21,7 +21,7 @@ namespace {
 // layout), else from a look of its own; err: errno of a look that failed.
 CounterpartState CounterpartOf(TFileScan& walk, const std::string& path, int& err) {
   if (TargetListing* names = walk.TargetRecords()) {
-    const NamesAnswer a = CounterpartFromNames(*names, path);
+    const NamesAnswer a = CounterpartFromNames(*names, path, walk.ReportedListedName());
     if (a == NamesAnswer::Present) return CounterpartState::Present;
     if (a == NamesAnswer::Absent) return CounterpartState::Absent;
   }

@@ -103,7 +103,7 @@ bool ProtocolMailWanted(RunContext& run, bool single, long long processed) {
 }
 
 // The outcome for the exit status and the line of a command-line run.
-void ReportRunOutcome(RunState& state, const FileCounters& files, const std::string& savedProtocol) {
+void ReportRunOutcome(RunState& state, FileCounters& files, const std::string& savedProtocol) {
   RunState::RunSummary summary;
   const OutcomeTotals once = files.Outcomes.Totals();
   summary.copied = once.copied;

@@ -1,5 +1,6 @@
 #include "engine/FileOutcomes.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace kv {
@@ -7,6 +8,7 @@ namespace kv {
 namespace {
 
 constexpr std::uint64_t kOutcomeBits = 7;
+constexpr std::size_t kBatch = 64;
 
 std::string_view BelowRoot(std::string_view root, std::string_view path) {
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
@@ -29,35 +31,51 @@ void FileOutcomes::Grow() {
   old.swap(slots_);
   slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
   const std::size_t mask = slots_.size() - 1;
-  for (const std::uint64_t s : old) {
-    if (s == 0) continue;
-    std::size_t i = HomeOf(s & ~kOutcomeBits, mask);
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = s;
+  // In batches as well: the new slots of a batch are fetched together.
+  for (std::size_t from = 0; from < old.size(); from += kBatch) {
+    const std::size_t to = std::min(old.size(), from + kBatch);
+    for (std::size_t k = from; k < to; ++k)
+      if (old[k] != 0) __builtin_prefetch(&slots_[HomeOf(old[k] & ~kOutcomeBits, mask)], 1);
+    for (std::size_t k = from; k < to; ++k) {
+      if (old[k] == 0) continue;
+      std::size_t i = HomeOf(old[k] & ~kOutcomeBits, mask);
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = old[k];
+    }
   }
 }
 
 void FileOutcomes::Record(int job, std::string_view root, std::string_view path, FileOutcome outcome) {
   const std::uint64_t h = std::hash<std::string_view>{}(BelowRoot(root, path));
   const std::uint64_t key = (h ^ (static_cast<std::uint64_t>(job) * 0x9E3779B97F4A7C15ull)) & ~kOutcomeBits;
-  const auto weight = static_cast<std::uint64_t>(outcome);
-  if (2 * (used_ + 1) > slots_.size()) Grow();
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = HomeOf(key, mask);; i = (i + 1) & mask) {
-    std::uint64_t& s = slots_[i];
-    if (s == 0) {
-      s = key | weight;
-      ++used_;
-      return;
-    }
-    if ((s & ~kOutcomeBits) == key) {
-      if ((s & kOutcomeBits) < weight) s = key | weight;
-      return;
-    }
-  }
+  if (pending_.empty()) pending_.reserve(kBatch);
+  pending_.push_back({key, static_cast<std::uint64_t>(outcome)});
+  if (pending_.size() >= kBatch) Enter();
 }
 
-OutcomeTotals FileOutcomes::Totals() const {
+void FileOutcomes::Enter() {
+  while (2 * (used_ + pending_.size()) > slots_.size()) Grow();
+  const std::size_t mask = slots_.size() - 1;
+  for (const Pending& p : pending_) __builtin_prefetch(&slots_[HomeOf(p.key, mask)], 1);
+  for (const Pending& p : pending_) {
+    for (std::size_t i = HomeOf(p.key, mask);; i = (i + 1) & mask) {
+      std::uint64_t& s = slots_[i];
+      if (s == 0) {
+        s = p.key | p.weight;
+        ++used_;
+        break;
+      }
+      if ((s & ~kOutcomeBits) == p.key) {
+        if ((s & kOutcomeBits) < p.weight) s = p.key | p.weight;
+        break;
+      }
+    }
+  }
+  pending_.clear();
+}
+
+OutcomeTotals FileOutcomes::Totals() {
+  Enter();
   OutcomeTotals t;
   for (const std::uint64_t s : slots_) {
     switch (static_cast<FileOutcome>(s & kOutcomeBits)) {

@@ -6,8 +6,10 @@
 //
 // A file is known by its job and its path below the walked root, so that a source file
 // and its target are one file. Only a hash of that is kept, with the outcome in its low
-// bits: eight bytes a slot in an open table of at most half load, one memory access a
-// file (a node per file cost the walk a cache miss and an allocation each).
+// bits: eight bytes a slot in an open table of at most half load. The files come in
+// batches, whose slots are fetched from memory together before they are looked at:
+// one file's slot is a cache miss, and one after the other they cost the walk more
+// than the rest of a file's bookkeeping.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -27,14 +29,20 @@ class FileOutcomes {
  public:
   // The file `path` walked below `root` (a path outside it counts by itself).
   void Record(int job, std::string_view root, std::string_view path, FileOutcome outcome);
-  OutcomeTotals Totals() const;
+  OutcomeTotals Totals();
 
  private:
+  struct Pending {
+    std::uint64_t key;
+    std::uint64_t weight;
+  };
   void Grow();
+  void Enter();
 
   // 0: free; else the file's hash without its low three bits, or'ed with its outcome.
   std::vector<std::uint64_t> slots_;
   std::size_t used_ = 0;
+  std::vector<Pending> pending_;  // recorded, not yet in the table
 };
 
 }  // namespace kv

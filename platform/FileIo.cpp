@@ -193,24 +193,23 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes, Durability durability,
-                       FileAccess access) {
+Status WriteStagedFile(const std::string& linkOrPath, std::string_view bytes, FileAccess access, StagedFile& out) {
   // A file reached through a symbolic link is replaced where it really lies; renaming
   // over the link would leave the real file stale and turn the link into a copy.
-  std::string path = linkOrPath;
+  out.Discard();
+  out.target = linkOrPath;
   struct stat lst {};
   if (::lstat(linkOrPath.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
     if (char* real = ::realpath(linkOrPath.c_str(), nullptr)) {
-      path = real;
+      out.target = real;
       std::free(real);
     }
   }
-  std::string tmp;
-  UniqueFd fd(CreateTempFileAt(AT_FDCWD, path, tmp));
-  if (!fd) return Status::FromErrno(errno, path);
+  const std::string& path = out.target;
+  out.fd.Reset(CreateTempFileAt(AT_FDCWD, path, out.path));
+  if (!out.fd) return Status::FromErrno(errno, path);
   auto fail = [&](Status s) {
-    fd.Reset();
-    ::unlink(tmp.c_str());
+    out.Discard();
     if (s.text.find(path) == std::string::npos) s.text += " : " + path;
     return s;
   };
@@ -218,21 +217,45 @@ Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes, Du
   const bool existed = ::stat(path.c_str(), &old) == 0;
   mode_t mode = existed ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
   if (access == FileAccess::OwnerOnly) mode = existed ? mode & 0600 : 0600;
-  if (Status s = WriteAll(fd.Get(), bytes); !s) return fail(s);
-  if (::fchmod(fd.Get(), mode) != 0) return fail(Status::FromErrno(errno));
-  if (durability != Durability::Scratch && ::fsync(fd.Get()) != 0) return fail(Status::FromErrno(errno));
+  if (Status s = WriteAll(out.fd.Get(), bytes); !s) return fail(s);
+  if (::fchmod(out.fd.Get(), mode) != 0) return fail(Status::FromErrno(errno));
+  return Status::Ok();
+}
+
+void StagedFile::Discard() {
+  fd.Reset();
+  if (!path.empty()) ::unlink(path.c_str());
+  path.clear();
+}
+
+Status StagedFile::CloseAndRename() {
   if (fd.Close() != 0) {
     const int e = errno;
-    ::unlink(tmp.c_str());
-    return Status::FromErrno(e, path);
+    Discard();
+    return Status::FromErrno(e, target);
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (::rename(path.c_str(), target.c_str()) != 0) {
     const int e = errno;
-    ::unlink(tmp.c_str());
-    return Status::FromErrno(e, path);
+    Discard();
+    return Status::FromErrno(e, target);
   }
+  path.clear();
+  return Status::Ok();
+}
+
+Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes, Durability durability,
+                       FileAccess access) {
+  StagedFile tmp;
+  if (Status s = WriteStagedFile(linkOrPath, bytes, access, tmp); !s) return s;
+  if (durability != Durability::Scratch && ::fsync(tmp.fd.Get()) != 0) {
+    Status s = Status::FromErrno(errno);
+    s.text += " : " + tmp.target;
+    tmp.Discard();
+    return s;
+  }
+  if (Status s = tmp.CloseAndRename(); !s) return s;
   // A failed folder flush leaves the new file in place; there is nothing to undo.
-  if (durability == Durability::Flushed) (void)SyncParentFolder(path);
+  if (durability == Durability::Flushed) (void)SyncParentFolder(tmp.target);
   return Status::Ok();
 }
 

@@ -5,8 +5,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Status.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 
@@ -27,6 +29,26 @@ enum class Durability { Flushed, FileFlushed, Scratch };
 enum class FileAccess { KeepMode, OwnerOnly };
 Status WriteFileAtomic(const std::string& path, std::string_view bytes,
                        Durability durability = Durability::Flushed, FileAccess access = FileAccess::KeepMode);
+// A temporary file beside its target, written and given its mode but not yet flushed
+// nor renamed (the first half of WriteFileAtomic, for callers that flush several files
+// at once). Its owner either renames it over the target or discards it.
+struct StagedFile {
+  std::string path;    // the temporary file; empty once renamed or discarded
+  std::string target;  // the file it replaces (a link's real file)
+  UniqueFd fd;
+  StagedFile() = default;
+  ~StagedFile() { Discard(); }
+  StagedFile(StagedFile&& other) noexcept
+      : path(std::exchange(other.path, {})), target(std::move(other.target)), fd(std::move(other.fd)) {}
+  StagedFile& operator=(StagedFile&&) = delete;
+  // Closes and removes the temporary file; the target stays as it was.
+  void Discard();
+  // Closes the file and renames it over its target (removed again when that fails).
+  [[nodiscard]] Status CloseAndRename();
+};
+// Creates the temporary file for path (see WriteFileAtomic for links and modes) and
+// writes the bytes; on failure nothing is left behind.
+Status WriteStagedFile(const std::string& path, std::string_view bytes, FileAccess access, StagedFile& out);
 // Writes every byte to the descriptor (a write cut short by a signal goes on).
 Status WriteAll(int fd, std::string_view bytes);
 

@@ -16,6 +16,7 @@ class FolderEntries {
   FolderEntries& operator=(const FolderEntries&) = delete;
 
   // The next entry but "." and ".." (name and d_type), false at the end or on an error.
+  // The name lies in the buffer, followed by its NUL, until the next call.
   bool Next(std::string_view& name, unsigned char& type);
   // 0 after the last entry, else the errno that ended the listing.
   int Error() const { return error_; }

@@ -145,23 +145,6 @@ std::string IniFile::Text() const {
 
 // Keys that AnsiSameText finds equal have the same length and the same letters without
 // regard to case, so they hash alike.
-std::size_t IniFile::KeyHash::operator()(std::string_view key) const {
-  std::size_t h = 14695981039346656037ull ^ key.size();
-  auto mix = [&h](std::string_view folded) {
-    for (const char c : folded) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-  };
-  for (const char c : key) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      mix(AnsiLowerCase(key));
-      return h;
-    }
-  }
-  for (const char c : key) h = (h ^ static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c)) * 1099511628211ull;
-  return h;
-}
-
-bool IniFile::KeyEqual::operator()(std::string_view a, std::string_view b) const { return AnsiSameText(a, b); }
-
 IniFile::Section* IniFile::Find(std::string_view section) {
   for (Section& s : sections_)
     if (AnsiSameText(s.name, section)) return &s;

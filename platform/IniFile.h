@@ -16,6 +16,7 @@
 #include "platform/FileIo.h"
 #include "platform/Status.h"
 #include "platform/StringList.h"
+#include "platform/Text.h"
 
 namespace kv {
 
@@ -61,12 +62,8 @@ class IniFile {
   void WriteStrings(std::string_view section, const std::vector<Entry>& entries);
 
   // Keys as the look-ups compare them (AnsiSameText), for the indexes below.
-  struct KeyHash {
-    std::size_t operator()(std::string_view key) const;
-  };
-  struct KeyEqual {
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
+  using KeyHash = AnsiTextHash;
+  using KeyEqual = AnsiTextEqual;
   // The keys of one section, each to its first entry as ReadString finds it, for a
   // reader of many keys. It points into the INI object: valid while that is unchanged.
   class SectionIndex {

@@ -40,11 +40,17 @@ std::string FoldCase(std::string_view s) {
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
-      char c = static_cast<char>(b);
-      if (Upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      if (!Upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      out.push_back(c);
-      ++i;
+      // A run of ASCII at once.
+      std::size_t end = i + 1;
+      while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+      const std::size_t from = out.size();
+      out.append(s.substr(i, end - i));
+      for (std::size_t k = from; k < out.size(); ++k) {
+        char& c = out[k];
+        if (Upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (!Upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+      }
+      i = end;
       continue;
     }
     std::uint32_t cp = 0;
@@ -151,6 +157,14 @@ std::optional<std::string> Utf8ToWin1252(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
+    // A run of plain ASCII (nearly all of a job file) is the same in both.
+    std::size_t ascii = i;
+    while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      out.append(s.substr(i, ascii - i));
+      i = ascii;
+      continue;
+    }
     std::uint32_t cp = 0;
     const std::size_t len = Utf8DecodeAt(s, i, cp);
     if (len == 0) return std::nullopt;
@@ -213,6 +227,22 @@ std::string AsciiLowerCase(std::string_view s) {
 
 bool AnsiStartsText(std::string_view prefix, std::string_view text) {
   return text.size() >= prefix.size() && AnsiSameText(text.substr(0, prefix.size()), prefix);
+}
+
+std::size_t AnsiTextHash::operator()(std::string_view key) const {
+  const std::size_t seed = 14695981039346656037ull ^ key.size();
+  std::size_t h = seed;
+  for (const char c : key) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) {
+      // Other letters fold as AnsiSameText folds them: the whole text once more.
+      h = seed;
+      for (const char f : AnsiLowerCase(key)) h = (h ^ static_cast<unsigned char>(f)) * 1099511628211ull;
+      return h;
+    }
+    h = (h ^ (b >= 'A' && b <= 'Z' ? b + 32u : b)) * 1099511628211ull;
+  }
+  return h;
 }
 
 bool AnsiSameText(std::string_view a, std::string_view b) {

@@ -33,6 +33,16 @@ std::string AnsiUpperCase(std::string_view s);
 std::string AsciiUpperCase(std::string_view s);
 std::string AsciiLowerCase(std::string_view s);
 bool AnsiSameText(std::string_view a, std::string_view b);
+// A hash and an equality of texts as AnsiSameText compares them, for maps keyed by names
+// whose case does not count (INI keys, option names); looked up without a folded copy.
+struct AnsiTextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const;
+};
+struct AnsiTextEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return AnsiSameText(a, b); }
+};
 // The text begins with the prefix, compared as AnsiSameText compares.
 bool AnsiStartsText(std::string_view prefix, std::string_view text);
 // <0, 0, >0 after folding.

@@ -1,5 +1,7 @@
 #include "engine/services/RunContext.h"
 
+#include <cstdint>
+
 #include "foundation/SealedValues.h"
 #include "jobs/options/JobVariables.h"
 
@@ -24,11 +26,12 @@ std::string RunContext::ExpandSealed(std::string_view text, SealedValues& seals)
 std::string RunContext::Expand(std::string_view text) { return ExpandAt(text, Session().RunStartTime); }
 
 Option& RunContext::O(const char* name) {
+  CachedOption& cached = optionCache_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % optionCache_.size()];
+  if (cached.name == name) return *cached.option;
   auto it = options_.find(name);
-  if (it != options_.end()) return *it->second;
-  Option& o = Session().Opt(name);
-  options_.emplace(name, &o);
-  return o;
+  Option* o = it != options_.end() ? it->second : options_.emplace(name, &Session().Opt(name)).first->second;
+  cached = {name, o};
+  return *o;
 }
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 // the log book, the run flags and error counters, the dialogs, the halt test, the other
 // families' services, and the few figures of the run a family reads or counts. The
 // engine is one (Engine derives from it); a family sees nothing else of the engine.
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,13 @@ class RunContext {
   RunServices services_;
   VarExpander expander_;
   std::unordered_map<const char*, Option*> options_;
+  // The last option asked for in each slot (by the name's address): a run asks for the
+  // same few names many times at every file, and the map's lookup cost it a division.
+  struct CachedOption {
+    const char* name = nullptr;
+    Option* option = nullptr;
+  };
+  std::array<CachedOption, 256> optionCache_{};
 };
 
 }  // namespace kv

@@ -11,7 +11,9 @@ namespace kv {
 namespace {
 
 // FileExistsW takes a name with one of these as a mask over its folder.
-bool MaskCharacters(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+bool MaskCharacters(std::string_view name) {
+  return name.find('*') != std::string_view::npos || name.find('?') != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -33,14 +35,17 @@ CounterpartLook LookAtCounterpart(const std::string& path) {
   return {CounterpartState::Unknown, errno};
 }
 
-NamesAnswer CounterpartFromNames(TargetListing& listing, const std::string& path) {
+NamesAnswer CounterpartFromNames(TargetListing& listing, const std::string& path, std::string_view listedName) {
   if (listing.reads != TargetReads::Names) return NamesAnswer::Look;
   const std::string& folder = listing.folder;
   if (path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0) return NamesAnswer::Look;
   if (path.size() >= PATH_MAX) return NamesAnswer::Look;  // a look fails with "name too long"
   const std::string_view name = std::string_view(path).substr(folder.size());
   if (name.find('/') != std::string_view::npos || MaskCharacters(name)) return NamesAnswer::Look;
-  if (!listing.missing) return listing.names.find(name) != listing.names.end() ? NamesAnswer::Present : NamesAnswer::Look;
+  if (!listing.missing) {
+    if (!listedName.empty() && name == listedName) return NamesAnswer::Present;
+    return listing.names.find(name) != listing.names.end() ? NamesAnswer::Present : NamesAnswer::Look;
+  }
   using Recheck = TargetListing::Recheck;
   if (listing.missingRecheck == Recheck::NotYet) {
     // The folder was missing when the workers came by; it counts as missing only while

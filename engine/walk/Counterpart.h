@@ -22,6 +22,7 @@
 // narrows that to the time the walk spends in the folder. Nothing the deleting pass
 // does writes into the counterpart tree (its roots do not overlap).
 #include <string>
+#include <string_view>
 
 #include "engine/walk/ReadAhead.h"
 
@@ -47,6 +48,7 @@ enum class NamesAnswer { Present, Absent, Look };
 
 // The answer of the names read ahead of the path's folder, or Look when only a live look
 // can tell. The folder's own look (for a missing folder) runs on the calling thread.
-NamesAnswer CounterpartFromNames(TargetListing& listing, const std::string& path);
+// listedName: a name the read-ahead already found among the listing's names (or empty).
+NamesAnswer CounterpartFromNames(TargetListing& listing, const std::string& path, std::string_view listedName = {});
 
 }  // namespace kv

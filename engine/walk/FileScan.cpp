@@ -268,6 +268,11 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
         break;
       case EntryVerdict::File: {
         const FindRecord rec = RecordOf(e, path, rules);
+        struct Reporting {
+          const WalkEntry*& entry;
+          ~Reporting() { entry = nullptr; }
+        } reporting{reporting_};
+        reporting_ = &e;
         if (PassesFilter(rec)) {
           if (OnDoitFile) OnDoitFile(folder, rec, cancel);
         } else if (OnSkipFile) {

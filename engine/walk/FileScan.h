@@ -87,6 +87,11 @@ class TFileScan {
   // The target folder's records read ahead for the folder the walk is in, while it
   // reports that folder's files; nullptr when there are none.
   TargetListing* TargetRecords() { return target_; }
+  // The name of the file being reported when the read-ahead found it among the names of
+  // the counterpart folder (TargetRecords with TargetReads::Names), else empty.
+  std::string_view ReportedListedName() const {
+    return reporting_ && reporting_->counterpartListed ? std::string_view(reporting_->name) : std::string_view();
+  }
   // The record of a target path from TargetRecords, as a look at the path would read it
   // (entry: the path exists; the result: it exists and, if a link, its target too).
   // Each path is answered once: after that the pass may have changed it, and false
@@ -269,6 +274,7 @@ class TFileScan {
   std::string fitFolder_;             // the last folder HomeCopyFits looked at, and its answer
   bool fitAnswer_ = false;
   TargetListing* target_ = nullptr;
+  const WalkEntry* reporting_ = nullptr;  // the entry of the file being reported
   std::size_t targetUsed_ = 0;  // looks answered from read-ahead records (tests)
   std::size_t copiesTakenAhead_ = 0;  // copies made ahead that the walks took (tests)
   int tempsRemoved_ = 0;

@@ -10,13 +10,11 @@
 
 #include "platform/Cpus.h"
 #include "platform/DosAttributes.h"
-#include "platform/UniqueDir.h"
+#include "platform/FolderEntries.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
 namespace {
-
-bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
 
 // True when key lies in the subtree of (or is) root.
 bool Below(const FolderKey& key, const FolderKey& root) {
@@ -253,6 +251,10 @@ std::unique_ptr<FolderListing> FolderReadAhead::ReadOne(const FolderKey& key, co
         listing->target = rules_.targetReads == TargetReads::Names ? ReadTargetNames(target)
                                                                    : ReadTarget(target, rules_.targetStored);
       if (listing->target) size += listing->target->entries.size() + listing->target->names.size();
+      if (listing->target && listing->target->reads == TargetReads::Names && !listing->target->missing) {
+        const auto& names = listing->target->names;
+        for (WalkEntry& e : listing->entries) e.counterpartListed = names.find(e.name) != names.end();
+      }
     }
     const std::string folder = path + "/";
     std::string child;
@@ -341,33 +343,28 @@ void FolderReadAhead::ReadFolder(const std::string& path, const ReadAheadRules& 
   out.path = path;
   // Opened without a trailing "/", which would make O_NOFOLLOW follow a link.
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-  UniqueDir dir(fd ? ::fdopendir(fd.Get()) : nullptr);
-  if (dir) (void)fd.Release();  // the folder stream owns the descriptor
-  if (!dir) {
+  if (!fd) {
     out.openErr = errno;
     out.complete = true;
     return;
   }
-  const int dfd = ::dirfd(dir.get());
+  const int dfd = fd.Get();
   const std::string folder = path + "/";
-  for (;;) {
-    errno = 0;
-    const dirent* ent = ::readdir(dir.get());
-    if (!ent) {
-      out.readErr = errno;
-      break;
-    }
-    if (IsDotName(ent->d_name)) continue;
+  FolderEntries listing(dfd);
+  std::string_view name;
+  unsigned char type = 0;
+  while (listing.Next(name, type)) {
     if (out.entries.size() >= kMaxFolderEntries) {
       out.entries.clear();
       out.entries.shrink_to_fit();
       return;  // incomplete: the walk reads it as it goes
     }
     WalkEntry& e = out.entries.emplace_back();
-    e.name = ent->d_name;
-    e.type = ent->d_type;
+    e.name = name;
+    e.type = type;
     ReadWalkEntry(dfd, folder, e, false, rules.walk);
   }
+  out.readErr = listing.Error();
   out.complete = true;
 }
 
@@ -391,19 +388,15 @@ bool ListTargetFolder(TargetListing& out, bool searchable, Add add) {
   }
   struct stat probe {};
   if (searchable && ::fstatat(fd.Get(), ".", &probe, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  UniqueDir dir(::fdopendir(fd.Get()));
-  if (!dir) return false;
-  (void)fd.Release();
-  const int dfd = ::dirfd(dir.get());
+  FolderEntries listing(fd.Get());
+  std::string_view entry;  // ends with the NUL of the listed name
+  unsigned char type = 0;
   std::size_t listed = 0;
-  for (;;) {
-    errno = 0;
-    const dirent* ent = ::readdir(dir.get());
-    if (!ent) return errno == 0;  // an incomplete listing cannot tell what is missing
-    if (IsDotName(ent->d_name)) continue;
+  while (listing.Next(entry, type)) {
     if (listed++ >= FolderReadAhead::kMaxFolderEntries) return false;
-    add(dfd, ent->d_name);
+    add(fd.Get(), entry.data());
   }
+  return listing.Error() == 0;  // an incomplete listing cannot tell what is missing
 }
 
 }  // namespace
@@ -412,9 +405,11 @@ std::unique_ptr<TargetListing> FolderReadAhead::ReadTarget(const std::string& fo
   auto out = std::make_unique<TargetListing>();
   out->folder = folder;
   TargetListing& t = *out;
+  std::string path;  // one buffer for the entries' paths: an allocation each cost the worker more than their stat
   const bool ok = ListTargetFolder(t, false, [&](int dfd, const char* name) {
     TargetListing::Entry e;
-    if (ReadTargetEntry(dfd, name, folder + name, name, stored, e)) t.entries.emplace(name, std::move(e));
+    path.assign(folder).append(name);
+    if (ReadTargetEntry(dfd, name, path, name, stored, e)) t.entries.emplace(name, std::move(e));
   });
   return ok ? std::move(out) : nullptr;
 }

@@ -34,6 +34,9 @@ struct WalkEntry {
   bool linkStatted = false;  // `link` was read: `first` found a link
   EntryStat link;            // the link followed
   int attributes = -1;       // DOS bits of a regular file, read with the entry; -1: not yet
+  // The read-ahead found the name among the names of the counterpart folder
+  // (TargetReads::Names): looked up on its worker, not for each file on the walk's thread.
+  bool counterpartListed = false;
 };
 
 struct WalkRules {

@@ -195,6 +195,9 @@ OptionCatalog::OptionCatalog() {
   AddCatalogMonitorExtern(specs_);
   AddCatalogHtmlDaten(specs_);
   ApplyDetails(specs_);
+  // The names are looked up for every storage entry here and for every option later.
+  byName_.reserve(specs_.size());
+  for (std::size_t i = 0; i < specs_.size(); ++i) byName_.emplace(specs_[i].name, i);
 
   auto build = [this](const std::vector<std::string_view>& list, std::vector<StorageEntry>& out) {
     for (std::string_view e : list) {
@@ -227,9 +230,8 @@ OptionCatalog::OptionCatalog() {
 }
 
 int OptionCatalog::IndexOf(std::string_view name) const {
-  for (std::size_t i = 0; i < specs_.size(); ++i)
-    if (AnsiSameText(specs_[i].name, name)) return static_cast<int>(i);
-  return -1;
+  const auto it = byName_.find(name);
+  return it == byName_.end() ? -1 : static_cast<int>(it->second);
 }
 
 const OptionSpec* OptionCatalog::Find(std::string_view name) const {
@@ -253,10 +255,9 @@ const std::vector<StorageEntry>& OptionCatalog::Entries(Storage s) const {
 }
 
 bool OptionCatalog::IsProgramWide(std::string_view name) const {
-  std::string folded = AnsiLowerCase(name);
   // A name that could reach over a line's end or a "." is searched in the text itself.
-  if (folded.find_first_of(".\r\n") == std::string::npos) return programWideNames_.count(folded) != 0;
-  return commonListText_.find(folded + ".") != std::string::npos;
+  if (name.find_first_of(".\r\n") == std::string_view::npos) return programWideNames_.count(name) != 0;
+  return commonListText_.find(AnsiLowerCase(name) + ".") != std::string::npos;
 }
 
 }  // namespace kv

@@ -7,12 +7,14 @@
 // them; that order is part of the file format.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "jobs/options/OptionKinds.h"
 #include "platform/CheckList.h"
 #include "platform/DateTime.h"
+#include "platform/Text.h"
 
 namespace kv {
 
@@ -83,11 +85,13 @@ class OptionCatalog {
  private:
   OptionCatalog();
   std::vector<OptionSpec> specs_;
+  // Each name to its first entry (the names are the specs' own, which never move again).
+  std::unordered_map<std::string_view, std::size_t, AnsiTextHash, AnsiTextEqual> byName_;
   std::vector<StorageEntry> job_, common_, mail_;
   std::string commonListText_;  // "AuftragInfo.Lines\nJobList.Height\n..." folded
   // Every part of that text that ends before a "." within a line: the names the text
   // search finds, looked up at once (it is asked for every option at every save).
-  std::unordered_set<std::string> programWideNames_;
+  std::unordered_set<std::string, AnsiTextHash, AnsiTextEqual> programWideNames_;
 };
 
 // The parts of the catalogue data, one per group of pages (OptionCatalog*.cpp).

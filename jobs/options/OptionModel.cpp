@@ -362,18 +362,18 @@ OptionModel::OptionModel(const OptionCatalog& catalog) : catalog_(&catalog) {
   for (const OptionSpec& entry : catalog.Specs()) {
     auto o = std::make_unique<Option>(entry);
     o->model_ = this;
-    byName_.emplace(AnsiLowerCase(entry.name), o.get());
+    byName_.emplace(entry.name, o.get());
     options_.push_back(std::move(o));
   }
 }
 
 Option* OptionModel::Find(std::string_view name) {
-  auto it = byName_.find(AnsiLowerCase(name));
+  auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
 }
 
 const Option* OptionModel::Find(std::string_view name) const {
-  auto it = byName_.find(AnsiLowerCase(name));
+  auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/CheckList.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
+#include "platform/Text.h"
 
 namespace kv {
 
@@ -217,7 +218,8 @@ class OptionModel {
 
   const OptionCatalog* catalog_;
   std::vector<std::unique_ptr<Option>> options_;
-  std::unordered_map<std::string, Option*> byName_;  // folded names
+  // By name, its case not counting; the keys are the catalogue's names.
+  std::unordered_map<std::string_view, Option*, AnsiTextHash, AnsiTextEqual> byName_;
   std::vector<std::pair<SubscriptionId, std::shared_ptr<OptionHandler>>> allHandlers_;
 };
 

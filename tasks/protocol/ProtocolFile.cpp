@@ -31,15 +31,23 @@ FileCoding ExistingFileCoding(const std::string& path) {
   return high && IsValidUtf8(bytes) ? FileCoding::Utf8 : FileCoding::Ansi;
 }
 
-Status SaveProtocolFile(const StringList& list, const std::string& path) {
+std::string ProtocolFileBytes(const StringList& list, const std::string& path) {
   const std::string text = list.Text();
   switch (ExistingFileCoding(path)) {
-    case FileCoding::Utf8Bom: return WriteFileAtomic(path, std::string(kBom) + text, Durability::FileFlushed);
-    case FileCoding::Utf8: return WriteFileAtomic(path, text, Durability::FileFlushed);
+    case FileCoding::Utf8Bom: return std::string(kBom) + text;
+    case FileCoding::Utf8: return text;
     case FileCoding::None:
     case FileCoding::Ansi: break;
   }
-  return WriteFileAtomic(path, EncodeTextFile(text), Durability::FileFlushed);
+  return EncodeTextFile(text);
+}
+
+Status SaveProtocolFile(const StringList& list, const std::string& path) {
+  return WriteFileAtomic(path, ProtocolFileBytes(list, path), Durability::FileFlushed);
+}
+
+Status StageProtocolFile(FileBatch& batch, const StringList& list, const std::string& path) {
+  return batch.Stage(path, ProtocolFileBytes(list, path));
 }
 
 Status ProbeProtocolFile(const std::string& path) {

@@ -1,11 +1,13 @@
 #pragma once
 // Writing protocol files. A protocol file grows run by run; every save rewrites it
 // whole through a temporary file in its folder that is flushed and renamed over the
-// old file, so a crash, a full disk or a failing write leaves the old file complete
-// and never a half-written one (the HTML copy frames the whole text and is rewritten
-// anyway).
+// old file (the files of one save are written side by side and flushed before the
+// first rename), so a crash, a full disk or a failing write leaves the old file
+// complete and never a half-written one (the HTML copy frames the whole text and is
+// rewritten anyway).
 #include <string>
 
+#include "platform/FileBatch.h"
 #include "platform/Status.h"
 #include "platform/StringList.h"
 #include "platform/UniqueFd.h"
@@ -26,6 +28,10 @@ FileCoding ExistingFileCoding(const std::string& path);
 // Windows-1252 when every character fits, else UTF-8 with a mark.
 // The file is flushed, its folder is not: the caller flushes it once after its last file.
 Status SaveProtocolFile(const StringList& list, const std::string& path);
+// The same bytes staged in a batch, which flushes and renames all its files at once.
+Status StageProtocolFile(FileBatch& batch, const StringList& list, const std::string& path);
+// The bytes a save of the list to path writes (the encoding as above).
+std::string ProtocolFileBytes(const StringList& list, const std::string& path);
 
 // Whether a save of the file can succeed, without touching it: the folder takes a new
 // file (made exclusively and removed again), and an existing file is a regular file

@@ -17,6 +17,7 @@
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobFileLadder.h"
 #include "jobs/state/ErrorReport.h"
+#include "platform/FileBatch.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 #include "tasks/protocol/ProtocolFile.h"
@@ -27,17 +28,6 @@
 namespace kv {
 
 namespace {
-
-void FlushFoldersOf(std::initializer_list<std::string> files) {
-  // Each protocol file is flushed before its rename; the folders once after the last.
-  std::vector<std::string> done;
-  for (const std::string& f : files) {
-    const std::string dir = ExtractFileDir(f);
-    if (std::find(done.begin(), done.end(), dir) != done.end()) continue;
-    done.push_back(dir);
-    (void)SyncParentFolder(f);  // a failed folder flush leaves the new files in place: nothing to undo
-  }
-}
 
 const std::string kTildeLine(78, '~');
 const std::string kExternLine(78, 'x');
@@ -162,18 +152,25 @@ void RunProtocol::LogCreate(StringList& list, StringList& second, int kind) {
 }
 
 bool RunProtocol::LogAsHtml(StringList& list, const std::string& fileName) {
+  FileBatch batch;
+  if (!LogAsHtml(list, fileName, batch)) return false;
+  const std::vector<Status> done = batch.Commit();
+  return std::all_of(done.begin(), done.end(), [](const Status& s) { return s.ok(); });
+}
+
+bool RunProtocol::LogAsHtml(StringList& list, const std::string& fileName, FileBatch& batch) {
   try {
     const bool html = Checked(app_.Session, "SaveLogHtml");
     // The plain file never holds the frame, also when the list was framed before.
     if (html || IsHtmlFramed(list)) StripHtmlFrame(list);
     MaskSecrets(list, SessionSecrets(app_.Session));
-    if (Status st = SaveProtocolFile(list, fileName); !st) {
+    if (Status st = StageProtocolFile(batch, list, fileName); !st) {
       DebugTrace("LogAsHtml " + st.text);
       return false;
     }
     if (html) {
       AddHtmlFrame(list);
-      if (Status st = SaveProtocolFile(list, fileName + ".html"); !st) {
+      if (Status st = StageProtocolFile(batch, list, fileName + ".html"); !st) {
         DebugTrace("LogAsHtml " + st.text);
         return false;
       }
@@ -181,6 +178,19 @@ bool RunProtocol::LogAsHtml(StringList& list, const std::string& fileName) {
     return true;
   } catch (const std::exception&) {
     return false;
+  }
+}
+
+void RunProtocol::CommitSave(FileBatch& batch, const std::vector<std::string>& owners,
+                             std::vector<std::string>& reported) {
+  const std::vector<Status> done = batch.Commit();
+  for (std::size_t i = 0; i < done.size() && i < owners.size(); ++i) {
+    if (done[i]) continue;
+    DebugTrace("LogAsHtml " + done[i].text);
+    // One line for a protocol file, also when its HTML copy failed with it.
+    if (std::find(reported.begin(), reported.end(), owners[i]) != reported.end()) continue;
+    reported.push_back(owners[i]);
+    ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + owners[i]);
   }
 }
 
@@ -273,23 +283,31 @@ void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
   }
   DebugNames("c");
 
+  // Both files (and their HTML copies) are staged first and flushed together at the end.
+  FileBatch batch;
+  std::vector<std::string> owners;    // the protocol file of each staged file
+  std::vector<std::string> reported;  // the protocol files with an error line
   auto append = [&](StringList& fresh, StringList& old, const std::string& name, bool skip) {
     bool ok = !skip;
     if (ok) {
       if (old.Empty()) {
-        ok = LogAsHtml(fresh, name);
+        ok = LogAsHtml(fresh, name, batch);
       } else {
         old.AddStrings(fresh);
-        ok = LogAsHtml(old, name);
+        ok = LogAsHtml(old, name, batch);
       }
     }
-    if (!ok) ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + name);
+    owners.resize(batch.Size(), name);
+    if (!ok) {
+      reported.push_back(name);
+      ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + name);
+    }
   };
   append(ProtoInfoList, ProtoInfoList2, LastLogFileName, skipInfo);
   fullOldContent_ = ProtoList2;
   fullSavedThisRun_ = !skipFull;
   append(ProtoList, ProtoList2, LastLogFileName2, skipFull);
-  FlushFoldersOf({LastLogFileName, LastLogFileName2});
+  CommitSave(batch, owners, reported);
   lock.reset();
   DebugNames("d");
 }
@@ -312,9 +330,13 @@ void RunProtocol::RewriteFullProtocol() {
   FolderLock lock(ExtractFileDir(LastLogFileName2));
   StringList all = fullOldContent_;
   all.AddStrings(ProtoList);
-  if (!LogAsHtml(all, LastLogFileName2))
+  FileBatch batch;
+  std::vector<std::string> reported;
+  if (!LogAsHtml(all, LastLogFileName2, batch)) {
+    reported.push_back(LastLogFileName2);
     ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + LastLogFileName2);
-  FlushFoldersOf({LastLogFileName2});
+  }
+  CommitSave(batch, std::vector<std::string>(batch.Size(), LastLogFileName2), reported);
 }
 
 void AttachProtocolOptionRules(JobSession& session) {

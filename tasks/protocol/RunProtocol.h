@@ -14,10 +14,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "jobs/state/RunState.h"
 #include "jobs/options/JobVariables.h"
 #include "platform/DateTime.h"
+#include "platform/FileBatch.h"
 #include "platform/StringList.h"
 
 namespace kv {
@@ -61,6 +63,8 @@ class RunProtocol {
   // Saves the list to the file; with SaveLogHtml also the framed, escaped copy to
   // fileName + ".html", and the list keeps the framed text. False when a write failed.
   bool LogAsHtml(StringList& list, const std::string& fileName);
+  // The same, staged in the batch (written, not yet flushed nor renamed).
+  bool LogAsHtml(StringList& list, const std::string& fileName, FileBatch& batch);
   // Builds both texts and appends them to the two protocol files.
   void LogSaveBtnClick(const ProtocolRun& run);
 
@@ -83,6 +87,9 @@ class RunProtocol {
   void ErrLine(const std::string& text);
   void DebugNames(const char* step);
   void MoveToTemp();
+  // Commits the batch of a save; a file that failed adds one error line for its
+  // protocol file (owners: the protocol file of each staged file), unless reported has it.
+  void CommitSave(FileBatch& batch, const std::vector<std::string>& owners, std::vector<std::string>& reported);
   const StringList& VersionListing();
 
   RunState& app_;

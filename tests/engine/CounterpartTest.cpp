@@ -32,9 +32,9 @@ const char* StateName(CounterpartState s) {
 // What the names of a folder answer for a path; NoListing: the names could not be read.
 enum class FromNames { Present, Absent, Look, NoListing };
 
-FromNames AnswerOf(TargetListing* names, const std::string& path) {
+FromNames AnswerOf(TargetListing* names, const std::string& path, std::string_view listedName = {}) {
   if (!names) return FromNames::NoListing;
-  switch (CounterpartFromNames(*names, path)) {
+  switch (CounterpartFromNames(*names, path, listedName)) {
     case NamesAnswer::Present: return FromNames::Present;
     case NamesAnswer::Absent: return FromNames::Absent;
     case NamesAnswer::Look: return FromNames::Look;
@@ -131,6 +131,9 @@ TEST_F(CounterpartNames, AnswerAsTheLiveLookWhereTheyAnswerAtAll) {
     const std::string path = folder + c.file;
     std::unique_ptr<TargetListing> names = FolderReadAhead::ReadTargetNames(folder);
     const FromNames answer = AnswerOf(names.get(), path);
+    // The walk passes the name when the read-ahead found it listed: the same answer.
+    const bool listed = names && names->names.count(c.file) != 0;
+    EXPECT_EQ(AnswerOf(names.get(), path, listed ? c.file : std::string()), answer);
     const CounterpartLook live = LookAtCounterpart(path);
     if (c.needsNonRoot) ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(answer, c.names);
