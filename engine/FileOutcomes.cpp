@@ -1,5 +1,6 @@
 #include "engine/FileOutcomes.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace kv {
@@ -30,11 +31,17 @@ void FileOutcomes::Grow() {
   old.swap(slots_);
   slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
   const std::size_t mask = slots_.size() - 1;
-  for (const std::uint64_t s : old) {
-    if (s == 0) continue;
-    std::size_t i = HomeOf(s & ~kOutcomeBits, mask);
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = s;
+  // In batches as well: the new slots of a batch are fetched together.
+  for (std::size_t from = 0; from < old.size(); from += kBatch) {
+    const std::size_t to = std::min(old.size(), from + kBatch);
+    for (std::size_t k = from; k < to; ++k)
+      if (old[k] != 0) __builtin_prefetch(&slots_[HomeOf(old[k] & ~kOutcomeBits, mask)], 1);
+    for (std::size_t k = from; k < to; ++k) {
+      if (old[k] == 0) continue;
+      std::size_t i = HomeOf(old[k] & ~kOutcomeBits, mask);
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = old[k];
+    }
   }
 }
 

@@ -405,9 +405,11 @@ std::unique_ptr<TargetListing> FolderReadAhead::ReadTarget(const std::string& fo
   auto out = std::make_unique<TargetListing>();
   out->folder = folder;
   TargetListing& t = *out;
+  std::string path;  // one buffer for the entries' paths: an allocation each cost the worker more than their stat
   const bool ok = ListTargetFolder(t, false, [&](int dfd, const char* name) {
     TargetListing::Entry e;
-    if (ReadTargetEntry(dfd, name, folder + name, name, stored, e)) t.entries.emplace(name, std::move(e));
+    path.assign(folder).append(name);
+    if (ReadTargetEntry(dfd, name, path, name, stored, e)) t.entries.emplace(name, std::move(e));
   });
   return ok ? std::move(out) : nullptr;
 }
