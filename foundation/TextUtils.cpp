@@ -66,12 +66,22 @@ std::size_t FindFrom(std::string_view search, std::string_view text, bool caseSe
     auto letter = [&](char c) { return lower(c) >= 'a' && lower(c) <= 'z'; };
     while (anchor < n && !letter(search[anchor])) ++anchor;
     if (anchor == n) return text.find(search, from);
-    const char first = lower(search[anchor]);
-    for (std::size_t i = from; i + n <= text.size(); ++i) {
-      if (lower(text[i + anchor]) != first) continue;
+    auto matchesAt = [&](std::size_t i) {
       std::size_t k = 0;
       while (k < n && lower(text[i + k]) == lower(search[k])) ++k;
-      if (k == n) return i;
+      return k == n;
+    };
+    if (anchor > 0) {
+      // The search begins with a sign that has no case ("%jjjj%"): only where the text
+      // has that sign can it begin, and those are found at once.
+      for (std::size_t i = text.find(search[0], from); i != std::string_view::npos && i + n <= text.size();
+           i = text.find(search[0], i + 1))
+        if (matchesAt(i)) return i;
+      return std::string_view::npos;
+    }
+    const char first = lower(search[anchor]);
+    for (std::size_t i = from; i + n <= text.size(); ++i) {
+      if (lower(text[i + anchor]) == first && matchesAt(i)) return i;
     }
     return std::string_view::npos;
   }
