@@ -58,17 +58,20 @@ std::size_t FindFrom(std::string_view search, std::string_view text, bool caseSe
   // text (which made each search cost a copy of the whole text).
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   if (std::all_of(search.begin(), search.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string s(search);
-    for (char& c : s) c = lower(c);
+    // Both sides folded as they are compared: no copy of the search either (this runs
+    // for every placeholder name over every text that is expanded).
+    const std::size_t n = search.size();
     // Candidates are tested at the search's first letter; without letters case is moot.
     std::size_t anchor = 0;
-    while (anchor < s.size() && !(s[anchor] >= 'a' && s[anchor] <= 'z')) ++anchor;
-    if (anchor == s.size()) return text.find(s, from);
-    for (std::size_t i = from; i + s.size() <= text.size(); ++i) {
-      if (lower(text[i + anchor]) != s[anchor]) continue;
+    auto letter = [&](char c) { return lower(c) >= 'a' && lower(c) <= 'z'; };
+    while (anchor < n && !letter(search[anchor])) ++anchor;
+    if (anchor == n) return text.find(search, from);
+    const char first = lower(search[anchor]);
+    for (std::size_t i = from; i + n <= text.size(); ++i) {
+      if (lower(text[i + anchor]) != first) continue;
       std::size_t k = 0;
-      while (k < s.size() && lower(text[i + k]) == s[k]) ++k;
-      if (k == s.size()) return i;
+      while (k < n && lower(text[i + k]) == lower(search[k])) ++k;
+      if (k == n) return i;
     }
     return std::string_view::npos;
   }
