@@ -58,17 +58,30 @@ std::size_t FindFrom(std::string_view search, std::string_view text, bool caseSe
   // text (which made each search cost a copy of the whole text).
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   if (std::all_of(search.begin(), search.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    std::string s(search);
-    for (char& c : s) c = lower(c);
+    // Both sides folded as they are compared: no copy of the search either (this runs
+    // for every placeholder name over every text that is expanded).
+    const std::size_t n = search.size();
     // Candidates are tested at the search's first letter; without letters case is moot.
     std::size_t anchor = 0;
-    while (anchor < s.size() && !(s[anchor] >= 'a' && s[anchor] <= 'z')) ++anchor;
-    if (anchor == s.size()) return text.find(s, from);
-    for (std::size_t i = from; i + s.size() <= text.size(); ++i) {
-      if (lower(text[i + anchor]) != s[anchor]) continue;
+    auto letter = [&](char c) { return lower(c) >= 'a' && lower(c) <= 'z'; };
+    while (anchor < n && !letter(search[anchor])) ++anchor;
+    if (anchor == n) return text.find(search, from);
+    auto matchesAt = [&](std::size_t i) {
       std::size_t k = 0;
-      while (k < s.size() && lower(text[i + k]) == s[k]) ++k;
-      if (k == s.size()) return i;
+      while (k < n && lower(text[i + k]) == lower(search[k])) ++k;
+      return k == n;
+    };
+    if (anchor > 0) {
+      // The search begins with a sign that has no case ("%jjjj%"): only where the text
+      // has that sign can it begin, and those are found at once.
+      for (std::size_t i = text.find(search[0], from); i != std::string_view::npos && i + n <= text.size();
+           i = text.find(search[0], i + 1))
+        if (matchesAt(i)) return i;
+      return std::string_view::npos;
+    }
+    const char first = lower(search[anchor]);
+    for (std::size_t i = from; i + n <= text.size(); ++i) {
+      if (lower(text[i + anchor]) == first && matchesAt(i)) return i;
     }
     return std::string_view::npos;
   }

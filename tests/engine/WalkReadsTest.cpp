@@ -7,7 +7,10 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "platform/DosAttributes.h"
@@ -220,6 +223,51 @@ TEST(WalkTargetRecords, AnsweredOnceFromTheFolderReadAheadAsALookWouldRead) {
   ASSERT_TRUE(scan.Scan(dir.Path("src")));
   EXPECT_EQ(files, 2);
   EXPECT_EQ(scan.TargetRecordsUsed(), 4u);
+}
+
+// In a folder of several files, each reported file's look finds the record of its own
+// name, and a look at another name of the folder that name's, whichever comes first.
+TEST(WalkTargetRecords, EachLookFindsTheRecordOfItsOwnName) {
+  TempDir dir;
+  for (const char* d : {"src", "src/a", "dst", "dst/a"}) ASSERT_TRUE(dir.MakeDir(d)) << d;
+  const std::map<std::string, std::size_t> sizes = {{"f1", 1}, {"f2", 22}, {"f3", 333}, {"f4", 4444}, {"f5", 5}};
+  for (const auto& [name, size] : sizes) {
+    WriteFile(dir.Path("src/a/" + name), "s");
+    WriteFile(dir.Path("dst/a/" + name), std::string(size, 't'));
+  }
+  TFileScan scan;
+  scan.SetIncludeMasks("*");
+  scan.Plan.ReadAhead = WalkReadAhead::On;
+  const std::string src = dir.Path("src/");
+  const std::string dst = dir.Path("dst/");
+  scan.Plan.TargetFolderOf = [&](const std::string& folder) { return dst + folder.substr(src.size()); };
+  scan.OnChkDir = [&](const std::string& n, bool&) {
+    for (int i = 0; i < 5000 && !scan.FolderIsReadAhead(n); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(scan.FolderIsReadAhead(n)) << n;
+  };
+  std::set<std::string> reported;
+  scan.OnDoitFile = [&](const std::string& p, const FindRecord& d, bool&) {
+    reported.insert(d.Name);
+    const std::string folder = dst + p.substr(src.size());
+    // Every second file looks at the next name first: the records it gets are that name's.
+    std::vector<std::string> names = {d.Name};
+    const std::string next = "f" + std::to_string(d.Name.back() - '0' + 1);
+    if ((d.Name.back() - '0') % 2 == 1 && sizes.count(next)) names.insert(names.begin(), next);
+    for (const std::string& name : names) {
+      FindRecord r;
+      bool entry = false;
+      bool known = false;
+      const bool found = scan.LookUpTarget(folder + name, r, entry, known);
+      if (!known) continue;  // answered before, as the next name of the file before
+      EXPECT_TRUE(found && entry) << name;
+      EXPECT_EQ(r.Name, name);
+      EXPECT_EQ(static_cast<std::size_t>(r.Size), sizes.at(name)) << name;
+    }
+  };
+  ASSERT_TRUE(scan.Scan(dir.Path("src")));
+  EXPECT_EQ(reported.size(), sizes.size());
+  EXPECT_EQ(scan.TargetRecordsUsed(), sizes.size());
 }
 
 }  // namespace

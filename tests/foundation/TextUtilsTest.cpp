@@ -30,6 +30,12 @@ TEST(TextSearch, PositionsAndCase) {
       {"x", "", false, 0},
       {AE + "B", "x" + ae + "bx", false, 2},  // umlauts fold, positions are bytes
       {AE + "B", "x" + ae + "bx", true, 0},
+      // Placeholder names begin with a sign that has no case.
+      {"%JJJJ%", "a %jjjj% b", false, 3},
+      {"%mm%", "%m%MM%", false, 3},
+      {"%jj%", "x%jj", false, 0},
+      {"-a", "B-A", false, 2},
+      {"%%", "a%%", false, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PosCase(c.search, c.text, c.cs), c.pos) << c.search << " in " << c.text;
@@ -40,6 +46,7 @@ TEST(TextSearch, PositionsAndCase) {
   EXPECT_EQ(PosExCase("a", "abcabc", true, 5), 0);
   EXPECT_EQ(PosExCase("a", "abc", true, 0), 1);
   EXPECT_EQ(PosExCase("a", "abc", true, 9), 0);
+  EXPECT_EQ(PosExCase("%A%", "%a%%a%", false, 2), 4);
   EXPECT_TRUE(ContainsAnyText({"zz", "C"}, "abc", false));
   EXPECT_FALSE(ContainsAnyText({"zz", "C"}, "abc", true));
   EXPECT_FALSE(ContainsAnyText(std::vector<std::string>{}, "abc", true));
