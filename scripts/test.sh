@@ -55,7 +55,7 @@ fi
 tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/cmake/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -j "$TEST_JOBS" \
-    -R "DirWatcher|FolderMon|AutoMonitor|MonitorRearm|ThreadedTimer|TimerError|ShareReachability|GuiThread|ReadAheadWalk|WalkReads|WalkTargetRecords|MirrorCounterparts|CounterpartNames|Deferred\.|CommitBatch|CopyTempFiles|CopyAheadRun"
+    -R "DirWatcher|FolderMon|AutoMonitor|MonitorRearm|ThreadedTimer|TimerError|ShareReachability|GuiThread|ReadAheadWalk|WalkReads|WalkTargetRecords|MirrorCounterparts|CounterpartNames|Deferred\.|CommitBatch|CopyTempFiles|CopyAheadRun|CopyAheadWorkers"
   # The query thread against the embedded Firebird engine, whose own nesting of locks is
   # deeper than the lock-order detector can follow: races are still reported.
   TSAN_OPTIONS="halt_on_error=1:detect_deadlocks=0:suppressions=$PWD/cmake/tsan.supp" \

@@ -154,6 +154,12 @@ void CopyAhead::Leave(const FolderKey& key) {
     }
     if (next_.load() < base_) next_.store(base_);
     if (walk_.load() < base_) walk_.store(base_);
+    // The files given up make room ahead: workers that wait for it must not sleep until
+    // the walk next takes a copy, which may not come before it reaches them.
+    if (waiting_.load() && HasWork()) {
+      waiting_.store(false);
+      work_.notify_all();
+    }
   }
   for (const std::unique_ptr<Item>& item : gone) index_.erase(item->file.source);
   // The copies not taken go with their descriptors, outside the lock.

@@ -13,9 +13,11 @@
 #include <thread>
 
 #include "CopyFaults.h"
+#include "engine/walk/CopyAhead.h"
 #include "EngineFixture.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
+#include "platform/TempDir.h"
 
 namespace kv::test {
 namespace {
@@ -79,9 +81,11 @@ class CopyAheadRun : public EngineTest {
     ::closedir(d);
     return names;
   }
-  // Waits until a worker has made the copy of `rel` (a few seconds at most).
+  // Waits until a worker has made the copy of `rel` (it takes milliseconds; the bound is
+  // for a machine too busy to give the workers a CPU for a long while).
   bool WaitForCopyAhead(const std::string& rel) {
-    for (int i = 0; i < 5000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       if (engine.FileScan1.CopyIsMadeAhead(tmp.Path(rel))) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -161,7 +165,18 @@ TEST_F(CopyAheadRun, TheTargetsAreThoseOfTheCopierAlone) {
   UserSpaceCopyIo alone;  // a copier of its own: nothing is copied ahead
   CopyTo("dst-alone", &alone);
   EXPECT_EQ(engine.FileScan1.CopiesTakenAhead(), 0u);
+  // The walk waits at its first file until a worker has copied a later one: a walk that
+  // gets the CPUs first could otherwise pass every file before any worker comes to it.
+  const std::vector<std::string> order = ListingOrder("src/d0");
+  std::string later;
+  for (const std::string& n : order)
+    if (n != order.front() && n[0] == 'n') later = n;
+  ASSERT_FALSE(later.empty());
+  bool ready = false;
+  AtFile("src/d0/" + order.front(), [&](bool&) { ready = WaitForCopyAhead("src/d0/" + later); });
   CopyTo("dst-ahead", nullptr);
+  OwnFileEvent();
+  EXPECT_TRUE(ready);
   EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
 
   for (const std::string& rel : rels) {
@@ -370,6 +385,52 @@ TEST_F(CopyAheadRun, ATargetMadeBeforeItsCopyInAFolderThatWasMissingStaysAndIsRe
   EXPECT_TRUE(ready);
   EXPECT_GT(engine.FileScan1.CopiesTakenAhead(), 0u);
   ExpectOnlyTheFileWrittenMeanwhileKept(order, order[5]);
+}
+
+// The workers copy at most kAhead files ahead of the walk and then wait for room. A folder
+// the walk leaves without taking its copies makes that room at once: the workers go on
+// with the next folder then, not only once the walk takes a copy again.
+TEST(CopyAheadWorkers, AFolderGivenUpLetsTheWaitingWorkersGoOn) {
+  TempDir tmp;
+  ASSERT_TRUE(tmp.MakeDir("home"));
+  const auto files = [&](const std::string& folder, std::size_t n) {
+    EXPECT_TRUE(tmp.MakeDir(folder));
+    std::vector<CopyAheadFile> list;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::string path = tmp.Path(folder + "/f" + std::to_string(i));
+      EXPECT_TRUE(WriteFileAtomic(path, "data"));
+      struct stat st {};
+      EXPECT_EQ(::stat(path.c_str(), &st), 0);
+      FindRecord r;
+      r.Name = "f" + std::to_string(i);
+      r.Size = st.st_size;
+      r.Mode = st.st_mode;
+      r.WriteTimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+      list.push_back(CopyAheadFile{path, r, LookTimeOf(r.WriteTimeNs)});
+    }
+    return list;
+  };
+  const auto waitReady = [](CopyAhead& a, const std::string& source) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!a.IsReady(source) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return a.IsReady(source);
+  };
+  std::vector<CopyAheadFile> first = files("a", CopyAhead::kAhead + 8);
+  std::vector<CopyAheadFile> second = files("b", 4);
+  const std::string lastWithRoom = first[CopyAhead::kAhead - 1].source;
+  const std::string next = second.front().source;
+
+  CopyAhead ahead(CopyAheadLook{~0, faArchive, ~0, false}, 2);
+  const int home = ::open(tmp.Path("home").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(home, 0);
+  ASSERT_TRUE(ahead.SetHome(home));
+  ::close(home);
+  ahead.Offer(FolderKey{0}, std::move(first));
+  ahead.Offer(FolderKey{1}, std::move(second));
+  ASSERT_TRUE(waitReady(ahead, lastWithRoom)) << "the workers made no copies at all";
+  ahead.Leave(FolderKey{0});
+  EXPECT_TRUE(waitReady(ahead, next)) << "the workers still wait for room that is there";
 }
 
 }  // namespace
