@@ -157,7 +157,7 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
     o.SetLines(lines);
     return;
   }
-  const std::string key = e.key();
+  const std::string& key = e.key();
   if (e.prop == OptionProp::Text) o.KeepUnreadableSealed({});
   const IniFile::Entry* stored = keys.Find(key);
   if (!stored) return;

@@ -181,8 +181,6 @@ void AddRow(std::vector<OptionSpec>& out, const char* page, const CatalogRow& ro
   out.push_back(std::move(s));
 }
 
-std::string StorageEntry::key() const { return control + "_" + std::string(OptionPropName(prop)); }
-
 const OptionCatalog& OptionCatalog::Instance() {
   static const OptionCatalog catalog;
   return catalog;
@@ -207,6 +205,7 @@ OptionCatalog::OptionCatalog() {
       if (dot == std::string_view::npos || !ParseOptionProp(e.substr(dot + 1), entry.prop) ||
           IndexOf(entry.control) < 0)
         throw std::logic_error("option catalogue: bad storage entry " + std::string(e));
+      entry.key_ = entry.control + "_" + std::string(OptionPropName(entry.prop));
       out.push_back(std::move(entry));
     }
   };

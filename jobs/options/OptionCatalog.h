@@ -61,7 +61,12 @@ struct OptionSpec {
 struct StorageEntry {
   std::string control;  // as the list spells it
   OptionProp prop = OptionProp::Text;
-  std::string key() const;  // control + "_" + property name
+  // control + "_" + property name (made once by the catalogue: it is asked at every save)
+  const std::string& key() const { return key_; }
+
+ private:
+  friend class OptionCatalog;
+  std::string key_;
 };
 
 class OptionCatalog {
