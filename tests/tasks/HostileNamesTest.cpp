@@ -101,7 +101,8 @@ TEST_F(HostileNames, NothingRunsAndTheProgramGetsTheName) {
     for (const LineForm& f : kForms) {
       SCOPED_TRACE(std::string(f.name) + " with the name <" + name + ">");
       ::unlink(out_.c_str());
-      EXPECT_TRUE(Run(With(f.program), With(f.params)));
+      // The recorder ends at once; the limit is for a machine busy with much else.
+      EXPECT_TRUE(Run(With(f.program), With(f.params), 120));
       EXPECT_EQ(ReadText(out_), f.before + value + f.after + std::string(1, '\0'));
       ASSERT_FALSE(FileExists(tmp.Path("PWNED")));
     }
