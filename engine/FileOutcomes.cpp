@@ -1,6 +1,5 @@
 #include "engine/FileOutcomes.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace kv {
@@ -30,17 +29,36 @@ void FileOutcomes::Grow() {
   std::vector<std::uint64_t> old;
   old.swap(slots_);
   slots_.assign(old.empty() ? 1024 : old.size() * 2, 0);
-  const std::size_t mask = slots_.size() - 1;
+  used_ = 0;
   // In batches as well: the new slots of a batch are fetched together.
-  for (std::size_t from = 0; from < old.size(); from += kBatch) {
-    const std::size_t to = std::min(old.size(), from + kBatch);
-    for (std::size_t k = from; k < to; ++k)
-      if (old[k] != 0) __builtin_prefetch(&slots_[HomeOf(old[k] & ~kOutcomeBits, mask)], 1);
-    for (std::size_t k = from; k < to; ++k) {
-      if (old[k] == 0) continue;
-      std::size_t i = HomeOf(old[k] & ~kOutcomeBits, mask);
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = old[k];
+  std::vector<Pending> batch;
+  batch.reserve(kBatch);
+  for (const std::uint64_t s : old) {
+    if (s == 0) continue;
+    batch.push_back({s & ~kOutcomeBits, s & kOutcomeBits});
+    if (batch.size() == kBatch) {
+      Place(batch);
+      batch.clear();
+    }
+  }
+  Place(batch);
+}
+
+void FileOutcomes::Place(const std::vector<Pending>& batch) {
+  const std::size_t mask = slots_.size() - 1;
+  for (const Pending& p : batch) __builtin_prefetch(&slots_[HomeOf(p.key, mask)], 1);
+  for (const Pending& p : batch) {
+    for (std::size_t i = HomeOf(p.key, mask);; i = (i + 1) & mask) {
+      std::uint64_t& s = slots_[i];
+      if (s == 0) {
+        s = p.key | p.weight;
+        ++used_;
+        break;
+      }
+      if ((s & ~kOutcomeBits) == p.key) {
+        if ((s & kOutcomeBits) < p.weight) s = p.key | p.weight;
+        break;
+      }
     }
   }
 }
@@ -55,22 +73,7 @@ void FileOutcomes::Record(int job, std::string_view root, std::string_view path,
 
 void FileOutcomes::Enter() {
   while (2 * (used_ + pending_.size()) > slots_.size()) Grow();
-  const std::size_t mask = slots_.size() - 1;
-  for (const Pending& p : pending_) __builtin_prefetch(&slots_[HomeOf(p.key, mask)], 1);
-  for (const Pending& p : pending_) {
-    for (std::size_t i = HomeOf(p.key, mask);; i = (i + 1) & mask) {
-      std::uint64_t& s = slots_[i];
-      if (s == 0) {
-        s = p.key | p.weight;
-        ++used_;
-        break;
-      }
-      if ((s & ~kOutcomeBits) == p.key) {
-        if ((s & kOutcomeBits) < p.weight) s = p.key | p.weight;
-        break;
-      }
-    }
-  }
+  Place(pending_);
   pending_.clear();
 }
 

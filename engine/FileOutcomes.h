@@ -38,6 +38,9 @@ class FileOutcomes {
   };
   void Grow();
   void Enter();
+  // Puts a batch into the table (its slots fetched together first); a key already there
+  // keeps the weightier outcome.
+  void Place(const std::vector<Pending>& batch);
 
   // 0: free; else the file's hash without its low three bits, or'ed with its outcome.
   std::vector<std::uint64_t> slots_;

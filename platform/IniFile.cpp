@@ -143,8 +143,6 @@ std::string IniFile::Text() const {
   return out;
 }
 
-// Keys that AnsiSameText finds equal have the same length and the same letters without
-// regard to case, so they hash alike.
 IniFile::Section* IniFile::Find(std::string_view section) {
   for (Section& s : sections_)
     if (AnsiSameText(s.name, section)) return &s;
@@ -212,7 +210,7 @@ void IniFile::WriteStrings(std::string_view section, const std::vector<Entry>& e
   }
   // The index holds views of the keys: the entries are not moved while it lives.
   s->entries.reserve(s->entries.size() + entries.size());
-  std::unordered_map<std::string_view, std::size_t, KeyHash, KeyEqual> at;
+  std::unordered_map<std::string_view, std::size_t, AnsiTextHash, AnsiTextEqual> at;
   at.reserve(s->entries.size() + entries.size());
   for (std::size_t i = 0; i < s->entries.size(); ++i) at.try_emplace(s->entries[i].key, i);
   for (const Entry& e : entries) {

@@ -61,9 +61,6 @@ class IniFile {
   // of the save.
   void WriteStrings(std::string_view section, const std::vector<Entry>& entries);
 
-  // Keys as the look-ups compare them (AnsiSameText), for the indexes below.
-  using KeyHash = AnsiTextHash;
-  using KeyEqual = AnsiTextEqual;
   // The keys of one section, each to its first entry as ReadString finds it, for a
   // reader of many keys. It points into the INI object: valid while that is unchanged.
   class SectionIndex {
@@ -72,7 +69,7 @@ class IniFile {
 
    private:
     friend class IniFile;
-    std::unordered_map<std::string_view, const Entry*, KeyHash, KeyEqual> entries_;
+    std::unordered_map<std::string_view, const Entry*, AnsiTextHash, AnsiTextEqual> entries_;  // as ReadString compares
   };
   SectionIndex IndexOf(std::string_view section) const;
   void WriteInteger(std::string_view section, std::string_view key, long long value);

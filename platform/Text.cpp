@@ -229,6 +229,8 @@ bool AnsiStartsText(std::string_view prefix, std::string_view text) {
   return text.size() >= prefix.size() && AnsiSameText(text.substr(0, prefix.size()), prefix);
 }
 
+// Texts that AnsiSameText finds equal have the same length and the same letters without
+// regard to case, so they hash alike.
 std::size_t AnsiTextHash::operator()(std::string_view key) const {
   const std::size_t seed = 14695981039346656037ull ^ key.size();
   std::size_t h = seed;

@@ -31,6 +31,9 @@ FileCoding ExistingFileCoding(const std::string& path) {
   return high && IsValidUtf8(bytes) ? FileCoding::Utf8 : FileCoding::Ansi;
 }
 
+namespace {
+
+// The bytes a save of the list to path writes (the file's own encoding, else ANSI).
 std::string ProtocolFileBytes(const StringList& list, const std::string& path) {
   const std::string text = list.Text();
   switch (ExistingFileCoding(path)) {
@@ -41,6 +44,8 @@ std::string ProtocolFileBytes(const StringList& list, const std::string& path) {
   }
   return EncodeTextFile(text);
 }
+
+}  // namespace
 
 Status SaveProtocolFile(const StringList& list, const std::string& path) {
   return WriteFileAtomic(path, ProtocolFileBytes(list, path), Durability::FileFlushed);

@@ -30,8 +30,6 @@ FileCoding ExistingFileCoding(const std::string& path);
 Status SaveProtocolFile(const StringList& list, const std::string& path);
 // The same bytes staged in a batch, which flushes and renames all its files at once.
 Status StageProtocolFile(FileBatch& batch, const StringList& list, const std::string& path);
-// The bytes a save of the list to path writes (the encoding as above).
-std::string ProtocolFileBytes(const StringList& list, const std::string& path);
 
 // Whether a save of the file can succeed, without touching it: the folder takes a new
 // file (made exclusively and removed again), and an existing file is a regular file

@@ -181,16 +181,20 @@ bool RunProtocol::LogAsHtml(StringList& list, const std::string& fileName, FileB
   }
 }
 
+void RunProtocol::SaveFailed(const std::string& name, std::vector<std::string>& reported) {
+  // One line for a protocol file, also when its HTML copy failed with it.
+  if (std::find(reported.begin(), reported.end(), name) != reported.end()) return;
+  reported.push_back(name);
+  ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + name);
+}
+
 void RunProtocol::CommitSave(FileBatch& batch, const std::vector<std::string>& owners,
                              std::vector<std::string>& reported) {
   const std::vector<Status> done = batch.Commit();
   for (std::size_t i = 0; i < done.size() && i < owners.size(); ++i) {
     if (done[i]) continue;
     DebugTrace("LogAsHtml " + done[i].text);
-    // One line for a protocol file, also when its HTML copy failed with it.
-    if (std::find(reported.begin(), reported.end(), owners[i]) != reported.end()) continue;
-    reported.push_back(owners[i]);
-    ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + owners[i]);
+    SaveFailed(owners[i], reported);
   }
 }
 
@@ -298,10 +302,7 @@ void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
       }
     }
     owners.resize(batch.Size(), name);
-    if (!ok) {
-      reported.push_back(name);
-      ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + name);
-    }
+    if (!ok) SaveFailed(name, reported);
   };
   append(ProtoInfoList, ProtoInfoList2, LastLogFileName, skipInfo);
   fullOldContent_ = ProtoList2;
@@ -332,10 +333,7 @@ void RunProtocol::RewriteFullProtocol() {
   all.AddStrings(ProtoList);
   FileBatch batch;
   std::vector<std::string> reported;
-  if (!LogAsHtml(all, LastLogFileName2, batch)) {
-    reported.push_back(LastLogFileName2);
-    ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + LastLogFileName2);
-  }
+  if (!LogAsHtml(all, LastLogFileName2, batch)) SaveFailed(LastLogFileName2, reported);
   CommitSave(batch, std::vector<std::string>(batch.Size(), LastLogFileName2), reported);
 }
 

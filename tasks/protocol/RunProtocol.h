@@ -87,8 +87,11 @@ class RunProtocol {
   void ErrLine(const std::string& text);
   void DebugNames(const char* step);
   void MoveToTemp();
-  // Commits the batch of a save; a file that failed adds one error line for its
-  // protocol file (owners: the protocol file of each staged file), unless reported has it.
+  // The error line of a protocol file whose save failed, once per save (reported: the
+  // protocol files that have theirs).
+  void SaveFailed(const std::string& name, std::vector<std::string>& reported);
+  // Commits the batch of a save; a file that failed adds the error line of its protocol
+  // file (owners: the protocol file of each staged file).
   void CommitSave(FileBatch& batch, const std::vector<std::string>& owners, std::vector<std::string>& reported);
   const StringList& VersionListing();
 

@@ -169,6 +169,19 @@ TEST_F(WalkReads, TheMirrorPassRemovesStaleTemporaryFilesAsItWalks) {
   }
 }
 
+// A walk of src that reads its folders and their counterparts in dst ahead, and enters
+// each folder only once the workers have read it.
+void WalkReadingAhead(TFileScan& scan, const std::string& src, const std::string& dst) {
+  scan.SetIncludeMasks("*");
+  scan.Plan.ReadAhead = WalkReadAhead::On;
+  scan.Plan.TargetFolderOf = [src, dst](const std::string& folder) { return dst + folder.substr(src.size()); };
+  scan.OnChkDir = [&scan](const std::string& n, bool&) {
+    for (int i = 0; i < 5000 && !scan.FolderIsReadAhead(n); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(scan.FolderIsReadAhead(n)) << n;
+  };
+}
+
 // The walker's own answer for target paths, at a folder it has read ahead.
 TEST(WalkTargetRecords, AnsweredOnceFromTheFolderReadAheadAsALookWouldRead) {
   TempDir dir;
@@ -178,16 +191,9 @@ TEST(WalkTargetRecords, AnsweredOnceFromTheFolderReadAheadAsALookWouldRead) {
   WriteFile(dir.Path("dst/a/f"), "target");
   ASSERT_EQ(::symlink("nowhere", dir.Path("dst/a/dead").c_str()), 0);
   TFileScan scan;
-  scan.SetIncludeMasks("*");
-  scan.Plan.ReadAhead = WalkReadAhead::On;
   const std::string src = dir.Path("src/");
   const std::string dst = dir.Path("dst/");
-  scan.Plan.TargetFolderOf = [&](const std::string& folder) { return dst + folder.substr(src.size()); };
-  scan.OnChkDir = [&](const std::string& n, bool&) {
-    for (int i = 0; i < 5000 && !scan.FolderIsReadAhead(n); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_TRUE(scan.FolderIsReadAhead(n)) << n;
-  };
+  WalkReadingAhead(scan, src, dst);
   int files = 0;
   scan.OnDoitFile = [&](const std::string& p, const FindRecord& d, bool&) {
     ++files;
@@ -236,16 +242,9 @@ TEST(WalkTargetRecords, EachLookFindsTheRecordOfItsOwnName) {
     WriteFile(dir.Path("dst/a/" + name), std::string(size, 't'));
   }
   TFileScan scan;
-  scan.SetIncludeMasks("*");
-  scan.Plan.ReadAhead = WalkReadAhead::On;
   const std::string src = dir.Path("src/");
   const std::string dst = dir.Path("dst/");
-  scan.Plan.TargetFolderOf = [&](const std::string& folder) { return dst + folder.substr(src.size()); };
-  scan.OnChkDir = [&](const std::string& n, bool&) {
-    for (int i = 0; i < 5000 && !scan.FolderIsReadAhead(n); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_TRUE(scan.FolderIsReadAhead(n)) << n;
-  };
+  WalkReadingAhead(scan, src, dst);
   std::set<std::string> reported;
   scan.OnDoitFile = [&](const std::string& p, const FindRecord& d, bool&) {
     reported.insert(d.Name);
