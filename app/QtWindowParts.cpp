@@ -9,9 +9,11 @@
 
 #include "app/MainWindow.h"
 #include "app/QtTranslations.h"
+#include "app/WindowIcon.h"
 #include "app/host/ProgramHost.h"
 #include "foundation/ProgramFiles.h"
 #include "foundation/ui/QtUiHost.h"
+#include "platform/ProgramParts.h"
 
 namespace kv {
 namespace {
@@ -48,6 +50,9 @@ class QtWindowParts : public WindowParts {
     QApplication::setApplicationName(QStringLiteral("KARVENO"));
     QApplication::setApplicationDisplayName(QStringLiteral("KARVENO"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Without the SVG plugin (libqt6svg6) the windows keep Qt's icon.
+    if (!SetProgramWindowIcon(ProgramIconPath()))
+      std::fprintf(stderr, "KARVENO: Programmsymbol %s nicht lesbar\n", ProgramIconPath().c_str());
     // Qt's dialogs speak German like the rest of the program; without the catalogue they
     // stay English, which is no reason not to start.
     if (!InstallQtGermanTranslations(application.get()))

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the man page karveno.1 from the program's own usage text ("karveno --help").
 
-Usage: make-man-page.py PROGRAM TEMPLATE VERSION OUTPUT
+Usage: make-man-page.py PROGRAM TEMPLATE VERSION DATE FILES OUTPUT
 
 The usage text is read from the program itself, so the page cannot drift from it. Its
 blocks (separated by blank lines) become the page's sections: the first line gives NAME,
@@ -11,14 +11,21 @@ becomes a subsection of the description, and a paragraph without a heading belon
 the section before it (after the synopsis: the description). The sections the usage
 text does not carry (files and folders, environment, see also) come from TEMPLATE,
 which is roff in UTF-8 and holds @NAME@, @SYNOPSIS@, @DESCRIPTION@, @OPTIONS@,
-@EXAMPLES@, @EXIT_STATUS@ and @VERSION@.
+@EXAMPLES@, @EXIT_STATUS@, @VERSION@, @DATE@ (the build's) and @FILES@: the installed
+files, from FILES, which the install rules write (one "path<TAB>text" line each).
 
-Every character outside ASCII is written as a groff escape, so that "groff -man -ww"
-and "man -l" read the page without warnings in any locale.
+The page is UTF-8 and says so in its first line, so that man (through preconv) and
+lexgrog (for whatis and apropos) read its NAME as it is written. OUTPUT.gz is the page
+compressed as it is installed.
 """
 import os
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import importlib  # noqa: E402
+
+gzip_file = importlib.import_module("gzip-file")
 
 SECTIONS = {
     "Aufruf": "SYNOPSIS",
@@ -29,16 +36,14 @@ SECTIONS = {
 
 
 def escape(text, literal=False):
-    """Text for roff: backslashes, a leading control character, characters outside
-    ASCII; literal (commands, switches) also marks "-" as a minus sign."""
+    """Text for roff: backslashes and a leading control character; literal (commands,
+    switches) also marks "-" as a minus sign."""
     out = []
     for ch in text:
         if ch == "\\":
             out.append("\\e")
         elif ch == "-" and literal:
             out.append("\\-")
-        elif ord(ch) > 126:
-            out.append("\\[u%04X]" % ord(ch))
         else:
             out.append(ch)
     s = "".join(out)
@@ -125,21 +130,36 @@ def convert(usage):
     return parts
 
 
+def files(listing):
+    """The FILES entries: each installed path in italics with its text."""
+    out = []
+    for line in listing.splitlines():
+        if not line.strip():
+            continue
+        path, _, text = line.partition("\t")
+        # File names in the text are not broken at their hyphens.
+        words = ("\\%" + w if "-" in w else w for w in escape(text).split(" "))
+        out.append(".TP\n.I " + escape(path, literal=True) + "\n" + " ".join(words) + "\n")
+    return "".join(out)
+
+
 def main():
-    program, template, version, output = sys.argv[1:5]
+    program, template, version, date, listing, output = sys.argv[1:7]
     usage = subprocess.run([program, "--help"], check=True, capture_output=True, env=dict(
         os.environ, LANG="C.UTF-8", ASAN_OPTIONS="detect_leaks=0")).stdout.decode("utf-8")
     parts = convert(usage)
     with open(template, encoding="utf-8") as f:
-        # The template is roff already: only its characters outside ASCII are escaped.
-        page = "".join("\\[u%04X]" % ord(c) if ord(c) > 126 else c for c in f.read())
-    page = page.replace("@VERSION@", escape(version))
+        page = f.read()
+    with open(listing, encoding="utf-8") as f:
+        parts["FILES"] = files(f.read())
+    page = page.replace("@VERSION@", escape(version)).replace("@DATE@", escape(date))
     for key, value in parts.items():
         page = page.replace("@" + key + "@", value.rstrip("\n"))
     tmp = output + ".tmp"
-    with open(tmp, "w", encoding="ascii") as f:
+    with open(tmp, "w", encoding="utf-8") as f:
         f.write(page)
     os.replace(tmp, output)
+    gzip_file.compress(output, output + ".gz")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
+#include "foundation/DriveMapping.h"
 #include "foundation/LastError.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/TextUtils.h"

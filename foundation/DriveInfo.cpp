@@ -188,16 +188,4 @@ std::string GetVolumeSerial(const std::string& path) {
   return hex.substr(0, 4) + "-" + hex.substr(4);
 }
 
-bool NetAddConnection(const std::string& remoteName, const std::string& user,
-                      const std::string& password) {
-  (void)user;
-  (void)password;
-  if (DriveExists(remoteName) || (!remoteName.empty() && remoteName[0] == '/' && DirExistsW(remoteName))) {
-    ClearLastError();
-    return true;
-  }
-  SetLastError(ENOENT, "Freigabe ist nicht erreichbar: " + remoteName);
-  return false;
-}
-
 }  // namespace kv

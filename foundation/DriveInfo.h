@@ -12,6 +12,7 @@
 //   exists here; a relative or empty text has none.
 // Free space comes from statvfs; the label and serial number from the links in
 // /dev/disk/by-label and /dev/disk/by-uuid where the file system has them.
+// The network login of a share is foundation/DriveMapping.h.
 //
 // Failures answer -1, "?" or "????-????" and leave the reason in the last-error pair.
 #include <cstdint>
@@ -38,13 +39,5 @@ std::string GetVolumeLabel(const std::string& path);
 // file system's UUID (for FAT and NTFS this is the number Windows shows), else of its
 // statvfs id; "????-????" when unknown.
 std::string GetVolumeSerial(const std::string& path);
-
-// The network login of a share without a drive letter. Linux mounts shares
-// beforehand, so the login succeeds when the share is already reachable: a network
-// volume that is mounted, or a local folder that can be listed. The user and password
-// are not used and never logged. False with "Freigabe ist nicht erreichbar" and the
-// name in the last-error pair.
-bool NetAddConnection(const std::string& remoteName, const std::string& user,
-                      const std::string& password);
 
 }  // namespace kv

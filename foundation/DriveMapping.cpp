@@ -53,7 +53,8 @@ std::string ShareSource(const std::string& remote) {
   return host.empty() || share.empty() ? std::string() : "//" + host + "/" + share;
 }
 
-int MountShare(char letter, const std::string& source, const std::string& user, const std::string& password) {
+int MountShare(const std::string& mountPoint, const std::string& source, const std::string& user,
+               const std::string& password) {
   const std::string tool = FindOnPath("mount.cifs");
   if (tool.empty())
     return Fail(ENOENT, "Netzlaufwerk " + source + " kann nicht verbunden werden: mount.cifs ist nicht installiert");
@@ -65,7 +66,6 @@ int MountShare(char letter, const std::string& source, const std::string& user, 
   const std::string body = "username=" + user + "\npassword=" + password + "\n";
   const bool written = ::write(fd.Get(), body.data(), body.size()) == static_cast<ssize_t>(body.size());
   const bool closed = fd.Close() == 0;
-  const std::string mountPoint = MountOf(letter);
   int code = 0;
   if (!written || !closed) {
     code = Fail(EIO, "Zugangsdatei konnte nicht geschrieben werden");
@@ -87,7 +87,34 @@ int MountShare(char letter, const std::string& source, const std::string& user, 
   return code;
 }
 
+// Where a login without a drive letter mounts its share: "@host/share" beside the
+// drives' mounts. Empty for a host or share that would leave that folder.
+std::string LoginMountOf(const std::string& host, const std::string& share) {
+  for (const std::string* part : {&host, &share})
+    if (part->empty() || *part == "." || *part == ".." || part->find('/') != std::string::npos) return {};
+  return DriveLinkFolder() + "/" + kMounts + "/@" + host + "/" + share;
+}
+
 }  // namespace
+
+bool NetAddConnection(const std::string& remoteName, const std::string& user, const std::string& password) {
+  // A network path is never a local folder, even where "//srv/x" names one.
+  const bool network = IsNetworkPath(remoteName);
+  if (DriveExists(remoteName) || (!network && !remoteName.empty() && remoteName[0] == '/' && DirExistsW(remoteName))) {
+    ClearLastError();
+    return true;
+  }
+  const std::string source = network ? ShareSource(remoteName) : std::string();
+  const std::string mountPoint =
+      source.empty() ? std::string() : LoginMountOf(NetworkPathHost(remoteName), NetworkPathShare(remoteName));
+  if (mountPoint.empty()) return FailWith(Status::Error(ENOENT, "Freigabe ist nicht erreichbar: " + remoteName));
+  if (int code = MountShare(mountPoint, source, user, password); code != 0) {
+    LastErrorText = "Freigabe " + source + " ist nicht erreichbar: " + LastErrorText;
+    return false;
+  }
+  ClearLastError();
+  return true;
+}
 
 void SetDriveLinkBaseForTesting(const std::string& folder) { gBase = folder; }
 
@@ -164,7 +191,7 @@ int MapNetworkDrive(const std::string& drive, const std::string& remote, const s
     if (!ForceDirsW(DriveLinkFolder() + "/" + kMounts)) return Fail(errno, SystemErrorText(errno));
     (void)::unlink(mountPoint.c_str());  // a stale link of an earlier mapping
     if (::symlink(systemMount.c_str(), mountPoint.c_str()) != 0) return Fail(errno, SystemErrorText(errno));
-  } else if (int code = MountShare(letter, source, user, password); code != 0) {
+  } else if (int code = MountShare(mountPoint, source, user, password); code != 0) {
     return code;
   }
   if (::symlink(mountPoint.c_str(), LinkOf(letter).c_str()) != 0) return Fail(errno, SystemErrorText(errno));

@@ -28,6 +28,15 @@ bool IsDriveMapped(const std::string& drive);
 // The share the drive is mapped to; the drive's link path when it is not mapped.
 std::string DriveRemoteName(const std::string& drive);
 
+// The network login of a share without a drive letter ("//host/share", "\\host\share",
+// "smb://host/share"). A share that is reachable already (mounted by the system, or a
+// local folder) needs none. Otherwise the share is mounted below the drives' folder
+// through mount.cifs with a credentials file, as a mapped drive is: this needs a
+// mount.cifs that this user may run (root, or the tool installed setuid), and the
+// failure says so. The password is never logged. False with the reason in the
+// last-error pair.
+bool NetAddConnection(const std::string& remoteName, const std::string& user, const std::string& password);
+
 // For tests: the data folder that holds "drives" (empty: the program's).
 void SetDriveLinkBaseForTesting(const std::string& folder);
 

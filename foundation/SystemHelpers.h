@@ -111,6 +111,9 @@ extern std::string ProgVersionFileName;  // "OriginalFilename"
 extern std::string ProgFileVersion;      // "FileVersion"
 extern std::string ProgVersionTitle;     // company - file name - version
 
+// The program's version: the project's version number, the one the package carries.
+const char* ProgramVersion();
+
 // Appends the version lines to the list (at least 15 lines, fixed positions) and sets the
 // version globals. With names false the values stand alone (except Program-FileName and
 // Program-StartPar). A null list uses a list of its own.

@@ -31,18 +31,20 @@ std::vector<std::pair<std::string, std::string>> VersionRecord() {
   return {
       {"CompanyName", kMakerFolderName},
       {"FileDescription", "KARVENO"},
-      {"FileVersion", KV_VERSION},
+      {"FileVersion", ProgramVersion()},
       {"InternalName", "karveno"},
       {"LegalCopyright", std::string("Copyright ") + kMakerFolderName},
       {"LegalTradeMarks", ""},
       {"OriginalFilename", "karveno"},
       {"ProductName", "KARVENO"},
-      {"ProductVersion", KV_VERSION},
+      {"ProductVersion", ProgramVersion()},
       {"Comments", ""},
   };
 }
 
 }  // namespace
+
+const char* ProgramVersion() { return KV_VERSION; }
 
 void ProgramVersionInfo(StringList* list, bool names) {
   StringList own;

@@ -15,6 +15,9 @@
 #ifndef KV_DOCS_FROM_PROGRAM
 #define KV_DOCS_FROM_PROGRAM "../share/doc/karveno"
 #endif
+#ifndef KV_ICON_FROM_PROGRAM
+#define KV_ICON_FROM_PROGRAM "../share/icons/hicolor/scalable/apps/karveno.svg"
+#endif
 
 namespace kv {
 
@@ -57,5 +60,12 @@ std::string ProgramDocumentsDirFor(const std::string& programPath) {
 std::string ProgramDocumentsDir() { return ProgramDocumentsDirFor(ExecutablePath()); }
 
 std::string ProgramDocumentPath(const std::string& name) { return ProgramDocumentsDir() + "/" + name; }
+
+std::string ProgramIconPathFor(const std::string& programPath) {
+  if (ProgramPartsDirFor(programPath) == FolderOf(programPath)) return FolderOf(programPath) + "/karveno.svg";
+  return BesideProgram(programPath, KV_ICON_FROM_PROGRAM);
+}
+
+std::string ProgramIconPath() { return ProgramIconPathFor(ExecutablePath()); }
 
 }  // namespace kv

@@ -26,4 +26,11 @@ std::string ProgramDocumentPath(const std::string& name);
 // The rule on its own, for a program at programPath.
 std::string ProgramDocumentsDirFor(const std::string& programPath);
 
+// The program's icon ("karveno.svg"): share/icons/hicolor/scalable/apps of the prefix of
+// an installed program (as for the documents), otherwise beside the program (the build
+// tree puts it there).
+std::string ProgramIconPath();
+// The rule on its own, for a program at programPath.
+std::string ProgramIconPathFor(const std::string& programPath);
+
 }  // namespace kv

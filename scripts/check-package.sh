@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the optimised program (without the tests) into build-package, makes the Debian
-# package with CPack, unpacks it into a scratch root and runs the sample job with the
-# unpacked program, without a window: it must end with status 0 and leave the target
-# equal to the source. Checks that the manual is in it and reads as a PDF. Prints the
-# package's name and dependencies.
+# Builds the optimised program (without the tests, with the hardening flags) into
+# build-package, makes the Debian package with CPack, checks it with lintian (no error
+# and no warning that the package's overrides do not explain) and every ELF file in it
+# with hardening-check, unpacks it into a scratch root and runs the installed example
+# with the unpacked program, without a window: it must end with status 0 and leave the
+# target equal to the source. Checks that the manual is in it and reads as a PDF.
+# Prints the package's name and dependencies.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KV_PACKAGE_DIR:-build-package}"
@@ -14,9 +16,30 @@ deb="$(ls "$BUILD_DIR"/karveno_*.deb)"
 echo "package: $deb"
 dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
 
+# lintian: the overrides installed with the package say why each remaining tag is right.
+lintian --fail-on error,warning --display-info "$deb" >"$BUILD_DIR/lintian.log" 2>&1 || {
+  cat "$BUILD_DIR/lintian.log" >&2
+  echo "check-package: lintian finds errors or warnings in $deb" >&2
+  exit 1
+}
+echo "package: lintian passes"
+
 root="$(mktemp -d "${TMPDIR:-/tmp}/karveno-package.XXXXXX")"
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
+# Every ELF file: stack protector, fortified calls, RELRO with BIND_NOW, PIE.
+elves=0
+while IFS= read -r -d '' f; do
+  file -b "$f" | grep -q '^ELF' || continue
+  elves=$((elves + 1))
+  hardening-check "$f" >"$BUILD_DIR/hardening.log" 2>&1 || {
+    cat "$BUILD_DIR/hardening.log" >&2
+    echo "check-package: ${f#"$root"} is not hardened" >&2
+    exit 1
+  }
+done < <(find "$root" -type f -print0)
+[ "$elves" -gt 0 ] || { echo "check-package: no ELF file in the package" >&2; exit 1; }
+echo "package: hardening-check passes on every ELF file"
 [ -x "$root/usr/bin/karveno" ] || { echo "check-package: no usr/bin/karveno in the package" >&2; exit 1; }
 for part in karveno-window.so karveno-data.so karveno-net.so karveno-crypto.so libkvsepa.so; do
   [ -f "$root/usr/lib/karveno/$part" ] || { echo "check-package: no usr/lib/karveno/$part in the package" >&2; exit 1; }
@@ -24,9 +47,9 @@ done
 manual="$root/usr/share/doc/karveno/karveno.pdf"
 pdfinfo "$manual" >/dev/null || { echo "check-package: no readable manual $manual in the package" >&2; exit 1; }
 sample="$root/sample"
-( unset DISPLAY WAYLAND_DISPLAY
-  KV_PROGRAM="$root/usr/bin/karveno" KV_SAMPLE_DIR="$sample" \
-    "$root/usr/share/doc/karveno/examples/run-sample.sh" >"$root/sample.log" 2>&1 ) || {
+# The example finds the program of its own install.
+( unset DISPLAY WAYLAND_DISPLAY KV_PROGRAM
+  KV_SAMPLE_DIR="$sample" "$root/usr/share/doc/karveno/examples/run-sample.sh" >"$root/sample.log" 2>&1 ) || {
   status=$?
   cat "$root/sample.log" >&2
   echo "check-package: the sample job ended with status $status" >&2

@@ -7,9 +7,16 @@
 # KV_BUILD_DIR chooses the build folder (default ./build); KV_SAMPLE_DIR the sample
 # folder (default a new temp folder, left in place for a look). KV_PROGRAM runs that
 # program (an installed one) instead of building one, with the sample job beside this
-# script (share/doc/karveno/examples/ of an install) or KV_SAMPLE_JOB.
+# script (share/doc/karveno/examples/ of an install) or KV_SAMPLE_JOB. The copy that is
+# installed there runs the program of its own install unless KV_PROGRAM says otherwise;
+# only what the sample needs is built (the program and its modules, no tests).
 set -euo pipefail
 HERE="$(cd "$(dirname "$0")" && pwd)"
+# Set by the install rules in the installed copy: the program, relative to this folder.
+INSTALLED_PROGRAM=""
+if [ -z "${KV_PROGRAM:-}" ] && [ -n "$INSTALLED_PROGRAM" ]; then
+  KV_PROGRAM="$HERE/$INSTALLED_PROGRAM"
+fi
 if [ -n "${KV_PROGRAM:-}" ]; then
   KARVENO="$KV_PROGRAM"
   SAMPLE_JOB="${KV_SAMPLE_JOB:-$HERE/sample.kvc}"
@@ -17,7 +24,7 @@ else
   cd "$HERE/.."
   ROOT="$PWD"
   ./scripts/setup.sh
-  ./scripts/build.sh
+  KV_TARGETS="${KV_TARGETS:-karveno}" ./scripts/build.sh
   BUILD_DIR="${KV_BUILD_DIR:-build}"
   KARVENO="$ROOT/$BUILD_DIR/app/karveno"
   [[ "$BUILD_DIR" = /* ]] && KARVENO="$BUILD_DIR/app/karveno"

@@ -18,6 +18,7 @@ PACKAGES=(
   libgmime-3.0-dev qt6-translations-l10n python3-stdnum libblkid-dev p7zip-full
   dpkg-dev desktop-file-utils groff-base man-db
   qt6-pdf-dev fonts-dejavu-core poppler-utils
+  file lintian devscripts libqt6svg6 shared-mime-info libglib2.0-bin
 )
 
 missing=()

@@ -9,8 +9,9 @@
 #                  build-tsan and runs their tests
 #   KV_JOBS=N      build jobs (default: the number of CPUs); KV_TEST_JOBS=N tests at a
 #                  time (default: two more than KV_JOBS)
-#   KV_PACKAGE=1   builds the Debian package and runs the sample job with the program
-#                  unpacked from it (scripts/check-package.sh)
+#   KV_PACKAGE=1   builds the Debian package, checks it with lintian and hardening-check
+#                  and runs the sample job with the program unpacked from it
+#                  (scripts/check-package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh

@@ -104,6 +104,15 @@ int main(int argc, char** argv) {
     std::fputs(kv::UsageText().c_str(), stdout);
     return 0;
   }
+  if (kv::VersionRequested(args)) {
+    std::fputs(kv::VersionText().c_str(), stdout);
+    return 0;
+  }
+  // Before anything is read or made: a "--verbose" must not become a job file.
+  if (const std::string word = kv::MistypedDashWord(args); !word.empty()) {
+    PrintNotice(kv::MistypedDashWordReport(word));
+    return kv::Code(kv::ExitStatus::NoSuchSwitch);
+  }
   const bool noDisplay = NoDisplay();
   const char* env = std::getenv("karveno");
   const std::string options = kv::StartOptions(env ? env : "", args);

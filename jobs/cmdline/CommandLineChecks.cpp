@@ -33,6 +33,12 @@ bool RunSwitchGiven(std::string_view options) {
   return false;
 }
 
+bool JobRunAsked(std::string_view options) {
+  for (std::string_view s : {"/run", "/start", "/down"})
+    if (SwitchOccurs(s, options)) return true;
+  return false;
+}
+
 bool RunsWithoutWindow(std::string_view options, bool noDisplay) {
   if (noDisplay) return RunSwitchGiven(options);
   // "/time" keeps the program in the automatic mode ("/time /run" is "/time /start").

@@ -14,6 +14,9 @@ namespace kv {
 // the run switches themselves are found).
 bool RunSwitchGiven(std::string_view options);
 
+// A switch that runs the active jobs at start: "/run", "/start" or "/down".
+bool JobRunAsked(std::string_view options);
+
 // A start that needs no window: without a display every start with a run switch; with
 // one a start that ends by itself ("/run", "/down" or "/stop", none of them turned into
 // the automatic mode by "/time"). Such a start runs on the window-less host.

@@ -1,5 +1,6 @@
 #include "jobs/cmdline/Usage.h"
 
+#include "foundation/SystemHelpers.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -10,6 +11,30 @@ bool HelpRequested(const std::vector<std::string>& args) {
   return false;
 }
 
+bool VersionRequested(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--version") return true;
+  return false;
+}
+
+std::string VersionText() { return std::string("karveno ") + ProgramVersion() + "\n"; }
+
+std::string MistypedDashWord(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-' || a == "-h" || a == "--help" || a == "--version") continue;
+    // Arguments are joined without separators: "/JCN=" "-5" gives the value -5.
+    if (i > 0 && !args[i - 1].empty() && args[i - 1].back() == '=') continue;
+    return a;
+  }
+  return {};
+}
+
+std::string MistypedDashWordReport(const std::string& word) {
+  return "Unbekannter Schalter " + word +
+         ": Schalter beginnen mit \"/\" (karveno --help); es wurde nichts gelesen und nichts angelegt.";
+}
+
 const std::string& UsageText() {
   static const std::string text =
       "KARVENO - Kopier- und Synchronisationsaufträge aus einer Auftragsdatei (.kvc)\n"
@@ -18,6 +43,7 @@ const std::string& UsageText() {
       "  karveno [AUFTRAGSDATEI] [SCHALTER ...]\n"
       "  karveno QUELLE ZIEL [SCHALTER ...]\n"
       "  karveno --help | -h | /? | /help\n"
+      "  karveno --version\n"
       "\n"
       "Ohne Auftragsdatei wird $XDG_DATA_HOME/karveno/karveno.kvc benutzt\n"
       "(sonst ~/.local/share/...), wenn es sie gibt, sonst eine temporäre. QUELLE und\n"
@@ -82,7 +108,8 @@ const std::string& UsageText() {
       "  5  ein Lauf wurde angehalten oder unterbrochen (Anhalten, /halt, Strg+C, SIGTERM)\n"
       "  6  kein Bildschirm, und es wurde nichts verlangt, was ohne Fenster läuft, oder\n"
       "     die Automatik ohne Fenster hat nichts, worauf sie warten kann (kein aktiver\n"
-      "     Auftrag mit Zeitsteuerung oder Ordnermonitor)\n";
+      "     Auftrag mit Zeitsteuerung oder Ordnermonitor)\n"
+      "  7  ein Argument beginnt mit \"-\" und ist kein Schalter dieses Programms\n";
   return text;
 }
 

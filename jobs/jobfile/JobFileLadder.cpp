@@ -9,6 +9,7 @@
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/SystemHelpers.h"
 #include "jobs/cmdline/CommandLineChecks.h"
 #include "jobs/cmdline/OptionString.h"
@@ -39,11 +40,14 @@ bool IsJobSectionName(const std::string& name) {
   return false;
 }
 
-std::string FolderLines(std::initializer_list<std::string> folders) {
+template <class Folders>
+std::string FolderLines(const Folders& folders) {
   std::string out;
   for (const std::string& f : folders) out += "  " + f + "\r\n";
   return out;
 }
+
+std::string FolderLines(std::initializer_list<std::string> folders) { return FolderLines<>(folders); }
 
 std::string JobFileReport(const std::string& base, const std::string& folderLines) {
   return "Die erforderliche INI Datei \r\n  " + base + "\r\nwurde in folgenden Ordnern nicht gefunden\r\n" +
@@ -66,11 +70,40 @@ StartFolders CurrentStartFolders() {
   std::string temp;
   if (UserPrivateTempDir(temp)) f.temp = WithSlash(temp);
   f.appData = WithSlash(GetAppDataDir());
+  if (const std::string earlier = LegacyPerUserDataDir(); !earlier.empty()) f.earlierAppData.push_back(WithSlash(earlier));
   f.programBaseName = GetExeBaseName();
   return f;
 }
 
-std::string DefaultJobFileName(const StartFolders& f) { return f.appData + f.programBaseName + ".kvc"; }
+std::vector<std::string> DefaultJobFileCandidates(const StartFolders& f) {
+  std::vector<std::string> out;
+  auto add = [&](const std::string& dir) {
+    if (dir.empty()) return;
+    const std::string file = dir + f.programBaseName + ".kvc";
+    for (const std::string& known : out)
+      if (known == file) return;
+    out.push_back(file);
+  };
+  add(f.appData);
+  for (const std::string& dir : f.earlierAppData) add(dir);
+  return out;
+}
+
+std::string FindDefaultJobFile(const StartFolders& f) {
+  for (const std::string& file : DefaultJobFileCandidates(f))
+    if (FileExists(file)) return file;
+  return {};
+}
+
+std::string MissingDefaultJobFileReport(const StartFolders& f) {
+  std::vector<std::string> folders;
+  for (const std::string& file : DefaultJobFileCandidates(f)) folders.push_back(ExtractPathW(file));
+  return "Die Auftragsdatei \r\n  " + f.programBaseName + ".kvc\r\nwurde nicht gefunden (gesucht in:)\r\n" +
+         FolderLines(folders) +
+         "Ohne Auftragsdatei und ohne Quelle (/Q=) gibt es keinen Auftrag, der laufen kann: eine Auftragsdatei "
+         "angeben (karveno DATEI.kvc /run) oder Quelle und Ziel (karveno QUELLE ZIEL /run).\r\n"
+         "Das Programm wird beendet.";
+}
 
 std::string NewTempJobFileName(const StartFolders& f) {
   if (f.temp.empty()) return {};

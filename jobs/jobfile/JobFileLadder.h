@@ -2,6 +2,7 @@
 // Choosing the job file at start: the default job file, the temporary job file, and
 // the ladder of folders a job file named without a folder is looked for and made in.
 #include <string>
+#include <vector>
 
 #include "jobs/options/JobFilePlace.h"
 #include "platform/FileIo.h"
@@ -17,13 +18,22 @@ struct StartFolders {
   std::string program;  // the program's folder
   std::string temp;     // the per-user private temporary folder (0700); empty when it cannot be made
   std::string appData;  // the per-user program folder
+  // The per-user program folders of earlier versions, in the order they are looked in
+  // after appData for the default job file.
+  std::vector<std::string> earlierAppData;
   std::string programBaseName = "karveno";
 };
 // The folders of this process.
 StartFolders CurrentStartFolders();
 
-// The default job file: the per-user program folder + program base name + ".kvc".
-std::string DefaultJobFileName(const StartFolders& f);
+// Where the default job file (program base name + ".kvc") is looked for: in the per-user
+// program folder, then in those of earlier versions, whether or not the first exists.
+std::vector<std::string> DefaultJobFileCandidates(const StartFolders& f);
+// The first of them that exists; empty when none does.
+std::string FindDefaultJobFile(const StartFolders& f);
+// The report of a start that runs jobs with neither a job file nor a job given by
+// switches: the default job file was looked for and not found (German).
+std::string MissingDefaultJobFileReport(const StartFolders& f);
 // A new name for a temporary job file in the private temporary folder: the file time
 // stamp of now with ".TMP"; a name that exists is skipped. Empty without the folder.
 std::string NewTempJobFileName(const StartFolders& f);

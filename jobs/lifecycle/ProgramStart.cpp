@@ -82,9 +82,13 @@ std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgu
   std::string text = joined.text;
 
   if (!ContainsText("/INI=", text, false)) {
-    const std::string def = DefaultJobFileName(in.folders);
-    if (FileExists(def)) {
+    const std::string def = FindDefaultJobFile(in.folders);
+    if (!def.empty()) {
       text += "/INI=" + EncodeValueSlashes(def);
+    } else if (argumentError && argumentError->empty() && JobRunAsked(text) && !ContainsText("/Q=", text, false)) {
+      // The user's jobs were expected: an empty temporary job would run nothing and
+      // report its missing folders instead.
+      *argumentError = MissingDefaultJobFileReport(in.folders);
     } else {
       // A missing default job file is never made at start.
       text += "/INI=" + EncodeValueSlashes(NewTempJobFileName(in.folders));

@@ -34,7 +34,9 @@ FormNewResult FormNew(AppState& app, const StartInput& in);
 
 // The option string from the input, without touching the file system beyond the
 // existence tests (steps 3 to 7 of the start; for tests and FormNew).
-// A path argument without a place sets argumentError (when given).
+// A path argument without a place sets argumentError (when given), and so does a start
+// that runs jobs ("/run", "/start", "/down") with no job file named, no default job file
+// found and no source given ("/Q="): there are no jobs to run.
 std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm,
                               std::string* argumentError = nullptr);
 

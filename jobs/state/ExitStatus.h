@@ -14,6 +14,7 @@ enum class ExitStatus : int {
   RunErrors = 4,          // a run counted errors
   RunHalted = 5,          // a run was halted or interrupted (halt, "/halt", a termination signal)
   NoWindowNoRun = 6,      // no display, and nothing was asked that runs without a window
+  NoSuchSwitch = 7,       // an argument beginning with "-" is no switch of this program
 };
 
 inline int Code(ExitStatus s) { return static_cast<int>(s); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProgramRunTest.h"
+#include "foundation/SystemHelpers.h"
 #include "platform/FileIo.h"
 
 namespace kv {
@@ -145,6 +146,7 @@ TEST_P(CommandLineEndToEnd, Case) {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "Rückgabewerte:";
+const std::string kVersion = std::string("karveno ") + ProgramVersion() + "\n";
 const std::string kNoDisplay = "Kein Bildschirm (DISPLAY und WAYLAND_DISPLAY sind leer) und kein Lauf verlangt";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,6 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HelpSlashWordAnyCase", Fixture::Nothing, {"/HELP"}, 0, {kUsage}, {}, {}, true, {}},
         Case{"HelpAfterAJobFileCreatesNothing", Fixture::Nothing, {"@/neu.kvc", "--help", "/run"}, 0, {kUsage}, {}, {},
              true, {"@/neu.kvc"}},
+        Case{"VersionLong", Fixture::Nothing, {"--version"}, 0, {kVersion}, {}, {}, true, {}},
+        Case{"VersionAfterAJobFileCreatesNothing", Fixture::Nothing, {"@/neu.kvc", "--version"}, 0, {kVersion}, {},
+             {}, true, {"@/neu.kvc"}},
+        Case{"LongWordOfAnotherProgramIsRefused", Fixture::Nothing, {"--verbose"}, 7, {},
+             {"karveno: Unbekannter Schalter --verbose: Schalter beginnen mit \"/\""}, {}, true, {"@/--verbose"}},
+        Case{"ShortWordAfterAJobFileIsRefusedBeforeTheRun", Fixture::JobFile, {"@/jobs.kvc", "-v", "/run"}, 7, {},
+             {"karveno: Unbekannter Schalter -v:"}, {"KARVENO:"}, true, {}},
+        Case{"DashWordInPlaceOfASourceMakesNoTarget", Fixture::Nothing, {"-r", "@/ziel", "/kx", "/run"}, 7, {},
+             {"karveno: Unbekannter Schalter -r:"}, {}, true, {"@/ziel"}},
+        Case{"RunWithoutAnyJobFileSaysWhereItLooked", Fixture::Nothing, {"/run"}, 1, {},
+             {"karveno.kvc wurde nicht gefunden (gesucht in:)"}, {"KARVENO:"}, true, {}},
         Case{"NoDisplayTypoOfRun", Fixture::JobFile, {"@/jobs.kvc", "/rum"}, 6, {},
              {"karveno: Unbekannter Schalter wird übergangen: /rum\n", kNoDisplay}, {}, true, {}},
         Case{"NoDisplayNoArguments", Fixture::Nothing, {}, 6, {}, {kNoDisplay}, {}, true, {}},

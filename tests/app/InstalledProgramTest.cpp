@@ -68,8 +68,10 @@ TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
        {"bin/karveno", "lib/karveno/karveno-window.so", "lib/karveno/karveno-data.so", "lib/karveno/karveno-net.so",
         "lib/karveno/karveno-crypto.so", "lib/karveno/libkvsepa.so",
         "share/applications/karveno.desktop", "share/icons/hicolor/scalable/apps/karveno.svg",
-        "share/man/man1/karveno.1", "share/doc/karveno/README.md", "share/doc/karveno/karveno.pdf",
-        "share/doc/karveno/examples/sample.kvc", "share/doc/karveno/examples/run-sample.sh"})
+        "share/mime/packages/karveno.xml", "share/man/man1/karveno.1.gz", "share/doc/karveno/README.md",
+        "share/doc/karveno/karveno.pdf", "share/doc/karveno/copyright", "share/doc/karveno/changelog.gz",
+        "share/lintian/overrides/karveno", "share/doc/karveno/examples/sample.kvc",
+        "share/doc/karveno/examples/run-sample.sh"})
     EXPECT_TRUE(FileExists(prefix + "/" + path)) << path;
   // The program and the sample's script can be run.
   for (const char* path : {"bin/karveno", "share/doc/karveno/examples/run-sample.sh"})
@@ -80,6 +82,19 @@ TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-net.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-crypto.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/libkvsepa.so"));
+}
+
+// The installed example runs the program of its own prefix, with nothing but the
+// system's folders on PATH and no KV_PROGRAM.
+TEST_F(InstalledProgram, TheExampleRunsTheProgramBesideIt) {
+  const std::string sample = home + "/sample";
+  program = "/bin/bash";
+  ASSERT_EQ(Run({prefix + "/share/doc/karveno/examples/run-sample.sh"}, "KV_SAMPLE_DIR=" + sample), 0)
+      << Stderr() << Stdout();
+  EXPECT_NE(Stdout().find("Auftragsdatei: " + sample + "/Beispiel.kvc"), std::string::npos) << Stdout();
+  for (const char* file : {"/Notizen.txt", "/Briefe/Anfrage.txt", "/Bilder/Film.mp4"})
+    EXPECT_EQ(Read(sample + "/Ziel" + file), Read(sample + "/Quelle" + file)) << file;
+  EXPECT_FALSE(FileExists(sample + "/Ziel/Briefe/Alt.txt"));
 }
 
 // A job whose program before each file is the SEPA conversion: the installed program

@@ -1,4 +1,5 @@
 #include "foundation/DriveInfo.h"
+#include "foundation/DriveMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "foundation/PathParts.h"
 #include "platform/MountTable.h"
 #include "platform/TempDir.h"
+#include "support/EnvGuard.h"
 
 namespace kv {
 namespace {
@@ -41,8 +43,15 @@ TEST(DrivePart, NetworkVolumeExistsOnlyWhenMounted) {
   EXPECT_TRUE(DriveExists("//srv/share"));
   EXPECT_FALSE(DriveExists("//srv/other"));
   EXPECT_TRUE(NetAddConnection("//srv/share", "user", "secret"));
-  EXPECT_FALSE(NetAddConnection("//srv/other", "user", "secret"));
-  EXPECT_NE(LastErrorText.find("Freigabe ist nicht erreichbar"), std::string::npos);
+  // A share that is not mounted is a login of its own (ShareLoginTest.cpp): without
+  // mount.cifs on the way it fails, saying why.
+  {
+    const test::EnvGuard path("PATH", t.Root());
+    SetDriveLinkBaseForTesting(t.Root());
+    EXPECT_FALSE(NetAddConnection("//srv/other", "user", "secret"));
+    SetDriveLinkBaseForTesting("");
+  }
+  EXPECT_NE(LastErrorText.find("Freigabe //srv/other ist nicht erreichbar"), std::string::npos);
   EXPECT_EQ(LastErrorText.find("secret"), std::string::npos);
   EXPECT_GE(GetAvailableSize("//srv/share/sub"), 0);
   EXPECT_EQ(GetAvailableSize("//srv/other/sub"), -1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "StartupTestUtil.h"
+#include "foundation/SystemHelpers.h"
 #include "jobs/cmdline/OptionString.h"
 #include "jobs/cmdline/Usage.h"
 #include "jobs/jobfile/JobFileLadder.h"
@@ -34,8 +35,36 @@ TEST(CommandLineChecks, HelpIsAskedForByItsFourSpellings) {
   };
   for (const Row& r : rows) EXPECT_EQ(HelpRequested(r.args), r.help) << r.name;
   // The usage text names every exit status.
-  for (int status = 0; status <= 6; ++status)
+  for (int status = 0; status <= 7; ++status)
     EXPECT_NE(UsageText().find("\n  " + std::to_string(status) + "  "), std::string::npos) << status;
+}
+
+TEST(CommandLineChecks, VersionAndWordsThatAreNoSwitches) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    bool version;
+    std::string mistyped;
+  };
+  const Row rows[] = {
+      {"version", {"--version"}, true, ""},
+      {"version after a job file", {"jobs.kvc", "--version"}, true, ""},
+      {"version spelt short is no switch", {"-V"}, false, "-V"},
+      {"a long word of another program", {"--verbose"}, false, "--verbose"},
+      {"a short word after a job file", {"jobs.kvc", "-v", "/run"}, false, "-v"},
+      {"first of two folders", {"-x", "/mnt/ziel"}, false, "-x"},
+      {"help stays help", {"--help"}, false, ""},
+      {"short help", {"-h"}, false, ""},
+      {"a dash alone unchecks the switch before it", {"jobs.kvc", "/XPS", "-"}, false, ""},
+      {"a negative value after its switch", {"jobs.kvc", "/JCN=", "-5"}, false, ""},
+      {"a dash inside a name", {"sicherung-neu.kvc", "/run"}, false, ""},
+      {"nothing", {}, false, ""},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(VersionRequested(r.args), r.version) << r.name;
+    EXPECT_EQ(MistypedDashWord(r.args), r.mistyped) << r.name;
+  }
+  EXPECT_EQ(VersionText(), std::string("karveno ") + ProgramVersion() + "\n");
 }
 
 TEST(CommandLineChecks, StartsThatEndByThemselvesNeedNoWindow) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "StartupTestUtil.h"
 #include "foundation/FileHelpers.h"
@@ -81,6 +82,82 @@ TEST_F(ProgramStart, DefaultJobFilePresentOrTemporaryJobFile) {
   FormNew(second, in);
   EXPECT_FALSE(second.TempJobFile);
   EXPECT_EQ(second.Session.JobFileName(), def);
+}
+
+// The default job file of an earlier version's data folder is found whether or not this
+// version's folder exists (it is made as soon as a password is protected), and a run
+// without any job file ends with the folders looked in rather than running nothing.
+TEST_F(ProgramStart, DefaultJobFileIsLookedForInEveryDataFolder) {
+  enum class Found { New, Earlier, Temporary, Refused };
+  struct Row {
+    const char* name;
+    bool newFolder;      // this version's data folder exists
+    bool inNew;          // it holds karveno.kvc
+    bool inEarlier;      // the earlier version's folder holds karveno.kvc
+    std::vector<std::string> args;
+    Found found;
+  };
+  const Row rows[] = {
+      {"earlier only, new folder exists", true, false, true, {"/run"}, Found::Earlier},
+      {"earlier only, no new folder", false, false, true, {"/run"}, Found::Earlier},
+      {"earlier only, window start", true, false, true, {}, Found::Earlier},
+      {"both: this version's first", true, true, true, {"/run"}, Found::New},
+      {"new only", true, true, false, {}, Found::New},
+      {"none, window start", true, false, false, {}, Found::Temporary},
+      {"none, run", true, false, false, {"/run"}, Found::Refused},
+      {"none, start", false, false, false, {"/start"}, Found::Refused},
+      {"none, down", true, false, false, {"/down"}, Found::Refused},
+      {"none, run of a job given by switches", true, false, false, {"/Q=" + root + "/cwd", "/run"}, Found::Temporary},
+      {"none, stop alone", true, false, false, {"/stop"}, Found::Temporary},
+  };
+  const std::string fresh = root + "/data/karveno/";
+  const std::string earlier = root + "/data/Brodalwick/karveno/";
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove_all(root + "/data");
+    std::filesystem::remove_all(root + "/tmp");
+    std::filesystem::create_directories(root + "/tmp");
+    if (r.newFolder) std::filesystem::create_directories(fresh);
+    if (r.inNew) {
+      std::filesystem::create_directories(fresh);
+      ASSERT_TRUE(WriteFileAtomic(fresh + "karveno.kvc", "[JobList]\r\n"));
+    }
+    if (r.inEarlier) {
+      std::filesystem::create_directories(earlier);
+      ASSERT_TRUE(WriteFileAtomic(earlier + "karveno.kvc", "[JobList]\r\n"));
+    }
+    AppState run;
+    run.Session.ProgramPath = app.Session.ProgramPath;
+    in.folders.earlierAppData = {earlier};
+    in.args = r.args;
+    const FormNewResult result = FormNew(run, in);
+    switch (r.found) {
+      case Found::New:
+      case Found::Earlier:
+        EXPECT_FALSE(result.endProgram);
+        EXPECT_FALSE(run.TempJobFile);
+        EXPECT_EQ(run.Session.JobFileName(), (r.found == Found::New ? fresh : earlier) + "karveno.kvc");
+        break;
+      case Found::Temporary:
+        EXPECT_FALSE(result.endProgram);
+        EXPECT_TRUE(run.TempJobFile);
+        EXPECT_EQ(run.Session.JobFileName().rfind(root + "/tmp/", 0), 0u);
+        break;
+      case Found::Refused:
+        EXPECT_TRUE(result.endProgram);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(result.report,
+                  "Die Auftragsdatei \r\n  karveno.kvc\r\nwurde nicht gefunden (gesucht in:)\r\n  " + fresh + "\r\n  " +
+                      earlier +
+                      "\r\nOhne Auftragsdatei und ohne Quelle (/Q=) gibt es keinen Auftrag, der laufen kann: eine "
+                      "Auftragsdatei angeben (karveno DATEI.kvc /run) oder Quelle und Ziel (karveno QUELLE ZIEL "
+                      "/run).\r\nDas Programm wird beendet.");
+        // Nothing was made: no temporary job file, no data folder.
+        EXPECT_TRUE(std::filesystem::is_empty(root + "/tmp"));
+        EXPECT_EQ(std::filesystem::exists(fresh), r.newFolder);
+        break;
+    }
+  }
 }
 
 TEST_F(ProgramStart, TwoArgumentFormMakesATemporaryJobFile) {

@@ -10,7 +10,7 @@ namespace kv {
 namespace {
 
 // The parts of an installed program come from lib/karveno of its prefix and its
-// documents from share/doc/karveno; a program without lib/karveno (the build tree, a
+// documents from share/doc/karveno, its icon from share/icons; a program without lib/karveno (the build tree, a
 // portable copy) has both beside it.
 TEST(ProgramParts, InstalledPrefixOrTheProgramsOwnFolder) {
   test::TempDir dir;
@@ -24,14 +24,19 @@ TEST(ProgramParts, InstalledPrefixOrTheProgramsOwnFolder) {
     std::string program;
     std::string parts;
     std::string documents;
+    std::string icon;
   } cases[] = {
-      {"installed", prefix + "/bin/karveno", prefix + "/lib/karveno", prefix + "/share/doc/karveno"},
-      {"build tree", dir.Path("build/app/karveno"), dir.Path("build/app"), dir.Path("build/app")},
-      {"portable copy", dir.Path("portable/karveno"), dir.Path("portable"), dir.Path("portable")},
+      {"installed", prefix + "/bin/karveno", prefix + "/lib/karveno", prefix + "/share/doc/karveno",
+       prefix + "/share/icons/hicolor/scalable/apps/karveno.svg"},
+      {"build tree", dir.Path("build/app/karveno"), dir.Path("build/app"), dir.Path("build/app"),
+       dir.Path("build/app/karveno.svg")},
+      {"portable copy", dir.Path("portable/karveno"), dir.Path("portable"), dir.Path("portable"),
+       dir.Path("portable/karveno.svg")},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ProgramPartsDirFor(c.program), c.parts) << c.name;
     EXPECT_EQ(ProgramDocumentsDirFor(c.program), c.documents) << c.name;
+    EXPECT_EQ(ProgramIconPathFor(c.program), c.icon) << c.name;
   }
 }
 
