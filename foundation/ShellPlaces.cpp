@@ -112,6 +112,9 @@ ValuePlace PlaceAfter(const std::vector<std::string>& before, std::string_view w
     if (j == 0 && OneOf(name, {"printf", "test", "["}) &&
         std::any_of(before.begin(), before.end(), [](const std::string& w) { return w == "-v" || w == "-R"; }))
       return ValuePlace::Script;
+    // Named where a program stands, not as an option's value ("rsync -e ssh").
+    const bool program = j == 0 || before[j - 1].empty() || before[j - 1][0] != '-';
+    if (!program) continue;
     if (name == "eval" || name == "ssh" || name == "watch") return ValuePlace::Script;
     if (name == "env") {
       for (std::size_t k = j + 1; k < before.size(); ++k)

@@ -178,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ProgramWordPlaces,
     ::testing::Values(WordsCase{"Argument", "cp @ /ziel/", ValuePlace::Proven},
                       WordsCase{"OptionValue", "tar --file=@", ValuePlace::Proven},
+                      WordsCase{"RemoteShellAsOptionValue", "rsync -a -e ssh @ /ziel/", ValuePlace::Proven},
                       WordsCase{"ShellScript", "sh -c 'rec \"@\"'", ValuePlace::Proven},
                       WordsCase{"FindExec", "find . -exec sh -c 'rec @' ;", ValuePlace::Script},
                       WordsCase{"FindExecWholeValue", "find . -exec sh -c @ ;", ValuePlace::Script},
