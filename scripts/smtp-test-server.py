@@ -122,7 +122,7 @@ def main():
     os.makedirs(work, exist_ok=True)
     make_certs(work)
     handler = Handler(work)
-    common = dict(hostname="127.0.0.1", authenticator=authenticator, data_size_limit=0, ready_timeout=10)
+    common = dict(hostname="127.0.0.1", authenticator=authenticator, data_size_limit=0, ready_timeout=120)
     kinds = {
         "plain": dict(auth_require_tls=False),
         "starttls": dict(tls_context=context(work, "server"), require_starttls=True, auth_require_tls=True),

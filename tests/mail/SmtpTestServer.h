@@ -163,7 +163,9 @@ class SmtpTestServer {
     if (l) std::fclose(l);
     ::close(fds[0]);
     pipe_ = fds[1];
-    for (int i = 0; i < 300 && !ready_; ++i) {
+    // The server makes its certificates before it listens, which on a loaded machine takes
+    // far longer than the second it needs when idle: the wait is bounded at two minutes.
+    for (int i = 0; i < 2400 && !ready_; ++i) {
       std::ifstream f(work_ + "/ready");
       if (f) {
         std::string line;
