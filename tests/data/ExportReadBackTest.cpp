@@ -135,7 +135,7 @@ Table XlsxForms() {
 
 // Prints every cell as "row col h<hex>" (the value's UTF-8 or its bytes; numbers by repr,
 // dates by isoformat, None as <None>).
-const char* const kPrelude = R"(import sys, binascii, re
+const char* const kPrelude = R"(import sys, binascii, re, pathlib
 def out(r, c, v):
     if v is None: s = b'<None>'
     elif isinstance(v, bytes): s = v
@@ -145,13 +145,14 @@ def out(r, c, v):
     else: s = v.encode('utf-8')
     print(r, c, 'h' + binascii.hexlify(s).decode())  # never an empty word
 path = sys.argv[1]
+raw = pathlib.Path(path).read_bytes()
 def text_of(raw):
     # Strictly in the declared encoding: UTF-8 after a byte-order mark, else Windows-1252.
     return raw[3:].decode('utf-8') if raw.startswith(b'\xef\xbb\xbf') else raw.decode('cp1252')
 )";
 
 const char* const kCsvReader = R"(import csv, io
-for r, row in enumerate(csv.reader(io.StringIO(text_of(open(path, 'rb').read()), newline=''), delimiter=';')):
+for r, row in enumerate(csv.reader(io.StringIO(text_of(raw), newline=''), delimiter=';')):
     for c, v in enumerate(row): out(r, c, v)
 )";
 
@@ -174,7 +175,7 @@ class P(HTMLParser):
         if tag in ('td', 'th'): out(s.r, s.c, s.cell); s.c += 1; s.cell = None
     def handle_data(s, d):
         if s.cell is not None: s.cell += d
-p = P(); p.feed(open(path, 'rb').read().decode('utf-8')); p.close()
+p = P(); p.feed(raw.decode('utf-8')); p.close()
 )";
 
 // openpyxl gives the spreadsheet escapes _xHHHH_ as they stand; a reader of the format
