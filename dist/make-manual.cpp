@@ -1,25 +1,30 @@
-// Makes the manual "karveno.pdf" from the README at build time: Qt's Markdown reader lays
-// the text out, its PDF writer prints it on A4 pages with page numbers.
+// Makes the manual "karveno.pdf" from its Markdown text at build time: Qt's Markdown
+// reader lays the text out, its PDF writer prints it on A4 pages with page numbers.
 //
-// Usage: karveno-make-manual README OUTPUT VERSION
+// Usage: karveno-make-manual MARKDOWN OUTPUT VERSION
 //
-// The same README gives the same bytes: Qt's hash seed is fixed (the order of the fonts
+// The same text gives the same bytes: Qt's hash seed is fixed (the order of the fonts
 // in the file follows it), and the creation date is SOURCE_DATE_EPOCH when set, else the
-// README's modification time. The file is written under a temporary name and renamed.
+// text's modification time. The file is written under a temporary name and renamed.
 #include <QBuffer>
+#include <QColor>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+#include <QTextTable>
+#include <QStringList>
 #include <cstdio>
 
 namespace {
@@ -29,21 +34,49 @@ int Fail(const QString& text) {
   return 1;
 }
 
-QDateTime CreationDate(const QString& readme) {
+QDateTime CreationDate(const QString& source) {
   bool ok = false;
   const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
   if (ok) return QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC);
-  return QFileInfo(readme).lastModified().toUTC();
+  return QFileInfo(source).lastModified().toUTC();
 }
 
-// Code blocks keep their lines in the Markdown reader; on a page they wrap instead of
-// running off its edge.
-void LetCodeWrap(QTextDocument& doc) {
+// Code blocks keep their lines, on a grey ground and one point smaller than the text. A
+// line wider than the printed column would run off the page's edge: such lines are
+// named, and no manual is made from them.
+QStringList SetCodeBlocks(QTextDocument& doc, QPaintDevice& page) {
+  // QTextDocument::print puts a margin of 2 cm on each side of the page's own.
+  const qreal column = page.width() - 2 * (2 / 2.54) * page.logicalDpiX();
+  QStringList tooWide;
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-    QTextBlockFormat f = b.blockFormat();
-    if (!f.nonBreakableLines()) continue;
-    f.setNonBreakableLines(false);
-    QTextCursor(b).setBlockFormat(f);
+    if (!b.blockFormat().nonBreakableLines() || b.length() <= 1) continue;
+    QTextCursor c(b);
+    c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+    QTextCharFormat smaller;
+    smaller.setFontPointSize(doc.defaultFont().pointSizeF() - 1);
+    c.mergeCharFormat(smaller);
+    QTextBlockFormat shaded = b.blockFormat();
+    shaded.setBackground(QColor(0xf0, 0xf0, 0xf0));
+    c.setBlockFormat(shaded);
+    const QFontMetricsF metrics(b.begin().fragment().charFormat().font(), &page);
+    const QString text = b.text().replace(QChar::LineSeparator, QLatin1Char('\n'));
+    for (const QString& line : text.split(QLatin1Char('\n')))
+      if (metrics.horizontalAdvance(line) > column) tooWide << line;
+  }
+  return tooWide;
+}
+
+// The Markdown reader's tables have no room in their cells; they get a little, and their
+// borders one line.
+void GiveTablesRoom(QTextDocument& doc) {
+  for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (!table) continue;
+    QTextTableFormat f = table->format();
+    f.setCellPadding(3);
+    f.setCellSpacing(0);
+    f.setBorderCollapse(true);
+    table->setFormat(f);
   }
 }
 
@@ -75,34 +108,38 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietRuntimeDirNote);
   QGuiApplication app(argc, argv);
-  if (argc != 4) return Fail(QStringLiteral("Aufruf: karveno-make-manual README AUSGABE VERSION"));
-  const QString readme = QString::fromLocal8Bit(argv[1]);
+  if (argc != 4) return Fail(QStringLiteral("Aufruf: karveno-make-manual MARKDOWN AUSGABE VERSION"));
+  const QString source = QString::fromLocal8Bit(argv[1]);
   const QString output = QString::fromLocal8Bit(argv[2]);
   const QString version = QString::fromLocal8Bit(argv[3]);
 
-  QFile in(readme);
-  if (!in.open(QIODevice::ReadOnly)) return Fail(readme + QStringLiteral(": ") + in.errorString());
+  QFile in(source);
+  if (!in.open(QIODevice::ReadOnly)) return Fail(source + QStringLiteral(": ") + in.errorString());
   QTextDocument doc;
   doc.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 10));
   QTextOption wrap = doc.defaultTextOption();
   wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   doc.setDefaultTextOption(wrap);
   doc.setMarkdown(QString::fromUtf8(in.readAll()));
-  LetCodeWrap(doc);
+  GiveTablesRoom(doc);
 
   QByteArray pdf;
   {
     QBuffer buffer(&pdf);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 18, 20, 18),
+    // The printing adds 2 cm on every side: the text stands 3 cm from the paper's edges.
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 8, 10, 8),
                                      QPageLayout::Millimeter));
     writer.setResolution(300);
     writer.setTitle(QStringLiteral("KARVENO Handbuch"));
     writer.setCreator(QStringLiteral("KARVENO ") + version);
+    if (const QStringList tooWide = SetCodeBlocks(doc, writer); !tooWide.isEmpty())
+      return Fail(source + QStringLiteral(": Codezeilen breiter als die Seite:\n  ") +
+                  tooWide.join(QStringLiteral("\n  ")));
     doc.print(&writer);
   }
-  if (!SetCreationDate(pdf, CreationDate(readme))) return Fail(QStringLiteral("kein Erstellungsdatum im PDF"));
+  if (!SetCreationDate(pdf, CreationDate(source))) return Fail(QStringLiteral("kein Erstellungsdatum im PDF"));
 
   QSaveFile out(output);
   if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit())

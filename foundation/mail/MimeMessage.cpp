@@ -59,23 +59,26 @@ GMimeObject* NewTextPart(const char* subtype, const std::string& utf8) {
 
 GMimeObject* NewFilePart(const std::string& path, const std::string& mimeType, const char* disposition,
                          const std::string& contentId, Status& error) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    error = Status::Error(errno, "Datei " + path + " nicht gefunden");
+  // The file is opened without following a link and then checked by its descriptor, so
+  // a link or a pipe put in its place after it was chosen is not read; O_NONBLOCK keeps
+  // the open of a pipe from waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    const int e = errno;
+    error = e == ELOOP ? Status::Error(e, "Datei " + path + " ist eine symbolische Verknüpfung")
+                       : Status::Error(e, "Datei " + path + " nicht gefunden");
     return nullptr;
   }
-  if (!S_ISREG(st.st_mode)) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
     error = Status::Error(-1, "Datei " + path + " ist keine Datei");
     return nullptr;
   }
-  GError* gerr = nullptr;
-  GMimeStream* stream = g_mime_stream_fs_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0, &gerr);
-  if (!stream) {
-    error = Status::Error(-1, "Datei " + path + " kann nicht gelesen werden: " +
-                                  (gerr && gerr->message ? gerr->message : ""));
-    if (gerr) g_error_free(gerr);
-    return nullptr;
-  }
+  // The flag was for the open only; a regular file reads the same either way, so a
+  // failure to clear it changes nothing.
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  GMimeStream* stream = g_mime_stream_fs_new(fd);  // owns fd from here on
   const std::size_t slash = mimeType.find('/');
   GMimePart* part = g_mime_part_new_with_type(mimeType.substr(0, slash).c_str(), mimeType.substr(slash + 1).c_str());
   GMimeDataWrapper* content = g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT);

@@ -11,6 +11,7 @@
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
+#include "tasks/mail/AttachmentMatch.h"
 #include "tasks/mail/MailSendSettings.h"
 
 namespace kv {
@@ -97,14 +98,19 @@ std::string ProtocolMail::Attachments(RunContext& engine) {
   for (int k = 0; k < 6; ++k) {
     const std::string slot = Trim(engine.Text(kSlots[k]));
     if (slot.empty()) continue;
-    std::string path = engine.Expand(slot);
-    const std::string first = FindFirstPath(path);
-    if (!first.empty()) path = first;
-    std::string line = "Anhang-" + std::to_string(k) + " : " + path;
-    if (FileExists(path)) {
+    const AttachmentMatch match = MatchAttachment(engine.Expand(slot));
+    const std::string head = "Anhang-" + std::to_string(k) + " : ";
+    for (const std::string& link : match.skippedLinks) {
+      const std::string skipped = head + link + " ist eine symbolische Verknüpfung und wird nicht angehängt";
+      app_.Log.dxMemoAll.Add(skipped);
+      app_.Log.dxMemoErr.Add(skipped);
+      protocol_.ProtoList.Add(skipped);
+    }
+    std::string line = head + match.path;
+    if (match.found) {
       app_.Log.dxMemoAll.Add(line);
       protocol_.ProtoList.Add(line);
-      list += (list.empty() ? "" : "\n") + path;
+      list += (list.empty() ? "" : "\n") + match.path;
     } else {
       // A folder is no attachment either: it would fail the whole mail.
       line += " nicht gefunden!";

@@ -162,7 +162,14 @@ void SelfUpdate::Upgrade(RunState& app) {
     return;
   }
   RunLockScope lock(app);
-  if (*server <= 0) return;
+  // Without the package's date nothing says whether it is newer: that is a refusal the
+  // user is told about, not a quiet end.
+  if (*server <= 0) {
+    Tell(app, Told::Refusal,
+         std::string("Meldung #005") + kNl + "Die neue Version konnte nicht heruntergeladen werden!" + kNl +
+             "Der Update-Server nennt kein Datum der neuen Version (Last-Modified) : " + net::MaskUrlCredentials(url));
+    return;
+  }
   const TDateTime serverDay = DateOnly(*server);
   const TDateTime programDay = DateOnly(FileDateTime(ProgramFile()));
   // Only a later day is newer: a package of the program's own day is the one installed.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPdfDocument>
+#include <QPdfSelection>
 #include <QPdfView>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -13,6 +15,7 @@
 
 #include "WindowTestUtil.h"
 #include "app/PdfPanel.h"
+#include "jobs/cmdline/Usage.h"
 #include "platform/ProgramParts.h"
 
 namespace kv {
@@ -107,6 +110,32 @@ TEST_F(WindowUserDocuments, ShowPdfRefusesWhatItCannotShow) {
     EXPECT_EQ(PdfViewerProcess, nullptr);
   }
   w.close();
+}
+
+// The manual is written for the users of the window and the command line, in German,
+// from its first page on: no build or test instructions of the developers, and every run
+// switch of the usage text is explained.
+TEST_F(WindowUserDocuments, TheBuiltManualIsTheGermanUserManual) {
+  QPdfDocument pdf;
+  ASSERT_EQ(pdf.load(QString::fromStdString(BuiltManual())), QPdfDocument::Error::None);
+  ASSERT_GE(pdf.pageCount(), 2);
+  const QString first = pdf.getAllText(0).text();
+  for (const char* part : {"KARVENO – Handbuch", "Auftragsdatei", "Quellordner", "Zielordner", "Automatik"})
+    EXPECT_TRUE(first.contains(QString::fromUtf8(part))) << part << "\n" << first.toStdString();
+  QString all;
+  for (int page = 0; page < pdf.pageCount(); ++page) all += pdf.getAllText(page).text() + QLatin1Char('\n');
+  for (const char* chapter : {"Der erste Auftrag", "Die Seiten des Fensters", "Automatik und Ordnermonitore",
+                              "Die Befehlszeile", "Rückgabewerte", "Protokoll und E-Mail", "Datenbanken",
+                              "Was KARVENO nicht tut"})
+    EXPECT_TRUE(all.contains(QString::fromUtf8(chapter))) << chapter;
+  for (const char* developers : {"cmake", "ctest", "KV_SANITIZE", "scripts/", "sanitizer", "GoogleTest"})
+    EXPECT_FALSE(all.contains(QString::fromUtf8(developers), Qt::CaseInsensitive)) << developers;
+  const QStringList usage = QString::fromStdString(UsageText()).split(QLatin1Char('\n'));
+  for (const QString& line : usage) {
+    if (!line.startsWith(QLatin1String("  /"))) continue;
+    const QString sw = line.trimmed().section(QLatin1Char(' '), 0, 0);
+    EXPECT_TRUE(all.contains(sw)) << sw.toStdString();
+  }
 }
 
 // F1 and the menu "Hilfe" open the tabs of the page "Version".

@@ -61,6 +61,9 @@ class MailBuilderTest : public ::testing::Test {
     Write(dir_ + "/img/foto.jpg", std::string(kJpg, sizeof kJpg - 1));
     Write(dir_ + "/secret.txt", "geheim");
     Write(dir_ + "/Bericht.pdf", std::string(kPdf, sizeof kPdf - 1));  // 20 bytes
+    // A link put in place of a chosen attachment, and a pipe that nobody writes.
+    ASSERT_EQ(::symlink((dir_ + "/secret.txt").c_str(), (dir_ + "/link.pdf").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
   }
   void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
 
@@ -186,7 +189,8 @@ TEST_P(MailBuilderBadFileTest, AnAttachmentThatIsNoReadableFileFailsTheBuild) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MailBuilderBadFileTest,
-                         ::testing::Values(BadFileCase{"Missing", "fehlt.pdf"}, BadFileCase{"Folder", "img"}),
+                         ::testing::Values(BadFileCase{"Missing", "fehlt.pdf"}, BadFileCase{"Folder", "img"},
+                                           BadFileCase{"LinkToAFile", "link.pdf"}, BadFileCase{"Pipe", "pipe"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(MailTextTest, HeaderValuesLoseTheirLineBreaks) {

@@ -128,6 +128,64 @@ TEST_F(ProtocolMailTest, AttachmentSlotsTakeTheFirstMatchAndReportMissingFiles) 
   EXPECT_NE(app.Log.dxMemoErr.IndexOf("Anhang-3 : " + t.Path("ordner") + " nicht gefunden!"), -1);
 }
 
+// Whoever can write into a target folder can plant a link there: a slot's mask attaches
+// only a regular file of the mask's own folder, and every matching link is named in the
+// protocol instead of being followed.
+TEST_F(ProtocolMailTest, AttachmentMasksTakeNoLinksAndOnlyRegularFiles) {
+  ::mkdir(t.Path("ziel").c_str(), 0700);
+  ::mkdir(t.Path("privat").c_str(), 0700);
+  test::Write(t.Path("privat/geheim.txt"), "geheim\r\n");
+  test::Write(t.Path("ziel/b.log"), "protokoll\r\n");
+  ASSERT_EQ(::symlink(t.Path("privat/geheim.txt").c_str(), t.Path("ziel/a.log").c_str()), 0);
+  ASSERT_EQ(::symlink(t.Path("privat/geheim.txt").c_str(), t.Path("ziel/c.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(t.Path("privat").c_str(), t.Path("ziel/d.dat").c_str()), 0);
+  ASSERT_EQ(::mkfifo(t.Path("ziel/e.dat").c_str(), 0600), 0);
+  const std::string linkNote = " ist eine symbolische Verknüpfung und wird nicht angehängt";
+  const struct {
+    const char* name;
+    const char* slot;
+    const char* attached;      // the file name in the mail, empty: no attachment
+    const char* skippedLink;   // the link named in the protocol; empty: the folder's order decides
+  } cases[] = {
+      {"a mask over a link and a file", "ziel/*.log", "b.log", ""},
+      {"a mask over a link only", "ziel/*.txt", "", "ziel/c.txt"},
+      {"the link by its name", "ziel/c.txt", "", "ziel/c.txt"},
+      {"a link to a folder and a pipe", "ziel/*.dat", "", "ziel/d.dat"},
+  };
+  Check("XMA1", true);
+  Check("XMAF", true);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rcpt = "link" + std::to_string(++n) + "@example.org";
+    app.Log.dxMemoAll.Clear();
+    app.Log.dxMemoErr.Clear();
+    app.ErrorCountAll = 0;
+    Set("XMAD", t.Path(c.slot));
+    Set("XMAA", rcpt);
+    Send();
+    auto m = Only(rcpt);
+    for (const auto& [key, value] : m) EXPECT_EQ(value.find("geheim"), std::string::npos) << key;
+    if (*c.skippedLink) {
+      const std::string link = t.Path(c.skippedLink);
+      EXPECT_NE(app.Log.dxMemoAll.IndexOf("Anhang-0 : " + link + linkNote), -1) << app.Log.dxMemoAll.Text();
+      EXPECT_NE(services.Protocol().ProtoList.IndexOf("Anhang-0 : " + link + linkNote), -1);
+    }
+    if (*c.attached) {
+      EXPECT_EQ(m["tree"], "multipart/mixed(multipart/alternative(text/plain,text/html),text/plain)");
+      EXPECT_EQ(m["part.2.filename"], c.attached);
+      EXPECT_EQ(m["part.2.text"], "protokoll\\n");
+      EXPECT_NE(app.Log.dxMemoAll.IndexOf("Anhang-0 : " + t.Path("ziel/") + c.attached), -1);
+      EXPECT_EQ(app.ErrorCountAll, 0);
+    } else {
+      EXPECT_EQ(m["tree"], "multipart/alternative(text/plain,text/html)");
+      EXPECT_NE(app.Log.dxMemoErr.IndexOf("Anhang-0 : " + t.Path(c.slot) + " nicht gefunden!"), -1)
+          << app.Log.dxMemoErr.Text();
+      EXPECT_EQ(app.ErrorCountAll, 1);
+    }
+  }
+}
+
 TEST_F(ProtocolMailTest, A530RetriesWithTlsOnlyTheMailsThatFailed) {
   Set("XMSP", std::to_string(server->Port("optionaltls")));
   Set("XMAA", "retry-user@example.org");

@@ -230,11 +230,21 @@ TEST_F(SelfUpdateTest, OnlyALaterDayIsNewer) {
   EXPECT_TRUE(ProgramUnchanged());
 }
 
-TEST_F(SelfUpdateTest, NoServerDateOrNoMeansNothingHappens) {
+// A server without the package's date: the user is told why nothing is installed. And a
+// "No" to the question installs nothing either.
+TEST_F(SelfUpdateTest, NoServerDateIsARefusalWithItsReasonAndNoMeansNothingHappens) {
   PublishPackage(key);
   app.UpdateUrl = server->Https(webPath + "/setup.run?nolm=1");
   Upgrade();
-  EXPECT_TRUE(infos.empty() && warnings.empty() && questions.empty());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].rfind("Meldung #005\r\nDie neue Version konnte nicht heruntergeladen werden!\r\n"
+                              "Der Update-Server nennt kein Datum der neuen Version (Last-Modified)",
+                              0),
+            0u)
+      << warnings[0];
+  EXPECT_TRUE(infos.empty() && questions.empty());
+  EXPECT_TRUE(notes.empty());
+  warnings.clear();
   app.UpdateUrl = server->Https(webPath + "/setup.run");
   answer = false;
   Upgrade();
@@ -311,6 +321,11 @@ TEST_F(SelfUpdateTest, InARunEveryOutcomeIsInTheProtocol) {
        [](SelfUpdateTest& t) { fs::remove(t.webDir + "/setup.run.sig"); },
        "Meldung #005 Die neue Version konnte nicht heruntergeladen werden! Die Signatur der neuen Version fehlt", 1,
        false},
+      {"no date from the server",
+       [](SelfUpdateTest& t) { t.app.UpdateUrl = t.server->Https(t.webPath + "/setup.run?nolm=1"); },
+       "Meldung #005 Die neue Version konnte nicht heruntergeladen werden! Der Update-Server nennt kein Datum der "
+       "neuen Version (Last-Modified)",
+       1, false},
       {"no package on the server",
        [](SelfUpdateTest& t) { t.app.UpdateUrl = t.server->Https(t.webPath + "/fehlt.run"); },
        "Fehler #006 Es konnte keine neuere Version gefunden werden!", 1, false},
