@@ -390,7 +390,7 @@ std::string ExpandDateVars(std::string_view input, TDateTime reference, const Pl
       if (!ContainsText(v.name, text, false)) continue;
       std::string value = v.value(reference, ctx);
       // "%pipe%" is shell syntax by its purpose, not a value.
-      if (ctx.seals && std::string_view(v.name) != "%pipe%") value = ctx.seals->Seal(std::move(value));
+      if (ctx.seals && std::string_view(v.name) != "%pipe%") value = ctx.seals->Seal(std::move(value), v.name);
       if (ReplaceEachTextWithin(text, v.name, value, false, kMaxExpansionBytes, next)) {
         AddExpansionWork(next.size());
         text.swap(next);
@@ -423,7 +423,7 @@ std::string ExpandEnvVars(std::string_view text, const EnvLookup& env, SealedVal
     const std::string folded = AnsiLowerCase(name);
     std::string value = replaced.count(folded) ? std::string() : Lookup(env, name);
     if (!value.empty()) {
-      if (seals) value = seals->Seal(std::move(value));
+      if (seals) value = seals->Seal(std::move(value), "%" + name + "%");
       const std::string_view tail = std::string_view(rest).substr(open);
       const std::size_t room = open < kMaxExpansionBytes ? kMaxExpansionBytes - open : 0;
       if (ReplaceEachTextWithin(tail, "%" + name + "%", value, false, room, next)) {

@@ -10,8 +10,9 @@ constexpr char kClose = '\x0F';
 
 }  // namespace
 
-std::string SealedValues::Seal(std::string value) {
+std::string SealedValues::Seal(std::string value, std::string_view label) {
   values_.push_back(std::move(value));
+  labels_.emplace_back(label);
   return std::string(1, kOpen) + std::to_string(values_.size() - 1) + kClose;
 }
 

@@ -13,8 +13,9 @@ namespace kv {
 
 class SealedValues {
  public:
-  // The mark that stands for the value in a text.
-  std::string Seal(std::string value);
+  // The mark that stands for the value in a text; the label names where the value came
+  // from (a placeholder such as "%qdatei%") for the messages about it.
+  std::string Seal(std::string value, std::string_view label = {});
   // The text with every mark replaced by its value (values are not looked into).
   std::string Open(std::string_view text) const;
   // Open into out, giving up (false) as soon as the result would pass limit bytes.
@@ -27,6 +28,8 @@ class SealedValues {
 
   std::size_t Count() const { return values_.size(); }
   const std::string& Value(std::size_t index) const { return values_[index]; }
+  // The label given when the value was sealed; empty when none was.
+  const std::string& Label(std::size_t index) const { return labels_[index]; }
 
   // Walks the text: literal pieces and values in their order. A mark that names no
   // value of this table is literal text.
@@ -49,6 +52,7 @@ class SealedValues {
   // position behind it; npos when there is none.
   std::size_t NextMark(std::string_view text, std::size_t from, std::size_t& index, std::size_t& end) const;
   std::vector<std::string> values_;
+  std::vector<std::string> labels_;
 };
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "foundation/ShellScript.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -39,6 +40,11 @@ const std::map<std::string, std::vector<std::string>>& Wrappers() {
 
 bool Computed(std::string_view word) { return word.find(kComputed) != std::string_view::npos; }
 
+// "-i" of env, also in a cluster ("-iv").
+bool ClusterHasI(std::string_view a) {
+  return a.size() > 1 && a[0] == '-' && a[1] != '-' && a.find('i') != std::string_view::npos;
+}
+
 bool TakesValue(const std::vector<std::string>& options, const std::string& word) {
   for (const std::string& o : options)
     if (word == o) return true;
@@ -67,18 +73,59 @@ std::size_t ShellScriptAfter(const std::vector<std::string>& words, std::size_t 
   return 0;
 }
 
-enum class Kind { Command, Double, Single, CommandSub, Backquote, Brace, Arith, Comment };
+// AnsiC: $'...', whose backslashes escape.
+enum class Kind { Command, Double, Single, AnsiC, CommandSub, Backquote, Brace, Arith, Comment };
 
 struct Frame {
   explicit Frame(Kind k, bool d = false) : kind(k), inDouble(d) {}
   Kind kind;
   int depth = 0;          // open "(" in $(..) and $((..)), open "{" in ${..}
   bool inDouble;  // ${..} written inside "..."
-  // Command frames: the words of the current simple command (quotes removed).
+  char close = ')';  // the closing sign of arithmetic: ')' for $(( )) and (( )), ']' for $[ ]
+  std::string text;  // ${..}: what it holds so far
+  // Command frames: the words of the current simple command (quotes removed), the
+  // values of the word being read, and what the command's first word says of them.
   std::vector<std::string> words;
   std::string word;
   bool inWord = false;
+  std::vector<std::size_t> wordSlots;
+  ValuePlace commandPlace = ValuePlace::Proven;
+  bool redirectTarget = false;  // the word being read is the target of a redirection
+  bool doubleBracket = false;   // inside [[ ]]
 };
+
+// "$name" and "$1", "$@" ...: the shell puts a variable's value there.
+bool ParameterDollar(char next) {
+  return next == '_' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') ||
+         std::string_view("0123456789@*#?-$!").find(next) != std::string_view::npos;
+}
+
+// One occurrence of a value: its reference, and how sure its place is.
+struct Slot {
+  std::size_t value;
+  std::string reference;
+  ValuePlace place = ValuePlace::Proven;
+};
+
+void Lower(ValuePlace& place, ValuePlace to) {
+  if (static_cast<int>(to) > static_cast<int>(place)) place = to;
+}
+
+// "${name-", "${name:-", "${name+", "${name:?" ...: the rest is a word, not a
+// computation (and "=", which assigns, is not among them).
+bool DefaultWord(std::string_view text) {
+  std::size_t i = 0;
+  auto name = [&](char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  if (i < text.size() && name(text[i])) {
+    while (i < text.size() && name(text[i])) ++i;
+  } else if (i < text.size() && std::string_view("@*#?-$!").find(text[i]) != std::string_view::npos) {
+    ++i;
+  } else {
+    return false;
+  }
+  if (i < text.size() && text[i] == ':') ++i;
+  return i < text.size() && std::string_view("-+?").find(text[i]) != std::string_view::npos;
+}
 
 bool IsCommandFrame(Kind k) { return k == Kind::Command || k == Kind::CommandSub || k == Kind::Backquote; }
 
@@ -100,7 +147,9 @@ std::string EscapeDouble(std::string_view text) {
 // Follows one shell's reading of its text, item by item.
 class Tracker {
  public:
-  Tracker() { stack_.emplace_back(Kind::Command); }
+  Tracker(std::vector<Slot>& slots, ValuePlace least) : slots_(slots), least_(least) {
+    stack_.emplace_back(Kind::Command);
+  }
 
   // One character of the text. It is read once the two after it are known (or a value
   // or the end comes): "$((" and "$(" differ only there. What survives the quote
@@ -110,8 +159,19 @@ class Tracker {
     if (pending_.size() == 3) StepFirst();
   }
   // The text that refers to the variable where the text stands now; the tracked word
-  // then holds a computed part.
-  std::string Reference(const std::string& name);
+  // then holds a computed part. The slot gets the place that this shell's reading gives.
+  std::string Reference(std::size_t slot, const std::string& name);
+  // From here on the text is not followed: every value is placed at most as for a script.
+  void Lose() { lost_ = true; }
+  // The end of the text: the words and commands still open end here.
+  void End() {
+    Flush();
+    for (;;) {
+      EndCommand();
+      if (stack_.size() == 1) break;
+      Pop();
+    }
+  }
 
  private:
   Frame& Top() { return stack_.back(); }
@@ -126,6 +186,11 @@ class Tracker {
     return 0;
   }
   std::string OwnReference(const std::string& name) const;
+  // The place the frames give a value that stands here.
+  ValuePlace PlaceHere() const;
+  void LowerWord(Frame& f, ValuePlace to) {
+    for (std::size_t id : f.wordSlots) Lower(slots_[id].place, to);
+  }
   // Whether a character that survives this shell's quote removal now goes into the
   // script word (and not into an expansion inside it).
   bool InScriptText() const {
@@ -151,6 +216,7 @@ class Tracker {
   // The steps of Step, one per kind of frame the character is read in.
   void StepInComment(char c);
   void StepInSingleQuotes(char c);
+  void StepInAnsiC(char c);
   void StepEscaped(char c, const Frame& top);
   void StepInDoubleQuotes(char c, char next, char next2, Frame& top);
   // Unquoted: the close of ${..}, arithmetic, "$(..)" or backquotes, and what the
@@ -158,10 +224,22 @@ class Tracker {
   bool StepNesting(char c, char next, Frame& top);
   // In a command frame: blanks end the word, separators the command, "#" begins a
   // comment; true where the character is taken.
-  bool StepCommandBreak(char c, const Frame& top);
+  bool StepCommandBreak(char c, char next, char next2, Frame& top);
+  // "<", ">" and "&>" in a command frame.
+  void StepRedirection(char c, char next, char next2, Frame& top);
   // An unquoted character of a word: quotes and "$" expansions open, others pass.
   void StepWordCharacter(char c, char next, char next2);
+  // "$" before a parameter's name or sign.
+  void StepParameter(char next);
   void WordPart(const std::string& part);
+  // A word begins with this part (unless one is being read): is it a further shell's script?
+  void BeginWord(const std::string& part);
+  // The further shell's script has ended.
+  void DropInner() {
+    if (!inner_) return;
+    inner_->End();
+    inner_.reset();
+  }
   void EndWord();
   void EndCommand();
   void Push(Kind k, bool inDouble = false) {
@@ -170,7 +248,7 @@ class Tracker {
   void Pop() {
     if (stack_.size() > 1) stack_.pop_back();
     // The frame the script word began in is gone: the word has ended.
-    if (inner_ && stack_.size() - 1 < innerBase_) inner_.reset();
+    if (inner_ && stack_.size() - 1 < innerBase_) DropInner();
   }
   // "$(", "$((", "${" (and "$'" outside double quotes) at a "$": pushes the frame and
   // answers how many characters after the "$" it took; 0 for a plain "$".
@@ -178,11 +256,15 @@ class Tracker {
 
   std::vector<Frame> stack_;
   bool escaped_ = false;
+  bool ansiEscaped_ = false;
   int skipCount_ = 0;  // characters of "$((" or "))" already taken
   std::string pending_;  // characters not yet read (at most two after the first)
   std::unique_ptr<Tracker> inner_;
   std::size_t innerBase_ = 0;
   bool innerIsEval_ = false;
+  std::vector<Slot>& slots_;
+  ValuePlace least_;
+  bool lost_ = false;
 };
 
 std::string Tracker::OwnReference(const std::string& name) const {
@@ -196,7 +278,35 @@ std::string Tracker::OwnReference(const std::string& name) const {
   }
 }
 
-std::string Tracker::Reference(const std::string& name) {
+ValuePlace Tracker::PlaceHere() const {
+  ValuePlace place = least_;
+  if (lost_) Lower(place, ValuePlace::Script);
+  // In the script word, but in what this shell expands there ("$(..)", "${..}"): the
+  // value becomes part of the script.
+  if (inner_ && !InScriptText()) Lower(place, ValuePlace::Script);
+  for (std::size_t i = 0; i < stack_.size(); ++i) {
+    const Frame& f = stack_[i];
+    switch (f.kind) {
+      case Kind::Arith: Lower(place, ValuePlace::Arithmetic); break;
+      case Kind::Brace:
+        if (!DefaultWord(f.text)) Lower(place, ValuePlace::Arithmetic);
+        break;
+      case Kind::AnsiC: Lower(place, ValuePlace::Script); break;
+      case Kind::Command:
+      case Kind::CommandSub:
+      case Kind::Backquote:
+        Lower(place, f.commandPlace);
+        if (f.doubleBracket) Lower(place, ValuePlace::Arithmetic);
+        if (f.redirectTarget) Lower(place, ValuePlace::Script);
+        if (!(inner_ && i == innerBase_)) Lower(place, PlaceAfter(f.words, f.word));
+        break;
+      default: break;
+    }
+  }
+  return place;
+}
+
+std::string Tracker::Reference(std::size_t slot, const std::string& name) {
   Flush();
   std::string out;
   if (escaped_) {
@@ -205,8 +315,10 @@ std::string Tracker::Reference(const std::string& name) {
     out += '\n';
     escaped_ = false;
   }
+  // The value may begin a further shell's script ("sh -c %v%"): that shell reads it.
+  BeginWord(std::string(1, kComputed));
   if (InScriptText()) {
-    const std::string inner = inner_->Reference(name);
+    const std::string inner = inner_->Reference(slot, name);
     if (stack_.size() - 1 == innerBase_)
       out += "'" + QuoteSingle(inner) + "'";
     else if (Top().kind == Kind::Single)
@@ -216,11 +328,19 @@ std::string Tracker::Reference(const std::string& name) {
   } else {
     out += OwnReference(name);
   }
-  WordPart(std::string(1, kComputed));
+  Lower(slots_[slot].place, PlaceHere());
+  for (Frame& f : stack_)
+    if (IsCommandFrame(f.kind)) f.wordSlots.push_back(slot);
+  CommandFrame().word += kComputed;
   return out;
 }
 
 void Tracker::WordPart(const std::string& part) {
+  BeginWord(part);
+  CommandFrame().word += part;
+}
+
+void Tracker::BeginWord(const std::string& part) {
   Frame& f = CommandFrame();
   if (!f.inWord) {
     f.inWord = true;
@@ -229,12 +349,14 @@ void Tracker::WordPart(const std::string& part) {
       // Is this word a script for a further shell?
       std::vector<std::string> probe = f.words;
       probe.push_back("script");
-      if (!f.words.empty() && BaseName(f.words.front()) == "eval") {
-        inner_ = std::make_unique<Tracker>();
+      if (f.words.size() == 1 && BaseName(f.words.front()) == "eval" && f.commandPlace == ValuePlace::Proven) {
+        inner_ = std::make_unique<Tracker>(slots_, least_);
         innerIsEval_ = true;
         innerBase_ = index;
-      } else if (!f.words.empty() && ShellScriptWord(probe) == f.words.size()) {
-        inner_ = std::make_unique<Tracker>();
+      } else if (const ShellScriptCall call = FindShellScript(probe);
+                 !f.words.empty() && !f.redirectTarget && call.word == f.words.size()) {
+        // A shell that does not get the environment cannot take a reference.
+        inner_ = std::make_unique<Tracker>(slots_, call.environment ? least_ : ValuePlace::Script);
         innerIsEval_ = false;
         innerBase_ = index;
       }
@@ -242,21 +364,46 @@ void Tracker::WordPart(const std::string& part) {
       inner_->Put(' ');  // eval joins its words with blanks
     }
   }
-  f.word += part;
 }
 
 void Tracker::EndWord() {
+  const std::size_t index = CommandIndex();
   Frame& f = CommandFrame();
-  if (f.inWord) f.words.push_back(std::move(f.word));
+  if (f.inWord) {
+    const bool script = inner_ && innerBase_ == index;
+    if (f.redirectTarget) {
+      LowerWord(f, ValuePlace::Script);
+    } else {
+      if (f.words.empty()) {
+        Lower(f.commandPlace, CommandPlace(f.word));
+        // A case with its patterns, a function body, a coprocess: not followed.
+        if (f.word == "case" || f.word == "function" || f.word == "coproc") Lose();
+        if (f.word == "[[") f.doubleBracket = true;
+        LowerWord(f, f.commandPlace);
+      }
+      if (f.doubleBracket && f.word == "]]") f.doubleBracket = false;
+      if (!script) {
+        if (CarriesScript(f.word, kComputed)) LowerWord(f, ValuePlace::Script);
+        LowerWord(f, PlaceAfter(f.words, f.word));
+      }
+      f.words.push_back(std::move(f.word));
+    }
+  }
+  // A redirection's target is the next word that begins, after blanks too.
+  if (f.inWord) f.redirectTarget = false;
   f.word.clear();
+  f.wordSlots.clear();
   f.inWord = false;
-  if (inner_ && !innerIsEval_ && innerBase_ == CommandIndex()) inner_.reset();
+  if (inner_ && !innerIsEval_ && innerBase_ == index) DropInner();
 }
 
 void Tracker::EndCommand() {
   EndWord();
-  CommandFrame().words.clear();
-  if (inner_ && innerBase_ == CommandIndex()) inner_.reset();
+  Frame& f = CommandFrame();
+  f.words.clear();
+  f.commandPlace = ValuePlace::Proven;
+  f.doubleBracket = false;
+  if (inner_ && innerBase_ == CommandIndex()) DropInner();
 }
 
 int Tracker::Dollar(char next, char next2, bool inDouble) {
@@ -268,12 +415,19 @@ int Tracker::Dollar(char next, char next2, bool inDouble) {
     Push(Kind::CommandSub);
     return 1;
   }
+  if (next == '[') {
+    Push(Kind::Arith);
+    Top().close = ']';
+    return 1;
+  }
   if (next == '{') {
     Push(Kind::Brace, inDouble);
     return 1;
   }
   if (next == '\'' && !inDouble) {
-    Push(Kind::Single);
+    // Its escapes are not passed on as the shell reads them.
+    if (InScriptText()) inner_->Lose();
+    Push(Kind::AnsiC);
     return 1;
   }
   return 0;
@@ -287,6 +441,7 @@ void Tracker::Step(char c, char next, char next2) {
   Frame& top = Top();
   if (top.kind == Kind::Comment) return StepInComment(c);
   if (top.kind == Kind::Single) return StepInSingleQuotes(c);
+  if (top.kind == Kind::AnsiC) return StepInAnsiC(c);
   if (escaped_) return StepEscaped(c, top);
   if (c == '\\') {
     escaped_ = true;
@@ -296,7 +451,7 @@ void Tracker::Step(char c, char next, char next2) {
   if (doubleLike) return StepInDoubleQuotes(c, next, next2, top);
   // Unquoted: a command frame, ${..} outside quotes, or arithmetic.
   if (StepNesting(c, next, top)) return;
-  if (IsCommandFrame(top.kind) && StepCommandBreak(c, top)) return;
+  if (IsCommandFrame(top.kind) && StepCommandBreak(c, next, next2, top)) return;
   StepWordCharacter(c, next, next2);
 }
 
@@ -313,6 +468,18 @@ void Tracker::StepInSingleQuotes(char c) {
     return;
   }
   Pass(c);
+  CommandFrame().word += c;
+}
+
+void Tracker::StepInAnsiC(char c) {
+  if (ansiEscaped_) {
+    ansiEscaped_ = false;
+  } else if (c == '\\') {
+    ansiEscaped_ = true;
+  } else if (c == '\'') {
+    Pop();
+    return;
+  }
   CommandFrame().word += c;
 }
 
@@ -342,6 +509,7 @@ void Tracker::StepInDoubleQuotes(char c, char next, char next2, Frame& top) {
     return;
   }
   if (c == '{' && top.kind == Kind::Brace) ++top.depth;
+  if (top.kind == Kind::Brace) top.text += c;
   if (c == '`') {
     CommandFrame().word += kComputed;
     Push(Kind::Backquote);
@@ -353,6 +521,7 @@ void Tracker::StepInDoubleQuotes(char c, char next, char next2, Frame& top) {
       CommandFrame().word += kComputed;
       return;
     }
+    if (ParameterDollar(next)) return StepParameter(next);
   }
   Pass(c);
   CommandFrame().word += c;
@@ -364,10 +533,12 @@ bool Tracker::StepNesting(char c, char next, Frame& top) {
     return true;
   }
   if (top.kind == Kind::Brace && c == '{') ++top.depth;
+  if (top.kind == Kind::Brace) top.text += c;
   if (top.kind == Kind::Arith) {
-    if (c == '(') ++top.depth;
-    if (c == ')' && top.depth-- == 0) {
-      if (next == ')') skipCount_ = 1;
+    const char open = top.close == ']' ? '[' : '(';
+    if (c == open) ++top.depth;
+    if (c == top.close && top.depth-- == 0) {
+      if (top.close == ')' && next == ')') skipCount_ = 1;
       Pop();
     }
     return true;
@@ -388,11 +559,25 @@ bool Tracker::StepNesting(char c, char next, Frame& top) {
   return false;
 }
 
-bool Tracker::StepCommandBreak(char c, const Frame& top) {
+bool Tracker::StepCommandBreak(char c, char next, char next2, Frame& top) {
   if (c == ' ' || c == '\t') {
     EndWord();
     return true;
   }
+  if (top.doubleBracket && (c == '&' || c == '|' || c == '(' || c == ')' || c == '<' || c == '>')) {
+    EndWord();  // operators of the test, not of the command
+    return true;
+  }
+  if (c == '<' || c == '>' || (c == '&' && next == '>')) {
+    StepRedirection(c, next, next2, top);
+    return true;
+  }
+  if (c == '(' && !top.inWord && top.words.empty() && next == '(') {
+    Push(Kind::Arith);  // (( .. ))
+    skipCount_ = 1;
+    return true;
+  }
+  if (c == '(' && (top.inWord || !top.words.empty())) Lose();  // a function, an array, a pattern
   if (c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')') {
     EndCommand();
     return true;
@@ -402,6 +587,38 @@ bool Tracker::StepCommandBreak(char c, const Frame& top) {
     return true;
   }
   return false;
+}
+
+void Tracker::StepRedirection(char c, char next, char next2, Frame& top) {
+  // A descriptor number in front ("2>") belongs to the operator.
+  const bool descriptor = top.inWord && !top.word.empty() &&
+                          top.word.find_first_not_of("0123456789") == std::string::npos;
+  if (descriptor) {
+    top.word.clear();
+    top.inWord = false;
+  } else {
+    EndWord();
+  }
+  Frame& f = CommandFrame();
+  if (f.words.empty()) Lower(f.commandPlace, ValuePlace::Script);  // before the program
+  // A here-document or here-string, or a process substitution: not followed.
+  if ((c == '<' && next == '<') || next == '(') Lose();
+  int length = 1;
+  if (c == '&') length = next2 == '>' ? 3 : 2;
+  else if (c == '>' && (next == '>' || next == '|' || next == '&')) length = 2;
+  else if (c == '<' && (next == '&' || next == '>' || next == '<')) length = 2;
+  skipCount_ = length - 1;
+  f.redirectTarget = true;
+}
+
+void Tracker::StepParameter(char next) {
+  Pass('$');
+  WordPart(std::string(1, kComputed));
+  // A name goes on as the word's letters; a special parameter is one sign.
+  if (!(next == '_' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z'))) {
+    Pass(next);
+    skipCount_ = 1;
+  }
 }
 
 void Tracker::StepWordCharacter(char c, char next, char next2) {
@@ -419,11 +636,12 @@ void Tracker::StepWordCharacter(char c, char next, char next2) {
       Push(Kind::Backquote);
       return;
     case '$':
-      if (next == '(' || next == '{' || next == '\'') {
+      if (next == '(' || next == '{' || next == '\'' || next == '[') {
         WordPart(next == '\'' ? std::string() : std::string(1, kComputed));
         skipCount_ = Dollar(next, next2, false);
         return;
       }
+      if (ParameterDollar(next)) return StepParameter(next);
       break;
     default: break;
   }
@@ -433,19 +651,31 @@ void Tracker::StepWordCharacter(char c, char next, char next2) {
 
 }  // namespace
 
-std::size_t ShellScriptWord(const std::vector<std::string>& words) {
+std::size_t ShellScriptWord(const std::vector<std::string>& words) { return FindShellScript(words).word; }
+
+ShellScriptCall FindShellScript(const std::vector<std::string>& words) {
+  ShellScriptCall call;
   std::size_t i = 0;
   while (i < words.size()) {
-    if (Computed(words[i])) return 0;
+    if (Computed(words[i])) return {};
     const std::string name = BaseName(words[i]);
-    if (IsShellProgram(name)) return ShellScriptAfter(words, i + 1);
+    if (IsShellProgram(name)) {
+      call.word = ShellScriptAfter(words, i + 1);
+      return call;
+    }
     auto wrapper = Wrappers().find(name);
-    if (wrapper == Wrappers().end()) return 0;
+    if (wrapper == Wrappers().end()) return {};
+    // sudo resets the environment; env -i clears it, env -u takes a variable away.
+    if (name == "sudo") call.environment = false;
     std::size_t j = i + 1;
     bool durationTaken = false;
     while (j < words.size()) {
       const std::string& a = words[j];
-      if (Computed(a)) return 0;
+      if (Computed(a)) return {};
+      if (name == "env" && (a == "-" || a == "--ignore-environment" || ClusterHasI(a) ||
+                            ((a == "-u" || a == "--unset") && j + 1 < words.size() &&
+                             words[j + 1].rfind("KV_V", 0) == 0)))
+        call.environment = false;
       if (a == "--") {
         ++j;
         break;
@@ -467,27 +697,92 @@ std::size_t ShellScriptWord(const std::vector<std::string>& words) {
     }
     i = j;
   }
-  return 0;
+  return {};
 }
 
-ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals) {
-  ShellScript out;
-  Tracker tracker;
+ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals, ValuePlace least) {
+  std::vector<Slot> slots;
+  Tracker tracker(slots, least);
   std::map<std::size_t, std::string> names;  // value index -> variable name
+  // The text's pieces: literal text, or the slot of a value (~index).
+  std::vector<std::pair<std::string, std::size_t>> pieces;
+  constexpr std::size_t kLiteral = static_cast<std::size_t>(-1);
   seals.Walk(
       sealed,
       [&](std::string_view piece) {
         for (char c : piece) tracker.Put(c);
-        out.text.append(piece);
+        pieces.emplace_back(std::string(piece), kLiteral);
       },
       [&](std::size_t index) {
         auto found = names.find(index);
-        if (found == names.end()) {
-          found = names.emplace(index, "KV_V" + std::to_string(names.size() + 1)).first;
-          out.env.emplace_back(found->second, seals.Value(index));
-        }
-        out.text += tracker.Reference(found->second);
+        if (found == names.end()) found = names.emplace(index, "KV_V" + std::to_string(names.size() + 1)).first;
+        const std::size_t slot = slots.size();
+        slots.push_back({index, {}, ValuePlace::Proven});
+        slots[slot].reference = tracker.Reference(slot, found->second);
+        pieces.emplace_back(std::string(), slot);
       });
+  tracker.End();
+  ShellScript out;
+  std::vector<bool> referenced(seals.Count(), false), refused(seals.Count(), false);
+  for (const auto& [text, slot] : pieces) {
+    if (slot == kLiteral) {
+      out.text += text;
+      continue;
+    }
+    const Slot& s = slots[slot];
+    if (s.place == ValuePlace::Proven) {
+      out.text += s.reference;
+      referenced[s.value] = true;
+    } else if (ValueFits(seals.Value(s.value), s.place)) {
+      out.text += seals.Value(s.value);
+    } else if (!refused[s.value]) {
+      refused[s.value] = true;
+      out.refused.push_back({s.value, s.place});
+    }
+  }
+  for (const auto& [index, name] : names)
+    if (referenced[index]) out.env.emplace_back(name, seals.Value(index));
+  // The variables in the order of their names.
+  std::sort(out.env.begin(), out.env.end(), [](const auto& a, const auto& b) {
+    return a.first.size() != b.first.size() ? a.first.size() < b.first.size() : a.first < b.first;
+  });
+  return out;
+}
+
+ProgramWords BuildProgramWords(const std::vector<std::string>& words, const SealedValues& seals) {
+  ProgramWords out;
+  // The words as the places see them: a value is a computed part.
+  std::vector<std::string> shown;
+  for (const std::string& w : words) {
+    std::string s;
+    seals.Walk(w, [&](std::string_view piece) { s.append(piece); }, [&](std::size_t) { s += kComputed; });
+    shown.push_back(std::move(s));
+  }
+  const ShellScriptCall call = FindShellScript(shown);
+  std::vector<bool> refused(seals.Count(), false);
+  auto take = [&](ShellScript&& built) {
+    for (auto& e : built.env) out.env.push_back(std::move(e));
+    for (const RefusedValue& r : built.refused)
+      if (!refused[r.index]) {
+        refused[r.index] = true;
+        out.refused.push_back(r);
+      }
+    out.args.push_back(std::move(built.text));
+  };
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (i == call.word) {
+      take(BuildShellScript(words[i], seals, call.environment ? ValuePlace::Proven : ValuePlace::Script));
+      continue;
+    }
+    ValuePlace place = PlaceAfter(std::vector<std::string>(shown.begin(), shown.begin() + static_cast<long>(i)), shown[i]);
+    if (CarriesScript(shown[i], kComputed)) Lower(place, ValuePlace::Script);
+    if (place == ValuePlace::Proven) {
+      out.args.push_back(seals.Open(words[i]));
+      continue;
+    }
+    // Read as code by some program: as a shell would read it, to find the arithmetic.
+    take(BuildShellScript(words[i], seals, place));
+  }
   return out;
 }
 

@@ -140,7 +140,7 @@ class Expansion {
   template <typename Value>
   void Put(std::string& text, std::string_view name, Value value) {
     if (Has(name, text) &&
-        ReplaceEachTextWithin(text, name, seals_.Seal(value()), false, kMaxExpansionBytes, next_)) {
+        ReplaceEachTextWithin(text, name, seals_.Seal(value(), name), false, kMaxExpansionBytes, next_)) {
       AddExpansionWork(next_.size());
       text.swap(next_);
     }

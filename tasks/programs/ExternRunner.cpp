@@ -20,6 +20,7 @@
 #include "tasks/programs/BuiltinCommands.h"
 #include "tasks/programs/ExternLog.h"
 #include "tasks/programs/ExternXBat.h"
+#include "tasks/programs/ValueRefusal.h"
 
 namespace kv {
 
@@ -50,6 +51,7 @@ struct Prepared {
   std::string program;  // the program the line starts when it is not the one written (xbat)
   std::string written;  // the start line's parameter text when the line was rewritten
   std::string note;   // an extra summary line ("/K" without a display)
+  std::vector<std::string> refusals;  // values that may not stand where they are: not started
 };
 
 class ChainRun {
@@ -64,6 +66,7 @@ class ChainRun {
   Prepared PrepareOutside(const std::string& member);
   bool Waited(const BuiltinCommand* builtin, const std::string& member, Prepared& prepared);
   bool Started(const BuiltinCommand* builtin, const std::string& member, Prepared& prepared);
+  bool Refused(const Prepared& prepared);
   // "( program P80 ... )" of the lines; after an xbat rewrite the shell and its script.
   std::string Head(const Prepared& p) const { return Head(p.program.empty() ? program_ : p.program, p.shown); }
   std::string Head(const std::string& program, const std::string& shown) const {
@@ -128,6 +131,7 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
       p.shown = member;
       return p;
     }
+    p.refusals = bat->refusals;
     p.line = bat->line;
     p.shown = "/C " + bat->shown;
     p.script = bat->script;
@@ -143,6 +147,7 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
   if (shellLine_) {
     ShellScript script = BuildShellScript(sealed, seals);
     p.shown = prefix_ + p.shown;
+    p.refusals = RefusalTexts(seals, script.refused);
     p.line = {kShell, {"-c", script.text}, script.env};
     if (keepOpen_) {
       std::string terminal = FindOnPath("x-terminal-emulator");
@@ -177,18 +182,21 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
       break;
     }
   }
-  const std::size_t scriptAt = ShellScriptWord(all);
+  ProgramWords built = BuildProgramWords(all, seals);
+  p.refusals = RefusalTexts(seals, built.refused);
   p.line.program = program_;
-  for (std::size_t i = 1; i < all.size(); ++i) {
-    if (i == scriptAt) {
-      ShellScript script = BuildShellScript(all[i], seals);
-      p.line.args.push_back(std::move(script.text));
-      p.line.env = std::move(script.env);
-    } else {
-      p.line.args.push_back(seals.Open(all[i]));
-    }
-  }
+  p.line.args = std::move(built.args);
+  p.line.env = std::move(built.env);
   return p;
+}
+
+bool ChainRun::Refused(const Prepared& p) {
+  const std::string head = Stamp() + " : " + Head(p);
+  // FehlerOK's answer lives on in the break flags.
+  for (const std::string& why : p.refusals) (void)FehlerOK(e_.State(), head + " : " + why);
+  ExternSummary(e_, Head(p) + " nicht ausgeführt");
+  CountExternError(e_);
+  return false;
 }
 
 bool ChainRun::RunMember(const std::string& member, bool inChain) {
@@ -203,6 +211,7 @@ bool ChainRun::RunMember(const std::string& member, bool inChain) {
     prepared.shown = prefix_ + e_.Expand(member);
   else
     prepared = PrepareOutside(member);
+  if (!prepared.refusals.empty()) return Refused(prepared);
   // The first start line names the line as written; an xbat line is rewritten after it.
   ExternSummary(e_, (prepared.written.empty() ? Head(prepared) : Head(program_, prepared.written)) + " wird gestartet");
   if (!prepared.note.empty()) ExternSummary(e_, prepared.note);

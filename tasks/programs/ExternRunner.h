@@ -7,9 +7,11 @@
 // expanded once: a file name that holds "&&", "%" or shell characters stays a value.
 // A named program runs without a shell, its member split into words by shell rules and
 // each word one argument. A line without a program is a shell line, and so is the
-// script of a named shell ("sh -c ...", also behind env, nice, timeout, sudo ...): no
-// value is ever part of a shell's text; each reaches the shell as an environment
-// variable (KV_V1, KV_V2, ...) that the text refers to (foundation/ShellScript.h).
+// script of a named shell ("sh -c ...", also behind env, nice, timeout, sudo ...): a
+// value reaches the shell as an environment variable (KV_V1, KV_V2, ...) that the text
+// refers to, where its place is proven; elsewhere only an inert value (in arithmetic a
+// number) is put in, and any other refuses the call with a counted error
+// (foundation/ShellScript.h).
 #include <cstdint>
 #include <string>
 

@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/UniqueFd.h"
 #include "tasks/programs/ExternLog.h"
+#include "tasks/programs/ValueRefusal.h"
 
 namespace kv {
 
@@ -33,6 +34,12 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   const ShellScript lines =
       BuildShellScript(ReplaceAllText(engine.ExpandSealed(member, seals), "\xC2\xB6", "\n", true), seals);
   const std::string rest = engine.Expand(ReplaceAllText(program, "xBat", "", false));
+  if (!lines.refused.empty()) {
+    XBatLine out;
+    out.refusals = RefusalTexts(seals, lines.refused);
+    out.shown = rest;
+    return out;
+  }
   std::string dir;
   if (Status s = UserPrivateTempDir(dir); !s.ok()) {
     (void)FehlerOK(engine.State(), FileStampText(Now()) + " : " + s.text);  // the start failure below is counted

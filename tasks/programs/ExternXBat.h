@@ -4,6 +4,7 @@
 // text as its arguments. The script refers to the values of its placeholders, which
 // reach the shell through its environment (foundation/ShellScript.h).
 #include <string>
+#include <vector>
 
 #include "foundation/ProcessRun.h"
 #include "platform/Result.h"
@@ -16,10 +17,12 @@ struct XBatLine {
   ProcessLine line;     // /bin/sh script args...
   std::string shown;    // script path and arguments, for the log lines
   std::string script;   // the script file
+  std::vector<std::string> refusals;  // values the script may not take: nothing is written
 };
 
 // Writes the script (created exclusively, mode 0700; its first line removes it as soon
-// as the shell has opened it) and answers how to start it. Fails with a German text
+// as the shell has opened it) and answers how to start it; with a value the script may
+// not take where it stands, it writes nothing and answers the refusal. Fails with a German text
 // when the script cannot be written.
 Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, const std::string& member);
 // Removes a script that was not started or whose shell ended before it opened it.

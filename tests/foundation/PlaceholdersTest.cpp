@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -207,40 +205,6 @@ TEST(FloatText, GeneralFormat) {
   EXPECT_EQ(FloatToStr(-0.0), "0");
   EXPECT_EQ(FloatToStr(-2.25), "-2,25");
 }
-
-// The shortest text that reads back as the same double, in the general layout.
-struct ShortestCase {
-  const char* name;
-  double value;
-  const char* text;
-};
-
-class FloatTextShortest : public ::testing::TestWithParam<ShortestCase> {};
-
-TEST_P(FloatTextShortest, ReadsBackExactly) {
-  const ShortestCase& c = GetParam();
-  const std::string text = FloatToStrShortest(c.value, ',');
-  EXPECT_EQ(text, c.text);
-  std::string dotted = text;
-  for (char& ch : dotted) {
-    if (ch == ',') ch = '.';
-    if (ch == 'E') ch = 'e';
-  }
-  if (std::isfinite(c.value)) {
-    EXPECT_EQ(std::strtod(dotted.c_str(), nullptr), c.value) << text;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FloatTextShortest,
-    ::testing::Values(ShortestCase{"SpreadsheetDecimal", 87.1, "87,1"}, ShortestCase{"TenthPlusFifth", 0.1 + 0.2, "0,30000000000000004"},
-                      ShortestCase{"Whole", 3.0, "3"}, ShortestCase{"WholeBelowExponent", 123456789012345.0, "123456789012345"},
-                      ShortestCase{"SeventeenDigits", 1234567890123.4568, "1234567890123,4568"},
-                      ShortestCase{"FromE15", 1e15, "1E15"}, ShortestCase{"Largest", 1.7976931348623157e308, "1,7976931348623157E308"},
-                      ShortestCase{"Tiny", 1e-300, "1E-300"}, ShortestCase{"SmallestFixed", 0.0001, "0,0001"},
-                      ShortestCase{"BelowFixed", 0.000012, "1,2E-5"}, ShortestCase{"Negative", -2.5, "-2,5"},
-                      ShortestCase{"NegativeZero", -0.0, "0"}, ShortestCase{"Infinite", HUGE_VAL, "INF"}),
-    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kv

@@ -1,8 +1,14 @@
 // Source file names built to run commands, in every form a program line may take: no
-// marker file ever appears, and the program gets the name byte for byte.
+// marker file ever appears, and the program gets the name byte for byte, or, where the
+// line may read a value as code, the call is refused with a counted error unless the
+// name is inert.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "foundation/TextUtils.h"
 #include "tasks/ProgramTestUtil.h"
@@ -105,6 +111,92 @@ TEST_F(HostileNames, NothingRunsAndTheProgramGetsTheName) {
       EXPECT_TRUE(Run(With(f.program), With(f.params), 120));
       EXPECT_EQ(ReadText(out_), f.before + value + f.after + std::string(1, '\0'));
       ASSERT_FALSE(FileExists(tmp.Path("PWNED")));
+    }
+  }
+}
+
+// Forms in which a value may be read as code. An inert name still runs and arrives as it
+// is; any other is refused.
+struct UnprovenForm {
+  const char* name;
+  const char* program;
+  const char* params;  // REC: the recorder
+  bool arithmetic;     // only a number passes (the names are used by %qdateiname%)
+  bool runs;           // the form may run on every machine (su needs a password)
+};
+
+const UnprovenForm kUnproven[] = {
+    {"FindExec", "", "find %qdateiordner% -maxdepth 0 -exec sh -c 'REC %qdatei%' \\;", false, true},
+    {"NamedFindExec", "find", "%qdateiordner% -maxdepth 0 -exec sh -c 'REC %qdatei%' ;", false, true},
+    {"Flock", "", "flock LOCK -c 'REC %qdatei%'", false, true},
+    {"NamedFlock", "flock", "LOCK -c 'REC %qdatei%'", false, true},
+    {"Taskset", "", "taskset ffffffff sh -c 'REC %qdatei%'", false, true},
+    {"NamedTaskset", "taskset", "ffffffff sh -c 'REC %qdatei%'", false, true},
+    {"Command", "", "command sh -c 'REC %qdatei%'", false, true},
+    {"Exec", "", "exec sh -c 'REC %qdatei%'", false, true},
+    {"Script", "", "script -qec 'REC %qdatei%' /dev/null >/dev/null", false, true},
+    {"NamedScript", "script", "-qec 'REC %qdatei%' /dev/null", false, true},
+    {"Su", "", "su nobody -s /bin/sh -c 'REC %qdatei%'", false, false},
+    {"NamedSu", "su", "nobody -s /bin/sh -c 'REC %qdatei%'", false, false},
+    {"Assignment", "", "X=1 sh -c 'REC %qdatei%'", false, true},
+    {"RedirectionBefore", "", ">/dev/null sh -c 'REC %qdatei%'", false, true},
+    {"BraceGroup", "", "{ sh -c 'REC %qdatei%'; }", false, true},
+    {"IfThen", "", "if true; then sh -c 'REC %qdatei%'; fi", false, true},
+    {"Bang", "", "! sh -c 'REC %qdatei%; false'", false, true},
+    {"TimeInBash", "", "bash -c \"time sh -c 'REC %qdatei%' 2>/dev/null\"", false, true},
+    {"EnvSplitString", "", "env -S 'sh -c \"REC %qdatei%\"'", false, true},
+    {"NamedEnvSplitString", "env", "-S 'sh -c \"REC %qdatei%\"'", false, true},
+    {"EnvClearsEnvironment", "", "env -i sh -c 'REC %qdatei%'", false, true},
+    {"NamedEnvClearsEnvironment", "env", "-i sh -c 'REC %qdatei%'", false, true},
+    {"HereDocument", "", "sh <<EOF\nREC %qdatei%\nEOF", false, true},
+    {"CaseInCommandSubstitution", "", "echo \"$(case x in x) REC %qdatei% ;; esac)\"", false, true},
+    {"XBat", "xbat", "X=1 sh -c 'REC %qdatei%'", false, true},
+    {"Arithmetic", "", "REC $((%qdateiname% + 0))", true, true},
+    {"ArithmeticInBash", "", "bash -c 'REC $((%qdateiname% + 0))'", true, true},
+    {"DoubleBracket", "", "bash -c '[[ %qdateiname% -lt 0 ]] || REC %qdateiname%'", true, true},
+    {"ArithmeticCommand", "", "bash -c '(( %qdateiname% < 0 )) || REC %qdateiname%'", true, true},
+    {"Let", "bash", "-c 'let \"y = %qdateiname% + 0\"; REC $y'", true, true},
+};
+
+const char* const kInertNames[] = {"bericht.pdf", "Gr\xC3\xB6\xC3\x9F" "e_M\xC3\xA4rz-2024.txt", "a+b,c:d@e=f", "42"};
+
+bool Inert(const std::string& name) {
+  for (const char* n : kInertNames)
+    if (name == n) return true;
+  return false;
+}
+
+TEST_F(HostileNames, UnprovenFormsRunOnlyInertNames) {
+  std::vector<std::string> names(std::begin(kNames), std::end(kNames));
+  names.insert(names.end(), std::begin(kInertNames), std::end(kInertNames));
+  names.push_back("a[$(touch PWNED)]");
+  names.push_back("KV_V1");
+  for (const std::string& name : names) {
+    Set("AktDatei", name);
+    for (const UnprovenForm& f : kUnproven) {
+      SCOPED_TRACE(std::string(f.name) + " with the name <" + name + ">");
+      const bool passes = f.arithmetic ? name == "42" : Inert(name);
+      if (passes && !f.runs) continue;
+      ::unlink(out_.c_str());
+      const long long errors = app.ErrorExtern, all = app.ErrorCountAll;
+      app.Log.dxMemoAll.Clear();
+      app.Log.dxMemoErr.Clear();
+      app.Log.dxMemoExt.Clear();
+      const bool ok = Run(With(f.program), With(f.params), 120);
+      ASSERT_FALSE(FileExists(tmp.Path("PWNED")));
+      if (passes) {
+        EXPECT_TRUE(ok);
+        const std::string value = f.arithmetic ? name : tmp.Path("src") + "/" + name;
+        EXPECT_EQ(ReadText(out_), value + std::string(1, '\0'));
+        continue;
+      }
+      EXPECT_FALSE(ok);
+      EXPECT_FALSE(FileExists(out_));
+      const std::string placeholder = f.arithmetic ? "%qdateiname%" : "%qdatei%";
+      EXPECT_TRUE(AnyHas(app, "Wert von " + placeholder + " nicht eingesetzt: \""));
+      EXPECT_TRUE(AnyHas(app, "sh -c '\xE2\x80\xA6 \"$1\"' sh " + placeholder));
+      EXPECT_EQ(app.ErrorExtern, errors + 1);
+      EXPECT_EQ(app.ErrorCountAll, all + 1);
     }
   }
 }

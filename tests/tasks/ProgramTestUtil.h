@@ -35,7 +35,7 @@ class ProgramTest : public EngineTest {
       std::string out(text);
       for (const auto& [name, plain] : vars) {
         const std::string key = "%" + name + "%";
-        const std::string value = seals ? seals->Seal(plain) : plain;
+        const std::string value = seals ? seals->Seal(plain, key) : plain;
         for (std::size_t p = 0; (p = out.find(key, p)) != std::string::npos; p += value.size())
           out.replace(p, key.size(), value);
       }

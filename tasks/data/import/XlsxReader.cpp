@@ -424,7 +424,7 @@ class SheetRows {
       else if (style_ < dateStyles_.size() && dateStyles_[style_])
         text = SerialDateText(number);
       else
-        text = FloatToStrShortest(number, Locale().DecimalSeparator);
+        text = FloatToStrExact(number, Locale().DecimalSeparator);
     }
     const auto at = static_cast<std::size_t>(col);
     if (cells_.size() <= at) cells_.resize(at + 1);

@@ -1,0 +1,47 @@
+#pragma once
+// Where a value may stand in a shell's text or a program's words, and which values may
+// stand anywhere.
+//
+// A value is placed by reference only where its place is proven: a plain argument of a
+// program, or a part of a shell's text that the builder follows fully. Everywhere else
+// (a script for a program that is not a shell the builder follows, a command behind an
+// assignment, a redirection, a reserved word or a builtin that reads names as code, a
+// here-document, a case pattern, a shell whose environment is cleared ...) the value is
+// written into the text as it stands, which is sound only for an inert value; and where
+// the shell computes (arithmetic, [[ ]], let, ${..} other than a default) only a number is.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// From the surest place to the least sure; a value's place is the least sure of all that
+// hold it.
+enum class ValuePlace { Proven, Script, Arithmetic };
+
+// Letters (also non-ASCII ones), digits and ._-+,:@=/ only: no shell reads anything
+// else into such a value, in any quoting. The builder's own variable names (KV_V...)
+// are not inert: in a computed context a shell would read them as the variables.
+bool InertValue(std::string_view value);
+// An optional sign and decimal digits.
+bool NumberValue(std::string_view value);
+// Whether the value may stand at a place: inert for a script, a number for arithmetic.
+bool ValueFits(std::string_view value, ValuePlace place);
+
+// A word's text (values marked by `computed`) holds blanks or shell syntax of its own:
+// a program may read it as a script.
+bool CarriesScript(std::string_view word, char computed);
+
+// The place of the values of the word that follows `before` (a command's words, the
+// program first) when that word is not the script of a shell the builder follows:
+// Script where a program reads it as code (the script of a shell named anywhere among
+// the words, as in "find -exec sh -c WORD"; "eval"; env -S; su, runuser, flock and
+// script -c; sudo -s or -i; every word of ssh and watch), else Proven.
+ValuePlace PlaceAfter(const std::vector<std::string>& before, std::string_view word);
+
+// The place of a shell command's values given its first word (literal text): Script
+// behind an assignment, a redirection, a reserved word, a brace, or a builtin that
+// reads its arguments as names or code; Arithmetic for "[[" and "let"; else Proven.
+ValuePlace CommandPlace(std::string_view first);
+
+}  // namespace kv

@@ -1,0 +1,201 @@
+// Where a value may stand in a shell's text: proven places get a reference, all others
+// the value itself when it fits (inert; a number in arithmetic), else it is refused.
+#include "foundation/ShellPlaces.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/SealedValues.h"
+#include "foundation/ShellScript.h"
+#include "foundation/ShellWords.h"
+#include "foundation/TextUtils.h"
+
+namespace kv::test {
+namespace {
+
+struct ValueCase {
+  const char* name;
+  const char* value;
+  bool inert;
+  bool number;
+};
+
+class Values : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(Values, AreInertOrNumbers) {
+  EXPECT_EQ(InertValue(GetParam().value), GetParam().inert);
+  EXPECT_EQ(NumberValue(GetParam().value), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Values,
+    ::testing::Values(ValueCase{"FileName", "bericht-2024_01.pdf", true, false},
+                      ValueCase{"Path", "/srv/daten/a+b,c:d@e=f", true, false},
+                      ValueCase{"Umlauts", "Gr\xC3\xB6\xC3\x9F" "e_M\xC3\xA4rz", true, false},
+                      ValueCase{"CombiningMark", "e\xCC\x81t\xC3\xA9", true, false},
+                      ValueCase{"Number", "42", true, true}, ValueCase{"Signed", "-7", true, true},
+                      ValueCase{"Empty", "", true, false}, ValueCase{"Blank", "a b", false, false},
+                      ValueCase{"Semicolon", "a;touch X", false, false},
+                      ValueCase{"Subscript", "a[$(touch X)]", false, false},
+                      ValueCase{"Glob", "*", false, false}, ValueCase{"Tilde", "~root", false, false},
+                      ValueCase{"Newline", "a\nb", false, false},
+                      ValueCase{"NoBreakSpace", "a\xC2\xA0" "b", false, false},
+                      ValueCase{"ZeroWidthJoiner", "a\xE2\x80\x8D" "b", false, false},
+                      ValueCase{"InvalidUtf8", "a\xFF", false, false},
+                      ValueCase{"OwnVariableName", "KV_V1", false, false},
+                      ValueCase{"Hex", "0x10", true, false}),
+    [](const ::testing::TestParamInfo<ValueCase>& i) { return i.param.name; });
+
+// "@" stands for the value in the text.
+struct PlaceCase {
+  const char* name;
+  const char* text;
+  ValuePlace place;
+};
+
+
+ShellScript Build(const char* text, const std::string& value, SealedValues& seals) {
+  return BuildShellScript(ReplaceEachText(text, "@", seals.Seal(value, "%qdatei%"), true), seals);
+}
+
+class ShellPlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(ShellPlaces, DecideHowAValueIsPut) {
+  const PlaceCase& c = GetParam();
+  {
+    SealedValues seals;
+    const ShellScript hostile = Build(c.text, "a[$(touch X)];`touch X`", seals);
+    if (c.place == ValuePlace::Proven) {
+      EXPECT_TRUE(hostile.refused.empty());
+      ASSERT_EQ(hostile.env.size(), 1u);
+      EXPECT_EQ(hostile.text.find("touch"), std::string::npos) << hostile.text;
+    } else {
+      ASSERT_EQ(hostile.refused.size(), 1u) << hostile.text;
+      EXPECT_EQ(hostile.refused[0].place, c.place);
+      EXPECT_EQ(hostile.refused[0].index, 0u);
+    }
+  }
+  // An inert value is put in as it stands where the place is not proven, a number even
+  // in arithmetic.
+  SealedValues seals;
+  const ShellScript inert = Build(c.text, "bericht.pdf", seals);
+  EXPECT_EQ(inert.refused.empty(), c.place != ValuePlace::Arithmetic);
+  if (c.place == ValuePlace::Script) {
+    EXPECT_TRUE(inert.env.empty());
+    EXPECT_NE(inert.text.find("bericht.pdf"), std::string::npos) << inert.text;
+  }
+  SealedValues numbers;
+  const ShellScript number = Build(c.text, "42", numbers);
+  EXPECT_TRUE(number.refused.empty());
+  if (c.place != ValuePlace::Proven) {
+    EXPECT_NE(number.text.find("42"), std::string::npos) << number.text;
+  }
+}
+
+const PlaceCase kPlaces[] = {
+    {"Argument", "rec @", ValuePlace::Proven},
+    {"Quoted", "rec \"@\" '@'", ValuePlace::Proven},
+    {"JoinedToText", "rec x@'y'\"z\"", ValuePlace::Proven},
+    {"InCommandSubstitution", "rec \"$(basename @)\"", ValuePlace::Proven},
+    {"DefaultWord", "rec \"${X:-@}\" ${Y-@}", ValuePlace::Proven},
+    {"ShScript", "sh -c 'rec @'", ValuePlace::Proven},
+    {"BashScriptThroughNice", "nice -n 5 bash -c \"rec '@'\"", ValuePlace::Proven},
+    {"Eval", "eval 'rec \"@\"'", ValuePlace::Proven},
+    {"WholeScript", "sh -c @", ValuePlace::Proven},
+    {"ArgumentOfScript", "sh -c 'rec \"$1\"' sh @", ValuePlace::Proven},
+    {"RedirectionAfter", "rec @ > out.txt 2>&1", ValuePlace::Proven},
+    {"AfterVariable", "rec \"$HOME/@\" $1", ValuePlace::Proven},
+    {"SecondCommand", "cd /tmp; rec @ | sort", ValuePlace::Proven},
+    {"TestOfFile", "[ -f @ ]", ValuePlace::Proven},
+    {"FindExec", "find . -exec sh -c 'rec @' \\;", ValuePlace::Script},
+    {"Flock", "flock F -c 'rec @'", ValuePlace::Script},
+    {"FlockWholeValue", "flock F -c @", ValuePlace::Script},
+    {"Taskset", "taskset -c 0 sh -c 'rec @'", ValuePlace::Script},
+    {"Command", "command sh -c 'rec @'", ValuePlace::Script},
+    {"Exec", "exec sh -c 'rec @'", ValuePlace::Script},
+    {"ScriptC", "script -qec 'rec @' /dev/null", ValuePlace::Script},
+    {"Su", "su nobody -c @", ValuePlace::Script},
+    {"Assignment", "X=1 sh -c 'rec @'", ValuePlace::Script},
+    {"AssignedValue", "X=@", ValuePlace::Script},
+    {"RedirectionBefore", ">/dev/null sh -c 'rec @'", ValuePlace::Script},
+    {"RedirectionTarget", "rec > @", ValuePlace::Script},
+    {"BraceGroup", "{ sh -c 'rec @'; }", ValuePlace::Script},
+    {"ReservedWord", "if true; then sh -c 'rec @'; fi", ValuePlace::Script},
+    {"Bang", "! sh -c 'rec @'", ValuePlace::Script},
+    {"Time", "time sh -c 'rec @'", ValuePlace::Script},
+    {"EnvSplitString", "env -S 'sh -c \"rec @\"'", ValuePlace::Script},
+    {"EnvClearsEnvironment", "env -i sh -c 'rec @'", ValuePlace::Script},
+    {"Sudo", "sudo sh -c 'rec @'", ValuePlace::Script},
+    {"HereDocument", "sh <<EOF\nrec @\nEOF", ValuePlace::Script},
+    {"CaseInCommandSubstitution", "echo \"$(case x in x) rec @;; esac)\"", ValuePlace::Script},
+    {"AfterCase", "case x in x) ;; esac; rec @", ValuePlace::Script},
+    {"ScriptOfOtherProgram", "python3 -c 'print(\"@\")'", ValuePlace::Script},
+    {"BlankInWord", "rec \"Kopie von @\"", ValuePlace::Script},
+    {"ExpansionInScript", "sh -c \"rec $(printf %s @)\"", ValuePlace::Script},
+    {"Ssh", "ssh host rec @", ValuePlace::Script},
+    {"PrintfIntoVariable", "printf -v @ x", ValuePlace::Script},
+    {"Declare", "declare X=@", ValuePlace::Script},
+    {"AnsiCQuotes", "rec $'a\\'@'", ValuePlace::Script},
+    {"InnerReservedWord", "bash -c 'time rec @'", ValuePlace::Script},
+    {"Arithmetic", "echo $((@ + 1))", ValuePlace::Arithmetic},
+    {"ArithmeticInBash", "bash -c 'echo $((@ + 1))'", ValuePlace::Arithmetic},
+    {"DoubleBracket", "[[ @ -eq 0 ]]", ValuePlace::Arithmetic},
+    {"DoubleBracketAfterOr", "[[ x || @ -eq 0 ]]", ValuePlace::Arithmetic},
+    {"ArithmeticCommand", "(( @ > 1 ))", ValuePlace::Arithmetic},
+    {"Let", "let x=@", ValuePlace::Arithmetic},
+    {"Substring", "echo \"${X:@}\"", ValuePlace::Arithmetic},
+    {"Subscript", "echo \"${X[@]}\"", ValuePlace::Arithmetic},
+    {"OldArithmetic", "echo $[@+1]", ValuePlace::Arithmetic},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ShellPlaces, ::testing::ValuesIn(kPlaces),
+                         [](const ::testing::TestParamInfo<PlaceCase>& i) { return i.param.name; });
+
+// A named program's words: the script of a shell is a shell's text, a word another
+// program may read as code takes only what fits there.
+struct WordsCase {
+  const char* name;
+  const char* line;  // program first; "@" the value
+  ValuePlace place;
+};
+
+class ProgramWordPlaces : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(ProgramWordPlaces, DecideHowAValueIsPut) {
+  SealedValues seals;
+  const std::string mark = seals.Seal("a;touch X", "%qdatei%");
+  Result<std::vector<std::string>> words = SplitShellWords(ReplaceEachText(GetParam().line, "@", mark, true));
+  ASSERT_TRUE(words.ok());
+  const ProgramWords built = BuildProgramWords(*words, seals);
+  if (GetParam().place == ValuePlace::Proven) {
+    EXPECT_TRUE(built.refused.empty());
+  } else {
+    ASSERT_EQ(built.refused.size(), 1u);
+    EXPECT_EQ(built.refused[0].place, GetParam().place);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ProgramWordPlaces,
+    ::testing::Values(WordsCase{"Argument", "cp @ /ziel/", ValuePlace::Proven},
+                      WordsCase{"OptionValue", "tar --file=@", ValuePlace::Proven},
+                      WordsCase{"RemoteShellAsOptionValue", "rsync -a -e ssh @ /ziel/", ValuePlace::Proven},
+                      WordsCase{"ShellScript", "sh -c 'rec \"@\"'", ValuePlace::Proven},
+                      WordsCase{"FindExec", "find . -exec sh -c 'rec @' ;", ValuePlace::Script},
+                      WordsCase{"FindExecWholeValue", "find . -exec sh -c @ ;", ValuePlace::Script},
+                      WordsCase{"Flock", "flock F -c 'rec @'", ValuePlace::Script},
+                      WordsCase{"Script", "script -qec @ /dev/null", ValuePlace::Script},
+                      WordsCase{"Su", "su nobody -c 'rec @'", ValuePlace::Script},
+                      WordsCase{"EnvSplitString", "env -S @", ValuePlace::Script},
+                      WordsCase{"EnvSplitStringJoined", "env --split-string=@", ValuePlace::Script},
+                      WordsCase{"EnvClearsEnvironment", "env -i A=1 sh -c 'rec @'", ValuePlace::Script},
+                      WordsCase{"SudoShell", "sudo -s rec @", ValuePlace::Script},
+                      WordsCase{"Taskset", "taskset -c 0 sh -c 'rec @'", ValuePlace::Script},
+                      WordsCase{"Ssh", "ssh host cat @", ValuePlace::Script},
+                      WordsCase{"BlankInWord", "rec \"Kopie von @\"", ValuePlace::Script},
+                      WordsCase{"ArithmeticInScript", "bash -c 'echo $((@))'", ValuePlace::Arithmetic},
+                      WordsCase{"ArithmeticInOtherScript", "timeout 5 sudo bash -c 'echo $((@))'",
+                                ValuePlace::Arithmetic}),
+    [](const ::testing::TestParamInfo<WordsCase>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace kv::test
