@@ -1,9 +1,10 @@
-// The import of a CSV file (";" between the fields) into the import buffer and, when
-// asked, the XLSX export of what it imported, the way a job runs them; prints the time
-// of each and the peak memory, so that bench/db-run.sh can hold them against MariaDB's
-// LOAD DATA and an isql-fb script. Everything it writes goes below WORK-FOLDER.
+// The import of a CSV file (";" between the fields) or an XLSX workbook into the import
+// buffer and, when asked, the XLSX export of what it imported, the way a job runs them;
+// prints the time of each and the peak memory, so that bench/db-run.sh can hold them
+// against MariaDB's LOAD DATA and an isql-fb script. Everything it writes goes below
+// WORK-FOLDER, but a workbook's CSV conversion, which goes beside the workbook.
 //
-//   kv_import_bench CSV-FILE WORK-FOLDER [xlsx]
+//   kv_import_bench FILE WORK-FOLDER [xlsx]
 #include <sys/resource.h>
 
 #include <chrono>
@@ -32,7 +33,7 @@ long PeakMegabytes() {
 int main(int argc, char** argv) {
   using namespace kv;
   if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "xlsx")) {
-    std::fprintf(stderr, "Aufruf: kv_import_bench CSV-DATEI ARBEITSORDNER [xlsx]\n");
+    std::fprintf(stderr, "Aufruf: kv_import_bench DATEI ARBEITSORDNER [xlsx]\n");
     return 2;
   }
   const std::filesystem::path file = std::filesystem::absolute(argv[1]);

@@ -3,7 +3,8 @@
 # with the engines' own clients reading the same rows to /dev/null: embedded Firebird
 # against isql-fb, MariaDB (started on a free loopback port) against mariadb --batch.
 # Then the import of a CSV file of as many rows (about 62 MB) into the import buffer,
-# alone and with the XLSX export of it, beside what a user would pick instead: MariaDB's
+# alone and with the XLSX export of it, and the import of that workbook, beside what a
+# user would pick instead: MariaDB's
 # LOAD DATA LOCAL INFILE and an isql-fb script of INSERT statements into embedded
 # Firebird; each with its time and peak memory (/usr/bin/time), and the ratios.
 #
@@ -83,6 +84,9 @@ measure() {
 mkdir -p "$WORK/kv"
 measure "$WORK/kv-import.t" "$IMPORT_BENCH" "$CSV" "$WORK/kv"
 measure "$WORK/kv-xlsx.t" "$IMPORT_BENCH" "$CSV" "$WORK/kv" xlsx
+# The workbook that export wrote, imported again (its CSV conversion goes beside it).
+mkdir -p "$WORK/kv2"
+measure "$WORK/kv-xlsx-import.t" "$IMPORT_BENCH" "$WORK/kv/bench.XLSX" "$WORK/kv2"
 mariadb --no-defaults -S "$MY_SOCKET" -u root kvtest -e \
   "create table imp (nr varchar(20), name varchar(40), betrag varchar(20), tag varchar(10), lager varchar(20))"
 measure "$WORK/load.t" mariadb --no-defaults --local-infile=1 -S "$MY_SOCKET" -u root kvtest -e \
@@ -101,14 +105,18 @@ measure "$WORK/isql.t" isql-fb -q -user SYSDBA "$IFDB" -i "$WORK/import.sql"
 inserted="$(echo "select count(*) from imp;" | isql-fb -q -user SYSDBA "$IFDB" | awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }')"
 read -r kv_s kv_kb < <(tail -1 "$WORK/kv-import.t")
 read -r kx_s kx_kb < <(tail -1 "$WORK/kv-xlsx.t")
+read -r ki_s ki_kb < <(tail -1 "$WORK/kv-xlsx-import.t")
 read -r ld_s ld_kb < <(tail -1 "$WORK/load.t")
 read -r is_s is_kb < <(tail -1 "$WORK/isql.t")
 printf "%-34s %8s %10s\n" "" "Zeit s" "max. MB"
 printf "%-34s %8s %10d\n" "KARVENO Import" "$kv_s" $((kv_kb / 1024))
 printf "%-34s %8s %10d\n" "KARVENO Import + XLSX-Export" "$kx_s" $((kx_kb / 1024))
+printf "%-34s %8s %10d   (%s MB)\n" "KARVENO Import derselben XLSX" "$ki_s" $((ki_kb / 1024)) \
+  "$(($(stat -c %s "$WORK/kv/bench.XLSX") / 1000000))"
 printf "%-34s %8s %10d   (%s Zeilen, Client; der Server zählt nicht mit)\n" "MariaDB LOAD DATA LOCAL INFILE" "$ld_s" $((ld_kb / 1024)) "$loaded"
 printf "%-34s %8s %10d   (%s Zeilen)\n" "isql-fb INSERT-Script (eingebettet)" "$is_s" $((is_kb / 1024)) "$inserted"
-awk -v k="$kv_s" -v l="$ld_s" -v i="$is_s" -v kb="$kv_kb" -v xb="$kx_kb" -v size="$(stat -c %s "$CSV")" 'BEGIN {
+awk -v k="$kv_s" -v l="$ld_s" -v i="$is_s" -v kb="$kv_kb" -v xb="$kx_kb" -v ib="$ki_kb" -v size="$(stat -c %s "$CSV")" 'BEGIN {
   printf "Import/LOAD DATA: %.2f (Ziel <= 1,2); Import/isql-fb: %.2f\n", k / l, k / i
-  printf "Speicher Import: %.1f x Dateigröße (Ziel <= 3); Import + XLSX: %d MB (Ziel <= 300)\n", kb * 1024 / size, xb / 1024 }'
+  printf "Speicher Import: %.1f x Dateigröße (Ziel <= 3); Import + XLSX: %d MB (Ziel <= 300)\n", kb * 1024 / size, xb / 1024
+  printf "Speicher XLSX-Import: %.2f x CSV-Import (Ziel <= 3)\n", ib / kb }'
 echo "Last danach: $(cut -d' ' -f1-3 /proc/loadavg)"

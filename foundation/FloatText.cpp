@@ -7,14 +7,11 @@
 
 namespace kv {
 
-std::string FloatToStrSep(double value, char decimalSeparator) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  if (value == 0.0) return "0";  // also -0
-  char buf[64];
-  // to_chars does not look at the C locale, unlike printf.
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  std::string raw(buf, res.ptr);
+namespace {
+
+// The general layout of a to_chars text: the mantissa with the separator, an exponent
+// as "E20" or "E-5".
+std::string GeneralLayout(const std::string& raw, char decimalSeparator) {
   std::string out;
   out.reserve(raw.size());
   std::size_t e = raw.find('e');
@@ -30,6 +27,32 @@ std::string FloatToStrSep(double value, char decimalSeparator) {
     out.append(raw, i, std::string::npos);
   }
   return out;
+}
+
+}  // namespace
+
+std::string FloatToStrSep(double value, char decimalSeparator) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  if (value == 0.0) return "0";  // also -0
+  char buf[64];
+  // to_chars does not look at the C locale, unlike printf.
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  return GeneralLayout(std::string(buf, res.ptr), decimalSeparator);
+}
+
+std::string FloatToStrExact(double value, char decimalSeparator) {
+  if (std::isnan(value) || std::isinf(value) || value == 0.0) return FloatToStrSep(value, decimalSeparator);
+  char buf[64];
+  // The shortest digits that read back exactly, then placed as the 15-digit form
+  // places them: fixed from 1E-4 up to below 1E15, else with an exponent.
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  const std::string sci(buf, res.ptr);
+  const std::size_t e = sci.find('e');
+  const int exponent = std::stoi(sci.substr(e + 1));
+  if (exponent < -4 || exponent >= 15) return GeneralLayout(sci, decimalSeparator);
+  res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  return GeneralLayout(std::string(buf, res.ptr), decimalSeparator);
 }
 
 std::string FloatToStr(double value) { return FloatToStrSep(value, Locale().DecimalSeparator); }

@@ -10,5 +10,8 @@ namespace kv {
 std::string FloatToStr(double value);
 // With the given decimal separator; SQL texts use ".".
 std::string FloatToStrSep(double value, char decimalSeparator);
+// The same layout with as many digits as the value needs to read back as the same
+// double (at most 17): 0.1 stays "0.1", the largest double is "1.7976931348623157E308".
+std::string FloatToStrExact(double value, char decimalSeparator);
 
 }  // namespace kv

@@ -104,21 +104,36 @@ std::string SqlQuoted(std::string_view text) {
   return out;
 }
 
+namespace {
+
+void AppendHexLiteral(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out += "x'";
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  out += '\'';
+}
+
+}  // namespace
+
+std::string SqlHexLiteral(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() * 2 + 3);
+  AppendHexLiteral(out, bytes);
+  return out;
+}
+
 std::string SqlBinaryLiteral(std::string_view bytes) {
   constexpr std::size_t kChunk = 32000;
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(bytes.size() * 2 + 3 * (bytes.size() / kChunk + 1) + 32);
   if (bytes.size() > kChunk) out = "cast(x'' as blob sub_type 0)";
   for (std::size_t at = 0; at < bytes.size() || at == 0; at += kChunk) {
     if (!out.empty()) out += "||";
-    out += "x'";
-    for (std::size_t i = at; i < bytes.size() && i < at + kChunk; ++i) {
-      const auto b = static_cast<unsigned char>(bytes[i]);
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-    out += '\'';
+    AppendHexLiteral(out, bytes.substr(at, kChunk));
   }
   return out;
 }

@@ -17,6 +17,9 @@ std::string SqlQuoted(std::string_view text);
 // MariaDB, SQLite). Firebird takes at most 65535 bytes in one literal: longer bytes
 // become a BLOB joined from literals of 32000 bytes, cast(x'' as blob sub_type 0)||x'..'||x'..'.
 std::string SqlBinaryLiteral(std::string_view bytes);
+// The bytes as one literal x'48E4', however long (the text exports show bytes so, and
+// MySQL and MariaDB take a literal of any length up to their packet size).
+std::string SqlHexLiteral(std::string_view bytes);
 // The text read as a whole number and written back in decimal; when it does not read,
 // every character but the digits (the minus sign too) is dropped and the rest read;
 // "null" when nothing is left, the digits do not fit 64 bits, or the text is empty or

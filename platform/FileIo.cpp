@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/StreamedFile.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
@@ -245,18 +246,9 @@ Status StagedFile::CloseAndRename() {
 
 Status WriteFileAtomic(const std::string& linkOrPath, std::string_view bytes, Durability durability,
                        FileAccess access) {
-  StagedFile tmp;
-  if (Status s = WriteStagedFile(linkOrPath, bytes, access, tmp); !s) return s;
-  if (durability != Durability::Scratch && ::fsync(tmp.fd.Get()) != 0) {
-    Status s = Status::FromErrno(errno);
-    s.text += " : " + tmp.target;
-    tmp.Discard();
-    return s;
-  }
-  if (Status s = tmp.CloseAndRename(); !s) return s;
-  // A failed folder flush leaves the new file in place; there is nothing to undo.
-  if (durability == Durability::Flushed) (void)SyncParentFolder(tmp.target);
-  return Status::Ok();
+  StreamedFile file;
+  if (Status s = file.Open(linkOrPath, access, bytes); !s) return s;
+  return file.Commit(durability);
 }
 
 Status CheckPathLength(std::string_view path) {

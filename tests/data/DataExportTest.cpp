@@ -210,8 +210,9 @@ TEST_F(ExportFb, TheSqlScriptWritesBlobBytesThatTheDatabaseReadsBack) {
   (void)(*db)->Close();
 }
 
-// A NULL is the bare word null in the SQL script, an empty text stays '': run through
-// the database, the script gives both back as they were, into number and date columns too.
+// A NULL is the bare word null in the SQL script, an empty text stays '' and a number
+// is an SQL number: run through the database, the script gives them back as they were,
+// into number and date columns too.
 TEST_F(ExportFb, TheSqlScriptKeepsNullApartFromAnEmptyText) {
   JobSession& s = app_.Session;
   for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 6);
@@ -222,7 +223,7 @@ cast('' as varchar(9)) as leer, cast(null as date) as tag from rdb$database)");
   ops_->Export().sqlExpSavePropertiesButtonClick();
   ASSERT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
   const std::string sql = ReadAll(Base() + ".SQL");
-  EXPECT_EQ(sql, "INSERT INTO WERTE(\"ID\",\"MENGE\",\"NAME\",\"LEER\",\"TAG\")VALUES('1',null,null,'',null);\r\n");
+  EXPECT_EQ(sql, "INSERT INTO WERTE(\"ID\",\"MENGE\",\"NAME\",\"LEER\",\"TAG\")VALUES(1,null,null,'',null);\r\n");
   auto db = OpenFirebird({path_, "SYSDBA", "x"});
   ASSERT_TRUE(db.ok()) << db.status().text;
   KV_ASSERT_OK((*db)->Execute("create table werte (id integer, menge integer, name varchar(9), leer varchar(9), tag date)"));

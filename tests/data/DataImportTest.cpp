@@ -2,6 +2,7 @@
 // names, widths, the XLSX conversion (workbook written by openpyxl), the BLOB import
 // into embedded Firebird, emptying, the parameter list and "Script lesen".
 #include "DataOpsTestEnv.h"
+#include "platform/Text.h"
 
 namespace kv::test {
 namespace {
@@ -192,6 +193,247 @@ TEST_F(DataOpsFb, AnOldExcelFileIsRefusedAndNothingImported) {
     EXPECT_TRUE(MemoHas(Sql(), "eingelesen werden nur CSV-, TXT- und XLSX-Dateien")) << MemoDump(Sql());
     EXPECT_EQ(app_.ErrorSql, 1);
   }
+}
+
+// UTF-16 code units of a UTF-8 text, as bytes in the given order.
+std::string Utf16Bytes(const std::string& utf8, bool bigEndian) {
+  std::string out;
+  const auto unit = [&](std::uint32_t u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t len = Utf8DecodeAt(utf8, i, cp);
+    i += len;
+    if (cp >= 0x10000) {
+      unit(0xD800 + ((cp - 0x10000) >> 10));
+      unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      unit(cp);
+    }
+  }
+  return out;
+}
+
+struct Utf16Case {
+  const char* name;
+  bool bigEndian;
+  bool utf8Option;
+};
+
+class Utf16Import : public DataOpsFb, public ::testing::WithParamInterface<Utf16Case> {};
+
+// A spreadsheet's "Unicode text" is UTF-16 behind a byte-order mark: its lines are rows.
+TEST_P(Utf16Import, ReadsTheLinesAsText) {
+  const Utf16Case& c = GetParam();
+  JobSession& s = app_.Session;
+  s.Opt("optSqlImpTyp1").SetChecked(true);
+  s.Opt("OptSqlImpFormatUtf8").SetChecked(c.utf8Option);
+  const std::string mark = c.bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  ImportText("unicode.txt", mark + Utf16Bytes("Name\tOrt\r\nMüller Ω ł 😀\tKöln\r\n", c.bigEndian));
+  ASSERT_EQ(Cds().AllRows().size(), 2u) << MemoDump(Sql());
+  ASSERT_EQ(Cds().Fields().size(), 2u);
+  EXPECT_EQ(Cell(0, 0), "Name");
+  EXPECT_EQ(Cell(1, 0), "Müller Ω ł 😀");
+  EXPECT_EQ(Cell(1, 1), "Köln");
+  EXPECT_FALSE(MemoHas(Sql(), "Warnung")) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, Utf16Import,
+                         ::testing::Values(Utf16Case{"LittleEndian", false, false}, Utf16Case{"BigEndian", true, false},
+                                           Utf16Case{"LittleEndianWithTheUtf8Option", false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// With "UTF8" checked, one byte that is no UTF-8 is replaced in its own line, which a
+// warning names; the umlauts of the other lines stay.
+TEST_F(DataOpsFb, AnInvalidByteIsReplacedInItsLineOnly) {
+  JobSession& s = app_.Session;
+  s.Opt("optSqlImpTyp3").SetChecked(true);
+  s.Opt("OptSqlImpFormatUtf8").SetChecked(true);
+  ImportText("kaputt.csv", "Müller;1\nM\xFCller;2\nKöln;3\n");
+  ASSERT_EQ(Cds().AllRows().size(), 3u) << MemoDump(Sql());
+  EXPECT_EQ(Cell(0, 0), "Müller");
+  EXPECT_EQ(Cell(1, 0), "M\xEF\xBF\xBDller");
+  EXPECT_EQ(Cell(2, 0), "Köln");
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : Warnung: Zeile 2: Bytes, die kein gültiges UTF-8 sind, durch \"\xEF\xBF\xBD\" ersetzt"))
+      << MemoDump(Sql());
+  EXPECT_FALSE(MemoHas(Sql(), "Zeile 1:")) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 0);
+}
+
+// Workbooks written part by part (python's zipfile), with what no spreadsheet program
+// writes but a file may hold.
+class Workbook : public DataOpsFb {
+ public:
+  static std::string Sheet(const std::string& rows) {
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + rows +
+           "</sheetData></worksheet>";
+  }
+  static std::string Strings(const std::string& items) {
+    return "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" + items + "</sst>";
+  }
+
+ protected:
+  // Writes dir_/Mappe.xlsx with the sheet, the shared strings and styles with style 1 a date.
+  void Write(const std::string& sheetXml, const std::string& sharedXml = {}) {
+    const std::string parts = dir_ + "/parts";
+    std::filesystem::remove_all(parts);
+    const auto part = [&](const std::string& name, const std::string& text) {
+      std::filesystem::create_directories(std::filesystem::path(parts + "/" + name).parent_path());
+      WriteText(parts + "/" + name, text);
+    };
+    const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    part("xl/workbook.xml", "<workbook " + ns +
+                                " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                "<sheets><sheet name=\"Blatt\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    part("xl/_rels/workbook.xml.rels",
+         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+         "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+         "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    part("xl/styles.xml", "<styleSheet " + ns + "><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>");
+    part("xl/worksheets/sheet1.xml", sheetXml);
+    if (!sharedXml.empty()) part("xl/sharedStrings.xml", sharedXml);
+    WriteText(dir_ + "/zip.py",
+              "import os, sys, zipfile\nsrc, out = sys.argv[1], sys.argv[2]\n"
+              "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+              "    for root, _, files in os.walk(src):\n"
+              "        for f in files:\n"
+              "            p = os.path.join(root, f)\n"
+              "            z.write(p, os.path.relpath(p, src))\n");
+    const std::string cmd = "/usr/bin/python3 '" + dir_ + "/zip.py' '" + parts + "' '" + dir_ + "/Mappe.xlsx'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  void Import() {
+    app_.Session.Opt("optSqlImpTyp3").SetChecked(true);
+    app_.Session.Opt("sqlimpFile").SetText("Mappe.xlsx");
+    ops_->Import().sqlImpLoadPropertiesButtonClick(ImportButton::Data);
+  }
+  std::vector<std::vector<std::string>> Rows() {
+    std::vector<std::vector<std::string>> out;
+    for (std::size_t r = 0; r < Cds().AllRows().size(); ++r) {
+      std::vector<std::string> row;
+      for (std::size_t k = 0; k < Cds().Fields().size(); ++k) row.push_back(Cell(r, k));
+      out.push_back(row);
+    }
+    return out;
+  }
+};
+
+struct SheetCase {
+  const char* name;
+  std::string sheet, shared;
+  std::vector<std::vector<std::string>> rows;
+};
+
+class WorkbookRows : public Workbook, public ::testing::WithParamInterface<SheetCase> {};
+
+TEST_P(WorkbookRows, ArriveAsTheSheetHoldsThem) {
+  const SheetCase& c = GetParam();
+  Write(c.sheet, c.shared);
+  Import();
+  EXPECT_EQ(Rows(), c.rows) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
+  EXPECT_TRUE(FileExists(dir_ + "/Mappe.csv"));
+}
+
+const std::string kNs = "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, WorkbookRows,
+    ::testing::Values(
+        // A number arrives in its shortest digits: 87.1 stored with 17 digits is 87,1.
+        SheetCase{"NumbersInTheirShortestForm",
+                  Workbook::Sheet("<row r=\"1\"><c r=\"A1\"><v>87.099999999999994</v></c><c r=\"B1\"><v>87.09999999999999</v></c>"
+                                  "<c r=\"C1\"><v>0.30000000000000004</v></c><c r=\"D1\"><v>-3</v></c>"
+                                  "<c r=\"E1\"><v>1.7976931348623157E+308</v></c><c r=\"F1\"><v>1E-300</v></c></row>"),
+                  "",
+                  {{"87,1", "87,1", "0,30000000000000004", "-3", "1,7976931348623157E308", "1E-300"}}},
+        // A date by its style; an ISO date (type "d") stays as the file has it.
+        SheetCase{"DatesByTheirStyle",
+                  Workbook::Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45356.25</v></c>"
+                                  "<c r=\"B1\" s=\"1\" t=\"d\"><v>2024-03-05T06:30:00</v></c></row>"),
+                  "", {{"05.03.2024 06:00:00", "2024-03-05T06:30:00"}}},
+        // Shared and inline strings, rich-text runs joined, phonetic runs left out,
+        // booleans, a cell without a value.
+        SheetCase{"StringsAndBooleans",
+                  Workbook::Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"inlineStr\"><is><r><t>Tü</t></r>"
+                                  "<r><t xml:space=\"preserve\"> r</t></r><rPh><t>x</t></rPh></is></c>"
+                                  "<c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\"/><c r=\"E1\" t=\"s\"><v>0</v></c></row>"),
+                  Workbook::Strings("<si><t>eins</t></si><si><r><t>zw</t></r><r><t>ei</t></r><rPh><t>y</t></rPh></si>"),
+                  {{"zwei", "Tü r", "TRUE", "", "eins"}}},
+        // Skipped rows come as empty rows, skipped cells as empty cells.
+        SheetCase{"GapsAreEmpty",
+                  Workbook::Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
+                                  "<row r=\"3\"><c r=\"B3\"><v>5</v></c></row>"),
+                  "", {{"1", "", "3"}, {"", "", ""}, {"", "5", ""}}},
+        // Elements under a namespace prefix are the same elements.
+        SheetCase{"PrefixedNames",
+                  "<x:worksheet " + kNs + "><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
+                  "<x:c r=\"B1\"><x:v>2.5</x:v></x:c></x:row></x:sheetData></x:worksheet>",
+                  "<x:sst " + kNs + "><x:si><x:t>a</x:t></x:si></x:sst>", {{"a", "2,5"}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct FaultCase {
+  const char* name;
+  std::string sheet, shared;
+  const char* message;
+};
+
+class WorkbookFaults : public Workbook, public ::testing::WithParamInterface<FaultCase> {};
+
+// A fault anywhere in the sheet imports nothing and writes no CSV file; the message
+// names it.
+TEST_P(WorkbookFaults, ImportNothing) {
+  const FaultCase& c = GetParam();
+  Write(c.sheet, c.shared);
+  Import();
+  EXPECT_TRUE(Cds().AllRows().empty()) << MemoDump(Sql());
+  EXPECT_FALSE(FileExists(dir_ + "/Mappe.csv"));
+  EXPECT_TRUE(MemoHas(Sql(), "Datei \"" + dir_ + "/Mappe.xlsx\" nicht eingelesen")) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), c.message)) << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sheets, WorkbookFaults,
+    ::testing::Values(
+        FaultCase{"BrokenXmlAfterGoodRows",
+                  Workbook::Sheet("<row r=\"1\"><c><v>1</v></c></row><row r=\"2\"><c><v>2</v></c></row><row r=\"3\"><c><v>3</v></row>"),
+                  "", "Tabelle \"Blatt\": xl/worksheets/sheet1.xml ist kein gültiges XML (Zeile 1: "},
+        FaultCase{"MissingSharedString",
+                  Workbook::Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row><row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c></row>"),
+                  Workbook::Strings("<si><t>a</t></si>"),
+                  "Tabelle \"Blatt\": Zelle B2: der Text Nr. 1 fehlt in den Texten der Arbeitsmappe (1 Texte)"},
+        FaultCase{"RowBeyondTheSheet", Workbook::Sheet("<row r=\"1\"/><row r=\"1048577\"><c><v>1</v></c></row>"), "",
+                  "Zeile 1048577 liegt hinter der letzten Zeile einer Tabelle (1048576)"},
+        FaultCase{"ColumnBeyondTheSheet", Workbook::Sheet("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"), "",
+                  "Zelle XFE1 liegt hinter der letzten Spalte einer Tabelle (16384)"},
+        FaultCase{"DocumentType",
+                  "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\">]>" + Workbook::Sheet("<row r=\"1\"><c t=\"str\"><v>&a;</v></c></row>"),
+                  "", "Dokumenttyp-Deklaration (DTD) ist nicht erlaubt"},
+        FaultCase{"BrokenSharedStrings", Workbook::Sheet("<row r=\"1\"><c><v>1</v></c></row>"), "<sst><si><t>a</si></sst>",
+                  "xl/sharedStrings.xml ist kein gültiges XML"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A halt while the rows are taken keeps the rows read so far and leaves no CSV file
+// that lacks the rest.
+TEST_F(Workbook, AHaltKeepsTheRowsButWritesNoHalfCsvFile) {
+  std::string rows;
+  for (int r = 1; r <= 5; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c><v>" + std::to_string(r) + "</v></c></row>";
+  Write(Sheet(rows));
+  SetMessagePump([&] {
+    if (Cds().AllRows().size() == 2) app_.A_Halt.Tag = 1;
+  });
+  app_.Session.RunActive = true;
+  Import();
+  EXPECT_EQ(Cds().AllRows().size(), 2u) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), " Zeilen  : 5")) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : von Benutzer angehalten")) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : 2 Zeilen importiert")) << MemoDump(Sql());
+  EXPECT_FALSE(FileExists(dir_ + "/Mappe.csv"));
+  EXPECT_EQ(app_.ErrorSql, 0);
 }
 
 TEST_F(DataOpsFb, AFileGoesIntoABlobColumnWithItsExtension) {

@@ -41,6 +41,7 @@ struct LinesCase {
   std::string bytes;
   TextFileEncoding encoding;
   std::vector<std::string> lines;
+  std::vector<std::size_t> replaced;  // the numbers of the lines with bytes replaced
 };
 
 class FileLines : public ::testing::TestWithParam<LinesCase> {};
@@ -53,24 +54,58 @@ TEST_P(FileLines, AreTheSameForEveryPieceSize) {
     TextFileLines file(piece);
     ASSERT_TRUE(file.Open(path, c.encoding).ok());
     std::vector<std::string> got;
+    std::vector<std::size_t> replaced;
     std::string line;
-    while (file.Next(line)) got.push_back(line);
+    while (file.Next(line)) {
+      got.push_back(line);
+      EXPECT_EQ(file.LineNumber(), got.size());
+      if (file.Replaced()) replaced.push_back(file.LineNumber());
+    }
     EXPECT_TRUE(file.Failed().ok());
     EXPECT_EQ(got, c.lines) << "piece " << piece;
+    EXPECT_EQ(replaced, c.replaced) << "piece " << piece;
   }
 }
+
+// UTF-16 text of ASCII and Latin-1 characters, little- or big-endian.
+std::string Utf16(std::string_view latin1, bool bigEndian) {
+  std::string out;
+  for (char c : latin1) {
+    const char units[2] = {c, '\0'};
+    out += bigEndian ? std::string{units[1], units[0]} : std::string(units, 2);
+  }
+  return out;
+}
+
+const std::string kReplacement = "\xEF\xBF\xBD";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileLines,
     ::testing::Values(
-        LinesCase{"Breaks", "a\r\nb\nc\rd\r\n\r\ne", TextFileEncoding::Detect, {"a", "b", "c", "d", "", "e"}},
-        LinesCase{"LastBreakAddsNoLine", "a\r\n", TextFileEncoding::Detect, {"a"}},
-        LinesCase{"Empty", "", TextFileEncoding::Detect, {}},
-        LinesCase{"MarkDropped", "\xEF\xBB\xBFT\xC3\xBCr\n", TextFileEncoding::Detect, {"T\xC3\xBCr"}},
-        LinesCase{"MarkOnlyAtTheStart", "\n\xEF\xBB\xBFx", TextFileEncoding::Detect, {"", "\xEF\xBB\xBFx"}},
-        LinesCase{"Win1252WhenNoUtf8", "T\xC3\xBCr\nT\xFCr\n", TextFileEncoding::Detect, {"T\xC3\x83\xC2\xBCr", "T\xC3\xBCr"}},
-        LinesCase{"MarkKeepsUtf8", "\xEF\xBB\xBFT\xFCr", TextFileEncoding::Detect, {"T\xFCr"}},
-        LinesCase{"Utf8OptionRereadsBrokenFile", "\xEF\xBB\xBFT\xFCr", TextFileEncoding::Utf8, {"T\xC3\xBCr"}}),
+        LinesCase{"Breaks", "a\r\nb\nc\rd\r\n\r\ne", TextFileEncoding::Detect, {"a", "b", "c", "d", "", "e"}, {}},
+        LinesCase{"LastBreakAddsNoLine", "a\r\n", TextFileEncoding::Detect, {"a"}, {}},
+        LinesCase{"Empty", "", TextFileEncoding::Detect, {}, {}},
+        LinesCase{"MarkDropped", "\xEF\xBB\xBFT\xC3\xBCr\n", TextFileEncoding::Detect, {"T\xC3\xBCr"}, {}},
+        LinesCase{"MarkOnlyAtTheStart", "\n\xEF\xBB\xBFx", TextFileEncoding::Detect, {"", "\xEF\xBB\xBFx"}, {}},
+        LinesCase{"Win1252WhenNoUtf8", "T\xC3\xBCr\nT\xFCr\n", TextFileEncoding::Detect, {"T\xC3\x83\xC2\xBCr", "T\xC3\xBCr"}, {}},
+        // A mark or the option says UTF-8: a byte that is none is replaced in its line,
+        // the other lines keep their umlauts.
+        LinesCase{"MarkReplacesInTheLineOnly", "\xEF\xBB\xBFT\xC3\xBCr\nT\xFCr\n\xC3\xA4", TextFileEncoding::Detect,
+                  {"T\xC3\xBCr", "T" + kReplacement + "r", "\xC3\xA4"}, {2}},
+        LinesCase{"Utf8OptionReplacesInTheLineOnly", "T\xC3\xBCr\nT\xFCr\n\xC3\xA4\xE2\x82\n", TextFileEncoding::Utf8,
+                  {"T\xC3\xBCr", "T" + kReplacement + "r", "\xC3\xA4" + kReplacement + kReplacement}, {2, 3}},
+        // A spreadsheet's "Unicode text": UTF-16 behind its mark, whatever the option.
+        LinesCase{"Utf16LittleEndian", "\xFF\xFE" + Utf16("a;\xFC\r\nb;c\rd\n", false), TextFileEncoding::Detect,
+                  {"a;\xC3\xBC", "b;c", "d"}, {}},
+        LinesCase{"Utf16BigEndianWithTheOption", "\xFE\xFF" + Utf16("x\t\xDF\r\n\r\ny", true), TextFileEncoding::Utf8,
+                  {"x\t\xC3\x9F", "", "y"}, {}},
+        LinesCase{"Utf16SurrogatePairs", std::string("\xFF\xFE\x3D\xD8\x00\xDE\n\x00\x3D\xD8", 10), TextFileEncoding::Detect,
+                  {"\xF0\x9F\x98\x80", kReplacement}, {2}},
+        LinesCase{"Utf16OddLastByte", "\xFF\xFE" + Utf16("ab", false) + "c", TextFileEncoding::Detect,
+                  {"ab" + kReplacement}, {1}},
+        // A CR or LF byte inside a UTF-16 unit is no line break.
+        LinesCase{"Utf16BreakBytesInsideUnits", std::string("\xFF\xFE\x0A\x01\x0D\x20", 6), TextFileEncoding::Detect,
+                  {"\xC4\x8A\xE2\x80\x8D"}, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -31,6 +31,8 @@ TEST(SqlBinaryLiteral, LongBytesBecomeABlobOfLiterals) {
   for (int i = 0; i < 32000; ++i) hex += "41";
   EXPECT_EQ(SqlBinaryLiteral(std::string(32000, 'A')), "x'" + hex + "'");
   EXPECT_EQ(SqlBinaryLiteral(std::string(32000, 'A') + "B"), "cast(x'' as blob sub_type 0)||x'" + hex + "'||x'42'");
+  // One literal however long, for the databases and files that take it so.
+  EXPECT_EQ(SqlHexLiteral(std::string(32000, 'A') + "B"), "x'" + hex + "42'");
 }
 
 class SqlIntValueTest : public ::testing::TestWithParam<Case> {};

@@ -5,7 +5,9 @@
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
+#include "platform/StreamedFile.h"
 #include "platform/StringList.h"
+#include "FileSizeLimit.h"
 #include "TempDir.h"
 
 using namespace kv;
@@ -182,4 +184,64 @@ TEST(FileIo, ReadRefusesWhatIsNoRegularFile) {
     EXPECT_FALSE(st.ok()) << p;
     EXPECT_TRUE(got.empty()) << p;
   }
+}
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::string got;
+  if (!ReadFileBytes(path, got).ok()) return "<fehlt>";
+  return got;
+}
+
+int EntriesOf(const std::string& dir) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    (void)e;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// A file written piece by piece replaces its target only when committed whole; until
+// then, and when it is dropped or the disk is full, the old file stays and no temporary
+// file is left.
+TEST(StreamedFile, ReplacesTheTargetOnlyWhenWhole) {
+  test::TempDir dir;
+  const std::string p = dir.Path("out.csv");
+  const std::string piece(300000, 'x');
+  ASSERT_TRUE(WriteFileAtomic(p, "old").ok());
+  {
+    StreamedFile f;
+    ASSERT_TRUE(f.Open(p).ok());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(f.Append(piece).ok());
+    EXPECT_EQ(FileText(p), "old");
+  }
+  EXPECT_EQ(FileText(p), "old");
+  EXPECT_EQ(EntriesOf(dir.Root()), 1);
+  {
+    StreamedFile f;
+    ASSERT_TRUE(f.Open(p).ok());
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(f.Append(piece).ok());
+    ASSERT_TRUE(f.Append("!").ok());
+    ASSERT_TRUE(f.Commit().ok());
+  }
+  std::string whole;
+  for (int i = 0; i < 5; ++i) whole += piece;
+  EXPECT_EQ(FileText(p), whole + "!");
+  EXPECT_EQ(EntriesOf(dir.Root()), 1);
+  {
+    const test::FileSizeLimit full(1000000);
+    StreamedFile f;
+    ASSERT_TRUE(f.Open(p).ok());
+    Status st;
+    for (int i = 0; i < 5 && st.ok(); ++i) st = f.Append(piece);
+    if (st.ok()) st = f.Commit();
+    EXPECT_FALSE(st.ok());
+    EXPECT_NE(st.text.find(p), std::string::npos) << st.text;
+  }
+  EXPECT_EQ(FileText(p), whole + "!");
+  EXPECT_EQ(EntriesOf(dir.Root()), 1);
 }

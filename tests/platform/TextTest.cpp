@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Text.h"
+#include "platform/TextDecoding.h"
 
 using namespace kv;
 
@@ -89,4 +90,42 @@ TEST(Text, Utf8DecodeAtAndAppendUtf8) {
   std::uint32_t cp = 0;
   EXPECT_EQ(Utf8DecodeAt("ab\xC3\xB6", 2, cp), 2u);  // at a position inside the text
   EXPECT_EQ(cp, 0xF6u);
+}
+
+// Bytes that are no UTF-8, and UTF-16 surrogates without their partner, become U+FFFD
+// one for one; the rest stays as it is.
+TEST(Text, InvalidSequencesBecomeTheReplacementCharacter) {
+  const std::string r = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string bytes, utf8;
+    bool replaced;
+  } utf8[] = {
+      {"Valid", "T\xC3\xBCr \xF0\x9F\x98\x80", "T\xC3\xBCr \xF0\x9F\x98\x80", false},
+      {"Latin1Byte", "T\xFCr", "T" + r + "r", true},
+      {"CutShortAtTheEnd", "a\xE2\x82", "a" + r + r, true},
+      {"Surrogate", "\xED\xA0\x80x", r + r + r + "x", true},
+      {"Empty", "", "", false},
+  };
+  for (const auto& c : utf8) {
+    bool replaced = !c.replaced;
+    EXPECT_EQ(ReplaceInvalidUtf8(c.bytes, &replaced), c.utf8) << c.name;
+    EXPECT_EQ(replaced, c.replaced) << c.name;
+  }
+  const struct {
+    const char* name;
+    std::u16string units;
+    std::string utf8;
+    bool replaced;
+  } utf16[] = {
+      {"Latin", u"K\u00F6ln \u03A9", "K\xC3\xB6ln \xCE\xA9", false},
+      {"Pair", u"\U0001F600", "\xF0\x9F\x98\x80", false},
+      {"LoneHigh", std::u16string{u'a', char16_t(0xD83D), u'b'}, "a" + r + "b", true},
+      {"LoneLowFirst", std::u16string{char16_t(0xDE00), char16_t(0xD83D)}, r + r, true},
+  };
+  for (const auto& c : utf16) {
+    bool replaced = !c.replaced;
+    EXPECT_EQ(Utf16ToUtf8(c.units, &replaced), c.utf8) << c.name;
+    EXPECT_EQ(replaced, c.replaced) << c.name;
+  }
 }

@@ -10,6 +10,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
+#include "tasks/data/DataConnections.h"
 #include "tasks/data/export/ExportWriters.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/GridData.h"
@@ -87,19 +88,20 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       if (!s.Opt(kFormatBoxes[k]).Checked()) continue;
       const std::string path = base + (k == 2 ? "." + textExt : std::string(exts[k]));
       Status st = Status::Ok();
+      ExportNotes notes;
       switch (k) {
         case 0:
           log.Prefix = "SQL-Export : ";
-          st = WriteXls(grid, path, info);
+          st = WriteXls(grid, path, info, notes);
           if (!st.ok()) log.Prefix = "XLS-Export5: " + path + " : ";
           break;
         case 1:
-          st = WriteXlsx(grid, path, info);
+          st = WriteXlsx(grid, path, info, notes);
           if (!st.ok()) log.Prefix = "XLS-Export5: " + path + " : ";
           break;
-        case 2: st = WriteTextExport(grid, path, sep, quote); break;
-        case 3: st = WriteHtmlExport(grid, path, info.Title); break;
-        case 4: st = WriteXmlExport(grid, path); break;
+        case 2: st = WriteTextExport(grid, path, sep, quote, notes); break;
+        case 3: st = WriteHtmlExport(grid, path, info.Title, notes); break;
+        case 4: st = WriteXmlExport(grid, path, notes); break;
         case 5: {
           const bool written = sqlGenInsert(report, path);
           log.Prefix = "SQL-Export : ";
@@ -117,6 +119,8 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
         continue;
       }
       log.SqlPanelInfo(path);
+      // Values the format has no form for are said once per file, not per value.
+      for (const std::string& note : notes.Lines()) log.SqlPanelInfo(note);
       log.SqlSummaryInfo(rows);
       last = path;
       if (attachments > 1 && s.Opt(kAttachmentBoxes[k]).Checked())
@@ -197,13 +201,15 @@ bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileN
     return false;
   }
   log.SqlPanelInfo(std::to_string(grid.Columns().size()) + " Datenfelder");
-  const std::string head = InsertHead(table, grid);
+  // Names and literals follow the database the rows came from (the import's too: DB-1).
+  const int dialect = DialectOf(KindOf(tasks_.State(), 1));
+  const std::string head = InsertHead(table, grid, dialect);
   if (!ForceFileDir(fileName)) {
     log.SqlError("Ordner anlegen " + fileName);
     return false;
   }
   std::string out;
-  for (std::size_t r = 0; r < grid.RowCount(); ++r) out += InsertLine(head, grid, r) + "\r\n";
+  for (std::size_t r = 0; r < grid.RowCount(); ++r) out += InsertLine(head, grid, r, dialect) + "\r\n";
   if (Status st = WriteFileAtomic(fileName, EncodeTextFile(out)); !st.ok()) {
     log.SqlError(st.text);
     return false;

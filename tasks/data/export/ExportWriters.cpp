@@ -23,8 +23,13 @@ std::string Without(const std::string& s, char c) {
 
 }  // namespace
 
-std::string XmlEscape(const std::string& s) {
+namespace {
+
+enum class ControlChars { Drop, Keep };
+
+std::string MarkupEscape(const std::string& s, ControlChars controls) {
   std::string out;
+  out.reserve(s.size());
   for (unsigned char c : s) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -33,12 +38,17 @@ std::string XmlEscape(const std::string& s) {
       case '"': out += "&quot;"; break;
       default:
         // Control characters other than tab and line breaks are not allowed in XML.
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
+        if (controls == ControlChars::Drop && c < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
         out += static_cast<char>(c);
     }
   }
   return out;
 }
+
+}  // namespace
+
+std::string XmlEscape(const std::string& s) { return MarkupEscape(s, ControlChars::Drop); }
+std::string HtmlEscape(const std::string& s) { return MarkupEscape(s, ControlChars::Keep); }
 
 namespace {
 
@@ -102,7 +112,7 @@ std::string TextField(const std::string& value, const std::string& separator, co
 }
 
 Status WriteTextExport(const GridData& grid, const std::string& path, const std::string& separator,
-                       const std::string& quote) {
+                       const std::string& quote, ExportNotes& notes) {
   const std::vector<std::size_t> cols = VisibleColumns(grid);
   std::string out;
   auto line = [&](auto value) {
@@ -113,19 +123,22 @@ Status WriteTextExport(const GridData& grid, const std::string& path, const std:
     out += "\r\n";
   };
   line([&](std::size_t c) { return grid.Columns()[c].Caption; });
-  for (std::size_t r = 0; r < grid.RowCount(); ++r) line([&](std::size_t c) { return grid.Text(r, c); });
+  for (std::size_t r = 0; r < grid.RowCount(); ++r)
+    line([&](std::size_t c) { return ExportText(grid.Value(r, c), grid.Columns()[c].Caption, notes); });
   return WriteFileAtomic(path, EncodeTextFile(out));
 }
 
-Status WriteHtmlExport(const GridData& grid, const std::string& path, const std::string& title) {
+Status WriteHtmlExport(const GridData& grid, const std::string& path, const std::string& title,
+                       ExportNotes& notes) {
   const std::vector<std::size_t> cols = VisibleColumns(grid);
-  std::string out = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" + XmlEscape(title) +
+  std::string out = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" + HtmlEscape(title) +
                     "</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>";
-  for (std::size_t c : cols) out += "<th>" + XmlEscape(grid.Columns()[c].Caption) + "</th>";
+  for (std::size_t c : cols) out += "<th>" + HtmlEscape(grid.Columns()[c].Caption) + "</th>";
   out += "</tr>\r\n";
   for (std::size_t r = 0; r < grid.RowCount(); ++r) {
     out += "<tr>";
-    for (std::size_t c : cols) out += "<td>" + XmlEscape(grid.Text(r, c)) + "</td>";
+    for (std::size_t c : cols)
+      out += "<td>" + HtmlEscape(ExportText(grid.Value(r, c), grid.Columns()[c].Caption, notes)) + "</td>";
     out += "</tr>\r\n";
   }
   out += "</table>\r\n</body>\r\n</html>\r\n";
@@ -158,22 +171,24 @@ std::string Base64(const std::string& bytes) {
   return out;
 }
 
-Status WriteXmlExport(const GridData& grid, const std::string& path) {
+Status WriteXmlExport(const GridData& grid, const std::string& path, ExportNotes& notes) {
   const std::vector<std::size_t> cols = VisibleColumns(grid);
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Daten>\r\n";
   for (std::size_t r = 0; r < grid.RowCount(); ++r) {
     out += "  <Zeile>\r\n";
     for (std::size_t c : cols) {
-      // A value that XML cannot hold as text (bytes that are no UTF-8, control
-      // characters) is written whole in base64 and marked so; the file stays
-      // well-formed and nothing is lost. A carriage return is kept as a reference.
-      const std::string value = grid.Text(r, c);
+      // A value that XML cannot hold as text (bytes, control characters) is written
+      // whole in base64 and marked so; the file stays well-formed and nothing is lost.
+      // A carriage return is kept as a reference.
+      const DbValue& v = grid.Value(r, c);
+      const std::string value = v.Type == DbType::Blob ? v.Bytes : DbValueTextExact(v);
       out += "    <Feld name=\"" + XmlEscape(grid.Columns()[c].Caption) + "\"";
-      if (XmlCanHold(value)) {
+      if (v.Type != DbType::Blob && XmlCanHold(value)) {
         std::string text = XmlEscape(value);
         for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos; at += 5) text.replace(at, 1, "&#13;");
         out += ">" + text;
       } else {
+        notes.Add(grid.Columns()[c].Caption, kBase64Form);
         out += " kodierung=\"base64\">" + Base64(value);
       }
       out += "</Feld>\r\n";
@@ -184,31 +199,22 @@ Status WriteXmlExport(const GridData& grid, const std::string& path) {
   return WriteFileAtomic(path, out);
 }
 
-std::string InsertHead(const std::string& table, const GridData& grid) {
+std::string InsertHead(const std::string& table, const GridData& grid, int dialect) {
   // The report name is a table name: a plain one stays as written (so that its case
   // folds as before), any other is quoted as an identifier and cannot change the
   // statement. Field names are always quoted, their own quotes doubled.
   const std::string name = Trim(table);
   bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
   for (char c : name) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$');
-  std::string head = "INSERT INTO " + (plain ? name : QuoteIdentifier(name, kSqlDialectFirebird)) + "(";
+  std::string head = "INSERT INTO " + (plain ? name : QuoteIdentifier(name, dialect)) + "(";
   for (std::size_t c = 0; c < grid.Columns().size(); ++c)
-    head += (c ? "," : "") + QuoteIdentifier(grid.Columns()[c].Field.Name, kSqlDialectFirebird);
+    head += (c ? "," : "") + QuoteIdentifier(grid.Columns()[c].Field.Name, dialect);
   return head + ")VALUES(";
 }
 
-std::string InsertLine(const std::string& head, const GridData& grid, std::size_t row) {
+std::string InsertLine(const std::string& head, const GridData& grid, std::size_t row, int dialect) {
   std::string line = head;
-  for (std::size_t c = 0; c < grid.Columns().size(); ++c) {
-    const DbValue& v = grid.Value(row, c);
-    // Bytes in hexadecimal: raw they would make the script no text (or end its string).
-    // A NULL stays null: as '' it would come back as an empty text, or not at all into
-    // a number or date column.
-    std::string literal = v.IsNull()                 ? std::string("null")
-                          : v.Type == DbType::Blob ? SqlBinaryLiteral(v.Bytes)
-                                                   : SqlQuoted(DbValueText(v));
-    line += (c ? "," : "") + literal;
-  }
+  for (std::size_t c = 0; c < grid.Columns().size(); ++c) line += (c ? "," : "") + ExportSqlLiteral(grid.Value(row, c), dialect);
   return line + ");";
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/Status.h"
 #include "tasks/data/GridData.h"
+#include "tasks/data/export/ExportValues.h"
 
 namespace kv {
 
@@ -23,25 +24,33 @@ SheetInfo SheetInfoFor(const std::string& reportName);
 // separators): "1234,5" and "-7" read; "1.234,5" and "ABC" do not.
 bool LocaleNumber(const std::string& text, double& value);
 
+// Each writer notes in notes the values it wrote in a form of its own.
 [[nodiscard]] Status WriteTextExport(const GridData& grid, const std::string& path, const std::string& separator,
-                                     const std::string& quote);
-[[nodiscard]] Status WriteHtmlExport(const GridData& grid, const std::string& path, const std::string& title);
-[[nodiscard]] Status WriteXmlExport(const GridData& grid, const std::string& path);
-[[nodiscard]] Status WriteXlsx(const GridData& grid, const std::string& path, const SheetInfo& info);
-[[nodiscard]] Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& info);
+                                     const std::string& quote, ExportNotes& notes);
+[[nodiscard]] Status WriteHtmlExport(const GridData& grid, const std::string& path, const std::string& title,
+                                     ExportNotes& notes);
+[[nodiscard]] Status WriteXmlExport(const GridData& grid, const std::string& path, ExportNotes& notes);
+[[nodiscard]] Status WriteXlsx(const GridData& grid, const std::string& path, const SheetInfo& info,
+                               ExportNotes& notes);
+[[nodiscard]] Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& info,
+                              ExportNotes& notes);
+// The form of the values the XML export cannot hold as text.
+inline constexpr const char* kBase64Form = "in base64 (kodierung=\"base64\")";
 
-// Text for XML and HTML: & < > " escaped, control characters other than tab and line
-// breaks left out (XML does not allow them).
+// Text for XML: & < > " escaped, control characters other than tab and line breaks
+// left out (XML does not allow them).
 std::string XmlEscape(const std::string& text);
+// Text for HTML: the same, but control characters stay (an HTML parser gives them back).
+std::string HtmlEscape(const std::string& text);
 
 // The header caption of a spreadsheet column: double quotes removed.
 std::string SheetCaption(const GridColumn& column);
 // The header colour of the spreadsheets (red 166, green 202, blue 240).
 inline constexpr unsigned char kHeaderRgb[3] = {166, 202, 240};
 
-// One INSERT line of sqlGenInsert for a row: every field, quoted names, SqlQuoted values
-// (a NULL as the bare word null).
-std::string InsertHead(const std::string& table, const GridData& grid);
-std::string InsertLine(const std::string& head, const GridData& grid, std::size_t row);
+// One INSERT line of sqlGenInsert for a row: every field, names quoted and values as
+// literals (ExportSqlLiteral) of the dialect.
+std::string InsertHead(const std::string& table, const GridData& grid, int dialect);
+std::string InsertLine(const std::string& head, const GridData& grid, std::size_t row, int dialect);
 
 }  // namespace kv

@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t kMaxRows = 65536;
 constexpr std::size_t kMaxColumns = 256;
 constexpr std::uint16_t kXfCell = 15, kXfHeader = 16, kXfNumber = 17;
+// How the SQL log names a text the cell record could not hold whole.
+constexpr const char* kCutForm = "auf 4.000 Zeichen gekürzt";
 
 class Bytes {
  public:
@@ -81,17 +83,22 @@ std::string Utf16(const std::string& text, std::size_t& units) {
   return out;
 }
 
-// A string with a 16-bit count (cells, header, footer), at most limit code units.
-void LongString(Bytes& b, const std::string& text, std::size_t limit = 8000) {
+// A string with a 16-bit count (cells, header, footer), at most limit code units (never
+// half a surrogate pair); true when it had to be cut.
+bool LongString(Bytes& b, const std::string& text, std::size_t limit = 8000) {
   std::size_t units = 0;
   std::string u = Utf16(text, units);
-  if (units > limit) {
-    u.resize(limit * 2);
+  const bool cut = units > limit;
+  if (cut) {
     units = limit;
+    const unsigned last = static_cast<unsigned char>(u[limit * 2 - 1]);
+    if (last >= 0xD8 && last <= 0xDB) --units;  // a high surrogate without its partner
+    u.resize(units * 2);
   }
   b.U16(static_cast<unsigned>(units));
   b.U8(1);
   b.Raw(u);
+  return cut;
 }
 
 void ShortString(Bytes& b, const std::string& text) {
@@ -204,13 +211,18 @@ void Globals(Stream& s, const SheetInfo& info, std::size_t& boundSheetOffset) {
   s.Record(0x000A, Bytes());
 }
 
-void Label(Stream& s, std::size_t row, std::size_t col, std::uint16_t xf, const std::string& text) {
+// The characters one cell record holds (a record is at most 8,224 bytes).
+constexpr std::size_t kCellUnits = 4000;
+
+// A text cell; true when the text had to be cut to kCellUnits.
+bool Label(Stream& s, std::size_t row, std::size_t col, std::uint16_t xf, const std::string& text) {
   Bytes b;
   b.U16(static_cast<unsigned>(row));
   b.U16(static_cast<unsigned>(col));
   b.U16(xf);
-  LongString(b, text, 4000);
+  const bool cut = LongString(b, text, kCellUnits);
   s.Record(0x0204, b);
+  return cut;
 }
 
 void Number(Stream& s, std::size_t row, std::size_t col, double v) {
@@ -252,7 +264,7 @@ bool WriteProperties(GsfOutfile* ole, const SheetInfo& info) {
 
 }  // namespace
 
-Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& info) {
+Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& info, ExportNotes& notes) {
   std::vector<std::size_t> cols;
   for (std::size_t c = 0; c < grid.Columns().size(); ++c)
     if (grid.Columns()[c].Visible) cols.push_back(c);
@@ -274,8 +286,9 @@ Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& 
   dim.U16(0);
   s.Record(0x0200, dim);
   Bytes header, footer;
-  LongString(header, "&L" + info.Title + "&C" + info.Application + "&R" + info.Company, 255);
-  LongString(footer, "&CSeite &P von &N", 255);
+  // The title is cut to 25 characters already; the page texts fit.
+  (void)LongString(header, "&L" + info.Title + "&C" + info.Application + "&R" + info.Company, 255);
+  (void)LongString(footer, "&CSeite &P von &N", 255);
   s.Record(0x0014, header);
   s.Record(0x0015, footer);
   Bytes win2;
@@ -288,16 +301,18 @@ Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& 
   win2.U32(0);
   s.Record(0x023E, win2);
   if (empty) {
-    Label(s, 0, 0, kXfHeader, "Info");
-    Label(s, 1, 0, kXfCell, "Keine Daten vorhanden");
+    (void)Label(s, 0, 0, kXfHeader, "Info");  // short fixed texts
+    (void)Label(s, 1, 0, kXfCell, "Keine Daten vorhanden");
   } else {
-    for (std::size_t k = 0; k < cols.size(); ++k) Label(s, 0, k, kXfHeader, SheetCaption(grid.Columns()[cols[k]]));
+    for (std::size_t k = 0; k < cols.size(); ++k)
+      if (Label(s, 0, k, kXfHeader, SheetCaption(grid.Columns()[cols[k]])))
+        notes.Add(grid.Columns()[cols[k]].Caption, kCutForm);
     for (std::size_t r = 0; r < grid.RowCount(); ++r)
       for (std::size_t k = 0; k < cols.size(); ++k) {
-        const std::string text = grid.Text(r, cols[k]);
+        const std::string text = ExportText(grid.Value(r, cols[k]), grid.Columns()[cols[k]].Caption, notes);
         double v = 0;
         if (LocaleNumber(text, v)) Number(s, r + 1, k, v);
-        else Label(s, r + 1, k, kXfCell, text);
+        else if (Label(s, r + 1, k, kXfCell, text)) notes.Add(grid.Columns()[cols[k]].Caption, kCutForm);
       }
   }
   s.Record(0x000A, Bytes());

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
@@ -16,6 +17,54 @@ namespace kv {
 namespace {
 
 std::string Esc(const std::string& s) { return XmlEscape(s); }
+
+// A cell's text in the sheet's XML: a character that XML 1.0 cannot hold (control
+// characters, U+FFFE, U+FFFF) as the spreadsheet escape _xHHHH_, an underscore that
+// would start such an escape as _x005F_, and a carriage return as a reference, since
+// an XML reader turns a bare one into a line feed.
+std::string CellEsc(const std::string& s) {
+  auto hex4 = [](unsigned v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "_x%04X_", v);
+    return std::string(buf);
+  };
+  auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == '\r') {
+      out += "&#13;";
+    } else if (c < 0x20 && c != '\t' && c != '\n') {
+      out += hex4(c);
+    } else if (c == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+               (static_cast<unsigned char>(s[i + 2]) & 0xFE) == 0xBE) {
+      out += hex4(0xFFFE | (static_cast<unsigned char>(s[i + 2]) & 1u));
+      i += 2;
+    } else if (c == '_' && i + 6 < s.size() && s[i + 1] == 'x' && isHex(s[i + 2]) && isHex(s[i + 3]) &&
+               isHex(s[i + 4]) && isHex(s[i + 5]) && s[i + 6] == '_') {
+      out += "_x005F_";
+    } else if (c == '&' || c == '<' || c == '>' || c == '"') {
+      out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;";
+    } else {
+      out.push_back(static_cast<char>(c));
+    }
+  }
+  return out;
+}
+
+// Whole numbers with more digits than a spreadsheet keeps (15) stay exact only as text.
+bool SpreadsheetKeepsDigits(const std::string& digits) {
+  std::size_t significant = 0;
+  bool leading = true;
+  for (char c : digits) {
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++significant;
+  }
+  return significant <= 15;
+}
 
 std::string ColumnName(std::size_t c) {
   std::string name;
@@ -87,11 +136,12 @@ std::string DateSerial(const DbValue& v) {
 }
 
 // The cell styles of styles.xml.
-constexpr int kStyleNumber = 2, kStyleDate = 3, kStyleDateTime = 4, kStyleTime = 5;
+constexpr int kStyleNumber = 2, kStyleDate = 3, kStyleDateTime = 4, kStyleTime = 5, kStyleDateTimeMs = 6,
+              kStyleTimeMs = 7;
 
 // The sheet written into its zip entry piece by piece as the rows come: a large
 // result never stands whole in memory, neither as rows nor as XML.
-bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info) {
+bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info, ExportNotes& notes) {
   constexpr std::size_t kPiece = 256 * 1024;
   if (!OpenMember(zip, "xl/worksheets/sheet1.xml")) return false;
   bool ok = true;
@@ -107,25 +157,45 @@ bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info) {
   };
   auto text = [&](const std::string& ref, int style, const std::string& t) {
     x += "<c r=\"" + ref + "\" s=\"" + std::to_string(style) + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" +
-         Esc(t) + "</t></is></c>";
+         CellEsc(t) + "</t></is></c>";
   };
   auto cell = [&](std::size_t row, std::size_t col, const std::string& t, int style) {
     text(ColumnName(col) + std::to_string(row + 1), style, t);
   };
   // A value cell: dates and times as date cells, exact numbers as they are, texts
-  // that read as numbers of the locale as numbers, everything else as text.
-  auto value = [&](std::size_t row, std::size_t col, const DbValue& v) {
+  // that read as numbers of the locale as numbers, everything else as text; a NULL is
+  // no cell at all. What a spreadsheet cannot hold exactly is a text cell: dates before
+  // 1 March 1900 (its calendar counts a 29 February 1900), times finer than the
+  // millisecond, whole numbers of more than 15 digits.
+  auto value = [&](std::size_t row, std::size_t col, const DbValue& v, const std::string& column) {
+    if (v.IsNull()) return;
     const std::string ref = ColumnName(col) + std::to_string(row + 1);
+    const bool early = (v.Type == DbType::Date || v.Type == DbType::DateTime) &&
+                       (v.When.Year < 1900 || (v.When.Year == 1900 && v.When.Month < 3));
+    const bool fine = v.When.Fraction % 10 != 0;
+    const bool ms = v.When.Fraction != 0;
     switch (v.Type) {
-      case DbType::Date: return number(ref, kStyleDate, DateSerial(v));
-      case DbType::DateTime: return number(ref, kStyleDateTime, DateSerial(v));
-      case DbType::Time: return number(ref, kStyleTime, DateSerial(v));
-      case DbType::Integer: return number(ref, kStyleNumber, std::to_string(v.Int));
-      case DbType::Decimal: return number(ref, kStyleNumber, DecimalText(v.Int, v.Scale, '.'));
-      case DbType::Float: return number(ref, kStyleNumber, ShortestNumber(v.Float));
+      case DbType::Date:
+        if (!early) return number(ref, kStyleDate, DateSerial(v));
+        break;
+      case DbType::DateTime:
+        if (!early && !fine) return number(ref, ms ? kStyleDateTimeMs : kStyleDateTime, DateSerial(v));
+        break;
+      case DbType::Time:
+        if (!fine) return number(ref, ms ? kStyleTimeMs : kStyleTime, DateSerial(v));
+        break;
+      case DbType::Integer:
+      case DbType::Decimal: {
+        const std::string digits = v.Type == DbType::Integer ? std::to_string(v.Int) : DecimalText(v.Int, v.Scale, '.');
+        if (SpreadsheetKeepsDigits(digits)) return number(ref, kStyleNumber, digits);
+        break;
+      }
+      case DbType::Float:
+        if (v.Float - v.Float == 0.0) return number(ref, kStyleNumber, ShortestNumber(v.Float));
+        break;
       default: break;
     }
-    const std::string t = DbValueText(v);
+    const std::string t = ExportText(v, column, notes);
     double d = 0;
     if (v.Type == DbType::Text && LocaleNumber(t, d)) return number(ref, kStyleNumber, ShortestNumber(d));
     text(ref, 0, t);
@@ -145,7 +215,7 @@ bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info) {
     x += "</row>";
     for (std::size_t r = 0; r < grid.RowCount(); ++r) {
       x += "<row r=\"" + std::to_string(r + 2) + "\">";
-      for (std::size_t k = 0; k < cols.size(); ++k) value(r + 1, k, grid.Value(r, cols[k]));
+      for (std::size_t k = 0; k < cols.size(); ++k) value(r + 1, k, grid.Value(r, cols[k]), grid.Columns()[cols[k]].Caption);
       x += "</row>";
       if (x.size() >= kPiece) flush();
     }
@@ -158,7 +228,7 @@ bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info) {
 
 }  // namespace
 
-Status WriteXlsx(const GridData& grid, const std::string& path, const SheetInfo& info) {
+Status WriteXlsx(const GridData& grid, const std::string& path, const SheetInfo& info, ExportNotes& notes) {
   const std::string temp = path + ".part" + std::to_string(::getpid());
   zipFile zip = zipOpen64(temp.c_str(), APPEND_STATUS_CREATE);
   if (!zip) return Status::Error(-1, "Datei kann nicht angelegt werden: " + path);
@@ -216,23 +286,27 @@ Status WriteXlsx(const GridData& grid, const std::string& path, const SheetInfo&
   const std::string styles =
       head +
       "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-      "<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"dd\\.mm\\.yyyy\"/>"
+      "<numFmts count=\"5\"><numFmt numFmtId=\"164\" formatCode=\"dd\\.mm\\.yyyy\"/>"
       "<numFmt numFmtId=\"165\" formatCode=\"dd\\.mm\\.yyyy\\ hh:mm:ss\"/>"
-      "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/></numFmts>"
+      "<numFmt numFmtId=\"166\" formatCode=\"hh:mm:ss\"/>"
+      "<numFmt numFmtId=\"167\" formatCode=\"dd\\.mm\\.yyyy\\ hh:mm:ss.000\"/>"
+      "<numFmt numFmtId=\"168\" formatCode=\"hh:mm:ss.000\"/></numFmts>"
       "<fonts count=\"1\"><font><sz val=\"10\"/><name val=\"Arial\"/></font></fonts>"
       "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
       "patternType=\"gray125\"/></fill><fill><patternFill patternType=\"solid\"><fgColor rgb=\"" +
       HexRgb() +
       "\"/></patternFill></fill></fills>"
       "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
-      "<cellXfs count=\"6\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fillId=\"2\" applyFill=\"1\"/>"
+      "<cellXfs count=\"8\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fillId=\"2\" applyFill=\"1\"/>"
       "<xf numFmtId=\"2\" applyNumberFormat=\"1\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
       "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/><xf numFmtId=\"166\" applyNumberFormat=\"1\"/>"
-      "</cellXfs></styleSheet>";
+      "<xf numFmtId=\"167\" applyNumberFormat=\"1\"/><xf numFmtId=\"168\" applyNumberFormat=\"1\"/>"
+      "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+      "</styleSheet>";
   bool ok = AddMember(zip, "[Content_Types].xml", types) && AddMember(zip, "_rels/.rels", rels) &&
             AddMember(zip, "docProps/core.xml", core) && AddMember(zip, "docProps/app.xml", app) &&
             AddMember(zip, "xl/workbook.xml", book) && AddMember(zip, "xl/_rels/workbook.xml.rels", bookRels) &&
-            AddMember(zip, "xl/styles.xml", styles) && AddSheet(zip, grid, info);
+            AddMember(zip, "xl/styles.xml", styles) && AddSheet(zip, grid, info, notes);
   ok = zipClose(zip, nullptr) == ZIP_OK && ok;
   if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());

@@ -4,6 +4,7 @@
 #include "foundation/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"
+#include "platform/StreamedFile.h"
 #include "platform/Text.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/import/TextFileLines.h"
@@ -173,39 +174,40 @@ void DataImport::ImportData() {
                  "und XLSX-Dateien. Bitte als .xlsx oder .csv speichern.");
     return;
   }
-  // A workbook's rows are taken as the workbook holds them (a cell's line break stays in
-  // its cell); the CSV file written beside it is for the user.
-  XlsxBook book;
-  const bool workbook = ContainsText(".XLSX", path, false);
-  if (workbook && !ConvertXlsx(path, sep, book)) return;
-
+  RecordReading reading{path, s.Opt("optSqlImpFirstLineFieldNames").State() == CheckState::Checked,
+                        s.Opt("optSqlImpBuildFieldName").Checked(), s.Opt("OptSqlImpTrim").Checked()};
+  if (ContainsText(".XLSX", path, false)) {
+    ImportWorkbook(path, sep, reading);
+    return;
+  }
   log.SqlPanelInfo(Quoted(path) + " ausgewählt");
   log.SqlPanelInfo(Quoted(path) + " wird eingelesen");
   cds_.Reset();
-  RecordReading reading{path, s.Opt("optSqlImpFirstLineFieldNames").State() == CheckState::Checked,
-                        s.Opt("optSqlImpBuildFieldName").Checked(), s.Opt("OptSqlImpTrim").Checked()};
-  if (workbook) {
-    if (!book.Sheets.empty())
-      for (std::vector<std::string>& row : book.Sheets[0].Rows)
-        if (!AddRecord(reading, std::move(row), false)) break;
-  } else {
-    // The file by lines, a piece at a time: it never stands whole beside its rows.
-    // What is not UTF-8 after all is read as Windows-1252 rather than kept broken.
-    TextFileLines lines;
-    if (Status st = lines.Open(path, s.Opt("OptSqlImpFormatUtf8").Checked() ? TextFileEncoding::Utf8
-                                                                             : TextFileEncoding::Detect);
-        !st.ok()) {
-      log.SqlError(st.text);
-      return;
-    }
-    std::string record;
-    while (lines.Next(record)) {
-      bool unclosed = false;
-      std::vector<std::string> values = SplitRecord(record, sep, &unclosed);
-      if (!AddRecord(reading, std::move(values), unclosed)) break;
-    }
-    if (!lines.Failed().ok()) log.SqlError(path + " " + lines.Failed().text);
+  // The file by lines, a piece at a time: it never stands whole beside its rows.
+  // Without a byte-order mark or the UTF-8 option, a file that is no UTF-8 is read as
+  // Windows-1252; otherwise what cannot be decoded is replaced in its own line.
+  TextFileLines lines;
+  if (Status st = lines.Open(path, s.Opt("OptSqlImpFormatUtf8").Checked() ? TextFileEncoding::Utf8
+                                                                           : TextFileEncoding::Detect);
+      !st.ok()) {
+    log.SqlError(st.text);
+    return;
   }
+  std::string record;
+  while (lines.Next(record)) {
+    if (lines.Replaced())
+      log.SqlPanelInfo("Warnung: Zeile " + std::to_string(lines.LineNumber()) + ": Bytes, die kein gültiges " +
+                       lines.EncodingName() + " sind, durch \"�\" ersetzt");
+    bool unclosed = false;
+    std::vector<std::string> values = SplitRecord(record, sep, &unclosed);
+    if (!AddRecord(reading, std::move(values), unclosed)) break;
+  }
+  if (!lines.Failed().ok()) log.SqlError(path + " " + lines.Failed().text);
+  FinishImport(reading);
+}
+
+void DataImport::FinishImport(const RecordReading& reading) {
+  SqlLog& log = tasks_.Log();
   if (reading.Line == 0) {
     log.SqlError("Kein Daten in der Datei");
     return;
@@ -265,22 +267,35 @@ bool DataImport::AddRecord(RecordReading& r, std::vector<std::string> values, bo
   return true;
 }
 
-bool DataImport::ConvertXlsx(std::string& path, char separator, XlsxBook& book) {
+void DataImport::ImportWorkbook(const std::string& path, char separator, RecordReading& reading) {
+  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   log.SqlPanelInfo(ExtractFileName(path) + " wird in CSV konvertiert.");
   log.SqlPanelInfo(Quoted(path) + " wird eingelesen.");
-  if (Status st = ReadXlsx(path, book); !st.ok()) {
-    log.SqlErrorLine("Datei " + Quoted(path) + " nicht eingelesen");
+  const auto failed = [&](const std::string& file, const char* what, const Status& st) {
+    log.SqlErrorLine("Datei " + Quoted(file) + what);
     log.SqlError("Fehler " + st.text);
-    return false;
-  }
-  log.SqlPanelInfo(" Titel : " + Quoted(book.Title));
-  log.SqlPanelInfo(" Auth. : " + Quoted(book.Author));
-  log.SqlPanelInfo(" Appl. : " + Quoted(book.Application));
-  for (const XlsxSheet& sheet : book.Sheets) {
-    log.SqlPanelInfo(" Tabelle : " + Quoted(sheet.Name));
-    log.SqlPanelInfo(" Zeilen  : " + std::to_string(sheet.Rows.size()));
-    log.SqlPanelInfo(" Spalten : " + std::to_string(sheet.Rows.empty() ? 0 : sheet.Rows[0].size()));
+  };
+  XlsxWorkbook book;
+  if (Status st = book.Open(path); !st.ok()) return failed(path, " nicht eingelesen", st);
+  log.SqlPanelInfo(" Titel : " + Quoted(book.Title()));
+  log.SqlPanelInfo(" Auth. : " + Quoted(book.Author()));
+  log.SqlPanelInfo(" Appl. : " + Quoted(book.Application()));
+  // Every sheet is read through once for its size before a row is taken: a fault
+  // anywhere in the workbook then imports nothing. No sheet is held in memory.
+  for (std::size_t i = 0; i < book.SheetCount(); ++i) {
+    std::size_t rows = 0, columns = 0;
+    bool halted = false;
+    const Status st = book.ReadRows(i, [&](std::vector<std::string>& cells) {
+      if (++rows == 1) columns = cells.size();
+      halted = HaltPending(app);
+      return !halted;
+    });
+    if (!st.ok()) return failed(path, " nicht eingelesen", st);
+    if (halted) return log.SqlHaltLine();
+    log.SqlPanelInfo(" Tabelle : " + Quoted(book.SheetName(i)));
+    log.SqlPanelInfo(" Zeilen  : " + std::to_string(rows));
+    log.SqlPanelInfo(" Spalten : " + std::to_string(columns));
   }
   // The first ".xlsx" of the file name (any case) becomes ".csv".
   const std::string folder = path.substr(0, path.size() - ExtractFileName(path).size());
@@ -289,17 +304,41 @@ bool DataImport::ConvertXlsx(std::string& path, char separator, XlsxBook& book) 
   if (at > 0) name.replace(static_cast<std::size_t>(at - 1), 5, ".csv");
   const std::string csvPath = folder + name;
   log.SqlPanelInfo(Quoted(csvPath) + " wird gespeichert.");
-  std::string csv;
-  if (!book.Sheets.empty())
-    for (const std::vector<std::string>& row : book.Sheets[0].Rows) csv += CsvLine(row, separator) + "\r\n";
+  StreamedFile csv;
   // The import reads the file as UTF-8 or Windows-1252 by its options: a mark tells.
-  if (Status st = WriteFileAtomic(csvPath, "\xEF\xBB\xBF" + csv); !st.ok()) {
-    log.SqlErrorLine("Datei " + Quoted(csvPath) + " nicht gespeichert");
-    log.SqlError("Fehler " + st.text);
-    return false;
+  if (Status st = csv.Open(csvPath); !st.ok() || !(st = csv.Append("\xEF\xBB\xBF")).ok())
+    return failed(csvPath, " nicht gespeichert", st);
+  log.SqlPanelInfo(Quoted(csvPath) + " ausgewählt");
+  log.SqlPanelInfo(Quoted(csvPath) + " wird eingelesen");
+  cds_.Reset();
+  reading.Path = csvPath;
+  // The rows are taken as the workbook holds them (a cell's line break stays in its
+  // cell) while the CSV file is written; a sheet whose first row is refused is still
+  // converted whole.
+  Status written;
+  bool halted = false;
+  const Status st = book.SheetCount() == 0 ? Status::Ok() : book.ReadRows(0, [&](std::vector<std::string>& cells) {
+    if (written = csv.Append(CsvLine(cells, separator) + "\r\n"); !written.ok()) return false;
+    if (reading.Failed) {
+      if ((halted = HaltPending(app))) log.SqlHaltLine();
+    } else if (!AddRecord(reading, std::move(cells), false)) {
+      halted = !reading.Failed;
+    }
+    return !halted;
+  });
+  // A halt keeps the rows read so far, but no CSV file that lacks the rest.
+  if (!halted) {
+    if (!st.ok()) {
+      cds_.Reset();
+      return failed(path, " nicht eingelesen", st);
+    }
+    if (written.ok()) written = csv.Commit();
+    if (!written.ok()) {
+      cds_.Reset();
+      return failed(csvPath, " nicht gespeichert", written);
+    }
   }
-  path = csvPath;
-  return true;
+  FinishImport(reading);
 }
 
 void DataImport::ImportBlob() {

@@ -10,7 +10,6 @@
 
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/ImportBuffer.h"
-#include "tasks/data/import/XlsxReader.h"
 
 namespace kv {
 
@@ -54,7 +53,11 @@ class DataImport {
   // Takes one record into the buffer (the first one defines the fields); false stops
   // the reading (refused fields, a halt).
   bool AddRecord(RecordReading& reading, std::vector<std::string> values, bool unclosed);
-  bool ConvertXlsx(std::string& path, char separator, XlsxBook& book);
+  // The workbook's first sheet, converted into a CSV file beside it as its rows are
+  // taken into the buffer.
+  void ImportWorkbook(const std::string& path, char separator, RecordReading& reading);
+  // The end of a data import: the grid and the summary.
+  void FinishImport(const RecordReading& reading);
   void ImportBlob();
   void ClearBuffer();
   void InsertParameters();

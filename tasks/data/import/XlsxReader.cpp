@@ -1,49 +1,223 @@
 #include "tasks/data/import/XlsxReader.h"
 
+#include <libxml/xmlreader.h>
 #include <minizip/unzip.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <pugixml.hpp>
+#include <string_view>
+
+#include "foundation/FloatText.h"
+#include "platform/DateTime.h"
 
 namespace kv {
 
 namespace {
 
-// One member of the zip container; false when it is missing.
+// The bounds of a worksheet: a row or a column beyond them is a fault of the file.
+constexpr std::size_t kMaxRows = 1048576;
+constexpr std::size_t kMaxColumns = 16384;
+// The parts read whole (relations, properties, styles) are small; a larger one is no
+// part of a sound workbook.
+constexpr std::size_t kMaxWholePart = std::size_t{64} << 20;
+
+#if LIBXML_VERSION >= 21200
+using XmlErrorArg = const xmlError*;
+#else
+using XmlErrorArg = xmlError*;
+#endif
+
+std::string_view View(const xmlChar* text) {
+  return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+// One member of the zip container, read whole; false when it is missing, unreadable
+// or too large for one of the small parts.
 bool ReadMember(unzFile zip, const std::string& name, std::string& out) {
   out.clear();
   if (unzLocateFile(zip, name.c_str(), 0) != UNZ_OK) return false;
   if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
   char buf[65536];
   int n;
-  while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  unzCloseCurrentFile(zip);
-  return n == 0;
+  while (out.size() <= kMaxWholePart && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0)
+    out.append(buf, static_cast<std::size_t>(n));
+  const bool whole = out.size() <= kMaxWholePart && n == 0;
+  // The check sum is known only once the member was read to its end.
+  return unzCloseCurrentFile(zip) == UNZ_OK && whole;
 }
 
-// "AB12" -> column index 27 (0-based).
-int ColumnOf(const char* ref) {
-  int col = 0;
-  for (; *ref >= 'A' && *ref <= 'Z'; ++ref) col = col * 26 + (*ref - 'A' + 1);
-  return col - 1;
-}
-
-// The text of a string item: its <t> children, rich-text runs joined.
-std::string ItemText(const pugi::xml_node& si) {
-  std::string text;
-  for (pugi::xml_node n : si.children()) {
-    const std::string name = n.name();
-    if (name == "t") text += n.text().get();
-    if (name == "r") text += n.child("t").text().get();
+// A member of the zip container pulled through libxml2's reader a piece at a time:
+// its XML never stands whole in memory.
+class MemberXml {
+ public:
+  MemberXml(unzFile zip, std::string name) : zip_(zip), name_(std::move(name)) {}
+  ~MemberXml() {
+    if (reader_) xmlFreeTextReader(reader_);
+    // A member left before its end has no check sum to compare.
+    if (open_) (void)unzCloseCurrentFile(zip_);
   }
-  return text;
+  MemberXml(const MemberXml&) = delete;
+  MemberXml& operator=(const MemberXml&) = delete;
+
+  bool Present() { return unzLocateFile(zip_, name_.c_str(), 0) == UNZ_OK; }
+  // Opens the member found by Present.
+  [[nodiscard]] Status Open() {
+    if (unzOpenCurrentFile(zip_) != UNZ_OK) return Status::Error(-1, name_ + " kann nicht entpackt werden");
+    open_ = true;
+    // No network and no entities from outside; a document type is refused in Next.
+    reader_ = xmlReaderForIO(&MemberXml::Read, nullptr, this, nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOCDATA);
+    if (!reader_) return Status::Error(-1, name_ + " kann nicht gelesen werden");
+    xmlTextReaderSetStructuredErrorHandler(reader_, &MemberXml::OnError, this);
+    return Status::Ok();
+  }
+  // Steps to the next node; false at the end of the member or at a fault (Fault tells).
+  bool Next() {
+    if (!fault_.empty()) return false;
+    const int r = xmlTextReaderRead(reader_);
+    if (r == 1) {
+      // A workbook part never declares a document type; one could expand entities.
+      if (xmlTextReaderNodeType(reader_) == XML_READER_TYPE_DOCUMENT_TYPE)
+        fault_ = name_ + ": Dokumenttyp-Deklaration (DTD) ist nicht erlaubt";
+      return fault_.empty();
+    }
+    if (r < 0 && fault_.empty()) fault_ = name_ + " ist kein gültiges XML";
+    if (r == 0) {
+      open_ = false;
+      if (unzCloseCurrentFile(zip_) != UNZ_OK && fault_.empty())
+        fault_ = name_ + " ist beschädigt (Prüfsumme stimmt nicht)";
+    }
+    return false;
+  }
+  const std::string& Fault() const { return fault_; }
+  int Type() const { return xmlTextReaderNodeType(reader_); }
+  std::string_view Name() const { return View(xmlTextReaderConstLocalName(reader_)); }
+  bool Empty() const { return xmlTextReaderIsEmptyElement(reader_) == 1; }
+  std::string_view Value() const { return View(xmlTextReaderConstValue(reader_)); }
+  // Calls f(name, value) for every attribute of the current element.
+  template <class F>
+  void Attributes(F&& f) {
+    if (xmlTextReaderMoveToFirstAttribute(reader_) != 1) return;
+    do f(Name(), Value());
+    while (xmlTextReaderMoveToNextAttribute(reader_) == 1);
+    (void)xmlTextReaderMoveToElement(reader_);  // back on the element, which has attributes
+  }
+
+ private:
+  static int Read(void* self, char* buf, int len) {
+    auto* m = static_cast<MemberXml*>(self);
+    const int n = unzReadCurrentFile(m->zip_, buf, static_cast<unsigned>(len));
+    if (n < 0 && m->fault_.empty()) m->fault_ = m->name_ + " kann nicht entpackt werden";
+    return n < 0 ? -1 : n;
+  }
+  static void OnError(void* self, XmlErrorArg e) {
+    auto* m = static_cast<MemberXml*>(self);
+    if (!e || e->level < XML_ERR_ERROR || !m->fault_.empty()) return;
+    std::string message = e->message ? e->message : "";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    m->fault_ = m->name_ + " ist kein gültiges XML (Zeile " + std::to_string(e->line) + ": " + message + ")";
+  }
+
+  unzFile zip_;
+  std::string name_;
+  xmlTextReaderPtr reader_ = nullptr;
+  bool open_ = false;
+  std::string fault_;
+};
+
+// Walks the member's nodes through the handler: Start and End of every element (an
+// empty one gives both) and its text. A handler answers false to stop; Walk answers
+// whether the member was read to its end.
+template <class Handler>
+bool Walk(MemberXml& xml, Handler& handler) {
+  while (xml.Next()) {
+    switch (xml.Type()) {
+      case XML_READER_TYPE_ELEMENT: {
+        const std::string_view name = xml.Name();
+        const bool empty = xml.Empty();
+        if (!handler.Start(name, xml) || (empty && !handler.End(name))) return false;
+        break;
+      }
+      case XML_READER_TYPE_END_ELEMENT:
+        if (!handler.End(xml.Name())) return false;
+        break;
+      case XML_READER_TYPE_TEXT:
+      case XML_READER_TYPE_CDATA:
+      case XML_READER_TYPE_WHITESPACE:
+      case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: handler.Text(xml.Value()); break;
+      default: break;
+    }
+  }
+  return xml.Fault().empty();
 }
+
+// The text of a string item (a shared string's <si>, a cell's <is>): its <t> texts,
+// rich-text runs joined, phonetic runs (<rPh>) left out.
+struct ItemText {
+  std::string text;
+  int phonetic = 0;
+  bool inText = false;
+  void Start(std::string_view name) {
+    if (name == "rPh") ++phonetic;
+    if (name == "t") inText = true;
+  }
+  void End(std::string_view name) {
+    if (name == "rPh" && phonetic > 0) --phonetic;
+    if (name == "t") inText = false;
+  }
+  void Text(std::string_view value) {
+    if (inText && phonetic == 0) text += value;
+  }
+};
+
+// The shared strings in one piece of text: a million short strings take their
+// characters and an offset each.
+class SharedStrings {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(from, ends_[i] - from);
+  }
+  void Clear() {
+    text_.clear();
+    ends_.clear();
+  }
+  // The handler that reads them from xl/sharedStrings.xml.
+  bool Start(std::string_view name, MemberXml&) {
+    if (name == "si") {
+      item_ = ItemText();
+      inItem_ = true;
+    } else if (inItem_) {
+      item_.Start(name);
+    }
+    return true;
+  }
+  bool End(std::string_view name) {
+    if (name == "si" && inItem_) {
+      text_ += item_.text;
+      ends_.push_back(text_.size());
+      inItem_ = false;
+    } else if (inItem_) {
+      item_.End(name);
+    }
+    return true;
+  }
+  void Text(std::string_view value) {
+    if (inItem_) item_.Text(value);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+  ItemText item_;
+  bool inItem_ = false;
+};
 
 // The styles whose number format shows a date or time (built-in 14 to 22, 45 to 47,
-// or a custom format with day, month or year letters outside quotes).
+// or a custom format with day, year or hour letters outside quotes).
 std::vector<bool> DateStyles(const pugi::xml_document& styles) {
   std::map<unsigned, bool> custom;
   pugi::xml_node sheet = styles.child("styleSheet");
@@ -96,111 +270,245 @@ std::string SerialDateText(double serial) {
   return buf;
 }
 
-// A stored number in the program's form: the decimal comma.
-std::string NumberText(const std::string& stored) {
-  std::string t = stored;
-  if (t.find_first_of("eE") != std::string::npos) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", std::strtod(t.c_str(), nullptr));
-    t = buf;
-  }
-  for (char& c : t)
-    if (c == '.') c = ',';
-  return t;
+// The whole text as a number; false when it is none.
+template <class T>
+bool ParseWhole(std::string_view text, T& value) {
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && !text.empty();
 }
 
-class ZipCloser {
- public:
-  explicit ZipCloser(unzFile z) : z_(z) {}
-  ~ZipCloser() {
-    if (z_) unzClose(z_);
+// A cell reference's column ("AB12" -> 27, 0-based); -1 when it starts with no letter,
+// kMaxColumns when it lies beyond the sheet.
+long ColumnOf(std::string_view ref) {
+  long col = 0;
+  std::size_t i = 0;
+  for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i) {
+    col = col * 26 + (ref[i] - 'A' + 1);
+    if (col > static_cast<long>(kMaxColumns)) return static_cast<long>(kMaxColumns);
   }
-  ZipCloser(const ZipCloser&) = delete;
-  ZipCloser& operator=(const ZipCloser&) = delete;
+  return col - 1;
+}
+
+}  // namespace
+
+struct XlsxWorkbook::Parts {
+  struct Sheet {
+    std::string Name, Member;
+  };
+  unzFile Zip = nullptr;
+  std::string Title, Author, Application;
+  std::vector<Sheet> Sheets;
+  std::vector<bool> DateStyles;
+  SharedStrings Shared;
+
+  Parts() = default;
+  ~Parts() {
+    if (Zip) unzClose(Zip);
+  }
+  Parts(const Parts&) = delete;
+  Parts& operator=(const Parts&) = delete;
+};
+
+namespace {
+
+// The rows of one sheet, given to the sink as they end.
+class SheetRows {
+ public:
+  SheetRows(const std::vector<bool>& dateStyles, const SharedStrings& shared, const XlsxWorkbook::RowSink& sink)
+      : dateStyles_(dateStyles), shared_(shared), sink_(sink) {}
+  const std::string& Fault() const { return fault_; }
+
+  bool Start(std::string_view name, MemberXml& xml) {
+    if (name == "row") return StartRow(xml);
+    if (name == "c" && inRow_) {
+      ref_.clear();
+      type_.clear();
+      style_ = 0;
+      xml.Attributes([&](std::string_view key, std::string_view value) {
+        if (key == "r") ref_ = value;
+        if (key == "t") type_ = value;
+        if (key == "s" && !ParseWhole(value, style_)) style_ = 0;
+      });
+      value_.clear();
+      inline_ = ItemText();
+      inCell_ = true;
+    } else if (name == "v") {
+      inValue_ = inCell_;
+    } else if (name == "is") {
+      inInline_ = inCell_;
+    } else if (inInline_) {
+      inline_.Start(name);
+    }
+    return true;
+  }
+
+  bool End(std::string_view name) {
+    if (name == "row" && inRow_) {
+      inRow_ = false;
+      lastRow_ = row_;
+      const bool go = sink_(cells_);
+      cells_.clear();
+      return go;
+    }
+    if (name == "c" && inCell_) {
+      inCell_ = false;
+      return EndCell();
+    }
+    if (name == "v") inValue_ = false;
+    else if (name == "is") inInline_ = false;
+    else if (inInline_) inline_.End(name);
+    return true;
+  }
+
+  void Text(std::string_view value) {
+    if (inValue_) value_ += value;
+    else if (inInline_) inline_.Text(value);
+  }
 
  private:
-  unzFile z_;
+  bool StartRow(MemberXml& xml) {
+    std::size_t number = 0;
+    xml.Attributes([&](std::string_view key, std::string_view value) {
+      if (key == "r" && !ParseWhole(value, number)) number = 0;
+    });
+    // A row without a number, or with one not beyond the last, is the next row.
+    if (number <= lastRow_) number = lastRow_ + 1;
+    if (number > kMaxRows) {
+      fault_ = "Zeile " + std::to_string(number) + " liegt hinter der letzten Zeile einer Tabelle (" +
+               std::to_string(kMaxRows) + ")";
+      return false;
+    }
+    // The rows the sheet skips are empty rows.
+    for (std::size_t skipped = lastRow_ + 1; skipped < number; ++skipped) {
+      lastRow_ = skipped;
+      if (!sink_(cells_)) return false;
+      cells_.clear();
+    }
+    row_ = number;
+    inRow_ = true;
+    return true;
+  }
+
+  bool EndCell() {
+    const std::string where = "Zelle " + (ref_.empty() ? "in Zeile " + std::to_string(row_) : ref_);
+    long col = ref_.empty() ? -1 : ColumnOf(ref_);
+    if (col < 0) col = static_cast<long>(cells_.size());
+    if (col >= static_cast<long>(kMaxColumns)) {
+      fault_ = where + " liegt hinter der letzten Spalte einer Tabelle (" + std::to_string(kMaxColumns) + ")";
+      return false;
+    }
+    std::string text;
+    if (type_ == "s") {
+      std::size_t i = 0;
+      if (!ParseWhole(value_, i) || i >= shared_.size()) {
+        fault_ = where + ": der Text Nr. " + value_ + " fehlt in den Texten der Arbeitsmappe (" +
+                 std::to_string(shared_.size()) + " Texte)";
+        return false;
+      }
+      text = shared_[i];
+    } else if (type_ == "inlineStr") {
+      text = std::move(inline_.text);
+    } else if (type_ == "b") {
+      int flag = 0;
+      text = ParseWhole(value_, flag) && flag != 0 ? "TRUE" : "FALSE";
+    } else if (type_ == "str" || type_ == "e") {
+      text = value_;
+    } else {
+      // A number: a date by its style, else its shortest digits with the decimal comma
+      // (a writer may store 87.1 as 87.099999999999994). A text that is no number (an
+      // ISO date of type "d") stays as the file has it.
+      double number = 0;
+      if (!ParseWhole(value_, number))
+        text = value_;
+      else if (style_ < dateStyles_.size() && dateStyles_[style_])
+        text = SerialDateText(number);
+      else
+        text = FloatToStrExact(number, Locale().DecimalSeparator);
+    }
+    const auto at = static_cast<std::size_t>(col);
+    if (cells_.size() <= at) cells_.resize(at + 1);
+    cells_[at] = std::move(text);
+    return true;
+  }
+
+  const std::vector<bool>& dateStyles_;
+  const SharedStrings& shared_;
+  const XlsxWorkbook::RowSink& sink_;
+  std::vector<std::string> cells_;
+  std::size_t lastRow_ = 0, row_ = 0;
+  bool inRow_ = false, inCell_ = false, inValue_ = false, inInline_ = false;
+  std::string ref_, type_, value_;
+  std::size_t style_ = 0;
+  ItemText inline_;
+  std::string fault_;
 };
 
 }  // namespace
 
-Status ReadXlsx(const std::string& path, XlsxBook& book) {
-  book = {};
-  unzFile zip = unzOpen64(path.c_str());
-  if (!zip) return Status::Error(-1, "keine XLSX-Datei: " + path);
-  ZipCloser closer(zip);
+XlsxWorkbook::XlsxWorkbook() : parts_(std::make_unique<Parts>()) {}
+XlsxWorkbook::~XlsxWorkbook() = default;
+
+const std::string& XlsxWorkbook::Title() const { return parts_->Title; }
+const std::string& XlsxWorkbook::Author() const { return parts_->Author; }
+const std::string& XlsxWorkbook::Application() const { return parts_->Application; }
+std::size_t XlsxWorkbook::SheetCount() const { return parts_->Sheets.size(); }
+const std::string& XlsxWorkbook::SheetName(std::size_t sheet) const { return parts_->Sheets.at(sheet).Name; }
+
+Status XlsxWorkbook::Open(const std::string& path) {
+  parts_ = std::make_unique<Parts>();
+  Parts& p = *parts_;
+  xmlInitParser();
+  p.Zip = unzOpen64(path.c_str());
+  if (!p.Zip) return Status::Error(-1, "keine XLSX-Datei: " + path);
   std::string xml;
   pugi::xml_document doc;
 
-  std::vector<std::string> shared;
-  if (ReadMember(zip, "xl/sharedStrings.xml", xml) && doc.load_buffer(xml.data(), xml.size()))
-    for (pugi::xml_node si : doc.child("sst").children("si")) shared.push_back(ItemText(si));
-
-  std::vector<bool> dateStyles;
-  if (ReadMember(zip, "xl/styles.xml", xml) && doc.load_buffer(xml.data(), xml.size())) dateStyles = DateStyles(doc);
-
-  if (ReadMember(zip, "docProps/core.xml", xml) && doc.load_buffer(xml.data(), xml.size())) {
+  if (ReadMember(p.Zip, "xl/styles.xml", xml) && doc.load_buffer(xml.data(), xml.size()))
+    p.DateStyles = DateStyles(doc);
+  if (ReadMember(p.Zip, "docProps/core.xml", xml) && doc.load_buffer(xml.data(), xml.size())) {
     pugi::xml_node core = doc.first_child();
-    book.Title = core.child("dc:title").text().get();
-    book.Author = core.child("dc:creator").text().get();
+    p.Title = core.child("dc:title").text().get();
+    p.Author = core.child("dc:creator").text().get();
   }
-  if (ReadMember(zip, "docProps/app.xml", xml) && doc.load_buffer(xml.data(), xml.size()))
-    book.Application = doc.first_child().child("Application").text().get();
+  if (ReadMember(p.Zip, "docProps/app.xml", xml) && doc.load_buffer(xml.data(), xml.size()))
+    p.Application = doc.first_child().child("Application").text().get();
 
   // The sheets in workbook order, found through the workbook's relations.
   std::map<std::string, std::string> targets;
-  if (ReadMember(zip, "xl/_rels/workbook.xml.rels", xml) && doc.load_buffer(xml.data(), xml.size()))
+  if (ReadMember(p.Zip, "xl/_rels/workbook.xml.rels", xml) && doc.load_buffer(xml.data(), xml.size()))
     for (pugi::xml_node r : doc.child("Relationships").children("Relationship")) {
       std::string t = r.attribute("Target").as_string();
       if (!t.empty() && t[0] == '/') t = t.substr(1);
       else t = "xl/" + t;
       targets[r.attribute("Id").as_string()] = t;
     }
-  if (!ReadMember(zip, "xl/workbook.xml", xml) || !doc.load_buffer(xml.data(), xml.size()))
+  if (!ReadMember(p.Zip, "xl/workbook.xml", xml) || !doc.load_buffer(xml.data(), xml.size()))
     return Status::Error(-1, "Arbeitsmappe nicht lesbar: " + path);
-  std::vector<std::pair<std::string, std::string>> sheets;
   for (pugi::xml_node s : doc.child("workbook").child("sheets").children("sheet"))
-    sheets.emplace_back(s.attribute("name").as_string(), targets[s.attribute("r:id").as_string()]);
+    p.Sheets.push_back({s.attribute("name").as_string(), targets[s.attribute("r:id").as_string()]});
 
-  for (const auto& [name, member] : sheets) {
-    XlsxSheet sheet;
-    sheet.Name = name;
-    if (!ReadMember(zip, member, xml) || !doc.load_buffer(xml.data(), xml.size()))
-      return Status::Error(-1, "Tabelle " + name + " nicht lesbar");
-    for (pugi::xml_node row : doc.child("worksheet").child("sheetData").children("row")) {
-      std::size_t index = row.attribute("r").as_uint(static_cast<unsigned>(sheet.Rows.size() + 1));
-      if (index < sheet.Rows.size() + 1) index = sheet.Rows.size() + 1;
-      sheet.Rows.resize(index);
-      std::vector<std::string>& cells = sheet.Rows.back();
-      for (pugi::xml_node c : row.children("c")) {
-        const char* ref = c.attribute("r").as_string();
-        int col = *ref ? ColumnOf(ref) : static_cast<int>(cells.size());
-        if (col < 0) col = static_cast<int>(cells.size());
-        const std::string type = c.attribute("t").as_string();
-        std::string text;
-        if (type == "s") {
-          const std::size_t i = c.child("v").text().as_uint();
-          if (i < shared.size()) text = shared[i];
-        } else if (type == "inlineStr") {
-          text = ItemText(c.child("is"));
-        } else if (type == "b") {
-          text = c.child("v").text().as_int() ? "TRUE" : "FALSE";
-        } else if (type == "str" || type == "e") {
-          text = c.child("v").text().get();
-        } else if (c.child("v")) {
-          // A number: a date by its style, else with the decimal comma.
-          const unsigned style = c.attribute("s").as_uint();
-          const std::string stored = c.child("v").text().get();
-          text = style < dateStyles.size() && dateStyles[style] ? SerialDateText(std::strtod(stored.c_str(), nullptr))
-                                                                : NumberText(stored);
-        }
-        if (cells.size() <= static_cast<std::size_t>(col)) cells.resize(static_cast<std::size_t>(col) + 1);
-        cells[static_cast<std::size_t>(col)] = text;
-      }
-    }
-    book.Sheets.push_back(std::move(sheet));
+  // The shared strings may be as large as the sheet: pulled, not parsed whole.
+  MemberXml strings(p.Zip, "xl/sharedStrings.xml");
+  if (strings.Present()) {
+    if (Status st = strings.Open(); !st.ok()) return st;
+    if (!Walk(strings, p.Shared)) return Status::Error(-1, strings.Fault());
   }
   return Status::Ok();
+}
+
+Status XlsxWorkbook::ReadRows(std::size_t sheet, const RowSink& sink) {
+  const Parts& p = *parts_;
+  if (sheet >= p.Sheets.size()) return Status::Error(-1, "Die Arbeitsmappe hat keine Tabelle " + std::to_string(sheet + 1));
+  const std::string where = "Tabelle \"" + p.Sheets[sheet].Name + "\": ";
+  MemberXml xml(p.Zip, p.Sheets[sheet].Member);
+  if (!xml.Present()) return Status::Error(-1, where + p.Sheets[sheet].Member + " fehlt in der Arbeitsmappe");
+  if (Status st = xml.Open(); !st.ok()) return Status::Error(-1, where + st.text);
+  SheetRows rows(p.DateStyles, p.Shared, sink);
+  if (Walk(xml, rows)) return Status::Ok();
+  if (!rows.Fault().empty()) return Status::Error(-1, where + rows.Fault());
+  if (!xml.Fault().empty()) return Status::Error(-1, where + xml.Fault());
+  return Status::Ok();  // the sink stopped the reading
 }
 
 std::string CsvLine(const std::vector<std::string>& values, char separator) {

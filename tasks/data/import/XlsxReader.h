@@ -1,8 +1,12 @@
 #pragma once
 // Reads an XLSX workbook (the zip container with its XML parts) far enough for the
 // import: document title, author and application, and per sheet its name and cell
-// texts. Shared strings, inline strings, numbers and booleans are read; a number
-// keeps the text the file stores.
+// texts. The small parts are read whole once; a sheet is pulled from the zip row by row,
+// so that reading it takes the memory of the shared strings and one row, whatever the
+// number of rows. Shared strings, inline strings, numbers (dates by their style) and
+// booleans are read.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,17 +14,32 @@
 
 namespace kv {
 
-struct XlsxSheet {
-  std::string Name;
-  std::vector<std::vector<std::string>> Rows;  // row by row, missing cells empty
-};
+class XlsxWorkbook {
+ public:
+  XlsxWorkbook();
+  ~XlsxWorkbook();
+  XlsxWorkbook(const XlsxWorkbook&) = delete;
+  XlsxWorkbook& operator=(const XlsxWorkbook&) = delete;
 
-struct XlsxBook {
-  std::string Title, Author, Application;
-  std::vector<XlsxSheet> Sheets;
-};
+  // Opens the workbook and reads its properties, sheet list, styles and shared strings.
+  [[nodiscard]] Status Open(const std::string& path);
+  const std::string& Title() const;
+  const std::string& Author() const;
+  const std::string& Application() const;
+  std::size_t SheetCount() const;
+  const std::string& SheetName(std::size_t sheet) const;
 
-[[nodiscard]] Status ReadXlsx(const std::string& path, XlsxBook& book);
+  // Gives the rows of a sheet in order, each with its cells up to the last one present
+  // (missing cells empty); a row number the sheet skips comes as an empty row. The sink
+  // may take the cells; it answers false to stop the reading there. A fault of the file
+  // ends the reading with a message that names the sheet and, where known, the cell.
+  using RowSink = std::function<bool(std::vector<std::string>& cells)>;
+  [[nodiscard]] Status ReadRows(std::size_t sheet, const RowSink& sink);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 // One row as a CSV line: a value holding the separator, a double quote or a line
 // break is put in double quotes with its inner quotes doubled.

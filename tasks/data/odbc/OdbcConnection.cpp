@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/Text.h"
+#include "platform/TextDecoding.h"
 #include "tasks/data/sql/ConnectionString.h"
 
 namespace kv {
@@ -33,7 +34,7 @@ Status Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char* what) {
 
 bool Ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO; }
 
-// UTF-8 <-> UTF-16 of SQLWCHAR (two bytes on unixODBC).
+// UTF-8 as UTF-16 of SQLWCHAR (two bytes on unixODBC); back through Utf16ToUtf8.
 std::u16string ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
@@ -49,20 +50,6 @@ std::u16string ToUtf16(std::string_view s) {
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-  }
-  return out;
-}
-
-std::string ToUtf8(const char16_t* s, std::size_t n) {
-  std::string out;
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint32_t cp = s[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(s[i + 1]) - 0xDC00);
-      ++i;
-    }
-    AppendUtf8(out, cp);
   }
   return out;
 }
@@ -313,7 +300,7 @@ class OdbcResult : public DbResult {
         const std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(ind), static_cast<std::size_t>(b.width) - 2);
         std::u16string u(bytes / 2, u'\0');
         std::memcpy(u.data(), p, u.size() * 2);
-        v = DbValue::OfText(ToUtf8(u.data(), u.size()));
+        v = DbValue::OfText(Utf16ToUtf8(std::u16string_view(u.data(), u.size())));
         return;
       }
     }
@@ -420,7 +407,7 @@ class OdbcResult : public DbResult {
         } else {
           std::u16string u(wide.size() / 2, u'\0');
           std::memcpy(u.data(), wide.data(), u.size() * 2);
-          v = DbValue::OfText(ToUtf8(u.data(), u.size()));
+          v = DbValue::OfText(Utf16ToUtf8(std::u16string_view(u.data(), u.size())));
         }
         return Status::Ok();
       }

@@ -114,6 +114,18 @@ std::string TimePart(const DbDateTime& w) {
   return out;
 }
 
+// The time with its fraction of 1/10000 second after a ".", trailing zeros left out.
+std::string TimePartExact(const DbDateTime& w) {
+  std::string out = TimePart(w);
+  if (w.Fraction <= 0) return out;
+  std::string digits;
+  Digits(digits, w.Fraction % 10000, 4);
+  while (digits.back() == '0') digits.pop_back();
+  return out + "." + digits;
+}
+
+bool AtMidnight(const DbDateTime& w) { return w.Hour == 0 && w.Minute == 0 && w.Second == 0 && w.Fraction == 0; }
+
 }  // namespace
 
 std::string DbValueText(const DbValue& v) {
@@ -130,11 +142,40 @@ std::string DbValueText(const DbValue& v) {
     case DbType::DateTime: {
       // The program's standard form: the time left out at midnight.
       const DbDateTime& w = v.When;
-      if (w.Hour == 0 && w.Minute == 0 && w.Second == 0 && w.Fraction == 0) return DatePart(w);
+      if (AtMidnight(w)) return DatePart(w);
       return DatePart(w) + " " + TimePart(w);
     }
   }
   return {};
+}
+
+std::string DbValueTextExact(const DbValue& v) {
+  switch (v.Type) {
+    case DbType::Float: return FloatToStrExact(v.Float, Locale().DecimalSeparator);
+    case DbType::Time: return TimePartExact(v.When);
+    case DbType::DateTime:
+      if (AtMidnight(v.When)) return DatePart(v.When);
+      return DatePart(v.When) + " " + TimePartExact(v.When);
+    default: return DbValueText(v);
+  }
+}
+
+std::string DbDateTimeIso(const DbValue& v) {
+  const DbDateTime& w = v.When;
+  std::string date;
+  if (v.Type == DbType::Date || v.Type == DbType::DateTime) {
+    Digits(date, w.Year, 4);
+    date.push_back('-');
+    Digits(date, w.Month, 2);
+    date.push_back('-');
+    Digits(date, w.Day, 2);
+  }
+  switch (v.Type) {
+    case DbType::Date: return date;
+    case DbType::Time: return TimePartExact(w);
+    case DbType::DateTime: return date + " " + TimePartExact(w);
+    default: return {};
+  }
 }
 
 }  // namespace kv

@@ -43,6 +43,13 @@ struct DbValue {
 // and time formats (dd.mm.yyyy, hh:nn:ss), the decimal comma of the locale record for
 // decimals and floats, "True"/"False", text and BLOB bytes as they are.
 std::string DbValueText(const DbValue& v);
+// The same as DbValueText, but exact, for files that are read back: times keep their
+// fraction ("13:14:15.1234", trailing zeros left out), doubles have as many digits as
+// they need to read back as the same double.
+std::string DbValueTextExact(const DbValue& v);
+// A date, time or timestamp as ISO text ("9999-12-31", "13:14:15.1234",
+// "0001-01-01 00:00:00"), as every SQL engine reads it; empty for other types.
+std::string DbDateTimeIso(const DbValue& v);
 // The exact number as text with "." ("-12.3400" for -123400 at scale 4).
 std::string DecimalText(std::int64_t unscaled, int scale, char point);
 

@@ -1,0 +1,50 @@
+#pragma once
+// How the export files write one value. The text formats show a value as the grid
+// does (dd.mm.yyyy, decimal comma) but exactly: times with their fraction, doubles with
+// the digits they need to read back. Bytes, which no text can carry as they are, are
+// written as the hexadecimal literal x'…' of the SQL script, and each file that did so
+// says it once in the SQL log.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tasks/data/sql/DbValue.h"
+
+namespace kv {
+
+// Bytes that a text file cannot carry as they are: a BLOB or octet string, or a text
+// that is no UTF-8.
+bool IsBinaryValue(const DbValue& v);
+
+// The values one file wrote in a form of its own, for its lines in the SQL log: one
+// line per form, not one per value.
+class ExportNotes {
+ public:
+  // A value of the column was written in the form ("als Hexadezimaltext x'…'").
+  void Add(const std::string& column, const std::string& form);
+  // "3 Werte der Spalte BILD als Hexadezimaltext x'…' geschrieben", one per form.
+  std::vector<std::string> Lines() const;
+
+ private:
+  struct Form {
+    std::string Name;
+    std::vector<std::string> Columns;
+    std::size_t Values = 0;
+  };
+  std::vector<Form> forms_;
+};
+inline constexpr const char* kHexForm = "als Hexadezimaltext x'…'";
+
+// The value's text in the text formats (TXT/CSV, HTML, the spreadsheets' text cells);
+// bytes as x'…', noted for the column.
+std::string ExportText(const DbValue& v, const std::string& column, ExportNotes& notes);
+
+// The value as a literal of the INSERT script for the dialect of the connection it came
+// from, one that the same column type reads back unchanged: numbers as SQL numbers
+// (a point, no grouping; doubles in the shortest form that reads back exactly), dates
+// and times as ISO texts with the fraction, bytes in hexadecimal, null for NULL. For
+// Firebird, whose literals hold at most 65,535 bytes, longer texts and bytes are a
+// BLOB joined from pieces; MySQL reads one literal of any length.
+std::string ExportSqlLiteral(const DbValue& v, int dialect);
+
+}  // namespace kv

@@ -1,0 +1,102 @@
+// How the export files write single values: the exact texts of the text formats and
+// the literals of the INSERT script for each dialect.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "foundation/SqlLiterals.h"
+#include "tasks/data/export/ExportValues.h"
+
+namespace kv::test {
+namespace {
+
+DbValue Stamp(int y, int mo, int d, int h, int mi, int s, int fraction) {
+  return DbValue::OfDateTime({y, mo, d, h, mi, s, fraction});
+}
+
+struct ValueCase {
+  const char* name;
+  DbValue value;
+  const char* text;      // ExportText in the program's locale
+  const char* firebird;  // ExportSqlLiteral for Firebird
+  const char* mySql;     // and for MySQL/MariaDB
+};
+
+class ExportValueForms : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ExportValueForms, TextAndLiterals) {
+  const ValueCase& c = GetParam();
+  ExportNotes notes;
+  EXPECT_EQ(ExportText(c.value, "SP", notes), c.text);
+  EXPECT_EQ(ExportSqlLiteral(c.value, kSqlDialectFirebird), c.firebird);
+  EXPECT_EQ(ExportSqlLiteral(c.value, kSqlDialectMySql), c.mySql);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ExportValueForms,
+    ::testing::Values(
+        ValueCase{"Null", DbValue::Null(), "", "null", "null"},
+        ValueCase{"LargestInteger", DbValue::OfInt(std::numeric_limits<std::int64_t>::max()), "9223372036854775807",
+                  "9223372036854775807", "9223372036854775807"},
+        ValueCase{"SmallestInteger", DbValue::OfInt(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808",
+                  "-9223372036854775808", "-9223372036854775808"},
+        ValueCase{"DecimalKeepsItsScale", DbValue::OfDecimal(8710, 2), "87,10", "87.10", "87.10"},
+        ValueCase{"NegativeDecimalBelowOne", DbValue::OfDecimal(-1, 2), "-0,01", "-0.01", "-0.01"},
+        ValueCase{"LargestDouble", DbValue::OfFloat(std::numeric_limits<double>::max()), "1,7976931348623157E308",
+                  "1.7976931348623157E308", "1.7976931348623157E308"},
+        ValueCase{"TinyDouble", DbValue::OfFloat(1e-300), "1E-300", "1E-300", "1E-300"},
+        ValueCase{"OneTenth", DbValue::OfFloat(0.1), "0,1", "0.1", "0.1"},
+        ValueCase{"NotANumberIsNoSqlNumber", DbValue::OfFloat(std::numeric_limits<double>::quiet_NaN()), "NAN",
+                  "'NAN'", "'NAN'"},
+        ValueCase{"Boolean", DbValue::OfBool(true), "True", "TRUE", "TRUE"},
+        ValueCase{"FirstDate", DbValue::OfDate(1, 1, 1), "01.01.0001", "'0001-01-01'", "'0001-01-01'"},
+        ValueCase{"LastDate", DbValue::OfDate(9999, 12, 31), "31.12.9999", "'9999-12-31'", "'9999-12-31'"},
+        ValueCase{"StampWithFraction", Stamp(2020, 1, 15, 13, 14, 15, 1234), "15.01.2020 13:14:15.1234",
+                  "'2020-01-15 13:14:15.1234'", "'2020-01-15 13:14:15.1234'"},
+        ValueCase{"FractionWithoutTrailingZeros", Stamp(9999, 12, 31, 23, 59, 59, 5000), "31.12.9999 23:59:59.5",
+                  "'9999-12-31 23:59:59.5'", "'9999-12-31 23:59:59.5'"},
+        ValueCase{"SmallestFraction", Stamp(1, 1, 1, 0, 0, 0, 1), "01.01.0001 00:00:00.0001",
+                  "'0001-01-01 00:00:00.0001'", "'0001-01-01 00:00:00.0001'"},
+        ValueCase{"MidnightIsTheDateAlone", Stamp(2020, 2, 29, 0, 0, 0, 0), "29.02.2020", "'2020-02-29 00:00:00'",
+                  "'2020-02-29 00:00:00'"},
+        ValueCase{"TimeWithFraction", DbValue::OfTime(13, 14, 15, 1234), "13:14:15.1234", "'13:14:15.1234'",
+                  "'13:14:15.1234'"},
+        ValueCase{"Bytes", DbValue::OfBlob(std::string("\0\xFF'", 3)), "x'00FF27'", "x'00FF27'", "x'00FF27'"},
+        ValueCase{"TextThatIsNoUtf8", DbValue::OfText("a\xFF"), "x'61FF'", "x'61FF'", "x'61FF'"},
+        ValueCase{"BackslashIsAnEscapeOnlyForMySql", DbValue::OfText("a\\b'c"), "a\\b'c", "'a\\b''c'",
+                  "'a\\\\b''c'"},
+        ValueCase{"EmptyText", DbValue::OfText(""), "", "''", "''"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A text longer than a Firebird literal holds: a BLOB of pieces cut between characters,
+// each its own literal; MySQL takes it whole.
+TEST(ExportSqlLiteral, ALongTextIsJoinedFromPiecesForFirebird) {
+  std::string text(15999, 'a');
+  text += "\xC3\xA4";  // ä across the 16,000th byte
+  text += "b'c";
+  const std::string fb = ExportSqlLiteral(DbValue::OfText(text), kSqlDialectFirebird);
+  EXPECT_EQ(fb, "cast('' as blob sub_type text)||'" + std::string(15999, 'a') + "'||'\xC3\xA4" "b''c'");
+  EXPECT_EQ(ExportSqlLiteral(DbValue::OfText(text), kSqlDialectMySql), "'" + std::string(15999, 'a') + "\xC3\xA4" "b''c'");
+  // Bytes likewise: one literal for MySQL, where || would be a logical or.
+  const std::string bytes(32001, '\x01');
+  EXPECT_EQ(ExportSqlLiteral(DbValue::OfBlob(bytes), kSqlDialectMySql), SqlHexLiteral(bytes));
+  EXPECT_EQ(ExportSqlLiteral(DbValue::OfBlob(bytes), kSqlDialectFirebird), SqlBinaryLiteral(bytes));
+}
+
+// Values written in a form of their own are said once per form, with the columns.
+TEST(ExportNotes, OneLinePerFormWithItsColumns) {
+  ExportNotes notes;
+  EXPECT_TRUE(notes.Lines().empty());
+  (void)ExportText(DbValue::OfText("ok"), "T", notes);
+  EXPECT_TRUE(notes.Lines().empty());
+  (void)ExportText(DbValue::OfBlob("a"), "BILD", notes);
+  (void)ExportText(DbValue::OfBlob("b"), "BILD", notes);
+  (void)ExportText(DbValue::OfBlob("c"), "ROH", notes);
+  notes.Add("LANG", "auf 4.000 Zeichen gekürzt");
+  EXPECT_EQ(notes.Lines(), (std::vector<std::string>{"3 Werte der Spalten BILD, ROH als Hexadezimaltext x'…' geschrieben",
+                                                     "1 Wert der Spalte LANG auf 4.000 Zeichen gekürzt geschrieben"}));
+}
+
+}  // namespace
+}  // namespace kv::test
