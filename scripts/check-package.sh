@@ -32,11 +32,22 @@ elves=0
 while IFS= read -r -d '' f; do
   file -b "$f" | grep -q '^ELF' || continue
   elves=$((elves + 1))
-  hardening-check "$f" >"$BUILD_DIR/hardening.log" 2>&1 || {
-    cat "$BUILD_DIR/hardening.log" >&2
-    echo "check-package: ${f#"$root"} is not hardened" >&2
-    exit 1
-  }
+  # Control-flow protection is not among Debian 12's build flags (nor among the flags the
+  # package is built with): the check stays for stack protector, fortify, RELRO, BIND_NOW
+  # and PIE.
+  if ! hardening-check --nocfprotection "$f" >"$BUILD_DIR/hardening.log" 2>&1; then
+    # A part whose every fortifiable call has a size known only at run time has nothing
+    # for _FORTIFY_SOURCE to protect (hardening-check's "only unprotected functions"):
+    # it was built with the flag like the rest, so every other check must still pass.
+    if grep -q "Fortify Source functions: no, only unprotected functions found" "$BUILD_DIR/hardening.log" &&
+      hardening-check --nocfprotection --nofortify "$f" >"$BUILD_DIR/hardening.log" 2>&1; then
+      echo "package: ${f#"$root"} has no call that _FORTIFY_SOURCE can protect"
+    else
+      cat "$BUILD_DIR/hardening.log" >&2
+      echo "check-package: ${f#"$root"} is not hardened" >&2
+      exit 1
+    fi
+  fi
 done < <(find "$root" -type f -print0)
 [ "$elves" -gt 0 ] || { echo "check-package: no ELF file in the package" >&2; exit 1; }
 echo "package: hardening-check passes on every ELF file"
