@@ -311,6 +311,7 @@ PlacedSql PlaceSqlValues(std::string_view sealed, const SealedValues& seals, int
       });
   if (marks.empty()) {
     out.text = std::string(sealed);
+    out.sealedText = out.text;
     return out;
   }
   const Lexer before(neutral, dialect);
@@ -325,11 +326,16 @@ PlacedSql PlaceSqlValues(std::string_view sealed, const SealedValues& seals, int
   std::vector<Span> spans;
   std::size_t next = 0;
   seals.Walk(
-      sealed, [&](std::string_view piece) { out.text.append(piece); },
-      [&](std::size_t) {
+      sealed,
+      [&](std::string_view piece) {
+        out.text.append(piece);
+        out.sealedText.append(piece);
+      },
+      [&](std::size_t index) {
         const Decision& d = decisions[next];
         if (d.checked && !d.text.empty()) spans.push_back({out.text.size(), out.text.size() + d.text.size(), next});
         out.text += d.text;
+        out.sealedText += out.placed.Seal(d.text, seals.Label(index), seals.Source(index));
         ++next;
       });
   std::vector<bool> refusedMark(decisions.size(), false);

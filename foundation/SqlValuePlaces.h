@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kv {
+#include "foundation/SealedValues.h"
 
-class SealedValues;
+namespace kv {
 
 // A value refused: its index in the seals, and whether it stood between quotes (where
 // the text around left its reading open) rather than outside them.
@@ -35,6 +35,10 @@ struct RefusedSqlValue {
 struct PlacedSql {
   std::string text;                     // the statement with its values in
   std::vector<RefusedSqlValue> refused;  // each value once, in order
+  // The same statement with every value as it went in sealed again into placed, for
+  // steps that must not look into the values (the x_zahl, x_euro and x_date forms).
+  std::string sealedText;
+  SealedValues placed;
   bool ok() const { return refused.empty(); }
 };
 

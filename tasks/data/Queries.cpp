@@ -164,7 +164,7 @@ void DataTasks::sqlSelectPropertiesButtonClick() {
   SealedSql sql;
   if (!CleanStatement(statement, firebird, sql)) return;
   std::string placed;
-  if (!PlaceForRun(*this, sql, sql.text, DialectOf(kind), placed)) return;
+  if (!PlaceForRun(*this, sql, sql.text, DialectOf(kind), SqlForms::Keep, placed)) return;
   CurrentSql = placed;
   CursorHourglass();
   // The grid keeps its window of rows in memory, without the display only the first row
@@ -225,7 +225,7 @@ void DataTasks::SqlSelectZeilenPropertiesButtonClick() {
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const bool first = n == 0;
     std::string errors, line;
-    if (!PlaceForRun(*this, sql, lines[n], kSqlDialectFirebird, line)) continue;
+    if (!PlaceForRun(*this, sql, lines[n], kSqlDialectFirebird, SqlForms::Keep, line)) continue;
     std::int64_t posted = 0, read = 0;
     RowBuffer& buffer = grid_.LineRows;
     const QueryEnd end = RunOnWorker(*db, line, [&](DbResult& r) {

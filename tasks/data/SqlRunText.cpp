@@ -1,7 +1,9 @@
 #include "tasks/data/SqlRunText.h"
 
+#include "foundation/Placeholders.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/SqlValuePlaces.h"
+#include "platform/Text.h"
 #include "tasks/data/DataTasks.h"
 
 namespace kv {
@@ -66,15 +68,41 @@ std::string StripSqlCommentsSealed(std::string_view sealed) {
   return out;
 }
 
-bool PlaceForRun(DataTasks& tasks, const SealedSql& sql, std::string_view part, int dialect, std::string& out) {
+bool PlaceForRun(DataTasks& tasks, const SealedSql& sql, std::string_view part, int dialect, SqlForms forms,
+                 std::string& out) {
   PlacedSql placed = PlaceSqlValues(part, sql.seals, dialect);
   if (!placed.ok()) {
     for (const std::string& line : SqlRefusalTexts(sql.seals, placed.refused)) tasks.Log().SqlError(line);
     out.clear();
     return false;
   }
-  out = std::move(placed.text);
+  out = forms == SqlForms::Expand ? ExpandValueForms(std::move(placed.sealedText), placed.placed)
+                                  : std::move(placed.text);
   return true;
+}
+
+std::string ExpandValueForms(std::string text, const SealedValues& values) {
+  struct Form {
+    std::string_view opening;
+    std::string (*expand)(std::string_view);
+  };
+  for (const Form& f : {Form{"x_zahl(", ExpandXZahl}, Form{"x_euro(", ExpandXEuro}, Form{"x_date(", ExpandXDate}}) {
+    for (std::size_t from = 0;;) {
+      const std::string lower = AsciiLowerCase(text);
+      const std::size_t open = lower.find(f.opening, from);
+      if (open == std::string::npos) break;
+      const std::size_t arg = open + f.opening.size();
+      const std::size_t close = text.find(')', arg);
+      if (close == std::string::npos) break;
+      const std::string inner = values.Open(std::string_view(text).substr(arg, close - arg));
+      // The result is a number, a date literal or null, never a value's text.
+      const std::string result =
+          inner.find(')') != std::string::npos ? std::string("null") : f.expand(std::string(f.opening) + inner + ")");
+      text.replace(open, close + 1 - open, result);
+      from = open + result.size();
+    }
+  }
+  return values.Open(text);
 }
 
 }  // namespace kv

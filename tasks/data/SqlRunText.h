@@ -29,10 +29,20 @@ SealedSql ExpandSqlSealed(DataTasks& tasks, std::string_view statement, Comments
 // StripSqlComments of a sealed text, the marks kept whole (or gone with their comment).
 std::string StripSqlCommentsSealed(std::string_view sealed);
 
+// Whether the x_zahl, x_euro and x_date forms of the text are expanded or stay as they
+// are (a row block's statement has them expanded with the row's values; queries keep
+// theirs).
+enum class SqlForms { Expand, Keep };
+
 // The part (the whole text, one line or one row's statement) with its values in, as the
-// dialect reads it; false when a value was refused, which is then reported and counted
-// by SqlError.
+// dialect reads it, and its forms expanded; false when a value was refused, which is
+// then reported and counted by SqlError.
 [[nodiscard]] bool PlaceForRun(DataTasks& tasks, const SealedSql& sql, std::string_view part, int dialect,
-                               std::string& out);
+                               SqlForms forms, std::string& out);
+
+// The x_zahl, x_euro and x_date forms of a text whose values are sealed, in this order:
+// a form reads the values in its argument, a value is never searched for a form, and a
+// form whose argument would end inside a value gives null.
+std::string ExpandValueForms(std::string text, const SealedValues& values);
 
 }  // namespace kv

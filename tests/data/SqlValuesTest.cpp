@@ -6,6 +6,7 @@
 #include "DataOpsTestEnv.h"
 #include "foundation/SealedValues.h"
 #include "jobs/options/JobVariables.h"
+#include "tasks/data/SqlRunText.h"
 
 namespace kv::test {
 namespace {
@@ -191,6 +192,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlockValues,
                          [](const auto& p) {
                            return BackendName(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
                          });
+
+// A value that holds the opening of a form does not take the statement's text after it
+// into the form (on main the form ate the value's closing quote).
+class FormValues : public SqlValues, public ::testing::WithParamInterface<Backend> {};
+
+TEST_P(FormValues, NeverOpenAFormOfTheStatement) {
+  ASSERT_NO_FATAL_FAILURE(Use(GetParam()));
+  app_.Session.Opt("SuchPfad").SetText("x_euro(");
+  app_.Session.Opt("ZielPfad").SetText("); delete from t; --");
+  Run("insert into t (nr, name) values (1, '%quelle%'); insert into t (nr, name) values (2, '%ziel%');");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"1=x_euro(", "2=); delete from t; --"})) << MemoDump(Sql());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormValues, ::testing::Values(Backend::Embedded, Backend::FbServer),
+                         [](const auto& p) { return BackendName(p.param); });
+
+TEST(ValueForms, ReadTheirValuesAndNeverLookIntoOne) {
+  SealedValues v;
+  const std::string date = v.Seal("31.12.2024"), open = v.Seal("x_zahl("), paren = v.Seal("1) or (1");
+  EXPECT_EQ(ExpandValueForms("d = x_date('" + date + "')", v), "d = '31.12.2024'");
+  EXPECT_EQ(ExpandValueForms("values ('" + open + "', 'a)')", v), "values ('x_zahl(', 'a)')");
+  EXPECT_EQ(ExpandValueForms("n = x_zahl(" + paren + ")", v), "n = null");
+  EXPECT_EQ(ExpandValueForms("n = X_ZAHL('12') + x_euro(1.234,50)", v), "n = 12 + 1234.50");
+}
 
 TEST_F(SqlValues, ANameInACommentOfABlockTakesNoValue) {
   ASSERT_NO_FATAL_FAILURE(Use(Backend::Maria));

@@ -22,8 +22,6 @@ constexpr std::size_t kMaxBlockFields = 257;
 // The halt action may close the connections while pending messages are processed.
 constexpr const char* kClosed = "die Verbindung wurde getrennt";
 
-std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
-
 }  // namespace
 
 bool DataScripts::ErrorLimitReached() const {
@@ -122,9 +120,8 @@ void DataScripts::FirebirdPart() {
       return;
     }
     if (ContainsText("kvnblock", sql.text, false)) return RunBlock(true, sql);
-    std::string placed;
-    if (!PlaceForRun(tasks_, sql, sql.text, kSqlDialectFirebird, placed)) return;
-    const std::string script = Expand3(placed);
+    std::string script;
+    if (!PlaceForRun(tasks_, sql, sql.text, kSqlDialectFirebird, SqlForms::Expand, script)) return;
     log.SqlPanelInfo("EXECUTE");
     Status st = RunFirebirdScript(script);
     if (st.ok()) st = Commit();
@@ -153,7 +150,7 @@ void DataScripts::OdbcPart() {
     long long ok = 0, failed = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::string line;
-      if (!PlaceForRun(tasks_, sql, lines[i], dialect, line)) {
+      if (!PlaceForRun(tasks_, sql, lines[i], dialect, SqlForms::Expand, line)) {
         ++failed;  // counted as the line's data error; the line is not sent
         log.MemoLine(sql.Open(lines[i]));
         app.Session.SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
@@ -163,14 +160,14 @@ void DataScripts::OdbcPart() {
         }
         continue;
       }
-      const Status r = Exec(Expand3(line));
+      const Status r = Exec(line);
       if (r.ok()) {
         ++ok;
         tasks_.Connections().IBScript1Statement();
       } else {
         ++failed;
         log.SqlError("Zeile:" + FormatInt64(0, static_cast<std::int64_t>(i + 1)) + " - " + r.text);
-        log.MemoLine(line);
+        log.MemoLine(sql.Open(lines[i]));
       }
       app.Session.SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
       if (HaltPending(app)) {
@@ -252,7 +249,7 @@ void DataScripts::RunBlock(bool firebird, const SealedSql& sealed) {
       return;
     }
     // The header and the row's statement are read as one text, as the server reads them.
-    if (!PlaceForRun(tasks_, sealed, firebird ? header + filled : filled, dialect, placed)) {
+    if (!PlaceForRun(tasks_, sealed, firebird ? header + filled : filled, dialect, SqlForms::Keep, placed)) {
       parserEnd();
       return;
     }

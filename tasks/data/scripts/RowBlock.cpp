@@ -158,7 +158,8 @@ std::string FillRowTemplate(std::string_view body, std::string_view prefix, cons
   std::vector<bool> late(fields.size(), false);
   for (std::size_t k = 0; k < fields.size(); ++k) {
     quoted[k] = SqlQuoted(k < values.size() ? values[k] : std::string(), dialect);
-    late[k] = HasXForm(quoted[k]);
+    // A ")" in a value would end a form of the template around it.
+    late[k] = HasXForm(quoted[k]) || quoted[k].find(')') != std::string::npos;
   }
   std::string out;
   std::vector<std::pair<std::string, std::string>> marks;
@@ -195,8 +196,8 @@ std::string FillRowTemplate(std::string_view body, std::string_view prefix, cons
     // The euro form is converted here, from the value alone: 1.234,56 gives 1234.56.
     const std::string raw = k < values.size() ? values[k] : std::string();
     std::string value;
-    if (bestEuro)
-      value = ExpandXEuro("x_euro(" + raw + ")");
+    if (bestEuro)  // a ")" would end the form inside the value and leave the rest as SQL
+      value = raw.find(')') != std::string::npos ? std::string("null") : ExpandXEuro("x_euro(" + raw + ")");
     else if (place == SqlBytePlace::String)
       value = SqlStringBody(raw, dialect);
     else
