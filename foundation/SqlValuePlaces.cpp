@@ -85,7 +85,7 @@ class Lexer {
       } else if (c == '`' && my_) {
         Quoted('`', Place::Name, false);
       } else if (c == '[' && ms_) {
-        Bracketed();
+        Quoted(']', Place::Name, false);
       } else if (c == '-' && At(i_ + 1) == '-' && (!my_ || i_ + 2 >= n() || static_cast<unsigned char>(At(i_ + 2)) <= 0x20)) {
         LineComment();
       } else if (c == '#' && my_) {
@@ -120,7 +120,8 @@ class Lexer {
     i_ = end;
   }
 
-  // A quoted token whose quote is doubled inside; MySQL strings also take backslash escapes.
+  // A quoted token whose closing quote is doubled inside; MySQL strings also take
+  // backslash escapes.
   void Quoted(char quote, Place p, bool backslash) {
     const std::size_t start = i_;
     std::size_t j = i_ + 1;
@@ -150,25 +151,6 @@ class Lexer {
     }
     if (j > n()) j = n();
     Mark(start, j, p);
-    i_ = j;
-  }
-
-  void Bracketed() {
-    const std::size_t start = i_;
-    std::size_t j = i_ + 1;
-    while (j < n()) {
-      if (t_[j] == ']') {
-        if (At(j + 1) == ']') {
-          j += 2;
-          continue;
-        }
-        ++j;
-        break;
-      }
-      ++j;
-    }
-    if (j > n()) j = n();
-    Mark(start, j, Place::Name);
     i_ = j;
   }
 
@@ -368,20 +350,17 @@ PlacedSql PlaceSqlValues(std::string_view sealed, const SealedValues& seals, int
 std::vector<std::string> SqlRefusalTexts(const SealedValues& seals, const std::vector<RefusedSqlValue>& refused) {
   std::vector<std::string> out;
   for (const RefusedSqlValue& r : refused) {
-    const std::string& label = seals.Label(r.index);
-    const std::string name = label.empty() ? "eines Platzhalters" : "von " + label;
-    const std::string placeholder = label.empty() ? "%platzhalter%" : label;
-    const std::string value = "\"" + VisibleValue(seals.Value(r.index)) + "\"";
+    const RefusedValueNames names = NamesOfRefused(seals, r.index);
     if (r.quoted)
-      out.push_back("Wert " + name + " nicht eingesetzt: " + value +
+      out.push_back(names.head +
                     " steht an einer Stelle des SQL-Textes, an der er nicht sicher als Text gelesen wird; das "
                     "Statement wird nicht ausgeführt. Stattdessen den Platzhalter allein in einfache "
-                    "Anführungszeichen setzen: '" + placeholder + "'");
+                    "Anführungszeichen setzen: '" + names.placeholder + "'");
     else
-      out.push_back("Wert " + name + " nicht eingesetzt: " + value +
+      out.push_back(names.head +
                     " steht im SQL-Text außerhalb von Anführungszeichen und ist weder Zahl noch einfacher Name; das "
                     "Statement wird nicht ausgeführt. Stattdessen den Platzhalter in Anführungszeichen setzen: '" +
-                    placeholder + "'");
+                    names.placeholder + "'");
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "foundation/SealedValues.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -32,6 +33,15 @@ std::string VisibleValue(const std::string& value) {
     ++i;
   }
   return out;
+}
+
+RefusedValueNames NamesOfRefused(const SealedValues& seals, std::size_t index) {
+  const std::string& label = seals.Label(index);
+  RefusedValueNames n;
+  n.placeholder = label.empty() ? "%platzhalter%" : label;
+  n.head = "Wert " + (label.empty() ? std::string("eines Platzhalters") : "von " + label) + " nicht eingesetzt: \"" +
+           VisibleValue(seals.Value(index)) + "\"";
+  return n;
 }
 
 }  // namespace kv
