@@ -52,8 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"MySqlDoubledBackslash", kMy, "VALUES('a\\\\',x_zahl(1))", "VALUES('a\\\\',1)"},
         FormCase{"MySqlBacktickName", kMy, "INSERT INTO `x_zahl(1)`(`A`)VALUES(x_zahl(2))",
                  "INSERT INTO `x_zahl(1)`(`A`)VALUES(2)"},
-        FormCase{"MySqlDoubleQuotedText", kMy, "VALUES(\"x_zahl(1)\\\"\",x_zahl(2))",
-                 "VALUES(\"x_zahl(1)\\\"\",2)"},
+        // A name under ANSI_QUOTES, a string otherwise: where the two end differs, the
+        // rest is read as no code at all.
+        FormCase{"MySqlEscapeInDoubleQuotesLeavesTheRestOpen", kMy, "VALUES(\"x_zahl(1)\\\"\",x_zahl(2))",
+                 "VALUES(\"x_zahl(1)\\\"\",x_zahl(2))"},
+        FormCase{"MySqlDoubleQuotedText", kMy, "VALUES(\"x_zahl(1)\",x_zahl(2))", "VALUES(\"x_zahl(1)\",2)"},
         FormCase{"MySqlHashComment", kMy, "VALUES(1)# x_zahl(1)\nx_zahl(2)", "VALUES(1)# x_zahl(1)\n2"},
         FormCase{"BackslashIsTextOnFirebird", kFb, "VALUES('a\\',x_zahl(1))", "VALUES('a\\',1)"}),
     [](const auto& p) { return std::string(p.param.name); });

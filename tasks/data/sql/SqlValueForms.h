@@ -8,13 +8,11 @@
 
 namespace kv {
 
-// The statement is read as the dialect reads it (kSqlDialectFirebird, kSqlDialectMsSql,
-// kSqlDialectMySql; any other: standard SQL): strings in single quotes with the quote
-// doubled inside, names in double quotes (MS SQL also in [...], MySQL in backticks; a
-// MySQL double-quoted text is a string), a backslash escaping the next character in a
-// MySQL string, comments from "--" (MySQL also "#") to the line's end and /* ... */. A
-// string, name or comment left open runs to the end of the text. A form in the code is
-// expanded as ExpandXZahl, ExpandXEuro and ExpandXDate expand it, in that order.
+// The statement is read as the dialect's server reads it (SqlBytePlaces of
+// foundation/SqlValuePlaces.h: kSqlDialectFirebird, kSqlDialectMsSql, kSqlDialectMySql);
+// a form whose opening stands in code is expanded as ExpandXZahl, ExpandXEuro and
+// ExpandXDate expand it, in that order; one in a string, a name, a comment or where the
+// reading is open stays as it is.
 std::string ExpandSqlValueForms(std::string_view sql, int dialect);
 
 }  // namespace kv
