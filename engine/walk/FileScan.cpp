@@ -31,10 +31,11 @@ std::string_view NameInFolder(const std::string& path, const std::string& folder
 }
 
 // A temporary file as the clean-up before a pass removes it: a plain file (not a link)
-// unchanged since the cutoff.
+// whose writer is gone (an unmarked one: unchanged since the cutoff).
 bool IsStaleTemp(const std::string& path, std::int64_t cutoff) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ctim.tv_sec <= cutoff;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         IsLeftoverTemp(ExtractFileName(path), st.st_ctim.tv_sec, cutoff);
 }
 
 bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }
@@ -232,11 +233,16 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
   auto judge = [&](const WalkEntry& e, std::uint32_t index, std::string& path) {
     path.assign(folder).append(e.name);
     std::string notice;
-    switch (JudgeWalkEntry(e, path, skipDir, rules, &notice)) {
+    PassedOver why = PassedOver::Special;
+    int err = 0;
+    switch (JudgeWalkEntry(e, path, skipDir, rules, &notice, &why, &err)) {
       case EntryVerdict::Ignore:
         break;
       case EntryVerdict::Notice:
         Notice(notice);
+        // A hidden folder's entries are not the pass's, nor, without subfolders, a
+        // link to a folder.
+        if (OnPassedOver && !skipDir && (RecurseDirs || why != PassedOver::FolderLink)) OnPassedOver(path, why, err);
         break;
       case EntryVerdict::Temp: {
         // The clean-up fails silently: the file stays and is passed over as before.
