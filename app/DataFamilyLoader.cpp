@@ -35,9 +35,7 @@ DataFamily& DataFamilyLoader::Loaded() {
 void DataFamilyLoader::RunDataPart(RunContext& engine, int phase) {
   Result<DataFamily*> family = Family();
   if (!family) {
-    ++app_.ErrorSql;
-    ++app_.ErrorCount;
-    ++app_.ErrorCountAll;
+    app_.Count(ErrorKind::Data);
     (void)FehlerOK(app_, family.status().text);  // the run goes on without its data part either way
     return;
   }

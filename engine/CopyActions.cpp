@@ -75,8 +75,7 @@ bool Engine::ArchivBitHandler(const std::string& file) {
   if (!clear) return true;
   const int attrs = GetFileAttrW(file);
   if (attrs >= 0 && SetFileAttrW(file, attrs & 0x1F) == 0) return true;
-  ++app_.ErrorCount;
-  ++app_.ErrorCountAll;
+  app_.Count(ErrorKind::File);
   FehlerOK(app_, "Archiv-Attribut zurücksetzen " + file);
   return false;
 }
@@ -150,9 +149,7 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
   MemoAdd(Log().dxMemoExt, " xRen neu : " + renamed + (ok ? " OK" : " Fehler"));
   if (!ok) {
     FehlerOK(app_, " xRen alt : " + target + kCR + " xRen neu : " + renamed);
-    ++app_.ErrorCountAll;
-    ++app_.ErrorCount;
-    ++app_.ErrorExtern;
+    app_.Count(ErrorKind::ExternFile);
   }
 }
 

@@ -78,8 +78,7 @@ bool Engine::MakeTargetFolder(const std::string& folder) {
   dbg(app_, 184);
   const std::string reason = CopyErrorText();
   failedFolder_ = folder;  // reported once; each file of it then fails on its own
-  ++app_.ErrorCountAll;
-  ++app_.ErrorCount;
+  app_.Count(ErrorKind::File);
   if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + folder);
   dbg(app_, 185);
   FehlerOK(app_, "MD " + folder + kCRLF + reason);
@@ -97,9 +96,7 @@ const std::string& Engine::VerdictFolder(const std::string& shown, ExpandedFolde
 }
 
 void Engine::FileFailed(Currency size) {
-  ++app_.ErrorCountAll;
-  ++app_.ErrorCount;
-  app_.ErrorSize += size;
+  app_.CountFailedFile(size);
 }
 
 void Engine::GroupByDate(const FindRecord& d) {

@@ -116,9 +116,7 @@ void Engine::DoDelFile() {
     const std::string reason = LastSysErrorText();
     FehlerOK(app_, "Löschen " + walked + kCRLF + "Gegenstück nicht prüfbar, nicht gelöscht: " + counterpart + kCRLF +
                        reason);
-    ++app_.ErrorCountAll;
-    ++app_.ErrorCount;
-    app_.ErrorSize += size;
+    app_.CountFailedFile(size);
     Anzeige("DoDelFile");
     return;
   }
@@ -160,9 +158,7 @@ void Engine::DoDelFile() {
     Display.ZielAttrib.SetAttributes(d.Attributes);
     if (Checked("APND1")) FileProgram(false);
   } else {
-    ++app_.ErrorCountAll;
-    ++app_.ErrorCount;
-    app_.ErrorSize += size;
+    app_.CountFailedFile(size);
   }
   Anzeige("DoDelFile");
 }

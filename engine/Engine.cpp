@@ -17,6 +17,7 @@
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
+#include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/state/StatusReport.h"
 #include "jobs/jobfile/JobFile.h"
@@ -45,13 +46,14 @@ void AddRunEndLines(RunContext& run, StringList& all, int systemCommand) {
   MemoAdd(all, "|   Gesamt-Dauer : " + StopUhrDHMS(0));
   if (state.HaltRequested()) MemoAdd(all, "|   Ausführung wurde von Benutzer angehalten!");
   if (state.kvnBreak) {
+    const LimitsReached reached = state.Reached(ErrorLimitsOf(state.Session));
     if (systemCommand > 0) {
       static const char* const kCommands[] = {"", "Benutzer abmelden", "Windows neu starten",
                                               "Windows runterfahren"};
       if (systemCommand <= 3) MemoAdd(all, std::string("|   Systembefehl : ") + kCommands[systemCommand]);
-    } else if (run.Checked("MaxErrorsStop") && state.ErrorCount >= run.Value("MaxErrors")) {
+    } else if (reached.job) {
       MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(state.ErrorCount) + " Fehler(n) abgebrochen!");
-    } else if (run.Checked("MaxErrorsStopAll") && state.ErrorCountAll >= run.Value("MaxErrorsStopAllCount")) {
+    } else if (reached.run) {
       MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(state.ErrorCountAll) + " Fehler(n) abgebrochen!");
     } else {
       MemoAdd(all, "|   Ausführung wurde mit " + std::to_string(state.ErrorCountAll) + " Fehler(n) beendet!");
@@ -236,7 +238,7 @@ void Engine::StartRunPhase() {
     } catch (const std::bad_alloc&) {
       outOfMemory = true;
       app_.BreakAll = true;
-      ++app_.ErrorCountAll;
+      app_.Count(ErrorKind::RunOnly);
       MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [001] " + kOutOfMemoryText);
     } catch (const std::exception& e) {
       MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [001] " + e.what());

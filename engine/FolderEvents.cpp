@@ -296,8 +296,7 @@ bool Engine::ChkDiskFree() {
     const std::int64_t bytes = GetAvailableSize(Text("ZielPfad"));
     const Currency available = ToCurrency(static_cast<long double>(bytes) / 1048576.0L);
     if (required <= available) return true;
-    ++app_.ErrorCount;
-    ++app_.ErrorCountAll;
+    app_.Count(ErrorKind::File);
     const std::string report = "|    Prüfung: " + TimeText(Now()) + kCRLF + "|      Ziel-Laufwerk: " + Text("ZielPfad") +
                                kCRLF + "|        Soll : " + MB(required) + kCRLF + "|        Frei : " + MB(available) +
                                kCRLF + "|        Diff : " + MB(required - available);
@@ -308,8 +307,7 @@ bool Engine::ChkDiskFree() {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ChkDiskFree", e.what());
-    ++app_.ErrorCountAll;
-    ++app_.ErrorCount;
+    app_.Count(ErrorKind::File);
     return false;
   }
 }
@@ -337,8 +335,7 @@ bool Engine::ChkDiskFreeAll() {
           report = "|      Laufwerk: " + drive + kCRLF + "|        Soll: " + MB(required) + kCRLF +
                    "|        Frei: " + MB(available) + kCRLF + "|        Diff: " + MB(required - available);
           if (required > available) {
-            ++app_.ErrorCount;
-            ++app_.ErrorCountAll;
+            app_.Count(ErrorKind::File);
             if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, report);
             result = false;
           }
@@ -350,8 +347,7 @@ bool Engine::ChkDiskFreeAll() {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("ChkDiskFreeAll", e.what());
-    ++app_.ErrorCountAll;
-    ++app_.ErrorCount;
+    app_.Count(ErrorKind::File);
     return false;
   }
   return result;

@@ -13,6 +13,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
+#include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/options/JobVariables.h"
@@ -28,8 +29,7 @@ namespace {
 
 bool ErrorLimitReached(Engine& e) {
   RunState& app = e.State();
-  return (e.Checked("MaxErrorsStop") && app.ErrorCount >= e.Value("MaxErrors")) ||
-         (e.Checked("MaxErrorsStopAll") && app.ErrorCountAll >= e.Value("MaxErrorsStopAllCount"));
+  return app.Reached(ErrorLimitsOf(app.Session)).any();
 }
 
 }  // namespace
@@ -330,8 +330,7 @@ bool Engine::NetLogin(bool enabled, const std::string& user, const std::string& 
       result = false;
       const std::string reason = "Systemfehler:" + std::to_string(LastErrorCode) + " " + LastErrorText;
       FehlerOK(app_, msg + " fehlgeschlagen: " + reason);
-      ++app_.ErrorCount;
-      ++app_.ErrorCountAll;
+      app_.Count(ErrorKind::File);
       Session().SetProgressCaption(msg + " fehlgeschlagen: ");
       return false;
     }

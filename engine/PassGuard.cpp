@@ -116,8 +116,7 @@ void Engine::FinishCopies() {
 }
 
 void Engine::CommitFailed(const std::string& target, const std::string& error, const CommitNote& note) {
-  ++app_.ErrorCountAll;
-  ++app_.ErrorCount;
+  app_.Count(ErrorKind::File);
   ++Blocks.DateiFehl;
   // The copy was counted when it was complete under its temporary name; it failed.
   const Currency size = note.size;

@@ -25,8 +25,7 @@ void Engine::Report(const std::string& message, bool showCaption) {
     ProcessMessages();
   }
   FehlerOK(app_, message);
-  ++app_.ErrorCount;
-  ++app_.ErrorCountAll;
+  app_.Count(ErrorKind::File);
 }
 
 void Engine::JobRun() {

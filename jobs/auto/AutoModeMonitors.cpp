@@ -50,8 +50,7 @@ void AutoMode::MonitorLog(const std::string& text, bool protocol) {
 
 void AutoMode::MonitorError(const std::string& text, bool protocol) {
   MonitorLog("Fehler: " + text, protocol);
-  ++app_.ErrorCountAll;
-  ++app_.ErrorCount;
+  app_.Count(ErrorKind::File);
   FehlerOK(app_, text);
 }
 

@@ -117,10 +117,7 @@ std::string SysErrorText(const Status& st) {
 }
 
 bool ReportCommandError(AppState& app, const std::string& message) {
-  if (app.Session.RunActive) {
-    ++app.ErrorCount;
-    ++app.ErrorCountAll;
-  }
+  if (app.Session.RunActive) app.Count(ErrorKind::File);
   return FehlerOK(app, message);
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/Sound.h"
 #include "foundation/Trace.h"
 #include "jobs/options/JobVariables.h"
+#include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ExitStatus.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
@@ -65,16 +66,7 @@ bool FehlerOK(RunState& app, const std::string& message) {
     answer = AskContinue(message);
     if (!answer) Halt(app);
   }
-  if (OptionChecked(app, "MaxErrorsStop") && app.ErrorCount >= app.Session.Opt("MaxErrors").Value()) {
-    DebugTrace("kvnBreak-1");
-    app.kvnBreak = true;
-  }
-  if (OptionChecked(app, "MaxErrorsStopAll") &&
-      app.ErrorCountAll >= app.Session.Opt("MaxErrorsStopAllCount").Value()) {
-    DebugTrace("kvnBreak-2");
-    app.BreakAll = true;
-    app.kvnBreak = true;
-  }
+  BreakOnErrorLimits(app);
   JobDriveGone(app);
   CursorHourglassSave();
   return answer;

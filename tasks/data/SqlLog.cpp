@@ -9,6 +9,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
+#include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
@@ -32,8 +33,6 @@ bool MakeFolders(const std::string& path) {
   }
   return true;
 }
-
-bool Checked(RunState& app, const char* name) { return app.Session.Opt(name).Checked(); }
 
 }  // namespace
 
@@ -128,27 +127,16 @@ void SqlLog::SqlErrorLine(const std::string& message) {
 }
 
 void SqlLog::SqlError(const std::string& message) {
-  ++app_.ErrorSql;
-  ++app_.ErrorCount;
-  ++app_.ErrorCountAll;
+  app_.Count(ErrorKind::Data);
   SqlErrorLine(message);
-  if (Checked(app_, "MaxErrorsStop") && app_.ErrorCount >= app_.Session.Opt("MaxErrors").Value()) {
-    DebugTrace("kvnBreak-3");
-    app_.kvnBreak = true;
-  }
-  if (Checked(app_, "MaxErrorsStopAll") && app_.ErrorCountAll >= app_.Session.Opt("MaxErrorsStopAllCount").Value()) {
-    DebugTrace("kvnBreak-4");
-    app_.kvnBreak = true;
-  }
+  BreakJobOnlyOnDataErrorLimits(app_);
 }
 
 void SqlLog::SqlHaltLine() { SqlPanelInfo("von Benutzer angehalten"); }
 
 void SqlLog::SqlLogAbort(const std::string& message) {
   Stamp();
-  ++app_.ErrorSql;
-  ++app_.ErrorCount;
-  ++app_.ErrorCountAll;
+  app_.Count(ErrorKind::Data);
   LatestText = message;
   SetPanel(message);
   Memo(LatestStamp + Prefix + message);

@@ -90,8 +90,7 @@ std::string ProtocolMail::Attachments(RunContext& engine) {
       const std::string line = "Es wurde [x] Datei anhängen ausgewählt ohne eine Datei anzugegeben!";
       app_.Log.dxMemoErr.Add(line);
       protocol_.ProtoList.Add(line);
-      ++app_.ErrorExtern;
-      ++app_.ErrorCountAll;
+      app_.Count(ErrorKind::Extern);
     }
     return list;
   }
@@ -118,8 +117,7 @@ std::string ProtocolMail::Attachments(RunContext& engine) {
       protocol_.ProtoList.Add(line);
       if (engine.Checked("XMAF")) {
         app_.Log.dxMemoErr.Add(line);
-        ++app_.ErrorExtern;
-        ++app_.ErrorCountAll;
+        app_.Count(ErrorKind::Extern);
       }
     }
   }

@@ -34,8 +34,7 @@ void ExternLogErrLine(RunContext& engine, const std::string& first, const std::s
 }
 
 void CountExternError(RunContext& engine) {
-  ++engine.State().ErrorExtern;
-  ++engine.State().ErrorCountAll;
+  engine.State().Count(ErrorKind::Extern);
 }
 
 void ExternSummary(RunContext& engine, const std::string& text) {

@@ -44,9 +44,7 @@ class StepLog {
   // A failure: counted, logged and reported.
   void Fail(const std::string& text) {
     RunState& app = engine_.State();
-    ++app.ErrorHtml;
-    ++app.ErrorCount;
-    ++app.ErrorCountAll;
+    app.Count(ErrorKind::Html);
     Line(text);
     FehlerOK(app, prefix_ + text);
   }

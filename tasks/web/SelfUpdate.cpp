@@ -97,10 +97,7 @@ void SelfUpdate::Tell(RunState& app, Told kind, const std::string& text) {
       break;
   }
   const bool counted = (kind == Told::Error || (kind == Told::Refusal && runLog_)) && app.Session.RunActive;
-  if (counted) {
-    ++app.ErrorCount;
-    ++app.ErrorCountAll;
-  }
+  if (counted) app.Count(ErrorKind::File);
   if (runLog_) MemoAdd(*runLog_, "| " + FileStampText(Now()) + " : " + OneLine(text));
   // A refusal outside a run has had its box; an error always goes through the reporter.
   if (kind == Told::Error || (kind == Told::Refusal && runLog_))

@@ -179,8 +179,7 @@ void DataExport::sqlExpLoadPropertiesButtonClick() {
     failure = lastFile_ + " Fehler : " + why;
   }
   // A general error, not a data error.
-  ++app.ErrorCount;
-  ++app.ErrorCountAll;
+  app.Count(ErrorKind::File);
   log.SqlInfo = failure;
   if (log.OnSqlInfo) log.OnSqlInfo(failure);
   log.MemoLine(DateTimeStampText(Now()) + " - " + log.Prefix + failure);

@@ -7,6 +7,7 @@
 #include "foundation/SqlLiterals.h"
 #include "foundation/SqlValuePlaces.h"
 #include "foundation/TextUtils.h"
+#include "jobs/state/ErrorLimits.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 #include "tasks/data/SqlRunText.h"
@@ -26,11 +27,7 @@ constexpr const char* kClosed = "die Verbindung wurde getrennt";
 
 bool DataScripts::ErrorLimitReached() const {
   const RunState& app = tasks_.State();
-  const JobSession& s = app.Session;
-  const long long maxJob = s.Opt("MaxErrors").Value();
-  const long long maxAll = s.Opt("MaxErrorsStopAllCount").Value();
-  return (s.Opt("MaxErrorsStop").Checked() && app.ErrorCount >= maxJob) ||
-         (s.Opt("MaxErrorsStopAll").Checked() && app.ErrorCountAll >= maxAll);
+  return app.Reached(ErrorLimitsOf(app.Session)).any();
 }
 
 DbConnection* DataScripts::Db() {

@@ -6,6 +6,7 @@
 #include "foundation/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
+#include "jobs/state/ErrorLimits.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 #include "tasks/data/import/DataOpsCommon.h"
@@ -169,7 +170,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
     const bool literal = s.Opt("OptSqlFeldInhalte").Checked();
     const std::string head = InsertHead(table, !match.empty(), cols, names, dialect);
     if (planned >= 0) log.SqlPanelInfo(FormatInt64(0, planned) + " Datenzeilen");
-    const long long maxJob = s.Opt("MaxErrors").Value(), maxAll = s.Opt("MaxErrorsStopAllCount").Value();
+    const ErrorLimits limits = ErrorLimitsOf(s);
     bool stop = false;
     std::string note = " F:0";
     std::int64_t read = 0;
@@ -191,9 +192,8 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
         result = false;
         ++errors;
         note = " F:" + std::to_string(errors);
-        if ((s.Opt("MaxErrorsStop").Checked() && errors >= maxJob) ||
-            (s.Opt("MaxErrorsStopAll").Checked() && errors >= maxAll))
-          stop = true;
+        // Both limits against this transfer's own failed rows, not the run's counters.
+        if (limits.Reached(errors, errors).any()) stop = true;
       }
       Result<bool> next = source.Next();
       if (!next.ok()) {
