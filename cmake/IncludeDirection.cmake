@@ -6,8 +6,9 @@ set(_kv_layers platform foundation jobs engine tasks controls app)
 
 # Rooms inside a layer that see only themselves of that layer: "<room>|<layer>" means a
 # file under <room>/ may include <layer>/ headers only from under <room>/ (the walk knows
-# nothing of the engine around it).
-set(_kv_closed_rooms "engine/walk|engine")
+# nothing of the engine around it; the host of a start without a window knows nothing of
+# the window).
+set(_kv_closed_rooms "engine/walk|engine" "app/host|app")
 
 # The rooms of a layer in an order, lowest first: "<layer>|<room> <room> ...". A file of
 # a room includes the layer's headers only from its own room and the rooms before it, so

@@ -1,7 +1,7 @@
 #pragma once
 // The services of the tasks layer for a run of the engine: the run protocol, the
 // program runner, the HTML part and the self-update. The program's composition
-// (app/AppRunServices) adds the other families and gives the engine all of them in one
+// (app/host/AppRunServices) adds the other families and gives the engine all of them in one
 // table; alone, these three are a run's families.
 #include "engine/services/RunServices.h"
 #include "jobs/state/RunState.h"

@@ -87,6 +87,12 @@ class DataTasks {
   // The common start of both queries: the statement, the counter, the connection, the
   // grid detached; false (reported) without a statement.
   bool BeginQuery(bool firebird, std::string& statement);
+  // The frame both queries share: nothing while a break is set or a query runs, the SQL
+  // log's prefix and task lines, BeginQuery; then the query itself with its kind, the
+  // statement and whether the grid shows the rows.
+  void WithQuery(const std::function<void(bool firebird, const std::string& statement, bool show)>& query);
+  void SelectQuery(bool firebird, const std::string& statement, bool show);
+  void LineQuery(bool firebird, const std::string& statement, bool show);
   // CurrentSql from the statement; false (reported) when nothing is left.
   bool CleanStatement(const std::string& statement, bool commentsFirst);
   void NotAvailable(const char* caption);

@@ -144,7 +144,7 @@ bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst)
   return false;
 }
 
-void DataTasks::sqlSelectPropertiesButtonClick() {
+void DataTasks::WithQuery(const std::function<void(bool firebird, const std::string& statement, bool show)>& query) {
   // A query whose wait lets a second one start (a click, a timer) would share the
   // connection with the running worker: nothing happens while one runs.
   if (app_.kvnBreak || busy_) return;
@@ -155,7 +155,14 @@ void DataTasks::sqlSelectPropertiesButtonClick() {
   const bool firebird = kind == DbKind::Firebird;
   std::string statement;
   if (!BeginQuery(firebird, statement)) return;
-  const bool show = app_.Session.Opt("OptSqlAnzeige").Checked();
+  query(firebird, statement, app_.Session.Opt("OptSqlAnzeige").Checked());
+}
+
+void DataTasks::sqlSelectPropertiesButtonClick() {
+  WithQuery([this](bool firebird, const std::string& statement, bool show) { SelectQuery(firebird, statement, show); });
+}
+
+void DataTasks::SelectQuery(bool firebird, const std::string& statement, bool show) {
   DbConnection* db = firebird ? connections_.Firebird(1) : connections_.Odbc(1);
   if (!db) return;  // the toggle has reported why
 
@@ -194,16 +201,11 @@ void DataTasks::sqlSelectPropertiesButtonClick() {
 }
 
 void DataTasks::SqlSelectZeilenPropertiesButtonClick() {
-  if (app_.kvnBreak || busy_) return;
-  BusyScope busy(busy_);
+  WithQuery([this](bool firebird, const std::string& statement, bool show) { LineQuery(firebird, statement, show); });
+}
+
+void DataTasks::LineQuery(bool firebird, const std::string& statement, bool show) {
   std::int64_t sum = 0;
-  const DbKind kind = KindOf(app_, 1);
-  SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
-  SqlLog::TaskScope frame(log_);
-  const bool firebird = kind == DbKind::Firebird;
-  std::string statement;
-  if (!BeginQuery(firebird, statement)) return;
-  const bool show = app_.Session.Opt("OptSqlAnzeige").Checked();
   if (!firebird) {
     if (connections_.OdbcOpen(1)) log_.SqlError("die Funktion steht nur unter FireBird zur Verfügung");
     return;

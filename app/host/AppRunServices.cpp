@@ -1,4 +1,4 @@
-#include "app/AppRunServices.h"
+#include "app/host/AppRunServices.h"
 
 #include "foundation/Trace.h"
 #include "foundation/XMail.h"

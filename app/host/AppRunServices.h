@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/DataFamilyLoader.h"
+#include "app/host/DataFamilyLoader.h"
 #include "engine/SyncList.h"
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"

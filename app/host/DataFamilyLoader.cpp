@@ -1,4 +1,4 @@
-#include "app/DataFamilyLoader.h"
+#include "app/host/DataFamilyLoader.h"
 
 #include <stdexcept>
 
