@@ -103,18 +103,16 @@ bool ProtocolMailWanted(RunContext& run, bool single, long long processed) {
 }
 
 // The outcome for the exit status and the line of a command-line run.
-void ReportRunOutcome(RunState& state, FileCounters& files, const std::string& savedProtocol) {
-  RunState::RunSummary summary;
-  const OutcomeTotals once = files.Outcomes.Totals();
+void ReportRunOutcome(RunContext& run, const RunState& state, const std::string& savedProtocol) {
+  RunContext::RunSummary summary;
+  const OutcomeTotals once = run.Files.Outcomes.Totals();
   summary.copied = once.copied;
   summary.skipped = once.skipped;
   summary.deleted = once.deleted;
   summary.errors = state.ErrorCountAll;
   summary.halted = state.HaltRequested() || state.JobHalted;
   summary.protocolFile = savedProtocol;
-  if (summary.halted) state.AnyRunHalted = true;
-  if (summary.errors > 0) state.AnyRunWithErrors = true;
-  if (state.RunEnded) state.RunEnded(summary);
+  run.EndOfRun(summary);
 }
 
 // A test run's mark ("OptTest" tag 1: this run only; 2: kept) goes back after the run.
@@ -403,7 +401,7 @@ void Engine::RunEnd() {
   // The protocol mail.
   if (ProtocolMailWanted(*this, single, processed)) Services().Mail->SendProtocolMail(*this, 0);
 
-  ReportRunOutcome(app_, Files, savedProtocol);
+  ReportRunOutcome(*this, app_, savedProtocol);
 
   StopUhr(0);
   StopUhr(1);

@@ -22,7 +22,7 @@ namespace kv {
 class AppSystemStep : public ProgramSystemStep {
  public:
   explicit AppSystemStep(const InstanceChannel* own) : own_(own) {}
-  int CloseOtherCopies(RunContext& engine, const std::function<void(int)>& progress) override;
+  int CloseOtherCopies(RunContext& run, const std::function<void(int)>& progress) override;
 
  private:
   const InstanceChannel* own_;
