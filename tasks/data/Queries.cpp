@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/QueryThread.h"
+#include "tasks/data/SqlRunText.h"
 
 namespace kv {
 
@@ -134,9 +135,10 @@ bool DataTasks::BeginQuery(bool firebird, std::string& statement) {
   return true;
 }
 
-bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst) {
+bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst, SealedSql& sql) {
   // Firebird strips the comments before the expansion, the ODBC kinds after it.
-  CurrentSql = commentsFirst ? ExpandText(StripSqlComments(statement)) : StripSqlComments(ExpandText(statement));
+  sql = ExpandSqlSealed(*this, statement, commentsFirst ? CommentsOut::BeforeExpansion : CommentsOut::AfterExpansion);
+  CurrentSql = sql.Open();
   DebugTrace("Statement vorher :\r\n" + statement);
   DebugTrace("Statement nachher:\r\n" + CurrentSql);
   if (!IsBlank(CurrentSql)) return true;
@@ -144,7 +146,7 @@ bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst)
   return false;
 }
 
-void DataTasks::WithQuery(const std::function<void(bool firebird, const std::string& statement, bool show)>& query) {
+void DataTasks::WithQuery(const std::function<void(DbKind kind, const std::string& statement, bool show)>& query) {
   // A query whose wait lets a second one start (a click, a timer) would share the
   // connection with the running worker: nothing happens while one runs.
   if (app_.kvnBreak || busy_) return;
@@ -155,18 +157,23 @@ void DataTasks::WithQuery(const std::function<void(bool firebird, const std::str
   const bool firebird = kind == DbKind::Firebird;
   std::string statement;
   if (!BeginQuery(firebird, statement)) return;
-  query(firebird, statement, app_.Session.Opt("OptSqlAnzeige").Checked());
+  query(kind, statement, app_.Session.Opt("OptSqlAnzeige").Checked());
 }
 
 void DataTasks::sqlSelectPropertiesButtonClick() {
-  WithQuery([this](bool firebird, const std::string& statement, bool show) { SelectQuery(firebird, statement, show); });
+  WithQuery([this](DbKind kind, const std::string& statement, bool show) { SelectQuery(kind, statement, show); });
 }
 
-void DataTasks::SelectQuery(bool firebird, const std::string& statement, bool show) {
+void DataTasks::SelectQuery(DbKind kind, const std::string& statement, bool show) {
+  const bool firebird = kind == DbKind::Firebird;
   DbConnection* db = firebird ? connections_.Firebird(1) : connections_.Odbc(1);
   if (!db) return;  // the toggle has reported why
 
-  if (!CleanStatement(statement, firebird)) return;
+  SealedSql sql;
+  if (!CleanStatement(statement, firebird, sql)) return;
+  std::string placed;
+  if (!PlaceForRun(*this, sql, sql.text, DialectOf(kind), SqlForms::Keep, placed)) return;
+  CurrentSql = placed;
   CursorHourglass();
   // The grid keeps its window of rows in memory, without the display only the first row
   // (the control columns read it); the rest goes to the buffer's spool file, so that the
@@ -201,27 +208,30 @@ void DataTasks::SelectQuery(bool firebird, const std::string& statement, bool sh
 }
 
 void DataTasks::SqlSelectZeilenPropertiesButtonClick() {
-  WithQuery([this](bool firebird, const std::string& statement, bool show) { LineQuery(firebird, statement, show); });
+  WithQuery([this](DbKind kind, const std::string& statement, bool show) { LineQuery(kind, statement, show); });
 }
 
-void DataTasks::LineQuery(bool firebird, const std::string& statement, bool show) {
+void DataTasks::LineQuery(DbKind kind, const std::string& statement, bool show) {
   std::int64_t sum = 0;
-  if (!firebird) {
+  if (kind != DbKind::Firebird) {
     if (connections_.OdbcOpen(1)) log_.SqlError("die Funktion steht nur unter FireBird zur Verfügung");
     return;
   }
   DbConnection* db = connections_.Firebird(1);
   if (!db) return;
-  if (!CleanStatement(statement, true)) return;
+  SealedSql sql;
+  if (!CleanStatement(statement, true, sql)) return;
   CursorHourglass();
   grid_.LineRows.Clear();
-  const std::vector<std::string> lines = Lines(CurrentSql);
+  // Every line is a query of its own: its values are placed as that line reads.
+  const std::vector<std::string> lines = Lines(sql.text);
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const bool first = n == 0;
-    std::string errors;
+    std::string errors, line;
+    if (!PlaceForRun(*this, sql, lines[n], kSqlDialectFirebird, SqlForms::Keep, line)) continue;
     std::int64_t posted = 0, read = 0;
     RowBuffer& buffer = grid_.LineRows;
-    const QueryEnd end = RunOnWorker(*db, lines[n], [&](DbResult& r) {
+    const QueryEnd end = RunOnWorker(*db, line, [&](DbResult& r) {
       if (first) buffer.Define(r.Columns());
       posted = AppendRows(r, buffer, 0, 0, errors, read);
       return Status::Ok();

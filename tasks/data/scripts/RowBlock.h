@@ -25,9 +25,14 @@ void SplitBlockHeader(std::string_view block, std::string& header, std::string& 
 // For every field whether its name follows "x_euro(" directly in the statement.
 std::vector<bool> EuroMarks(std::string_view statement, const std::vector<std::string>& fields);
 
-// The template with the row's values put in (SqlQuoted), then its x_zahl, x_euro and
-// x_date forms expanded. Names and forms are read from the template only.
+// The template with the row's values put in, then its x_zahl, x_euro and x_date forms
+// expanded. Names and forms are read from the template only. A value goes in by where
+// its name stands, as the dialect reads the template: in the statement as a literal
+// (SqlQuoted), inside a '...' string as the literal's body. A name in a comment, in a
+// quoted name or glued to a word before it takes no value: the answer is empty and
+// error says which name.
 std::string FillRowTemplate(std::string_view body, std::string_view prefix, const std::vector<std::string>& fields,
-                            const std::vector<std::string>& values, const std::vector<bool>& euro);
+                            const std::vector<std::string>& values, const std::vector<bool>& euro, int dialect,
+                            std::string& error);
 
 }  // namespace kv
