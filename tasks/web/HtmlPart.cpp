@@ -243,7 +243,6 @@ void HtmlPart::Download(RunContext& run) {
       if (::stat(target.c_str(), &st) == 0) {
         ++run.Files.CopyCount;
         run.Files.CopySize += SizeKB(st.st_size);
-        run.Files.Outcomes.Record(run.Session().JobIndex, {}, target, FileOutcome::Copied);
       }
     } else if (result == "-200") {
       DebugTrace("idhttp Result = 200");
