@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <tuple>
@@ -109,15 +110,26 @@ void TKARVENOF::BuildActions() {
     toolbars_.push_back(t);
     return t;
   };
+  // The file and run actions fill the first row on a screen 1024 wide; the mail
+  // settings file has its buttons on the page "Mail/Login".
   QToolBar* file = bar("dxBarManager1Bar1", "Datei");
   for (const char* a : {"A_Sichern", "Unter2", "A_Oeffnen"}) file->addAction(Action(a));
-  file->addSeparator();
-  for (const char* a : {"OptMailLoad", "OptMailSave"}) file->addAction(Action(a));
   QToolBar* run = bar("dxBarManager1Bar2", "Ausführen");
   for (const char* a : {"A_Start", "SelectStart", "A_Halt", "A_TIMER"}) run->addAction(Action(a));
   run->addSeparator();
   for (const char* a : {"ChangeEinheit", "LogSaveBtn", "A_Beenden"}) run->addAction(Action(a));
+  // The job tools in the second row beside the copy's progress, as pictures (their
+  // captions are the hints) so that both fit there.
+  addToolBarBreak();
   QToolBar* job = bar("dxBarManager1Bar3", "Auftrag");
+  job->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
+      {"A_JobUp", QStyle::SP_ArrowUp},
+      {"A_JobDown", QStyle::SP_ArrowDown},
+      {"SwitchQZ", QStyle::SP_BrowserReload},
+      {"ExplorerAuftragsOrdner", QStyle::SP_DirOpenIcon},
+  };
+  for (const auto& [name, picture] : pictures) Action(name)->setIcon(style()->standardIcon(picture));
   job->addAction(Action("A_JobUp"));
   jobSelector_ = new QComboBox(job);
   jobSelector_->setObjectName(QStringLiteral("Auftragsauswahl"));

@@ -198,7 +198,8 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
         list->setWrapping(true);
         list->setResizeMode(QListView::Adjust);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setFixedHeight(row * (entry.items.size() == 7 ? 2 : 3) + 6);
+        // A week fits one row in a page column; the twelve months take two.
+        list->setFixedHeight(row * (entry.items.size() == 7 ? 1 : 2) + 6);
       } else {
         list->setFixedHeight(row * std::max<int>(1, static_cast<int>(entry.items.size())) + 6);
       }
