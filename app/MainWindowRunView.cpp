@@ -116,13 +116,16 @@ void TKARVENOF::MarkProtocolTab(long long errors) {
 
 bool TKARVENOF::ConfirmDropChanges() {
   JobSession& s = app_.Session;
-  // With "Konfiguration bei Programmende speichern" the closing saves them itself.
-  if (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled || SilentMode) return true;
+  if (SilentMode) return true;
+  // A temporary job file goes at exit, saved or not: what only it holds is asked for
+  // like an unsaved change. Otherwise "Konfiguration bei Programmende speichern" has
+  // the closing save the changes itself.
+  if (!ChangesOnlyInTempJobFile(app_) && (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled)) return true;
   const int answer = ShowMsgDlg(
       "Die Änderungen am Auftrag sind nicht gespeichert.\r\n\r\nVor dem Beenden speichern?", 3,
       mbYes | mbNo | mbAbort, 0);
   // Nothing is dropped when the save failed (it says why itself): the window stays.
-  if (answer == kMrYes) return static_cast<bool>(A_SichernExecute(app_));
+  if (answer == kMrYes) return static_cast<bool>(A_SichernExecute(app_, SaveOrigin::User));
   return answer == kMrNo;
 }
 

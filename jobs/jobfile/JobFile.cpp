@@ -522,6 +522,7 @@ Status LoadJob(JobSession& s, int n) {
 
 void FormChange(JobSession& s, const Option* /*sender*/) {
   if (s.OnJobSelectorSync) s.OnJobSelectorSync();
+  if (!s.RestoreActive && !s.FirstTime) s.ChangedByUser = true;
   if (!s.RestoreActive && !s.FirstTime && !s.SaveActionEnabled) {
     s.SaveActionEnabled = true;
     s.HasChanged = true;
