@@ -106,6 +106,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // The run time and the last run's summary in the status bar.
   QLabel* RunTimeLabel() const { return runTime_; }
   QLabel* RunSummaryLabel() const { return runSummary_; }
+  QLabel* RunStatusImage() const { return statusImage_; }
   SyncPage* SyncTab() const { return syncPage_; }
   // Fills the job list, the folder list and EditJob from the session.
   void RefreshJobList();
@@ -189,6 +190,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void PaintRunStatus();
   void PaintRunTime();
   void OnRunEnded(const AppState::RunSummary& summary);
+  // A run began: the previous run's outcome goes from the status bar.
+  void OnRunShownStarting();
   void MarkProtocolTab(long long errors);
   // Before the user's closing drops unsaved changes: true to close (saved or dropped).
   bool ConfirmDropChanges();
@@ -270,6 +273,10 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QLabel* runSummary_ = nullptr;
   QLabel* runTime_ = nullptr;
   int shownStatusMode_ = -100;
+  // The last run reported errors: no tick then, but the error image.
+  bool lastRunFailed_ = false;
+  // After a run the progress item shows no file and no figure of the run's last copy.
+  bool progressIdle_ = false;
   std::function<void(const AppState::RunSummary&)> previousRunEnded_;
   SyncPage* syncPage_ = nullptr;
   std::string progressPrefix_;

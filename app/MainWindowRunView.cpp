@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "app/CopyProgressItem.h"
 #include "app/MainWindow.h"
 #include "app/RunStatusLook.h"
 #include "controls/kvlbledt.h"
@@ -61,8 +62,18 @@ void TKARVENOF::UnwireRunView() {
   previousRunEnded_ = nullptr;
 }
 
+void TKARVENOF::OnRunShownStarting() {
+  lastRunFailed_ = false;
+  progressIdle_ = false;
+  shownStatusMode_ = -100;  // the image changes with the failure mark
+  runSummary_->clear();
+  runSummary_->setToolTip(QString());
+}
+
 void TKARVENOF::PaintRunStatus() {
   const int mode = engine_->Display.StatusMode;
+  // Every run begins by clearing the log book (pass mode -1).
+  if (mode == -1 && shownStatusMode_ != -1) OnRunShownStarting();
   if (mode == shownStatusMode_) return;
   shownStatusMode_ = mode;
   const RunStatusLook look = StatusLook(mode);
@@ -75,9 +86,13 @@ void TKARVENOF::PaintRunStatus() {
     t->setProperty("StatusColor", QColor(look.color.r, look.color.g, look.color.b));
   }
   const int h = statusBar()->fontMetrics().height();
-  statusImage_->setPixmap(StatusIcon(*style(), mode).pixmap(h, h));
+  // Idle after a run with errors: the error image, never the tick of a good run.
+  const bool failed = lastRunFailed_ && mode == 6;
+  const QIcon icon = failed ? style()->standardIcon(QStyle::SP_MessageBoxCritical) : StatusIcon(*style(), mode);
+  statusImage_->setPixmap(icon.pixmap(h, h));
   statusImage_->setProperty("ImageIndex", look.imageIndex);
-  statusImage_->setToolTip(Q(engine_->Display.RunStatusText));
+  statusImage_->setProperty("RunFailed", failed);
+  statusImage_->setToolTip(failed ? QString::fromUtf8("Der letzte Lauf meldete Fehler") : Q(engine_->Display.RunStatusText));
 }
 
 void TKARVENOF::PaintRunTime() {
@@ -93,9 +108,28 @@ void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
   runTime_->setText(QString::fromUtf8(kRunTimePrefix) + Q(StopUhrDHMS(0)));
   if (TkvTextEdit* f = DisplayField("doitTime")) f->SetText(Q(StopUhrDHMST(0)));
   if (TkvTextEdit* f = DisplayField("copyTime")) f->SetText(Q(StopUhrDHMST(1)));
-  const QString line = Q(RunSummaryLine(summary));
+  // A failed run says what went wrong first, right after the counts and before the
+  // long protocol path, which the narrow status bar cuts first.
+  const std::string first = Q(summary.firstError).simplified().toStdString();
+  std::string text = RunSummaryLine(summary, Figures::Grouped);
+  if (summary.errors > 0 && !first.empty()) {
+    const std::size_t at = text.find(';');
+    text.insert(at == std::string::npos ? text.size() : at, " (erster Fehler: " + first + ")");
+  }
+  const QString line = Q(text);
   runSummary_->setText(line);
   runSummary_->setToolTip(line);
+  lastRunFailed_ = summary.errors > 0;
+  shownStatusMode_ = -100;
+  PaintRunStatus();
+  // The last copy's file and figure are no news after the run.
+  progressIdle_ = true;
+  progressPrefix_.clear();
+  if (kopieren_) {
+    kopieren_->SetCaption(std::string());
+    kopieren_->SetBar(1, 0);
+  }
+  if (status1_) status1_->clear();
   MarkProtocolTab(summary.errors);
 }
 

@@ -30,6 +30,9 @@ void TKARVENOF::BuildCopyProgress() {
 }
 
 void TKARVENOF::AktDateiChange() {
+  // The run's last words on the current file ("*" and the like) stay out of the item.
+  if (progressIdle_ && !app_.Session.RunActive) return;
+  progressIdle_ = false;
   progressPrefix_ = ProgressPrefix(app_.Session.Opt("AktDatei").Text());
   kopieren_->SetCaption(progressPrefix_);
 }
@@ -38,6 +41,7 @@ void TKARVENOF::RefreshCopyProgress() {
   if (!kopieren_) return;  // before the tool bars exist
   const RunDisplay& d = engine_->Display;
   kopieren_->SetImageIndex(d.CopyImage);
+  if (progressIdle_ && !app_.Session.RunActive) return;
   kopieren_->SetCaption(CopyProgressCaption(progressPrefix_, d.CopyCnt));
   kopieren_->SetBar(d.CopyBarMax, d.CopyBarPos);
   const QString left = QString::fromStdString(d.CopyTimeLeft);

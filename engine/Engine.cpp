@@ -110,6 +110,7 @@ void ReportRunOutcome(RunState& state, FileCounters& files, const std::string& s
   summary.skipped = once.skipped;
   summary.deleted = once.deleted;
   summary.errors = state.ErrorCountAll;
+  summary.firstError = state.FirstError;
   summary.halted = state.HaltRequested() || state.JobHalted;
   summary.protocolFile = savedProtocol;
   if (summary.halted) state.AnyRunHalted = true;
@@ -172,6 +173,7 @@ void Engine::A_StartExecute() {
     app_.JobHalted = false;
     Session().RunStartTime = Now();
     app_.ErrorCountAll = 0;
+    app_.FirstError.clear();
     MyDebugBlock("A_StartExecute begin " + DateTimeToStr(Session().RunStartTime));
     if (StatusReportOpen(Session(), kDashRunStart)) MeldungStart();
     Services().SyncList->SyncListClear(*this);
