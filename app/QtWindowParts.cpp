@@ -46,15 +46,16 @@ class QtWindowParts : public WindowParts {
     const QString settings = QString::fromStdString(UserConfigDir());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
-    auto application = std::make_unique<QApplication>(argc, argv);
+    auto application = MakeQtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KARVENO"));
     QApplication::setApplicationDisplayName(QStringLiteral("KARVENO"));
     QApplication::setQuitOnLastWindowClosed(false);
     // Without the SVG plugin (libqt6svg6) the windows keep Qt's icon.
     if (!SetProgramWindowIcon(ProgramIconPath()))
       std::fprintf(stderr, "KARVENO: Programmsymbol %s nicht lesbar\n", ProgramIconPath().c_str());
-    // Qt's dialogs speak German like the rest of the program; without the catalogue they
-    // stay English, which is no reason not to start.
+    // Qt's dialogs speak German like the rest of the program, dates and names included;
+    // without the catalogue their texts stay English, which is no reason not to start.
+    UseGermanLocaleForQt();
     if (!InstallQtGermanTranslations(application.get()))
       std::fprintf(stderr, "KARVENO: Qt-Übersetzungen nicht gefunden in %s\n",
                    QtTranslationsFolder().toLocal8Bit().constData());

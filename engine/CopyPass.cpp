@@ -96,15 +96,10 @@ const std::string& Engine::VerdictFolder(const std::string& shown, ExpandedFolde
   return memo.folder;
 }
 
-void Engine::RecordOutcome(const std::string& walked, FileOutcome outcome) {
-  Files.Outcomes.Record(Session().JobIndex, Folders.SourceRoot, walked, outcome);
-}
-
-void Engine::FileFailed(const std::string& walked, Currency size) {
+void Engine::FileFailed(Currency size) {
   ++app_.ErrorCountAll;
   ++app_.ErrorCount;
   app_.ErrorSize += size;
-  RecordOutcome(walked, FileOutcome::Failed);
 }
 
 void Engine::GroupByDate(const FindRecord& d) {
@@ -162,7 +157,6 @@ void Engine::DoCopyFile() {
     if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
     ++Files.SkipCount;
     Files.SkipSize += size;
-    RecordOutcome(walked, FileOutcome::Skipped);
     Anzeige("DoCopyFile");
     return;
   }
@@ -176,7 +170,7 @@ void Engine::DoCopyFile() {
     ++Blocks.DateiFehl;
     Blocks.BlockFehl += block;
     if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " Benutzerlimit " + walked);
-    FileFailed(walked, size);
+    FileFailed(size);
     Anzeige("DoCopyFile");
     return;
   }
@@ -196,14 +190,16 @@ void Engine::DoCopyFile() {
     ok = ArchiveDeleteTarget(t.target, t.archive1, t.archive2, t.version);
   } else {
     if (Debug2) DebugTrace("DoCopyFile_1 " + walked);
+    NoteDeferredCopies(verdict, t, size, block);
     ok = CopyAction(walked, t.target, t.archive1, t.version);
+    FileScan1.ClearCommitNotes();
   }
   HaltUhr(1);
 
   if (ok) {
     CountDoneFile(verdict, walked, t, size, block, targetBlock);
   } else {
-    FileFailed(walked, size);
+    FileFailed(size);
     ++Blocks.DateiFehl;
     Blocks.BlockFehl += block;
   }
@@ -231,7 +227,7 @@ std::optional<int> Engine::FileStepVerdict(const FindRecord& d, const std::strin
     FehlerOK(app_, "Kopieren " + kCR + walked + kCR + target + kCRLF +
                        "Im Ziel gibt es einen Ordner mit dem Namen dieser Datei; er wird nicht ersetzt. "
                        "Benennen Sie den Ordner oder die Datei um.");
-    FileFailed(walked, FindDataSizeKB(d));
+    FileFailed(FindDataSizeKB(d));
     return std::nullopt;
   }
   return verdict;
@@ -248,13 +244,12 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
       if (Checked("OverLog")) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
       ++Files.OverCount;
       Files.OverSize += size;
-      RecordOutcome(walked, FileOutcome::Copied);
       return true;
     case TFileScan::SourceOfEqualTarget::NotEqual:
       return false;  // a skip, as for a copy
     case TFileScan::SourceOfEqualTarget::Failed:
       FehlerOK(app_, "Verschieben " + kCR + walked + kCR + target + kCRLF + CopyErrorText());
-      FileFailed(walked, size);
+      FileFailed(size);
       return true;
   }
   return false;
@@ -340,7 +335,6 @@ void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTar
       if (Checked("CopyLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "+", walked, false));
       ++Files.CopyCount;
       Files.CopySize += size;
-      RecordOutcome(walked, FileOutcome::Copied);
       syncRow(0, std::string());
       break;
     case 2:
@@ -356,7 +350,6 @@ void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTar
       Currency* sizes[] = {&Files.UpdateSize, &Files.DownSize, &Files.OverSize};
       ++*counts[verdict - 2];
       *sizes[verdict - 2] += size;
-      RecordOutcome(walked, FileOutcome::Copied);
       syncRow(Display.ZielSize, Display.ZielDatum);
       break;
     }
@@ -368,11 +361,25 @@ void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTar
       syncRow(Display.ZielSize, Display.ZielDatum);
       ++Files.DelCount;
       Files.DelSize += size;
-      RecordOutcome(walked, FileOutcome::Deleted);
       break;
     default:  // 7: the version copy was the whole work
+      ++Files.VersionOnlyCount;
       break;
   }
+}
+
+// ---- copies made final later ------------------------------------------------------------
+void Engine::NoteDeferredCopies(int verdict, const FileTargets& t, Currency size, Currency block) {
+  // What the accounting raises for each copy of the action, to be taken back when that
+  // copy cannot be made final at the end of its batch.
+  if (!FileScan1.Plan.DeferCommit) return;
+  if (verdict == 7) {
+    FileScan1.NoteCommit(t.version, CommitNote{verdict, size, 0});
+    return;
+  }
+  FileScan1.NoteCommit(t.target, CommitNote{verdict, size, block});
+  if (Checked("OptVersion")) FileScan1.NoteCommit(t.version, CommitNote{kNoteVersionCopy, size, 0});
+  if (Checked("OptArchiv")) FileScan1.NoteCommit(t.archive1, CommitNote{kNoteArchiveCopy, size, 0});
 }
 
 }  // namespace kv

@@ -11,6 +11,7 @@ Currency FindDataSizeRoundKB(const FindRecord& r, std::int64_t unit) {
 }
 
 void Engine::ClearFileCounters() {
+  RunFiles.Add(Files);
   Files = FileCounters{};
 }
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FileOutcomes.h"
 #include "engine/walk/FindRecord.h"
 #include "foundation/NumberFormat.h"
 
@@ -26,12 +25,26 @@ struct FileCounters {
   Currency doitSize = 0, CopySize = 0, UpdateSize = 0, DownSize = 0, OverSize = 0;
   Currency ArcSize = 0, VerSize = 0, DelSize = 0, SkipSize = 0, FiltSize = 0;
 
-  // Each file once, by what finally happened to it (the line a command-line run ends
-  // with); the counts above are per pass.
-  FileOutcomes Outcomes;
+  // Files of which a version copy was the whole work (their target was current): no
+  // class line, but copied for the line a run ends with.
+  long long VersionOnlyCount = 0;
 
   // Files copied new, newer, older, overwritten with equal date, deleted.
   long long ProcessedSum() const { return CopyCount + UpdateCount + DownCount + OverCount + DelCount; }
+  // What the line a run ends with calls copied.
+  long long CopiedSum() const { return CopyCount + UpdateCount + DownCount + OverCount + VersionOnlyCount; }
+};
+
+// The file counts of a whole run for the line it ends with: the counters above summed
+// over its jobs and repetitions (each of which starts them anew), so that the line says
+// what the statistics blocks of the protocol say.
+struct RunFileTotals {
+  long long copied = 0, skipped = 0, deleted = 0;
+  void Add(const FileCounters& f) {
+    copied += f.CopiedSum();
+    skipped += f.SkipCount;
+    deleted += f.DelCount;
+  }
 };
 
 // The user's space limit of the target (KB) and what was saved against it.

@@ -79,9 +79,6 @@ void Engine::DoDelFile() {
   // As in DoCopyFile: buffers that keep their room from file to file.
   std::string& walked = filePaths_.walked;
   walked.assign(File.Path).append(d.Name);
-  auto Outcome = [this](const std::string& path, FileOutcome o) {
-    Files.Outcomes.Record(Session().JobIndex, Folders.SourceRoot, path, o);
-  };
   StringList& fileMemo = Log().dxMemoFile;
   if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
 
@@ -122,7 +119,6 @@ void Engine::DoDelFile() {
     ++app_.ErrorCountAll;
     ++app_.ErrorCount;
     app_.ErrorSize += size;
-    Outcome(walked, FileOutcome::Failed);
     Anzeige("DoDelFile");
     return;
   }
@@ -131,7 +127,6 @@ void Engine::DoDelFile() {
     if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
     ++Files.SkipCount;
     Files.SkipSize += size;
-    Outcome(walked, FileOutcome::Skipped);
     Anzeige("DoDelFile");
     return;
   }
@@ -160,7 +155,6 @@ void Engine::DoDelFile() {
                 Display.AktDatum);
     ++Files.DelCount;
     Files.DelSize += size;
-    Outcome(walked, FileOutcome::Deleted);
     Display.ZielDatum.SetDate(d.LastWriteTime);
     Display.ZielSize = size;
     Display.ZielAttrib.SetAttributes(d.Attributes);
@@ -169,7 +163,6 @@ void Engine::DoDelFile() {
     ++app_.ErrorCountAll;
     ++app_.ErrorCount;
     app_.ErrorSize += size;
-    Outcome(walked, FileOutcome::Failed);
   }
   Anzeige("DoDelFile");
 }

@@ -103,12 +103,14 @@ bool ProtocolMailWanted(RunContext& run, bool single, long long processed) {
 }
 
 // The outcome for the exit status and the line of a command-line run.
-void ReportRunOutcome(RunState& state, FileCounters& files, const std::string& savedProtocol) {
+void ReportRunOutcome(RunState& state, const RunFileTotals& done, const FileCounters& files,
+                      const std::string& savedProtocol) {
   RunState::RunSummary summary;
-  const OutcomeTotals once = files.Outcomes.Totals();
-  summary.copied = once.copied;
-  summary.skipped = once.skipped;
-  summary.deleted = once.deleted;
+  RunFileTotals all = done;
+  all.Add(files);
+  summary.copied = all.copied;
+  summary.skipped = all.skipped;
+  summary.deleted = all.deleted;
   summary.errors = state.ErrorCountAll;
   summary.firstError = state.FirstError;
   summary.halted = state.HaltRequested() || state.JobHalted;
@@ -149,7 +151,10 @@ Engine::Engine(RunState& state, RunServices services)
   FileScan1.OnDoitFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1DoitFile(p, d, c); };
   FileScan1.OnSkipFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1SkipFile(p, d, c); };
   FileScan1.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
-  FileScan1.OnCommitFailed = [this](const std::string& t, const std::string& e) { CommitFailed(t, e); };
+  FileScan1.OnCommitFailed = [this](const std::string& t, const std::string& e, const CommitNote& n) {
+    CommitFailed(t, e, n);
+  };
+  FileScan1.OnPassedOver = [this](const std::string& p, PassedOver why, int err) { EntryPassedOver(p, why, err); };
   FileScan1.OnReadFile = [this](std::int64_t l, std::int64_t n, bool& c) { FileScan1ReadFile(l, n, c); };
   FileScan1.OnCopyFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1CopyFile(l, n, s, c); };
   FileScan1.OnEndeFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1EndeFile(l, n, s, c); };
@@ -222,6 +227,7 @@ void Engine::StartRunPhase() {
     StartUhr(0);
     Run(-1);
     Run(-2);
+    RunFiles = RunFileTotals{};  // the reset above added the counters of the run before
     Run(0);
     if (SummeLog()) RunHeader();
     // Memory that ran out ends the run and the program: carrying on would only fail
@@ -405,7 +411,7 @@ void Engine::RunEnd() {
   // The protocol mail.
   if (ProtocolMailWanted(*this, single, processed)) Services().Mail->SendProtocolMail(*this, 0);
 
-  ReportRunOutcome(app_, Files, savedProtocol);
+  ReportRunOutcome(app_, RunFiles, Files, savedProtocol);
 
   StopUhr(0);
   StopUhr(1);

@@ -158,7 +158,11 @@ class Engine : public RunContext {
   void FileScan1EndeFile(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel);
 
   // ---- counters ------------------------------------------------------------------
+  // Adds the file counters to RunFiles, then starts them anew.
   void ClearFileCounters();
+  // The file counters of the run's jobs and repetitions already done (Files holds the
+  // running one's).
+  RunFileTotals RunFiles;
   void ClearDirCounters();
 
   // ---- run state (what the window and the tests read; the rest is private) ------
@@ -265,7 +269,12 @@ class Engine : public RunContext {
   // no archive-bit reset); the pass end makes the rest final.
   bool CommitInBatches(int mode);
   void FinishCopies();
-  void CommitFailed(const std::string& target, const std::string& error);
+  // A deferred copy that could not be made final: an error, and what its note says was
+  // counted for it is taken back (the file failed, it was not copied).
+  void CommitFailed(const std::string& target, const std::string& error, const CommitNote& note);
+  // An entry the walk reported to no file event: skipped, or failed where a copy pass
+  // would have had to read it.
+  void EntryPassedOver(const std::string& path, PassedOver why, int err);
   // The failure text of the last copy: the system's text for its error code, else the
   // copier's own text.
   std::string CopyErrorText();
@@ -322,9 +331,8 @@ class Engine : public RunContext {
   };
   const std::string& VerdictFolder(const std::string& shown, ExpandedFolder& memo);
   // The steps of DoCopyFile (CopyPass.cpp).
-  void RecordOutcome(const std::string& walked, FileOutcome outcome);
-  // Counts the file as failed (the error counters and its outcome).
-  void FileFailed(const std::string& walked, Currency size);
+  // Counts the file as failed (the error counters).
+  void FileFailed(Currency size);
   // The group folders of the file's write date (the grouped flat target).
   void GroupByDate(const FindRecord& d);
   // The verdict of ChkOptions (-1 in an excluded folder, 1 for the null target), or
@@ -339,7 +347,11 @@ class Engine : public RunContext {
     std::string target, version, archive1, archive2;  // the file's paths (empty folders: just the name)
   };
   FileTargets FileStepTargets(const FindRecord& d, bool flat, bool grouped);
-  // The counters, protocol lines, outcome and sync row of a file whose action succeeded.
+  // Notes the copies of the file's action that become final later (kNote... or the
+  // verdict for its target).
+  static constexpr int kNoteVersionCopy = 100, kNoteArchiveCopy = 101;
+  void NoteDeferredCopies(int verdict, const FileTargets& t, Currency size, Currency block);
+  // The counters, protocol lines and sync row of a file whose action succeeded.
   void CountDoneFile(int verdict, const std::string& walked, const FileTargets& t, Currency size, Currency block,
                      Currency targetBlock);
   // The paths of DoCopyFile and DoDelFile, kept with their room from file to file.

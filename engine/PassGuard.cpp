@@ -117,11 +117,62 @@ void Engine::FinishCopies() {
   FileScan1.Plan.DeferCommit = false;
 }
 
-void Engine::CommitFailed(const std::string& target, const std::string& error) {
+void Engine::CommitFailed(const std::string& target, const std::string& error, const CommitNote& note) {
   ++app_.ErrorCountAll;
   ++app_.ErrorCount;
   ++Blocks.DateiFehl;
+  // The copy was counted when it was complete under its temporary name; it failed.
+  const Currency size = note.size;
+  switch (note.kind) {
+    case 1:
+    case 2:
+    case 3:
+    case 4: {
+      long long* counts[] = {&Files.CopyCount, &Files.UpdateCount, &Files.DownCount, &Files.OverCount};
+      Currency* sizes[] = {&Files.CopySize, &Files.UpdateSize, &Files.DownSize, &Files.OverSize};
+      --*counts[note.kind - 1];
+      *sizes[note.kind - 1] -= size;
+      --Blocks.DateiIst;
+      Blocks.BlockIst -= note.block;
+      Blocks.BlockFehl += note.block;
+      app_.ErrorSize += size;
+      break;
+    }
+    case 7:  // the version copy that was the file's whole work
+      --Files.VersionOnlyCount;
+      --Files.VerCount;
+      Files.VerSize -= size;
+      app_.ErrorSize += size;
+      break;
+    case kNoteVersionCopy:
+      --Files.VerCount;
+      Files.VerSize -= size;
+      break;
+    case kNoteArchiveCopy:
+      --Files.ArcCount;
+      Files.ArcSize -= size;
+      break;
+    default:
+      break;
+  }
   FehlerOK(app_, "Kopieren " + target + kCRLF + error);
+}
+
+void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {
+  // Nothing of such an entry reaches the target. The copy passes would have had to read
+  // a link without target or an unreadable entry: its copy failed. Special files and
+  // links to folders are no files to copy; the deleting passes read nothing.
+  const bool copyPass = PassMode == 1 || PassMode == 3 || PassMode == 4;
+  const bool failed =
+      copyPass && !FolderExcluded && (why == PassedOver::LinkNoTarget || why == PassedOver::Unreadable);
+  if (!failed) {
+    ++Files.SkipCount;
+    return;
+  }
+  const std::string reason =
+      why == PassedOver::LinkNoTarget ? "Die Verknüpfung führt zu keiner Datei." : "Die Datei ist nicht lesbar.";
+  FehlerOK(app_, "Kopieren " + kCR + path + kCRLF + reason + kCRLF + TFileScan::SysErrorText(err));
+  FileFailed(0);
 }
 
 bool Engine::StartDeleteGuard(int mode) {

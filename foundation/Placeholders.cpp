@@ -390,7 +390,12 @@ std::string ExpandDateVars(std::string_view input, TDateTime reference, const Pl
       if (!ContainsText(v.name, text, false)) continue;
       std::string value = v.value(reference, ctx);
       // "%pipe%" is shell syntax by its purpose, not a value.
-      if (ctx.seals && std::string_view(v.name) != "%pipe%") value = ctx.seals->Seal(std::move(value), v.name);
+      if (ctx.seals && std::string_view(v.name) != "%pipe%") {
+        // The system folder and the workgroup come from this computer, the rest are the
+        // program's own date and time forms.
+        const bool outside = std::string_view(v.name) == "%system32%" || std::string_view(v.name) == "%workgroup%";
+        value = ctx.seals->Seal(std::move(value), v.name, outside ? ValueSource::Outside : ValueSource::Program);
+      }
       if (ReplaceEachTextWithin(text, v.name, value, false, kMaxExpansionBytes, next)) {
         AddExpansionWork(next.size());
         text.swap(next);

@@ -10,9 +10,10 @@ constexpr char kClose = '\x0F';
 
 }  // namespace
 
-std::string SealedValues::Seal(std::string value, std::string_view label) {
+std::string SealedValues::Seal(std::string value, std::string_view label, ValueSource source) {
   values_.push_back(std::move(value));
   labels_.emplace_back(label);
+  sources_.push_back(source);
   return std::string(1, kOpen) + std::to_string(values_.size() - 1) + kClose;
 }
 

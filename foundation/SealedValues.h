@@ -11,11 +11,16 @@
 
 namespace kv {
 
+// Where a value came from: Outside for text the program does not make itself (file and
+// folder names, option texts, the environment), Program for the program's own constants
+// (the date and time forms, counters, stamps).
+enum class ValueSource { Outside, Program };
+
 class SealedValues {
  public:
   // The mark that stands for the value in a text; the label names where the value came
   // from (a placeholder such as "%qdatei%") for the messages about it.
-  std::string Seal(std::string value, std::string_view label = {});
+  std::string Seal(std::string value, std::string_view label = {}, ValueSource source = ValueSource::Outside);
   // The text with every mark replaced by its value (values are not looked into).
   std::string Open(std::string_view text) const;
   // Open into out, giving up (false) as soon as the result would pass limit bytes.
@@ -30,6 +35,7 @@ class SealedValues {
   const std::string& Value(std::size_t index) const { return values_[index]; }
   // The label given when the value was sealed; empty when none was.
   const std::string& Label(std::size_t index) const { return labels_[index]; }
+  ValueSource Source(std::size_t index) const { return sources_[index]; }
 
   // Walks the text: literal pieces and values in their order. A mark that names no
   // value of this table is literal text.
@@ -53,6 +59,7 @@ class SealedValues {
   std::size_t NextMark(std::string_view text, std::size_t from, std::size_t& index, std::size_t& end) const;
   std::vector<std::string> values_;
   std::vector<std::string> labels_;
+  std::vector<ValueSource> sources_;
 };
 
 }  // namespace kv

@@ -86,21 +86,40 @@ bool ReadDateParts(std::string_view word, char sep, const int order[3], TDateTim
 
 }  // namespace
 
-std::string SqlQuoted(std::string_view text) {
+std::string SqlQuoted(std::string_view text) { return SqlQuoted(text, 0); }
+
+std::string SqlQuoted(std::string_view text, int dialect) {
   if (AsciiLowerCase(Trim(text)) == kNull) return kNull;
-  std::string out = "'";
+  // A backtick or an acute accent stands for an apostrophe.
+  std::string apostrophes;
+  apostrophes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\'' || c == '`') {
-      out += "''";
+    if (text[i] == '`') {
+      apostrophes.push_back('\'');
     } else if (text.compare(i, kAcute.size(), kAcute) == 0) {
-      out += "''";
+      apostrophes.push_back('\'');
       i += kAcute.size() - 1;
+    } else {
+      apostrophes.push_back(text[i]);
+    }
+  }
+  return "'" + SqlStringBody(apostrophes, dialect) + "'";
+}
+
+std::string SqlStringBody(std::string_view text, int dialect) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (char c : text) {
+    if (c == '\'') {
+      out += "''";
+    } else if (dialect == kSqlDialectMySql && c == '\\') {
+      out += "\\\\";
+    } else if (dialect == kSqlDialectMySql && c == '\0') {
+      out += "\\0";
     } else {
       out.push_back(c);
     }
   }
-  out.push_back('\'');
   return out;
 }
 
@@ -201,20 +220,14 @@ std::string SqlQuoteForDialect(std::string_view text, int dialect) {
     case 2: quote = "'+char(39)+'"; break;
     case 3: quote = "'||char(39)||'"; break;
     case 4: quote = "'|| chr(39)||'"; break;
-    default: quote = "''"; break;
+    default: return "'" + SqlStringBody(text, dialect) + "'";
   }
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') {
+    if (c == '\'')
       out += quote;
-    } else if (dialect == kSqlDialectMySql && c == '\\') {
-      // MySQL reads a backslash as an escape: a lone one would swallow the closing quote.
-      out += "\\\\";
-    } else if (dialect == kSqlDialectMySql && c == '\0') {
-      out += "\\0";
-    } else {
+    else
       out.push_back(c);
-    }
   }
   out.push_back('\'');
   return out;

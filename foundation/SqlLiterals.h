@@ -13,6 +13,9 @@ namespace kv {
 // apostrophe) become "''" too. A text that is "null" after trimming (any case) gives
 // null; the text itself is not trimmed, and the empty text gives ''.
 std::string SqlQuoted(std::string_view text);
+// SqlQuoted with the body of the dialect (SqlStringBody): for MySQL/MariaDB a backslash
+// in the value escapes nothing.
+std::string SqlQuoted(std::string_view text, int dialect);
 // Bytes as a binary string literal x'48E4' (standard SQL, read by Firebird, MySQL and
 // MariaDB, SQLite). Firebird takes at most 65535 bytes in one literal: longer bytes
 // become a BLOB joined from literals of 32000 bytes, cast(x'' as blob sub_type 0)||x'..'||x'..'.
@@ -41,6 +44,11 @@ inline constexpr int kSqlDialectFirebird = 1;
 inline constexpr int kSqlDialectMsSql = 2;
 inline constexpr int kSqlDialectMySql = 5;
 std::string SqlQuoteForDialect(std::string_view text, int dialect);
+// The text as the inside of a '...' literal of the dialect, read back as the same bytes:
+// every "'" doubled; MySQL/MariaDB also every backslash doubled and a NUL byte as "\0"
+// (its strings read a backslash as an escape, so a trailing one would take the closing
+// quote). Every quoting of a value in a text literal goes through here.
+std::string SqlStringBody(std::string_view text, int dialect);
 // A date text in one of several forms (the program's, dd.mm.yyyy, yyyy-mm-dd,
 // mm/dd/yyyy, yyyymmdd, yymmdd; a time behind the date is dropped) in the program's
 // short date format, or "null".

@@ -363,6 +363,8 @@ bool TFileScan::FinishCopies(CopyRun& run) {
       p.name = o.name;
       p.dir = std::move(o.dir);
       p.dev = o.dev;
+      for (const auto& [target, note] : commitNotes_)
+        if (target == o.path) p.note = note;
       p.existed = o.existed;
       p.old = o.old;
       pending_.push_back(std::move(p));

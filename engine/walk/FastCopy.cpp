@@ -169,15 +169,16 @@ std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, std::ve
     if (!changed && e == 0) continue;
     // Not made final: its temporary file goes, or is gone.
     if (!unnamed) (void)io.Unlink(p.dir.Fd(), p.temp, 0);
-    failures.push_back({p.target, changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target
-                                          : SysErrorText(e)});
+    failures.push_back({p.target,
+                        changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target : SysErrorText(e),
+                        p.note});
   }
   return failures;
 }
 
 int TFileScan::ReportCommitFailures(const std::vector<CommitFailure>& failures) {
   if (OnCommitFailed)
-    for (const CommitFailure& f : failures) OnCommitFailed(f.target, f.error);
+    for (const CommitFailure& f : failures) OnCommitFailed(f.target, f.error, f.note);
   return static_cast<int>(failures.size());
 }
 

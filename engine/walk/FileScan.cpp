@@ -232,11 +232,16 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
   auto judge = [&](const WalkEntry& e, std::uint32_t index, std::string& path) {
     path.assign(folder).append(e.name);
     std::string notice;
-    switch (JudgeWalkEntry(e, path, skipDir, rules, &notice)) {
+    PassedOver why = PassedOver::Special;
+    int err = 0;
+    switch (JudgeWalkEntry(e, path, skipDir, rules, &notice, &why, &err)) {
       case EntryVerdict::Ignore:
         break;
       case EntryVerdict::Notice:
         Notice(notice);
+        // A hidden folder's entries are not the pass's, nor, without subfolders, a
+        // link to a folder.
+        if (OnPassedOver && !skipDir && (RecurseDirs || why != PassedOver::FolderLink)) OnPassedOver(path, why, err);
         break;
       case EntryVerdict::Temp: {
         // The clean-up fails silently: the file stays and is passed over as before.

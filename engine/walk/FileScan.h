@@ -30,6 +30,7 @@
 #include "engine/walk/FastCopy.h"
 #include "engine/walk/FindRecord.h"
 #include "engine/walk/ReadAhead.h"
+#include "engine/walk/WalkEntry.h"
 #include "engine/walk/WalkPlan.h"
 #include "engine/walk/WriteRoots.h"
 #include "platform/DateTime.h"
@@ -51,6 +52,16 @@ using tEndeEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::i
 // A line about something the walk passed over (special files, links to folders,
 // unreadable folders). Unassigned, the line goes to the debug trace.
 using tNoticeEvent = std::function<void(const std::string& line)>;
+// An entry of a shown folder that is reported to neither file event (its line goes to
+// OnNotice as well): its path, why, and the system error code (0 when there is none).
+using tPassedOverEvent = std::function<void(const std::string& path, PassedOver why, int err)>;
+
+// What the caller notes with a copy whose rename is deferred (CommitCopies); handed
+// back when that copy cannot be made final. `kind` 0: nothing noted.
+struct CommitNote {
+  int kind = 0;
+  std::int64_t size = 0, block = 0;
+};
 
 class TFileScan {
  public:
@@ -127,6 +138,7 @@ class TFileScan {
   tCopyEvent OnCopyFile;
   tEndeEvent OnEndeFile;
   tNoticeEvent OnNotice;
+  tPassedOverEvent OnPassedOver;
 
   // ---- filter ---------------------------------------------------------------
   // Masks separated by ";" or ","; an empty include text means "*". An exclude text
@@ -193,7 +205,10 @@ class TFileScan {
   // a batch is full, and when the object goes.
   int CommitCopies();
   std::size_t PendingCopies() const { return pending_.size(); }
-  std::function<void(const std::string& target, const std::string& error)> OnCommitFailed;
+  std::function<void(const std::string& target, const std::string& error, const CommitNote& note)> OnCommitFailed;
+  // Notes the next deferred copy to `target` (until ClearCommitNotes).
+  void NoteCommit(const std::string& target, const CommitNote& note) { commitNotes_.emplace_back(target, note); }
+  void ClearCommitNotes() { commitNotes_.clear(); }
 
   // ---- the trees a pass may change (WriteRoots.h) -------------------------------
   // Every create, replace, rename and delete of the copier happens in a folder opened
@@ -288,6 +303,7 @@ class TFileScan {
     UniqueFd unnamed;  // instead of temp: a copy without a name yet (O_TMPFILE)
     FolderLease dir;
     std::uint64_t dev = 0;
+    CommitNote note;
     // The target as the copy found it; a batch replaces it only while it is still so.
     bool existed = false;
     struct stat old {};
@@ -296,7 +312,10 @@ class TFileScan {
   std::int64_t pendingBytes_ = 0;
   struct CommitFailure {
     std::string target, error;
+    CommitNote note;
   };
+  // At most the few paths of one file's copy action.
+  std::vector<std::pair<std::string, CommitNote>> commitNotes_;
   // Flushes and renames a batch; only system calls, so it may run on another thread
   // (which closes the batch's unnamed copies, but leaves its folders to this one).
   static std::vector<CommitFailure> CommitBatch(CopyIo& io, std::vector<PendingCopy>& batch);

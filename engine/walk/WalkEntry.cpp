@@ -67,37 +67,40 @@ void ReadWalkEntry(int dfd, const std::string& folder, WalkEntry& e, bool skipDi
 }
 
 EntryVerdict JudgeWalkEntry(const WalkEntry& e, const std::string& path, bool skipDir, const WalkRules& rules,
-                            std::string* notice) {
-  auto say = [&](const char* text, int err) {
+                            std::string* notice, PassedOver* why, int* err) {
+  auto say = [&](const char* text, int code, PassedOver reason) {
     if (notice) {
       *notice = text + path;
-      if (err != 0) *notice += " " + TFileScan::SysErrorText(err);
+      if (code != 0) *notice += " " + TFileScan::SysErrorText(code);
     }
+    if (why) *why = reason;
+    if (err) *err = code;
     return EntryVerdict::Notice;
   };
   unsigned char type = e.type;
   if (type == DT_DIR) return EntryVerdict::Folder;
-  if (IsSpecialType(type)) return say("Sonderdatei übersprungen: ", 0);
+  if (IsSpecialType(type)) return say("Sonderdatei übersprungen: ", 0, PassedOver::Special);
   if (rules.skipTempFiles && IsTempFileName(e.name)) {
-    (void)say("Temporäre Datei übersprungen: ", 0);
+    (void)say("Temporäre Datei übersprungen: ", 0, PassedOver::Special);
     return EntryVerdict::Temp;
   }
   // Files of a hidden folder need no stat; a link or an unknown type may be a folder.
   if (skipDir && (type == DT_REG || type == DT_LNK)) return EntryVerdict::Ignore;
   if (e.first.err != 0)
-    return say(type == DT_LNK ? "Verknüpfung ohne Ziel übersprungen: " : "Datei nicht lesbar: ", e.first.err);
+    return type == DT_LNK ? say("Verknüpfung ohne Ziel übersprungen: ", e.first.err, PassedOver::LinkNoTarget)
+                          : say("Datei nicht lesbar: ", e.first.err, PassedOver::Unreadable);
   const EntryStat* st = &e.first;
   if (S_ISLNK(e.first.mode)) {
     type = DT_LNK;
     if (skipDir) return EntryVerdict::Ignore;
-    if (e.link.err != 0) return say("Verknüpfung ohne Ziel übersprungen: ", e.link.err);
+    if (e.link.err != 0) return say("Verknüpfung ohne Ziel übersprungen: ", e.link.err, PassedOver::LinkNoTarget);
     st = &e.link;
   }
   if (S_ISDIR(st->mode)) {
-    if (type == DT_LNK) return say("Verknüpfter Ordner nicht durchsucht: ", 0);
+    if (type == DT_LNK) return say("Verknüpfter Ordner nicht durchsucht: ", 0, PassedOver::FolderLink);
     return EntryVerdict::Folder;
   }
-  if (!S_ISREG(st->mode)) return say("Sonderdatei übersprungen: ", 0);
+  if (!S_ISREG(st->mode)) return say("Sonderdatei übersprungen: ", 0, PassedOver::Special);
   if (skipDir) return EntryVerdict::Ignore;
   return EntryVerdict::File;
 }

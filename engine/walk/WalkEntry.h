@@ -49,11 +49,20 @@ struct WalkRules {
 void ReadWalkEntry(int dfd, const std::string& folder, WalkEntry& e, bool skipDir, const WalkRules& rules);
 
 enum class EntryVerdict { Ignore, Folder, Notice, Temp, File };
+// Why a Notice entry is passed over: the walk reports it besides its line, so that the
+// passes can count it.
+enum class PassedOver {
+  Special,        // FIFO, socket, device
+  LinkNoTarget,   // a link that leads nowhere: dangling, or a loop
+  FolderLink,     // a link to a folder, which the walk does not follow
+  Unreadable,     // an entry whose type and times cannot be read
+};
 // The verdict on an entry read by ReadWalkEntry; `notice` gets the line of a Notice
-// and of a Temp (a temporary file of an interrupted copy passed over).
+// and of a Temp (a temporary file of an interrupted copy passed over), `why` the reason
+// of a Notice and `err` its system error code (0 when there is none).
 // A File verdict's record is RecordOf.
 EntryVerdict JudgeWalkEntry(const WalkEntry& e, const std::string& path, bool skipDir, const WalkRules& rules,
-                            std::string* notice);
+                            std::string* notice, PassedOver* why = nullptr, int* err = nullptr);
 // The record of an entry judged File (path is its full path).
 FindRecord RecordOf(const WalkEntry& e, const std::string& path, const WalkRules& rules);
 

@@ -138,9 +138,9 @@ class Expansion {
   // the text with every pass, and the work must stay within the limit too.
   // The value is sealed: nothing in it is expanded, by this pass or any later step.
   template <typename Value>
-  void Put(std::string& text, std::string_view name, Value value) {
+  void Put(std::string& text, std::string_view name, Value value, ValueSource source = ValueSource::Outside) {
     if (Has(name, text) &&
-        ReplaceEachTextWithin(text, name, seals_.Seal(value(), name), false, kMaxExpansionBytes, next_)) {
+        ReplaceEachTextWithin(text, name, seals_.Seal(value(), name, source), false, kMaxExpansionBytes, next_)) {
       AddExpansionWork(next_.size());
       text.swap(next_);
     }
@@ -249,13 +249,14 @@ class Expansion {
       for (int sunday = 0; sunday < 2; ++sunday) {
         for (int n = 1; n <= 12; ++n) {
           std::string name = "%kwmod" + ZeroPad(2, n) + (sunday ? "so%" : "%");
-          Put(t, name, [&] { return ZeroPad(2, (sunday ? WeekNumberSun(start_) : WeekNumber(start_)) % n); });
+          Put(t, name, [&] { return ZeroPad(2, (sunday ? WeekNumberSun(start_) : WeekNumber(start_)) % n); },
+              ValueSource::Program);
         }
       }
     }
     if (Has("%mmod", t)) {
       for (int n = 1; n <= 6; ++n) {
-        Put(t, "%mmod" + ZeroPad(2, n) + "%", [&] { return ZeroPad(2, DayOfDate(start_) % n); });
+        Put(t, "%mmod" + ZeroPad(2, n) + "%", [&] { return ZeroPad(2, DayOfDate(start_) % n); }, ValueSource::Program);
       }
     }
   }
@@ -300,7 +301,7 @@ class Expansion {
 
   // Stamps, folders, the log book, the protocol subject.
   void PutStampsAndLogBook(std::string& t) {
-    Put(t, "%zeitstempel%", [&] { return FileStampText(Now()); });
+    Put(t, "%zeitstempel%", [&] { return FileStampText(Now()); }, ValueSource::Program);
     Put(t, "%progordner%", [&] { return env_.programFolder ? env_.programFolder() : GetExeDir(); });
     Put(t, "%logbuch%", [&] {
       return ProtocolBaseFolder(s_.JobFileName()) + "/log/" + YearText(start_) + "/" + MonthText(start_);

@@ -6,6 +6,9 @@ namespace kv {
 
 void DataService::RunDataPart(RunContext& engine, int phase) {
   tasks_.Expand = [&engine](std::string_view text) { return engine.Expand(text); };
+  tasks_.ExpandSealed = [&engine](std::string_view text, SealedValues& seals) {
+    return engine.ExpandSealed(text, seals);
+  };
   tasks_.JobDatenRun(phase);
 }
 

@@ -15,6 +15,9 @@
 
 namespace kv {
 
+class SealedValues;
+struct SealedSql;
+
 // The rows a grid holds at most; a longer result is counted, not kept.
 inline constexpr std::size_t kGridWindowRows = 10000;
 
@@ -49,6 +52,8 @@ class DataTasks {
 
   // getkarvenovar at the run start time; the run sets it (empty: texts unchanged).
   std::function<std::string(std::string_view)> Expand;
+  // The same with every value sealed (SQL texts: tasks/data/SqlRunText.h); empty: Expand.
+  std::function<std::string(std::string_view, SealedValues&)> ExpandSealed;
   // The window refreshes its grid after the grid's binding changed.
   std::function<void()> OnGridChanged;
   // The steps of the data part that the import, script and export libraries run (by
@@ -87,8 +92,9 @@ class DataTasks {
   // The common start of both queries: the statement, the counter, the connection, the
   // grid detached; false (reported) without a statement.
   bool BeginQuery(bool firebird, std::string& statement);
-  // CurrentSql from the statement; false (reported) when nothing is left.
-  bool CleanStatement(const std::string& statement, bool commentsFirst);
+  // The statement expanded with its values sealed into sql (CurrentSql: its text with
+  // the values as expanded); false (reported) when nothing is left.
+  bool CleanStatement(const std::string& statement, bool commentsFirst, SealedSql& sql);
   void NotAvailable(const char* caption);
   // The query on the worker with the halt handling of both operations; true when the
   // query ran to its end without a failure.

@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/QueryThread.h"
+#include "tasks/data/SqlRunText.h"
 
 namespace kv {
 
@@ -134,9 +135,10 @@ bool DataTasks::BeginQuery(bool firebird, std::string& statement) {
   return true;
 }
 
-bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst) {
+bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst, SealedSql& sql) {
   // Firebird strips the comments before the expansion, the ODBC kinds after it.
-  CurrentSql = commentsFirst ? ExpandText(StripSqlComments(statement)) : StripSqlComments(ExpandText(statement));
+  sql = ExpandSqlSealed(*this, statement, commentsFirst ? CommentsOut::BeforeExpansion : CommentsOut::AfterExpansion);
+  CurrentSql = sql.Open();
   DebugTrace("Statement vorher :\r\n" + statement);
   DebugTrace("Statement nachher:\r\n" + CurrentSql);
   if (!IsBlank(CurrentSql)) return true;
@@ -159,7 +161,11 @@ void DataTasks::sqlSelectPropertiesButtonClick() {
   DbConnection* db = firebird ? connections_.Firebird(1) : connections_.Odbc(1);
   if (!db) return;  // the toggle has reported why
 
-  if (!CleanStatement(statement, firebird)) return;
+  SealedSql sql;
+  if (!CleanStatement(statement, firebird, sql)) return;
+  std::string placed;
+  if (!PlaceForRun(*this, sql, sql.text, DialectOf(kind), SqlForms::Keep, placed)) return;
+  CurrentSql = placed;
   CursorHourglass();
   // The grid keeps its window of rows in memory, without the display only the first row
   // (the control columns read it); the rest goes to the buffer's spool file, so that the
@@ -210,16 +216,19 @@ void DataTasks::SqlSelectZeilenPropertiesButtonClick() {
   }
   DbConnection* db = connections_.Firebird(1);
   if (!db) return;
-  if (!CleanStatement(statement, true)) return;
+  SealedSql sql;
+  if (!CleanStatement(statement, true, sql)) return;
   CursorHourglass();
   grid_.LineRows.Clear();
-  const std::vector<std::string> lines = Lines(CurrentSql);
+  // Every line is a query of its own: its values are placed as that line reads.
+  const std::vector<std::string> lines = Lines(sql.text);
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const bool first = n == 0;
-    std::string errors;
+    std::string errors, line;
+    if (!PlaceForRun(*this, sql, lines[n], kSqlDialectFirebird, SqlForms::Keep, line)) continue;
     std::int64_t posted = 0, read = 0;
     RowBuffer& buffer = grid_.LineRows;
-    const QueryEnd end = RunOnWorker(*db, lines[n], [&](DbResult& r) {
+    const QueryEnd end = RunOnWorker(*db, line, [&](DbResult& r) {
       if (first) buffer.Define(r.Columns());
       posted = AppendRows(r, buffer, 0, 0, errors, read);
       return Status::Ok();

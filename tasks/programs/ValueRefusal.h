@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "foundation/ShellScript.h"
+#include "foundation/VisibleValue.h"
 
 namespace kv {
 
 class SealedValues;
 
 std::vector<std::string> RefusalTexts(const SealedValues& seals, const std::vector<RefusedValue>& refused);
-
-// The value as one line: control signs and bytes that are no UTF-8 as \n, \r, \t, \xNN.
-std::string VisibleValue(const std::string& value);
 
 }  // namespace kv

@@ -244,7 +244,6 @@ void HtmlPart::Download(RunContext& engine) {
       if (::stat(target.c_str(), &st) == 0) {
         ++engine.Files.CopyCount;
         engine.Files.CopySize += SizeKB(st.st_size);
-        engine.Files.Outcomes.Record(engine.Session().JobIndex, {}, target, FileOutcome::Copied);
       }
     } else if (result == "-200") {
       DebugTrace("idhttp Result = 200");

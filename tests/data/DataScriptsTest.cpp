@@ -4,6 +4,7 @@
 #include "DataOpsTestEnv.h"
 #include <unistd.h>
 
+#include "foundation/SealedValues.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/scripts/RowBlock.h"
 #include "tasks/data/scripts/ScriptSplitter.h"
@@ -56,15 +57,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RowBlockText, ValuesGoInQuotedAndAreNeverSearched) {
   const std::vector<std::string> fields{"XF001", "XF002", "XF0010"};
   const std::vector<std::string> values{"O'Neil :XF002 x_zahl(5)", " NULL ", "z"};
-  EXPECT_EQ(FillRowTemplate("values (:XF001, :XF002, :XF0010, :XF0011)", ":", fields, values, {false, false, false}),
+  std::string error;
+  EXPECT_EQ(FillRowTemplate("values (:XF001, :XF002, :XF0010, :XF0011)", ":", fields, values, {false, false, false},
+                            kSqlDialectFirebird, SealedValues(), error),
             "values ('O''Neil :XF002 x_zahl(5)', null, 'z', :XF0011)");
+  EXPECT_EQ(error, "");
 }
 
 TEST(RowBlockText, TheEuroFormConvertsItsValueAndABareNameStays) {
   const std::vector<std::string> fields{"XF001"};
   const auto euro = EuroMarks("insert ... (:x_euro(XF001))", fields);
   ASSERT_EQ(euro, std::vector<bool>{true});
-  EXPECT_EQ(FillRowTemplate("(:x_euro(XF001), :XF001)", ":", fields, {"1.234,56"}, euro), "(1234.56, :XF001)");
+  std::string error;
+  EXPECT_EQ(FillRowTemplate("(:x_euro(XF001), :XF001)", ":", fields, {"1.234,56"}, euro, kSqlDialectFirebird,
+                            SealedValues(), error),
+            "(1234.56, :XF001)");
+  EXPECT_EQ(error, "");
 }
 
 TEST(FirebirdScriptSplit, KeepsPsqlBodiesStringsAndSetTerm) {

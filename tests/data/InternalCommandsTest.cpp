@@ -18,6 +18,9 @@ TEST(CommandWords, TheFilterTableHas51Lines) {
   const auto lines = TextLines(t);
   EXPECT_EQ(lines.size(), 51u);
   for (const auto& l : lines) EXPECT_EQ(l.rfind("-- | ", 0), 0u) << l;
+  // The descriptions are German like every other text of the editor.
+  EXPECT_NE(t.find("| Vergleich mit einem Teiltext"), std::string::npos) << t;
+  EXPECT_EQ(t.find("Partial"), std::string::npos) << t;
 }
 
 struct CommandCase {

@@ -16,7 +16,7 @@ class CommitBatch : public ::testing::Test {
   void SetUp() override {
     scan.SetCopyIo(&io);
     scan.Plan.DeferCommit = true;
-    scan.OnCommitFailed = [this](const std::string& target, const std::string& error) {
+    scan.OnCommitFailed = [this](const std::string& target, const std::string& error, const CommitNote&) {
       failures.push_back(target + " | " + error);
     };
   }

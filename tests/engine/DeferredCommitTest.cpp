@@ -35,7 +35,7 @@ class Deferred : public ::testing::Test {
     tmp.MakeDir("src");
     tmp.MakeDir("dst");
     scan.Plan.DeferCommit = true;
-    scan.OnCommitFailed = [this](const std::string& target, const std::string& error) {
+    scan.OnCommitFailed = [this](const std::string& target, const std::string& error, const CommitNote&) {
       failures.push_back(target + " | " + error);
     };
   }
@@ -137,7 +137,9 @@ TEST_F(Deferred, AFullBatchBecomesFinalBesideTheNextCopies) {
     auto copier = std::make_unique<TFileScan>();
     copier->Plan.DeferCommit = true;
     copier->Plan.Limits.CommitBatchFiles = 3;
-    copier->OnCommitFailed = [&](const std::string& target, const std::string&) { reported.push_back(target); };
+    copier->OnCommitFailed = [&](const std::string& target, const std::string&, const CommitNote&) {
+      reported.push_back(target);
+    };
     const int n = 10;
     for (int i = 0; i < n; ++i) WriteFile(dir.Path("src/f" + std::to_string(i)), Pattern(500 + i, i));
     WriteFile(dir.Path("dst/f0"), "old");

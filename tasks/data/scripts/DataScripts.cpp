@@ -1,11 +1,15 @@
 #include "tasks/data/scripts/DataScripts.h"
 
+#include <algorithm>
+
 #include "foundation/NumberFormat.h"
 #include "foundation/Placeholders.h"
 #include "foundation/SqlLiterals.h"
+#include "foundation/SqlValuePlaces.h"
 #include "foundation/TextUtils.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
+#include "tasks/data/SqlRunText.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/scripts/RowBlock.h"
 #include "tasks/data/scripts/ScriptSplitter.h"
@@ -17,8 +21,6 @@ namespace {
 constexpr std::size_t kMaxBlockFields = 257;
 // The halt action may close the connections while pending messages are processed.
 constexpr const char* kClosed = "die Verbindung wurde getrennt";
-
-std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
 
 }  // namespace
 
@@ -111,13 +113,15 @@ void DataScripts::FirebirdPart() {
   RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
     SetStatement(app, WidenXfParameters(StatementOf(app)));
-    tasks_.CurrentSql = StripSqlComments(ExpandData(tasks_, StatementOf(app)));
+    const SealedSql sql = ExpandSqlSealed(tasks_, StatementOf(app), CommentsOut::AfterExpansion);
+    tasks_.CurrentSql = sql.Open();
     if (IsBlank(tasks_.CurrentSql)) {
       log.SqlError("ungültiger Kommentar im Statement");
       return;
     }
-    if (ContainsText("kvnblock", tasks_.CurrentSql, false)) return RunBlock(true);
-    const std::string script = Expand3(tasks_.CurrentSql);
+    if (ContainsText("kvnblock", sql.text, false)) return RunBlock(true, sql);
+    std::string script;
+    if (!PlaceForRun(tasks_, sql, sql.text, kSqlDialectFirebird, SqlForms::Expand, script)) return;
     log.SqlPanelInfo("EXECUTE");
     Status st = RunFirebirdScript(script);
     if (st.ok()) st = Commit();
@@ -133,23 +137,37 @@ void DataScripts::FirebirdPart() {
 void DataScripts::OdbcPart() {
   RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
-    tasks_.CurrentSql = StripSqlComments(ExpandData(tasks_, StatementOf(app)));
+    const SealedSql sql = ExpandSqlSealed(tasks_, StatementOf(app), CommentsOut::AfterExpansion);
+    tasks_.CurrentSql = sql.Open();
     if (IsBlank(tasks_.CurrentSql)) {
       log.SqlError("ungültiger Kommentar im Statement");
       return;
     }
-    if (ContainsText("kvnblock", tasks_.CurrentSql, false)) return RunBlock(false);
-    const std::vector<std::string> lines = TextLines(tasks_.CurrentSql);
+    if (ContainsText("kvnblock", sql.text, false)) return RunBlock(false, sql);
+    // Every line is a statement of its own: its values are placed as that line reads.
+    const std::vector<std::string> lines = TextLines(sql.text);
+    const int dialect = DialectOf(KindOf(app, 1));
     long long ok = 0, failed = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const Status r = Exec(Expand3(lines[i]));
+      std::string line;
+      if (!PlaceForRun(tasks_, sql, lines[i], dialect, SqlForms::Expand, line)) {
+        ++failed;  // counted as the line's data error; the line is not sent
+        log.MemoLine(sql.Open(lines[i]));
+        app.Session.SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
+        if (HaltPending(app)) {
+          log.SqlHaltLine();
+          break;
+        }
+        continue;
+      }
+      const Status r = Exec(line);
       if (r.ok()) {
         ++ok;
         tasks_.Connections().IBScript1Statement();
       } else {
         ++failed;
         log.SqlError("Zeile:" + FormatInt64(0, static_cast<std::int64_t>(i + 1)) + " - " + r.text);
-        log.MemoLine(lines[i]);
+        log.MemoLine(sql.Open(lines[i]));
       }
       app.Session.SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
       if (HaltPending(app)) {
@@ -160,10 +178,13 @@ void DataScripts::OdbcPart() {
     log.SqlPanelInfo(std::to_string(ok) + " von " + std::to_string(lines.size()) + " Zeilen verarbeitet.");
 }
 
-void DataScripts::RunBlock(bool firebird) {
+void DataScripts::RunBlock(bool firebird, const SealedSql& sealed) {
   RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
-  const std::string& sql = tasks_.CurrentSql;
+  // The block is read from the sealed text: names, tags and forms are the user's, never
+  // a value's.
+  const std::string& sql = sealed.text;
+  const int dialect = DialectOf(KindOf(app, 1));
   if (firebird) log.SqlPanelInfo("kvnBlock Parser gestartet");
   const std::string block = TagValue("kvnblock", sql, "");
   if (block.empty()) {
@@ -196,13 +217,13 @@ void DataScripts::RunBlock(bool firebird) {
     return;
   }
   log.SqlPanelInfo("kvnBlock gestartet");
-  log.SqlPanelInfo("Tabelle = " + table);
+  log.SqlPanelInfo("Tabelle = " + sealed.Open(table));
   const std::string prefix = BlockParameterPrefix(block, firebird);
   if (firebird) BlockRowCounter = 1;
   std::vector<std::string> names;
   for (const ImportField& f : cds_.Fields()) names.push_back(f.Column.Name);
   if (names.size() > kMaxBlockFields) {
-    log.SqlErrorLine("Statement: \r\n" + sql + "\r\n");
+    log.SqlErrorLine("Statement: \r\n" + tasks_.CurrentSql + "\r\n");
     log.SqlError("mehr als " + std::to_string(kMaxBlockFields) + " Felder im Import");
     return;
   }
@@ -220,8 +241,23 @@ void DataScripts::RunBlock(bool firebird) {
     }
     std::vector<std::string> values;
     for (const DbValue& v : cds_.AllRows()[r].Values()) values.push_back(DbValueText(v));
-    tasks_.CurrentSql = FillRowTemplate(body, prefix, names, values, euro);
-    const std::string sent = firebird ? header + tasks_.CurrentSql : tasks_.CurrentSql;
+    std::string refusal, placed;
+    const std::string filled = FillRowTemplate(body, prefix, names, values, euro, dialect, sealed.seals, refusal);
+    if (!refusal.empty()) {
+      log.SqlError(refusal);
+      parserEnd();
+      return;
+    }
+    // The header and the row's statement are read as one text, as the server reads them.
+    if (!PlaceForRun(tasks_, sealed, firebird ? header + filled : filled, dialect, SqlForms::Keep, placed)) {
+      parserEnd();
+      return;
+    }
+    // CurrentSql is the row's statement without the header; the header's values stand
+    // the same in it alone.
+    const std::size_t headerSize = firebird ? PlaceSqlValues(header, sealed.seals, dialect).text.size() : 0;
+    tasks_.CurrentSql = placed.substr(std::min(headerSize, placed.size()));
+    const std::string& sent = placed;
     const Status st = RunBlockStatement(firebird, sent);
     // A row is done exactly when its commit succeeded (ODBC: the server commits each
     // statement); the halt is looked at only between rows, so a row never ends half run.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tasks/data/DataTasks.h"
+#include "tasks/data/SqlRunText.h"
 #include "tasks/data/ImportBuffer.h"
 
 namespace kv {
@@ -27,8 +28,8 @@ class DataScripts {
  private:
   void FirebirdPart();
   void OdbcPart();
-  // A block of either kind; the statement is CurrentSql.
-  void RunBlock(bool firebird);
+  // A block of either kind, from the expanded statement with its values sealed.
+  void RunBlock(bool firebird, const SealedSql& sql);
   // The steps of a block: a COMMIT or DISCONNECT block; one row's statement (Firebird
   // in its transaction and committed, ODBC committed by the server); the lines of a
   // halt between rows; the end of a block that ran over every row.

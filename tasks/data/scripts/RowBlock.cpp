@@ -4,8 +4,10 @@
 
 #include "foundation/Placeholders.h"
 #include "foundation/SqlLiterals.h"
+#include "foundation/SqlValuePlaces.h"
 #include "foundation/TextUtils.h"
 #include "platform/Text.h"
+#include "tasks/data/SqlRunText.h"
 
 namespace kv {
 
@@ -24,8 +26,6 @@ bool StartsAt(std::string_view text, std::size_t i, std::string_view word) {
 bool HasXForm(std::string_view text) {
   return HasText("x_zahl(", text) || HasText("x_euro(", text) || HasText("x_date(", text);
 }
-
-std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
 
 }  // namespace
 
@@ -142,14 +142,23 @@ std::vector<bool> EuroMarks(std::string_view statement, const std::vector<std::s
 }
 
 std::string FillRowTemplate(std::string_view body, std::string_view prefix, const std::vector<std::string>& fields,
-                            const std::vector<std::string>& values, const std::vector<bool>& euro) {
+                            const std::vector<std::string>& values, const std::vector<bool>& euro, int dialect,
+                            const SealedValues& seals, std::string& error) {
+  error.clear();
+  // The places of the template as the server reads it; the marks of sealed values stand
+  // there as letters.
+  std::string neutral(body);
+  for (char& c : neutral)
+    if (c == '\x0E' || c == '\x0F') c = 'x';
+  const std::vector<SqlBytePlace> places = SqlBytePlaces(neutral, dialect);
   // A value that itself holds an x_ form stays out of the expansion: it goes in through
   // a mark that the expansion does not touch.
   std::vector<std::string> quoted(fields.size());
   std::vector<bool> late(fields.size(), false);
   for (std::size_t k = 0; k < fields.size(); ++k) {
-    quoted[k] = SqlQuoted(k < values.size() ? values[k] : std::string());
-    late[k] = HasXForm(quoted[k]);
+    quoted[k] = SqlQuoted(k < values.size() ? values[k] : std::string(), dialect);
+    // A ")" in a value would end a form of the template around it.
+    late[k] = HasXForm(quoted[k]) || quoted[k].find(')') != std::string::npos;
   }
   std::string out;
   std::vector<std::pair<std::string, std::string>> marks;
@@ -174,10 +183,25 @@ std::string FillRowTemplate(std::string_view body, std::string_view prefix, cons
       continue;
     }
     const std::size_t k = static_cast<std::size_t>(best);
+    const SqlBytePlace place = places[i];
+    // Glued to a word ("q" before it makes a Firebird q-string of the literal) or in a
+    // comment or a quoted name, a value would not stay a value.
+    if (place == SqlBytePlace::Other || (place == SqlBytePlace::Code && i > 0 && IdentChar(body[i - 1]))) {
+      error = "Parameter " + std::string(body.substr(i, bestLen)) +
+              " steht in einem Kommentar, einem Namen in Anführungszeichen oder direkt hinter einem Wort; dort "
+              "wird kein Wert eingesetzt";
+      return {};
+    }
     // The euro form is converted here, from the value alone: 1.234,56 gives 1234.56.
     const std::string raw = k < values.size() ? values[k] : std::string();
-    std::string value = bestEuro ? ExpandXEuro("x_euro(" + raw + ")") : quoted[k];
-    if (late[k] || bestEuro) {
+    std::string value;
+    if (bestEuro)  // a ")" would end the form inside the value and leave the rest as SQL
+      value = raw.find(')') != std::string::npos ? std::string("null") : ExpandXEuro("x_euro(" + raw + ")");
+    else if (place == SqlBytePlace::String)
+      value = SqlStringBody(raw, dialect);
+    else
+      value = quoted[k];
+    if (late[k] || bestEuro || place == SqlBytePlace::String) {
       std::string mark = "\x01" + std::to_string(marks.size()) + "\x02";
       marks.emplace_back(mark, value);
       value = mark;
@@ -185,7 +209,7 @@ std::string FillRowTemplate(std::string_view body, std::string_view prefix, cons
     out += value;
     i += bestLen;
   }
-  out = Expand3(out);
+  out = ExpandValueForms(std::move(out), seals, MarksAfter::Keep);
   for (const auto& [mark, value] : marks) {
     const std::size_t at = out.find(mark);
     if (at != std::string::npos) out.replace(at, mark.size(), value);
