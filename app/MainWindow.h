@@ -4,6 +4,7 @@
 // and the timers. It is the window host of the job side and the engine, and it drives
 // the start: FormCreate (FormNew), the first show (FormShow2), the deferred start on
 // Timer1, and the close: FormCloseQuery, FormClose, FormDestroy.
+#include <cstdint>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -275,8 +276,10 @@ class TKARVENOF : public QMainWindow, public WindowHost
   int shownStatusMode_ = -100;
   // The last run reported errors: no tick then, but the error image.
   bool lastRunFailed_ = false;
-  // After a run the progress item shows no file and no figure of the run's last copy.
-  bool progressIdle_ = false;
+  // The progress item's bytes belong to an earlier file than the one it names (no copy
+  // event came since the name changed): CopyCnt when the name changed.
+  bool bytesStale_ = false;
+  std::int64_t bytesAtPrefix_ = 0;
   std::function<void(const AppState::RunSummary&)> previousRunEnded_;
   SyncPage* syncPage_ = nullptr;
   std::string progressPrefix_;

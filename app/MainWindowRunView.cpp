@@ -64,7 +64,6 @@ void TKARVENOF::UnwireRunView() {
 
 void TKARVENOF::OnRunShownStarting() {
   lastRunFailed_ = false;
-  progressIdle_ = false;
   shownStatusMode_ = -100;  // the image changes with the failure mark
   runSummary_->clear();
   runSummary_->setToolTip(QString());
@@ -122,14 +121,9 @@ void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
   lastRunFailed_ = summary.errors > 0;
   shownStatusMode_ = -100;
   PaintRunStatus();
-  // The last copy's file and figure are no news after the run.
-  progressIdle_ = true;
-  progressPrefix_.clear();
-  if (kopieren_) {
-    kopieren_->SetCaption(std::string());
-    kopieren_->SetBar(1, 0);
-  }
-  if (status1_) status1_->clear();
+  // A name without a copy of its own ("*" of a pass that found nothing) is no caption
+  // after the run; the last copied file with its bytes stays.
+  if (kopieren_ && bytesStale_) kopieren_->SetCaption(std::string());
   MarkProtocolTab(summary.errors);
 }
 

@@ -1,6 +1,6 @@
 // What the status bar says of a run: a failed run shows the error image and its first
 // error, never the tick of a good run; a new run clears the previous outcome; nothing of
-// the last copy stays in the progress item; "Halt" is enabled only while something runs;
+// an earlier copy is shown beside a name that had none; "Halt" is enabled only while something runs;
 // the figures are grouped by thousands.
 #include <gtest/gtest.h>
 
@@ -116,8 +116,13 @@ TEST_F(WindowRunOutcome, NothingOfTheLastCopyStaysAndHaltOnlyWhileRunning) {
   ASSERT_FALSE(haltDuringRun.empty());
   EXPECT_TRUE(haltDuringRun.front()) << "a run can be halted";
   EXPECT_FALSE(halt->isEnabled()) << "nothing to halt after the run";
+  EXPECT_EQ(w.ProgressItem()->Caption(), QStringLiteral("a.txt = 136 ")) << "the last copied file stays";
+  // A run that copies nothing names no file with the bytes of the last one ("* = 136").
+  app.Session.Opt("SuchPfad").SetText(root + "/home/fehlt");
+  RunJob(w);
+  EXPECT_FALSE(w.ProgressItem()->Caption().contains(QStringLiteral("136")))
+      << w.ProgressItem()->Caption().toStdString();
   EXPECT_TRUE(w.ProgressItem()->Caption().isEmpty()) << w.ProgressItem()->Caption().toStdString();
-  EXPECT_TRUE(w.Status1()->text().isEmpty());
   w.close();
 }
 
