@@ -44,7 +44,7 @@ enum class SaveOrigin { Program, User };
 // "&Speichern" (also Ctrl+S, and the save of the other commands): the empty-list
 // question, the save, and on a failure outside a run the error and Save as. Returns the
 // final save's status. The user's save of a temporary job file is Save as, since that
-// file goes at exit. (A_SichernExecute(JobSession&) of jobs/JobFile.h is the bare save.)
+// file goes at exit. (A_SichernExecute(JobSession&) of jobs/jobfile/JobFile.h is the bare save.)
 Status A_SichernExecute(AppState& app, SaveOrigin origin = SaveOrigin::Program);
 // "Speichern &unter". For a temporary job file it proposes the default job file of the
 // per-user program folder (its folder is made when missing), which the next start
