@@ -118,9 +118,13 @@ void Engine::FinishCopies() {
 }
 
 void Engine::CommitFailed(const std::string& target, const std::string& error, const CommitNote& note) {
-  ++app_.ErrorCountAll;
-  ++app_.ErrorCount;
-  ++Blocks.DateiFehl;
+  // An archive copy whose failure kept its target from being replaced: the failure of
+  // that target's copy, reported after it, counts for the file.
+  if (!note.keptTarget) {
+    ++app_.ErrorCountAll;
+    ++app_.ErrorCount;
+    ++Blocks.DateiFehl;
+  }
   // The copy was counted when it was complete under its temporary name; it failed.
   const Currency size = note.size;
   switch (note.kind) {
