@@ -184,12 +184,10 @@ class Engine : public RunContext {
   BlockCounters Blocks;
   // The Sync tab's search is running (it forces the test option).
   bool SyncSearchActive = false;
-  // Temporary files of interrupted copies at least this old are removed at a pass's
-  // start while another copy of the program runs (younger ones may be its); without
-  // one, all of them (StaleTempAge).
+  // Temporary files of interrupted copies go at a pass's start once their writer is
+  // provably gone (their names record it); unmarked ones of older versions, which name
+  // no writer, once they are at least this old (StaleTempAge).
   int StaleTempAgeSeconds = 600;
-  // Whether another copy of the program runs (tests); empty: the instances folder tells.
-  std::function<bool()> OtherCopyRuns;
 
   TFileScan FileScan1;
   TFileScan FileScan2;

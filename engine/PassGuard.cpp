@@ -13,18 +13,16 @@
 #include "engine/Engine.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Trace.h"
-#include "jobs/lifecycle/InstanceChannel.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/FileTimes.h"
 
 namespace kv {
 
 int Engine::StaleTempAge() const {
-  // Without another running copy of the program, no temporary file of its names is
-  // being written: what a killed run left goes now, not only after the waiting time
-  // that keeps the files of a copy running at the same moment.
-  const bool other = OtherCopyRuns ? OtherCopyRuns() : OtherCopyRunning();
-  return other ? std::max(StaleTempAgeSeconds, 0) : 0;
+  // Only for unmarked names: which copies of the program run is not known for sure (a
+  // copy started by cron has no runtime folder in common with a login session's), so
+  // a file that names no writer waits its time whether or not another copy is seen.
+  return std::max(StaleTempAgeSeconds, 0);
 }
 
 void Engine::RemoveStaleCopies(int mode) {

@@ -110,25 +110,52 @@ std::string TempCheck(std::string_view base, std::string_view random) {
 }  // namespace
 
 std::string NewTempFilePath(std::string_view path) {
+  const TempOwner own = ThisProcessTempOwner();
+  return NewTempFilePath(path, &own);
+}
+
+std::string NewTempFilePath(std::string_view path, const TempOwner* owner) {
   const std::string dir = ExtractFileDir(path);
   std::string name = ExtractFileName(path);
-  const std::size_t extra = 1 + kTempTag.size() + kTempRandom + kTempCheck;
+  // Marked: the owner and a "-" before the random letters.
+  const std::string mark = owner ? TempOwnerText(*owner) + "-" : std::string();
+  const std::size_t extra = 1 + kTempTag.size() + mark.size() + kTempRandom + kTempCheck;
   if (name.size() + extra > kMaxName) name.resize(kMaxName - extra);
   std::string random(kTempRandom, '0');
   for (char& c : random) c = RandomNameChar();
-  const std::string temp = "." + name + std::string(kTempTag) + random + TempCheck(name, random);
+  const std::string temp = "." + name + std::string(kTempTag) + mark + random + TempCheck(name, mark + random);
   return dir.empty() ? temp : JoinPath(dir, temp);
 }
 
-bool IsTempFileName(std::string_view name) {
-  const std::size_t tail = kTempTag.size() + kTempRandom + kTempCheck;
-  if (name.size() < 1 + tail || name[0] != '.') return false;
-  const std::string_view base = name.substr(1, name.size() - 1 - tail);
-  if (name.substr(1 + base.size(), kTempTag.size()) != kTempTag) return false;
-  const std::string_view random = name.substr(name.size() - kTempRandom - kTempCheck, kTempRandom);
+namespace {
+
+// The part behind the tag of a temporary name of `tail` letters (owner mark, random
+// letters and check); empty when the name is none of that form.
+std::string_view TempTail(std::string_view name, std::size_t tail) {
+  if (name.size() < 1 + kTempTag.size() + tail || name[0] != '.') return {};
+  const std::string_view base = name.substr(1, name.size() - 1 - kTempTag.size() - tail);
+  if (name.substr(1 + base.size(), kTempTag.size()) != kTempTag) return {};
+  const std::string_view rest = name.substr(name.size() - tail);
+  const std::string_view random = rest.substr(0, tail - kTempCheck);
   for (const char c : random)
-    if (!IsNameChar(c)) return false;
-  return name.substr(name.size() - kTempCheck) == TempCheck(base, random);
+    if (!IsNameChar(c) && c != '-') return {};
+  if (rest.substr(tail - kTempCheck) != TempCheck(base, random)) return {};
+  return rest;
+}
+
+constexpr std::size_t kUnmarkedTail = kTempRandom + kTempCheck;
+constexpr std::size_t kMarkedTail = kTempOwnerTextSize + 1 + kTempRandom + kTempCheck;
+
+}  // namespace
+
+bool IsTempFileName(std::string_view name) {
+  return !TempTail(name, kUnmarkedTail).empty() || TempFileNameOwner(name).has_value();
+}
+
+std::optional<TempOwner> TempFileNameOwner(std::string_view name) {
+  const std::string_view rest = TempTail(name, kMarkedTail);
+  if (rest.empty() || rest[kTempOwnerTextSize] != '-') return std::nullopt;
+  return ParseTempOwner(rest.substr(0, kTempOwnerTextSize));
 }
 
 namespace {

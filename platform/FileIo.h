@@ -3,11 +3,13 @@
 // converted: a name that is not valid UTF-8 survives.
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "platform/Status.h"
+#include "platform/TempOwner.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
@@ -53,13 +55,18 @@ Status WriteStagedFile(const std::string& path, std::string_view bytes, FileAcce
 Status WriteAll(int fd, std::string_view bytes);
 
 // A fresh name for a temporary file beside path, in path's folder (and in its form: a bare
-// name stays bare): ".<name>.kvtmp-" with eight random letters or digits and four check
-// letters that follow from the rest, the name cut so that the whole stays within the 255
-// bytes of a file name.
+// name stays bare): ".<name>.kvtmp-", this process as its owner (TempOwnerText) and "-",
+// eight random letters or digits and four check letters that follow from the rest, the
+// name cut so that the whole stays within the 255 bytes of a file name.
 std::string NewTempFilePath(std::string_view path);
-// A name NewTempFilePath made (its check letters match): only such a file is one of the
-// program's own temporary files; a user's file that just looks alike is not.
+// The same with the given owner; without one, the unmarked form of older versions
+// (".<name>.kvtmp-" with the random and check letters only), which tests make.
+std::string NewTempFilePath(std::string_view path, const TempOwner* owner);
+// A name NewTempFilePath made, marked or not (its check letters match): only such a file
+// is one of the program's own temporary files; a user's file that just looks alike is not.
 bool IsTempFileName(std::string_view name);
+// The owner a temporary name records; none for an unmarked one or any other name.
+std::optional<TempOwner> TempFileNameOwner(std::string_view name);
 // Creates a new temporary file for `path` (relative to the folder dirFd, or AT_FDCWD) in
 // path's folder, exclusively, mode 0600, never through a link as its last step. Answers
 // the descriptor (-1 with errno) and sets tempPath to its path in the form of `path`.

@@ -3,11 +3,12 @@
 // copy (tests replace it to inject read, write and flush failures), the temporary
 // files a copy writes before it renames them over the target, and the null target.
 //
-// A copy never writes under the target's name: it writes ".<name>.kvtmp-XXXXXX" in the
-// target's folder (a name of NewTempFilePath, created exclusively, platform/FileIo.h's CreateTempFileAt, which
-// WriteFileAtomic uses as well), gives it time and attributes, flushes it and renames
-// it over the target. A run that was killed leaves at most such a file
-// (IsTempFileName), which RemoveStaleTempFiles clears away later.
+// A copy never writes under the target's name: it writes ".<name>.kvtmp-<owner>-XXXXXX"
+// in the target's folder (a name of NewTempFilePath that records the writing process,
+// created exclusively, platform/FileIo.h's CreateTempFileAt, which WriteFileAtomic uses
+// as well), gives it time and attributes, flushes it and renames it over the target. A
+// run that was killed leaves at most such a file (IsTempFileName), which
+// RemoveStaleTempFiles clears away later, once its writer is provably gone.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -61,10 +62,16 @@ CopyIo& SystemCopyIo();
 // /dev/null): the source is read through with all progress events, nothing is written.
 bool IsNullTarget(std::string_view path);
 
-// Removes the temporary files of interrupted copies in a folder (and its subfolders
-// when asked; links to folders are not followed) whose last change is at least
-// minAgeSeconds old, so that a copy running at the same moment keeps its own.
-// Answers how many were removed.
+// Whether a temporary file (IsTempFileName) is a leftover to remove: a marked one when
+// its writer is provably gone (JudgeTempOwner; one of another computer is kept), an
+// unmarked one of an older version, whose writer nothing names, when its last change
+// (Unix seconds) is at or before unmarkedCutoff.
+bool IsLeftoverTemp(std::string_view name, std::int64_t changed, std::int64_t unmarkedCutoff);
+
+// Removes the leftover temporary files of interrupted copies (IsLeftoverTemp) in a folder
+// (and its subfolders when asked; links to folders are not followed); unmarked ones only
+// when their last change is at least minAgeSeconds old, so that a copy of an older
+// version running at the same moment keeps its own. Answers how many were removed.
 int RemoveStaleTempFiles(const std::string& folder, bool recursive = false,
                          int minAgeSeconds = 600, CopyIo& io = SystemCopyIo());
 

@@ -31,10 +31,11 @@ std::string_view NameInFolder(const std::string& path, const std::string& folder
 }
 
 // A temporary file as the clean-up before a pass removes it: a plain file (not a link)
-// unchanged since the cutoff.
+// whose writer is gone (an unmarked one: unchanged since the cutoff).
 bool IsStaleTemp(const std::string& path, std::int64_t cutoff) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_ctim.tv_sec <= cutoff;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         IsLeftoverTemp(ExtractFileName(path), st.st_ctim.tv_sec, cutoff);
 }
 
 bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')); }

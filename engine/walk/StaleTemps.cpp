@@ -1,4 +1,5 @@
-// The temporary files of interrupted copies cleared away. A tree's folders are read on a
+// The temporary files of interrupted copies cleared away, those of copies still running
+// (of this program or another, here or on another computer) kept. A tree's folders are read on a
 // few threads at once (the clean-up runs before a pass and its walk waits for it); each
 // folder is opened beneath its parent and never through a link.
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
 #include "platform/FolderEntries.h"
+#include "platform/TempOwner.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
@@ -40,7 +43,7 @@ int SweepFolder(CopyIo& io, int fd, bool recursive, std::time_t cutoff, std::vec
     struct stat st {};
     // name.data() is the entry's own NUL-terminated name.
     if (::fstatat(fd, name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_ctim.tv_sec > cutoff) continue;
+    if (!IsLeftoverTemp(name, st.st_ctim.tv_sec, cutoff)) continue;
     if (io.Unlink(fd, std::string(name), 0) == 0) ++removed;
   }
   return removed;
@@ -113,6 +116,12 @@ class Sweep {
 };
 
 }  // namespace
+
+bool IsLeftoverTemp(std::string_view name, std::int64_t changed, std::int64_t unmarkedCutoff) {
+  if (const std::optional<TempOwner> owner = TempFileNameOwner(name))
+    return JudgeTempOwner(*owner) == TempOwnerState::Gone;
+  return IsTempFileName(name) && changed <= unmarkedCutoff;
+}
 
 int RemoveStaleTempFiles(const std::string& folder, bool recursive, int minAgeSeconds, CopyIo& io) {
   auto root = std::make_shared<UniqueFd>(

@@ -81,7 +81,7 @@ bool PlaceForRun(DataTasks& tasks, const SealedSql& sql, std::string_view part, 
   return true;
 }
 
-std::string ExpandValueForms(std::string text, const SealedValues& values) {
+std::string ExpandValueForms(std::string text, const SealedValues& values, MarksAfter after) {
   struct Form {
     std::string_view opening;
     std::string (*expand)(std::string_view);
@@ -102,7 +102,7 @@ std::string ExpandValueForms(std::string text, const SealedValues& values) {
       from = open + result.size();
     }
   }
-  return values.Open(text);
+  return after == MarksAfter::Open ? values.Open(text) : text;
 }
 
 }  // namespace kv

@@ -42,7 +42,9 @@ enum class SqlForms { Expand, Keep };
 
 // The x_zahl, x_euro and x_date forms of a text whose values are sealed, in this order:
 // a form reads the values in its argument, a value is never searched for a form, and a
-// form whose argument would end inside a value gives null.
-std::string ExpandValueForms(std::string text, const SealedValues& values);
+// form whose argument would end inside a value gives null. Then the values are put in,
+// or kept as their marks for a later step.
+enum class MarksAfter { Open, Keep };
+std::string ExpandValueForms(std::string text, const SealedValues& values, MarksAfter after = MarksAfter::Open);
 
 }  // namespace kv

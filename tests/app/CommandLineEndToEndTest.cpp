@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProgramRunTest.h"
+#include "TempLeftovers.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/FileIo.h"
 
@@ -89,7 +90,7 @@ class CommandLineEndToEnd : public test::ProgramRunTest, public ::testing::WithP
         break;
       case Fixture::LeftTemp:
         write(work + "/src/a.txt", "aaa");
-        leftTemp = NewTempFilePath(work + "/dst/a.txt");
+        leftTemp = test::LeftoverTempPath(work + "/dst/a.txt");
         write(leftTemp, "half a copy");
         break;
       case Fixture::FolderInWay:

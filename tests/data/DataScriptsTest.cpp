@@ -4,6 +4,7 @@
 #include "DataOpsTestEnv.h"
 #include <unistd.h>
 
+#include "foundation/SealedValues.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/scripts/RowBlock.h"
 #include "tasks/data/scripts/ScriptSplitter.h"
@@ -58,7 +59,7 @@ TEST(RowBlockText, ValuesGoInQuotedAndAreNeverSearched) {
   const std::vector<std::string> values{"O'Neil :XF002 x_zahl(5)", " NULL ", "z"};
   std::string error;
   EXPECT_EQ(FillRowTemplate("values (:XF001, :XF002, :XF0010, :XF0011)", ":", fields, values, {false, false, false},
-                            kSqlDialectFirebird, error),
+                            kSqlDialectFirebird, SealedValues(), error),
             "values ('O''Neil :XF002 x_zahl(5)', null, 'z', :XF0011)");
   EXPECT_EQ(error, "");
 }
@@ -68,7 +69,8 @@ TEST(RowBlockText, TheEuroFormConvertsItsValueAndABareNameStays) {
   const auto euro = EuroMarks("insert ... (:x_euro(XF001))", fields);
   ASSERT_EQ(euro, std::vector<bool>{true});
   std::string error;
-  EXPECT_EQ(FillRowTemplate("(:x_euro(XF001), :XF001)", ":", fields, {"1.234,56"}, euro, kSqlDialectFirebird, error),
+  EXPECT_EQ(FillRowTemplate("(:x_euro(XF001), :XF001)", ":", fields, {"1.234,56"}, euro, kSqlDialectFirebird,
+                            SealedValues(), error),
             "(1234.56, :XF001)");
   EXPECT_EQ(error, "");
 }

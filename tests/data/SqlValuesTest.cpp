@@ -217,6 +217,14 @@ TEST(ValueForms, ReadTheirValuesAndNeverLookIntoOne) {
   EXPECT_EQ(ExpandValueForms("n = X_ZAHL('12') + x_euro(1.234,50)", v), "n = 12 + 1234.50");
 }
 
+TEST_F(SqlValues, ABlockFormReadsAPlaceholderValue) {
+  ASSERT_NO_FATAL_FAILURE(Use(Backend::Embedded));
+  app_.Session.Opt("SuchPfad").SetText("7");
+  ImportRows("a\n");
+  Run("<kvnblock>insert into t (nr, name) values (x_zahl('%quelle%'), :XF001)</kvnblock>");
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"7=a"})) << MemoDump(Sql());
+}
+
 TEST_F(SqlValues, ANameInACommentOfABlockTakesNoValue) {
   ASSERT_NO_FATAL_FAILURE(Use(Backend::Maria));
   ImportRows("1;x\ny\n");

@@ -10,6 +10,7 @@
 
 #include "CopyFaults.h"
 #include "EngineFixture.h"
+#include "TempLeftovers.h"
 #include "engine/CopyPass.h"
 #include "engine/walk/FastCopy.h"
 #include "foundation/NumberFormat.h"
@@ -783,26 +784,29 @@ TEST_F(CopyActionTest, DeletePassesSixFiveAndSeven) {
   EXPECT_TRUE(Has(Files(), Line4("V-", tmp.Path("ver/old.txt"), t0, 1)));
 }
 
-TEST_F(CopyActionTest, WithoutAnotherCopyRunningEveryLeftoverGoes) {
-  // What a killed run left is no copy's any more when no other copy of the program
-  // runs: the next run removes it however young it is.
-  const std::string stale = "sub/" + ExtractFileName(NewTempFilePath("f.txt"));
+TEST_F(CopyActionTest, WhatAKilledRunLeftGoesHoweverYoungAndARunningCopysStays) {
+  // The name of a killed run's file says that its writer is gone: the next run removes
+  // it however young it is. A running copy's file stays however old it is.
+  const std::string stale = "sub/" + ExtractFileName(LeftoverTempPath("f.txt"));
+  const std::string running = "sub/" + ExtractFileName(NewTempFilePath("g.txt"));
   Make("dst/" + stale, "half", t1);
+  Make("dst/" + running, "half", t1);
   Make("src/sub/f.txt", "new", t0);
-  engine.OtherCopyRuns = [] { return false; };
+  engine.StaleTempAgeSeconds = 0;
   RunJob();
   EXPECT_FALSE(PathExists(D(stale)));
+  EXPECT_TRUE(PathExists(D(running)));
   EXPECT_EQ(ReadFile(D("sub/f.txt")), "new");
 }
 
 TEST_F(CopyActionTest, StaleTemporaryFilesGoAtThePassStart) {
-  const std::string stale = "sub/" + ExtractFileName(NewTempFilePath("f.txt"));
+  // An older version's name says nothing of its writer: it waits its time.
+  const std::string stale = "sub/" + ExtractFileName(UnmarkedTempPath("f.txt"));
   Make("dst/" + stale, "half", t1);
   Make("dst/sub/f.txt", "old", t1);
   Make("src/sub/f.txt", "new", t0);
-  engine.OtherCopyRuns = [] { return true; };
   RunJob();
-  // Young enough to belong to the other copy running now: it stays.
+  // Young enough to belong to a copy running now: it stays.
   EXPECT_TRUE(PathExists(D(stale)));
   engine.StaleTempAgeSeconds = 0;
   Make("src/sub/f.txt", "newer", Now());

@@ -10,6 +10,7 @@
 
 #include "CopyFaults.h"
 #include "EngineTestUtil.h"
+#include "TempLeftovers.h"
 #include "engine/walk/FileScan.h"
 #include "platform/DosAttributes.h"
 #include "platform/EventPump.h"
@@ -338,30 +339,42 @@ TEST(CopyPause, AHaltEndsAPauseOfWeeks) {
 }
 
 TEST(CopyTempFiles, NamesAndCleanUp) {
+  const std::string own = ExtractFileName(NewTempFilePath("a.txt"));
+  std::string forged = own;
+  forged[forged.size() - 14] = forged[forged.size() - 14] == '1' ? '2' : '1';  // another owner, same check
   const std::pair<std::string, bool> names[] = {
-      {ExtractFileName(NewTempFilePath("a.txt")), true}, {ExtractFileName(NewTempFilePath("x")), true},
+      {own, true}, {ExtractFileName(NewTempFilePath("x")), true},
+      {ExtractFileName(test::UnmarkedTempPath("a.txt")), true}, {ExtractFileName(test::LeftoverTempPath("a")), true},
       {"a.txt.kvtmp-Ab12Cd", false}, {".a.txt.kvtmp-Ab12C", false}, {".a.txt.kvtmp-Ab_2Cd", false},
       {"..kvtmp-Ab12Cd", false}, {".a.txt.kvtmp-Ab12Cd", false},  // a look-alike is the user's
+      {forged, false},
   };
   for (const auto& [n, is] : names) EXPECT_EQ(IsTempFileName(n), is) << n;
 
   TempDir dir;
   ASSERT_TRUE(dir.MakeDir("sub"));
-  WriteFile(NewTempFilePath(dir.Path("a")), "stale");
-  WriteFile(NewTempFilePath(dir.Path("sub/b")), "stale");
+  const std::string running = NewTempFilePath(dir.Path("r"));
+  WriteFile(running, "this process's: it is still running");
+  WriteFile(test::LeftoverTempPath(dir.Path("g")), "a killed run's");
+  WriteFile(test::LeftoverTempPath(dir.Path("sub/h")), "a killed run's");
+  WriteFile(test::UnmarkedTempPath(dir.Path("a")), "stale");
+  WriteFile(test::UnmarkedTempPath(dir.Path("sub/b")), "stale");
   WriteFile(dir.Path(".c.kvtmp-Zz99Yy"), "a user's");
   WriteFile(dir.Path("keep.txt"), "data");
-  EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), true, 3600), 0);  // too young: may be a running copy
+  // A killed run's go at once, however young; unmarked ones only once they are old.
+  EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), false, 3600), 1);
+  EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), true, 3600), 1);  // too young: may be a running copy
   EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), false, 0), 1);
   EXPECT_EQ(RemoveStaleTempFiles(dir.Root(), true, 0), 1);
-  EXPECT_EQ(SortedNames(dir.Root()), (std::vector<std::string>{".c.kvtmp-Zz99Yy", "keep.txt", "sub"}));
+  EXPECT_EQ(SortedNames(dir.Root()),
+            (std::vector<std::string>{".c.kvtmp-Zz99Yy", ExtractFileName(running), "keep.txt", "sub"}));
   EXPECT_TRUE(SortedNames(dir.Path("sub")).empty());
 }
 
 TEST(CopyTempFiles, EveryFolderOfAWideAndDeepTreeIsSweptAndNoLinkFollowed) {
   TempDir dir;
   TempDir outside;
-  WriteFile(NewTempFilePath(outside.Path("far")), "stale, but not in the tree");
+  WriteFile(test::LeftoverTempPath(outside.Path("far")), "stale, but not in the tree");
   ASSERT_EQ(::symlink(outside.Root().c_str(), dir.Path("link").c_str()), 0);
   // 40 folders of 5 levels each beside one another, a stale file and a kept one in each.
   int stale = 0;
@@ -370,7 +383,7 @@ TEST(CopyTempFiles, EveryFolderOfAWideAndDeepTreeIsSweptAndNoLinkFollowed) {
     for (int depth = 0; depth < 5; ++depth) {
       if (depth > 0) folder += "/d" + std::to_string(depth);
       ASSERT_TRUE(dir.MakeDir(folder));
-      WriteFile(NewTempFilePath(dir.Path(folder + "/f")), "stale");
+      WriteFile(test::LeftoverTempPath(dir.Path(folder + "/f")), "stale");
       WriteFile(dir.Path(folder + "/keep"), "data");
       ++stale;
     }

@@ -185,14 +185,13 @@ TEST_F(TempLookAlikeTest, ATwoWaySyncLeavesItsOwnLeftoversInTheSource) {
 
 TEST_F(TempLookAlikeTest, TheMirrorKeepsALookAlikeThatHasASourceAndLeavesOnlyItsOwnLeftovers) {
   Check("OptAbgleich");
-  engine.OtherCopyRuns = [] { return true; };
   Make("src/.report.kvtmp-Zz9Zz9", "user", EncodeDateTime(2024, 1, 1, 10, 0, 0));
   Make("dst/.report.kvtmp-Zz9Zz9", "user", EncodeDateTime(2024, 1, 1, 10, 0, 0));
   const std::string leftover = ExtractFileName(NewTempFilePath("x.bin"));
   Make("dst/" + leftover, "half", EncodeDateTime(2024, 1, 1, 10, 0, 0));
   engine.Run(2);
   EXPECT_TRUE(FileExists(tmp.Path("dst/.report.kvtmp-Zz9Zz9")));
-  EXPECT_TRUE(FileExists(tmp.Path("dst/" + leftover)));  // young: the other copy may be writing it
+  EXPECT_TRUE(FileExists(tmp.Path("dst/" + leftover)));  // a running copy's: it may still be writing it
   EXPECT_EQ(app.ErrorCount, 0);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "TempLeftovers.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 
@@ -145,7 +146,7 @@ TEST_F(WalkReads, TheMirrorPassRemovesStaleTemporaryFilesAsItWalks) {
   const tSkipEvent chDir = engine.FileScan1.OnChDir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string stale = "dst/a/b/" + ExtractFileName(NewTempFilePath("f.txt"));
+    const std::string stale = "dst/a/b/" + ExtractFileName(LeftoverTempPath("f.txt"));
     Make("src/a/b/f.txt", "f", t0);
     Make("dst/a/b/f.txt", "f", t0);
     Make(stale, "half", t0);

@@ -242,7 +242,7 @@ void DataScripts::RunBlock(bool firebird, const SealedSql& sealed) {
     std::vector<std::string> values;
     for (const DbValue& v : cds_.AllRows()[r].Values()) values.push_back(DbValueText(v));
     std::string refusal, placed;
-    const std::string filled = FillRowTemplate(body, prefix, names, values, euro, dialect, refusal);
+    const std::string filled = FillRowTemplate(body, prefix, names, values, euro, dialect, sealed.seals, refusal);
     if (!refusal.empty()) {
       log.SqlError(refusal);
       parserEnd();

@@ -7,6 +7,7 @@
 #include "foundation/SqlValuePlaces.h"
 #include "foundation/TextUtils.h"
 #include "platform/Text.h"
+#include "tasks/data/SqlRunText.h"
 
 namespace kv {
 
@@ -25,8 +26,6 @@ bool StartsAt(std::string_view text, std::size_t i, std::string_view word) {
 bool HasXForm(std::string_view text) {
   return HasText("x_zahl(", text) || HasText("x_euro(", text) || HasText("x_date(", text);
 }
-
-std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
 
 }  // namespace
 
@@ -144,7 +143,7 @@ std::vector<bool> EuroMarks(std::string_view statement, const std::vector<std::s
 
 std::string FillRowTemplate(std::string_view body, std::string_view prefix, const std::vector<std::string>& fields,
                             const std::vector<std::string>& values, const std::vector<bool>& euro, int dialect,
-                            std::string& error) {
+                            const SealedValues& seals, std::string& error) {
   error.clear();
   // The places of the template as the server reads it; the marks of sealed values stand
   // there as letters.
@@ -210,7 +209,7 @@ std::string FillRowTemplate(std::string_view body, std::string_view prefix, cons
     out += value;
     i += bestLen;
   }
-  out = Expand3(out);
+  out = ExpandValueForms(std::move(out), seals, MarksAfter::Keep);
   for (const auto& [mark, value] : marks) {
     const std::size_t at = out.find(mark);
     if (at != std::string::npos) out.replace(at, mark.size(), value);

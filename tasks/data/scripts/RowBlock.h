@@ -9,6 +9,8 @@
 
 namespace kv {
 
+class SealedValues;
+
 // ":XF" with one or two digits widened to three (":xf12" gives ":XF012").
 std::string WidenXfParameters(std::string_view text);
 
@@ -30,9 +32,10 @@ std::vector<bool> EuroMarks(std::string_view statement, const std::vector<std::s
 // its name stands, as the dialect reads the template: in the statement as a literal
 // (SqlQuoted), inside a '...' string as the literal's body. A name in a comment, in a
 // quoted name or glued to a word before it takes no value: the answer is empty and
-// error says which name.
+// error says which name. The template's placeholder values are sealed in seals: the
+// forms read them, the answer keeps their marks.
 std::string FillRowTemplate(std::string_view body, std::string_view prefix, const std::vector<std::string>& fields,
                             const std::vector<std::string>& values, const std::vector<bool>& euro, int dialect,
-                            std::string& error);
+                            const SealedValues& seals, std::string& error);
 
 }  // namespace kv
