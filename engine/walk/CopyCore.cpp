@@ -340,7 +340,8 @@ bool TFileScan::FinishCopies(CopyRun& run) {
                                                run.andMask);
   bool newFolder = false;
   bool awaited = false;  // a copy later in this action waits for one of these
-  std::vector<std::optional<AwaitedCopy>> after(outs.size());
+  std::vector<std::optional<AwaitedCopy>> after;  // only where the action has archive copies
+  if (deferred && !archiveOrders_.empty()) after.resize(outs.size());
   for (std::size_t i = 0; i < outs.size(); ++i) {
     Output& o = outs[i];
     if (o.null) continue;
@@ -381,7 +382,7 @@ bool TFileScan::FinishCopies(CopyRun& run) {
         order.ino = static_cast<std::uint64_t>(ast.st_ino);
         awaited = true;
       }
-      if (!AwaitArchiveCopy(o.path, after[i])) return false;
+      if (!after.empty() && !AwaitArchiveCopy(o.path, after[i])) return false;
     }
     if (const int e = o.unnamed ? 0 : o.tmp.Close()) {
       Fail(e);
@@ -393,7 +394,7 @@ bool TFileScan::FinishCopies(CopyRun& run) {
       Output& o = outs[i];
       if (o.null) continue;
       PendingCopy p;
-      p.after = std::move(after[i]);
+      if (!after.empty()) p.after = std::move(after[i]);
       p.temp = o.tmp.Release();
       pendingUnnamed_ += o.unnamed ? 1 : 0;
       p.unnamed = std::move(o.unnamed);
