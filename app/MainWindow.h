@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AppRunServices.h"
 #include "app/HtmlBrowserView.h"
-#include "app/LinkCommands.h"
 #include "app/OptionBinder.h"
+#include "app/host/AppRunServices.h"
+#include "app/host/LinkCommands.h"
 #include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "jobs/state/AppState.h"
@@ -31,6 +31,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QSocketNotifier;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -202,6 +203,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void ShowUserDocuments();
   // The page "Html": the buttons of the query, download and export and the browser.
   QWidget* BuildHtmlPanel();
+  // A step of the web part as a button of its group on the page "Html".
+  QPushButton* HtmlStepButton(const std::string& name, QWidget* parent);
   // The plan of the automatic mode (TimeView) on "Planung", and what it says.
   QWidget* BuildPlanView();
   void RefreshPlanView();

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QToolBar>
 #include <tuple>
@@ -57,7 +58,7 @@ void TKARVENOF::BuildActions() {
   make("Unter2", "Sicherheitskopie", [this] { Unter2Click(app_); }, true)
       ->setToolTip(U("Erstellt eine Sicherheitskopie der Konfiguration mit Zeitstempel"));
   make("A_Link", "Verknüpfung anlegen", [this] { A_LinkExecute(); }, true);
-  make("A_Upgrade", "Karveno aktualisieren", [this] { services_.Web().Update().A_UpgradeExecute(app_); }, true)
+  make("A_Upgrade", "Karveno aktualisieren", [this] { services_.Web().Update().A_UpgradeExecute(RunEngine()); }, true)
       ->setToolTip(U("Neuere Version vom Update-Server laden und installieren"));
   make("A_Beenden", "&Beenden", [this] {
     if (ConfirmDropChanges()) engine_->A_BeendenExecute();
@@ -96,9 +97,9 @@ void TKARVENOF::BuildActions() {
     make(name, preset.first, [this, apply = preset.second] { apply(app_.Session); }, true);
   make("LogSaveBtn", "Protokoll speichern", [this] { services_.ProtocolStep().SaveProtocol(*engine_); });
   // Mail: the settings file and the test mail of the page "Mail/Login".
-  make("OptMailLoad", "Mail laden", [this] { OptMailLoadClick(app_); }, true)
+  make("OptMailLoad", "Mail laden", [this] { OptMailLoadClick(RunEngine()); }, true)
       ->setToolTip(U("Mail-Einstellungen aus Datei lesen"));
-  make("OptMailSave", "Mail speichern", [this] { OptMailSaveClick(app_); }, true)
+  make("OptMailSave", "Mail speichern", [this] { OptMailSaveClick(RunEngine()); }, true)
       ->setToolTip(U("Mail-Einstellungen in Datei speichern"));
   make("MailSenden", "Test E-Mail senden", [this] { MailSendenClick(); }, true);
 
@@ -109,15 +110,26 @@ void TKARVENOF::BuildActions() {
     toolbars_.push_back(t);
     return t;
   };
+  // The file and run actions fill the first row on a screen 1024 wide; the mail
+  // settings file has its buttons on the page "Mail/Login".
   QToolBar* file = bar("dxBarManager1Bar1", "Datei");
   for (const char* a : {"A_Sichern", "Unter2", "A_Oeffnen"}) file->addAction(Action(a));
-  file->addSeparator();
-  for (const char* a : {"OptMailLoad", "OptMailSave"}) file->addAction(Action(a));
   QToolBar* run = bar("dxBarManager1Bar2", "Ausführen");
   for (const char* a : {"A_Start", "SelectStart", "A_Halt", "A_TIMER"}) run->addAction(Action(a));
   run->addSeparator();
   for (const char* a : {"ChangeEinheit", "LogSaveBtn", "A_Beenden"}) run->addAction(Action(a));
+  // The job tools in the second row beside the copy's progress, as pictures (their
+  // captions are the hints) so that both fit there.
+  addToolBarBreak();
   QToolBar* job = bar("dxBarManager1Bar3", "Auftrag");
+  job->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  const std::pair<const char*, QStyle::StandardPixmap> pictures[] = {
+      {"A_JobUp", QStyle::SP_ArrowUp},
+      {"A_JobDown", QStyle::SP_ArrowDown},
+      {"SwitchQZ", QStyle::SP_BrowserReload},
+      {"ExplorerAuftragsOrdner", QStyle::SP_DirOpenIcon},
+  };
+  for (const auto& [name, picture] : pictures) Action(name)->setIcon(style()->standardIcon(picture));
   job->addAction(Action("A_JobUp"));
   jobSelector_ = new QComboBox(job);
   jobSelector_->setObjectName(QStringLiteral("Auftragsauswahl"));
@@ -142,7 +154,7 @@ void TKARVENOF::BuildActions() {
 
 void TKARVENOF::MailSendenClick() {
   // The test mail sends what a run would: the texts as the log book holds them now.
-  services_.Protocol().BuildTexts();
+  services_.Protocol().BuildTexts(RunEngine());
   services_.Mail().SendProtocolMail(*engine_, 0);
   RefreshRunDisplay();
 }

@@ -6,8 +6,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "app/FormRowLayout.h"
@@ -27,16 +29,21 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 }  // namespace
 
 QWidget* TKARVENOF::FormCommandButton(const std::string& name, QWidget* parent) {
-  // The login copies of the page rules (their captions say what they copy where).
-  static const std::map<std::string, std::pair<const char*, void (*)(AppState&)>> kButtons = {
-      {"XUSRCOPY", {"Anmeldung des Quellordners für die anderen Ordner übernehmen", &XUSRCOPYButtonClick}},
-      {"AUSRCOPY", {"Anmeldung des Quellordners für die anderen Ordner übernehmen", &AUSRCOPYButtonClick}},
+  // The login copies of the page rules (their captions say what they copy where), the
+  // test mail, which sends what a run would, and the mail settings file.
+  const std::map<std::string, std::pair<const char*, std::function<void()>>> buttons = {
+      {"XUSRCOPY", {"Anmeldung des Quellordners für die anderen Ordner übernehmen", [this] { XUSRCOPYButtonClick(app_); }}},
+      {"AUSRCOPY", {"Anmeldung des Quellordners für die anderen Ordner übernehmen", [this] { AUSRCOPYButtonClick(app_); }}},
+      {"MailSenden", {"Test E-Mail senden", [this] { MailSendenClick(); }}},
+      {"OptMailLoad", {"Mail laden", [this] { Action("OptMailLoad")->trigger(); }}},
+      {"OptMailSave", {"Mail speichern", [this] { Action("OptMailSave")->trigger(); }}},
   };
-  auto it = kButtons.find(name);
-  if (it == kButtons.end()) return nullptr;
+  auto it = buttons.find(name);
+  if (it == buttons.end()) return HtmlStepButton(name, parent);
   auto* b = new QPushButton(QString::fromUtf8(it->second.first), parent);
   b->setObjectName(Q(name));
-  connect(b, &QPushButton::clicked, this, [this, click = it->second.second] { click(app_); });
+  if (QAction* a = Action(name)) b->setToolTip(a->toolTip());
+  connect(b, &QPushButton::clicked, this, it->second.second);
   hideRunWidgets_.push_back(b);
   return b;
 }
@@ -46,6 +53,7 @@ QWidget* TKARVENOF::BuildFormGrid(const FormGroup& g, QWidget* frame, const Edit
   auto* layout = new QGridLayout(grid);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setHorizontalSpacing(12);
+  layout->setVerticalSpacing(2);
   for (std::size_t c = 0; c < g.columns.size(); ++c)
     layout->addWidget(new QLabel(Q(g.columns[c]), grid), 0, static_cast<int>(c) + 1, Qt::AlignHCenter);
   for (std::size_t r = 0; r < g.rows.size(); ++r) {
@@ -85,7 +93,9 @@ QWidget* TKARVENOF::BuildFormGroup(const FormGroup& g, const std::string& page) 
   auto* frame = new QGroupBox(Q(g.title));
   frame->setObjectName(Q("Group_" + (g.titleBox.empty() ? g.title : g.titleBox)));
   auto* rows = new QVBoxLayout(frame);
-  rows->setSpacing(4);
+  // Close rows and narrow frame margins: a page's groups fit the window's height.
+  rows->setSpacing(2);
+  rows->setContentsMargins(8, 4, 8, 6);
   const EditorMaker editorOf = [&](const std::string& name, QWidget* parent) -> QWidget* {
     if (FormWindowWidget(name)) return FormCommandButton(name.substr(1), parent);
     for (const PageDisplayField& f : DisplayFields())
@@ -155,15 +165,38 @@ QWidget* TKARVENOF::BuildForm(const PageForm& form, const std::vector<Option*>& 
   auto* columns = new QHBoxLayout;
   columns->setObjectName(QStringLiteral("FormColumns"));
   columns->setSpacing(10);
-  QVBoxLayout* column[2] = {new QVBoxLayout, new QVBoxLayout};
-  bool used[2] = {false, false};
+  constexpr int kColumns = 3;
+  QVBoxLayout* column[kColumns] = {new QVBoxLayout, new QVBoxLayout, new QVBoxLayout};
+  bool used[kColumns] = {false, false, false};
+  QTabWidget* tabs[kColumns] = {nullptr, nullptr, nullptr};
   for (const FormGroup& g : form.groups) {
-    const int c = g.column == 1 ? 1 : 0;
-    column[c]->addWidget(BuildFormGroup(g, form.page));
+    const int c = std::clamp(g.column, 0, kColumns - 1);
     used[c] = true;
+    if (g.tab.empty()) {
+      column[c]->addWidget(BuildFormGroup(g, form.page));
+      continue;
+    }
+    if (!tabs[c]) {
+      tabs[c] = new QTabWidget(holder);
+      tabs[c]->setObjectName(Q("Tabs_" + form.page + "_" + std::to_string(c)));
+      column[c]->addWidget(tabs[c]);
+    }
+    // Groups naming the same tab stand on it one under the other.
+    int at = -1;
+    for (int t = 0; t < tabs[c]->count(); ++t)
+      if (tabs[c]->tabText(t) == Q(g.tab)) at = t;
+    if (at < 0) {
+      auto* tab = new QWidget(tabs[c]);
+      auto* box = new QVBoxLayout(tab);
+      box->setContentsMargins(4, 4, 4, 4);
+      box->addStretch(1);
+      at = tabs[c]->addTab(tab, Q(g.tab));
+    }
+    auto* box = static_cast<QVBoxLayout*>(tabs[c]->widget(at)->layout());
+    box->insertWidget(box->count() - 1, BuildFormGroup(g, form.page));
   }
-  for (int c = 0; c < 2; ++c) {
-    column[c]->setSpacing(8);
+  for (int c = 0; c < kColumns; ++c) {
+    column[c]->setSpacing(6);
     column[c]->addStretch(1);
     if (used[c]) columns->addLayout(column[c], 1);
     else delete column[c];

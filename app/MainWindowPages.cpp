@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,6 +105,18 @@ const char* VersionTabCaption(TKARVENOF::VersionTab tab) {
   }
 }
 
+// A form that scrolls on its own beside what keeps the page's height; never sideways.
+QScrollArea* OwnScroll(QWidget* form, const char* name, QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(QString::fromUtf8(name));
+  area->setWidgetResizable(true);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setWidget(form);
+  area->setMinimumWidth(form->minimumSizeHint().width() + area->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
+  return area;
+}
+
 QWidget* Framed(const std::string& title, OptionPageLayout*& layout) {
   auto* group = new QGroupBox(Q(title));
   layout = new OptionPageLayout(group);
@@ -183,26 +196,22 @@ void TKARVENOF::BuildPages() {
         pageOptions.insert(pageOptions.end(), opts.begin(), opts.end());
       }
       if (page == "Auftrag") {
-        // The job list on the left, the job's form beside it.
+        // The job list on the left with its buttons under it, always in view; the job's
+        // form beside it scrolls on its own where the window is low.
         auto* top = new QHBoxLayout;
-        top->addWidget(BuildJobPanel(), 2);
-        top->addWidget(BuildForm(*form, pageOptions), 3);
-        box->addLayout(top);
+        top->addWidget(BuildJobPanel(), 1);
+        QWidget* formWidget = BuildForm(*form, pageOptions);
+        // The description is a few lines here; the text overlay (F2) has room for more.
+        if (QWidget* info = binder_->Editor("AuftragInfo")) info->setFixedHeight(80);
+        top->addWidget(OwnScroll(formWidget, "SB_AuftragForm", inner), 2);
+        box->addLayout(top, 1);
         StackWhenNarrow(top, scroll);
+        continue;
       } else if (page == "Daten") {
         // The form scrolls on its own at the left, so the buttons, the statement editor
         // and the result grid at the right (BuildDataPanel) keep the page's height.
-        auto* formScroll = new QScrollArea(inner);
-        formScroll->setObjectName(QStringLiteral("SB_DatenForm"));
-        formScroll->setWidgetResizable(true);
-        formScroll->setFrameShape(QFrame::NoFrame);
-        formScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QWidget* formWidget = BuildForm(*form, pageOptions);
-        formScroll->setWidget(formWidget);
-        formScroll->setMinimumWidth(formWidget->minimumSizeHint().width() +
-                                    formScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
         auto* top = new QHBoxLayout;
-        top->addWidget(formScroll, 2);
+        top->addWidget(OwnScroll(BuildForm(*form, pageOptions), "SB_DatenForm", inner), 2);
         auto* work = new QWidget(inner);
         work->setObjectName(QStringLiteral("DatenArbeit"));
         auto* workBox = new QVBoxLayout(work);
@@ -214,17 +223,17 @@ void TKARVENOF::BuildPages() {
       } else {
         QWidget* formWidget = BuildForm(*form, pageOptions);
         box->addWidget(formWidget);
-        StackWhenNarrow(formWidget->findChild<QBoxLayout*>(QStringLiteral("FormColumns")), scroll);
-      }
-      if (page == "Planung") box->addWidget(BuildPlanView());
-      if (page == "Mail/Login") {
-        auto* b = new QPushButton(QStringLiteral("Test E-Mail senden"), inner);
-        b->setObjectName(QStringLiteral("MailSenden"));
-        connect(b, &QPushButton::clicked, this, [this] { MailSendenClick(); });
-        auto* row = new QHBoxLayout;
-        row->addWidget(b);
-        row->addStretch(1);
-        box->addLayout(row);
+        for (QBoxLayout* columns : formWidget->findChildren<QBoxLayout*>(QStringLiteral("FormColumns")))
+          StackWhenNarrow(columns, scroll);
+        // The plan under the job's schedule, in the right column, where there is room.
+        if (page == "Planung") {
+          auto* columns = formWidget->findChild<QBoxLayout*>(QStringLiteral("FormColumns"));
+          QLayoutItem* item = columns && columns->count() > 1 ? columns->itemAt(1) : nullptr;
+          if (auto* right = item ? qobject_cast<QBoxLayout*>(item->layout()) : nullptr)
+            right->insertWidget(right->count() - 1, BuildPlanView());
+          else
+            box->addWidget(BuildPlanView());
+        }
       }
       if (page == "Html") {
         box->addWidget(BuildHtmlPanel(), 1);
@@ -349,12 +358,15 @@ QWidget* TKARVENOF::BuildJobPanel() {
     A_ListeEditExecute(app_, ClickedList::JobList);
     RefreshJobList();
   });
-  auto* buttons = new QHBoxLayout;
+  // Two rows of three: the panel stays narrow enough for the form beside it.
+  auto* buttons = new QGridLayout;
+  int placed = 0;
   auto button = [&](const char* name, const char* caption, Status (*command)(AppState&)) {
     auto* b = new QPushButton(QString::fromUtf8(caption), panel);
     b->setObjectName(QString::fromUtf8(name));
     connect(b, &QPushButton::clicked, this, [this, command] { RunListCommand(command); });
-    buttons->addWidget(b);
+    buttons->addWidget(b, placed / 3, placed % 3);
+    ++placed;
     hideRunWidgets_.push_back(b);
   };
   button("JobListEntryNew", "Neu", &JobListEntryNewClick);
@@ -423,33 +435,37 @@ QWidget* TKARVENOF::BuildFolderPanel() {
   return panel;
 }
 
+QPushButton* TKARVENOF::HtmlStepButton(const std::string& name, QWidget* parent) {
+  using Step = void (HtmlPart::*)(RunContext&);
+  static const std::map<std::string, std::pair<const char*, Step>> kSteps = {
+      {"htmlSelect", {"Webseite abfragen", &HtmlPart::htmlSelectPropertiesButtonClick}},
+      {"HtmlDownload", {"Download starten", &HtmlPart::HtmlDownloadPropertiesButtonClick}},
+      {"htmlExport", {"exportieren", &HtmlPart::htmlExportPropertiesButtonClick}},
+  };
+  auto it = kSteps.find(name);
+  if (it == kSteps.end()) return nullptr;
+  auto* b = new QPushButton(QString::fromUtf8(it->second.first), parent);
+  b->setObjectName(Q(name));
+  connect(b, &QPushButton::clicked, this, [this, b, step = it->second.second] {
+    HtmlPart& html = services_.Web().Html();
+    (html.*step)(*engine_);
+    // The download's button names where its last redirect led.
+    if (step == &HtmlPart::HtmlDownloadPropertiesButtonClick && !html.LastRedirect().empty())
+      b->setToolTip(Q(html.LastRedirect()));
+    RefreshMemos();
+  });
+  hideRunWidgets_.push_back(b);
+  return b;
+}
+
 QWidget* TKARVENOF::BuildHtmlPanel() {
+  // The buttons stand in the groups of the form (HtmlForm); the browser below it.
   auto* panel = new QWidget;
   panel->setObjectName(QStringLiteral("HtmlPanel"));
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
-  auto* buttons = new QHBoxLayout;
-  auto button = [&](const char* name, const char* caption, void (HtmlPart::*step)(RunContext&)) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
-    b->setObjectName(QString::fromUtf8(name));
-    connect(b, &QPushButton::clicked, this, [this, b, step] {
-      HtmlPart& html = services_.Web().Html();
-      (html.*step)(*engine_);
-      // The download's button names where its last redirect led.
-      if (step == &HtmlPart::HtmlDownloadPropertiesButtonClick && !html.LastRedirect().empty())
-        b->setToolTip(Q(html.LastRedirect()));
-      RefreshMemos();
-    });
-    buttons->addWidget(b);
-    hideRunWidgets_.push_back(b);
-  };
-  button("htmlSelect", "Webseite abfragen", &HtmlPart::htmlSelectPropertiesButtonClick);
-  button("HtmlDownload", "Download starten", &HtmlPart::HtmlDownloadPropertiesButtonClick);
-  button("htmlExport", "exportieren", &HtmlPart::htmlExportPropertiesButtonClick);
-  buttons->addStretch(1);
   htmlBrowser_ = std::make_unique<HtmlBrowserView>(panel);
   services_.AttachBrowser(htmlBrowser_.get());
-  layout->addLayout(buttons);
   layout->addWidget(htmlBrowser_->Widget(), 1);
   return panel;
 }

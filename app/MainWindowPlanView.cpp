@@ -26,7 +26,7 @@ QWidget* TKARVENOF::BuildPlanView() {
   planView_->setRootIsDecorated(false);
   planView_->setHeaderLabels({QStringLiteral("Datum"), QStringLiteral("Zeit"), QStringLiteral("Tag"),
                               QStringLiteral("Nr"), QStringLiteral("Auftrag"), QStringLiteral("Flag")});
-  planView_->setMinimumHeight(140);
+  planView_->setMinimumHeight(100);
   layout->addWidget(planState_);
   layout->addWidget(planView_);
   RefreshPlanView();

@@ -14,9 +14,8 @@
 namespace kv {
 
 void TKARVENOF::BuildCopyProgress() {
-  // A row of its own: the run's tool bars already fill the first one, and a long file
-  // name must not push the run actions out of sight.
-  addToolBarBreak();
+  // In the second row after the job tools: the run's tool bars fill the first one, and
+  // a long file name must not push the run actions out of sight.
   QToolBar* bar = addToolBar(QStringLiteral("Fortschritt"));
   bar->setObjectName(QStringLiteral("dxBarManager1Bar4"));
   toolbars_.push_back(bar);

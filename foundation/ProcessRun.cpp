@@ -14,6 +14,7 @@
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
+#include "platform/Termination.h"
 
 namespace kv {
 
@@ -22,6 +23,20 @@ std::string ShellExecErrorText = " ";
 namespace {
 
 const char* const kPrefix = "Linux-";
+
+// The wake-up of a program's wait: the window's events, the termination signal's
+// descriptor and the halt test, unless a halt was in force already (then nothing but
+// the program's end or its time ends the wait).
+WaitWake WakeOf(const std::function<bool()>& halted) {
+  WaitWake wake;
+  wake.pump = [] { ProcessMessages(); };
+  if (!halted) return wake;
+  auto stop = [halted] { return TerminationRequested() || halted(); };
+  if (stop()) return wake;
+  wake.fd = TerminationWakeFd();
+  wake.stop = std::move(stop);
+  return wake;
+}
 
 SpawnRequest RequestOf(const ProcessLine& line) {
   SpawnRequest r;
@@ -39,23 +54,39 @@ std::string ExitText(const ExitInfo& exit) {
   return "Signal " + std::to_string(exit.signal) + (abbrev ? std::string(" (SIG") + abbrev + ")" : std::string());
 }
 
-int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end, WaitReport* report) {
+int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end, WaitReport* report,
+                   const std::function<bool()>& halted) {
   WaitReport ignored;
   WaitReport& r = report ? *report : ignored;
   if (seconds < 0) seconds = 0;
   if (seconds > kMaxWaitSeconds) seconds = kMaxWaitSeconds;
+  // Whether a halt is in force is settled before the start: one that comes while the
+  // program starts up belongs to its wait.
+  const WaitWake wake = WakeOf(halted);
   Result<ChildProcess> child = SpawnProcess(RequestOf(line));
   if (!child.ok()) {
     r.error = child.status().text;
     LastErrList.Add(std::string(kPrefix) + "createProcess : " + r.error);
     return kRunStartFailed;
   }
-  Result<WaitResult> waited = child->WaitFor(seconds * 1000, [] { ProcessMessages(); });
+  Result<WaitResult> waited = child->WaitFor(seconds * 1000, wake);
   if (!waited.ok()) {
     r.error = waited.status().text;
     LastErrList.Add(std::string(kPrefix) + "createProcess : Wait_Failed " + r.error);
     child->Detach();
     return kRunStartFailed;
+  }
+  if (*waited == WaitResult::Stopped) {
+    r.halted = true;
+    if (child->EndGroup(kEndGraceMs) == GroupEnd::Ended) {
+      r.exit = child->Exit();
+      r.killed = child->Killed();
+      return kRunHalted;
+    }
+    r.error = SystemErrorText(errno);
+    LastErrList.Add(std::string(kPrefix) + "terminateProcess : " + r.error);
+    child->Detach();
+    return kRunEndFailed;
   }
   if (*waited == WaitResult::Ended) {
     r.exit = child->Exit();
@@ -68,6 +99,7 @@ int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end,
   }
   if (child->EndGroup(kEndGraceMs) == GroupEnd::Ended) {
     r.exit = child->Exit();
+    r.killed = child->Killed();
     return kRunEndedByForce;
   }
   r.error = SystemErrorText(errno);
@@ -100,7 +132,19 @@ bool ShellExec(const ProcessLine& line) {
 
 namespace kv {
 
-Result<std::string> RunCapture(const ProcessLine& line, long long seconds, ExitInfo* exit) {
+namespace {
+std::function<bool()> g_captureHalt;  // GUI thread only, like every run
+}  // namespace
+
+CaptureHaltScope::CaptureHaltScope(std::function<bool()> halted) : previous_(std::move(g_captureHalt)) {
+  g_captureHalt = std::move(halted);
+}
+
+CaptureHaltScope::~CaptureHaltScope() { g_captureHalt = std::move(previous_); }
+
+Result<std::string> RunCapture(const ProcessLine& line, long long seconds, ExitInfo* exit,
+                               const std::function<bool()>& ownHalt) {
+  const std::function<bool()>& halted = ownHalt ? ownHalt : g_captureHalt;
   std::string dir;
   if (Status s = UserPrivateTempDir(dir); !s.ok()) return s;
   std::string path = dir + "/capture-XXXXXX";
@@ -108,16 +152,19 @@ Result<std::string> RunCapture(const ProcessLine& line, long long seconds, ExitI
   if (!fd) return Status::FromErrno(errno, path);
   SpawnRequest r = RequestOf(line);
   r.stdoutFile = path;
+  const WaitWake wake = WakeOf(halted);
   Result<ChildProcess> child = SpawnProcess(r);
   if (!child.ok()) {
     (void)::unlink(path.c_str());  // nothing was written
     return child.status();
   }
-  Result<WaitResult> waited = child->WaitFor(seconds * 1000, [] { ProcessMessages(); });
+  Result<WaitResult> waited = child->WaitFor(seconds * 1000, wake);
   if (!waited.ok() || *waited != WaitResult::Ended) {
     // The group is ended either way; a failed end leaves it to the reaper.
     (void)child->EndGroup(kEndGraceMs);
     (void)::unlink(path.c_str());
+    if (waited.ok() && *waited == WaitResult::Stopped)
+      return Status::Error(ECANCELED, line.program + " beim Anhalten beendet");
     return Status::Error(ETIMEDOUT, line.program + " nach " + std::to_string(seconds) + " Sekunden nicht beendet");
   }
   if (exit) *exit = child->Exit();

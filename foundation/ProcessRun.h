@@ -3,6 +3,7 @@
 // (RunProcessWait) or without waiting (ShellExec). Both take an argument vector; a
 // line for the shell is the vector /bin/sh, "-c", line. Nothing here builds a command
 // line from text.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@ enum RunWaitCode : int {
   kRunEndFailed = 4,      // the forced end failed
   kRunExitStatus = 5,     // ended within the wait time with a non-zero status
   kRunSignaled = 6,       // ended by a signal within the wait time
+  kRunHalted = 7,         // ended with its process group by a halt during the wait
 };
 
 // The largest wait time in seconds (what the old wait call could take).
@@ -44,11 +46,20 @@ constexpr int kEndGraceMs = 2000;
 // Starts the program and waits up to seconds (0: only tests whether it ended; the
 // range is clamped to 0 .. kMaxWaitSeconds). The window's events are processed
 // meanwhile. Failures add a line to LastErrList.
+//
+// A halt that comes while the program runs (halted answers true, or a termination
+// signal arrives) ends the wait at once: the group gets SIGTERM and, kEndGraceMs
+// later, SIGKILL (code 7; 4 with report->halted when it could not be ended). A halt
+// that was already in force when the program started does not end it: the programs
+// that still run after a halt (after the job, after all jobs) are waited for as always.
 struct WaitReport {
-  ExitInfo exit;      // how the program ended (codes 0, 3, 5, 6)
-  std::string error;  // why it could not be started or ended (codes 1, 4)
+  ExitInfo exit;         // how the program ended (codes 0, 3, 5, 6, 7)
+  std::string error;     // why it could not be started or ended (codes 1, 4)
+  bool halted = false;   // a halt ended the wait (codes 7 and 4)
+  bool killed = false;   // part of the group outlived SIGTERM and got SIGKILL (codes 3, 7)
 };
-int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end, WaitReport* report = nullptr);
+int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end, WaitReport* report = nullptr,
+                   const std::function<bool()>& halted = {});
 
 // Starts the program without waiting; it is reaped when it ends. A document or a
 // folder (a path that exists but is no program) is opened through the desktop
@@ -66,7 +77,23 @@ namespace kv {
 
 // Runs the program to its end (at most seconds, then its group is ended) and answers
 // what it wrote to standard output; exit receives how it ended. Used for the tools
-// whose answer is their output (systemctl).
-Result<std::string> RunCapture(const ProcessLine& line, long long seconds, ExitInfo* exit = nullptr);
+// whose answer is their output (systemctl). With a halt test, a halt that comes
+// meanwhile ends the group as RunProcessWait does and answers ECANCELED.
+Result<std::string> RunCapture(const ProcessLine& line, long long seconds, ExitInfo* exit = nullptr,
+                               const std::function<bool()>& halted = {});
+
+// While one lives, a RunCapture without a halt test of its own uses this one: a
+// built-in command that waits for a tool (systemctl, mount.cifs, umount) ends on the
+// run's halt. One owner at a time (the runner around a built-in command).
+class CaptureHaltScope {
+ public:
+  explicit CaptureHaltScope(std::function<bool()> halted);
+  ~CaptureHaltScope();
+  CaptureHaltScope(const CaptureHaltScope&) = delete;
+  CaptureHaltScope& operator=(const CaptureHaltScope&) = delete;
+
+ private:
+  std::function<bool()> previous_;
+};
 
 }  // namespace kv

@@ -198,6 +198,7 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       pidfd_(std::move(other.pidfd_)),
       reaped_(other.reaped_),
+      killed_(other.killed_),
       exit_(other.exit_) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
@@ -206,6 +207,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     pid_ = std::exchange(other.pid_, -1);
     pidfd_ = std::move(other.pidfd_);
     reaped_ = other.reaped_;
+    killed_ = other.killed_;
     exit_ = other.exit_;
   }
   return *this;
@@ -234,34 +236,58 @@ bool ChildProcess::TryReap() {
   return true;
 }
 
-Result<WaitResult> ChildProcess::WaitFor(long long timeoutMs, const std::function<void()>& pump) {
+Result<WaitResult> ChildProcess::WaitFor(long long timeoutMs, const WaitWake& wake) {
   if (pid_ <= 0) return Status::Error(ECHILD, "Kein Prozess gestartet");
   if (reaped_) return WaitResult::Ended;
   const auto start = Clock::now();
+  int wakeFd = wake.fd;
   for (;;) {
     if (TryReap()) return WaitResult::Ended;
+    if (wake.stop && wake.stop()) return WaitResult::Stopped;
     const long long left = timeoutMs - MsSince(start);
     if (left <= 0) return WaitResult::TimedOut;
-    const int slice = static_cast<int>(left < 50 ? left : 50);
+    long long slice = left < 0x7fffffff ? left : 0x7fffffff;
+    if (wake.pump && slice > 50) slice = 50;
+    pollfd p[2] = {{pidfd_.Get(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     if (pidfd_) {
-      pollfd p{pidfd_.Get(), POLLIN, 0};
-      const int rc = ::poll(&p, 1, slice);
+      const nfds_t n = wakeFd >= 0 ? 2 : 1;
+      const int rc = ::poll(p, n, static_cast<int>(slice));
+      if (rc < 0 && errno != EINTR) return Status::FromErrno(errno, "poll");
+    } else if (wakeFd >= 0) {
+      // Older kernels have no descriptor for the child: short slices for it, the
+      // wake-up still at once.
+      const int rc = ::poll(&p[1], 1, static_cast<int>(slice < 10 ? slice : 10));
       if (rc < 0 && errno != EINTR) return Status::FromErrno(errno, "poll");
     } else {
       std::this_thread::sleep_for(std::chrono::milliseconds(slice < 10 ? slice : 10));
     }
-    if (pump) pump();
+    if (wake.pump) wake.pump();
+    // A wake-up the stop test does not answer would make every poll return at once.
+    if (wakeFd >= 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) && !(wake.stop && wake.stop()))
+      wakeFd = -1;
   }
 }
 
 GroupEnd ChildProcess::EndGroup(int graceMs) {
   if (!Running()) return GroupEnd::Ended;
-  if (::kill(-pid_, SIGTERM) != 0 && errno != ESRCH) return GroupEnd::EndFailed;
+  const pid_t group = pid_;
+  killed_ = false;
+  if (::kill(-group, SIGTERM) != 0 && errno != ESRCH) return GroupEnd::EndFailed;
+  const auto start = Clock::now();
   Result<WaitResult> waited = WaitFor(graceMs);
+  const bool leaderEnded = waited.ok() && *waited == WaitResult::Ended;
+  // The rest of the group gets the same grace: a child that ends on SIGTERM gets to
+  // clean up. Without a descriptor for a group this looks every 20 ms, for at most the
+  // grace left.
+  while (leaderEnded && MsSince(start) < graceMs && ::kill(-group, 0) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   // The group, not only the leader: children that outlive it end too.
-  if (::kill(-pid_, SIGKILL) != 0 && errno != ESRCH && (!waited.ok() || *waited != WaitResult::Ended))
+  if (::kill(-group, SIGKILL) == 0) {
+    killed_ = true;
+  } else if (errno != ESRCH && !leaderEnded) {
     return GroupEnd::EndFailed;
-  if (waited.ok() && *waited == WaitResult::Ended) return GroupEnd::Ended;
+  }
+  if (leaderEnded) return GroupEnd::Ended;
   Result<WaitResult> last = WaitFor(5000);
   return last.ok() && *last == WaitResult::Ended ? GroupEnd::Ended : GroupEnd::EndFailed;
 }

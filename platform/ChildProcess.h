@@ -36,7 +36,18 @@ struct ExitInfo {
   bool Success() const { return !signaled && code == 0; }
 };
 
-enum class WaitResult { Ended, TimedOut };
+// Stopped: the wait's stop test answered true before the child ended.
+enum class WaitResult { Ended, TimedOut, Stopped };
+
+// What a wait does besides watching the child. The descriptor (the termination
+// wake-up) ends a poll at once when it becomes readable, so a signal needs no slice to
+// run out; stop is asked after every wake-up and every pump (a halt that came in with
+// the window's events).
+struct WaitWake {
+  std::function<void()> pump;  // the window's events, about every 50 ms
+  int fd = -1;
+  std::function<bool()> stop;
+};
 enum class GroupEnd { Ended, EndFailed };
 
 class ChildProcess {
@@ -52,12 +63,16 @@ class ChildProcess {
   pid_t Pid() const { return pid_; }
   bool Running() const { return pid_ > 0 && !reaped_; }
 
-  // Waits up to timeoutMs (0: only tests) and calls pump about every 50 ms meanwhile.
-  // Ended: the child is reaped and Exit() tells how it ended.
-  Result<WaitResult> WaitFor(long long timeoutMs, const std::function<void()>& pump = {});
-  // SIGTERM to the whole group, SIGKILL after graceMs, the leader reaped. EndFailed
+  // Waits up to timeoutMs (0: only tests). Ended: the child is reaped and Exit() tells
+  // how it ended. Without a pump the wait sleeps in the poll until the child ends, the
+  // descriptor wakes it or the time is up.
+  Result<WaitResult> WaitFor(long long timeoutMs, const WaitWake& wake = {});
+  // SIGTERM to the whole group, SIGKILL to what is left of it after graceMs, the
+  // leader reaped. EndFailed
   // when the group could not be signalled.
   GroupEnd EndGroup(int graceMs);
+  // The last EndGroup had to send SIGKILL: something of the group outlived the grace.
+  bool Killed() const { return killed_; }
   // Gives the child to the reaper: it runs on, and is reaped when it ends.
   void Detach();
 
@@ -68,6 +83,7 @@ class ChildProcess {
   pid_t pid_ = -1;
   UniqueFd pidfd_;
   bool reaped_ = false;
+  bool killed_ = false;
   ExitInfo exit_;
 };
 

@@ -40,6 +40,8 @@ void NotifyTermination() noexcept {
 
 bool TerminationRequested() noexcept { return g_terminating.load(std::memory_order_relaxed); }
 
+int TerminationWakeFd() noexcept { return g_wakeRead.load(); }
+
 bool SleepUnlessTerminated(std::int64_t ms) {
   if (TerminationRequested()) return true;
   if (ms <= 0) return false;

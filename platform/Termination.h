@@ -12,6 +12,9 @@ void PrepareTerminationWake();
 // Async-signal-safe.
 void NotifyTermination() noexcept;
 bool TerminationRequested() noexcept;
+// The read end of the wake-up pipe (-1 before PrepareTerminationWake): readable from the
+// first notification on, so a poll that watches it ends at once. Never read from it.
+int TerminationWakeFd() noexcept;
 // Sleeps up to ms milliseconds; returns at once when termination was notified before or
 // while it sleeps. True when it was.
 bool SleepUnlessTerminated(std::int64_t ms);

@@ -1,5 +1,6 @@
 // "Html": the query, the download and the export of a job's web part, each with what
-// it needs, then the proxy and the page login. The buttons and the browser follow.
+// it needs and the button that does it now, then the proxy and the page login. The
+// browser follows.
 #include "app/forms/PageForm.h"
 
 namespace kv {
@@ -7,9 +8,10 @@ namespace kv {
 PageForm HtmlForm() {
   return {"Html",
           {
-              Framed("Abfrage", {{"OptHtmlSelect"}, {"htmlUrl"}, {"htmlPar"}, {"htmlKeyWord"}}),
-              Framed("Download", {{"OptHtmlDownload"}, {"OptUserAgent"}, {"OptHtmlTimeout1", "OptHtmlTimeout2"}}),
-              Framed("Export", {{"OptHtmlExport"}, {"htmlExpFolder"}, {"htmlExpFile"}}, 1),
+              Framed("Abfrage", {{"OptHtmlSelect"}, {"htmlUrl"}, {"htmlPar"}, {"htmlKeyWord"}, {"@htmlSelect"}}),
+              Framed("Download",
+                     {{"OptHtmlDownload"}, {"OptUserAgent"}, {"OptHtmlTimeout1", "OptHtmlTimeout2"}, {"@HtmlDownload"}}),
+              Framed("Export", {{"OptHtmlExport"}, {"htmlExpFolder"}, {"htmlExpFile"}, {"@htmlExport"}}, 1),
               Grid("Als Anhang der Protokoll-Mail", {"Datei 0", "Datei 1", "Datei 2", "Datei 3", "Datei 4", "Datei 5"},
                    {"Exportierte Datei"},
                    {{"OptHtmlExtDatei1", "OptHtmlExtDatei2", "OptHtmlExtDatei3", "OptHtmlExtDatei4",

@@ -37,7 +37,10 @@ struct FormGroup {
   std::vector<std::string> columns;      // Grid: the column headings
   std::vector<std::string> rowHeadings;  // Grid: the row headings (optional)
   std::vector<FormRow> rows;
-  int column = 0;  // the page column the group stands in (0 left, 1 right)
+  int column = 0;  // the page column the group stands in (0 left, 1 middle or right, 2 right)
+  // A tab of its own: the groups of a column that name a tab share one tab widget, which
+  // stands where the first of them would (one part of the job's settings at a time).
+  std::string tab;
 };
 
 struct PageForm {
@@ -45,14 +48,17 @@ struct PageForm {
   std::vector<FormGroup> groups;
 };
 
-// The three kinds of group, for the form files. column 1 puts the group in the right
-// column of the page.
+// The three kinds of group, for the form files. column 1 puts the group in the second
+// column of the page, column 2 in a third (for a page of many short rows).
 FormGroup Framed(std::string title, std::vector<FormRow> rows, int column = 0);
 // Headed by the check box titleBox, with a note on what it does (may be empty).
 FormGroup Headed(std::string titleBox, std::string note, std::vector<FormRow> rows, int column = 0);
 FormGroup Grid(std::string title, std::vector<std::string> columns, std::vector<FormRow> rows, int column = 0);
 FormGroup Grid(std::string title, std::vector<std::string> columns, std::vector<std::string> rowHeadings,
                std::vector<FormRow> rows, int column = 0);
+
+// The group on the tab named tab (FormGroup::tab).
+FormGroup OnTab(std::string tab, FormGroup group);
 
 // The control's option or display name without the placement mark.
 std::string FormControlName(const std::string& cell);

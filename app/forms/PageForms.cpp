@@ -10,6 +10,11 @@ FormGroup Framed(std::string title, std::vector<FormRow> rows, int column) {
   return g;
 }
 
+FormGroup OnTab(std::string tab, FormGroup group) {
+  group.tab = std::move(tab);
+  return group;
+}
+
 FormGroup Headed(std::string titleBox, std::string note, std::vector<FormRow> rows, int column) {
   FormGroup g;
   g.titleBox = std::move(titleBox);

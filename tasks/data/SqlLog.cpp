@@ -156,18 +156,21 @@ void SqlLog::SqlLogAbort(const std::string& message) {
   Memo(LatestStamp + Prefix + "abgebrochen");
 }
 
-void SqlLog::SqlTaskStart() {
-  if (!app_.Session.RunActive) {
+SqlLog::TaskOrigin SqlLog::SqlTaskStart() {
+  if (openTasks_ <= 1) outerOrigin_ = app_.Session.RunActive ? TaskOrigin::InRun : TaskOrigin::ByHand;
+  const TaskOrigin origin = outerOrigin_;
+  if (origin == TaskOrigin::ByHand) {
     ClearErrorCounters(app_);
     app_.Commands().LockControls();
     CursorHourglass();
   }
   SqlPanelInfo("gestartet");
   StartUhr(kTaskStopwatch);
+  return origin;
 }
 
-void SqlLog::SqlTaskEnd() {
-  if (!app_.Session.RunActive) {
+void SqlLog::SqlTaskEnd(TaskOrigin origin) {
+  if (origin == TaskOrigin::ByHand) {
     app_.Commands().UnlockControls();
     app_.A_Halt.Tag = 0;
     app_.kvnBreak = false;

@@ -41,8 +41,16 @@ class SqlLog {
   void SqlHaltLine();
   // A failed connection toggle: counted and reported, then "abgebrochen"; no limits.
   void SqlLogAbort(const std::string& message);
-  void SqlTaskStart();
-  void SqlTaskEnd();
+  // Where an open operation came from: a run, or the user's button outside a run. An
+  // operation inside another one belongs where the outer one came from.
+  enum class TaskOrigin { InRun, ByHand };
+  // By hand: the error counters cleared, the controls locked, the hourglass shown.
+  [[nodiscard]] TaskOrigin SqlTaskStart();
+  // By hand: the controls unlocked, the halt mark and kvnBreak cleared. The start's
+  // answer decides, not the run mark at the end: a run's closing sequence (a close
+  // request from another copy) clears that mark while the run's operation is still
+  // open, and its halt belongs to the run's end.
+  void SqlTaskEnd(TaskOrigin origin);
 
   // A data operation is open (between its start and its end line).
   bool TaskOpen() const { return openTasks_ > 0; }
@@ -70,10 +78,10 @@ class SqlLog {
    public:
     explicit TaskScope(SqlLog& log) : log_(log) {
       ++log_.openTasks_;
-      log_.SqlTaskStart();
+      origin_ = log_.SqlTaskStart();
     }
     ~TaskScope() {
-      log_.SqlTaskEnd();
+      log_.SqlTaskEnd(origin_);
       if (--log_.openTasks_ == 0 && log_.OnTasksEnded) log_.OnTasksEnded();
     }
     TaskScope(const TaskScope&) = delete;
@@ -81,6 +89,7 @@ class SqlLog {
 
    private:
     SqlLog& log_;
+    TaskOrigin origin_ = TaskOrigin::InRun;
   };
 
  private:
@@ -94,6 +103,7 @@ class SqlLog {
   UniqueFd journal_;
   bool journalFailed_ = false;
   int openTasks_ = 0;
+  TaskOrigin outerOrigin_ = TaskOrigin::InRun;  // of the outermost open operation
 };
 
 }  // namespace kv

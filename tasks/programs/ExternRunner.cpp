@@ -67,6 +67,7 @@ class ChainRun {
   bool Waited(const BuiltinCommand* builtin, const std::string& member, Prepared& prepared);
   bool Started(const BuiltinCommand* builtin, const std::string& member, Prepared& prepared);
   bool Refused(const Prepared& prepared);
+  BuiltinResult RunBuiltin(const BuiltinCommand& builtin, const std::string& member);
   // "( program P80 ... )" of the lines; after an xbat rewrite the shell and its script.
   std::string Head(const Prepared& p) const { return Head(p.program.empty() ? program_ : p.program, p.shown); }
   std::string Head(const std::string& program, const std::string& shown) const {
@@ -87,6 +88,7 @@ class ChainRun {
   bool keepOpen_ = false;
   std::size_t errLinesSeen_ = 0;
   bool result_ = false;
+  bool halted_ = false;  // a member was ended by the halt: the chain goes no further
 };
 
 bool ChainRun::Run() {
@@ -112,9 +114,9 @@ bool ChainRun::Run() {
   StringList members;
   SplitToList(params, "&&", members);
   const int count = members.Count();
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count && !halted_; ++i) {
     result_ = RunMember(members[static_cast<std::size_t>(i)], count > 1);
-    if (i + 1 < count && e_.Checked("APW2") && e_.Value("APZ2") > 0) {
+    if (!halted_ && i + 1 < count && e_.Checked("APW2") && e_.Value("APZ2") > 0) {
       ExternSummary(e_, std::to_string(e_.Value("APZ2")) + " Sekunden warten.");
       WaitMSec(e_.Value("APZ2") * 1000);
     }
@@ -190,6 +192,17 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
   return p;
 }
 
+BuiltinResult ChainRun::RunBuiltin(const BuiltinCommand& builtin, const std::string& member) {
+  const bool haltBefore = e_.HaltRequested();
+  // The tools a command waits for (systemctl, mount.cifs) end on a halt that comes meanwhile.
+  CaptureHaltScope scope([this, haltBefore] { return !haltBefore && e_.HaltRequested(); });
+  BuiltinCall call{e_, program_, e_.Expand(member), member};
+  BuiltinResult r = builtin.handler(call);
+  // A command that failed because a halt came meanwhile was broken off, not wrong.
+  if (!r.ok && !haltBefore && e_.HaltRequested()) r.halted = true;
+  return r;
+}
+
 bool ChainRun::Refused(const Prepared& p) {
   const std::string head = Stamp() + " : " + Head(p);
   // FehlerOK's answer lives on in the break flags.
@@ -227,8 +240,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
   int code = 0;
   std::string status;
   if (builtin) {
-    BuiltinCall call{e_, program_, e_.Expand(member), member};
-    const BuiltinResult r = builtin->handler(call);
+    const BuiltinResult r = RunBuiltin(*builtin, member);
     ok = r.ok;
     code = r.code;
     halted = r.halted;
@@ -241,8 +253,11 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
       LastErrList.Add("Linux-createProcess : " + report.error);
     } else {
       code = RunProcessWait(p.line, l_.WaitSeconds,
-                            l_.End == AfterWait::EndProgram ? EndAfterWait::Yes : EndAfterWait::No, &report);
+                            l_.End == AfterWait::EndProgram ? EndAfterWait::Yes : EndAfterWait::No, &report,
+                            [this] { return e_.HaltRequested(); });
     }
+    // A group the halt could not end is a failure like any other.
+    halted = report.halted && code == kRunHalted;
     // The script removes itself once the shell has opened it; this covers a start
     // that failed and a shell that was ended before it got there.
     if (!p.script.empty() && code != kRunStillRunning) RemoveScript(p.script);
@@ -253,7 +268,18 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
       case kRunStartFailed: failure = head + " : KARVENOF" + kCRLF + Trim(report.error.substr(0, 254)); break;
       case kRunStillRunning: failure = head + " nach " + secs + " Sekunden nicht beendet"; break;
       case kRunEndedByForce: failure = head + " wurde nach " + secs + " Sekunden beendet"; break;
-      case kRunEndFailed: failure = head + " konnte nach " + secs + " Sekunden nicht beendet werden"; break;
+      case kRunEndFailed:
+        failure = head + (report.halted ? std::string(" konnte beim Anhalten nicht beendet werden")
+                                        : " konnte nach " + secs + " Sekunden nicht beendet werden");
+        break;
+      case kRunHalted:
+        // Not done, and no error of its own: the halt is the run's outcome.
+        ExternSummary(e_, Head(p) + " beim Anhalten mit SIGTERM " +
+                              (report.killed ? "und nach " + std::to_string(kEndGraceMs / 1000) +
+                                                   " Sekunden mit SIGKILL "
+                                             : std::string()) +
+                              "beendet (" + ExitText(report.exit) + ")");
+        break;
       case kRunExitStatus:
       case kRunSignaled:
         status = ExitText(report.exit);
@@ -271,6 +297,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
   ExternSummary(e_, Head(p) + " " + outcome);
   TakeNewErrLines();
   if (!ok && !halted) CountExternError(e_);
+  halted_ = halted_ || halted;
   return ok;
 }
 
@@ -280,9 +307,8 @@ bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member,
     // Built-in commands count their own errors in this form, except "xsepa", which
     // answers with its code in either form: a refused conversion is an error whether
     // or not the line waits for it.
-    BuiltinCall call{e_, program_, e_.Expand(member), member};
-    const BuiltinResult r = builtin->handler(call);
-    if (!r.ok && r.code != 0) CountExternError(e_);
+    const BuiltinResult r = RunBuiltin(*builtin, member);
+    if (!r.ok && !r.halted && r.code != 0) CountExternError(e_);
     return r.ok;
   }
   ExternSummary(e_, Head(p) + " wird gestartet");

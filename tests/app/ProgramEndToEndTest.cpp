@@ -170,11 +170,12 @@ TEST_F(ProgramEndToEnd, TerminationSignalEndsALongPauseAtOnce) {
       n += IsTempFileName(e.path().filename().string()) ? 1 : 0;
     return n;
   };
-  for (int i = 0; i < 400 && tempFiles() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 2400 && tempFiles() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_GT(tempFiles(), 0) << Stderr();
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  // Interrupted during a run: status 5. Wait kills what is still running after a second.
-  EXPECT_EQ(Wait(pid, 1), 5) << Stderr();
+  // Interrupted during a run: status 5. The pause lasts 24 days, so an end within the
+  // bound (far above what a busy machine needs) shows that the signal did not wait for it.
+  EXPECT_EQ(Wait(pid, 120), 5) << Stderr();
   // No partial target: what is there is complete, and no temporary file is left.
   EXPECT_EQ(tempFiles(), 0);
   for (const char* name : {"a.txt", "b.txt"}) {

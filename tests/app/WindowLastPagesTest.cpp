@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,10 +69,17 @@ TEST_F(WindowLastPages, ExternHasOneGroupPerProgramPointInRunOrder) {
       last = y;
     }
   }
-  // Before above after, the job's before above its after.
+  // Before above after; the job's points on tabs of their own in the order of the run.
   EXPECT_LT(Top(w, "Extern", "XPV"), Top(w, "Extern", "XPN"));
-  EXPECT_LT(Top(w, "Extern", "APV"), Top(w, "Extern", "APN"));
-  EXPECT_LT(Top(w, "Extern", "APVD1"), Top(w, "Extern", "APND1"));
+  auto* tabs = w.Page("Extern")->findChild<QTabWidget*>();
+  ASSERT_NE(tabs, nullptr);
+  auto tabOf = [&](const char* box) { return tabs->indexOf(GroupOf(w.Binder().Editor(box))->parentWidget()); };
+  EXPECT_EQ(tabOf("APV"), 0);
+  EXPECT_EQ(tabOf("APVD1"), 1);
+  EXPECT_EQ(tabOf("APND1"), 2);
+  EXPECT_EQ(tabOf("APN"), 3);
+  EXPECT_EQ(tabs->tabText(0).toStdString(), "vor dem Auftrag");
+  EXPECT_EQ(tabs->tabText(3).toStdString(), "nach dem Auftrag");
   // The per-file boxes carry their own captions.
   EXPECT_EQ(qobject_cast<TkvCheckBox*>(w.Binder().Editor("APVD1"))->Caption(),
             QStringLiteral("Externer Programmaufruf vor jeder Datei die bearbeitet wird"));

@@ -1,4 +1,4 @@
-// Shows the main window page by page and takes a picture for each page: on an X display
+// Shows the main window page by page, at the start size 1280 x 860 and at 1024 x 768, and takes a picture for each page: on an X display
 // (Xvfb) of the whole screen (xwd of the root window), on the offscreen platform of the
 // window itself (QWidget::grab). Runs only when KV_WINDOW_SCREENSHOT_DIR names a folder;
 // see docs/SCREENSHOT.md.
@@ -51,7 +51,9 @@ TEST(WindowScreenshot, EveryOptionPage) {
     TKARVENOF w(app, in);
     w.show();
     Settle(500);
-    w.setGeometry(0, 0, 1280, 900);
+    // The start size and a small screen's.
+    for (const QSize size : {QSize(1280, 860), QSize(1024, 768)}) {
+    w.setGeometry(0, 0, size.width(), size.height());
     Settle(500);
     for (int i = 0; i < w.Pages()->count(); ++i) {
       w.Pages()->setCurrentIndex(i);
@@ -67,7 +69,7 @@ TEST(WindowScreenshot, EveryOptionPage) {
           EXPECT_TRUE(w.grab().save(QString::fromStdString(out))) << out;
         }
       };
-      const std::string base = std::string(dir) + "/page-" + std::to_string(i) + "-" + name;
+      const std::string base = std::string(dir) + "/" + std::to_string(size.width()) + "-page-" + std::to_string(i) + "-" + name;
       shoot(base + ".png");
       // A page taller than the window: its lower part as well.
       if (auto* area = qobject_cast<QScrollArea*>(w.Pages()->widget(i));
@@ -77,6 +79,7 @@ TEST(WindowScreenshot, EveryOptionPage) {
         shoot(base + "-unten.png");
         area->verticalScrollBar()->setValue(0);
       }
+    }
     }
     w.close();
     Settle(200);

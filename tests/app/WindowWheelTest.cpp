@@ -84,8 +84,10 @@ INSTANTIATE_TEST_SUITE_P(Spins, WindowWheel, ::testing::ValuesIn(kWheelCases),
 TEST_F(WindowWheel, WheelOverAnUnfocusedEditorScrollsThePage) {
   AppState app;
   TKARVENOF w(app, in);
-  w.resize(1280, 500);
   w.show();
+  Pump();
+  // Lower than the page, after the first show has given the window its start size.
+  w.resize(1280, 500);
   w.ShowPage("Einstellung");
   Pump();
   auto* area = qobject_cast<QScrollArea*>(w.Page("Einstellung"));

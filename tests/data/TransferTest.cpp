@@ -99,6 +99,45 @@ TEST_F(TransferFb, TheGridRowsGoIntoTheTargetWithQuotesKept) {
   EXPECT_EQ(app_.ErrorSql, 0);
 }
 
+// A value form is expanded where the statement itself writes it, never inside a quoted
+// value: a text that only looks like a form arrives as it is, and its row is not lost.
+struct ValueFormCase {
+  const char* name;
+  bool literal;  // OptSqlFeldInhalte: values as quoted literals, else as ready SQL
+  const char* stored;
+  const char* arrives;
+};
+
+class TransferValueForms : public TransferFb, public ::testing::WithParamInterface<ValueFormCase> {};
+
+TEST_P(TransferValueForms, ExpandOnlyOutsideQuotedValues) {
+  const ValueFormCase& c = GetParam();
+  {
+    auto src = OpenFirebird({path_, "SYSDBA", "x"});
+    ASSERT_TRUE(src.ok());
+    KV_ASSERT_OK((*src)->Execute("insert into lager (nr, name) values (9, ?)", {DbValue::OfText(c.stored)}));
+    KV_ASSERT_OK((*src)->Commit());
+    KV_ASSERT_OK((*src)->Close());
+  }
+  app_.Session.Opt("OptSqlFeldInhalte").SetChecked(c.literal);
+  Query("select nr, name from lager where nr = 9");
+  ops_->Transfer().SqlScriptTransferPropertiesButtonClick();
+  EXPECT_EQ(Target("select nr, name from ziel"), (std::vector<std::vector<std::string>>{{"9", c.arrives}}))
+      << MemoDump(Sql());
+  EXPECT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransferValueForms,
+    ::testing::Values(ValueFormCase{"NumberFormInAText", true, "x_zahl(3,5) Stück", "x_zahl(3,5) Stück"},
+                      ValueFormCase{"DateFormInAText", true, "am x_date(01.02.2020) ok", "am x_date(01.02.2020) ok"},
+                      ValueFormCase{"EuroFormInAText", true, "x_euro(1.234,56)", "x_euro(1.234,56)"},
+                      ValueFormCase{"FormAfterAQuoteInTheText", true, "O'x_zahl(1) Stück", "O'x_zahl(1) Stück"},
+                      ValueFormCase{"FormInAReadyText", false, "'x_zahl(3,5) Stück'", "x_zahl(3,5) Stück"},
+                      ValueFormCase{"FormBesideAReadyText", false, "'a'||x_zahl('7')", "a7"},
+                      ValueFormCase{"DateFormAsReadySql", false, "x_date('01.02.2020')", "01.02.2020"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(TransferFb, AHaltStopsAfterTheCurrentRowEvenWhenItClosesTheDatabases) {
   Query("select nr, name, preis from lager order by nr");
   SetMessagePump([&] {

@@ -8,6 +8,7 @@
 #include "foundation/MemoryStatus.h"
 #include "foundation/ServiceControl.h"
 #include "tasks/programs/BuiltinCommands.h"
+#include "platform/EventPump.h"
 
 namespace kv::test {
 namespace {
@@ -176,7 +177,9 @@ class SystemctlStandInTest : public ProgramTest {
            "case $cmd in\n"
            " show) if [ -f $st/$svc ]; then echo LoadState=loaded; echo ActiveState=$(cat $st/$svc);"
            " else echo LoadState=not-found; echo ActiveState=inactive; fi ;;\n"
-           " start) [ -f $st/$svc ] || exit 5; if [ -f $st/$svc.hang ]; then echo activating > $st/$svc;"
+           " start) [ -f $st/$svc ] || exit 5;"
+           " if [ -f $st/$svc.slow ]; then echo $$ > $st/$svc.tmp; mv $st/$svc.tmp $st/$svc.running; exec sleep 600; fi;"
+           " if [ -f $st/$svc.hang ]; then echo activating > $st/$svc;"
            " else echo active > $st/$svc; fi ;;\n"
            " stop) [ -f $st/$svc ] || exit 5; echo inactive > $st/$svc ;;\n"
            "esac");
@@ -222,6 +225,31 @@ TEST_F(SystemctlStandInTest, AServiceThatNeverStartsEndsTheWaitAtTheLimit) {
   EXPECT_FALSE(Run("xservice", "start haengt"));
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "(Zeitlimit)")) << app.Log.dxMemoErr.Text();
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "(  haengt ) Status : 2"));
+}
+
+// A halt while "xservice" waits for systemctl ends the tool at once: the command is
+// broken off, not failed.
+TEST_F(SystemctlStandInTest, AHaltEndsTheWaitForTheTool) {
+  WriteFile(tmp.Path("state/langsam"), "inactive\n");
+  WriteFile(tmp.Path("state/langsam.slow"), "");
+  const std::string running = tmp.Path("state/langsam.running");
+  // Far above what the halt needs: a halt that is not heeded fails after five minutes.
+  SetServiceWaitLimitMs(300000);
+  SetMessagePump([&] {
+    if (FileExists(running)) app.A_Halt.Tag = 1;
+  });
+  const bool ok = Run("xservice", "start langsam", 600);
+  SetMessagePump(nullptr);
+  pid_t tool = 0;
+  std::istringstream(ReadText(running)) >> tool;
+  if (tool > 0) ::kill(-tool, SIGKILL);  // whatever failed, it does not outlive the test
+  EXPECT_FALSE(ok);
+  ASSERT_GT(tool, 0);
+  EXPECT_TRUE(Gone(tool));
+  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, " ... ) von Benutzer angehalten")) << app.Log.dxMemoAll.Text();
+  EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Programm wurde angehalten.")) << app.Log.dxMemoErr.Text();
+  EXPECT_EQ(app.ErrorExtern, 0);
+  EXPECT_EQ(app.ErrorCountAll, 0);
 }
 
 TEST_F(BuiltinTest, BatchScriptRunsAndIsRemoved) {

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "foundation/NumberFormat.h"
-#include "foundation/Placeholders.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
@@ -12,6 +11,7 @@
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/GridData.h"
 #include "tasks/data/sql/DataSetHelpers.h"
+#include "tasks/data/sql/SqlValueForms.h"
 
 namespace kv {
 
@@ -37,8 +37,6 @@ class GridSource : public TransferSource {
   std::vector<DbColumn> columns_;
   long long row_ = -1;
 };
-
-std::string Expand3(const std::string& s) { return ExpandXDate(ExpandXEuro(ExpandXZahl(s))); }
 
 // In the dialect's identifier quotes with inner ones doubled, unless the name brings
 // its own quotes. MySQL reads double quotes as a string, so its names go in backticks.
@@ -182,7 +180,8 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
         values += (c ? "," : "") + SqlFieldLiteral(source.Value(c), cols[c], literal, dialect);
       std::string sql = head + values + ")";
       if (!match.empty()) sql += " MATCHING(" + matchList + ")";
-      sql = Expand3(sql);
+      // Forms inside a quoted value are the value's own text.
+      sql = ExpandSqlValueForms(sql, dialect);
       const Status st = ExecuteRow(sql, target);
       if (st.ok()) {
         ++okRows;
