@@ -3,7 +3,7 @@
 // dialog (check boxes B1 to B8) and the seconds calculator of F2 (integer fields I1 to I4).
 #include <string>
 
-#include "app/LinkCommands.h"
+#include "app/host/LinkCommands.h"
 #include "foundation/DateUtils.h"
 #include "foundation/XDialog.h"
 

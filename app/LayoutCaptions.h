@@ -11,7 +11,7 @@ namespace kv {
 std::string LayoutCaption(const std::string& name);
 
 // A read-only field of a page that shows what the page rules or the run write
-// (jobs/PageDisplay.h names, or a run-display value).
+// (jobs/state/PageDisplay.h names, or a run-display value).
 struct PageDisplayField {
   const char* name;
   const char* page;     // catalogue page it sits on

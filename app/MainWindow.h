@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/AppRunServices.h"
 #include "app/HtmlBrowserView.h"
-#include "app/LinkCommands.h"
 #include "app/OptionBinder.h"
+#include "app/host/AppRunServices.h"
+#include "app/host/LinkCommands.h"
 #include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "jobs/state/AppState.h"

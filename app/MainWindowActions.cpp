@@ -58,7 +58,7 @@ void TKARVENOF::BuildActions() {
   make("Unter2", "Sicherheitskopie", [this] { Unter2Click(app_); }, true)
       ->setToolTip(U("Erstellt eine Sicherheitskopie der Konfiguration mit Zeitstempel"));
   make("A_Link", "Verknüpfung anlegen", [this] { A_LinkExecute(); }, true);
-  make("A_Upgrade", "Karveno aktualisieren", [this] { services_.Web().Update().A_UpgradeExecute(app_); }, true)
+  make("A_Upgrade", "Karveno aktualisieren", [this] { services_.Web().Update().A_UpgradeExecute(RunEngine()); }, true)
       ->setToolTip(U("Neuere Version vom Update-Server laden und installieren"));
   make("A_Beenden", "&Beenden", [this] {
     if (ConfirmDropChanges()) engine_->A_BeendenExecute();
@@ -97,9 +97,9 @@ void TKARVENOF::BuildActions() {
     make(name, preset.first, [this, apply = preset.second] { apply(app_.Session); }, true);
   make("LogSaveBtn", "Protokoll speichern", [this] { services_.ProtocolStep().SaveProtocol(*engine_); });
   // Mail: the settings file and the test mail of the page "Mail/Login".
-  make("OptMailLoad", "Mail laden", [this] { OptMailLoadClick(app_); }, true)
+  make("OptMailLoad", "Mail laden", [this] { OptMailLoadClick(RunEngine()); }, true)
       ->setToolTip(U("Mail-Einstellungen aus Datei lesen"));
-  make("OptMailSave", "Mail speichern", [this] { OptMailSaveClick(app_); }, true)
+  make("OptMailSave", "Mail speichern", [this] { OptMailSaveClick(RunEngine()); }, true)
       ->setToolTip(U("Mail-Einstellungen in Datei speichern"));
   make("MailSenden", "Test E-Mail senden", [this] { MailSendenClick(); }, true);
 
@@ -154,7 +154,7 @@ void TKARVENOF::BuildActions() {
 
 void TKARVENOF::MailSendenClick() {
   // The test mail sends what a run would: the texts as the log book holds them now.
-  services_.Protocol().BuildTexts();
+  services_.Protocol().BuildTexts(RunEngine());
   services_.Mail().SendProtocolMail(*engine_, 0);
   RefreshRunDisplay();
 }

@@ -107,129 +107,8 @@ std::string OptionBinder::ShownHint(const Option& o) {
 
 QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
   const OptionSpec& entry = o.Spec();
-  QWidget* w = nullptr;
-  LabelledEditor* e = nullptr;
-  switch (o.Kind()) {
-    case OptionKind::CheckBox: {
-      TkvCheckBox* box = entry.allowGrayed || !entry.threeState ? new TkvCheckBox(parent)
-                                                             : new ProgramGrayedCheckBox(parent);
-      box->SetAllowGrayed(entry.allowGrayed || entry.threeState);
-      // The grouping box steps its mode on a click (OptGrpPfadClick); the click must not
-      // toggle it by itself.
-      if (o.Name() == "OptGrpPfad") box->SetReadOnly(true);
-      box->OnKeyPress = [this, opt = &o](QWidget*, QChar& key) {
-        if (key.unicode() < 128 && CheckboxKeyPress(*opt, static_cast<char>(key.unicode()))) key = QChar();
-      };
-      connect(box, &QAbstractButton::clicked, this, [this, opt = &o] {
-        if (OnClick) OnClick(*opt);
-      });
-      box->installEventFilter(this);
-      w = box;
-      e = box;
-      break;
-    }
-    case OptionKind::ButtonEdit: {
-      auto* edit = new TkvButtonEdit(parent);
-      connect(edit, &TkvButtonEdit::ButtonClick, this, [this, opt = &o](QWidget*, int index) {
-        if (OnButtonClick) OnButtonClick(*opt, index);
-      });
-      w = edit;
-      e = edit;
-      break;
-    }
-    case OptionKind::TextEdit: {
-      auto* edit = new TkvTextEdit(parent);
-      // The display fields (current folder and file) are written by the run only.
-      if (!entry.stored() && o.Tag() < 0) edit->SetReadOnly(true);
-      w = edit;
-      e = edit;
-      break;
-    }
-    case OptionKind::SpinEdit: {
-      auto* spin = new TkvSpinEdit(parent);
-      const bool limits = entry.minValue != 0 || entry.maxValue != 0;
-      if (limits) {
-        const auto lo = static_cast<int>(std::clamp<long long>(entry.minValue, INT_MIN, INT_MAX));
-        const auto hi = entry.maxValue > entry.minValue
-                            ? static_cast<int>(std::clamp<long long>(entry.maxValue, INT_MIN, INT_MAX))
-                            : INT_MAX;
-        spin->SetMinValue(lo);
-        spin->SetMaxValue(hi);
-      } else if (!entry.negativeAllowed) {
-        // Minutes, seconds, sizes and counts: nothing below 0.
-        spin->SetMinValue(0);
-        spin->SetMaxValue(INT_MAX);
-      }
-      // The wheel does not take the focus (see eventFilter).
-      spin->setFocusPolicy(Qt::StrongFocus);
-      spin->installEventFilter(this);
-      spin->SetIncrement(static_cast<int>(entry.increment > 0 ? entry.increment : 1));
-      w = spin;
-      e = spin;
-      break;
-    }
-    case OptionKind::TimeEdit: {
-      auto* time = new TkvTimeEdit(parent);
-      connect(time, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
-      time->setFocusPolicy(Qt::StrongFocus);
-      time->installEventFilter(this);
-      w = time;
-      e = time;
-      break;
-    }
-    case OptionKind::DateEdit: {
-      auto* date = new TkvDateEdit(parent);
-      connect(date, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
-      date->setFocusPolicy(Qt::StrongFocus);
-      date->installEventFilter(this);
-      w = date;
-      e = date;
-      break;
-    }
-    case OptionKind::CheckList: {
-      auto* list = new TkvCheckListBox(parent);
-      QStringList items;
-      for (const std::string& item : entry.items) items << Q(item);
-      list->SetItems(items);
-      const int row = QFontMetrics(list->font()).height() + 8;
-      if (OneRowList(entry)) {
-        // The days or months side by side, wrapped into as few rows as the width takes.
-        list->setFlow(QListView::LeftToRight);
-        list->setWrapping(true);
-        list->setResizeMode(QListView::Adjust);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // A week fits one row in a page column; the twelve months take two.
-        list->setFixedHeight(row * (entry.items.size() == 7 ? 1 : 2) + 6);
-      } else {
-        list->setFixedHeight(row * std::max<int>(1, static_cast<int>(entry.items.size())) + 6);
-      }
-      list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      list->installEventFilter(this);
-      w = list;
-      e = list;
-      break;
-    }
-    case OptionKind::RadioGroup: {
-      auto* group = new TkvRadioGroup(parent);
-      QStringList items;
-      for (const std::string& item : entry.items) items << Q(item);
-      group->SetItems(items);
-      group->SetColumns(2);
-      group->SetCaption(Q(o.Caption()));
-      w = group;
-      e = group;
-      break;
-    }
-    case OptionKind::Memo: {
-      auto* memo = new TkvMemo(parent);
-      memo->setFixedHeight(110);
-      w = memo;
-      e = memo;
-      break;
-    }
-    case OptionKind::JobList:
-      return nullptr;
-  }
+  const auto [w, e] = MakeEditor(o, parent);
+  if (!w) return nullptr;
   e->SetName(Q(o.Name()));
   e->SetTag(o.Tag());
   if (auto* line = dynamic_cast<LineEditorBase*>(w); line && o.IsPassword()) {
@@ -244,6 +123,124 @@ QWidget* OptionBinder::CreateEditor(Option& o, QWidget* parent) {
   ToEditor(o);
   ApplyAppearance(o);
   return w;
+}
+
+OptionBinder::Made OptionBinder::MakeEditor(Option& o, QWidget* parent) {
+  const OptionSpec& entry = o.Spec();
+  switch (o.Kind()) {
+    case OptionKind::CheckBox:
+      return MakeCheckBox(o, parent);
+    case OptionKind::ButtonEdit: {
+      auto* edit = new TkvButtonEdit(parent);
+      connect(edit, &TkvButtonEdit::ButtonClick, this, [this, opt = &o](QWidget*, int index) {
+        if (OnButtonClick) OnButtonClick(*opt, index);
+      });
+      return {edit, edit};
+    }
+    case OptionKind::TextEdit: {
+      auto* edit = new TkvTextEdit(parent);
+      // The display fields (current folder and file) are written by the run only.
+      if (!entry.stored() && o.Tag() < 0) edit->SetReadOnly(true);
+      return {edit, edit};
+    }
+    case OptionKind::SpinEdit:
+      return MakeSpinEdit(entry, parent);
+    case OptionKind::TimeEdit: {
+      auto* time = new TkvTimeEdit(parent);
+      connect(time, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
+      time->setFocusPolicy(Qt::StrongFocus);
+      time->installEventFilter(this);
+      return {time, time};
+    }
+    case OptionKind::DateEdit: {
+      auto* date = new TkvDateEdit(parent);
+      connect(date, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
+      date->setFocusPolicy(Qt::StrongFocus);
+      date->installEventFilter(this);
+      return {date, date};
+    }
+    case OptionKind::CheckList:
+      return MakeCheckList(entry, parent);
+    case OptionKind::RadioGroup: {
+      auto* group = new TkvRadioGroup(parent);
+      QStringList items;
+      for (const std::string& item : entry.items) items << Q(item);
+      group->SetItems(items);
+      group->SetColumns(2);
+      group->SetCaption(Q(o.Caption()));
+      return {group, group};
+    }
+    case OptionKind::Memo: {
+      auto* memo = new TkvMemo(parent);
+      memo->setFixedHeight(110);
+      return {memo, memo};
+    }
+    case OptionKind::JobList:
+      break;
+  }
+  return {};
+}
+
+OptionBinder::Made OptionBinder::MakeCheckBox(Option& o, QWidget* parent) {
+  const OptionSpec& entry = o.Spec();
+  TkvCheckBox* box = entry.allowGrayed || !entry.threeState ? new TkvCheckBox(parent)
+                                                         : new ProgramGrayedCheckBox(parent);
+  box->SetAllowGrayed(entry.allowGrayed || entry.threeState);
+  // The grouping box steps its mode on a click (OptGrpPfadClick); the click must not
+  // toggle it by itself.
+  if (o.Name() == "OptGrpPfad") box->SetReadOnly(true);
+  box->OnKeyPress = [this, opt = &o](QWidget*, QChar& key) {
+    if (key.unicode() < 128 && CheckboxKeyPress(*opt, static_cast<char>(key.unicode()))) key = QChar();
+  };
+  connect(box, &QAbstractButton::clicked, this, [this, opt = &o] {
+    if (OnClick) OnClick(*opt);
+  });
+  box->installEventFilter(this);
+  return {box, box};
+}
+
+OptionBinder::Made OptionBinder::MakeSpinEdit(const OptionSpec& entry, QWidget* parent) {
+  auto* spin = new TkvSpinEdit(parent);
+  const bool limits = entry.minValue != 0 || entry.maxValue != 0;
+  if (limits) {
+    const auto lo = static_cast<int>(std::clamp<long long>(entry.minValue, INT_MIN, INT_MAX));
+    const auto hi = entry.maxValue > entry.minValue
+                        ? static_cast<int>(std::clamp<long long>(entry.maxValue, INT_MIN, INT_MAX))
+                        : INT_MAX;
+    spin->SetMinValue(lo);
+    spin->SetMaxValue(hi);
+  } else if (!entry.negativeAllowed) {
+    // Minutes, seconds, sizes and counts: nothing below 0.
+    spin->SetMinValue(0);
+    spin->SetMaxValue(INT_MAX);
+  }
+  // The wheel does not take the focus (see eventFilter).
+  spin->setFocusPolicy(Qt::StrongFocus);
+  spin->installEventFilter(this);
+  spin->SetIncrement(static_cast<int>(entry.increment > 0 ? entry.increment : 1));
+  return {spin, spin};
+}
+
+OptionBinder::Made OptionBinder::MakeCheckList(const OptionSpec& entry, QWidget* parent) {
+  auto* list = new TkvCheckListBox(parent);
+  QStringList items;
+  for (const std::string& item : entry.items) items << Q(item);
+  list->SetItems(items);
+  const int row = QFontMetrics(list->font()).height() + 8;
+  if (OneRowList(entry)) {
+    // The days or months side by side, wrapped into as few rows as the width takes.
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A week fits one row in a page column; the twelve months take two.
+    list->setFixedHeight(row * (entry.items.size() == 7 ? 1 : 2) + 6);
+  } else {
+    list->setFixedHeight(row * std::max<int>(1, static_cast<int>(entry.items.size())) + 6);
+  }
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->installEventFilter(this);
+  return {list, list};
 }
 
 void OptionBinder::Bind(Option& o, QWidget* w, LabelledEditor* e) {

@@ -77,6 +77,16 @@ class OptionBinder : public QObject {
   void FromEditor(Option& o);
   void ApplyAppearance(Option& o);
   void Bind(Option& o, QWidget* widget, LabelledEditor* editor);
+  // The editor of the option's kind with the wiring of that kind; both null for the
+  // kinds without an editor.
+  struct Made {
+    QWidget* widget = nullptr;
+    LabelledEditor* editor = nullptr;
+  };
+  Made MakeEditor(Option& o, QWidget* parent);
+  Made MakeCheckBox(Option& o, QWidget* parent);
+  Made MakeSpinEdit(const OptionSpec& entry, QWidget* parent);
+  Made MakeCheckList(const OptionSpec& entry, QWidget* parent);
   const Binding* Find(const Option& o) const;
 
   // The fields the engine rewrites for every file (current folder, file, target) are

@@ -6,8 +6,9 @@ set(_kv_layers platform foundation jobs engine tasks controls app)
 
 # Rooms inside a layer that see only themselves of that layer: "<room>|<layer>" means a
 # file under <room>/ may include <layer>/ headers only from under <room>/ (the walk knows
-# nothing of the engine around it).
-set(_kv_closed_rooms "engine/walk|engine")
+# nothing of the engine around it; the host of a start without a window knows nothing of
+# the window).
+set(_kv_closed_rooms "engine/walk|engine" "app/host|app")
 
 # The rooms of a layer in an order, lowest first: "<layer>|<room> <room> ...". A file of
 # a room includes the layer's headers only from its own room and the rooms before it, so
@@ -17,9 +18,13 @@ set(_kv_room_orders "jobs|options state cmdline jobfile auto window lifecycle")
 # Headers a folder may not include: "<folder>|<header>". The task families see a run
 # through engine/services/RunContext.h, never the engine itself; the engine and the
 # families see what a run shares of the program through jobs/state/RunState.h, never the
-# window's state.
+# window's state. The mail, web, SEPA, protocol and program families see the run only
+# through the context: neither the shared state nor the reporters that take it.
 set(_kv_barred_includes "tasks|engine/Engine.h" "tasks|engine/CopyPass.h" "tasks|jobs/state/AppState.h"
     "engine|jobs/state/AppState.h")
+foreach(family mail web sepa protocol programs)
+  list(APPEND _kv_barred_includes "tasks/${family}|jobs/state/RunState.h" "tasks/${family}|jobs/state/ErrorReport.h")
+endforeach()
 
 function(kv_check_include_direction source_dir)
   set(problems)

@@ -103,20 +103,18 @@ bool ProtocolMailWanted(RunContext& run, bool single, long long processed) {
 }
 
 // The outcome for the exit status and the line of a command-line run.
-void ReportRunOutcome(RunState& state, const RunFileTotals& done, const FileCounters& files,
+void ReportRunOutcome(RunContext& run, const RunState& state, const RunFileTotals& done,
                       const std::string& savedProtocol) {
-  RunState::RunSummary summary;
+  RunContext::RunSummary summary;
   RunFileTotals all = done;
-  all.Add(files);
+  all.Add(run.Files);
   summary.copied = all.copied;
   summary.skipped = all.skipped;
   summary.deleted = all.deleted;
   summary.errors = state.ErrorCountAll;
   summary.halted = state.HaltRequested() || state.JobHalted;
   summary.protocolFile = savedProtocol;
-  if (summary.halted) state.AnyRunHalted = true;
-  if (summary.errors > 0) state.AnyRunWithErrors = true;
-  if (state.RunEnded) state.RunEnded(summary);
+  run.EndOfRun(summary);
 }
 
 // A test run's mark ("OptTest" tag 1: this run only; 2: kept) goes back after the run.
@@ -409,7 +407,7 @@ void Engine::RunEnd() {
   // The protocol mail.
   if (ProtocolMailWanted(*this, single, processed)) Services().Mail->SendProtocolMail(*this, 0);
 
-  ReportRunOutcome(app_, RunFiles, Files, savedProtocol);
+  ReportRunOutcome(*this, app_, RunFiles, savedProtocol);
 
   StopUhr(0);
   StopUhr(1);

@@ -247,7 +247,6 @@ class Engine : public RunContext {
   void StatText(const std::string& label, const std::string& value);
   void StatTextIf(const std::string& label, bool condition, const std::string& value);
   void StatNumber(const std::string& text, long double number);
-  void ExcludedFromLists(const std::string& folder);
   bool ReleaseClosed();
   void PumpDisplay(bool force);
   void RemoveIfEmpty(const std::string& folder);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Counts that show whether the centre of the code grows: the members of Engine and
 TFileScan, the task files that include engine/Engine.h, the product files that use
-AppState, option look-ups by a literal name, and functions over 100 lines.
+AppState, option look-ups by a literal name, and functions over 100 lines; then the
+figures the structure work aims at, each beside its goal.
 
 Usage: scripts/structure_counts.py [source dir]   (needs Universal Ctags)
 """
@@ -75,6 +76,58 @@ def string_lookups():
     return n
 
 
+def count_in(files, pattern):
+    rx = re.compile(pattern)
+    return sum(len(rx.findall(open(f, encoding="utf-8", errors="replace").read())) for f in files)
+
+
+# The copy path reports a failure as a bool and a stored text that the engine reads back.
+COPY_ERROR_TEXT = r"\blastError_\b|\bLastError\(\)"
+# One test of the job's error limit: the option read beside the counter. The catalogue,
+# the defaults, the storage list and the forms name it too, and are no test.
+LIMIT_CHECK = r'"MaxErrorsStop"'
+LIMIT_EXEMPT = ("jobs/options/", "app/forms/")
+# The per-file step of the copy and delete passes.
+PER_FILE_STEP = ["engine/CopyPass.cpp", "engine/CopyActions.cpp", "engine/FolderEvents.cpp", "engine/DeletePass.cpp"]
+# Functions over 100 lines that are data lists (catalogues, tables, word lists, page and
+# action builders) rather than logic.
+DATA_LIST_FUNCTIONS = {"SqlDialectWordLists", "SqlOracleWordLists", "DataPanel", "Build", "BuildPages",
+                       "BuildTable", "BuildActions", "ApplyDetails"}
+
+
+def is_data_list(name):
+    return name in DATA_LIST_FUNCTIONS or name.startswith("AddCatalog")
+
+
+def goals(scan, longs):
+    product = list(sources(PRODUCT))
+    rel = lambda f: os.path.relpath(f, ROOT).replace(os.sep, "/")
+    limit_files = [f for f in product if f.endswith(".cpp") and not rel(f).startswith(LIMIT_EXEMPT)]
+    step = 0
+    for name in PER_FILE_STEP:
+        path = os.path.join(ROOT, name)
+        if os.path.exists(path):
+            step += sum(len(LOOKUP.findall(line)) for line in open(path, encoding="utf-8", errors="replace"))
+    logic = [(n, p, f) for n, p, f in longs if not is_data_list(f)]
+    engine_named = r"RunContext\s*&\s*engine\b"
+    rows = [
+        ("TFileScan functions", scan["functions"], "<= 40"),
+        ("copy path bool-plus-lastError_ uses (engine/)", count_in(sources(["engine"]), COPY_ERROR_TEXT), "0"),
+        ("error-limit checks", count_in(limit_files, LIMIT_CHECK), "1"),
+        ("tasks/ files including jobs/state/RunState.h",
+         len(files_matching(["tasks"], r'#include "jobs/state/RunState\.h"')), "0"),
+        ("literal option look-ups in the per-file step", step, "0"),
+        ("logic functions over 100 lines", len(logic), "0"),
+        ("RunContext& parameters named engine (tasks/)", count_in(sources(["tasks"]), engine_named), "0"),
+        ("RunContext& parameters named engine (all product code)", count_in(product, engine_named), "-"),
+    ]
+    print("goals (today / goal):")
+    for label, value, goal in rows:
+        print("  %-58s %5d / %s" % (label, value, goal))
+    for length, path, name in logic:
+        print("    logic: %4d %s %s" % (length, path, name))
+
+
 def main():
     engine = class_members("Engine")
     scan = class_members("TFileScan")
@@ -89,6 +142,7 @@ def main():
     print("functions over 100 lines:", len(longs))
     for length, path, name in longs:
         print("  %4d %s %s" % (length, path, name))
+    goals(scan, longs)
 
 
 if __name__ == "__main__":

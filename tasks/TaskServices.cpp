@@ -5,33 +5,32 @@
 
 namespace kv {
 
-TaskServices::TaskServices(RunState& app) : protocol_(app) {
+TaskServices::TaskServices() {
   services_.Protocol = &protocol_;
   services_.Programs = &programs_;
   services_.Web = &web_;
 }
 
-void TaskServices::AttachTo(RunContext& engine) {
-  engine.SetServices(ForRun());
-  engine.OnNewLogBook = [this] { protocol_.Protocol().ClearJobDescription(); };
+void TaskServices::AttachTo(RunContext& run) {
+  run.SetServices(ForRun());
+  run.OnNewLogBook = [this] { protocol_.Protocol().ClearJobDescription(); };
 }
 
-ProtocolRun ProtocolRunOf(const RunContext& engine) {
-  ProtocolRun run;
-  run.RunStartStamp = engine.RunStartStamp != 0 ? engine.RunStartStamp : Now();
-  if (!engine.LogFolder.empty()) run.LogFolder = engine.LogFolder;
-  return run;
+ProtocolRun ProtocolRunOf(const RunContext& run) {
+  ProtocolRun when;
+  when.RunStartStamp = run.RunStartStamp != 0 ? run.RunStartStamp : Now();
+  if (!run.LogFolder.empty()) when.LogFolder = run.LogFolder;
+  return when;
 }
 
-void ProtocolService::BuildProtocol(RunContext& engine, int kind) {
-  (void)engine;
+void ProtocolService::BuildProtocol(RunContext& run, int kind) {
   if (kind == kLogJobDescription)
-    protocol_.LogCreate(protocol_.ProtoInfoList, protocol_.ProtoInfoList2, kind);
+    protocol_.LogCreate(run, protocol_.ProtoInfoList, protocol_.ProtoInfoList2, kind);
   else
-    protocol_.LogCreate(protocol_.ProtoList, protocol_.ProtoList2, kind);
+    protocol_.LogCreate(run, protocol_.ProtoList, protocol_.ProtoList2, kind);
 }
 
-void ProtocolService::SaveProtocol(RunContext& engine) { protocol_.LogSaveBtnClick(ProtocolRunOf(engine)); }
+void ProtocolService::SaveProtocol(RunContext& run) { protocol_.LogSaveBtnClick(run, ProtocolRunOf(run)); }
 
 std::string ProtocolService::SavedProtocolFile() const {
   const std::string& file = protocol_.LastLogFileName2;

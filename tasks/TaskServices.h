@@ -1,10 +1,9 @@
 #pragma once
 // The services of the tasks layer for a run of the engine: the run protocol, the
 // program runner, the HTML part and the self-update. The program's composition
-// (app/AppRunServices) adds the other families and gives the engine all of them in one
+// (app/host/AppRunServices) adds the other families and gives the engine all of them in one
 // table; alone, these three are a run's families.
 #include "engine/services/RunServices.h"
-#include "jobs/state/RunState.h"
 #include "tasks/programs/ProgramService.h"
 #include "tasks/protocol/RunProtocol.h"
 #include "tasks/web/WebService.h"
@@ -14,13 +13,12 @@ namespace kv {
 // The run protocol as the engine's protocol sink.
 class ProtocolService : public ProtocolSink {
  public:
-  explicit ProtocolService(RunState& app) : protocol_(app) {}
   RunProtocol& Protocol() { return protocol_; }
   // Kind 1 into ProtoInfoList/ProtoInfoList2, any other kind into ProtoList/ProtoList2.
-  void BuildProtocol(RunContext& engine, int kind) override;
+  void BuildProtocol(RunContext& run, int kind) override;
   // Both texts appended to the protocol files, at the run's start stamp and in the log
   // folder the pass driver expanded.
-  void SaveProtocol(RunContext& engine) override;
+  void SaveProtocol(RunContext& run) override;
   std::string SavedProtocolFile() const override;
 
  private:
@@ -29,12 +27,12 @@ class ProtocolService : public ProtocolSink {
 
 class TaskServices {
  public:
-  explicit TaskServices(RunState& app);
+  TaskServices();
   virtual ~TaskServices() = default;
 
   // Makes ForRun the engine's services and lets a new log book (pass mode -1) clear the
   // job-description lists. The services must outlive the engine's runs.
-  void AttachTo(RunContext& engine);
+  void AttachTo(RunContext& run);
   // The families a run is given: here the tasks layer's own, with what a caller replaced
   // in Services(); the program's composition (app/) gives every family in one table.
   virtual RunServices ForRun() { return services_; }
@@ -61,6 +59,6 @@ class TaskServices {
 // What a save takes of the engine: its RunStartStamp (now when no run has started
 // yet) and its LogFolder (when no pass has expanded one, LogPfad is expanded by the
 // protocol itself).
-ProtocolRun ProtocolRunOf(const RunContext& engine);
+ProtocolRun ProtocolRunOf(const RunContext& run);
 
 }  // namespace kv

@@ -4,8 +4,8 @@
 
 #include <QThread>
 
-#include "app/LinkCommands.h"
 #include "app/host/HostSteps.h"
+#include "app/host/LinkCommands.h"
 #include "foundation/FoundationLists.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"

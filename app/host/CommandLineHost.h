@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/AppRunServices.h"
+#include "app/host/AppRunServices.h"
 #include "app/host/ProgramHost.h"
 #include "app/host/TerminalProgress.h"
 #include "engine/Engine.h"

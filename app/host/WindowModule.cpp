@@ -1,4 +1,4 @@
-#include "app/DataFamilyLoader.h"
+#include "app/host/DataFamilyLoader.h"
 #include "app/host/ProgramHost.h"
 #include "platform/PartModule.h"
 #include "platform/ProgramParts.h"

@@ -11,9 +11,9 @@ class DataStep {
   virtual ~DataStep() = default;
   // JobDatenRun: phase 0 in an external-only job, 1 for a file import, 3 from a program
   // line "xDaten".
-  virtual void RunDataPart(RunContext& engine, int phase) { (void)engine, (void)phase; }
+  virtual void RunDataPart(RunContext& run, int phase) { (void)run, (void)phase; }
   // DataBaseDisconnectAll.
-  virtual void DisconnectAll(RunContext& engine, DisconnectMode mode) { (void)engine, (void)mode; }
+  virtual void DisconnectAll(RunContext& run, DisconnectMode mode) { (void)run, (void)mode; }
 };
 
 }  // namespace kv

@@ -8,9 +8,9 @@ class MailStep {
  public:
   virtual ~MailStep() = default;
   // MailSendenButtonClick: mode 0 at the end of a run.
-  virtual void SendProtocolMail(RunContext& engine, int mode) { (void)engine, (void)mode; }
+  virtual void SendProtocolMail(RunContext& run, int mode) { (void)run, (void)mode; }
   // RunMailing: one personalised mail per line of the address file.
-  virtual void RunMassMailing(RunContext& engine) { (void)engine; }
+  virtual void RunMassMailing(RunContext& run) { (void)run; }
 };
 
 }  // namespace kv

@@ -8,32 +8,32 @@
 
 namespace kv {
 
-bool ProgramRunner::RunProgram(RunContext& engine, const ProgramLine& line) {
+bool ProgramRunner::RunProgram(RunContext& run, const ProgramLine& line) {
   if (Trim(line.Program).empty()) return true;
   // Nothing here can run a program: say so instead of reporting a success.
-  if (engine.SummeLog())
-    MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : ( " + line.Program + " " + line.Params +
+  if (run.SummeLog())
+    MemoAdd(run.Log().dxMemoAll, "| " + FileStampText(Now()) + " : ( " + line.Program + " " + line.Params +
                                         " ) Externe Programme sind nicht verfügbar");
   return false;
 }
 
-int SepaConverter::ConvertPayments(RunContext& engine, const std::string& program, const std::string& params) {
-  if (engine.SummeLog())
-    MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : ( " + program + " " + params +
+int SepaConverter::ConvertPayments(RunContext& run, const std::string& program, const std::string& params) {
+  if (run.SummeLog())
+    MemoAdd(run.Log().dxMemoAll, "| " + FileStampText(Now()) + " : ( " + program + " " + params +
                                         " ) SEPA-Umwandlung ist nicht verfügbar");
   return 1;
 }
 
-void SystemStep::SystemInfo(RunContext& engine, StringList& memo) {
-  (void)engine;
+void SystemStep::SystemInfo(RunContext& run, StringList& memo) {
+  (void)run;
   ShowInfoAll(memo);
 }
 
-void SystemStep::SystemCommand(RunContext& engine, int command) {
+void SystemStep::SystemCommand(RunContext& run, int command) {
   static const char* const kNames[] = {"", "Benutzer abmelden", "Windows neu starten", "Windows runterfahren"};
   const char* name = command >= 1 && command <= 3 ? kNames[command] : "?";
   DebugTrace(std::string("Systembefehl nicht ausgeführt: ") + name);
-  MemoAdd(engine.Log().dxMemoAll, std::string("|   Systembefehl nicht ausgeführt : ") + name);
+  MemoAdd(run.Log().dxMemoAll, std::string("|   Systembefehl nicht ausgeführt : ") + name);
 }
 
 RunServices WithNullDefaults(RunServices services) {

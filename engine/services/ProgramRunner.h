@@ -50,11 +50,11 @@ class ProgramRunner {
   // Extern: runs one program line; true when it ran successfully. An empty program is
   // nothing to run. Without a runner nothing can run, so the line is refused with a
   // line in the summary.
-  virtual bool RunProgram(RunContext& engine, const ProgramLine& line);
+  virtual bool RunProgram(RunContext& run, const ProgramLine& line);
   // ExternProtokoll: copies a program's protocol file into the log book.
-  virtual void JoinProgramProtocol(RunContext& engine, const std::string& file) { (void)engine, (void)file; }
+  virtual void JoinProgramProtocol(RunContext& run, const std::string& file) { (void)run, (void)file; }
   // ExternProtokollFind: looks for the error texts in a program's protocol file.
-  virtual void FindProgramProtocolErrors(RunContext& engine, const std::string& file) { (void)engine, (void)file; }
+  virtual void FindProgramProtocolErrors(RunContext& run, const std::string& file) { (void)run, (void)file; }
 };
 
 }  // namespace kv

@@ -3,7 +3,9 @@
 #include <cstdint>
 
 #include "foundation/SealedValues.h"
+#include "foundation/TextUtils.h"
 #include "jobs/options/JobVariables.h"
+#include "jobs/state/ErrorReport.h"
 
 namespace kv {
 
@@ -24,6 +26,34 @@ std::string RunContext::ExpandSealed(std::string_view text, SealedValues& seals)
 }
 
 std::string RunContext::Expand(std::string_view text) { return ExpandAt(text, Session().RunStartTime); }
+
+void RunContext::ShowRunStatus(const std::string& suffix) {
+  app_.RunStatusSuffix = suffix;
+  app_.Host().RefreshRunDisplay();
+}
+
+bool RunContext::ReportError(const std::string& message) { return FehlerOK(app_, message); }
+
+void RunContext::ResetErrorCounters() { ClearErrorCounters(app_); }
+
+void RunContext::DebugLine(const std::string& text) { DebugMemoLine(app_, text); }
+
+void RunContext::Notice(const std::string& text) {
+  if (app_.Notice) app_.Notice(text);
+}
+
+bool RunContext::StopSwitchGiven() const { return ContainsText("/stop", app_.Optionen, false); }
+
+void RunContext::CloseWindowAfterRun() {
+  app_.A_Start.Tag = -1;
+  app_.Host().CloseMainWindow();
+}
+
+void RunContext::EndOfRun(const RunSummary& summary) {
+  if (summary.halted) app_.AnyRunHalted = true;
+  if (summary.errors > 0 || summary.refused > 0) app_.AnyRunWithErrors = true;
+  if (app_.RunEnded) app_.RunEnded(summary);
+}
 
 Option& RunContext::O(const char* name) {
   CachedOption& cached = optionCache_[(reinterpret_cast<std::uintptr_t>(name) >> 3) % optionCache_.size()];

@@ -31,6 +31,8 @@ class RunContext {
   RunContext& operator=(const RunContext&) = delete;
 
   // What the run shares with the program (the window's own state stays the window's).
+  // The whole of it is for the data family only; the others take the narrow steps
+  // below.
   RunState& State() { return app_; }
   JobSession& Session() { return app_.Session; }
   LogBook& Log() { return app_.Log; }
@@ -39,6 +41,37 @@ class RunContext {
   DialogHooks& Dialogs() { return app_.Dialogs(); }
   // The halt mark or a termination signal.
   bool HaltRequested() const { return app_.HaltRequested(); }
+  // The halt mark alone (A_Halt.Tag), and setting it.
+  bool HaltMarkSet() const { return app_.A_Halt.Tag == 1; }
+  void SetHaltMark() { app_.A_Halt.Tag = 1; }
+  // A single-job run (A_Selected.Tag).
+  bool SingleJobRun() const { return app_.A_Selected.Tag == 1; }
+  // The window and its commands (each a stand-in without a window).
+  WindowHost& Host() { return app_.Host(); }
+  WindowCommands& Commands() { return app_.Commands(); }
+  // The run status display shows the text after the job's status.
+  void ShowRunStatus(const std::string& suffix);
+  // FehlerOK: one error of the run reported (the caller counts it); false to stop.
+  [[nodiscard]] bool ReportError(const std::string& message);
+  // ClearErrorCounters (not ErrorCountAll).
+  void ResetErrorCounters();
+  // DebugMemoLine: a line of the debug memo when its dashboard options ask for one.
+  void DebugLine(const std::string& text);
+  // A line for standard error at once (nothing without a host that shows it).
+  void Notice(const std::string& text);
+  // "/stop" given: the program ends once the run is over.
+  bool StopSwitchGiven() const;
+  // The start state "close after the run", and the window closed.
+  void CloseWindowAfterRun();
+  // What a run came to: the exit status learns a halt or an error, and the host gets
+  // the summary (the line of a command-line run).
+  using RunSummary = RunState::RunSummary;
+  void EndOfRun(const RunSummary& summary);
+  // The program's update address and signing key, and a further CA bundle for HTTPS
+  // (empty: the system's store only).
+  const std::string& UpdateUrl() const { return app_.UpdateUrl; }
+  const std::string& UpdatePublicKey() const { return app_.UpdatePublicKey; }
+  const std::string& CaFile() const { return app_.CaFile; }
 
   // Every family's pointer may be called: missing ones are their null defaults.
   const RunServices& Services() const { return services_; }

@@ -15,7 +15,7 @@ class SepaConverter {
   virtual ~SepaConverter() = default;
   // ExternXSepa: converts the payment file the line names; 0 on success. Without a
   // converter the answer is 1 with a line in the summary.
-  virtual int ConvertPayments(RunContext& engine, const std::string& program, const std::string& params);
+  virtual int ConvertPayments(RunContext& run, const std::string& program, const std::string& params);
 };
 
 }  // namespace kv

@@ -22,8 +22,8 @@ class SyncListSink {
  public:
   virtual ~SyncListSink() = default;
   // Cleared at every run entry; rows are added by test runs.
-  virtual void SyncListClear(RunContext& engine) { (void)engine; }
-  virtual void SyncListAdd(RunContext& engine, const SyncRow& row) { (void)engine, (void)row; }
+  virtual void SyncListClear(RunContext& run) { (void)run; }
+  virtual void SyncListAdd(RunContext& run, const SyncRow& row) { (void)run, (void)row; }
 };
 
 }  // namespace kv

@@ -14,14 +14,14 @@ class SystemStep {
  public:
   virtual ~SystemStep() = default;
   // Fills the memo with the system-information listing.
-  virtual void SystemInfo(RunContext& engine, StringList& memo);
+  virtual void SystemInfo(RunContext& run, StringList& memo);
   // 1 log off, 2 restart, 3 shut down, carried out at the end of the run. Without a
   // system step the machine is not touched; a line in the summary says so.
-  virtual void SystemCommand(RunContext& engine, int command);
+  virtual void SystemCommand(RunContext& run, int command);
   // Asks every other running copy of the program to close; progress(count) is called
   // for each copy found. Answers how many were asked.
-  virtual int CloseOtherCopies(RunContext& engine, const std::function<void(int)>& progress) {
-    (void)engine, (void)progress;
+  virtual int CloseOtherCopies(RunContext& run, const std::function<void(int)>& progress) {
+    (void)run, (void)progress;
     return 0;
   }
 };

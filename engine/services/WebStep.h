@@ -8,9 +8,9 @@ class WebStep {
  public:
   virtual ~WebStep() = default;
   // JobHtmlRun: query, download and export of the current job (phase 0).
-  virtual void RunHtmlPart(RunContext& engine, int phase) { (void)engine, (void)phase; }
+  virtual void RunHtmlPart(RunContext& run, int phase) { (void)run, (void)phase; }
   // CheckAutoUpdate: before a run, the self-update of the option AXX.
-  virtual void CheckSelfUpdate(RunContext& engine) { (void)engine; }
+  virtual void CheckSelfUpdate(RunContext& run) { (void)run; }
 };
 
 }  // namespace kv

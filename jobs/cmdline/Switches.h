@@ -6,7 +6,7 @@
 // occurs when its text is contained anywhere in the option string, so a shorter switch
 // also occurs inside every longer switch that contains it ("/XAQU=" also checks XAQ).
 // Values end at the next ",". The option string keeps the "/" of values and paths in
-// encoded form (jobs/OptionString.h), so no value or path ever matches a switch.
+// encoded form (jobs/cmdline/OptionString.h), so no value or path ever matches a switch.
 #include <string>
 #include <string_view>
 #include <vector>

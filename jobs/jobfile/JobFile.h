@@ -13,7 +13,7 @@
 // "cbsUnchecked"/"cbsChecked"/"cbsGrayed", Text as it is, Value/ItemIndex/Height/Tag in
 // decimal, Date/Time as a decimal number with "." (days since 30.12.1899), EditValue the
 // bit mask in decimal (empty when the list holds no value). Password texts are written
-// in the protected form of jobs/PasswordEnvelope.h.
+// in the protected form of jobs/jobfile/PasswordEnvelope.h.
 #include <string>
 #include <string_view>
 

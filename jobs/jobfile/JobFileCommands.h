@@ -40,7 +40,7 @@ Status A_OeffnenExecute(AppState& app);
 Status OpenJobFile(AppState& app, const std::string& path);
 // "&Speichern" (also Ctrl+S, and the save of the other commands): the empty-list
 // question, the save, and on a failure outside a run the error and Save as. Returns the
-// final save's status. (A_SichernExecute(JobSession&) of jobs/JobFile.h is the bare save.)
+// final save's status. (A_SichernExecute(JobSession&) of jobs/jobfile/JobFile.h is the bare save.)
 Status A_SichernExecute(AppState& app);
 // "Speichern &unter".
 Status A_UnterExecute(AppState& app);

@@ -145,12 +145,12 @@ std::string ProgramName(const std::string& exeLink) {
 bool OtherCopyRunning(const std::string& folder) {
   const std::string dir = folder.empty() ? DefaultFolder() : folder;
   if (dir.empty()) return true;
-  DIR* d = ::opendir(dir.c_str());
+  const UniqueDir d(::opendir(dir.c_str()));
   if (!d) return errno != ENOENT;  // no folder: no copy has opened its channel
   const std::string own = ProgramName("/proc/self/exe");
   const long self = static_cast<long>(::getpid());
   bool running = false;
-  while (dirent* e = ::readdir(d)) {
+  while (dirent* e = ::readdir(d.get())) {
     const std::string name = e->d_name;
     if (name.size() < 6 || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
     const std::string digits = name.substr(0, name.size() - 5);
@@ -163,7 +163,6 @@ bool OtherCopyRunning(const std::string& folder) {
       break;
     }
   }
-  ::closedir(d);
   return running;
 }
 

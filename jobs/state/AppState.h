@@ -12,7 +12,7 @@
 
 namespace kv {
 
-// What the run lock (jobs/RunLock.h) switches besides the options of the locked pages.
+// What the run lock (jobs/state/RunLock.h) switches besides the options of the locked pages.
 struct RunLockState {
   bool HideRun = true;        // toolbar group: file, job-list, folder-list, preset, variable-menu, start items
   bool ShowRun = true;        // toolbar group with the halt item
@@ -69,13 +69,13 @@ struct AppState : RunState {
   std::function<void()> CloseAll;       // A_CloseAllExecute ("/halt")
   std::function<void()> EnterAutomatic; // A_TIMERExecute ("/time")
 
-  // Run lock state (jobs/RunLock.h).
+  // Run lock state (jobs/state/RunLock.h).
   RunLockState Lock;
   // The engine's rate window back to empty (its index and 11 slots); called by the lock.
   std::function<void()> ResetRateWindow;
 
-  // Page and job-list state of the main window without the window (jobs/PageRules.h,
-  // jobs/JobListCommands.h, jobs/JobFileCommands.h).
+  // Page and job-list state of the main window without the window (jobs/window/PageRules.h,
+  // jobs/jobfile/JobListCommands.h, jobs/jobfile/JobFileCommands.h).
   PageDisplay Pages;
   std::string EditExcludeDir;    // the folder editor above the folder list
   int Unter2Tag = 0;             // 1: the backup copy works silently

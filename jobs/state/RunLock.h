@@ -34,7 +34,8 @@ void AllControlsEnabled(AppState& app, bool visible);
 // state).
 class RunLockScope {
  public:
-  explicit RunLockScope(RunState& state) : commands_(state.Commands()) { commands_.LockControls(); }
+  explicit RunLockScope(RunState& state) : RunLockScope(state.Commands()) {}
+  explicit RunLockScope(WindowCommands& commands) : commands_(commands) { commands_.LockControls(); }
   ~RunLockScope() { commands_.UnlockControls(); }
   RunLockScope(const RunLockScope&) = delete;
   RunLockScope& operator=(const RunLockScope&) = delete;

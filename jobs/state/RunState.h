@@ -36,7 +36,7 @@ struct RunState : RunFlags, ErrorCounters {
   LogBook Log;
 
   // The normalised command line with the extra switches from the environment. The "/"
-  // of values and paths are kept as kValueSlash (jobs/OptionString.h): test switches
+  // of values and paths are kept as kValueSlash (jobs/cmdline/OptionString.h): test switches
   // with SwitchOccurs, read values with OptionValue, trace or show OptionsForDisplay.
   std::string Optionen;
 

@@ -92,6 +92,12 @@ class DataTasks {
   // The common start of both queries: the statement, the counter, the connection, the
   // grid detached; false (reported) without a statement.
   bool BeginQuery(bool firebird, std::string& statement);
+  // The frame both queries share: nothing while a break is set or a query runs, the SQL
+  // log's prefix and task lines, BeginQuery; then the query itself with its kind, the
+  // statement and whether the grid shows the rows.
+  void WithQuery(const std::function<void(DbKind kind, const std::string& statement, bool show)>& query);
+  void SelectQuery(DbKind kind, const std::string& statement, bool show);
+  void LineQuery(DbKind kind, const std::string& statement, bool show);
   // The statement expanded with its values sealed into sql (CurrentSql: its text with
   // the values as expanded); false (reported) when nothing is left.
   bool CleanStatement(const std::string& statement, bool commentsFirst, SealedSql& sql);

@@ -146,7 +146,7 @@ bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst,
   return false;
 }
 
-void DataTasks::sqlSelectPropertiesButtonClick() {
+void DataTasks::WithQuery(const std::function<void(DbKind kind, const std::string& statement, bool show)>& query) {
   // A query whose wait lets a second one start (a click, a timer) would share the
   // connection with the running worker: nothing happens while one runs.
   if (app_.kvnBreak || busy_) return;
@@ -157,7 +157,15 @@ void DataTasks::sqlSelectPropertiesButtonClick() {
   const bool firebird = kind == DbKind::Firebird;
   std::string statement;
   if (!BeginQuery(firebird, statement)) return;
-  const bool show = app_.Session.Opt("OptSqlAnzeige").Checked();
+  query(kind, statement, app_.Session.Opt("OptSqlAnzeige").Checked());
+}
+
+void DataTasks::sqlSelectPropertiesButtonClick() {
+  WithQuery([this](DbKind kind, const std::string& statement, bool show) { SelectQuery(kind, statement, show); });
+}
+
+void DataTasks::SelectQuery(DbKind kind, const std::string& statement, bool show) {
+  const bool firebird = kind == DbKind::Firebird;
   DbConnection* db = firebird ? connections_.Firebird(1) : connections_.Odbc(1);
   if (!db) return;  // the toggle has reported why
 
@@ -200,17 +208,12 @@ void DataTasks::sqlSelectPropertiesButtonClick() {
 }
 
 void DataTasks::SqlSelectZeilenPropertiesButtonClick() {
-  if (app_.kvnBreak || busy_) return;
-  BusyScope busy(busy_);
+  WithQuery([this](DbKind kind, const std::string& statement, bool show) { LineQuery(kind, statement, show); });
+}
+
+void DataTasks::LineQuery(DbKind kind, const std::string& statement, bool show) {
   std::int64_t sum = 0;
-  const DbKind kind = KindOf(app_, 1);
-  SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
-  SqlLog::TaskScope frame(log_);
-  const bool firebird = kind == DbKind::Firebird;
-  std::string statement;
-  if (!BeginQuery(firebird, statement)) return;
-  const bool show = app_.Session.Opt("OptSqlAnzeige").Checked();
-  if (!firebird) {
+  if (kind != DbKind::Firebird) {
     if (connections_.OdbcOpen(1)) log_.SqlError("die Funktion steht nur unter FireBird zur Verfügung");
     return;
   }

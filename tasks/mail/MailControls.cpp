@@ -12,16 +12,16 @@ bool IsAttachmentSlot(std::string_view name) {
   return false;
 }
 
-void XMADPropertiesButtonClick(RunContext& engine, Option& slot, int index) {
+void XMADPropertiesButtonClick(RunContext& run, Option& slot, int index) {
   if (index == 0) {
     FileDialogRequest req;
     req.title = "Anhang wählen";
-    req.initialDir = ExtractFileDir(engine.Expand(slot.Text()));
+    req.initialDir = ExtractFileDir(run.Expand(slot.Text()));
     req.filter = "Alle Dateien|*.*";
     std::vector<std::string> files;
-    if (engine.Dialogs().ChooseOpenFiles(req, files) && !files.empty()) slot.SetText(files.front());
+    if (run.Dialogs().ChooseOpenFiles(req, files) && !files.empty()) slot.SetText(files.front());
   } else if (index == 2) {
-    (void)MsgInfo(engine.Expand(slot.Text()));
+    (void)MsgInfo(run.Expand(slot.Text()));
   }
 }
 

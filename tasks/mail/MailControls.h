@@ -11,6 +11,6 @@ class RunContext;
 class Option;
 
 bool IsAttachmentSlot(std::string_view name);
-void XMADPropertiesButtonClick(RunContext& engine, Option& slot, int index);
+void XMADPropertiesButtonClick(RunContext& run, Option& slot, int index);
 
 }  // namespace kv

@@ -7,20 +7,20 @@
 
 namespace kv {
 
-MailSendSettings ReadMailSendSettings(RunContext& engine) {
+MailSendSettings ReadMailSendSettings(RunContext& run) {
   MailSendSettings s;
   MailTexts& m = s.sender;
-  m.Host = Trim(engine.Text("XMSI"));
-  if (!TryStrToIntTrim(engine.Text("XMSP"), m.Port)) m.Port = 25;
-  m.Auth = engine.Checked("XAM") ? 1 : 0;
-  m.User = engine.Text("XAMU");
-  if (Status st = UnprotectPassword(engine.Text("XAMP"), m.Password); !st) {
+  m.Host = Trim(run.Text("XMSI"));
+  if (!TryStrToIntTrim(run.Text("XMSP"), m.Port)) m.Port = 25;
+  m.Auth = run.Checked("XAM") ? 1 : 0;
+  m.User = run.Text("XAMU");
+  if (Status st = UnprotectPassword(run.Text("XAMP"), m.Password); !st) {
     m.Password.clear();
     s.passwordFault = st.text;
   }
-  m.FromName = engine.Expand(engine.Text("XMVN"));
-  m.FromAddress = engine.Text("XMVA");
-  s.startTls = engine.Checked("XAMTLS");
+  m.FromName = run.Expand(run.Text("XMVN"));
+  m.FromAddress = run.Text("XMVA");
+  s.startTls = run.Checked("XAMTLS");
   return s;
 }
 

@@ -25,6 +25,6 @@ struct MailSendSettings {
   std::string passwordFault;
 };
 
-MailSendSettings ReadMailSendSettings(RunContext& engine);
+MailSendSettings ReadMailSendSettings(RunContext& run);
 
 }  // namespace kv

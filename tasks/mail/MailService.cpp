@@ -2,28 +2,29 @@
 
 #include <exception>
 
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 
 namespace kv {
 
-MailService::MailService(RunState& app, RunProtocol& protocol, txmail& mail)
-    : app_(app), protocolMail_(app, protocol, mail), mailing_(app, protocol, protocolMail_, mail) {}
+MailService::MailService(RunProtocol& protocol, txmail& mail)
+    : protocolMail_(protocol, mail), mailing_(protocol, protocolMail_, mail) {}
 
 // No exception leaves an entry point: it becomes a line of the error memo.
-void MailService::SendProtocolMail(RunContext& engine, int mode) {
+void MailService::SendProtocolMail(RunContext& run, int mode) {
   (void)mode;  // the button index: it does not change what is sent
   try {
-    protocolMail_.MailSendenButtonClick(engine);
+    protocolMail_.MailSendenButtonClick(run);
   } catch (const std::exception& e) {
-    app_.Log.dxMemoErr.Add(DateTimeStampText(Now()) + " .MailSendenButtonClick " + e.what());
+    run.Log().dxMemoErr.Add(DateTimeStampText(Now()) + " .MailSendenButtonClick " + e.what());
   }
 }
 
-void MailService::RunMassMailing(RunContext& engine) {
+void MailService::RunMassMailing(RunContext& run) {
   try {
-    mailing_.RunMailing(engine);
+    mailing_.RunMailing(run);
   } catch (const std::exception& e) {
-    app_.Log.dxMemoErr.Add(DateTimeStampText(Now()) + " .RunMailing " + e.what());
+    run.Log().dxMemoErr.Add(DateTimeStampText(Now()) + " .RunMailing " + e.what());
   }
 }
 

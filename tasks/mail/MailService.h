@@ -10,15 +10,14 @@ namespace kv {
 class MailService : public MailStep {
  public:
   // mail: the component to send with (xMail in the program; a test's own otherwise).
-  MailService(RunState& app, RunProtocol& protocol, txmail& mail);
-  void SendProtocolMail(RunContext& engine, int mode) override;
-  void RunMassMailing(RunContext& engine) override;
+  MailService(RunProtocol& protocol, txmail& mail);
+  void SendProtocolMail(RunContext& run, int mode) override;
+  void RunMassMailing(RunContext& run) override;
 
   ProtocolMail& Protocol() { return protocolMail_; }
   MassMailing& Mailing() { return mailing_; }
 
  private:
-  RunState& app_;
   ProtocolMail protocolMail_;
   MassMailing mailing_;
 };

@@ -10,7 +10,6 @@
 // A changed address file starts from its first line.
 #include <string>
 
-#include "jobs/state/RunState.h"
 #include "tasks/protocol/RunProtocol.h"
 
 namespace kv {
@@ -18,11 +17,13 @@ namespace kv {
 class RunContext;
 class ProtocolMail;
 class txmail;
+class StringList;
+struct MailingAddress;
 
 class MassMailing {
  public:
-  MassMailing(RunState& app, RunProtocol& protocol, ProtocolMail& protocolMail, txmail& mail);
-  void RunMailing(RunContext& engine);
+  MassMailing(RunProtocol& protocol, ProtocolMail& protocolMail, txmail& mail);
+  void RunMailing(RunContext& run);
 
   // What the last run did (tests and the bench figures).
   int LastSent() const { return sent_; }
@@ -32,11 +33,18 @@ class MassMailing {
   int LastSkipped() const { return skipped_; }
 
  private:
-  void Ext(const std::string& line);
+  void Ext(RunContext& run, const std::string& line);
   // True when the mailing stopped before its last line (halted or failed).
-  bool Loop(RunContext& engine, const std::string& addressFile, const std::string& templateFile);
+  bool Loop(RunContext& run, const std::string& addressFile, const std::string& templateFile);
+  struct Letters;
+  // The address file's lines and bytes; a file that cannot be read counts an error and
+  // leaves no lines.
+  void ReadAddresses(RunContext& run, const std::string& addressFile, StringList& lines, std::string& bytes);
+  // Every line after resumeAfter, until the halt mark; true when halted or failed.
+  bool SendAll(RunContext& run, Letters& letters, const StringList& lines, int resumeAfter);
+  // One address line: refused, sent or failed, each with its log line.
+  void SendLetter(RunContext& run, Letters& letters, int lineNo, const MailingAddress& a);
 
-  RunState& app_;
   RunProtocol& protocol_;
   ProtocolMail& protocolMail_;
   txmail& mail_;

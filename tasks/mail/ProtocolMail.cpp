@@ -7,7 +7,6 @@
 #include "foundation/Trace.h"
 #include "foundation/XMail.h"
 #include "foundation/mail/SmtpClient.h"
-#include "jobs/state/ErrorReport.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -35,8 +34,7 @@ std::string WrapHtmlBody(const std::string& text) {
   return "<html><body><pre>\r\n" + t + "\r\n</pre></body></html>";
 }
 
-ProtocolMail::ProtocolMail(RunState& app, RunProtocol& protocol, txmail& mail)
-    : app_(app), protocol_(protocol), mail_(mail) {}
+ProtocolMail::ProtocolMail(RunProtocol& protocol, txmail& mail) : protocol_(protocol), mail_(mail) {}
 
 bool ProtocolMail::LastCallSent() const {
   if (targets_.empty()) return false;
@@ -45,171 +43,171 @@ bool ProtocolMail::LastCallSent() const {
   return true;
 }
 
-void ProtocolMail::Status(const std::string& text) {
+void ProtocolMail::Status(RunContext& run, const std::string& text) {
   statusText_ = text;
-  app_.RunStatusSuffix = text;
-  app_.Host().RefreshRunDisplay();
+  run.ShowRunStatus(text);
   ProcessMessages();
 }
 
-void ProtocolMail::ProtoAndMemo(const std::string& text, bool error) {
+void ProtocolMail::ProtoAndMemo(RunContext& run, const std::string& text, bool error) {
   const StringList lines = SemicolonLines(text);
   protocol_.ProtoList.AddStrings(lines);
-  (error ? app_.Log.dxMemoErr : app_.Log.dxMemoAll).AddStrings(lines);
+  (error ? run.Log().dxMemoErr : run.Log().dxMemoAll).AddStrings(lines);
 }
 
-void ProtocolMail::MailResultText(std::string& mailText, int result) {
+void ProtocolMail::MailResultText(RunContext& run, std::string& mailText, int result) {
   if (SendOk(result))
     mailText += " " + std::to_string(result) + " OK;";
   else
     mailText += " Sendefehler(" + std::to_string(result) + ") !";
-  Status(mailText);
-  ProtoAndMemo(mailText, !SendOk(result));
+  Status(run, mailText);
+  ProtoAndMemo(run, mailText, !SendOk(result));
 }
 
-void ProtocolMail::MailSendErrorLine(std::string& mailText) {
+void ProtocolMail::MailSendErrorLine(RunContext& run, std::string& mailText) {
   const int c = mail_.err;
   if (mail_.clearLoginRefused)
     mailText += std::string("Sende-Fehler: ") + kClearLoginRefusedText + " ;";
   else
     mailText += c == 530 ? "AUTH LOGIN - Fehler: " + std::to_string(c) + " ;"
                          : "Sende-Fehler: " + std::to_string(c) + " ;";
-  Status(mailText);
+  Status(run, mailText);
   const StringList lines = SemicolonLines(mailText);
   protocol_.ProtoList.AddStrings(lines);
-  app_.Log.dxMemoErr.AddStrings(lines);
+  run.Log().dxMemoErr.AddStrings(lines);
 }
 
-std::string ProtocolMail::Attachments(RunContext& engine) {
+std::string ProtocolMail::Attachments(RunContext& run) {
   static const char* kSlots[] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
   std::string list;
   bool any = false;
-  for (const char* s : kSlots) any = any || !Trim(engine.Text(s)).empty();
+  for (const char* s : kSlots) any = any || !Trim(run.Text(s)).empty();
   if (!any) {
-    if (engine.Checked("XMAF")) {
+    if (run.Checked("XMAF")) {
       const std::string line = "Es wurde [x] Datei anhängen ausgewählt ohne eine Datei anzugegeben!";
-      app_.Log.dxMemoErr.Add(line);
+      run.Log().dxMemoErr.Add(line);
       protocol_.ProtoList.Add(line);
-      ++app_.ErrorExtern;
-      ++app_.ErrorCountAll;
+      ++run.Errors().ErrorExtern;
+      ++run.Errors().ErrorCountAll;
     }
     return list;
   }
   for (int k = 0; k < 6; ++k) {
-    const std::string slot = Trim(engine.Text(kSlots[k]));
+    const std::string slot = Trim(run.Text(kSlots[k]));
     if (slot.empty()) continue;
-    const AttachmentMatch match = MatchAttachment(engine.Expand(slot));
+    const AttachmentMatch match = MatchAttachment(run.Expand(slot));
     const std::string head = "Anhang-" + std::to_string(k) + " : ";
     for (const std::string& link : match.skippedLinks) {
       const std::string skipped = head + link + " ist eine symbolische Verknüpfung und wird nicht angehängt";
-      app_.Log.dxMemoAll.Add(skipped);
-      app_.Log.dxMemoErr.Add(skipped);
+      run.Log().dxMemoAll.Add(skipped);
+      run.Log().dxMemoErr.Add(skipped);
       protocol_.ProtoList.Add(skipped);
     }
     std::string line = head + match.path;
     if (match.found) {
-      app_.Log.dxMemoAll.Add(line);
+      run.Log().dxMemoAll.Add(line);
       protocol_.ProtoList.Add(line);
       list += (list.empty() ? "" : "\n") + match.path;
     } else {
       // A folder is no attachment either: it would fail the whole mail.
       line += " nicht gefunden!";
-      app_.Log.dxMemoAll.Add(line);
+      run.Log().dxMemoAll.Add(line);
       protocol_.ProtoList.Add(line);
-      if (engine.Checked("XMAF")) {
-        app_.Log.dxMemoErr.Add(line);
-        ++app_.ErrorExtern;
-        ++app_.ErrorCountAll;
+      if (run.Checked("XMAF")) {
+        run.Log().dxMemoErr.Add(line);
+        ++run.Errors().ErrorExtern;
+        ++run.Errors().ErrorCountAll;
       }
     }
   }
   return list;
 }
 
-std::string ProtocolMail::Subject(RunContext& engine) {
-  if (app_.A_Selected.Tag == 1 && engine.Checked("JMB1")) return engine.Expand(engine.Session().EditJob);
-  if (!Trim(engine.Text("LogBetreff")).empty()) return engine.ExpandAt(engine.Text("LogBetreff"), Now());
+std::string ProtocolMail::Subject(RunContext& run) {
+  if (run.SingleJobRun() && run.Checked("JMB1")) return run.Expand(run.Session().EditJob);
+  if (!Trim(run.Text("LogBetreff")).empty()) return run.ExpandAt(run.Text("LogBetreff"), Now());
   const TDateTime now = Now();
   const bool midnight = now - static_cast<double>(static_cast<long long>(now)) == 0.0;
   return "KARVENO Protokoll " + GermanDateText(now) + (midnight ? "" : " " + TimeText(now));
 }
 
-void ProtocolMail::MailSendenButtonClick(RunContext& engine) {
+void ProtocolMail::MailSendenButtonClick(RunContext& run) {
   targets_.clear();
-  if (app_.AllJobsHalted) {
+  const RunFlags& flags = run.Flags();
+  if (flags.AllJobsHalted) {
     const std::string line = "Die Option \"AlleAufträge anhalten\" ist erfüllt, es wird keine Mail gesendet.";
-    Status(line);
-    app_.Log.dxMemoAll.Add(line);
+    Status(run, line);
+    run.Log().dxMemoAll.Add(line);
     return;
   }
-  const bool noErrors = app_.ErrorCountAll == 0;
-  const bool onlyBc = engine.Checked("XME3");
+  const bool noErrors = run.Errors().ErrorCountAll == 0;
+  const bool onlyBc = run.Checked("XME3");
   const bool toUser = noErrors || !onlyBc;
   const bool toTech = !toUser;
-  const bool toBook = ContainsText("@", engine.Text("XMB2"), true);
+  const bool toBook = ContainsText("@", run.Text("XMB2"), true);
   if (Debug2) {
     DebugTrace("Status-AuftragFehlerfrei " + BoolToJaNein(noErrors));
     DebugTrace("Config-NurAnBc " + BoolToJaNein(onlyBc));
-    DebugTrace("Config-NurBeschreibung " + BoolToJaNein(engine.Checked("XME4")));
+    DebugTrace("Config-NurBeschreibung " + BoolToJaNein(run.Checked("XME4")));
     DebugTrace("Result-AnBenutzer " + BoolToJaNein(toUser));
     DebugTrace("Result-AnTechnik " + BoolToJaNein(toTech));
     DebugTrace("Result-AnLogbuch " + BoolToJaNein(toBook));
   }
-  app_.Log.dxMemoAll.Add("Mail");
-  if (!app_.MailingMode) protocol_.ProtoList.Add("Mail");
+  run.Log().dxMemoAll.Add("Mail");
+  if (!flags.MailingMode) protocol_.ProtoList.Add("Mail");
 
-  const std::string files = engine.Checked("XMA1") ? Attachments(engine) : std::string();
-  const std::string subject = Subject(engine);
+  const std::string files = run.Checked("XMA1") ? Attachments(run) : std::string();
+  const std::string subject = Subject(run);
 
   std::string userBody, techBody;
-  if (app_.MailingMode) {
-    userBody = engine.Expand(engine.Text("AuftragInfo"));
+  if (flags.MailingMode) {
+    userBody = run.Expand(run.Text("AuftragInfo"));
   } else if (onlyBc && !noErrors) {
     userBody = techBody = protocol_.ProtoList.Text();
   } else {
     userBody = protocol_.ProtoInfoList.Text();
     techBody = protocol_.ProtoList.Text();
   }
-  if (engine.Checked("SaveLogHtml")) {
+  if (run.Checked("SaveLogHtml")) {
     userBody = WrapHtmlBody(userBody);
     techBody = WrapHtmlBody(techBody);
   }
 
-  if (toUser) targets_.push_back({31, engine.Text("XMAA"), engine.Text("XMCA"), false});
-  if (toTech && !engine.Text("XMBA").empty()) targets_.push_back({32, engine.Text("XMBA"), "", true});
-  if (toBook) targets_.push_back({33, engine.Text("XMB2"), "", true});
+  if (toUser) targets_.push_back({31, run.Text("XMAA"), run.Text("XMCA"), false});
+  if (toTech && !run.Text("XMBA").empty()) targets_.push_back({32, run.Text("XMBA"), "", true});
+  if (toBook) targets_.push_back({33, run.Text("XMB2"), "", true});
 
-  if (engine.Checked("XMS"))
-    SendGroupWise(engine, subject, files, userBody, techBody);
+  if (run.Checked("XMS"))
+    SendGroupWise(run, subject, files, userBody, techBody);
   else
-    SendSmtp(engine, subject, files, userBody, techBody);
+    SendSmtp(run, subject, files, userBody, techBody);
 }
 
-void ProtocolMail::SendGroupWise(RunContext& engine, const std::string& subject, const std::string& files,
+void ProtocolMail::SendGroupWise(RunContext& run, const std::string& subject, const std::string& files,
                                  const std::string& userBody, const std::string& techBody) {
   (void)subject, (void)files, (void)userBody, (void)techBody;
-  std::string line = "GroupWise EMail Verbindung " + engine.Text("XAMU") + ". ";
-  Status(line);
-  const int login = GroupWiseLogin(engine.Text("XAMU"), engine.Text("XAMP"), engine.Text("XMSI"), engine.Text("XMSP"));
+  std::string line = "GroupWise EMail Verbindung " + run.Text("XAMU") + ". ";
+  Status(run, line);
+  const int login = GroupWiseLogin(run.Text("XAMU"), run.Text("XAMP"), run.Text("XMSI"), run.Text("XMSP"));
   // GroupWise cannot be reached from here: the login always fails, so no mail is sent
   // and nothing counts as sent.
   line += "Anmeldefehler " + std::to_string(login) + " (" + kGroupWiseUnavailable + ")";
-  Status(line);
+  Status(run, line);
   protocol_.ProtoList.Add(line);
-  app_.Log.dxMemoErr.Add(line);
+  run.Log().dxMemoErr.Add(line);
   for (auto& t : targets_) t.result = login;
   // The protocol was saved before the mail: the line belongs in the saved file as well.
-  protocol_.RewriteFullProtocol();
+  protocol_.RewriteFullProtocol(run);
 }
 
-void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, const std::string& files,
+void ProtocolMail::SendSmtp(RunContext& run, const std::string& subject, const std::string& files,
                             const std::string& userBody, const std::string& techBody) {
-  MailSendSettings settings = ReadMailSendSettings(engine);
-  std::string mailText = app_.MailingMode ? "Mailing an " + engine.Text("XMAA")
+  MailSendSettings settings = ReadMailSendSettings(run);
+  std::string mailText = run.Flags().MailingMode ? "Mailing an " + run.Text("XMAA")
                                           : "E-Mailprotokoll von " + settings.sender.FromAddress + " an;";
-  Status(mailText);
+  Status(run, mailText);
   if (!settings.passwordFault.empty())
-    app_.Log.dxMemoErr.Add("Mail: das Passwort \"XAMP\" ist nicht lesbar: " + settings.passwordFault);
+    run.Log().dxMemoErr.Add("Mail: das Passwort \"XAMP\" ist nicht lesbar: " + settings.passwordFault);
 
   for (int attempt = 1; attempt <= 2; ++attempt) {
     const bool tls = settings.startTls;
@@ -247,36 +245,36 @@ void ProtocolMail::SendSmtp(RunContext& engine, const std::string& subject, cons
       for (const std::string& image : mail_.RefusedImages()) {
         const std::string line = "Bild nicht eingebettet (nicht im Bildordner " + mail_.imageFolder + "): " + image;
         protocol_.ProtoList.Add(line);
-        app_.Log.dxMemoAll.Add(line);
+        run.Log().dxMemoAll.Add(line);
       }
       anySent = true;
-      MailResultText(mailText, t.result);
+      MailResultText(run, mailText, t.result);
       if (!t.sent) {
         const std::string detail =
             mail_.clearLoginRefused ? Trim(mail_.msg) : std::to_string(mail_.err) + " " + mail_.msg;
         protocol_.ProtoList.Add(detail);
-        app_.Log.dxMemoErr.Add(detail);
+        run.Log().dxMemoErr.Add(detail);
       }
     }
     bool again = false;
     if (!anySent || SendOk(last)) {
-      Status(mailText + "(" + std::to_string(last) + ")");
+      Status(run, mailText + "(" + std::to_string(last) + ")");
       protocol_.ProtoList.Add(statusText_);
     } else {
-      MailSendErrorLine(mailText);
+      MailSendErrorLine(run, mailText);
       // Only the server's 530 asks for TLS; our own refusal of a clear password is the
       // user's to mend (Start-TLS or port 465), so nothing is switched or saved.
       if (mail_.err == 530 && !mail_.clearLoginRefused && !tls && attempt == 1) {
-        engine.O("XAMTLS").SetChecked(true);
+        run.O("XAMTLS").SetChecked(true);
         settings.startTls = true;
         protocol_.ProtoList.Add("Neuer Sendeversuch mit TLS");
-        app_.Log.dxMemoErr.Add("Neuer Sendeversuch mit TLS");
-        if (::kv::Status s = app_.Commands().SaveJobFile(); !s)
-          app_.Log.dxMemoErr.Add("Mail: die Einstellungen konnten nicht gesichert werden: " + s.text);
+        run.Log().dxMemoErr.Add("Neuer Sendeversuch mit TLS");
+        if (::kv::Status s = run.Commands().SaveJobFile(); !s)
+          run.Log().dxMemoErr.Add("Mail: die Einstellungen konnten nicht gesichert werden: " + s.text);
         again = true;
       }
     }
-    protocol_.RewriteFullProtocol();
+    protocol_.RewriteFullProtocol(run);
     if (!again) break;
   }
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "jobs/state/RunState.h"
 #include "tasks/protocol/RunProtocol.h"
 
 namespace kv {
@@ -30,10 +29,10 @@ struct ProtocolMailTarget {
 
 class ProtocolMail {
  public:
-  ProtocolMail(RunState& app, RunProtocol& protocol, txmail& mail);
+  ProtocolMail(RunProtocol& protocol, txmail& mail);
 
   // MailSendenButtonClick. The engine gives the run start time and the expansion.
-  void MailSendenButtonClick(RunContext& engine);
+  void MailSendenButtonClick(RunContext& run);
 
   // The results of the last call, in sending order (tests and the mass mailing).
   const std::vector<ProtocolMailTarget>& LastTargets() const { return targets_; }
@@ -41,20 +40,19 @@ class ProtocolMail {
   bool LastCallSent() const;
 
   // The send error line after an SMTP send that failed.
-  void MailSendErrorLine(std::string& mailText);
+  void MailSendErrorLine(RunContext& run, std::string& mailText);
 
  private:
-  void MailResultText(std::string& mailText, int result);
-  void Status(const std::string& text);
-  void ProtoAndMemo(const std::string& text, bool error);
-  std::string Attachments(RunContext& engine);
-  std::string Subject(RunContext& engine);
-  void SendGroupWise(RunContext& engine, const std::string& subject, const std::string& files,
+  void MailResultText(RunContext& run, std::string& mailText, int result);
+  void Status(RunContext& run, const std::string& text);
+  void ProtoAndMemo(RunContext& run, const std::string& text, bool error);
+  std::string Attachments(RunContext& run);
+  std::string Subject(RunContext& run);
+  void SendGroupWise(RunContext& run, const std::string& subject, const std::string& files,
                      const std::string& userBody, const std::string& techBody);
-  void SendSmtp(RunContext& engine, const std::string& subject, const std::string& files,
+  void SendSmtp(RunContext& run, const std::string& subject, const std::string& files,
                 const std::string& userBody, const std::string& techBody);
 
-  RunState& app_;
   RunProtocol& protocol_;
   txmail& mail_;
   std::vector<ProtocolMailTarget> targets_;

@@ -10,13 +10,13 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Placeholders.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobFileLadder.h"
-#include "jobs/state/ErrorReport.h"
 #include "platform/FileBatch.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -73,19 +73,13 @@ std::string FullProtocolName(const std::string& jobDescriptionName) {
   return ChangeFileExt(jobDescriptionName, "_V.LOG");
 }
 
-RunProtocol::RunProtocol(RunState& app) : app_(app) {}
-
-std::string RunProtocol::Expand(const std::string& text, TDateTime time) const {
-  return getkarvenovar(text, time, app_.Session, Env, SecretForm::Masked).text;
+std::string RunProtocol::Expand(RunContext& run, const std::string& text, TDateTime time) const {
+  return getkarvenovar(text, time, run.Session(), Env, SecretForm::Masked).text;
 }
 
-void RunProtocol::DebugMemoLine(const std::string& text) { kv::DebugMemoLine(app_, text); }
-
-void RunProtocol::ErrLine(const std::string& text) { app_.Log.dxMemoErr.Add(text); }
-
-void RunProtocol::DebugNames(const char* step) {
-  DebugMemoLine(std::string("LogSave ") + step + ") LastLogFileName : " + LastLogFileName);
-  DebugMemoLine(std::string("LogSave ") + step + ") LastLogFileName2: " + LastLogFileName2);
+void RunProtocol::DebugNames(RunContext& run, const char* step) {
+  run.DebugLine(std::string("LogSave ") + step + ") LastLogFileName : " + LastLogFileName);
+  run.DebugLine(std::string("LogSave ") + step + ") LastLogFileName2: " + LastLogFileName2);
 }
 
 const StringList& RunProtocol::VersionListing() {
@@ -101,23 +95,23 @@ const StringList& RunProtocol::VersionListing() {
   return VersionInfo;
 }
 
-void RunProtocol::LogCreate(StringList& list, StringList& second, int kind) {
+void RunProtocol::LogCreate(RunContext& run, StringList& list, StringList& second, int kind) {
   list.Clear();
   second.Clear();
-  DebugMemoLine(" LogCreate LogTyp:" + std::to_string(kind));
+  run.DebugLine(" LogCreate LogTyp:" + std::to_string(kind));
   std::string step;
   try {
-    const JobSession& s = app_.Session;
+    const JobSession& s = run.Session();
     if (kind == kLogJobDescription) {
-      std::string text = Expand(OptText(s, "AuftragInfo"), s.RunStartTime);
-      if (Trim(text).empty()) text = Expand("%Computername%\r\n" + VersionListing().Text(), s.RunStartTime);
+      std::string text = Expand(run, OptText(s, "AuftragInfo"), s.RunStartTime);
+      if (Trim(text).empty()) text = Expand(run, "%Computername%\r\n" + VersionListing().Text(), s.RunStartTime);
       list.SetText(text);
     } else {
       step = "0";
-      const LogBook& b = app_.Log;
+      const LogBook& b = run.Log();
       step = "1";
       if (!b.dxMemoAll.Empty()) {
-        DebugMemoLine(" LogCreate dxMemoAll.lines " + std::to_string(b.dxMemoAll.Count()));
+        run.DebugLine(" LogCreate dxMemoAll.lines " + std::to_string(b.dxMemoAll.Count()));
         list.AddStrings(b.dxMemoAll);
         list.Add("");
       }
@@ -147,23 +141,23 @@ void RunProtocol::LogCreate(StringList& list, StringList& second, int kind) {
     }
     MaskSecrets(list, SessionSecrets(s));
   } catch (const std::exception&) {
-    ErrLine(DateTimeStampText(Now()) + " LogCreate: Fehler beim Erstellen der Protokolldatei (" + step + ")");
+    ErrLine(run, DateTimeStampText(Now()) + " LogCreate: Fehler beim Erstellen der Protokolldatei (" + step + ")");
   }
 }
 
-bool RunProtocol::LogAsHtml(StringList& list, const std::string& fileName) {
+bool RunProtocol::LogAsHtml(RunContext& run, StringList& list, const std::string& fileName) {
   FileBatch batch;
-  if (!LogAsHtml(list, fileName, batch)) return false;
+  if (!LogAsHtml(run, list, fileName, batch)) return false;
   const std::vector<Status> done = batch.Commit();
   return std::all_of(done.begin(), done.end(), [](const Status& s) { return s.ok(); });
 }
 
-bool RunProtocol::LogAsHtml(StringList& list, const std::string& fileName, FileBatch& batch) {
+bool RunProtocol::LogAsHtml(RunContext& run, StringList& list, const std::string& fileName, FileBatch& batch) {
   try {
-    const bool html = Checked(app_.Session, "SaveLogHtml");
+    const bool html = Checked(run.Session(), "SaveLogHtml");
     // The plain file never holds the frame, also when the list was framed before.
     if (html || IsHtmlFramed(list)) StripHtmlFrame(list);
-    MaskSecrets(list, SessionSecrets(app_.Session));
+    MaskSecrets(list, SessionSecrets(run.Session()));
     if (Status st = StageProtocolFile(batch, list, fileName); !st) {
       DebugTrace("LogAsHtml " + st.text);
       return false;
@@ -181,34 +175,34 @@ bool RunProtocol::LogAsHtml(StringList& list, const std::string& fileName, FileB
   }
 }
 
-void RunProtocol::SaveFailed(const std::string& name, std::vector<std::string>& reported) {
+void RunProtocol::SaveFailed(RunContext& run, const std::string& name, std::vector<std::string>& reported) {
   // One line for a protocol file, also when its HTML copy failed with it.
   if (std::find(reported.begin(), reported.end(), name) != reported.end()) return;
   reported.push_back(name);
-  ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + name);
+  ErrLine(run, DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + name);
 }
 
-void RunProtocol::CommitSave(FileBatch& batch, const std::vector<std::string>& owners,
+void RunProtocol::CommitSave(RunContext& run, FileBatch& batch, const std::vector<std::string>& owners,
                              std::vector<std::string>& reported) {
   const std::vector<Status> done = batch.Commit();
   for (std::size_t i = 0; i < done.size() && i < owners.size(); ++i) {
     if (done[i]) continue;
     DebugTrace("LogAsHtml " + done[i].text);
-    SaveFailed(owners[i], reported);
+    SaveFailed(run, owners[i], reported);
   }
 }
 
-std::pair<std::string, std::string> RunProtocol::ProtocolFileNames(const ProtocolRun& run) {
-  const JobSession& s = app_.Session;
+std::pair<std::string, std::string> RunProtocol::ProtocolFileNames(RunContext& run, const ProtocolRun& when) {
+  const JobSession& s = run.Session();
   const std::string job = s.JobFileName();
   // A temporary job file's folder is emptied at logout: its protocols go elsewhere.
   const std::string jobDir = ProtocolBaseFolder(job);
   const std::string defaultName =
-      ChangeFileExt(job.empty() ? std::string("karveno") : job, "") + "_V" + FileStampText(run.RunStartStamp) +
+      ChangeFileExt(job.empty() ? std::string("karveno") : job, "") + "_V" + FileStampText(when.RunStartStamp) +
       ".LOG";
   std::string name = defaultName;
   if (const std::string logDatei = OptText(s, "LogDatei"); !Trim(logDatei).empty())
-    name = Expand(logDatei, run.RunStartStamp);
+    name = Expand(run, logDatei, when.RunStartStamp);
   std::string file = ExtractFileName(name);
   if (UnusableFileName(file)) {
     name = defaultName;
@@ -221,18 +215,20 @@ std::pair<std::string, std::string> RunProtocol::ProtocolFileNames(const Protoco
     return ExpandFileName(jobDir.empty() ? folder : JoinPath(jobDir, folder));
   };
   const std::string folder =
-      Trim(run.LogFolder ? *run.LogFolder : Expand(OptText(s, "LogPfad"), s.RunStartTime));
+      Trim(when.LogFolder ? *when.LogFolder : Expand(run, OptText(s, "LogPfad"), s.RunStartTime));
   std::string path;
   if (!folder.empty()) {
     path = IncludeTrailingPathDelimiter(anchored(folder)) + file;
   } else {
     std::string base = ExtractFileDir(name);
     if (base.empty()) base = jobDir;
-    path = IncludeTrailingPathDelimiter(anchored(base)) + "log/" + YearText(run.RunStartStamp) + "/" +
-           MonthText(run.RunStartStamp) + "/" + file;
+    path = IncludeTrailingPathDelimiter(anchored(base)) + "log/" + YearText(when.RunStartStamp) + "/" +
+           MonthText(when.RunStartStamp) + "/" + file;
   }
   return {path, FullProtocolName(path)};
 }
+
+void RunProtocol::ErrLine(RunContext& run, const std::string& text) { run.Log().dxMemoErr.Add(text); }
 
 void RunProtocol::MoveToTemp() {
   const std::string tmp = GetTempDir();
@@ -240,19 +236,19 @@ void RunProtocol::MoveToTemp() {
   LastLogFileName2 = FullProtocolName(LastLogFileName);
 }
 
-void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
-  LogCreate(ProtoInfoList, ProtoInfoList2, kLogJobDescription);
-  LogCreate(ProtoList, ProtoList2, kLogFullProtocol);
-  DebugNames("a");
+void RunProtocol::LogSaveBtnClick(RunContext& run, const ProtocolRun& when) {
+  LogCreate(run, ProtoInfoList, ProtoInfoList2, kLogJobDescription);
+  LogCreate(run, ProtoList, ProtoList2, kLogFullProtocol);
+  DebugNames(run, "a");
   if (ProtoInfoList.Empty()) return;
 
   try {
-    std::tie(LastLogFileName, LastLogFileName2) = ProtocolFileNames(run);
+    std::tie(LastLogFileName, LastLogFileName2) = ProtocolFileNames(run, when);
   } catch (const std::exception&) {
-    ErrLine(DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + LastLogFileName);
+    ErrLine(run, DateTimeStampText(Now()) + " LogSave: Fehler beim Erstellen der Protokolldatei " + LastLogFileName);
     return;
   }
-  DebugNames("b");
+  DebugNames(run, "b");
   ProtoInfoList2.Clear();
   ProtoList2.Clear();
   DebugTrace("Log Save into " + LastLogFileName);
@@ -271,21 +267,21 @@ void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
   bool skipFull = false;
   if (!usable) {
     lock.reset();
-    ErrLine(DateTimeStampText(Now()) +
-            (made ? " LogSave: Fehler beim Erstellen der Protokolldatei "
-                  : " LogSave: Fehler beim Erstellen der Ordner für die Protokolldatei ") +
-            (CheckPathLength(LastLogFileName) ? LastLogFileName : CheckPathLength(LastLogFileName).text));
-    ErrLine(DateTimeStampText(Now()) + " LogSave: Speichern im Temp Ordner " + GetTempDir());
+    ErrLine(run, DateTimeStampText(Now()) +
+                     (made ? " LogSave: Fehler beim Erstellen der Protokolldatei "
+                           : " LogSave: Fehler beim Erstellen der Ordner für die Protokolldatei ") +
+                     (CheckPathLength(LastLogFileName) ? LastLogFileName : CheckPathLength(LastLogFileName).text));
+    ErrLine(run, DateTimeStampText(Now()) + " LogSave: Speichern im Temp Ordner " + GetTempDir());
     MoveToTemp();
     lock = std::make_unique<FolderLock>(ExtractFileDir(LastLogFileName));
     skipInfo = !LoadOldContent(LastLogFileName, ProtoInfoList2);
     skipFull = !LoadOldContent(LastLogFileName2, ProtoList2);
     for (const std::string& n : {LastLogFileName, LastLogFileName2}) {
       MakePrivateFile(n);
-      if (Checked(app_.Session, "SaveLogHtml")) MakePrivateFile(n + ".html");
+      if (Checked(run.Session(), "SaveLogHtml")) MakePrivateFile(n + ".html");
     }
   }
-  DebugNames("c");
+  DebugNames(run, "c");
 
   // Both files (and their HTML copies) are staged first and flushed together at the end.
   FileBatch batch;
@@ -295,27 +291,27 @@ void RunProtocol::LogSaveBtnClick(const ProtocolRun& run) {
     bool ok = !skip;
     if (ok) {
       if (old.Empty()) {
-        ok = LogAsHtml(fresh, name, batch);
+        ok = LogAsHtml(run, fresh, name, batch);
       } else {
         old.AddStrings(fresh);
-        ok = LogAsHtml(old, name, batch);
+        ok = LogAsHtml(run, old, name, batch);
       }
     }
     owners.resize(batch.Size(), name);
-    if (!ok) SaveFailed(name, reported);
+    if (!ok) SaveFailed(run, name, reported);
   };
   append(ProtoInfoList, ProtoInfoList2, LastLogFileName, skipInfo);
   fullOldContent_ = ProtoList2;
   fullSavedThisRun_ = !skipFull;
   append(ProtoList, ProtoList2, LastLogFileName2, skipFull);
-  CommitSave(batch, owners, reported);
+  CommitSave(run, batch, owners, reported);
   lock.reset();
-  DebugNames("d");
+  DebugNames(run, "d");
 }
 
-void RunProtocol::BuildTexts() {
-  LogCreate(ProtoInfoList, ProtoInfoList2, kLogJobDescription);
-  LogCreate(ProtoList, ProtoList2, kLogFullProtocol);
+void RunProtocol::BuildTexts(RunContext& run) {
+  LogCreate(run, ProtoInfoList, ProtoInfoList2, kLogJobDescription);
+  LogCreate(run, ProtoList, ProtoList2, kLogFullProtocol);
 }
 
 void RunProtocol::ClearJobDescription() {
@@ -325,16 +321,16 @@ void RunProtocol::ClearJobDescription() {
   fullOldContent_.Clear();
 }
 
-void RunProtocol::RewriteFullProtocol() {
-  LogCreate(ProtoList, ProtoList2, kLogFullProtocol);
+void RunProtocol::RewriteFullProtocol(RunContext& run) {
+  LogCreate(run, ProtoList, ProtoList2, kLogFullProtocol);
   if (!fullSavedThisRun_ || LastLogFileName2.empty()) return;
   FolderLock lock(ExtractFileDir(LastLogFileName2));
   StringList all = fullOldContent_;
   all.AddStrings(ProtoList);
   FileBatch batch;
   std::vector<std::string> reported;
-  if (!LogAsHtml(all, LastLogFileName2, batch)) SaveFailed(LastLogFileName2, reported);
-  CommitSave(batch, std::vector<std::string>(batch.Size(), LastLogFileName2), reported);
+  if (!LogAsHtml(run, all, LastLogFileName2, batch)) SaveFailed(run, LastLogFileName2, reported);
+  CommitSave(run, batch, std::vector<std::string>(batch.Size(), LastLogFileName2), reported);
 }
 
 void AttachProtocolOptionRules(JobSession& session) {

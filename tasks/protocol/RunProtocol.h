@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "jobs/state/RunState.h"
 #include "jobs/options/JobVariables.h"
 #include "platform/DateTime.h"
 #include "platform/FileBatch.h"
 #include "platform/StringList.h"
 
 namespace kv {
+
+class RunContext;
 
 // What a save takes of the run besides the options and the log book.
 struct ProtocolRun {
@@ -39,7 +40,7 @@ inline constexpr int kLogFullProtocol = 2;
 
 class RunProtocol {
  public:
-  explicit RunProtocol(RunState& app);
+  RunProtocol() = default;
   RunProtocol(const RunProtocol&) = delete;
   RunProtocol& operator=(const RunProtocol&) = delete;
 
@@ -59,43 +60,42 @@ class RunProtocol {
   // Kind 1 builds the job description from AuftragInfo (else the computer name and the
   // version listing), any other kind the full protocol from the summary, error, folder,
   // file, HTML, SQL and external memos. Passwords of the options are masked.
-  void LogCreate(StringList& list, StringList& second, int kind);
+  void LogCreate(RunContext& run, StringList& list, StringList& second, int kind);
   // Saves the list to the file; with SaveLogHtml also the framed, escaped copy to
   // fileName + ".html", and the list keeps the framed text. False when a write failed.
-  bool LogAsHtml(StringList& list, const std::string& fileName);
+  bool LogAsHtml(RunContext& run, StringList& list, const std::string& fileName);
   // The same, staged in the batch (written, not yet flushed nor renamed).
-  bool LogAsHtml(StringList& list, const std::string& fileName, FileBatch& batch);
+  bool LogAsHtml(RunContext& run, StringList& list, const std::string& fileName, FileBatch& batch);
   // Builds both texts and appends them to the two protocol files.
-  void LogSaveBtnClick(const ProtocolRun& run);
+  void LogSaveBtnClick(RunContext& run, const ProtocolRun& when);
 
   // Both texts built, nothing saved (for the mail when the run does not save).
-  void BuildTexts();
+  void BuildTexts(RunContext& run);
   // The pass driver's reset (mode -1) clears the job-description lists.
   void ClearJobDescription();
   // The protocol mail's lines into the full protocol file: the full protocol is built
   // again from the log book and replaces what this run appended to LastLogFileName2;
   // the earlier runs in the file stay. Nothing when this run saved no full protocol.
-  void RewriteFullProtocol();
+  void RewriteFullProtocol(RunContext& run);
 
   // The two names a save for these options and this run would use, before any
   // fallback (first the job-description file, then the full protocol).
-  std::pair<std::string, std::string> ProtocolFileNames(const ProtocolRun& run);
+  std::pair<std::string, std::string> ProtocolFileNames(RunContext& run, const ProtocolRun& when);
 
  private:
-  std::string Expand(const std::string& text, TDateTime time) const;
-  void DebugMemoLine(const std::string& text);
-  void ErrLine(const std::string& text);
-  void DebugNames(const char* step);
+  std::string Expand(RunContext& run, const std::string& text, TDateTime time) const;
+  void ErrLine(RunContext& run, const std::string& text);
+  void DebugNames(RunContext& run, const char* step);
   void MoveToTemp();
   // The error line of a protocol file whose save failed, once per save (reported: the
   // protocol files that have theirs).
-  void SaveFailed(const std::string& name, std::vector<std::string>& reported);
+  void SaveFailed(RunContext& run, const std::string& name, std::vector<std::string>& reported);
   // Commits the batch of a save; a file that failed adds the error line of its protocol
   // file (owners: the protocol file of each staged file).
-  void CommitSave(FileBatch& batch, const std::vector<std::string>& owners, std::vector<std::string>& reported);
+  void CommitSave(RunContext& run, FileBatch& batch, const std::vector<std::string>& owners,
+                  std::vector<std::string>& reported);
   const StringList& VersionListing();
 
-  RunState& app_;
   // What the full protocol file held before this run's save (RewriteFullProtocol).
   bool fullSavedThisRun_ = false;
   StringList fullOldContent_;

@@ -14,6 +14,7 @@
 #include "foundation/SystemHelpers.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
+#include "platform/UniqueDir.h"
 #include "platform/Text.h"
 #include "tasks/sepa/lib/RecordFields.h"
 #include "tasks/sepa/StoppableChild.h"
@@ -136,14 +137,13 @@ class ChildReader {
 void RemoveLibraryTempFiles(const std::string& xmlFile) {
   const std::string folder = ExtractFileDir(xmlFile);
   const std::string stem = ExtractFileName(xmlFile) + ".kvtmp-";
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  const UniqueDir dir(::opendir(folder.empty() ? "." : folder.c_str()));
   if (!dir) return;
-  while (dirent* e = ::readdir(dir)) {
+  while (dirent* e = ::readdir(dir.get())) {
     const std::string name = e->d_name;
     if (name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0)
-      (void)::unlinkat(::dirfd(dir), name.c_str(), 0);  // gone already is as good
+      (void)::unlinkat(::dirfd(dir.get()), name.c_str(), 0);  // gone already is as good
   }
-  ::closedir(dir);
 }
 
 }  // namespace

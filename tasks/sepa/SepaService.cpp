@@ -5,7 +5,6 @@
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
-#include "jobs/state/ErrorReport.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 
@@ -16,22 +15,22 @@ std::string ProgramLineText(const std::string& first, const std::string& second,
   return FileStampText(Now()) + " : ( " + first + " " + second + " ) " + message;
 }
 
-void Info(RunContext& engine, const std::string& first, const std::string& second, const std::string& message) {
-  if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, "| " + ProgramLineText(first, second, message));
+void Info(RunContext& run, const std::string& first, const std::string& second, const std::string& message) {
+  if (run.SummeLog()) MemoAdd(run.Log().dxMemoAll, "| " + ProgramLineText(first, second, message));
 }
 
 }  // namespace
 
-int SepaService::ConvertPayments(RunContext& engine, const std::string& program, const std::string& params) {
+int SepaService::ConvertPayments(RunContext& run, const std::string& program, const std::string& params) {
   const std::string file = Trim(params);
   if (file.empty() || !FileExists(file)) {
     // The error limits apply; the runner counts the failure.
-    (void)FehlerOK(engine.State(), ProgramLineText(program, file, " nicht gefunden"));
+    (void)run.ReportError(ProgramLineText(program, file, " nicht gefunden"));
     return -888;
   }
   const std::string xml = ChangeFileExt(file, ".xml");
-  Info(engine, program, file, " gefunden");
-  Info(engine, program, xml, " wird erstellt");
+  Info(run, program, file, " gefunden");
+  Info(run, program, xml, " wird erstellt");
 
   SepaRunSetup setup = CurrentSepaRunSetup();
   if (!libraryPath_.empty()) setup.LibraryPath = libraryPath_;
@@ -40,19 +39,19 @@ int SepaService::ConvertPayments(RunContext& engine, const std::string& program,
   (void)ForceDirsW(setup.Folders.User);
   const int init = SepaXMLInit(setup.LibraryPath, setup.Folders);
   SetLastError(init, init != 0 ? SepaXMLInitText(init) : std::string());
-  Info(engine, program, "Init", init != 0 ? LastErrorText : std::string(" erfogreich"));
+  Info(run, program, "Init", init != 0 ? LastErrorText : std::string(" erfogreich"));
 
   const std::string protocol = ChangeFileExt(file, "") + "-" + FileStampText(Now()) + ".log";
   // A termination signal or the halt ends a long conversion at once (the window's halt
   // mark is seen once messages are processed; the signal's mark at any time).
-  conversion_.StopRequested = [&engine] { return engine.HaltRequested(); };
+  conversion_.StopRequested = [&run] { return run.HaltRequested(); };
   const int code = conversion_.SepaZahlung(setup, file, xml, protocol, LibraryLog::On);
   if (code == kSepaHalted)
-    Info(engine, program, xml, " nicht erstellt, von Benutzer angehalten");
+    Info(run, program, xml, " nicht erstellt, von Benutzer angehalten");
   else if (code != 0)
-    Info(engine, program, xml, " Fehler " + std::to_string(code) + " " + LastErrorText);
+    Info(run, program, xml, " Fehler " + std::to_string(code) + " " + LastErrorText);
   else
-    Info(engine, program, xml, " wurde erstellt");
+    Info(run, program, xml, " wurde erstellt");
   SepaFree(library_);
   return code;
 }

@@ -17,7 +17,7 @@ class SepaService : public SepaConverter {
   // XML file beside it (extension ".xml") with its SEPA protocol file (the payment file's
   // name + "-" + file stamp + ".log") and the library's log; 0 on success, -888 for a
   // missing file, else the conversion's code.
-  int ConvertPayments(RunContext& engine, const std::string& program, const std::string& params) override;
+  int ConvertPayments(RunContext& run, const std::string& program, const std::string& params) override;
 
  private:
   std::string libraryPath_;

@@ -15,7 +15,6 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/Trace.h"
 #include "foundation/net/HttpClient.h"
-#include "jobs/state/ErrorReport.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -38,21 +37,21 @@ constexpr int kDownloadRedirects = 35;
 // its request is sent.
 class StepLog {
  public:
-  StepLog(RunContext& engine, const char* prefix) : engine_(engine), prefix_(prefix) { Stamp(); }
+  StepLog(RunContext& run, const char* prefix) : run_(run), prefix_(prefix) { Stamp(); }
   void Stamp() { stamp_ = DateTimeStampText(Now()); }
-  void Line(const std::string& text) { MemoAdd(engine_.Log().dxMemoHtml, stamp_ + " - " + prefix_ + text); }
+  void Line(const std::string& text) { MemoAdd(run_.Log().dxMemoHtml, stamp_ + " - " + prefix_ + text); }
   // A failure: counted, logged and reported.
   void Fail(const std::string& text) {
-    RunState& app = engine_.State();
-    ++app.ErrorHtml;
-    ++app.ErrorCount;
-    ++app.ErrorCountAll;
+    ErrorCounters& errors = run_.Errors();
+    ++errors.ErrorHtml;
+    ++errors.ErrorCount;
+    ++errors.ErrorCountAll;
     Line(text);
-    FehlerOK(app, prefix_ + text);
+    (void)run_.ReportError(prefix_ + text);
   }
 
  private:
-  RunContext& engine_;
+  RunContext& run_;
   std::string prefix_;
   std::string stamp_;
 };
@@ -62,33 +61,33 @@ bool HasScheme(const std::string& address) { return address.find("://") != std::
 // The lock and the hourglass of a step started by its button outside a run.
 class ButtonScope {
  public:
-  explicit ButtonScope(RunContext& engine) : app_(engine.State()), outside_(!engine.Session().RunActive) {
+  explicit ButtonScope(RunContext& run) : run_(run), outside_(!run.Session().RunActive) {
     if (!outside_) return;
-    ClearErrorCounters(app_);
-    app_.Commands().LockControls();
+    run_.ResetErrorCounters();
+    run_.Commands().LockControls();
     CursorHourglassSave();
   }
   ~ButtonScope() {
     if (!outside_) return;
-    app_.Commands().UnlockControls();
+    run_.Commands().UnlockControls();
     CursorRestore();
   }
   ButtonScope(const ButtonScope&) = delete;
   ButtonScope& operator=(const ButtonScope&) = delete;
 
  private:
-  RunState& app_;
+  RunContext& run_;
   bool outside_;
 };
 
-net::HttpOptions RequestOptions(RunContext& engine) {
+net::HttpOptions RequestOptions(RunContext& run) {
   net::HttpOptions o;
-  o.connectTimeoutMs = static_cast<long>(engine.Value("OptHtmlTimeout1")) * 1000;
-  o.readTimeoutMs = static_cast<long>(engine.Value("OptHtmlTimeout2")) * 1000;
-  o.caFile = engine.State().CaFile;
+  o.connectTimeoutMs = static_cast<long>(run.Value("OptHtmlTimeout1")) * 1000;
+  o.readTimeoutMs = static_cast<long>(run.Value("OptHtmlTimeout2")) * 1000;
+  o.caFile = run.CaFile();
   // HttpWork: a body of known length moves the copy bar in percent; pending messages
   // keep the window alive, and the halt action ends the transfer.
-  RunContext* e = &engine;
+  RunContext* e = &run;
   auto lastShown = std::make_shared<std::int64_t>(0);
   o.progress = [e, lastShown](std::int64_t received, std::int64_t total) {
     if (total > 0) {
@@ -97,11 +96,11 @@ net::HttpOptions RequestOptions(RunContext& engine) {
         *lastShown = percent;
         e->Display.CopyBarMax = 100;
         e->Display.CopyBarPos = percent;
-        e->State().Host().RefreshRunDisplay();
+        e->Host().RefreshRunDisplay();
       }
     }
     ProcessMessages();
-    return !e->State().HaltRequested();
+    return !e->HaltRequested();
   };
   return o;
 }
@@ -136,50 +135,50 @@ std::string DateTimeText(TDateTime dt) {
 
 }  // namespace
 
-void HtmlPart::JobHtmlRun(RunContext& engine) {
-  RunState& app = engine.State();
-  if (app.HaltRequested() || app.kvnBreak) return;
-  const bool query = engine.Checked("OptHtmlSelect");
-  const bool download = engine.Checked("OptHtmlDownload");
-  const bool exportPage = engine.Checked("OptHtmlExport");
+void HtmlPart::JobHtmlRun(RunContext& run) {
+  const RunFlags& flags = run.Flags();
+  if (run.HaltRequested() || flags.kvnBreak) return;
+  const bool query = run.Checked("OptHtmlSelect");
+  const bool download = run.Checked("OptHtmlDownload");
+  const bool exportPage = run.Checked("OptHtmlExport");
   if (!query && !download && !exportPage) return;
-  MemoAdd(engine.Log().dxMemoHtml, "[ Auftrag : " + engine.Expand(engine.Session().EditJob) + " ]");
-  if (query) htmlSelectPropertiesButtonClick(engine);
-  if (app.HaltRequested() || app.kvnBreak) return;
-  if (download) HtmlDownloadPropertiesButtonClick(engine);
-  if (app.HaltRequested() || app.kvnBreak) return;
-  if (exportPage) htmlExportPropertiesButtonClick(engine);
+  MemoAdd(run.Log().dxMemoHtml, "[ Auftrag : " + run.Expand(run.Session().EditJob) + " ]");
+  if (query) htmlSelectPropertiesButtonClick(run);
+  if (run.HaltRequested() || flags.kvnBreak) return;
+  if (download) HtmlDownloadPropertiesButtonClick(run);
+  if (run.HaltRequested() || flags.kvnBreak) return;
+  if (exportPage) htmlExportPropertiesButtonClick(run);
 }
 
-void HtmlPart::htmlSelectPropertiesButtonClick(RunContext& engine) {
-  ButtonScope scope(engine);
-  Query(engine);
+void HtmlPart::htmlSelectPropertiesButtonClick(RunContext& run) {
+  ButtonScope scope(run);
+  Query(run);
 }
 
-void HtmlPart::HtmlDownloadPropertiesButtonClick(RunContext& engine) {
-  ButtonScope scope(engine);
-  Download(engine);
+void HtmlPart::HtmlDownloadPropertiesButtonClick(RunContext& run) {
+  ButtonScope scope(run);
+  Download(run);
 }
 
-void HtmlPart::Query(RunContext& engine) {
-  StepLog log(engine, kQueryPrefix);
+void HtmlPart::Query(RunContext& run) {
+  StepLog log(run, kQueryPrefix);
   browser_->Clear();
-  const std::string url = Trim(engine.Text("htmlUrl"));
+  const std::string url = Trim(run.Text("htmlUrl"));
   if (url.empty()) {
     log.Fail("Fehler: keine URL angegeben");
     return;
   }
   try {
-    std::string params = Trim(engine.ExpandAt(Trim(engine.Text("htmlPar")), Now()));
+    std::string params = Trim(run.ExpandAt(Trim(run.Text("htmlPar")), Now()));
     if (!params.empty() && params[0] != '?') params = "?" + params;
     std::string address = url + params;
     if (!HasScheme(address)) address = "https://" + address;
-    const HtmlProxySetting proxy = ParseQueryProxy(engine.Text("OptHTMLproxy"));
+    const HtmlProxySetting proxy = ParseQueryProxy(run.Text("OptHTMLproxy"));
     log.Line("Proxy : " + ProxyForLog(proxy));
     log.Line("starten : " + net::MaskUrlCredentials(address));
     log.Stamp();
 
-    net::HttpOptions o = RequestOptions(engine);
+    net::HttpOptions o = RequestOptions(run);
     o.maxRedirects = 0;  // a redirect answer is a failure with its status
     o.userAgent = ProgramUserAgent();
     o.proxy = proxy.proxy;
@@ -193,7 +192,7 @@ void HtmlPart::Query(RunContext& engine) {
     const std::string page = DecodePage(r->body, r->contentType);
     browser_->ShowPage(page);
     log.Line("200 OK");
-    const std::string keyword = engine.Text("htmlKeyWord");
+    const std::string keyword = run.Text("htmlKeyWord");
     if (Trim(keyword).empty()) return;
     log.Line("KeyWord: " + keyword + " suchen");
     if (Trim(page).empty() || page.find(keyword) == std::string::npos)
@@ -205,9 +204,9 @@ void HtmlPart::Query(RunContext& engine) {
   }
 }
 
-void HtmlPart::Download(RunContext& engine) {
-  StepLog log(engine, kDownloadPrefix);
-  const std::string url = Trim(engine.Text("htmlUrl"));
+void HtmlPart::Download(RunContext& run) {
+  StepLog log(run, kDownloadPrefix);
+  const std::string url = Trim(run.Text("htmlUrl"));
   if (url.empty()) {
     log.Fail("Fehler: keine URL angegeben");
     return;
@@ -217,8 +216,8 @@ void HtmlPart::Download(RunContext& engine) {
     // in it must not lead out of the folder.
     // A name from the address is the server's text, not job text: it is never
     // expanded, and one that would read as a placeholder ("%25zdatei%25") is refused.
-    const std::string written = engine.Text("htmlExpFile");
-    const std::string name = written.empty() ? net::SafeFileNameFromUrl(url) : engine.Expand(written);
+    const std::string written = run.Text("htmlExpFile");
+    const std::string name = written.empty() ? net::SafeFileNameFromUrl(url) : run.Expand(written);
     if (written.empty() && name.find('%') != std::string::npos) {
       log.Fail("Fehler: der Dateiname aus der Adresse (" + name +
                ") enthält ein Prozentzeichen und wird nicht verwendet; bitte einen Dateinamen angeben");
@@ -226,24 +225,24 @@ void HtmlPart::Download(RunContext& engine) {
     }
     std::string target;
     if (!name.empty()) {
-      const std::string folder = engine.Expand(engine.Text("htmlExpFolder"));
+      const std::string folder = run.Expand(run.Text("htmlExpFolder"));
       target = folder.empty() ? JoinPath(TempDir(), name) : IncludeTrailingPathDelimiter(folder) + name;
     } else {
       target = MakeTempFileName("tmp");
     }
-    std::string address = url + Trim(engine.Text("htmlPar"));
+    std::string address = url + Trim(run.Text("htmlPar"));
     if (!HasScheme(address)) address = "https://" + address;
     log.Line("starten : " + net::MaskUrlCredentials(address));
     log.Line("sichern : " + target);
     log.Stamp();
 
-    const std::string result = Transfer(engine, address, target);
+    const std::string result = Transfer(run, address, target);
     if (result == "200") {
       log.Line("200 OK");
       struct stat st {};
       if (::stat(target.c_str(), &st) == 0) {
-        ++engine.Files.CopyCount;
-        engine.Files.CopySize += SizeKB(st.st_size);
+        ++run.Files.CopyCount;
+        run.Files.CopySize += SizeKB(st.st_size);
       }
     } else if (result == "-200") {
       DebugTrace("idhttp Result = 200");
@@ -256,18 +255,18 @@ void HtmlPart::Download(RunContext& engine) {
   }
 }
 
-std::string HtmlPart::Transfer(RunContext& engine, const std::string& address, const std::string& target) {
-  StepLog log(engine, kDownloadPrefix);
+std::string HtmlPart::Transfer(RunContext& run, const std::string& address, const std::string& target) {
+  StepLog log(run, kDownloadPrefix);
   // Every failure text starts with the client's version; a socket failure names it itself.
   const std::string version = "v." + net::HttpClientVersion() + " ";
   auto failure = [&](const Status& s) {
     const std::string text = RequestFailureText(s);
     return text.rfind(version, 0) == 0 ? text : version + text;
   };
-  const HtmlProxySetting proxy = ParseDownloadProxy(engine.Text("OptHTMLproxy"));
-  net::HttpOptions o = RequestOptions(engine);
+  const HtmlProxySetting proxy = ParseDownloadProxy(run.Text("OptHTMLproxy"));
+  net::HttpOptions o = RequestOptions(run);
   o.maxRedirects = kDownloadRedirects;
-  o.userAgent = DownloadUserAgent(engine.Text("OptUserAgent"));
+  o.userAgent = DownloadUserAgent(run.Text("OptUserAgent"));
   o.encoding = net::Encoding::Identity;
   o.headers = {"Accept: */*", "Connection: Keep-Alive"};
   o.proxy = proxy.proxy;
@@ -293,8 +292,8 @@ std::string HtmlPart::Transfer(RunContext& engine, const std::string& address, c
       const std::time_t local = ::stat(target.c_str(), &st) == 0 ? st.st_mtime : 0;
       log.Line("Lokales Datum : " + DateTimeText(UnixToDateTime(local)));
       const long long d = std::llabs(static_cast<long long>(*server) - static_cast<long long>(local));
-      const long long tolerance = engine.Value("diffSekunden");
-      const bool equal = (engine.Checked("OptDSTignore") && d >= 3598 && d <= 3602) || (tolerance > 0 && d <= tolerance);
+      const long long tolerance = run.Value("diffSekunden");
+      const bool equal = (run.Checked("OptDSTignore") && d >= 3598 && d <= 3602) || (tolerance > 0 && d <= tolerance);
       if (!equal && *server > local) {
         log.Line("Datei wird aktualisiert");
         fetch = true;
@@ -326,8 +325,8 @@ std::string HtmlPart::Transfer(RunContext& engine, const std::string& address, c
   return "200";
 }
 
-void HtmlPart::htmlExportPropertiesButtonClick(RunContext& engine) {
-  StepLog log(engine, kExportPrefix);
+void HtmlPart::htmlExportPropertiesButtonClick(RunContext& run) {
+  StepLog log(run, kExportPrefix);
   const std::string page = browser_->PageHtml();
   if (Trim(page).empty()) {
     log.Fail("keine Daten zum Exportieren vorhanden");
@@ -335,9 +334,9 @@ void HtmlPart::htmlExportPropertiesButtonClick(RunContext& engine) {
   }
   std::string target;
   try {
-    std::string folder = engine.Expand(engine.Text("htmlExpFolder"));
+    std::string folder = run.Expand(run.Text("htmlExpFolder"));
     if (Trim(folder).empty()) folder = TempDir();
-    std::string file = engine.Expand(engine.Text("htmlExpFile"));
+    std::string file = run.Expand(run.Text("htmlExpFile"));
     if (Trim(file).empty()) file = FileStampText(Now());
     target = IncludeTrailingPathDelimiter(folder) + file;
     if (!ForceDirsW(folder)) {
@@ -355,13 +354,13 @@ void HtmlPart::htmlExportPropertiesButtonClick(RunContext& engine) {
                                          "OptHtmlExtDatei4", "OptHtmlExtDatei5", "OptHtmlExtDatei6"};
     static const char* const kSlots[] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
     for (int i = 0; i < 6; ++i) {
-      if (!engine.Checked(kBoxes[i])) continue;
-      engine.O(kSlots[i]).SetText(target);
+      if (!run.Checked(kBoxes[i])) continue;
+      run.O(kSlots[i]).SetText(target);
       attached = true;
     }
     if (attached) {
-      engine.O("XMA1").SetChecked(true);
-      if (Status st = engine.State().Commands().SaveJobFile(); !st.ok()) log.Fail(target + " Fehler : " + st.text);
+      run.O("XMA1").SetChecked(true);
+      if (Status st = run.Commands().SaveJobFile(); !st.ok()) log.Fail(target + " Fehler : " + st.text);
     }
   } catch (const std::exception& e) {
     log.Fail(target + " Fehler : " + e.what());

@@ -19,21 +19,21 @@ class HtmlPart {
   HtmlBrowser& Browser() { return *browser_; }
 
   // JobHtmlRun: the checked steps of the current job.
-  void JobHtmlRun(RunContext& engine);
+  void JobHtmlRun(RunContext& run);
   // The three buttons of the page "Html" (and the steps of JobHtmlRun). Outside a run
   // the query and the download clear the error counters and lock the controls.
-  void htmlSelectPropertiesButtonClick(RunContext& engine);
-  void HtmlDownloadPropertiesButtonClick(RunContext& engine);
-  void htmlExportPropertiesButtonClick(RunContext& engine);
+  void htmlSelectPropertiesButtonClick(RunContext& run);
+  void HtmlDownloadPropertiesButtonClick(RunContext& run);
+  void htmlExportPropertiesButtonClick(RunContext& run);
 
   // The last address a redirect of the download led to (the hint of "Download starten").
   const std::string& LastRedirect() const { return lastRedirect_; }
 
  private:
-  void Query(RunContext& engine);
-  void Download(RunContext& engine);
+  void Query(RunContext& run);
+  void Download(RunContext& run);
   // "200" downloaded, "-200" present and current, else the failure text.
-  std::string Transfer(RunContext& engine, const std::string& address, const std::string& target);
+  std::string Transfer(RunContext& run, const std::string& address, const std::string& target);
 
   HtmlBrowser memory_;
   HtmlBrowser* browser_;

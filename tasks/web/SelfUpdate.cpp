@@ -18,7 +18,6 @@
 #include "foundation/Trace.h"
 #include "foundation/UiHost.h"
 #include "foundation/net/HttpClient.h"
-#include "jobs/state/ErrorReport.h"
 #include "jobs/state/RunLock.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
@@ -85,7 +84,7 @@ Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& 
 
 // Inside a run the boxes are silent: the protocol and, without a window, standard error
 // say why nothing was installed. A refusal and an error count as errors of the run.
-void SelfUpdate::Tell(RunState& app, Told kind, const std::string& text) {
+void SelfUpdate::Tell(RunContext& run, Told kind, const std::string& text) {
   switch (kind) {
     case Told::Note:
       (void)(hooks_.info ? hooks_.info(text) : MsgInfo(text));  // an OK box: nothing to answer
@@ -96,16 +95,16 @@ void SelfUpdate::Tell(RunState& app, Told kind, const std::string& text) {
     case Told::Error:
       break;
   }
-  const bool counted = (kind == Told::Error || (kind == Told::Refusal && runLog_)) && app.Session.RunActive;
+  const bool counted = (kind == Told::Error || (kind == Told::Refusal && runLog_)) && run.Session().RunActive;
   if (counted) {
-    ++app.ErrorCount;
-    ++app.ErrorCountAll;
+    ++run.Errors().ErrorCount;
+    ++run.Errors().ErrorCountAll;
   }
   if (runLog_) MemoAdd(*runLog_, "| " + FileStampText(Now()) + " : " + OneLine(text));
   // A refusal outside a run has had its box; an error always goes through the reporter.
   if (kind == Told::Error || (kind == Told::Refusal && runLog_))
-    (void)FehlerOK(app, text);  // a run goes on after a failed update: the answer changes nothing
-  if (!GetUiHost() && app.Notice) app.Notice(OneLine(text));
+    (void)run.ReportError(text);  // a run goes on after a failed update: the answer changes nothing
+  if (!GetUiHost()) run.Notice(OneLine(text));
 }
 
 bool SelfUpdate::Ask(const std::string& t) { return hooks_.ask ? hooks_.ask(t) : AskYesNo(t); }
@@ -117,35 +116,35 @@ std::string SelfUpdate::ProgramFile() const {
   return hooks_.programFile.empty() ? GetExeFileName() : hooks_.programFile;
 }
 
-Status SelfUpdate::Restart(RunState& app) {
-  if (hooks_.restart) return hooks_.restart(app);
+Status SelfUpdate::Restart(RunContext& run) {
+  if (hooks_.restart) return hooks_.restart(run);
   if (Status st = RestartProgram(); !st.ok()) return st;
-  app.A_Halt.Tag = 1;  // nothing more of this run: the new instance takes over
-  app.Host().CloseMainWindow();
+  run.SetHaltMark();  // nothing more of this run: the new instance takes over
+  run.Host().CloseMainWindow();
   return Status::Ok();
 }
 
-UpdateOutcome SelfUpdate::A_UpgradeExecute(RunState& app) {
+UpdateOutcome SelfUpdate::A_UpgradeExecute(RunContext& run) {
   installed_ = false;
   try {
-    Upgrade(app);
+    Upgrade(run);
   } catch (const std::exception& e) {
     CursorDefault();
-    Tell(app, Told::Refusal,
+    Tell(run, Told::Refusal,
          std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl + e.what());
   }
   return installed_ ? UpdateOutcome::Installed : UpdateOutcome::NothingInstalled;
 }
 
-void SelfUpdate::Upgrade(RunState& app) {
-  const std::string url = Trim(app.UpdateUrl);
+void SelfUpdate::Upgrade(RunContext& run) {
+  const std::string url = Trim(run.UpdateUrl());
   if (url.empty()) {
     DebugTrace("Aktualisierung : keine Update-Adresse");
     return;
   }
   // A package that arrives unprotected could be anybody's: only HTTPS is asked.
   if (!IsHttps(url)) {
-    Tell(app, Told::Refusal,
+    Tell(run, Told::Refusal,
          std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl +
              "Die Aktualisierung ist nur über HTTPS erlaubt : " + net::MaskUrlCredentials(url));
     return;
@@ -153,19 +152,19 @@ void SelfUpdate::Upgrade(RunState& app) {
   Result<TDateTime> server = TDateTime{0};
   {
     HourglassScope hourglass;
-    server = GetUrlLastModified(url, app.CaFile);
+    server = GetUrlLastModified(url, run.CaFile());
   }
   if (!server.ok()) {
-    Tell(app, Told::Refusal,
+    Tell(run, Told::Refusal,
          std::string("Fehler #006") + kNl + "Es konnte keine neuere Version gefunden werden!" + kNl +
              server.status().text);
     return;
   }
-  RunLockScope lock(app);
+  RunLockScope lock(run.Commands());
   // Without the package's date nothing says whether it is newer: that is a refusal the
   // user is told about, not a quiet end.
   if (*server <= 0) {
-    Tell(app, Told::Refusal,
+    Tell(run, Told::Refusal,
          std::string("Meldung #005") + kNl + "Die neue Version konnte nicht heruntergeladen werden!" + kNl +
              "Der Update-Server nennt kein Datum der neuen Version (Last-Modified) : " + net::MaskUrlCredentials(url));
     return;
@@ -174,27 +173,27 @@ void SelfUpdate::Upgrade(RunState& app) {
   const TDateTime programDay = DateOnly(FileDateTime(ProgramFile()));
   // Only a later day is newer: a package of the program's own day is the one installed.
   if (serverDay <= programDay) {
-    Tell(app, Told::Note, std::string("Meldung #002") + kNl + "Es ist keine neuere Version verfügbar.");
+    Tell(run, Told::Note, std::string("Meldung #002") + kNl + "Es ist keine neuere Version verfügbar.");
     return;
   }
   if (!Ask(std::string("Meldung #001") + kNl + "Es ist eine neuere Version - " + DateToStr(serverDay) +
            " - verfügbar." + kNl + "Die installierte Version ist - " + DateToStr(programDay) + " -" + kNl +
            "Möchten Sie die neue Version jetzt herunterladen und installieren?"))
     return;
-  Result<std::string> package = FetchVerifiedPackage(app);
+  Result<std::string> package = FetchVerifiedPackage(run);
   if (!package.ok()) {
     DebugTrace("Aktualisierung : " + package.status().text);
-    Tell(app, Told::Refusal,
+    Tell(run, Told::Refusal,
          std::string("Meldung #005") + kNl + "Die neue Version konnte nicht heruntergeladen werden!" + kNl +
              package.status().text);
     return;
   }
-  Install(app, *package);
+  Install(run, *package);
 }
 
-Result<std::string> SelfUpdate::FetchVerifiedPackage(RunState& app) {
-  const std::string url = Trim(app.UpdateUrl);
-  if (Trim(app.UpdatePublicKey).empty())
+Result<std::string> SelfUpdate::FetchVerifiedPackage(RunContext& run) {
+  const std::string url = Trim(run.UpdateUrl());
+  if (Trim(run.UpdatePublicKey()).empty())
     return Status::Error(-1, "Kein öffentlicher Schlüssel für Aktualisierungen eingetragen (UpdatePublicKey)");
   Result<std::string> file = NewSetupFile();
   if (!file.ok()) return file.status();
@@ -203,77 +202,76 @@ Result<std::string> SelfUpdate::FetchVerifiedPackage(RunState& app) {
     ::unlink(path.c_str());
     return why;
   };
-  const net::HttpOptions o = UpdateOptions(app.CaFile);
+  const net::HttpOptions o = UpdateOptions(run.CaFile());
   if (auto got = net::HttpClient(o).Download(url, path); !got.ok()) return refuse(got.status());
   net::HttpOptions so = o;
   so.maxBodyBytes = kMaxSignatureBytes;
   auto sig = net::HttpClient(so).Get(url + ".sig");
   if (!sig.ok()) return refuse(Status::Error(sig.status().code, "Die Signatur der neuen Version fehlt : " +
                                                                   sig.status().text));
-  if (Status st = VerifyDetachedSignature(path, sig->body, app.UpdatePublicKey); !st.ok()) return refuse(st);
+  if (Status st = VerifyDetachedSignature(path, sig->body, run.UpdatePublicKey()); !st.ok()) return refuse(st);
   if (::chmod(path.c_str(), 0700) != 0) return refuse(Status::FromErrno(errno, path));
   return path;
 }
 
-void SelfUpdate::Install(RunState& app, const std::string& package) {
+void SelfUpdate::Install(RunContext& run, const std::string& package) {
   TimedNote(std::string(kNl) + "Meldung #003" + kNl + "Die neue Version wurde heruntergeladen." + kNl +
             "Die Aktualisierung wird in 5 Sek. gestartet." + kNl);
   const int timeout = hooks_.setupTimeoutSeconds;
-  const ProcessWaitResult run =
+  const ProcessWaitResult setup =
       RunProcessWait({package, "/S", "/D=" + ExtractFileDir(ProgramFile())}, timeout);
-  switch (run.result) {
+  switch (setup.result) {
     case 0:
       // A setup that failed has not installed anything: no success note, no restart.
-      if (run.exitStatus != 0) {
-        Tell(app, Told::Error,
+      if (setup.exitStatus != 0) {
+        Tell(run, Told::Error,
              std::string("Fehler #001") + kNl + "Aktualisierung" + kNl +
-                 "Das Installationsprogramm endete mit Status " + std::to_string(run.exitStatus));
+                 "Das Installationsprogramm endete mit Status " + std::to_string(setup.exitStatus));
         return;
       }
       installed_ = true;
       TimedNote(std::string(kNl) + "Meldung #004" + kNl + "Die Aktualisierung wurde efolgreich beendet." + kNl + kNl +
                 "Das Programm wird in 5 Sek. neu gestartet." + kNl);
-      if (Status st = Restart(app); !st.ok())
-        Tell(app, Told::Error,
+      if (Status st = Restart(run); !st.ok())
+        Tell(run, Told::Error,
              std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl + st.text);
       return;
     case 3:
-      Tell(app, Told::Error,
+      Tell(run, Told::Error,
            std::string("Fehler #003") + kNl + "Die Aktualisierung wurde nach " + std::to_string(timeout) +
                " Sekunden beendet");
       return;
     case 4:
-      Tell(app, Told::Error,
+      Tell(run, Told::Error,
            std::string("Fehler #004") + kNl + "Die Aktualisierung konnte nach " + std::to_string(timeout) +
                " Sekunden nicht beendet werden");
       return;
     default: {
-      std::string text = "  " + SystemErrorText(run.error);
+      std::string text = "  " + SystemErrorText(setup.error);
       if (text.size() > 254) text.resize(254);
-      Tell(app, Told::Error, std::string("Fehler #001") + kNl + "Aktualisierung" + kNl + Trim(text));
+      Tell(run, Told::Error, std::string("Fehler #001") + kNl + "Aktualisierung" + kNl + Trim(text));
       return;
     }
   }
 }
 
-void SelfUpdate::CheckAutoUpdate(RunContext& engine) {
-  RunState& app = engine.State();
-  const CheckState axx = engine.O("AXX").State();
+void SelfUpdate::CheckAutoUpdate(RunContext& run) {
+  const CheckState axx = run.O("AXX").State();
   if (axx == CheckState::Checked) {
-    (void)app.Commands().BackupJobFileSilently();  // the backup is a courtesy: the update goes on without it
-    MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + " Aktualisierung karvenoSetup");
-    engine.Services().Protocol->SaveProtocol(engine);
+    (void)run.Commands().BackupJobFileSilently();  // the backup is a courtesy: the update goes on without it
+    MemoAdd(run.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + " Aktualisierung karvenoSetup");
+    run.Services().Protocol->SaveProtocol(run);
     const bool silent = SilentMode;
     SilentMode = true;
-    runLog_ = &engine.Log().dxMemoAll;
-    const UpdateOutcome outcome = A_UpgradeExecute(app);
+    runLog_ = &run.Log().dxMemoAll;
+    const UpdateOutcome outcome = A_UpgradeExecute(run);
     runLog_ = nullptr;
     if (outcome == UpdateOutcome::NothingInstalled)
-      MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + " Keine Aktualisierung durchgeführt");
+      MemoAdd(run.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + " Keine Aktualisierung durchgeführt");
     SilentMode = silent;
   } else if (axx == CheckState::Grayed) {
-    if (Status st = Restart(app); !st.ok())
-      Tell(app, Told::Error,
+    if (Status st = Restart(run); !st.ok())
+      Tell(run, Told::Error,
            std::string("Fehler #006") + kNl + "Der Programm-Neustart ist fehlgeschlagen" + kNl + kNl + st.text);
   }
 }

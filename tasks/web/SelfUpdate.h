@@ -15,7 +15,6 @@
 namespace kv {
 
 class RunContext;
-struct RunState;
 
 struct SelfUpdateHooks {
   // The boxes; empty: the foundation's (silent mode honoured).
@@ -24,7 +23,7 @@ struct SelfUpdateHooks {
   std::function<void(const std::string&)> timedNote;
   // Starts the program again and ends this instance; empty: RestartProgram, then the
   // halt mark and the window closed.
-  std::function<Status(RunState&)> restart;
+  std::function<Status(RunContext&)> restart;
   // The program file whose date counts and whose folder the package installs into;
   // empty: the running program.
   std::string programFile;
@@ -44,20 +43,20 @@ class SelfUpdate {
 
   // "Karveno aktualisieren": check, ask, download, verify, install and restart.
   // Installed once the setup has ended well (the restart may still fail).
-  UpdateOutcome A_UpgradeExecute(RunState& app);
+  UpdateOutcome A_UpgradeExecute(RunContext& run);
   // Before a job started alone: AXX checked updates, grayed restarts.
-  void CheckAutoUpdate(RunContext& engine);
+  void CheckAutoUpdate(RunContext& run);
 
  private:
-  void Upgrade(RunState& app);
+  void Upgrade(RunContext& run);
   // Downloads and verifies the package into the private temp folder; its path or why not.
-  Result<std::string> FetchVerifiedPackage(RunState& app);
-  void Install(RunState& app, const std::string& package);
+  Result<std::string> FetchVerifiedPackage(RunContext& run);
+  void Install(RunContext& run, const std::string& package);
   enum class Told { Note, Refusal, Error };
-  void Tell(RunState& app, Told kind, const std::string& text);
+  void Tell(RunContext& run, Told kind, const std::string& text);
   bool Ask(const std::string& t);
   void TimedNote(const std::string& t);
-  Status Restart(RunState& app);
+  Status Restart(RunContext& run);
   std::string ProgramFile() const;
 
   SelfUpdateHooks hooks_;

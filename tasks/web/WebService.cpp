@@ -2,11 +2,11 @@
 
 namespace kv {
 
-void WebService::RunHtmlPart(RunContext& engine, int phase) {
+void WebService::RunHtmlPart(RunContext& run, int phase) {
   (void)phase;  // every caller runs the same steps
-  html_.JobHtmlRun(engine);
+  html_.JobHtmlRun(run);
 }
 
-void WebService::CheckSelfUpdate(RunContext& engine) { update_.CheckAutoUpdate(engine); }
+void WebService::CheckSelfUpdate(RunContext& run) { update_.CheckAutoUpdate(run); }
 
 }  // namespace kv

@@ -10,8 +10,8 @@ class WebService : public WebStep {
  public:
   explicit WebService(HtmlBrowser* browser = nullptr, SelfUpdateHooks hooks = {})
       : html_(browser), update_(std::move(hooks)) {}
-  void RunHtmlPart(RunContext& engine, int phase) override;
-  void CheckSelfUpdate(RunContext& engine) override;
+  void RunHtmlPart(RunContext& run, int phase) override;
+  void CheckSelfUpdate(RunContext& run) override;
 
   HtmlPart& Html() { return html_; }
   SelfUpdate& Update() { return update_; }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "WindowTestUtil.h"
-#include "app/LinkCommands.h"
+#include "app/host/LinkCommands.h"
 #include "controls/kvlbledt.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/StringList.h"

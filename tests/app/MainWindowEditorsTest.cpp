@@ -14,8 +14,9 @@
 #include "controls/kvlbledt.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/options/OptionCatalog.h"
+#include "jobs/state/AppState.h"
+#include "jobs/state/RunLock.h"
 #include "jobs/window/PageRules.h"
-#include "jobs/window/RunLock.h"
 
 namespace kv {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowTestUtil.h"
-#include "jobs/window/DialogHooks.h"
+#include "jobs/state/DialogHooks.h"
 #include "jobs/jobfile/JobFileCommands.h"
 
 namespace kv {

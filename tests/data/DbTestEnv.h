@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 #include "tasks/data/sql/DbConnection.h"
 
 namespace kv::test {

@@ -13,7 +13,7 @@
 #include "foundation/SilentMode.h"
 #include "foundation/UiHost.h"
 #include "jobs/state/AppState.h"
-#include "jobs/window/DialogHooks.h"
+#include "jobs/state/DialogHooks.h"
 
 namespace kv::test {
 

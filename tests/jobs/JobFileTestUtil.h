@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "jobs/jobfile/JobFile.h"
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"

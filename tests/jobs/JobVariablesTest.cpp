@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 #include "platform/DateTime.h"
 
 namespace kv {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/jobfile/JobSession.h"
+#include "jobs/options/JobSession.h"
 #include "platform/Text.h"
 
 namespace kv {

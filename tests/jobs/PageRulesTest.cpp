@@ -8,7 +8,8 @@
 #include "JobCommandsTestUtil.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/options/OptionDefaults.h"
-#include "jobs/window/RunLock.h"
+#include "jobs/state/AppState.h"
+#include "jobs/state/RunLock.h"
 
 namespace kv {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "ProgramTestUtil.h"
 #include "foundation/UiHost.h"
-#include "jobs/window/DialogHooks.h"
+#include "jobs/state/DialogHooks.h"
 #include "tasks/programs/ExternPage.h"
 
 namespace kv::test {

@@ -33,9 +33,9 @@ class MailTaskFixture : public ::testing::Test {
   kv::test::SmtpTestServer* server = nullptr;
   TempDir t;
   AppState app;
-  TaskServices services{app};
+  TaskServices services;
   txmail mail;
-  MailService mailService{app, services.Protocol(), mail};
+  MailService mailService{services.Protocol(), mail};
   Engine engine{app};
 };
 

@@ -234,7 +234,7 @@ TEST_F(ProtocolMailTest, GroupWiseNotAvailableReachesTheSavedProtocol) {
   engine.LogFolder = t.Path("");
   app.Session.Opt("LogDatei").SetText("gw.log");
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  services.Protocol().LogSaveBtnClick(ProtocolRunOf(engine));
+  services.Protocol().LogSaveBtnClick(engine, ProtocolRunOf(engine));
   ASSERT_EQ(services.Protocol().LastLogFileName2, t.Path("gw_V.LOG"));
   Check("XMS", true);
   Set("XMAA", "gw-file@example.org");
@@ -271,7 +271,7 @@ TEST_F(ProtocolMailTest, TheFullProtocolFileGetsTheMailLinesAndKeepsEarlierRuns)
   app.Session.Opt("LogDatei").SetText("lauf.log");
   test::Write(t.Path("lauf_V.LOG"), "frueherer Lauf\r\n");
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  services.Protocol().LogSaveBtnClick(ProtocolRunOf(engine));
+  services.Protocol().LogSaveBtnClick(engine, ProtocolRunOf(engine));
   ASSERT_EQ(services.Protocol().LastLogFileName2, t.Path("lauf_V.LOG"));
   Set("XMAA", "file@example.org");
   Send();
@@ -287,18 +287,18 @@ TEST_F(ProtocolMailTest, SettingsFileKeepsThePasswordProtected) {
   Set("XAMP", "Geheim-123");
   Set("XMAA", "settings@example.org");
   dialogs.saveAnswers.push_back(t.Path("mail.KVCM"));
-  OptMailSaveClick(app);
+  OptMailSaveClick(engine);
   const std::string file = test::Read(t.Path("mail.KVCM"));
   EXPECT_EQ(file.find("Geheim-123"), std::string::npos);
   EXPECT_NE(file.find("XMAA_Text=settings@example.org"), std::string::npos) << file;
   Set("XAMP", "");
   Set("XMAA", "");
   dialogs.openAnswers.push_back(std::vector<std::string>{t.Path("mail.KVCM")});
-  OptMailLoadClick(app);
+  OptMailLoadClick(engine);
   EXPECT_EQ(app.Session.Opt("XAMP").Text(), "Geheim-123");
   EXPECT_EQ(app.Session.Opt("XMAA").Text(), "settings@example.org");
   dialogs.openAnswers.push_back(std::vector<std::string>{t.Path("fehlt.KVCM")});
-  OptMailLoadClick(app);
+  OptMailLoadClick(engine);
   EXPECT_NE(app.Log.dxMemoErr.Text().find("#001 Datei " + t.Path("fehlt.KVCM") + " wurde nicht gefunden"),
             std::string::npos);
   app.SetDialogs(nullptr);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/services/RunContext.h"
 #include "platform/DateTime.h"
 #include "platform/FileBytes.h"
 #include "platform/TempDir.h"
@@ -43,6 +44,11 @@ int HiddenEntries(const std::string& dir) {
   return n;
 }
 
+// The run the protocol is given: the context alone, without an engine around it.
+struct ProtocolContext : RunContext {
+  using RunContext::RunContext;
+};
+
 class RunProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,7 +78,8 @@ class RunProtocolTest : public ::testing::Test {
 
   test::TempDir t;
   RunState app;
-  RunProtocol proto{app};
+  ProtocolContext context{app};
+  RunProtocol proto;
   ProtocolRun run;
 
  private:
@@ -89,7 +96,7 @@ TEST_F(RunProtocolTest, FullProtocolFramesEveryMemoThatHasLines) {
   b.dxMemoMonitor = StringList({"monitor"});
   b.dxMemoSystem = StringList({"system"});
   StringList l, l2({"stale"});
-  proto.LogCreate(l, l2, kLogFullProtocol);
+  proto.LogCreate(context, l, l2, kLogFullProtocol);
   const StringList expected({"| Lauf", "| Ende", "",                                  //
                              "", kTilde, " Fehlerliste", "", "err", "", kTilde, "",   //
                              "", kTilde, " Dateiliste", "", "f1", "f2", "", kTilde, "",  //
@@ -101,22 +108,22 @@ TEST_F(RunProtocolTest, FullProtocolFramesEveryMemoThatHasLines) {
   LogBook empty;
   app.Log = empty;
   app.Log.dxMemoMonitor = StringList({"monitor"});
-  proto.LogCreate(l, l2, 7);
+  proto.LogCreate(context, l, l2, 7);
   EXPECT_TRUE(l.Empty());
 }
 
 TEST_F(RunProtocolTest, JobDescriptionFallsBackToComputerAndVersion) {
   StringList l, l2;
-  proto.LogCreate(l, l2, kLogJobDescription);
+  proto.LogCreate(context, l, l2, kLogJobDescription);
   EXPECT_EQ(l, StringList({"Nachtsicherung"}));
   app.Session.Opt("AuftragInfo").SetText("  \r\n ");
-  proto.LogCreate(l, l2, kLogJobDescription);
+  proto.LogCreate(context, l, l2, kLogJobDescription);
   EXPECT_EQ(l, StringList({"TESTPC", "Program-FileName\t/opt/karveno", "FileVersion\t1.0"}));
 }
 
 TEST_F(RunProtocolTest, DefaultNamesLieInLogYearMonthBesideTheJobFile) {
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   const std::string name = t.Path("jobs/log/2026/03/auftrag_V" + kStamp + ".LOG");
   EXPECT_EQ(proto.LastLogFileName, name);
   EXPECT_EQ(proto.LastLogFileName2, t.Path("jobs/log/2026/03/auftrag_V" + kStamp + "_V.LOG"));
@@ -128,7 +135,7 @@ TEST_F(RunProtocolTest, DefaultNamesLieInLogYearMonthBesideTheJobFile) {
 
   // The next run has another stamp and so its own files.
   run.RunStartStamp = EncodeDateTime(2026, 3, 5, 18, 0, 0, 0);
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   EXPECT_NE(proto.LastLogFileName, name);
   EXPECT_EQ(Read(name), "Nachtsicherung\r\n");
 }
@@ -137,27 +144,27 @@ TEST_F(RunProtocolTest, PlaceholderNamesAndFolderExpand) {
   app.Session.Opt("LogDatei").SetText("%logbuchdatei%");
   run.LogFolder.reset();  // expanded here from LogPfad
   app.Session.Opt("LogPfad").SetText("%logbuch%");
-  const auto names = proto.ProtocolFileNames(run);
+  const auto names = proto.ProtocolFileNames(context, run);
   EXPECT_EQ(names.first, t.Path("jobs/log/2026/03/auftrag_" + kStamp + ".log"));
   EXPECT_EQ(names.second, t.Path("jobs/log/2026/03/auftrag_" + kStamp + "_V.LOG"));
 
   // A relative folder is taken beside the job file; a name's folder part is dropped.
   run.LogFolder = "protokolle";
   app.Session.Opt("LogDatei").SetText("/anderswo/fest.txt");
-  EXPECT_EQ(proto.ProtocolFileNames(run).first, t.Path("jobs/protokolle/fest.txt"));
+  EXPECT_EQ(proto.ProtocolFileNames(context, run).first, t.Path("jobs/protokolle/fest.txt"));
   // A name that names no file gives the default name.
   app.Session.Opt("LogDatei").SetText("x/..");
-  EXPECT_EQ(proto.ProtocolFileNames(run).first, t.Path("jobs/protokolle/auftrag_V" + kStamp + ".LOG"));
+  EXPECT_EQ(proto.ProtocolFileNames(context, run).first, t.Path("jobs/protokolle/auftrag_V" + kStamp + ".LOG"));
 }
 
 TEST_F(RunProtocolTest, FixedNameAppendsRunByRun) {
   app.Session.Opt("LogDatei").SetText("fest.log");
   run.LogFolder = t.Path("logs");
   app.Log.dxMemoAll = StringList({"| Lauf 1"});
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   app.Log.dxMemoAll = StringList({"| Lauf 2"});
   run.RunStartStamp = EncodeDateTime(2026, 3, 6, 1, 0, 0, 0);
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   EXPECT_EQ(proto.LastLogFileName, t.Path("logs/fest.log"));
   EXPECT_EQ(proto.LastLogFileName2, t.Path("logs/fest_V.LOG"));
   EXPECT_EQ(Read(t.Path("logs/fest.log")), "Nachtsicherung\r\nNachtsicherung\r\n");
@@ -171,9 +178,9 @@ TEST_F(RunProtocolTest, HtmlCopyFramesTheWholeEscapedFile) {
   app.Session.Opt("LogDatei").SetText("fest.log");
   run.LogFolder = t.Path("logs");
   app.Log.dxMemoAll = StringList({"<b>Lauf 1</b>"});
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   app.Log.dxMemoAll = StringList({"Lauf 2 & ö"});
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   const std::string full = t.Path("logs/fest_V.LOG");
   EXPECT_EQ(Read(full), "<b>Lauf 1</b>\r\n\r\nLauf 2 & \xF6\r\n\r\n");
   EXPECT_EQ(Read(full + ".html"),
@@ -186,7 +193,7 @@ TEST_F(RunProtocolTest, HtmlCopyFramesTheWholeEscapedFile) {
 
   // A framed list saved again gives the same plain file.
   StringList framed = proto.ProtoList2;
-  ASSERT_TRUE(proto.LogAsHtml(framed, t.Path("logs/again.LOG")));
+  ASSERT_TRUE(proto.LogAsHtml(context, framed, t.Path("logs/again.LOG")));
   EXPECT_EQ(Read(t.Path("logs/again.LOG")), Read(full));
 }
 
@@ -197,7 +204,7 @@ TEST_F(RunProtocolTest, AppendKeepsOneEncodingPerFile) {
   Write(t.Path("logs/fest_V.LOG"), "Gr\xF6\xDF" "e\r\n");                // Windows-1252
   Write(t.Path("logs/fest.log"), "\xEF\xBB\xBF" "alt\r\n");               // UTF-8 with a mark
   app.Log.dxMemoAll = StringList({"Pfeil \xE2\x86\x92"});
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   // The arrow does not fit Windows-1252: the whole file becomes UTF-8, old text intact.
   EXPECT_EQ(Read(t.Path("logs/fest_V.LOG")), "\xEF\xBB\xBFGr\xC3\xB6\xC3\x9F" "e\r\nPfeil \xE2\x86\x92\r\n\r\n");
   // A UTF-8 file stays UTF-8 although the new text would fit Windows-1252.
@@ -209,7 +216,7 @@ TEST_F(RunProtocolTest, FolderThatCannotBeMadeSendsBothFilesToTemp) {
   Write(t.Path("blocker"), "x");
   run.LogFolder = t.Path("blocker/logs");
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   const std::string file = "auftrag_V" + kStamp + ".LOG";
   EXPECT_EQ(app.Log.dxMemoErr,
             StringList({kNow + " LogSave: Fehler beim Erstellen der Ordner für die Protokolldatei " +
@@ -232,7 +239,7 @@ TEST_F(RunProtocolTest, FileThatCannotBeReplacedIsLeftAloneAndTempIsUsed) {
   Write(t.Path("logs/fest.log"), "alte Läufe\r\n");
   ASSERT_TRUE(t.MakeDir("logs/fest_V.LOG"));  // the full protocol's name is taken by a folder
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   ASSERT_EQ(app.Log.dxMemoErr.Count(), 2);
   EXPECT_EQ(app.Log.dxMemoErr[0], kNow + " LogSave: Fehler beim Erstellen der Protokolldatei " + t.Path("logs/fest.log"));
   EXPECT_EQ(Read(t.Path("logs/fest.log")), "alte Läufe\r\n");
@@ -243,7 +250,7 @@ TEST_F(RunProtocolTest, FileThatCannotBeReplacedIsLeftAloneAndTempIsUsed) {
   // The next save starts from the options again.
   ::rmdir(t.Path("logs/fest_V.LOG").c_str());
   app.Log.dxMemoErr.Clear();
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   EXPECT_TRUE(app.Log.dxMemoErr.Empty());
   EXPECT_EQ(Read(t.Path("logs/fest.log")), "alte Läufe\r\nNachtsicherung\r\n");
 }
@@ -255,7 +262,7 @@ TEST_F(RunProtocolTest, FailedHtmlWriteIsReportedAndThePlainFileStaysWhole) {
   ASSERT_TRUE(t.MakeDir("logs"));
   ASSERT_TRUE(t.MakeDir("logs/fest_V.LOG.html"));
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   EXPECT_EQ(app.Log.dxMemoErr,
             StringList({kNow + " LogSave: Fehler beim Erstellen der Protokolldatei " + t.Path("logs/fest_V.LOG")}));
   EXPECT_EQ(Read(t.Path("logs/fest_V.LOG")), "| Lauf\r\n\r\n");
@@ -270,7 +277,7 @@ TEST_F(RunProtocolTest, PasswordsNeverReachTheProtocol) {
   app.Log.dxMemoAll = StringList({"| xmap \\\\srv\\a Geheim#2026 ProxyPass9 abc"});
   app.Session.Opt("LogDatei").SetText("fest.log");
   run.LogFolder = t.Path("logs");
-  proto.LogSaveBtnClick(run);
+  proto.LogSaveBtnClick(context, run);
   EXPECT_EQ(Read(t.Path("logs/fest.log")), "Mail ********\r\n");
   EXPECT_EQ(Read(t.Path("logs/fest_V.LOG")), "| xmap \\\\srv\\a ******** ******** abc\r\n\r\n");
   EXPECT_EQ(proto.ProtoList[0], "| xmap \\\\srv\\a ******** ******** abc");  // what the mail sends
@@ -278,7 +285,7 @@ TEST_F(RunProtocolTest, PasswordsNeverReachTheProtocol) {
 
 TEST_F(RunProtocolTest, BuildTextsSavesNothing) {
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  proto.BuildTexts();
+  proto.BuildTexts(context);
   EXPECT_EQ(proto.ProtoInfoList, StringList({"Nachtsicherung"}));
   EXPECT_EQ(proto.ProtoList, StringList({"| Lauf", ""}));  // built for the mail
   EXPECT_TRUE(proto.LastLogFileName.empty());               // but not saved
@@ -297,12 +304,12 @@ TEST_F(RunProtocolTest, SingleStartOptionsExcludeEachOther) {
 TEST_F(RunProtocolTest, DebugMemoLinesOnlyForTheDebugDashboard) {
   app.Session.Opt("ProgDashboardModul").SetText("debug");
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  proto.BuildTexts();
+  proto.BuildTexts(context);
   EXPECT_EQ(app.Log.dxMemoSystem,
             StringList({" LogCreate LogTyp:1", " LogCreate LogTyp:2", " LogCreate dxMemoAll.lines 1"}));
   app.Session.Opt("ProgDashboardTyp").SetText("debug");
   app.Log.dxMemoSystem.Clear();
-  proto.BuildTexts();
+  proto.BuildTexts(context);
   EXPECT_TRUE(app.Log.dxMemoSystem.Empty());
 }
 

@@ -65,7 +65,7 @@ class SelfUpdateTest : public test::EngineTest {
     hooks.warning = [this](const std::string& t) { warnings.push_back(t); return true; };
     hooks.ask = [this](const std::string& t) { questions.push_back(t); return answer; };
     hooks.timedNote = [this](const std::string& t) { notes.push_back(t); };
-    hooks.restart = [this](RunState&) { ++restarts; return Status::Ok(); };
+    hooks.restart = [this](RunContext&) { ++restarts; return Status::Ok(); };
     hooks.programFile = program;
     // A private temp folder of this test alone: other tests leave their packages in theirs.
     const char* old = std::getenv("XDG_RUNTIME_DIR");
@@ -113,7 +113,7 @@ class SelfUpdateTest : public test::EngineTest {
   void Upgrade() {
     before = SetupFilesLeft();
     SelfUpdate update(hooks);
-    update.A_UpgradeExecute(app);
+    update.A_UpgradeExecute(engine);
   }
   bool ProgramUnchanged() { return ReadAll(program) == "#!/bin/sh\necho alt\n"; }
 

@@ -30,7 +30,7 @@ class TaskServicesTest : public ::testing::Test {
 
   test::TempDir t;
   RunState app;
-  TaskServices services{app};
+  TaskServices services;
   Engine engine{app};
 };
 

@@ -1,4 +1,4 @@
-#include "app/AppRunServices.h"
+#include "app/host/AppRunServices.h"
 
 #include "foundation/Trace.h"
 #include "foundation/XMail.h"
@@ -6,10 +6,7 @@
 namespace kv {
 
 AppRunServices::AppRunServices(RunState& state, const InstanceChannel* own, TimedNote timedNote)
-    : TaskServices(state),
-      system_(own),
-      mail_(state, Protocol(), MailComponent()),
-      data_(state) {
+    : system_(own), mail_(Protocol(), MailComponent()), data_(state) {
   // Without a window the self-update's notes go to the debug trace; the window shows them.
   if (!timedNote) timedNote = [](const std::string& text) { DebugTrace("Aktualisierung : " + text); };
   Web().Update().Hooks().timedNote = std::move(timedNote);
@@ -28,8 +25,8 @@ RunServices AppRunServices::ForRun() {
   return s;
 }
 
-int AppSystemStep::CloseOtherCopies(RunContext& engine, const std::function<void(int)>& progress) {
-  (void)engine;
+int AppSystemStep::CloseOtherCopies(RunContext& run, const std::function<void(int)>& progress) {
+  (void)run;
   return kv::CloseOtherCopies(own_, progress);
 }
 

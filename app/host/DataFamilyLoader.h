@@ -28,9 +28,9 @@ class DataFamilyLoader : public DataStep {
 
   // The data part of a job: the family is loaded for it; a missing module is an error of
   // the run, counted as a data error.
-  void RunDataPart(RunContext& engine, int phase) override;
+  void RunDataPart(RunContext& run, int phase) override;
   // Only a family that was made holds connections.
-  void DisconnectAll(RunContext& engine, DisconnectMode mode) override;
+  void DisconnectAll(RunContext& run, DisconnectMode mode) override;
 
  private:
   RunState& app_;

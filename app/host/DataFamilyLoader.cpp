@@ -1,4 +1,4 @@
-#include "app/DataFamilyLoader.h"
+#include "app/host/DataFamilyLoader.h"
 
 #include <stdexcept>
 
@@ -32,7 +32,7 @@ DataFamily& DataFamilyLoader::Loaded() {
   return **family;
 }
 
-void DataFamilyLoader::RunDataPart(RunContext& engine, int phase) {
+void DataFamilyLoader::RunDataPart(RunContext& run, int phase) {
   Result<DataFamily*> family = Family();
   if (!family) {
     ++app_.ErrorSql;
@@ -41,11 +41,11 @@ void DataFamilyLoader::RunDataPart(RunContext& engine, int phase) {
     (void)FehlerOK(app_, family.status().text);  // the run goes on without its data part either way
     return;
   }
-  (*family)->Step().RunDataPart(engine, phase);
+  (*family)->Step().RunDataPart(run, phase);
 }
 
-void DataFamilyLoader::DisconnectAll(RunContext& engine, DisconnectMode mode) {
-  if (family_) family_->Step().DisconnectAll(engine, mode);
+void DataFamilyLoader::DisconnectAll(RunContext& run, DisconnectMode mode) {
+  if (family_) family_->Step().DisconnectAll(run, mode);
 }
 
 }  // namespace kv

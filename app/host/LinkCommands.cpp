@@ -1,4 +1,4 @@
-#include "app/LinkCommands.h"
+#include "app/host/LinkCommands.h"
 
 #include <sys/stat.h>
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/DataFamilyLoader.h"
+#include "app/host/DataFamilyLoader.h"
 #include "engine/SyncList.h"
 #include "jobs/lifecycle/InstanceChannel.h"
 #include "tasks/TaskServices.h"
@@ -22,7 +22,7 @@ namespace kv {
 class AppSystemStep : public ProgramSystemStep {
  public:
   explicit AppSystemStep(const InstanceChannel* own) : own_(own) {}
-  int CloseOtherCopies(RunContext& engine, const std::function<void(int)>& progress) override;
+  int CloseOtherCopies(RunContext& run, const std::function<void(int)>& progress) override;
 
  private:
   const InstanceChannel* own_;
