@@ -1,8 +1,11 @@
 #include "foundation/Placeholders.h"
 
+#include <bitset>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/DateUtils.h"
@@ -33,14 +36,18 @@ EnvLookup g_envReader;  // empty: the process environment
 std::string ProcessEnv(std::string_view name) {
   std::string n(name);
   if (const char* v = std::getenv(n.c_str())) return v;
-  // Windows names are case-insensitive; old job files rely on it.
+  // Windows names are case-insensitive; old job files rely on it. Only an entry's name is
+  // read, never its whole value: a long text asks for many names, and one large value
+  // measured for each of them made the expansion quadratic.
   for (char** e = environ; e && *e; ++e) {
-    std::string_view entry(*e);
-    std::size_t eq = entry.find('=');
-    if (eq != std::string_view::npos && AnsiSameText(entry.substr(0, eq), name)) {
-      return std::string(entry.substr(eq + 1));
+    const char* entry = *e;
+    if (::strnlen(entry, name.size() + 1) <= name.size() || entry[name.size()] != '=') continue;
+    const std::string_view entryName(entry, name.size());
+    if (entryName.find('=') == std::string_view::npos && AnsiSameText(entryName, name)) {
+      return std::string(entry + name.size() + 1);
     }
   }
+
   std::string upper = AsciiUpperCase(name);
   if (upper == "TEMP" || upper == "TMP") return TempDir();
   if (upper == "USERPROFILE") return HomeDir();
@@ -166,6 +173,24 @@ const std::vector<std::vector<DateVar>>& DateGroups() {
   return groups;
 }
 
+// The letters (folded) that follow a "%" somewhere in the text: a placeholder name can
+// only be there when its first letter is among them, so a text of many signs is not
+// searched once for every name.
+std::bitset<26> LettersAfterPercent(std::string_view text) {
+  std::bitset<26> seen;
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    const char c = static_cast<char>(text[i + 1] | 0x20);
+    if (c >= 'a' && c <= 'z') seen.set(static_cast<std::size_t>(c - 'a'));
+  }
+  return seen;
+}
+
+bool MayHold(const std::bitset<26>& letters, std::string_view name) {
+  const char c = name.size() > 1 ? static_cast<char>(name[1] | 0x20) : '\0';
+  return c < 'a' || c > 'z' || letters.test(static_cast<std::size_t>(c - 'a'));
+}
+
 // ---- formula forms ---------------------------------------------------------------
 
 // One kind of form: opening, closing, the mark that hides a kept form, and what the
@@ -181,36 +206,60 @@ constexpr FormKind kFloatForm{"xf[", "]", "x.f.["};
 constexpr FormKind kModForm{"xm(", ")", "x.m.("};
 constexpr FormKind kPadForm{"xl{", "}", "x.l.{"};
 
-std::string Unmark(std::string text, const FormKind& kind) {
-  std::size_t p = 0;
-  while ((p = text.find(kind.mark, p)) != std::string::npos) {
-    text.replace(p, kind.mark.size(), kind.open);
-    p += kind.open.size();
+// Built anew rather than replaced in place: every mark shortened in place moved the rest
+// of the text.
+std::string Unmark(const std::string& text, const FormKind& kind) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t from = 0;
+  for (std::size_t p; (p = text.find(kind.mark, from)) != std::string::npos; from = p + kind.mark.size()) {
+    out.append(text, from, p - from);
+    out += kind.open;
   }
-  return text;
+  out.append(text, from, std::string::npos);
+  return out;
 }
 
 // Runs the forms of one kind from left to right. The text between the first opening and
 // the next closing is the form's text; an empty one ends the pass. Returns whether a
 // form was kept (marked) because it held the protect text.
+// One pass: a form's result is a number, which never makes a new opening with what is
+// around it, so the text before the next opening is done and is not searched again.
+// Nested openings share their closing and their protect text, so both are found once
+// and kept until the search has passed them.
 template <typename Eval>
 bool RunForms(std::string& text, const FormKind& kind, std::string_view protect, Eval eval,
               const SealedValues* seals = nullptr) {
+  constexpr std::size_t npos = std::string::npos;
   bool kept = false;
-  for (;;) {
-    std::size_t open = text.find(kind.open);
-    if (open == std::string::npos) break;
-    std::size_t from = open + kind.open.size();
-    std::size_t close = text.find(kind.close, from);
-    if (close == std::string::npos || close == from) break;
-    std::string inner = text.substr(from, close - from);
-    if (!protect.empty() && inner.find(protect) != std::string::npos) {
-      text.replace(open, kind.open.size(), kind.mark);
-      kept = true;
-      continue;
+  std::string out;
+  std::size_t done = 0;   // text[0, done) is in out
+  std::size_t close = 0;  // the next closing at or after the last form's text
+  std::size_t guard = 0;  // the next protect text at or after it
+  for (std::size_t at = 0;;) {
+    const std::size_t open = text.find(kind.open, at);
+    if (open == npos) break;
+    const std::size_t from = open + kind.open.size();
+    if (close < from) close = text.find(kind.close, from);
+    if (close == npos || close == from) break;
+    out.append(text, done, open - done);
+    if (!protect.empty()) {
+      if (guard != npos && guard < from) guard = text.find(protect, from);
+      if (guard != npos && guard + protect.size() <= close) {
+        out += kind.mark;
+        kept = true;
+        done = at = from;
+        continue;
+      }
     }
-    text.replace(open, close + kind.close.size() - open, eval(seals ? seals->Open(inner) : inner));
+    const std::string inner = text.substr(from, close - from);
+    out += eval(seals ? seals->Open(inner) : inner);
+    done = at = close + kind.close.size();
   }
+  if (done == 0) return kept;
+  out.append(text, done, npos);
+  AddExpansionWork(out.size());
+  text.swap(out);
   return kept;
 }
 
@@ -385,9 +434,10 @@ std::string ExpandDateVars(std::string_view input, TDateTime reference, const Pl
   std::string next;
   for (const auto& group : DateGroups()) {
     if (text.find('%') == std::string::npos) break;
+    std::bitset<26> letters = LettersAfterPercent(text);
     for (const DateVar& v : group) {
       // Each occurrence once, left to right, and never past the limit: linear in the result.
-      if (!ContainsText(v.name, text, false)) continue;
+      if (!MayHold(letters, v.name) || !ContainsText(v.name, text, false)) continue;
       std::string value = v.value(reference, ctx);
       // "%pipe%" is shell syntax by its purpose, not a value.
       if (ctx.seals && std::string_view(v.name) != "%pipe%") {
@@ -399,6 +449,8 @@ std::string ExpandDateVars(std::string_view input, TDateTime reference, const Pl
       if (ReplaceEachTextWithin(text, v.name, value, false, kMaxExpansionBytes, next)) {
         AddExpansionWork(next.size());
         text.swap(next);
+        // A value may begin a further name with the sign before it.
+        letters = LettersAfterPercent(text);
       }
     }
   }
@@ -418,6 +470,8 @@ std::string ExpandEnvVars(std::string_view text, const EnvLookup& env, SealedVal
   std::size_t pos = 0;
   // Names already put in; finding one again means a value brought its own name back.
   std::set<std::string> replaced;
+  // A name asked for once is not asked for again: a long text names the same few often.
+  std::unordered_map<std::string, std::string> known;
   std::string next;
   for (;;) {
     const std::size_t open = rest.find('%', pos);
@@ -426,7 +480,12 @@ std::string ExpandEnvVars(std::string_view text, const EnvLookup& env, SealedVal
     if (close == std::string::npos || close == open + 1) break;
     const std::string name = rest.substr(open + 1, close - open - 1);
     const std::string folded = AnsiLowerCase(name);
-    std::string value = replaced.count(folded) ? std::string() : Lookup(env, name);
+    std::string value;
+    if (!replaced.count(folded)) {
+      auto found = known.find(name);
+      if (found == known.end()) found = known.emplace(name, Lookup(env, name)).first;
+      value = found->second;
+    }
     if (!value.empty()) {
       if (seals) value = seals->Seal(std::move(value), "%" + name + "%");
       const std::string_view tail = std::string_view(rest).substr(open);

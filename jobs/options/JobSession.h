@@ -106,6 +106,9 @@ class JobSession {
   // is set, the last composed file waits in HeldJobFile for WriteHeldJobFile.
   bool HoldingSaves = false;
   std::optional<IniFile> HeldJobFile;
+  // The temporary job file the closing removed: saves to it are dropped from then on, as a
+  // run halted by the close still saves its job and the protocol on its way out.
+  std::string ClosedTempJobFile;
 
  private:
   OptionModel model_;
