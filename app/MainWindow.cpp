@@ -30,6 +30,7 @@
 #include "app/host/HostSteps.h"
 #include "controls/kvlbledt.h"
 #include "foundation/FoundationLists.h"
+#include "foundation/NumberFormat.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/Trace.h"
 #include "foundation/WaitWindow.h"
@@ -333,7 +334,9 @@ void TKARVENOF::PaintLock() {
   enable("A_Start", app_.A_Start.Enabled && lock.HideRun);
   enable("A_Beenden", app_.A_Beenden.Enabled);
   enable("A_TIMER", app_.A_TIMER.Enabled);
-  enable("A_Halt", app_.A_Halt.Enabled && lock.ShowRun);
+  // Halt only while there is something to halt: a run, or the automatic mode waiting.
+  const bool running = (app_.A_Halt.Enabled && (lock.Locked || app_.Session.RunActive)) || app_.AutomatikActive;
+  enable("A_Halt", lock.ShowRun && running);
   enable("SelectStart", lock.SelectStart && lock.HideRun);
   enable("ChangeEinheit", lock.ChangeEinheit);
   for (QAction* a : hideRun_) a->setEnabled(lock.HideRun);
@@ -366,7 +369,11 @@ void TKARVENOF::SetTimer2(bool enabled, int intervalMs) { SwitchTimer(timer2_, e
 
 void TKARVENOF::SetTimer3(bool enabled, int intervalMs) { SwitchTimer(timer3_, enabled, intervalMs); }
 
-void TKARVENOF::SetTrayAnimating(bool on) { trayAnimating_ = on; }
+void TKARVENOF::SetTrayAnimating(bool on) {
+  trayAnimating_ = on;
+  // The automatic mode starts or stops with it: "Halt" follows.
+  PaintLock();
+}
 
 void TKARVENOF::CloseMainWindow() {
   QTimer::singleShot(0, this, [this] { close(); });
@@ -385,7 +392,7 @@ void TKARVENOF::RefreshRunDisplay() {
   const std::pair<const char*, std::int64_t> rates[] = {
       {"doitFile", d.doitFile}, {"doitByte", d.doitByte}, {"copyByte", d.copyByte}};
   for (const auto& [name, value] : rates)
-    if (TkvTextEdit* f = DisplayField(name)) f->SetText(QString::number(value));
+    if (TkvTextEdit* f = DisplayField(name)) f->SetText(Q(FormatThousands(value)));
   PaintRunStatus();
   PaintRunTime();
   // The bar also shows the HTML part's downloads.

@@ -4,6 +4,7 @@
 // and the timers. It is the window host of the job side and the engine, and it drives
 // the start: FormCreate (FormNew), the first show (FormShow2), the deferred start on
 // Timer1, and the close: FormCloseQuery, FormClose, FormDestroy.
+#include <cstdint>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -107,6 +108,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // The run time and the last run's summary in the status bar.
   QLabel* RunTimeLabel() const { return runTime_; }
   QLabel* RunSummaryLabel() const { return runSummary_; }
+  QLabel* RunStatusImage() const { return statusImage_; }
   SyncPage* SyncTab() const { return syncPage_; }
   // Fills the job list, the folder list and EditJob from the session.
   void RefreshJobList();
@@ -190,6 +192,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void PaintRunStatus();
   void PaintRunTime();
   void OnRunEnded(const AppState::RunSummary& summary);
+  // A run began: the previous run's outcome goes from the status bar.
+  void OnRunShownStarting();
   void MarkProtocolTab(long long errors);
   // Before the user's closing drops unsaved changes: true to close (saved or dropped).
   bool ConfirmDropChanges();
@@ -273,6 +277,12 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QLabel* runSummary_ = nullptr;
   QLabel* runTime_ = nullptr;
   int shownStatusMode_ = -100;
+  // The last run reported errors: no tick then, but the error image.
+  bool lastRunFailed_ = false;
+  // The progress item's bytes belong to an earlier file than the one it names (no copy
+  // event came since the name changed): CopyCnt when the name changed.
+  bool bytesStale_ = false;
+  std::int64_t bytesAtPrefix_ = 0;
   std::function<void(const AppState::RunSummary&)> previousRunEnded_;
   SyncPage* syncPage_ = nullptr;
   std::string progressPrefix_;

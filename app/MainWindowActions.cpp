@@ -49,7 +49,7 @@ void TKARVENOF::BuildActions() {
     // With the full-window editor open, the save takes its text first (and closes it).
     if (TTextOverlay* overlay = TextOverlayOf(this); overlay && overlay->IsOpen())
       overlay->TextEditSavePropertiesButtonClick();
-    (void)A_SichernExecute(app_);
+    (void)A_SichernExecute(app_, SaveOrigin::User);
     RefreshJobList();
   }, true)
       ->setToolTip(U("Konfiguration speichern"));

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "app/CopyProgressItem.h"
 #include "app/MainWindow.h"
 #include "app/RunStatusLook.h"
 #include "controls/kvlbledt.h"
@@ -61,8 +62,17 @@ void TKARVENOF::UnwireRunView() {
   previousRunEnded_ = nullptr;
 }
 
+void TKARVENOF::OnRunShownStarting() {
+  lastRunFailed_ = false;
+  shownStatusMode_ = -100;  // the image changes with the failure mark
+  runSummary_->clear();
+  runSummary_->setToolTip(QString());
+}
+
 void TKARVENOF::PaintRunStatus() {
   const int mode = engine_->Display.StatusMode;
+  // Every run begins by clearing the log book (pass mode -1).
+  if (mode == -1 && shownStatusMode_ != -1) OnRunShownStarting();
   if (mode == shownStatusMode_) return;
   shownStatusMode_ = mode;
   const RunStatusLook look = StatusLook(mode);
@@ -75,9 +85,13 @@ void TKARVENOF::PaintRunStatus() {
     t->setProperty("StatusColor", QColor(look.color.r, look.color.g, look.color.b));
   }
   const int h = statusBar()->fontMetrics().height();
-  statusImage_->setPixmap(StatusIcon(*style(), mode).pixmap(h, h));
+  // Idle after a run with errors: the error image, never the tick of a good run.
+  const bool failed = lastRunFailed_ && mode == 6;
+  const QIcon icon = failed ? style()->standardIcon(QStyle::SP_MessageBoxCritical) : StatusIcon(*style(), mode);
+  statusImage_->setPixmap(icon.pixmap(h, h));
   statusImage_->setProperty("ImageIndex", look.imageIndex);
-  statusImage_->setToolTip(Q(engine_->Display.RunStatusText));
+  statusImage_->setProperty("RunFailed", failed);
+  statusImage_->setToolTip(failed ? QString::fromUtf8("Der letzte Lauf meldete Fehler") : Q(engine_->Display.RunStatusText));
 }
 
 void TKARVENOF::PaintRunTime() {
@@ -93,9 +107,23 @@ void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
   runTime_->setText(QString::fromUtf8(kRunTimePrefix) + Q(StopUhrDHMS(0)));
   if (TkvTextEdit* f = DisplayField("doitTime")) f->SetText(Q(StopUhrDHMST(0)));
   if (TkvTextEdit* f = DisplayField("copyTime")) f->SetText(Q(StopUhrDHMST(1)));
-  const QString line = Q(RunSummaryLine(summary));
+  // A failed run says what went wrong first, right after the counts and before the
+  // long protocol path, which the narrow status bar cuts first.
+  const std::string first = Q(summary.firstError).simplified().toStdString();
+  std::string text = RunSummaryLine(summary, Figures::Grouped);
+  if (summary.errors > 0 && !first.empty()) {
+    const std::size_t at = text.find(';');
+    text.insert(at == std::string::npos ? text.size() : at, " (erster Fehler: " + first + ")");
+  }
+  const QString line = Q(text);
   runSummary_->setText(line);
   runSummary_->setToolTip(line);
+  lastRunFailed_ = summary.errors > 0;
+  shownStatusMode_ = -100;
+  PaintRunStatus();
+  // A name without a copy of its own ("*" of a pass that found nothing) is no caption
+  // after the run; the last copied file with its bytes stays.
+  if (kopieren_ && bytesStale_) kopieren_->SetCaption(std::string());
   MarkProtocolTab(summary.errors);
 }
 
@@ -116,13 +144,16 @@ void TKARVENOF::MarkProtocolTab(long long errors) {
 
 bool TKARVENOF::ConfirmDropChanges() {
   JobSession& s = app_.Session;
-  // With "Konfiguration bei Programmende speichern" the closing saves them itself.
-  if (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled || SilentMode) return true;
+  if (SilentMode) return true;
+  // A temporary job file goes at exit, saved or not: what only it holds is asked for
+  // like an unsaved change. Otherwise "Konfiguration bei Programmende speichern" has
+  // the closing save the changes itself.
+  if (!ChangesOnlyInTempJobFile(app_) && (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled)) return true;
   const int answer = ShowMsgDlg(
       "Die Änderungen am Auftrag sind nicht gespeichert.\r\n\r\nVor dem Beenden speichern?", 3,
       mbYes | mbNo | mbAbort, 0);
   // Nothing is dropped when the save failed (it says why itself): the window stays.
-  if (answer == kMrYes) return static_cast<bool>(A_SichernExecute(app_));
+  if (answer == kMrYes) return static_cast<bool>(A_SichernExecute(app_, SaveOrigin::User));
   return answer == kMrNo;
 }
 

@@ -29,15 +29,23 @@ void TKARVENOF::BuildCopyProgress() {
 }
 
 void TKARVENOF::AktDateiChange() {
-  progressPrefix_ = ProgressPrefix(app_.Session.Opt("AktDatei").Text());
-  kopieren_->SetCaption(progressPrefix_);
+  const std::string prefix = ProgressPrefix(app_.Session.Opt("AktDatei").Text());
+  if (prefix == progressPrefix_) return;
+  progressPrefix_ = prefix;
+  // The bytes shown so far belong to the file before: they count for this one only
+  // once a copy event for it came (else a mask "*" would show an old file's "= 136").
+  bytesAtPrefix_ = engine_->Display.CopyCnt;
+  bytesStale_ = true;
+  kopieren_->SetCaption(app_.Session.RunActive ? progressPrefix_ : std::string());
 }
 
 void TKARVENOF::RefreshCopyProgress() {
   if (!kopieren_) return;  // before the tool bars exist
   const RunDisplay& d = engine_->Display;
   kopieren_->SetImageIndex(d.CopyImage);
-  kopieren_->SetCaption(CopyProgressCaption(progressPrefix_, d.CopyCnt));
+  if (bytesStale_ && d.CopyCnt != bytesAtPrefix_) bytesStale_ = false;
+  if (bytesStale_) kopieren_->SetCaption(app_.Session.RunActive ? progressPrefix_ : std::string());
+  else kopieren_->SetCaption(CopyProgressCaption(progressPrefix_, d.CopyCnt));
   kopieren_->SetBar(d.CopyBarMax, d.CopyBarPos);
   const QString left = QString::fromStdString(d.CopyTimeLeft);
   if (status1_->text() != left) status1_->setText(left);

@@ -8,12 +8,14 @@
 #include <QListView>
 #include <QPalette>
 #include <QMetaObject>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 
 #include "app/FieldHints.h"
 #include "app/LayoutCaptions.h"
 #include "controls/kvlbledt.h"
+#include "foundation/MessageBoxes.h"
 #include "jobs/state/PageDisplay.h"
 #include "jobs/window/PageRules.h"
 
@@ -155,6 +157,10 @@ OptionBinder::Made OptionBinder::MakeEditor(Option& o, QWidget* parent) {
     case OptionKind::DateEdit: {
       auto* date = new TkvDateEdit(parent);
       connect(date, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
+      // The box comes once the focus has moved on: not in the middle of the change.
+      connect(date, &TkvDateEdit::Refused, this, [this](const QString& message) {
+        QTimer::singleShot(0, this, [text = message.toStdString()] { (void)MsgError(text); });
+      });
       date->setFocusPolicy(Qt::StrongFocus);
       date->installEventFilter(this);
       return {date, date};

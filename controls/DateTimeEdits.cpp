@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
+#include <QToolTip>
+#include <QValidator>
 #include <cmath>
 
 namespace kv {
@@ -49,6 +52,8 @@ TkvDateEdit::TkvDateEdit(QWidget* parent) : QDateEdit(parent), LabelledEditor(th
   setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   setDate(kNoDateShown);
   NotifyOn(this, &QDateEdit::dateChanged);
+  // A date picked in the calendar ends the typing: what was typed is no longer wanted.
+  connect(this, &QDateEdit::dateChanged, this, [this] { typing_.reset(); });
 }
 
 bool TkvDateEdit::HasDate() const { return date() != minimumDate(); }
@@ -62,6 +67,8 @@ TDateTime TkvDateEdit::Date() const {
 }
 
 void TkvDateEdit::SetDate(TDateTime value) {
+  // The program sets a value: it replaces what was being typed.
+  if (!committing_) typing_.reset();
   const TDateTime oldValue = Date();
   const QDate d = std::isfinite(value) ? kEpoch.addDays(static_cast<qint64>(std::trunc(value))) : QDate();
   if (!d.isValid() || d <= kNoDateShown || value == kNoDate) {
@@ -86,24 +93,139 @@ void TkvDateEdit::SetSaveTime(bool on) {
 
 void TkvDateEdit::keyPressEvent(QKeyEvent* event) {
   if (!isReadOnly()) {
-    if ((buttons_ & btnClear) != 0 && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    if (TypingKey(event)) {
+      event->accept();
+      return;
+    }
+    const bool clearKey =
+        (buttons_ & btnClear) != 0 && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier;
+    const bool todayKey =
+        (buttons_ & (btnToday | btnNow)) != 0 && event->text().compare(QLatin1String("t"), Qt::CaseInsensitive) == 0;
+    if (typing_) {
+      // Escape takes the typing back; a key that sets a value of its own drops it; any
+      // other key (stepping, Enter) first settles what was typed.
+      const bool cancel = event->key() == Qt::Key_Escape || clearKey || todayKey;
+      EndTyping(cancel ? TypingEnd::Cancel : TypingEnd::Leave);
+      if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+      }
+    }
+    if (clearKey) {
       Clear();
       event->accept();
       return;
     }
-    if ((buttons_ & (btnToday | btnNow)) != 0 && event->text().compare(QLatin1String("t"), Qt::CaseInsensitive) == 0) {
+    if (todayKey) {
       SetDate((buttons_ & btnNow) != 0 ? Now() : Today());
       event->accept();
       return;
     }
   }
-  const bool selected = lineEdit()->hasSelectedText();
-  const QString before = text();
   QDateEdit::keyPressEvent(event);
-  if (!isReadOnly() && RefusedDigit(event, selected, before, text())) {
-    setSelectedSection(currentSection());
-    QDateEdit::keyPressEvent(event);
+}
+
+bool TkvDateEdit::TypingKey(QKeyEvent* event) {
+  if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) return false;
+  const QString typed = event->text();
+  const QChar c = typed.size() == 1 ? typed.at(0) : QChar();
+  if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+    if (!typing_) {
+      valueBeforeTyping_ = Date();
+      typing_.emplace(displayFormat(), HasDate() ? date() : QDate());
+      QLineEdit* edit = lineEdit();
+      typing_->StartAt(edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition());
+    }
+    const bool sectionDone = typing_->Digit(c.unicode() - '0');
+    // A whole date that exists counts at once (a save from the tool bar takes it); a
+    // date that does not exist yet is left alone until the field is left.
+    if (sectionDone) {
+      const QDate d = typing_->Date();
+      if (d.isValid() && d > minimumDate() && d <= maximumDate()) Commit(d);
+    }
+    ShowTyping();
+    return true;
   }
+  if (!typing_) return false;
+  switch (event->key()) {
+    case Qt::Key_Backspace: typing_->Backspace(); break;
+    case Qt::Key_Left: typing_->PreviousSection(); break;
+    case Qt::Key_Right: typing_->NextSection(); break;
+    case Qt::Key_Home: typing_->FirstSection(); break;
+    case Qt::Key_End: typing_->LastSection(); break;
+    default:
+      if (c.isNull() || !QStringLiteral("./-, ").contains(c)) return false;
+      typing_->NextSection();
+      break;
+  }
+  ShowTyping();
+  return true;
+}
+
+void TkvDateEdit::Commit(const QDate& d) {
+  const double days = static_cast<double>(kEpoch.daysTo(d));
+  const double time = saveTime_ ? timePart_ : 0;
+  committing_ = true;
+  SetDate(days < 0 ? days - time : days + time);
+  committing_ = false;
+}
+
+void TkvDateEdit::ShowTyping() {
+  if (!typing_) return;
+  QLineEdit* edit = lineEdit();
+  // The spin box must not parse the typed text: its validator would fit the day to the
+  // month, and its change handler would take the result as the value.
+  const QSignalBlocker block(edit);
+  const QValidator* validator = edit->validator();
+  edit->setValidator(nullptr);
+  edit->setText(typing_->Text());
+  edit->setValidator(validator);
+  edit->setCursorPosition(typing_->CursorPosition());
+}
+
+void TkvDateEdit::ShowValue() {
+  QLineEdit* edit = lineEdit();
+  const QSignalBlocker block(edit);
+  edit->setText(HasDate() ? textFromDateTime(dateTime()) : specialValueText());
+}
+
+void TkvDateEdit::EndTyping(TypingEnd how) {
+  if (!typing_) return;
+  const DateTyping typed = *typing_;
+  typing_.reset();
+  const QDate d = typed.Date();
+  if (how == TypingEnd::Leave && d.isValid() && d > minimumDate() && d <= maximumDate()) {
+    Commit(d);
+    ShowValue();
+    return;
+  }
+  // The value from before the typing stays.
+  committing_ = true;
+  SetDate(valueBeforeTyping_);
+  committing_ = false;
+  ShowValue();
+  if (how == TypingEnd::Cancel) return;
+  const QString shown = typed.Text().trimmed();
+  lastRefusal_ = (typed.Complete() ? QStringLiteral("Das Datum \"%1\" gibt es nicht.")
+                                   : QStringLiteral("Das Datum \"%1\" ist unvollst\u00e4ndig."))
+                     .arg(shown);
+  lastRefusal_ += HasDate() ? QStringLiteral(" Das Feld beh\u00e4lt %1.").arg(textFromDateTime(dateTime()))
+                            : QStringLiteral(" Das Feld bleibt leer.");
+  if (isSignalConnected(QMetaMethod::fromSignal(&TkvDateEdit::Refused))) emit Refused(lastRefusal_);
+  else QToolTip::showText(mapToGlobal(rect().bottomLeft()), lastRefusal_, this);
+}
+
+bool TkvDateEdit::focusNextPrevChild(bool next) {
+  // Tab after typed digits leaves the field with what was typed; the spin box would
+  // step to its next section and parse (and fit) the half-typed date on the way.
+  if (!typing_) return QDateEdit::focusNextPrevChild(next);
+  EndTyping(TypingEnd::Leave);
+  return QAbstractSpinBox::focusNextPrevChild(next);
+}
+
+void TkvDateEdit::focusOutEvent(QFocusEvent* event) {
+  EndTyping(TypingEnd::Leave);
+  QDateEdit::focusOutEvent(event);
 }
 
 TkvTimeEdit::TkvTimeEdit(QWidget* parent) : QTimeEdit(parent), LabelledEditor(this) {

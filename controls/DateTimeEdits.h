@@ -3,6 +3,9 @@
 // time as a fraction); a date editor can hold no date (kNoDate).
 #include <QDateEdit>
 #include <QTimeEdit>
+#include <optional>
+
+#include "controls/DateTyping.h"
 
 #include "controls/EditorProperties.h"
 #include "controls/LabelledEditor.h"
@@ -39,15 +42,39 @@ class TkvDateEdit : public QDateEdit, public LabelledEditor
   void SetDateButtons(unsigned buttons) { buttons_ = buttons & (btnClear | btnNow | btnToday); }
   bool ReadOnly() const { return isReadOnly(); }
   void SetReadOnly(bool on) { setReadOnly(on); }
+  // Digits are being typed: the field shows them, its value is the last whole date.
+  bool Typing() const { return typing_.has_value(); }
+  // The message of the last refused date (empty while none was refused).
+  const QString& LastRefusal() const { return lastRefusal_; }
 
  signals:
   void Changed();
+  // A typed date that does not exist was refused when the field was left; the value
+  // from before the typing stays. Without a receiver the field shows it as a tip.
+  void Refused(const QString& message);
 
  protected:
   void EmitChanged() override { emit Changed(); }
   void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
+  // Typed digits go to a DateTyping and never through the spin box's parser, which
+  // fits a half-typed date to the month by changing its day.
+  bool TypingKey(QKeyEvent* event);
+  void ShowTyping();
+  enum class TypingEnd { Leave, Cancel };
+  void EndTyping(TypingEnd how);
+  // The text of the value, as the field shows it when nothing is typed.
+  void ShowValue();
+  // A whole typed date becomes the value; the typing goes on.
+  void Commit(const QDate& d);
+
+  std::optional<DateTyping> typing_;
+  bool committing_ = false;
+  TDateTime valueBeforeTyping_ = 0;
+  QString lastRefusal_;
   TDateTime timePart_ = 0;
   bool saveTime_ = true;
   unsigned buttons_ = btnClear | btnToday;

@@ -376,7 +376,10 @@ void Engine::NoteDeferredCopies(int verdict, const FileTargets& t, Currency size
   }
   FileScan1.NoteCommit(t.target, CommitNote{verdict, size, block});
   if (Checked("OptVersion")) FileScan1.NoteCommit(t.version, CommitNote{kNoteVersionCopy, size, 0});
-  if (Checked("OptArchiv")) FileScan1.NoteCommit(t.archive1, CommitNote{kNoteArchiveCopy, size, 0});
+  if (Checked("OptArchiv")) {
+    FileScan1.NoteCommit(t.archive1, CommitNote{kNoteArchiveCopy, size, 0});
+    FileScan1.KeepUntilArchived(t.target, t.archive1);
+  }
 }
 
 }  // namespace kv

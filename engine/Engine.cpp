@@ -114,6 +114,7 @@ void ReportRunOutcome(RunContext& run, const RunState& state, const RunFileTotal
   summary.skipped = all.skipped;
   summary.deleted = all.deleted;
   summary.errors = state.ErrorCountAll;
+  summary.firstError = state.FirstError;
   summary.halted = state.HaltRequested() || state.JobHalted;
   summary.protocolFile = savedProtocol;
   run.EndOfRun(summary);
@@ -177,6 +178,7 @@ void Engine::A_StartExecute() {
     app_.JobHalted = false;
     Session().RunStartTime = Now();
     app_.ErrorCountAll = 0;
+    app_.FirstError.clear();
     MyDebugBlock("A_StartExecute begin " + DateTimeToStr(Session().RunStartTime));
     if (StatusReportOpen(Session(), kDashRunStart)) MeldungStart();
     Services().SyncList->SyncListClear(*this);

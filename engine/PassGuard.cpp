@@ -116,8 +116,12 @@ void Engine::FinishCopies() {
 }
 
 void Engine::CommitFailed(const std::string& target, const std::string& error, const CommitNote& note) {
-  app_.Count(ErrorKind::File);
-  ++Blocks.DateiFehl;
+  // An archive copy whose failure kept its target from being replaced: the failure of
+  // that target's copy, reported after it, counts for the file.
+  if (!note.keptTarget) {
+    app_.Count(ErrorKind::File);
+    ++Blocks.DateiFehl;
+  }
   // The copy was counted when it was complete under its temporary name; it failed.
   const Currency size = note.size;
   switch (note.kind) {
@@ -157,18 +161,16 @@ void Engine::CommitFailed(const std::string& target, const std::string& error, c
 
 void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {
   // Nothing of such an entry reaches the target. The copy passes would have had to read
-  // a link without target or an unreadable entry: its copy failed. Special files and
-  // links to folders are no files to copy; the deleting passes read nothing.
+  // an unreadable entry: its copy failed. Special files, links to folders and links that
+  // lead nowhere (a dangling lock link of a browser profile is common) are no files to
+  // copy; the deleting passes read nothing.
   const bool copyPass = PassMode == 1 || PassMode == 3 || PassMode == 4;
-  const bool failed =
-      copyPass && !FolderExcluded && (why == PassedOver::LinkNoTarget || why == PassedOver::Unreadable);
-  if (!failed) {
+  if (!copyPass || FolderExcluded || why != PassedOver::Unreadable) {
     ++Files.SkipCount;
     return;
   }
-  const std::string reason =
-      why == PassedOver::LinkNoTarget ? "Die Verknüpfung führt zu keiner Datei." : "Die Datei ist nicht lesbar.";
-  FehlerOK(app_, "Kopieren " + kCR + path + kCRLF + reason + kCRLF + TFileScan::SysErrorText(err));
+  FehlerOK(app_, "Kopieren " + kCR + path + kCRLF + "Die Datei ist nicht lesbar." + kCRLF +
+                     TFileScan::SysErrorText(err));
   FileFailed(0);
 }
 

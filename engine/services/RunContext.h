@@ -31,8 +31,8 @@ class RunContext {
   RunContext& operator=(const RunContext&) = delete;
 
   // What the run shares with the program (the window's own state stays the window's).
-  // The whole of it is for the data and program families only; the others take the
-  // narrow steps below.
+  // The whole of it is for the data family only; the others take the narrow steps
+  // below.
   RunState& State() { return app_; }
   JobSession& Session() { return app_.Session; }
   LogBook& Log() { return app_.Log; }

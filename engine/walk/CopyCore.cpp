@@ -313,6 +313,24 @@ bool TFileScan::SourceUnchanged(CopyRun& run) {
 }
 
 // ---- dressed, then named or left for the batch -------------------------------------------
+bool TFileScan::AwaitArchiveCopy(const std::string& target, std::optional<AwaitedCopy>& after) {
+  for (const ArchiveOrder& order : archiveOrders_) {
+    if (order.target != target || !order.pending) continue;
+    Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(order.archive), MissingFolders::Fail);
+    if (!dir) {
+      Fail(0, dir.status().text);
+      return false;
+    }
+    after.emplace();
+    after->dir = std::move(*dir);
+    after->name = ExtractFileName(order.archive);
+    after->path = order.archive;
+    after->dev = order.dev;
+    after->ino = order.ino;
+  }
+  return true;
+}
+
 bool TFileScan::FinishCopies(CopyRun& run) {
   std::vector<Output>& outs = run.outs;
   const bool deferred = Plan.DeferCommit && run.kind == CopyKind::Copy;
@@ -321,7 +339,11 @@ bool TFileScan::FinishCopies(CopyRun& run) {
                                 : LookOfSource(run.src.Get(), run.before, run.source, run.walked, run.keep, run.set,
                                                run.andMask);
   bool newFolder = false;
-  for (Output& o : outs) {
+  bool awaited = false;  // a copy later in this action waits for one of these
+  std::vector<std::optional<AwaitedCopy>> after;  // only where the action has archive copies
+  if (deferred && !archiveOrders_.empty()) after.resize(outs.size());
+  for (std::size_t i = 0; i < outs.size(); ++i) {
+    Output& o = outs[i];
     if (o.null) continue;
     const int fd = o.unnamed ? o.unnamed.Get() : o.tmp.fd();
     if (const int e = dressed ? 0 : DressTemp(fd, o.tmp.path(), look, o.existed ? &o.old : nullptr)) {
@@ -346,6 +368,21 @@ bool TFileScan::FinishCopies(CopyRun& run) {
         devOfFolder_ = static_cast<std::uint64_t>(tst.st_dev);
       }
       o.dev = devOfFolder_;
+      // The old target goes only after its archive copy is in place: the copy that
+      // replaces it knows the archive copy's file, and both go into one batch.
+      for (ArchiveOrder& order : archiveOrders_) {
+        if (order.archive != o.path) continue;
+        struct stat ast {};
+        if (::fstat(fd, &ast) != 0) {
+          Fail(errno);
+          return false;
+        }
+        order.pending = true;
+        order.dev = static_cast<std::uint64_t>(ast.st_dev);
+        order.ino = static_cast<std::uint64_t>(ast.st_ino);
+        awaited = true;
+      }
+      if (!after.empty() && !AwaitArchiveCopy(o.path, after[i])) return false;
     }
     if (const int e = o.unnamed ? 0 : o.tmp.Close()) {
       Fail(e);
@@ -353,9 +390,11 @@ bool TFileScan::FinishCopies(CopyRun& run) {
     }
   }
   if (deferred) {
-    for (Output& o : outs) {
+    for (std::size_t i = 0; i < outs.size(); ++i) {
+      Output& o = outs[i];
       if (o.null) continue;
       PendingCopy p;
+      if (!after.empty()) p.after = std::move(after[i]);
       p.temp = o.tmp.Release();
       pendingUnnamed_ += o.unnamed ? 1 : 0;
       p.unnamed = std::move(o.unnamed);
@@ -372,8 +411,9 @@ bool TFileScan::FinishCopies(CopyRun& run) {
     }
     // Each folder of a batch stays open until the batch is final: a bounded number.
     // Folders are held anew only by a copy into another folder than the last one's.
-    if (static_cast<int>(pending_.size()) >= Plan.Limits.CommitBatchFiles || pendingBytes_ >= Plan.Limits.CommitBatchBytes ||
-        (newFolder && roots_.HeldFolders() >= kMaxBatchFolders + inFlightHeld_))
+    if (!awaited && (static_cast<int>(pending_.size()) >= Plan.Limits.CommitBatchFiles ||
+                     pendingBytes_ >= Plan.Limits.CommitBatchBytes ||
+                     (newFolder && roots_.HeldFolders() >= kMaxBatchFolders + inFlightHeld_)))
       CommitFullBatch();
     return true;
   }

@@ -143,7 +143,20 @@ std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, std::ve
     // target to replace.
     bool changed = false;
     bool renamed = false;
-    if (e == 0 && p.unnamed) {
+    // The target's archive copy must be in place under its name before the target goes:
+    // else the target stays as it is, and the failed archive copy is part of this one's.
+    bool unarchived = false;
+    if (e == 0 && p.after) {
+      struct stat ast {};
+      unarchived = ::fstatat(p.after->dir.Fd(), p.after->name.c_str(), &ast, AT_SYMLINK_NOFOLLOW) != 0 ||
+                   static_cast<std::uint64_t>(ast.st_dev) != p.after->dev ||
+                   static_cast<std::uint64_t>(ast.st_ino) != p.after->ino;
+      if (unarchived)
+        for (CommitFailure& f : failures)
+          if (f.target == p.after->path) f.note.keptTarget = true;
+    }
+    const bool go = e == 0 && !unarchived;
+    if (go && p.unnamed) {
       if (io.LinkNoReplace(p.unnamed.Get(), p.dir.Fd(), p.name) == 0) {
         renamed = true;
       } else if (errno == EEXIST) {
@@ -151,7 +164,7 @@ std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, std::ve
       } else {
         e = errno;
       }
-    } else if (e == 0 && !p.existed) {
+    } else if (go && !p.existed) {
       if (io.RenameNoReplace(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) == 0) {
         renamed = true;
       } else if (errno == EEXIST) {
@@ -160,18 +173,20 @@ std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, std::ve
         e = errno;
       }
     }
-    if (e == 0 && !renamed && !changed) {
+    if (go && e == 0 && !renamed && !changed) {
       changed = changedSince(p);
       if (!changed && io.Rename(p.dir.Fd(), p.temp, p.dir.Fd(), p.name) != 0) e = errno;
     }
     const bool unnamed = p.unnamed.Valid();
     p.unnamed.Reset();  // named now, or not made final and gone with its descriptor
-    if (!changed && e == 0) continue;
+    if (!changed && !unarchived && e == 0) continue;
     // Not made final: its temporary file goes, or is gone.
     if (!unnamed) (void)io.Unlink(p.dir.Fd(), p.temp, 0);
-    failures.push_back({p.target,
-                        changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target : SysErrorText(e),
-                        p.note});
+    std::string error = changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target
+                        : unarchived
+                            ? "Die Archivkopie der Zieldatei fehlt, die Zieldatei bleibt unverändert: " + p.after->path
+                            : SysErrorText(e);
+    failures.push_back({p.target, std::move(error), p.note});
   }
   return failures;
 }

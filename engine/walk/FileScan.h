@@ -61,6 +61,9 @@ using tPassedOverEvent = std::function<void(const std::string& path, PassedOver 
 struct CommitNote {
   int kind = 0;
   std::int64_t size = 0, block = 0;
+  // Set by the copier: this archive copy's failure kept the copy that waited for it from
+  // replacing its target; that copy's failure, reported after it, is the file's.
+  bool keptTarget = false;
 };
 
 class TFileScan {
@@ -208,7 +211,16 @@ class TFileScan {
   std::function<void(const std::string& target, const std::string& error, const CommitNote& note)> OnCommitFailed;
   // Notes the next deferred copy to `target` (until ClearCommitNotes).
   void NoteCommit(const std::string& target, const CommitNote& note) { commitNotes_.emplace_back(target, note); }
-  void ClearCommitNotes() { commitNotes_.clear(); }
+  // The next deferred copy to `target` replaces it only once the deferred copy to
+  // `archiveCopy` (the old target's copy in the archive) is in place under its name; if
+  // that one is not, the target stays and the copy fails. Both go into one batch.
+  void KeepUntilArchived(const std::string& target, const std::string& archiveCopy) {
+    archiveOrders_.push_back({target, archiveCopy});
+  }
+  void ClearCommitNotes() {
+    commitNotes_.clear();
+    archiveOrders_.clear();
+  }
 
   // ---- the trees a pass may change (WriteRoots.h) -------------------------------
   // Every create, replace, rename and delete of the copier happens in a folder opened
@@ -298,8 +310,15 @@ class TFileScan {
   static constexpr std::size_t kMaxBatchFolders = 64;
   static constexpr std::int64_t kEarlyWritebackBytes = 16 << 20;  // larger copies are written out as they go
   WriteRoots roots_;
+  // The archive copy a pending copy waits for: its folder, name and file.
+  struct AwaitedCopy {
+    FolderLease dir;
+    std::string name, path;
+    std::uint64_t dev = 0, ino = 0;
+  };
   struct PendingCopy {
     std::string temp, target, name;  // temporary and target names in dir, the target's path
+    std::optional<AwaitedCopy> after;  // replaces its target only once this one is in place
     UniqueFd unnamed;  // instead of temp: a copy without a name yet (O_TMPFILE)
     FolderLease dir;
     std::uint64_t dev = 0;
@@ -316,6 +335,15 @@ class TFileScan {
   };
   // At most the few paths of one file's copy action.
   std::vector<std::pair<std::string, CommitNote>> commitNotes_;
+  struct ArchiveOrder {
+    std::string target, archive;
+    bool pending = false;  // the archive copy waits in the batch, as this file:
+    std::uint64_t dev = 0, ino = 0;
+  };
+  std::vector<ArchiveOrder> archiveOrders_;  // of one file's copy action, too
+  // The target copy of an order waits for its archive copy (false where it cannot be
+  // held to it, with the last error set).
+  bool AwaitArchiveCopy(const std::string& target, std::optional<AwaitedCopy>& after);
   // Flushes and renames a batch; only system calls, so it may run on another thread
   // (which closes the batch's unnamed copies, but leaves its folders to this one).
   static std::vector<CommitFailure> CommitBatch(CopyIo& io, std::vector<PendingCopy>& batch);

@@ -86,14 +86,20 @@ EntryVerdict JudgeWalkEntry(const WalkEntry& e, const std::string& path, bool sk
   }
   // Files of a hidden folder need no stat; a link or an unknown type may be a folder.
   if (skipDir && (type == DT_REG || type == DT_LNK)) return EntryVerdict::Ignore;
+  // A link leads nowhere where its target is missing or it runs in a circle; any other
+  // error (no access, an I/O error) leaves unknown what it leads to.
+  auto linkFailed = [&](int code) {
+    return code == ENOENT || code == ENOTDIR || code == ELOOP
+               ? say("Verknüpfung ohne Ziel übersprungen: ", code, PassedOver::LinkNoTarget)
+               : say("Datei nicht lesbar: ", code, PassedOver::Unreadable);
+  };
   if (e.first.err != 0)
-    return type == DT_LNK ? say("Verknüpfung ohne Ziel übersprungen: ", e.first.err, PassedOver::LinkNoTarget)
-                          : say("Datei nicht lesbar: ", e.first.err, PassedOver::Unreadable);
+    return type == DT_LNK ? linkFailed(e.first.err) : say("Datei nicht lesbar: ", e.first.err, PassedOver::Unreadable);
   const EntryStat* st = &e.first;
   if (S_ISLNK(e.first.mode)) {
     type = DT_LNK;
     if (skipDir) return EntryVerdict::Ignore;
-    if (e.link.err != 0) return say("Verknüpfung ohne Ziel übersprungen: ", e.link.err, PassedOver::LinkNoTarget);
+    if (e.link.err != 0) return linkFailed(e.link.err);
     st = &e.link;
   }
   if (S_ISDIR(st->mode)) {

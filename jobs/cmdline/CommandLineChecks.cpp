@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "foundation/NumberFormat.h"
 #include "jobs/cmdline/OptionString.h"
 #include "jobs/cmdline/Switches.h"
 #include "platform/Text.h"
@@ -105,13 +106,12 @@ std::string NoticeLine(std::string_view text) {
   return MaskPasswordSwitches(out, " ,");
 }
 
-std::string RunSummaryLine(const RunState::RunSummary& r) {
-  std::string line =
-      r.mailing ? "KARVENO: Serienmail " + std::to_string(r.sent) + " gesendet, " + std::to_string(r.refused) +
-                      " Adressen abgelehnt, " + std::to_string(r.errors) + " Fehler"
-                : "KARVENO: " + std::to_string(r.copied) + " kopiert, " + std::to_string(r.skipped) +
-                      " übersprungen, " + std::to_string(r.deleted) + " gelöscht, " + std::to_string(r.errors) +
-                      " Fehler";
+std::string RunSummaryLine(const RunState::RunSummary& r, Figures figures) {
+  auto n = [figures](long long v) { return figures == Figures::Grouped ? FormatThousands(v) : std::to_string(v); };
+  std::string line = r.mailing ? "KARVENO: Serienmail " + n(r.sent) + " gesendet, " + n(r.refused) +
+                                     " Adressen abgelehnt, " + n(r.errors) + " Fehler"
+                               : "KARVENO: " + n(r.copied) + " kopiert, " + n(r.skipped) + " übersprungen, " +
+                                     n(r.deleted) + " gelöscht, " + n(r.errors) + " Fehler";
   if (r.halted) line += ", angehalten";
   line += r.protocolFile.empty() ? "; kein Protokoll gespeichert" : "; Protokoll: " + r.protocolFile;
   return line;

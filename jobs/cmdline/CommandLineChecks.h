@@ -44,6 +44,9 @@ std::string NoticeLine(std::string_view text);
 
 // The line a command-line run ends with on standard output: the counts and where the
 // full protocol is.
-std::string RunSummaryLine(const RunState::RunSummary& r);
+// The window groups the figures by thousands ("10.000 kopiert") as in its other fields;
+// the line of a command-line run keeps plain digits for the scripts that read it.
+enum class Figures { Plain, Grouped };
+std::string RunSummaryLine(const RunState::RunSummary& r, Figures figures = Figures::Plain);
 
 }  // namespace kv

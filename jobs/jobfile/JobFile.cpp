@@ -264,8 +264,16 @@ Status WriteJobFile(const IniFile& ini) {
   return ini.UpdateFile(JobFileDurability(ini.FileName()), FileAccess::OwnerOnly);
 }
 
+// The temporary job file is gone for good once the closing removed it.
+bool ClosedTemporary(const JobSession& s, const IniFile& ini) {
+  if (s.ClosedTempJobFile.empty() || ini.FileName() != s.ClosedTempJobFile) return false;
+  DebugTrace("Auftragsdatei " + ini.FileName() + " ist geschlossen: nicht gesichert");
+  return true;
+}
+
 // A composed job file to its place: the hold, or the file itself.
 Status StoreJobFile(JobSession& s, const IniFile& ini) {
+  if (ClosedTemporary(s, ini)) return Status::Ok();
   if (!s.HoldingSaves) return WriteJobFile(ini);
   if (Status st = CheckWritable(ini.FileName()); !st) return st;
   // A hold for another file (the job file changed meanwhile) is written first.
@@ -477,6 +485,7 @@ Status WriteHeldJobFile(JobSession& s) {
   if (!s.HeldJobFile) return Status::Ok();
   const IniFile held = std::move(*s.HeldJobFile);
   s.HeldJobFile.reset();
+  if (ClosedTemporary(s, held)) return Status::Ok();
   Status st = WriteJobFile(held);
   if (!st) {
     s.HasChanged = true;
@@ -522,6 +531,7 @@ Status LoadJob(JobSession& s, int n) {
 
 void FormChange(JobSession& s, const Option* /*sender*/) {
   if (s.OnJobSelectorSync) s.OnJobSelectorSync();
+  if (!s.RestoreActive && !s.FirstTime) s.ChangedByUser = true;
   if (!s.RestoreActive && !s.FirstTime && !s.SaveActionEnabled) {
     s.SaveActionEnabled = true;
     s.HasChanged = true;

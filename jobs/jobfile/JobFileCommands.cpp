@@ -192,8 +192,9 @@ Status OpenJobFile(AppState& app, const std::string& name) {
 
 // ---- save ----
 
-Status A_SichernExecute(AppState& app) {
+Status A_SichernExecute(AppState& app, SaveOrigin origin) {
   JobSession& s = app.Session;
+  if (origin == SaveOrigin::User && app.TempJobFile && !s.RunActive) return A_UnterExecute(app);
   if (!EmptyListAnswered(app)) return Status::Error(ECANCELED, "Auftragsliste ist leer");
   s.HasChanged = true;
   Status st = SaveForm(s, "A_SichernExecute");
@@ -209,6 +210,14 @@ Status A_UnterExecute(AppState& app) {
   JobSession& s = app.Session;
   if (!EmptyListAnswered(app)) return Status::Error(ECANCELED, "Auftragsliste ist leer");
   FileDialogRequest req = JobFileDialog(s.JobFileName());
+  if (app.TempJobFile && !app.DefaultJobFile.empty()) {
+    // The temporary name means nothing to the user; the default job file is found again.
+    const std::string folder = ExtractFileDir(app.DefaultJobFile);
+    if (DirectoryExists(folder) || ForceDirsW(folder)) {
+      req.initialDir = folder;
+      req.fileName = app.DefaultJobFile;
+    }
+  }
   req.title = "Konfiguration speichern unter";
   std::string chosen;
   Status result = Status::Error(ECANCELED, "abgebrochen");
@@ -247,6 +256,8 @@ Status A_UnterExecute(AppState& app) {
   return result;
 }
 
+bool ChangesOnlyInTempJobFile(const AppState& app) { return app.TempJobFile && app.Session.ChangedByUser; }
+
 // ---- new ----
 
 Status A_NeuExecute(AppState& app) {
@@ -268,6 +279,7 @@ Status A_NeuExecute(AppState& app) {
     // The new file must be written even when the save action was already enabled.
     s.HasChanged = true;
     st = SaveForm(s, "A_NeuExecute");
+    s.ChangedByUser = false;  // the preset is no change of the user's
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }

@@ -38,12 +38,20 @@ Status A_OeffnenExecute(AppState& app);
 // Checks the file (exists, readable, size, validity mark) and loads its first job.
 // A failure before the load leaves the previous job file and the window as they were.
 Status OpenJobFile(AppState& app, const std::string& path);
+// Who asks for a save: the user's "Speichern" (menu, Ctrl+S, the question at exit) or
+// one of the program's own saves (run, job list, scheduler, data and mail commands).
+enum class SaveOrigin { Program, User };
 // "&Speichern" (also Ctrl+S, and the save of the other commands): the empty-list
 // question, the save, and on a failure outside a run the error and Save as. Returns the
-// final save's status. (A_SichernExecute(JobSession&) of jobs/jobfile/JobFile.h is the bare save.)
-Status A_SichernExecute(AppState& app);
-// "Speichern &unter".
+// final save's status. The user's save of a temporary job file is Save as, since that
+// file goes at exit. (A_SichernExecute(JobSession&) of jobs/jobfile/JobFile.h is the bare save.)
+Status A_SichernExecute(AppState& app, SaveOrigin origin = SaveOrigin::Program);
+// "Speichern &unter". For a temporary job file it proposes the default job file of the
+// per-user program folder (its folder is made when missing), which the next start
+// without a job file opens.
 Status A_UnterExecute(AppState& app);
+// Changes of the user that only a temporary job file holds: the exit would lose them.
+bool ChangesOnlyInTempJobFile(const AppState& app);
 // "&Neu": a new job file in the temp folder with "common" and no job.
 Status A_NeuExecute(AppState& app);
 // "Sicherheitskopie": a copy of the job file on disk into "kvc.sik"; silent while

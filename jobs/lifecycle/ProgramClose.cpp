@@ -26,6 +26,9 @@ void CloseJobFile(AppState& app) {
     if (s.Opt("SaveKonfig").Checked() && !(mine && app.TempJobFile))
       if (Status st = SaveForm(s, "FormClose"); !st) MsgError(SaveFailureText(s, st));
     if (mine && FileExists(file) && (app.TempJobFile || FileSizeOf(file) == 0)) DeleteFileForced(file);
+    // A close that came while a run was working returns into that run, which still saves
+    // its job: the temporary file must not come back then.
+    if (mine && app.TempJobFile) s.ClosedTempJobFile = file;
   } catch (const std::exception& e) {
     DebugTrace(std::string("FormClose : from Tray Error ") + e.what());
   }

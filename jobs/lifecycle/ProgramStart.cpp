@@ -128,6 +128,7 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
     app.CmdLineText = CommandLineText();
 
     MyDebugStep(2, "Optionen");
+    if (const auto defaults = DefaultJobFileCandidates(in.folders); !defaults.empty()) app.DefaultJobFile = defaults.front();
     std::string argumentError;
     app.Optionen = BuildOptionString(app, in, result.twoArgumentForm, &argumentError);
     DebugTrace("Optionen = " + OptionsForDisplay(app.Optionen));

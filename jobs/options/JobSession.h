@@ -65,6 +65,9 @@ class JobSession {
   bool FirstTime = true;
   // The save action A_Sichern is enabled (the job is marked as changed on screen).
   bool SaveActionEnabled = false;
+  // The user changed the job since the start (or since a new job file): the program's
+  // own saves keep such changes in a temporary job file, which goes at exit.
+  bool ChangedByUser = false;
   // A run is in progress: SaveForm writes even without changes.
   bool RunActive = false;
   // Time base of the placeholders of a run.
@@ -103,6 +106,9 @@ class JobSession {
   // is set, the last composed file waits in HeldJobFile for WriteHeldJobFile.
   bool HoldingSaves = false;
   std::optional<IniFile> HeldJobFile;
+  // The temporary job file the closing removed: saves to it are dropped from then on, as a
+  // run halted by the close still saves its job and the protocol on its way out.
+  std::string ClosedTempJobFile;
 
  private:
   OptionModel model_;

@@ -59,6 +59,9 @@ struct AppState : RunState {
   std::string JobFileFolder;    // folder part of the "/INI=" value, with trailing "/"
   std::string JobFileBaseName;  // file-name part of the "/INI=" value
   bool TempJobFile = false;     // the job file was made at start and is deleted at exit
+  // The default job file of the per-user program folder, which a start without a job
+  // file opens: what the first save of a temporary job file proposes.
+  std::string DefaultJobFile;
   // The job file could not be read as a job file: nothing is ever written to it (the
   // program works on a temporary job file instead).
   std::string RefusedJobFile;

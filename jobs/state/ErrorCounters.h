@@ -1,6 +1,7 @@
 #pragma once
 // The error counters of a run (the error reporters show ErrorCountAll; the callers count)
 // and the one test of the error limits against them.
+#include <string>
 
 namespace kv {
 
@@ -44,6 +45,8 @@ struct ErrorCounters {
   // Size of the failed files in KB of 1000 bytes, as a currency value (four decimals:
   // one byte is 10), like the engine's size counters.
   long long ErrorSize = 0;
+  // The message of the run's first reported error: the window's status line shows it.
+  std::string FirstError;
 
   void Count(ErrorKind kind) {
     switch (kind) {

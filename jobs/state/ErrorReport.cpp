@@ -58,6 +58,7 @@ bool FehlerOK(RunState& app, const std::string& message) {
     ErrLine(app, DateTimeStampText(Now()) + " Programm wurde angehalten.");
     return false;
   }
+  if (app.FirstError.empty()) app.FirstError = message;
   ErrLine(app, "|  " + DateTimeStampText(Now()) + " .FehlerOK " + message + " ( Gesamtanzahl Fehler:" +
                    std::to_string(app.ErrorCountAll) + " )");
   bool answer = true;

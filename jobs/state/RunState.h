@@ -74,6 +74,7 @@ struct RunState : RunFlags, ErrorCounters {
     long long copied = 0, skipped = 0, deleted = 0, errors = 0;
     bool halted = false;
     std::string protocolFile;  // the full protocol; empty when none was saved
+    std::string firstError;    // the message of the first reported error; may be empty
     // A mass mailing: letters sent and addresses refused instead of the file figures.
     bool mailing = false;
     long long sent = 0, refused = 0;

@@ -9,7 +9,7 @@ namespace kv {
 
 BuiltinResult ExternHttp(BuiltinCall& c) {
   // The CA file of the program CFG, as the web part and the update trust it.
-  if (DownloadUrlToFile(c.program, c.params, c.engine.State().CaFile)) {
+  if (DownloadUrlToFile(c.program, c.params, c.engine.CaFile())) {
     ExternLogInfo(c.engine, c.program, c.params, " ausgeführt");
     return {true, 0};
   }

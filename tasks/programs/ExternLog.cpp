@@ -4,7 +4,6 @@
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/TextUtils.h"
-#include "jobs/state/ErrorReport.h"
 
 namespace kv {
 
@@ -23,7 +22,7 @@ void ExternLogInfo(RunContext& engine, const std::string& first, const std::stri
 void ExternLogFehlerOK(RunContext& engine, const std::string& first, const std::string& second,
                        const std::string& message) {
   // FehlerOK answers whether the run may go on; the break flags it sets carry that.
-  (void)FehlerOK(engine.State(), Line(first, second, message));
+  (void)engine.ReportError(Line(first, second, message));
 }
 
 void ExternLogErrLine(RunContext& engine, const std::string& first, const std::string& second,
@@ -34,7 +33,7 @@ void ExternLogErrLine(RunContext& engine, const std::string& first, const std::s
 }
 
 void CountExternError(RunContext& engine) {
-  engine.State().Count(ErrorKind::Extern);
+  engine.Errors().Count(ErrorKind::Extern);
 }
 
 void ExternSummary(RunContext& engine, const std::string& text) {

@@ -11,7 +11,6 @@ namespace kv {
 
 class PageDisplay;
 class RunContext;
-struct RunState;
 
 // One program line of the page: its edits, run options and variable-menu tags.
 struct ExternLineSpec {
@@ -61,7 +60,6 @@ class ExternPage {
   void UpdateOverview(const ExternLineSpec& line);
 
   PageDisplay& pages_;
-  RunState& app_;
   RunContext& engine_;
 };
 

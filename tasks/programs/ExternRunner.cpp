@@ -15,7 +15,6 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
-#include "jobs/state/ErrorReport.h"
 #include "platform/Text.h"
 #include "tasks/programs/BuiltinCommands.h"
 #include "tasks/programs/ExternLog.h"
@@ -206,7 +205,7 @@ BuiltinResult ChainRun::RunBuiltin(const BuiltinCommand& builtin, const std::str
 bool ChainRun::Refused(const Prepared& p) {
   const std::string head = Stamp() + " : " + Head(p);
   // FehlerOK's answer lives on in the break flags.
-  for (const std::string& why : p.refusals) (void)FehlerOK(e_.State(), head + " : " + why);
+  for (const std::string& why : p.refusals) (void)e_.ReportError(head + " : " + why);
   ExternSummary(e_, Head(p) + " nicht ausgeführt");
   CountExternError(e_);
   return false;
@@ -287,7 +286,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
         break;
       default: failure = head + " Unbekannter Fehler beim Programmstart"; break;
     }
-    if (!failure.empty()) (void)FehlerOK(e_.State(), failure);  // the break flags carry its answer
+    if (!failure.empty()) (void)e_.ReportError(failure);  // the break flags carry its answer
   }
   std::string outcome = ok                          ? "normal beendet"
                         : halted                    ? "von Benutzer angehalten"
@@ -318,7 +317,7 @@ bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member,
     const std::string why = !p.error.ok() ? p.error.text : ShellExecErrorText;
     ExternSummary(e_, Head(p) + " Start-Fehler");
     // FehlerOK's answer lives on in the break flags.
-    (void)FehlerOK(e_.State(), kCRLF + "|    " + Head(p) + " nicht gefunden " + kCRLF + "|    " + Trim(why));
+    (void)e_.ReportError(kCRLF + "|    " + Head(p) + " nicht gefunden " + kCRLF + "|    " + Trim(why));
     CountExternError(e_);
     return false;
   }

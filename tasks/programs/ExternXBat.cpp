@@ -13,7 +13,6 @@
 #include "foundation/ShellScript.h"
 #include "foundation/ShellWords.h"
 #include "foundation/TextUtils.h"
-#include "jobs/state/ErrorReport.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
@@ -42,7 +41,7 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   }
   std::string dir;
   if (Status s = UserPrivateTempDir(dir); !s.ok()) {
-    (void)FehlerOK(engine.State(), FileStampText(Now()) + " : " + s.text);  // the start failure below is counted
+    (void)engine.ReportError(FileStampText(Now()) + " : " + s.text);  // the start failure below is counted
     return s;
   }
   std::string id = RunId;
@@ -54,7 +53,7 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   Status written = fd ? WriteAll(fd.Get(), "rm -f -- \"$0\"\n" + lines.text + "\n") : Status::FromErrno(errno, script);
   if (written.ok() && fd.Close() != 0) written = Status::FromErrno(errno, script);
   if (!written.ok()) {
-    (void)FehlerOK(engine.State(), FileStampText(Now()) + " : " + script + " " + written.text);  // counted by the runner
+    (void)engine.ReportError(FileStampText(Now()) + " : " + script + " " + written.text);  // counted by the runner
     RemoveScript(script);
     return written;
   }

@@ -68,10 +68,10 @@ void ExternProtokollFind(RunContext& engine, const std::string& file) {
     }
     const CheckState mode = engine.O("OptProtFind").State();
     if (found && mode == CheckState::Checked) {
-      engine.State().Count(ErrorKind::ExternMark);
+      engine.Errors().Count(ErrorKind::ExternMark);
       MemoAdd(engine.Log().dxMemoExt, word + " in " + file + " gefunden.");
     } else if (!found && mode == CheckState::Grayed) {
-      engine.State().Count(ErrorKind::ExternMark);
+      engine.Errors().Count(ErrorKind::ExternMark);
       MemoAdd(engine.Log().dxMemoExt, word + " in " + file + " nicht gefunden.");
     }
   } catch (const std::exception& e) {

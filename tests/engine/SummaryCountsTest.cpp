@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -217,36 +218,54 @@ TEST_F(SummaryCountsOfJobs, ARunOfAllJobsCountsEveryJob) {
   EXPECT_EQ(FinalExitStatus(app), Code(ExitStatus::Ok));
 }
 
+// A profile's lock link points at nothing while the browser is closed: such links are
+// skipped, and a run with nothing else amiss ends without error.
+TEST_F(SummaryCountsOfJobs, LinksToNothingAloneLeaveTheRunWithoutError) {
+  Make("src/a.txt", "a", EncodeDateTime(2025, 3, 4, 10, 0, 0));
+  tmp.MakeDir("src/profile");
+  ASSERT_EQ(::symlink("host:12345", tmp.Path("src/profile/lock").c_str()), 0);
+  ASSERT_EQ(::symlink("loop", tmp.Path("src/loop").c_str()), 0);
+  app.A_Start.Tag = 1;
+  engine.A_StartExecute();
+  ASSERT_TRUE(summary.has_value());
+  EXPECT_EQ(RunSummaryLine(*summary).rfind("KARVENO: 1 kopiert, 2 übersprungen, 0 gelöscht, 0 Fehler; ", 0), 0u)
+      << RunSummaryLine(*summary);
+  EXPECT_EQ(FinalExitStatus(app), Code(ExitStatus::Ok));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tmp.Path("dst/profile/lock"))));
+  EXPECT_TRUE(app.Log.dxMemoErr.Empty()) << app.Log.dxMemoErr.Text();
+}
+
 // In the source: a.txt (new), same.txt (as in the target), bad.txt (its rename fails),
 // locked.txt (its read fails), fifo, sock, dangling (a link to nothing), loop (a link to
 // itself), dirlink (a link to a folder), filelink (a link to a file). In the target:
 // same.txt, only.txt, pipe (a FIFO) and the folder sub.
-// A copy pass fails on bad.txt, locked.txt, dangling and loop (4 errors); it skips
-// same.txt, fifo, sock and dirlink. The deleting passes read no file: they skip.
+// A copy pass fails on bad.txt and locked.txt (2 errors); it skips same.txt, fifo, sock,
+// dirlink, and the links to nothing, dangling and loop. The deleting passes read no
+// file: they skip.
 INSTANTIATE_TEST_SUITE_P(
     Modes, SummaryCounts,
     ::testing::Values(
         // a.txt, filelink copied.
-        ModeCase{"Copy", {}, {2, 4, 0, 4}, Code(ExitStatus::RunErrors)},
+        ModeCase{"Copy", {}, {2, 6, 0, 2}, Code(ExitStatus::RunErrors)},
         // Pass 2 deletes only.txt and skips same.txt and pipe; pass 1 as the copy.
-        ModeCase{"Mirror", {"OptAbgleich"}, {2, 6, 1, 4}, Code(ExitStatus::RunErrors)},
+        ModeCase{"Mirror", {"OptAbgleich"}, {2, 8, 1, 2}, Code(ExitStatus::RunErrors)},
         // Pass 2, then pass 7 over the version folder, then pass 1 with version copies:
         // same.txt gets only its version copy; bad.txt's version copy fails as well.
-        ModeCase{"MirrorWithVersions", {"OptAbgleich", "OptVersAbgleich", "OptVersion"}, {3, 5, 1, 5},
+        ModeCase{"MirrorWithVersions", {"OptAbgleich", "OptVersAbgleich", "OptVersion"}, {3, 7, 1, 3},
                  Code(ExitStatus::RunErrors), 1},
         // Pass 3 copies only.txt into the source and skips same.txt and pipe; pass 1 then
         // also skips only.txt.
-        ModeCase{"TwoWaySync", {"OptSync"}, {3, 7, 0, 4}, Code(ExitStatus::RunErrors)},
+        ModeCase{"TwoWaySync", {"OptSync"}, {3, 9, 0, 2}, Code(ExitStatus::RunErrors)},
         // Into dst and dst/sub: same.txt is copied into sub; every entry is met twice,
         // but the flat walk of the source takes no folder, linked or not.
-        ModeCase{"EveryTargetFolder", {"OptZielAll"}, {5, 5, 0, 8}, Code(ExitStatus::RunErrors)},
+        ModeCase{"EveryTargetFolder", {"OptZielAll"}, {5, 9, 0, 4}, Code(ExitStatus::RunErrors)},
         // Deletes same.txt and only.txt of the target; the FIFO stays.
         ModeCase{"DeleteByFilter", {"OptDelete"}, {0, 1, 2, 0}, Code(ExitStatus::Ok)},
         // Deletes the target's same.txt; every other entry of the source is skipped.
         ModeCase{"DeleteTheSourcesFiles", {"OptDelete2"}, {0, 9, 1, 0}, Code(ExitStatus::Ok)},
         // A move renames: locked.txt goes unread; same.txt's source goes, its target
         // being equal; filelink is moved as the file it leads to.
-        ModeCase{"Move", {"OptMove"}, {4, 3, 0, 3}, Code(ExitStatus::RunErrors)}),
+        ModeCase{"Move", {"OptMove"}, {4, 5, 0, 1}, Code(ExitStatus::RunErrors)}),
     [](const ::testing::TestParamInfo<ModeCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -179,6 +179,24 @@ TEST(CommandLineChecks, SummaryLineNamesCountsAndProtocol) {
             "KARVENO: 3 kopiert, 1 übersprungen, 2 gelöscht, 4 Fehler, angehalten; kein Protokoll gespeichert");
 }
 
+// The command line's figures stay plain digits for the scripts that read them; the
+// window groups them as its other fields do.
+TEST(CommandLineChecks, SummaryLineGroupsFiguresOnlyWhenAsked) {
+  AppState::RunSummary r;
+  r.copied = 10000;
+  r.skipped = 1234567;
+  r.errors = 1000;
+  r.protocolFile = "/p/x_V.LOG";
+  EXPECT_EQ(RunSummaryLine(r),
+            "KARVENO: 10000 kopiert, 1234567 übersprungen, 0 gelöscht, 1000 Fehler; Protokoll: /p/x_V.LOG");
+  EXPECT_EQ(RunSummaryLine(r, Figures::Grouped),
+            "KARVENO: 10.000 kopiert, 1.234.567 übersprungen, 0 gelöscht, 1.000 Fehler; Protokoll: /p/x_V.LOG");
+  r.mailing = true;
+  r.sent = 12000;
+  EXPECT_EQ(RunSummaryLine(r, Figures::Grouped),
+            "KARVENO: Serienmail 12.000 gesendet, 0 Adressen abgelehnt, 1.000 Fehler; Protokoll: /p/x_V.LOG");
+}
+
 TEST(CommandLineChecks, SummaryLineOfAMailingNamesLettersRefusedAddressesAndErrors) {
   AppState::RunSummary r;
   r.mailing = true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "StartupTestUtil.h"
+#include "ThreeJobsFile.h"
 #include "foundation/SilentMode.h"
 #include "jobs/lifecycle/InstanceLock.h"
 #include "jobs/jobfile/JobFile.h"
@@ -200,6 +201,49 @@ TEST_F(FirstShow, TemporaryAndEmptyJobFilesAreDeletedAtClose) {
   CloseJobFile(kept);
   EXPECT_FALSE(PathExists(file));  // an empty one goes
 }
+
+// A close that comes while a run works returns into the run, which still saves its job
+// and the whole job file: the temporary file stays gone, a named one is saved as ever.
+enum class SaveAfterClose { Job, Form };
+
+struct AfterCloseCase {
+  const char* name;
+  bool temporary;
+  SaveAfterClose save;
+};
+
+class SavesAfterClose : public FirstShow, public ::testing::WithParamInterface<AfterCloseCase> {};
+
+TEST_P(SavesAfterClose, ComeBackOnlyForANamedJobFile) {
+  const AfterCloseCase& c = GetParam();
+  if (c.temporary) {
+    Show({});
+  } else {
+    ASSERT_TRUE(WriteFileAtomic(file, test::kThreeJobs));
+    Show({file});
+  }
+  const std::string path = app.Session.JobFileName();
+  ASSERT_EQ(app.TempJobFile, c.temporary);
+  CloseJobFile(app);
+  if (!c.temporary) {
+    ASSERT_TRUE(FileExists(path));
+  }
+  app.Session.RunActive = true;
+  app.Session.Opt("SuchPfad").SetText("/nach/dem/schliessen");
+  const Status st = c.save == SaveAfterClose::Job ? SaveJob(app.Session) : SaveForm(app.Session, "nach dem Schliessen");
+  EXPECT_TRUE(st) << st.text;
+  EXPECT_EQ(PathExists(path), !c.temporary);
+  if (!c.temporary) {
+    EXPECT_EQ(IniFile(path).ReadString(app.Session.JobSection, "SuchPfad_Text", ""), "/nach/dem/schliessen");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SavesAfterClose,
+                         ::testing::Values(AfterCloseCase{"TemporaryJob", true, SaveAfterClose::Job},
+                                           AfterCloseCase{"TemporaryForm", true, SaveAfterClose::Form},
+                                           AfterCloseCase{"NamedJob", false, SaveAfterClose::Job},
+                                           AfterCloseCase{"NamedForm", false, SaveAfterClose::Form}),
+                         [](const ::testing::TestParamInfo<AfterCloseCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace kv

@@ -1,0 +1,78 @@
+// "Freigabe bis" takes the date as typed: a half-typed date is never fitted to its month
+// (29022028 saves 29.02.2028), and a date that does not exist is refused with a German
+// message when the field is left, the old date staying.
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QTest>
+
+#include "WindowTestUtil.h"
+#include "controls/kvlbledt.h"
+
+namespace kv {
+namespace {
+
+using test::WindowTest;
+
+constexpr const char* kOneJob =
+    "[JobList]\r\n0Nachtlauf=1\r\n\r\n[job0]\r\nFormVersion=0\r\nSuchPfad_Text=/daten\r\n\r\n"
+    "[common]\r\nFormVersion=0\r\n\r\n";
+
+struct DateCase {
+  const char* name;
+  const char* typed;
+  QDate saved;
+  bool refused;
+  friend void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const DateCase kCases[] = {
+    {"LeapDayBeforeItsYear", "29022028", QDate(2028, 2, 29), false},
+    {"LeapDayOf2100DoesNotExist", "2902", QDate(2100, 12, 31), true},
+    {"ThirtyFirstOfApril", "31042030", QDate(2100, 12, 31), true},
+    {"DayAndMonth", "0103", QDate(2100, 3, 1), false},
+};
+
+class WindowDateField : public WindowTest, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(WindowDateField, TypedIntoFreigabeBisAndSaved) {
+  const DateCase& c = GetParam();
+  ASSERT_TRUE(WriteFileAtomic(file, kOneJob));
+  in.args = {file};
+  AppState app;
+  TKARVENOF w(app, in);
+  w.resize(1280, 900);
+  w.show();
+  Pump();
+  w.ShowPage("Planung");
+  Pump();
+  auto* field = qobject_cast<TkvDateEdit*>(w.Binder().Editor("ProgStopDatum"));
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(field->text(), QStringLiteral("31.12.2100"));
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Home);
+  QTest::keyClicks(field, QString::fromLatin1(c.typed));
+  QTest::keyClick(field, Qt::Key_Tab);
+  Pump();
+  const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(c.saved));
+  EXPECT_EQ(app.Session.Opt("ProgStopDatum").Date(), days);
+  EXPECT_EQ(field->text(), c.saved.toString(QStringLiteral("dd.MM.yyyy")));
+  int errorBoxes = 0;
+  for (const std::string& shown : boxes.shown)
+    if (shown.rfind("EDas Datum ", 0) == 0) {
+      ++errorBoxes;
+      EXPECT_NE(shown.find("gibt es nicht"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("Das Feld beh\xC3\xA4lt 31.12.2100"), std::string::npos) << shown;
+    }
+  EXPECT_EQ(errorBoxes, c.refused ? 1 : 0);
+  w.Action("A_Sichern")->trigger();
+  Pump();
+  EXPECT_EQ(IniFile(file).ReadString("common", "ProgStopDatum_Date", ""), c.refused ? "73415" : std::to_string(static_cast<long long>(days)));
+  w.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowDateField, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<DateCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kv
