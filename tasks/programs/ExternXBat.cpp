@@ -27,6 +27,24 @@ void RemoveScript(const std::string& script) {
   (void)::unlink(script.c_str());
 }
 
+namespace {
+
+// Two runs (or two calls within the same millisecond) can arrive at one name: the next
+// free name with a number gets the script, so that neither run writes or removes the
+// other's.
+UniqueFd CreateScriptFile(std::string& script, const std::string& stem) {
+  constexpr int kOpenFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  UniqueFd fd(::open(script.c_str(), kOpenFlags, 0700));
+  for (int n = 2; !fd && errno == EEXIST && n < 1000; ++n) {
+    const std::string next = stem + "-" + std::to_string(n) + ".sh";
+    fd = UniqueFd(::open(next.c_str(), kOpenFlags, 0700));
+    if (fd || errno != EEXIST) script = next;
+  }
+  return fd;
+}
+
+}  // namespace
+
 Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, const std::string& member) {
   // The script refers to its values; they reach it through the environment.
   SealedValues seals;
@@ -47,14 +65,18 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   std::string id = RunId;
   for (char& c : id)
     if (c == '/' || c == ' ') c = '_';
-  const std::string script = dir + "/karveno-" + FileStampText(Now()) + "-" + id + ".sh";
+  const std::string stem = dir + "/karveno-" + FileStampText(Now()) + "-" + id;
+  std::string script = stem + ".sh";
+  UniqueFd fd = CreateScriptFile(script, stem);
+  const int openErr = errno;
+  const bool created = static_cast<bool>(fd);
   ExternLogInfo(engine, "", script, " anlegen");
-  UniqueFd fd(::open(script.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0700));
-  Status written = fd ? WriteAll(fd.Get(), "rm -f -- \"$0\"\n" + lines.text + "\n") : Status::FromErrno(errno, script);
+  Status written = created ? WriteAll(fd.Get(), "rm -f -- \"$0\"\n" + lines.text + "\n") : Status::FromErrno(openErr, script);
   if (written.ok() && fd.Close() != 0) written = Status::FromErrno(errno, script);
   if (!written.ok()) {
     (void)engine.ReportError(FileStampText(Now()) + " : " + script + " " + written.text);  // counted by the runner
-    RemoveScript(script);
+    // Only a script this call made is removed: a name it could not take is another run's.
+    if (created) RemoveScript(script);
     return written;
   }
   Result<std::vector<std::string>> words = SplitShellWords(rest);

@@ -1,10 +1,13 @@
 // The built-in commands of program lines: the dispatch order, and each command on real
 // files, folders and a systemctl stand-in.
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 #include "ProgramTestUtil.h"
+#include "foundation/DateUtils.h"
 #include "foundation/DriveMapping.h"
+#include "foundation/Identity.h"
 #include "foundation/MemoryStatus.h"
 #include "foundation/ServiceControl.h"
 #include "tasks/programs/BuiltinCommands.h"
@@ -250,6 +253,29 @@ TEST_F(SystemctlStandInTest, AHaltEndsTheWaitForTheTool) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Programm wurde angehalten.")) << app.Log.dxMemoErr.Text();
   EXPECT_EQ(app.ErrorExtern, 0);
   EXPECT_EQ(app.ErrorCountAll, 0);
+}
+
+TEST_F(BuiltinTest, BatchScriptNeverTakesOrRemovesAnotherRunsScript) {
+  // Another run's scripts hold every name this call could arrive at for the next 30
+  // seconds: the call takes a free name beside them and leaves theirs as they are.
+  ::setenv("XDG_RUNTIME_DIR", tmp.Path("").c_str(), 1);
+  tmp.MakeDir("karveno");
+  std::string id = RunId;
+  for (char& c : id)
+    if (c == '/' || c == ' ') c = '_';
+  const TDateTime start = Now();
+  std::set<std::string> theirs;
+  for (int ms = 0; ms < 30000; ++ms) {
+    const std::string name = tmp.Path("karveno/karveno-" + FileStampText(start + ms / 86400000.0) + "-" + id + ".sh");
+    if (theirs.insert(name).second) WriteFile(name, "exit 0\n");
+  }
+  const std::string out = tmp.Path("bat.txt");
+  EXPECT_TRUE(Run("xBat eins", "echo \"$1\" > " + out));
+  ::unsetenv("XDG_RUNTIME_DIR");
+  EXPECT_EQ(ReadText(out), "eins\n");
+  StringList left;
+  EXPECT_EQ(static_cast<std::size_t>(ListFiles(tmp.Path("karveno"), "*.sh", left)), theirs.size());
+  for (const std::string& name : theirs) ASSERT_EQ(ReadText(name), "exit 0\n") << name;
 }
 
 TEST_F(BuiltinTest, BatchScriptRunsAndIsRemoved) {
