@@ -203,6 +203,114 @@ void TFileScan::ReportBack(const std::string& sub, const std::string& self) {
   if (OnChDirBack) OnChDirBack(self);
 }
 
+// One folder's walk: what its entries are judged by, and what they leave for after the
+// listing.
+struct TFileScan::FolderWalk {
+  const std::string& folder;
+  const FolderKey& key;
+  const WalkRules& rules;
+  const bool skipDir;
+  bool& cancel;
+  // Position in the listing and path of each subfolder, in listing order.
+  std::vector<std::pair<std::uint32_t, std::string>> subs;
+  // The subfolders for the read-ahead, announced a group at a time.
+  std::vector<std::pair<FolderKey, std::string>> announce;
+};
+
+// One entry: its notice, its report, or its place among the subfolders.
+void TFileScan::JudgeEntry(FolderWalk& w, const WalkEntry& e, std::uint32_t index, std::string& path) {
+  path.assign(w.folder).append(e.name);
+  std::string notice;
+  PassedOver why = PassedOver::Special;
+  int err = 0;
+  switch (JudgeWalkEntry(e, path, w.skipDir, w.rules, &notice, &why, &err)) {
+    case EntryVerdict::Ignore:
+      break;
+    case EntryVerdict::Notice:
+      Notice(notice);
+      // A hidden folder's entries are not the pass's, nor, without subfolders, a
+      // link to a folder.
+      if (OnPassedOver && !w.skipDir && (RecurseDirs || why != PassedOver::FolderLink)) OnPassedOver(path, why, err);
+      break;
+    case EntryVerdict::Temp: {
+      // The clean-up fails silently: the file stays and is passed over as before.
+      const std::string error = lastError_;
+      const int code = lastErrorCode_;
+      if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && DeleteFile(path)) {
+        ++tempsRemoved_;
+      } else {
+        lastError_ = error;
+        lastErrorCode_ = code;
+        Notice(notice);
+      }
+      break;
+    }
+    case EntryVerdict::Folder:
+      if (RecurseDirs) {
+        if (ahead_) {
+          FolderKey k = w.key;
+          k.push_back(index);
+          w.announce.emplace_back(std::move(k), path);
+          // In groups: the workers get going while the walk is still in this folder.
+          if (w.announce.size() >= 32) {
+            ahead_->Announce(w.announce);
+            w.announce.clear();
+          }
+        }
+        w.subs.emplace_back(index, path);
+      }
+      break;
+    case EntryVerdict::File: {
+      const FindRecord rec = RecordOf(e, path, w.rules);
+      struct Reporting {
+        const WalkEntry*& entry;
+        ~Reporting() { entry = nullptr; }
+      } reporting{reporting_};
+      reporting_ = &e;
+      if (PassesFilter(rec)) {
+        if (OnDoitFile) OnDoitFile(w.folder, rec, w.cancel);
+      } else if (OnSkipFile) {
+        OnSkipFile(w.folder, rec, w.cancel);
+      }
+      break;
+    }
+  }
+}
+
+// The folder read here and now, when no complete listing was read ahead.
+void TFileScan::ReadFolderLive(FolderWalk& w, const std::string& self, bool start) {
+  // Opened without the trailing "/", which would make O_NOFOLLOW follow a link.
+  UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (start ? 0 : O_NOFOLLOW)));
+  UniqueDir dir(fd ? ::fdopendir(fd.Get()) : nullptr);
+  // The folder stream owns the descriptor from now on.
+  if (dir) (void)fd.Release();
+  if (!dir) {
+    const int e = errno;
+    fd.Reset();
+    Notice("Ordner nicht lesbar: " + w.folder + " " + SysErrorText(e));
+  } else {
+    const int dfd = ::dirfd(dir.get());
+    std::string path;
+    WalkEntry entry;
+    std::uint32_t index = 0;
+    for (;;) {
+      errno = 0;
+      const dirent* ent = ::readdir(dir.get());
+      if (!ent) {
+        if (errno != 0) Notice("Ordner nicht vollständig lesbar: " + w.folder + " " + SysErrorText(errno));
+        break;
+      }
+      if (IsDotName(ent->d_name)) continue;
+      entry = WalkEntry{};
+      entry.name = ent->d_name;
+      entry.type = ent->d_type;
+      ReadWalkEntry(dfd, w.folder, entry, w.skipDir, w.rules);
+      JudgeEntry(w, entry, index++, path);
+      if (w.cancel) break;
+    }
+  }
+}
+
 bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key) {
   lastError_.clear();
   lastErrorCode_ = 0;
@@ -225,70 +333,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
   }
 
   const WalkRules rules{SkipTempFiles, Plan.SourceStored};
-  // Position in the listing and path of each subfolder, in listing order.
-  std::vector<std::pair<std::uint32_t, std::string>> subs;
-  // The subfolders for the read-ahead, announced a group at a time.
-  std::vector<std::pair<FolderKey, std::string>> announce;
-  // One entry: its notice, its report, or its place among the subfolders.
-  auto judge = [&](const WalkEntry& e, std::uint32_t index, std::string& path) {
-    path.assign(folder).append(e.name);
-    std::string notice;
-    PassedOver why = PassedOver::Special;
-    int err = 0;
-    switch (JudgeWalkEntry(e, path, skipDir, rules, &notice, &why, &err)) {
-      case EntryVerdict::Ignore:
-        break;
-      case EntryVerdict::Notice:
-        Notice(notice);
-        // A hidden folder's entries are not the pass's, nor, without subfolders, a
-        // link to a folder.
-        if (OnPassedOver && !skipDir && (RecurseDirs || why != PassedOver::FolderLink)) OnPassedOver(path, why, err);
-        break;
-      case EntryVerdict::Temp: {
-        // The clean-up fails silently: the file stays and is passed over as before.
-        const std::string error = lastError_;
-        const int code = lastErrorCode_;
-        if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && DeleteFile(path)) {
-          ++tempsRemoved_;
-        } else {
-          lastError_ = error;
-          lastErrorCode_ = code;
-          Notice(notice);
-        }
-        break;
-      }
-      case EntryVerdict::Folder:
-        if (RecurseDirs) {
-          if (ahead_) {
-            FolderKey k = key;
-            k.push_back(index);
-            announce.emplace_back(std::move(k), path);
-            // In groups: the workers get going while the walk is still in this folder.
-            if (announce.size() >= 32) {
-              ahead_->Announce(announce);
-              announce.clear();
-            }
-          }
-          subs.emplace_back(index, path);
-        }
-        break;
-      case EntryVerdict::File: {
-        const FindRecord rec = RecordOf(e, path, rules);
-        struct Reporting {
-          const WalkEntry*& entry;
-          ~Reporting() { entry = nullptr; }
-        } reporting{reporting_};
-        reporting_ = &e;
-        if (PassesFilter(rec)) {
-          if (OnDoitFile) OnDoitFile(folder, rec, cancel);
-        } else if (OnSkipFile) {
-          OnSkipFile(folder, rec, cancel);
-        }
-        break;
-      }
-    }
-  };
-
+  FolderWalk w{folder, key, rules, skipDir, cancel, {}, {}};
   std::unique_ptr<FolderListing> listing = ahead_ && !start ? ahead_->Take(key, self) : nullptr;
   if (listing && listing->complete) {
     // Read ahead: the same verdicts in the same order as a live listing.
@@ -315,7 +360,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
       }
       std::string path;
       for (std::size_t i = 0; i < listing->entries.size() && !cancel; ++i)
-        judge(listing->entries[i], static_cast<std::uint32_t>(i), path);
+        JudgeEntry(w, listing->entries[i], static_cast<std::uint32_t>(i), path);
       target_ = nullptr;
       if (!cancel && listing->readErr != 0)
         Notice("Ordner nicht vollständig lesbar: " + folder + " " + SysErrorText(listing->readErr));
@@ -323,42 +368,13 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
     ahead_->GiveBack(std::move(listing));
   } else {
     listing.reset();
-    // Opened without the trailing "/", which would make O_NOFOLLOW follow a link.
-    UniqueFd fd(::open(self.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (start ? 0 : O_NOFOLLOW)));
-    UniqueDir dir(fd ? ::fdopendir(fd.Get()) : nullptr);
-    // The folder stream owns the descriptor from now on.
-    if (dir) (void)fd.Release();
-    if (!dir) {
-      const int e = errno;
-      fd.Reset();
-      Notice("Ordner nicht lesbar: " + folder + " " + SysErrorText(e));
-    } else {
-      const int dfd = ::dirfd(dir.get());
-      std::string path;
-      WalkEntry entry;
-      std::uint32_t index = 0;
-      for (;;) {
-        errno = 0;
-        const dirent* ent = ::readdir(dir.get());
-        if (!ent) {
-          if (errno != 0) Notice("Ordner nicht vollständig lesbar: " + folder + " " + SysErrorText(errno));
-          break;
-        }
-        if (IsDotName(ent->d_name)) continue;
-        entry = WalkEntry{};
-        entry.name = ent->d_name;
-        entry.type = ent->d_type;
-        ReadWalkEntry(dfd, folder, entry, skipDir, rules);
-        judge(entry, index++, path);
-        if (cancel) break;
-      }
-    }
+    ReadFolderLive(w, self, start);
   }
   if (cancel) return false;
-  if (ahead_ && !announce.empty()) ahead_->Announce(announce);
+  if (ahead_ && !w.announce.empty()) ahead_->Announce(w.announce);
 
   bool result = true;
-  for (const auto& [index, sub] : subs) {
+  for (const auto& [index, sub] : w.subs) {
     FolderKey k = key;
     k.push_back(index);
     if (OnChkDir) {

@@ -245,6 +245,10 @@ class TFileScan {
  private:
   enum class CopyKind { Copy, Move };
   bool ScanFolder(std::string folder, bool start, const FolderKey& key);
+  // The steps of ScanFolder: one entry judged; the folder listed here and now.
+  struct FolderWalk;
+  void JudgeEntry(FolderWalk& w, const WalkEntry& e, std::uint32_t index, std::string& path);
+  void ReadFolderLive(FolderWalk& w, const std::string& self, bool start);
   // Offers the folder's files without target to copyAhead_ (folder with trailing "/").
   void OfferCopies(const std::string& folder, const FolderKey& key, const FolderListing& listing, bool skipDir,
                    const WalkRules& rules);
