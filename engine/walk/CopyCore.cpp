@@ -331,6 +331,20 @@ bool TFileScan::AwaitArchiveCopy(const std::string& target, std::optional<Awaite
   return true;
 }
 
+namespace {
+
+// Each copy takes its target's name, in order; the first that cannot stops the rest.
+// 0 or that one's error.
+int NameCopies(std::vector<Output>& outs) {
+  for (Output& o : outs) {
+    if (o.null) continue;
+    if (const int e = o.tmp.RenameTo(o.name)) return e;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool TFileScan::FinishCopies(CopyRun& run) {
   std::vector<Output>& outs = run.outs;
   const bool deferred = Plan.DeferCommit && run.kind == CopyKind::Copy;
@@ -417,12 +431,9 @@ bool TFileScan::FinishCopies(CopyRun& run) {
       CommitFullBatch();
     return true;
   }
-  for (Output& o : outs) {
-    if (o.null) continue;
-    if (const int e = o.tmp.RenameTo(o.name)) {
-      Fail(e);
-      return false;
-    }
+  if (const int e = NameCopies(outs)) {
+    Fail(e);
+    return false;
   }
   if (run.kind == CopyKind::Move) {
     // The new name must be on disk before the source goes.

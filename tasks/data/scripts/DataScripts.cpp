@@ -213,6 +213,15 @@ void DataScripts::RunBlock(bool firebird, const SealedSql& sealed) {
     parserEnd();
     return;
   }
+  RunBlockRows(firebird, sealed, block, table, dialect);
+}
+
+void DataScripts::RunBlockRows(bool firebird, const SealedSql& sealed, const std::string& block,
+                               const std::string& table, int dialect) {
+  RunState& app = tasks_.State();
+  SqlLog& log = tasks_.Log();
+  const std::string& sql = sealed.text;
+  auto parserEnd = [&] { log.SqlPanelInfo("kvnBlock Parser beendet"); };
   log.SqlPanelInfo("kvnBlock gestartet");
   log.SqlPanelInfo("Tabelle = " + sealed.Open(table));
   const std::string prefix = BlockParameterPrefix(block, firebird);

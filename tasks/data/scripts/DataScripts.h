@@ -30,6 +30,9 @@ class DataScripts {
   void OdbcPart();
   // A block of either kind, from the expanded statement with its values sealed.
   void RunBlock(bool firebird, const SealedSql& sql);
+  // The rows of a block whose form and table were accepted, from "kvnBlock gestartet" on.
+  void RunBlockRows(bool firebird, const SealedSql& sealed, const std::string& block, const std::string& table,
+                    int dialect);
   // The steps of a block: a COMMIT or DISCONNECT block; one row's statement (Firebird
   // in its transaction and committed, ODBC committed by the server); the lines of a
   // halt between rows; the end of a block that ran over every row.
