@@ -20,13 +20,13 @@ std::string SyncTodoText(int todo) {
 
 std::string SyncSizeText(Currency kb) { return FormatCurrN(kb, 3); }
 
-void SyncList::SyncListClear(RunContext& engine) {
-  (void)engine;
+void SyncList::SyncListClear(RunContext& run) {
+  (void)run;
   Clear();
 }
 
-void SyncList::SyncListAdd(RunContext& engine, const SyncRow& row) {
-  (void)engine;
+void SyncList::SyncListAdd(RunContext& run, const SyncRow& row) {
+  (void)run;
   Add(row);
 }
 

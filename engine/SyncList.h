@@ -25,8 +25,8 @@ std::string SyncSizeText(Currency kb);
 
 class SyncList : public SyncListSink {
  public:
-  void SyncListClear(RunContext& engine) override;
-  void SyncListAdd(RunContext& engine, const SyncRow& row) override;
+  void SyncListClear(RunContext& run) override;
+  void SyncListAdd(RunContext& run, const SyncRow& row) override;
 
   const std::vector<SyncRow>& Rows() const { return rows_; }
   SyncRow& Row(int index) { return rows_.at(static_cast<std::size_t>(index)); }

@@ -4,16 +4,16 @@
 
 namespace kv {
 
-void DataService::RunDataPart(RunContext& engine, int phase) {
-  tasks_.Expand = [&engine](std::string_view text) { return engine.Expand(text); };
-  tasks_.ExpandSealed = [&engine](std::string_view text, SealedValues& seals) {
-    return engine.ExpandSealed(text, seals);
+void DataService::RunDataPart(RunContext& run, int phase) {
+  tasks_.Expand = [&run](std::string_view text) { return run.Expand(text); };
+  tasks_.ExpandSealed = [&run](std::string_view text, SealedValues& seals) {
+    return run.ExpandSealed(text, seals);
   };
   tasks_.JobDatenRun(phase);
 }
 
-void DataService::DisconnectAll(RunContext& engine, DisconnectMode mode) {
-  (void)engine;
+void DataService::DisconnectAll(RunContext& run, DisconnectMode mode) {
+  (void)run;
   tasks_.Connections().DisconnectAllWhenIdle(mode == DisconnectMode::EvenWhileQuerying);
 }
 

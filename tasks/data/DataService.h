@@ -9,10 +9,10 @@ class DataService : public DataStep {
  public:
   explicit DataService(DataTasks& tasks) : tasks_(tasks) {}
   // JobDatenRun with the run's variable expansion.
-  void RunDataPart(RunContext& engine, int phase) override;
+  void RunDataPart(RunContext& run, int phase) override;
   // DataBaseDisconnectAll: EvenWhileQuerying is the forced close of the exit and of
   // the window's close; both wait for a running query to let go first.
-  void DisconnectAll(RunContext& engine, DisconnectMode mode) override;
+  void DisconnectAll(RunContext& run, DisconnectMode mode) override;
 
  private:
   DataTasks& tasks_;

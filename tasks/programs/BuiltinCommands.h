@@ -13,7 +13,7 @@ namespace kv {
 class RunContext;
 
 struct BuiltinCall {
-  RunContext& engine;
+  RunContext& run;
   std::string program;    // the program text, expanded
   std::string params;     // the chain member, expanded
   std::string rawParams;  // the chain member as written

@@ -42,7 +42,7 @@ std::vector<std::string> Fields(const std::string& line, const std::string& sep)
 }  // namespace
 
 BuiltinResult ExternXRep(BuiltinCall& c) {
-  RunContext& e = c.engine;
+  RunContext& e = c.run;
   const std::string prog = Trim(c.program);
   BuiltinResult r{true, 0};
   StringList all;
@@ -97,7 +97,7 @@ BuiltinResult ExternXRep(BuiltinCall& c) {
 }
 
 BuiltinResult ExternXDub(BuiltinCall& c) {
-  RunContext& e = c.engine;
+  RunContext& e = c.run;
   const std::string prog = Trim(c.program);
   BuiltinResult r{true, 0};
   const std::vector<std::string> words = SplitArgWords(c.params);

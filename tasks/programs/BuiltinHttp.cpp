@@ -9,12 +9,12 @@ namespace kv {
 
 BuiltinResult ExternHttp(BuiltinCall& c) {
   // The CA file of the program CFG, as the web part and the update trust it.
-  if (DownloadUrlToFile(c.program, c.params, c.engine.CaFile())) {
-    ExternLogInfo(c.engine, c.program, c.params, " ausgeführt");
+  if (DownloadUrlToFile(c.program, c.params, c.run.CaFile())) {
+    ExternLogInfo(c.run, c.program, c.params, " ausgeführt");
     return {true, 0};
   }
-  CountExternError(c.engine);
-  ExternLogErrLine(c.engine, c.program, c.params, LastErrorText);
+  CountExternError(c.run);
+  ExternLogErrLine(c.run, c.program, c.params, LastErrorText);
   return {};
 }
 

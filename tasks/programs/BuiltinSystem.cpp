@@ -13,7 +13,7 @@
 namespace kv {
 
 BuiltinResult ExternXFrei(BuiltinCall& c) {
-  RunContext& e = c.engine;
+  RunContext& e = c.run;
   const std::string prog = Trim(c.program);
   const std::string wantedText = Trim(c.params);
   std::int64_t wanted = 0;
@@ -36,7 +36,7 @@ BuiltinResult ExternXFrei(BuiltinCall& c) {
 }
 
 BuiltinResult ExternXService(BuiltinCall& c) {
-  RunContext& e = c.engine;
+  RunContext& e = c.run;
   const std::string prog = Trim(c.program);
   bool out = false;
   std::string computer, service;

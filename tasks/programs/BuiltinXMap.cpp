@@ -46,7 +46,7 @@ int xMapDel(const std::string& drive) {
 }
 
 BuiltinResult ExternXMap(BuiltinCall& c) {
-  RunContext& e = c.engine;
+  RunContext& e = c.run;
   const std::string prog = Trim(c.program);
   // The password never reaches a line: every line shows the parameters masked.
   const std::string shown = MaskedParams(c.program, c.params);

@@ -6,7 +6,7 @@
 namespace kv {
 
 BuiltinResult ExternXSepa(BuiltinCall& c) {
-  const int code = c.engine.Services().Sepa->ConvertPayments(c.engine, c.program, c.params);
+  const int code = c.run.Services().Sepa->ConvertPayments(c.run, c.program, c.params);
   if (code == kSepaHalted) return {false, 0, true};
   return {code == 0, code};
 }

@@ -15,29 +15,29 @@ std::string Line(const std::string& first, const std::string& second, const std:
 
 }  // namespace
 
-void ExternLogInfo(RunContext& engine, const std::string& first, const std::string& second, const std::string& message) {
-  if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, "| " + Line(first, second, message));
+void ExternLogInfo(RunContext& run, const std::string& first, const std::string& second, const std::string& message) {
+  if (run.SummeLog()) MemoAdd(run.Log().dxMemoAll, "| " + Line(first, second, message));
 }
 
-void ExternLogFehlerOK(RunContext& engine, const std::string& first, const std::string& second,
+void ExternLogFehlerOK(RunContext& run, const std::string& first, const std::string& second,
                        const std::string& message) {
   // FehlerOK answers whether the run may go on; the break flags it sets carry that.
-  (void)engine.ReportError(Line(first, second, message));
+  (void)run.ReportError(Line(first, second, message));
 }
 
-void ExternLogErrLine(RunContext& engine, const std::string& first, const std::string& second,
+void ExternLogErrLine(RunContext& run, const std::string& first, const std::string& second,
                       const std::string& message) {
   const std::string line = "| " + Line(first, second, message);
-  if (engine.Checked("ErrorLog")) MemoAdd(engine.Log().dxMemoErr, line);
-  if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, line);
+  if (run.Checked("ErrorLog")) MemoAdd(run.Log().dxMemoErr, line);
+  if (run.SummeLog()) MemoAdd(run.Log().dxMemoAll, line);
 }
 
-void CountExternError(RunContext& engine) {
-  engine.Errors().Count(ErrorKind::Extern);
+void CountExternError(RunContext& run) {
+  run.Errors().Count(ErrorKind::Extern);
 }
 
-void ExternSummary(RunContext& engine, const std::string& text) {
-  if (engine.SummeLog()) MemoAdd(engine.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + text);
+void ExternSummary(RunContext& run, const std::string& text) {
+  if (run.SummeLog()) MemoAdd(run.Log().dxMemoAll, "| " + FileStampText(Now()) + " : " + text);
 }
 
 std::string MaskedParams(const std::string& program, const std::string& params) {

@@ -8,19 +8,19 @@ namespace kv {
 class RunContext;
 
 // Into the summary when SummeLog is checked or grayed.
-void ExternLogInfo(RunContext& engine, const std::string& first, const std::string& second, const std::string& message);
+void ExternLogInfo(RunContext& run, const std::string& first, const std::string& second, const std::string& message);
 // Through FehlerOK (which writes its own error line and applies the error limits).
-void ExternLogFehlerOK(RunContext& engine, const std::string& first, const std::string& second,
+void ExternLogFehlerOK(RunContext& run, const std::string& first, const std::string& second,
                        const std::string& message);
 // Into the error memo (ErrorLog checked), then the summary (SummeLog checked or
 // grayed); nothing is counted.
-void ExternLogErrLine(RunContext& engine, const std::string& first, const std::string& second,
+void ExternLogErrLine(RunContext& run, const std::string& first, const std::string& second,
                       const std::string& message);
 // ErrorExtern and ErrorCountAll each grow by 1.
-void CountExternError(RunContext& engine);
+void CountExternError(RunContext& run);
 
 // A summary line "| " + stamp + " : " + text (when SummeLog is checked or grayed).
-void ExternSummary(RunContext& engine, const std::string& text);
+void ExternSummary(RunContext& run, const std::string& text);
 
 // The parameter text of an "xmap" line with its password word (the third) shown as
 // asterisks; every other text unchanged.

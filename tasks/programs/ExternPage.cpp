@@ -11,8 +11,8 @@
 
 namespace kv {
 
-ExternPage::ExternPage(PageDisplay& pages, RunContext& engine)
-    : pages_(pages), engine_(engine) {}
+ExternPage::ExternPage(PageDisplay& pages, RunContext& run)
+    : pages_(pages), engine_(run) {}
 
 namespace {
 

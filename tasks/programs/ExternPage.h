@@ -33,7 +33,7 @@ std::string WaitTimeHint(const std::string& control, const std::string& hint, lo
 class ExternPage {
  public:
   // The page display of the window's pages, and the run the buttons expand and run in.
-  ExternPage(PageDisplay& pages, RunContext& engine);
+  ExternPage(PageDisplay& pages, RunContext& run);
 
   // The overview fields follow their program and parameter edits (raw texts).
   void Wire();

@@ -55,7 +55,7 @@ struct Prepared {
 
 class ChainRun {
  public:
-  ChainRun(RunContext& engine, const ProgramLine& line) : e_(engine), l_(line) {}
+  ChainRun(RunContext& run, const ProgramLine& line) : e_(run), l_(line) {}
   bool Run();
   // The result reached so far (also when a member raised an exception).
   bool result() const { return result_; }
@@ -341,22 +341,22 @@ std::string ToolProgram(const std::string& program) {
   return p;
 }
 
-bool Extern(RunContext& engine, const ProgramLine& line) {
+bool Extern(RunContext& run, const ProgramLine& line) {
   LastErrList.Clear();
   if (Trim(line.Program).empty() && Trim(line.Params).empty()) {
-    ExternSummary(engine, " Programm und Parameter fehlen");
+    ExternSummary(run, " Programm und Parameter fehlen");
     return false;
   }
-  ChainRun chain(engine, line);
+  ChainRun chain(run, line);
   bool result = false;
   try {
     result = chain.Run();
   } catch (const std::exception& ex) {
     result = chain.result();
-    MemoAdd(engine.Log().dxMemoErr, DateTimeStampText(Now()) + " .extern " + ex.what());
-    CountExternError(engine);
+    MemoAdd(run.Log().dxMemoErr, DateTimeStampText(Now()) + " .extern " + ex.what());
+    CountExternError(run);
   }
-  if (LastErrList.Count() > 0 && engine.Checked("ErrorLog")) engine.Log().dxMemoErr.AddStrings(LastErrList);
+  if (LastErrList.Count() > 0 && run.Checked("ErrorLog")) run.Log().dxMemoErr.AddStrings(LastErrList);
   return result;
 }
 

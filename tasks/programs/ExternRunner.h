@@ -21,7 +21,7 @@ namespace kv {
 
 class RunContext;
 
-bool Extern(RunContext& engine, const ProgramLine& line);
+bool Extern(RunContext& run, const ProgramLine& line);
 
 // The program the line names after its tool keywords: "x7zip" is 7z, "xFmpg" ffmpeg
 // (from PATH; the name itself when not found, so the start reports it missing).

@@ -45,12 +45,12 @@ UniqueFd CreateScriptFile(std::string& script, const std::string& stem) {
 
 }  // namespace
 
-Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, const std::string& member) {
+Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const std::string& member) {
   // The script refers to its values; they reach it through the environment.
   SealedValues seals;
   const ShellScript lines =
-      BuildShellScript(ReplaceAllText(engine.ExpandSealed(member, seals), "\xC2\xB6", "\n", true), seals);
-  const std::string rest = engine.Expand(ReplaceAllText(program, "xBat", "", false));
+      BuildShellScript(ReplaceAllText(run.ExpandSealed(member, seals), "\xC2\xB6", "\n", true), seals);
+  const std::string rest = run.Expand(ReplaceAllText(program, "xBat", "", false));
   if (!lines.refused.empty()) {
     XBatLine out;
     out.refusals = RefusalTexts(seals, lines.refused);
@@ -59,7 +59,7 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   }
   std::string dir;
   if (Status s = UserPrivateTempDir(dir); !s.ok()) {
-    (void)engine.ReportError(FileStampText(Now()) + " : " + s.text);  // the start failure below is counted
+    (void)run.ReportError(FileStampText(Now()) + " : " + s.text);  // the start failure below is counted
     return s;
   }
   std::string id = RunId;
@@ -70,11 +70,11 @@ Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, cons
   UniqueFd fd = CreateScriptFile(script, stem);
   const int openErr = errno;
   const bool created = static_cast<bool>(fd);
-  ExternLogInfo(engine, "", script, " anlegen");
+  ExternLogInfo(run, "", script, " anlegen");
   Status written = created ? WriteAll(fd.Get(), "rm -f -- \"$0\"\n" + lines.text + "\n") : Status::FromErrno(openErr, script);
   if (written.ok() && fd.Close() != 0) written = Status::FromErrno(errno, script);
   if (!written.ok()) {
-    (void)engine.ReportError(FileStampText(Now()) + " : " + script + " " + written.text);  // counted by the runner
+    (void)run.ReportError(FileStampText(Now()) + " : " + script + " " + written.text);  // counted by the runner
     // Only a script this call made is removed: a name it could not take is another run's.
     if (created) RemoveScript(script);
     return written;

@@ -24,7 +24,7 @@ struct XBatLine {
 // as the shell has opened it) and answers how to start it; with a value the script may
 // not take where it stands, it writes nothing and answers the refusal. Fails with a German text
 // when the script cannot be written.
-Result<XBatLine> ExternXBat(RunContext& engine, const std::string& program, const std::string& member);
+Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const std::string& member);
 // Removes a script that was not started or whose shell ended before it opened it.
 void RemoveScript(const std::string& script);
 

@@ -23,59 +23,59 @@ const std::string& DotLine() {
 
 }  // namespace
 
-bool ProgramService::RunProgram(RunContext& engine, const ProgramLine& line) { return Extern(engine, line); }
+bool ProgramService::RunProgram(RunContext& run, const ProgramLine& line) { return Extern(run, line); }
 
-void ProgramService::JoinProgramProtocol(RunContext& engine, const std::string& file) { ExternProtokoll(engine, file); }
+void ProgramService::JoinProgramProtocol(RunContext& run, const std::string& file) { ExternProtokoll(run, file); }
 
-void ProgramService::FindProgramProtocolErrors(RunContext& engine, const std::string& file) {
-  ExternProtokollFind(engine, file);
+void ProgramService::FindProgramProtocolErrors(RunContext& run, const std::string& file) {
+  ExternProtokollFind(run, file);
 }
 
-void ExternProtokoll(RunContext& engine, const std::string& file) {
+void ExternProtokoll(RunContext& run, const std::string& file) {
   if (Trim(file).empty()) return;
   try {
     if (!FileExists(file)) {
-      MemoAdd(engine.Log().dxMemoErr, DateTimeStampText(Now()) + " Extern-Protokoll " + file + " nicht gefunden.");
+      MemoAdd(run.Log().dxMemoErr, DateTimeStampText(Now()) + " Extern-Protokoll " + file + " nicht gefunden.");
       return;
     }
     std::string bytes;
     if (Status s = ReadFileBytes(file, bytes); !s.ok()) {
-      MemoAdd(engine.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokoll " + s.text);
+      MemoAdd(run.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokoll " + s.text);
       return;
     }
     StringList lines;
     lines.SetText(DecodeTextFile(bytes));
-    StringList& ext = engine.Log().dxMemoExt;
+    StringList& ext = run.Log().dxMemoExt;
     ext.Add(DotLine());
     ext.Add(file);
     ext.Add(DotLine());
     ext.AddStrings(lines);
     ext.Add(DotLine());
   } catch (const std::exception& e) {
-    MemoAdd(engine.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokoll " + e.what());
+    MemoAdd(run.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokoll " + e.what());
   }
 }
 
-void ExternProtokollFind(RunContext& engine, const std::string& file) {
+void ExternProtokollFind(RunContext& run, const std::string& file) {
   if (Trim(file).empty() || !FileExists(file)) return;
   try {
-    const std::string word = engine.Text("OptProtFindText");
+    const std::string word = run.Text("OptProtFindText");
     ClearLastError();
     const bool found = FileContainsText(word, file, true);
     if (!found && LastErrorCode != 0) {
-      MemoAdd(engine.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokollFind " + LastErrorText);
+      MemoAdd(run.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokollFind " + LastErrorText);
       return;
     }
-    const CheckState mode = engine.O("OptProtFind").State();
+    const CheckState mode = run.O("OptProtFind").State();
     if (found && mode == CheckState::Checked) {
-      engine.Errors().Count(ErrorKind::ExternMark);
-      MemoAdd(engine.Log().dxMemoExt, word + " in " + file + " gefunden.");
+      run.Errors().Count(ErrorKind::ExternMark);
+      MemoAdd(run.Log().dxMemoExt, word + " in " + file + " gefunden.");
     } else if (!found && mode == CheckState::Grayed) {
-      engine.Errors().Count(ErrorKind::ExternMark);
-      MemoAdd(engine.Log().dxMemoExt, word + " in " + file + " nicht gefunden.");
+      run.Errors().Count(ErrorKind::ExternMark);
+      MemoAdd(run.Log().dxMemoExt, word + " in " + file + " nicht gefunden.");
     }
   } catch (const std::exception& e) {
-    MemoAdd(engine.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokollFind " + e.what());
+    MemoAdd(run.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokollFind " + e.what());
   }
 }
 

@@ -7,16 +7,16 @@ namespace kv {
 
 class ProgramService : public ProgramRunner {
  public:
-  bool RunProgram(RunContext& engine, const ProgramLine& line) override;
-  void JoinProgramProtocol(RunContext& engine, const std::string& file) override;
-  void FindProgramProtocolErrors(RunContext& engine, const std::string& file) override;
+  bool RunProgram(RunContext& run, const ProgramLine& line) override;
+  void JoinProgramProtocol(RunContext& run, const std::string& file) override;
+  void FindProgramProtocolErrors(RunContext& run, const std::string& file) override;
 };
 
 // ExternProtokoll: the file framed by dot lines into dxMemoExt; a missing file is a
 // line in the error memo, not an error of the run. The name comes expanded.
-void ExternProtokoll(RunContext& engine, const std::string& file);
+void ExternProtokoll(RunContext& run, const std::string& file);
 // ExternProtokollFind: the search word of OptProtFindText as a whole word, with case;
 // checked OptProtFind: a hit counts, grayed: a miss counts (in ErrorExtern alone).
-void ExternProtokollFind(RunContext& engine, const std::string& file);
+void ExternProtokollFind(RunContext& run, const std::string& file);
 
 }  // namespace kv

@@ -8,7 +8,7 @@
 
 namespace kv {
 
-void ProgramSystemStep::SystemCommand(RunContext& engine, int command) {
+void ProgramSystemStep::SystemCommand(RunContext& run, int command) {
   static const char* const kNames[] = {"", "Benutzer abmelden", "Windows neu starten", "Windows runterfahren"};
   if (command < 1 || command > 3) return;
   const bool accepted = command == 1 ? WinLogoff() : command == 2 ? WinReboot() : WinShutdown();
@@ -16,7 +16,7 @@ void ProgramSystemStep::SystemCommand(RunContext& engine, int command) {
     DebugTrace(std::string("Systembefehl : ") + kNames[command]);
     return;
   }
-  MemoAdd(engine.Log().dxMemoAll,
+  MemoAdd(run.Log().dxMemoAll,
           std::string("|   Systembefehl fehlgeschlagen : ") + kNames[command] + " " + LastErrorText);
 }
 

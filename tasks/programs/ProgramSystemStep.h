@@ -8,7 +8,7 @@ namespace kv {
 class ProgramSystemStep : public SystemStep {
  public:
   // 1 log off, 2 restart, 3 shut down; a refused request is a line in the summary.
-  void SystemCommand(RunContext& engine, int command) override;
+  void SystemCommand(RunContext& run, int command) override;
 };
 
 }  // namespace kv
