@@ -113,11 +113,20 @@ bool ChainRun::Run() {
   StringList members;
   SplitToList(params, "&&", members);
   const int count = members.Count();
+  // A halt that comes while the chain runs ends the pause between its members and the
+  // chain, as it ends a member's wait; one already in force when the chain started (the
+  // programs after a halted job) lets the chain run.
+  const bool haltAtStart = e_.HaltRequested();
+  const auto haltCame = [this, haltAtStart] { return !haltAtStart && e_.HaltRequested(); };
   for (int i = 0; i < count && !halted_; ++i) {
     result_ = RunMember(members[static_cast<std::size_t>(i)], count > 1);
     if (!halted_ && i + 1 < count && e_.Checked("APW2") && e_.Value("APZ2") > 0) {
       ExternSummary(e_, std::to_string(e_.Value("APZ2")) + " Sekunden warten.");
-      WaitMSec(e_.Value("APZ2") * 1000);
+      WaitMSecUnless(e_.Value("APZ2") * 1000, haltCame);
+      if (haltCame()) {
+        ExternSummary(e_, "Warten von Benutzer angehalten");
+        halted_ = true;
+      }
     }
   }
   return result_;

@@ -129,5 +129,26 @@ TEST_F(ProgramHaltInForce, AProgramStartedAfterTheHaltRunsToItsEnd) {
   }
 }
 
+// The pause between the members of a chain ends on the halt, and the next member does
+// not start.
+class ProgramHaltInPause : public ProgramHalt {
+ protected:
+  void RunChainHaltedBy(HaltBy by) {
+    Check("APW2");
+    Opt("APZ2").SetValue(600);
+    HaltWhenStarted(by);
+    EXPECT_TRUE(Run("", "/C echo $$ > " + marker + " && echo x > " + after, kWait, AfterWait::EndProgram));
+    EXPECT_TRUE(HasPart(app.Log.dxMemoAll, " : 600 Sekunden warten.")) << app.Log.dxMemoAll.Text();
+    EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "Warten von Benutzer angehalten")) << app.Log.dxMemoAll.Text();
+    EXPECT_FALSE(FileExists(after));
+    EXPECT_EQ(app.ErrorExtern, 0);
+    EXPECT_EQ(app.ErrorCountAll, 0);
+  }
+};
+
+TEST_F(ProgramHaltInPause, TheHaltActionEndsIt) { RunChainHaltedBy(HaltBy::HaltAction); }
+
+TEST_F(ProgramHaltInPause, ATerminationSignalEndsIt) { RunChainHaltedBy(HaltBy::Signal); }
+
 }  // namespace
 }  // namespace kv::test
