@@ -43,14 +43,6 @@ bool Replaceable(const std::string& file) {
 
 }  // namespace
 
-std::string Engine::CopyErrorText() {
-  if (FileScan1.LastErrorCode() != 0) {
-    errno = FileScan1.LastErrorCode();
-    return LastSysErrorText();
-  }
-  return FileScan1.LastError();
-}
-
 void Engine::DelOverwrite(const std::string& file) {
   if (!Checked("OptDelOverwrite") || IsNullTarget(file)) return;
   // The old target is not deleted ahead of the copy: the copier writes a new file and
@@ -155,12 +147,15 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
 
 bool Engine::CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
                        const char* folderText) {
-  if (!FileScan1.MakeFolder(ExtractFileDir(dest))) {
-    FehlerOK(app_, folderText + dest + kCRLF + CopyErrorText());
+  const CopyOutcome made = writeFailure_.Note(FileScan1.MakeFolder(ExtractFileDir(dest)));
+  if (!made.ok()) {
+    FehlerOK(app_, folderText + dest + kCRLF + writeFailure_.ReasonOf(made));
     return false;
   }
-  if (!FileScan1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep)) {
-    FehlerOK(app_, copyText + dest + kCRLF + CopyErrorText());
+  const CopyOutcome copied =
+      writeFailure_.Note(FileScan1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
+  if (!copied.ok()) {
+    FehlerOK(app_, copyText + dest + kCRLF + writeFailure_.ReasonOf(copied));
     return false;
   }
   ++flag;
@@ -207,8 +202,9 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
   const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
   bool ok = true;
   auto move = [&] {
-    ok = FileScan1.MoveFile(source, target, keep, set, andMask);
-    if (!ok) FehlerOK(app_, "Verschieben " + kCR + source + kCR + target + kCRLF + CopyErrorText());
+    const CopyOutcome moved = writeFailure_.Note(FileScan1.MoveFile(source, target, keep, set, andMask));
+    ok = moved.ok();
+    if (!ok) FehlerOK(app_, "Verschieben " + kCR + source + kCR + target + kCRLF + writeFailure_.ReasonOf(moved));
   };
   if (!Checked("OptVersion")) {
     move();
@@ -218,13 +214,15 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
     FehlerOK(app_, "Verschieben " + source + " nicht gefunden!");
     return false;
   }
-  if (FileScan1.MakeFolder(ExtractFileDir(version))) {
-    if (FileScan1.FastFileCopy(source, version, keep, set, andMask))
+  const CopyOutcome made = writeFailure_.Note(FileScan1.MakeFolder(ExtractFileDir(version)));
+  if (made.ok()) {
+    const CopyOutcome copied = writeFailure_.Note(FileScan1.FastFileCopy(source, version, keep, set, andMask));
+    if (copied.ok())
       ++File.VersionFlag;
     else
-      FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + CopyErrorText());
+      FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + writeFailure_.ReasonOf(copied));
   } else {
-    FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
+    FehlerOK(app_, "Versionspfad " + version + kCRLF + writeFailure_.ReasonOf(made));
   }
   DelOverwrite(target);
   move();
@@ -241,17 +239,20 @@ bool Engine::CopyWithVersion(const std::string& source, const std::string& dest,
     FehlerOK(app_, "Kopieren " + source + " nicht gefunden!");
     return false;
   }
-  if (!FileScan1.MakeFolder(ExtractFileDir(version))) {
-    FehlerOK(app_, "Versionspfad " + version + kCRLF + CopyErrorText());
+  const CopyOutcome made = writeFailure_.Note(FileScan1.MakeFolder(ExtractFileDir(version)));
+  if (!made.ok()) {
+    FehlerOK(app_, "Versionspfad " + version + kCRLF + writeFailure_.ReasonOf(made));
     return PlainCopy(source, dest);
   }
   DelOverwrite(dest);
-  bool ok = FileScan1.FastFileCopy3(source, dest, version, CopyAttrMask, TargetAttrSet, TargetAttrKeep);
+  const CopyOutcome copied = writeFailure_.Note(
+      FileScan1.FastFileCopy3(source, dest, version, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
+  bool ok = copied.ok();
   if (ok) {
     ++File.VersionFlag;
     ok = ArchivBitHandler(source);
   } else {
-    const std::string reason = CopyErrorText();
+    const std::string reason = writeFailure_.ReasonOf(copied);
     FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + reason);
     FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + reason);
   }
@@ -267,12 +268,14 @@ bool Engine::PlainCopy(const std::string& source, const std::string& dest) {
                                      source.compare(File.Path.size(), std::string::npos, File.Data->Name) == 0
                                  ? File.Data
                                  : nullptr;
-  bool ok = walked ? FileScan1.FastFileCopy(source, dest, keep, set, andMask, *walked)
-                   : FileScan1.FastFileCopy(source, dest, keep, set, andMask);
+  const CopyOutcome copied = writeFailure_.Note(walked
+                                                    ? FileScan1.FastFileCopy(source, dest, keep, set, andMask, *walked)
+                                                    : FileScan1.FastFileCopy(source, dest, keep, set, andMask));
+  bool ok = copied.ok();
   if (ok)
     ok = ArchivBitHandler(source);
   else
-    FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + CopyErrorText());
+    FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + writeFailure_.ReasonOf(copied));
   return ok;
 }
 

@@ -68,7 +68,8 @@ bool Engine::MakeTargetFolder(const std::string& folder) {
   // Made below its root without following a link: a link where the source has a
   // folder is an error here, not a way to write elsewhere.
   int made = 0;
-  if (FileScan1.MakeFolder(folder, &made)) {
+  const CopyOutcome outcome = writeFailure_.Note(FileScan1.MakeFolder(folder, &made));
+  if (outcome.ok()) {
     dbg(app_, 183);
     if (made == 0) return true;
     ++Dirs.mdCount;
@@ -76,7 +77,7 @@ bool Engine::MakeTargetFolder(const std::string& folder) {
     return true;
   }
   dbg(app_, 184);
-  const std::string reason = CopyErrorText();
+  const std::string reason = writeFailure_.ReasonOf(outcome);
   failedFolder_ = folder;  // reported once; each file of it then fails on its own
   app_.Count(ErrorKind::File);
   if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + folder);
@@ -236,20 +237,17 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
   // is current, and when it holds the source's bytes the source goes now, as the move
   // would have removed it.
   const std::string& target = filePaths_.verdictTarget;
-  switch (FileScan1.RemoveSourceOfEqualTarget(walked, target)) {
-    case TFileScan::SourceOfEqualTarget::Removed:
-      if (Checked("OverLog")) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
-      ++Files.OverCount;
-      Files.OverSize += size;
-      return true;
-    case TFileScan::SourceOfEqualTarget::NotEqual:
-      return false;  // a skip, as for a copy
-    case TFileScan::SourceOfEqualTarget::Failed:
-      FehlerOK(app_, "Verschieben " + kCR + walked + kCR + target + kCRLF + CopyErrorText());
-      FileFailed(size);
-      return true;
+  const CopyOutcome settled = writeFailure_.Note(FileScan1.RemoveSourceOfEqualTarget(walked, target));
+  if (settled.ok()) {
+    if (Checked("OverLog")) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
+    ++Files.OverCount;
+    Files.OverSize += size;
+    return true;
   }
-  return false;
+  if (!settled.failed()) return false;  // a skip, as for a copy
+  FehlerOK(app_, "Verschieben " + kCR + walked + kCR + target + kCRLF + writeFailure_.ReasonOf(settled));
+  FileFailed(size);
+  return true;
 }
 
 // ---- the file's folders ------------------------------------------------------------------

@@ -68,8 +68,9 @@ bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& arc
   else if (Checked("OptArchiv"))
     ok = CopyAside(file, archive1, File.ArchiveFlag, "Archivieren1 ", "Archivpfad1 ");
   if (ok) {
-    ok = FileScan1.DeleteFile(file);
-    if (!ok) FehlerOK(app_, "Löschen " + file + kCRLF + CopyErrorText());
+    const CopyOutcome deleted = writeFailure_.Note(FileScan1.DeleteFile(file));
+    ok = deleted.ok();
+    if (!ok) FehlerOK(app_, "Löschen " + file + kCRLF + writeFailure_.ReasonOf(deleted));
   }
   return ok;
 }

@@ -24,6 +24,7 @@
 #include "engine/ProgramPoints.h"
 #include "engine/walk/FileScan.h"
 #include "engine/RunDisplay.h"
+#include "engine/WriteFailure.h"
 #include "engine/services/RunContext.h"
 #include "engine/services/RunServices.h"
 #include "jobs/auto/ReleaseWindow.h"
@@ -272,9 +273,6 @@ class Engine : public RunContext {
   // An entry the walk reported to no file event: skipped, or failed where a copy pass
   // would have had to read it.
   void EntryPassedOver(const std::string& path, PassedOver why, int err);
-  // The failure text of the last copy: the system's text for its error code, else the
-  // copier's own text.
-  std::string CopyErrorText();
   // A copy of a file into the archive or version tree (its folder made first), counted
   // in flag; a failure is reported with the text for the copy or for the folder.
   bool CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
@@ -363,6 +361,8 @@ class Engine : public RunContext {
   // Roots whose stale temporary files were removed in this run.
   std::vector<std::string> cleanedRoots_;
   std::string walkCleanRoot_;        // the root whose clean-up the walk took over
+  // FileScan1's last failed write (or folder event): the reason of writes without one.
+  LastWriteFailure writeFailure_;
   std::uint64_t walkCleanScans_ = 0;  // FileScan1's completed walks before it
   struct RootId {
     std::string path;

@@ -307,8 +307,9 @@ void Engine::PassWalk(int mode) {
     scan.Scan(folder);
     if (Debug2) DebugTrace(std::string(name) + ".ende " + folder);
   }
-  if (!scan.LastError().empty())
-    MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + name + ".LastError " + scan.LastError());
+  // The walk's last failure: FileScan1's may be one of its writes as well.
+  const std::string& failure = mode == 4 ? FileScan2.WalkError() : writeFailure_.Text();
+  if (!failure.empty()) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + name + ".LastError " + failure);
 }
 
 void Engine::Statistics() {

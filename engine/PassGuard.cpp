@@ -170,7 +170,7 @@ void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {
     return;
   }
   FehlerOK(app_, "Kopieren " + kCR + path + kCRLF + "Die Datei ist nicht lesbar." + kCRLF +
-                     TFileScan::SysErrorText(err));
+                     SysFailureText(err));
   FileFailed(0);
 }
 

@@ -81,8 +81,9 @@ def count_in(files, pattern):
     return sum(len(rx.findall(open(f, encoding="utf-8", errors="replace").read())) for f in files)
 
 
-# The copy path reports a failure as a bool and a stored text that the engine reads back.
-COPY_ERROR_TEXT = r"\blastError_\b|\bLastError\(\)"
+# A copy path that reports a failure as a bool and a stored text (and code) that the engine
+# reads back; a copy answers with a CopyOutcome instead.
+COPY_ERROR_TEXT = r"\blastError(?:Code)?_\b|\bLastError(?:Code)?\(\)"
 # One test of the job's error limit: the option read beside the counter. The catalogue,
 # the defaults, the storage list and the forms name it too, and are no test.
 LIMIT_CHECK = r'"MaxErrorsStop"'

@@ -67,16 +67,25 @@ struct TFileScan::CopyRun {
   std::string targetFolder;
   std::unique_ptr<char[]> buf;  // only when the plain path is needed
   bool cancel = false;
+  CopyOutcome failure;  // why a step failed
+
+  // Notes why the step failed; false, for the step to answer.
+  bool Fail(CopyStage stage, int code, std::string text = {}) {
+    failure = CopyOutcome::Failure(stage, code, std::move(text));
+    return false;
+  }
 };
 
-bool TFileScan::CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
-                         int set, int andMask, CopyKind kind, const char* traceTag,
-                         const FindRecord* walked) {
+CopyOutcome TFileScan::CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
+                                int set, int andMask, CopyKind kind, const char* traceTag,
+                                const FindRecord* walked) {
   CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
   CopyRun run(source, targets, keep, set, andMask, kind, walked);
   run.prepared = TakePreparedCopy(source, targets, keep, set, andMask, kind);
-  return OpenCopySource(run) && OpenCopyTargets(run) && CopyBytes(run) && SourceUnchanged(run) &&
-         FinishCopies(run);
+  if (OpenCopySource(run) && OpenCopyTargets(run) && CopyBytes(run) && SourceUnchanged(run) && FinishCopies(run))
+    return CopyOutcome::Done();
+  // A step that failed said why; else a handler cancelled.
+  return run.failure.failed() ? std::move(run.failure) : CopyOutcome::Of(CopyResult::Cancelled);
 }
 
 // ---- the source ----------------------------------------------------------------------
@@ -84,19 +93,15 @@ bool TFileScan::OpenCopySource(CopyRun& run) {
   // O_NONBLOCK: opening a FIFO that slipped in must not hang the run.
   run.src = run.prepared ? std::move(run.prepared->source)
                          : UniqueFd(OpenLongFileName(run.source, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-  if (!run.src) {
-    Fail(errno);
-    return false;
-  }
+  if (!run.src) return run.Fail(CopyStage::Source, errno);
   if (run.prepared) {
     run.before = run.prepared->before;
   } else if (::fstat(run.src.Get(), &run.before) != 0) {
-    Fail(errno);
-    return false;
+    return run.Fail(CopyStage::Source, errno);
   }
   if (!S_ISREG(run.before.st_mode)) {
-    Fail(S_ISDIR(run.before.st_mode) ? EISDIR : EINVAL, "Die Quelle ist keine Datei: " + run.source);
-    return false;
+    return run.Fail(CopyStage::Source, S_ISDIR(run.before.st_mode) ? EISDIR : EINVAL,
+                    "Die Quelle ist keine Datei: " + run.source);
   }
   return true;
 }
@@ -115,10 +120,7 @@ bool TFileScan::OpenCopyTargets(CopyRun& run) {
     o.null = IsNullTarget(o.path);
     if (o.null) continue;
     Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(o.path), MissingFolders::Fail);
-    if (!dir) {
-      Fail(0, dir.status().text);
-      return false;
-    }
+    if (!dir) return run.Fail(CopyStage::Folder, 0, dir.status().text);
     o.dir = std::move(*dir);
     o.name = ExtractFileName(o.path);
     // The copy made ahead in the target root takes its name in the folder where the
@@ -134,12 +136,10 @@ bool TFileScan::OpenCopyTargets(CopyRun& run) {
     if (o.linkLater && TargetFolderMissingAhead(o.path)) continue;
     if (::fstatat(o.dir.Fd(), o.name.c_str(), &o.old, 0) == 0) {
       if (SameFile(o.old, run.before)) {
-        Fail(0, "Quelle und Ziel sind dieselbe Datei: " + o.path);
-        return false;
+        return run.Fail(CopyStage::Target, 0, "Quelle und Ziel sind dieselbe Datei: " + o.path);
       }
       if (S_ISDIR(o.old.st_mode)) {  // a file is never renamed over a folder
-        Fail(EISDIR);
-        return false;
+        return run.Fail(CopyStage::Target, EISDIR);
       }
       o.existed = true;
     }
@@ -157,8 +157,7 @@ bool TFileScan::OpenCopyTargets(CopyRun& run) {
     }
     prepared.reset();
     if (const int e = o.tmp.Create(*io_, o.dir.Fd(), ExtractFileDir(o.path), o.name)) {
-      Fail(e);
-      return false;
+      return run.Fail(CopyStage::Target, e);
     }
   }
   run.copiedAhead = prepared.has_value();
@@ -186,10 +185,10 @@ bool TFileScan::CopyBytes(CopyRun& run) {
     } catch (const std::bad_alloc&) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
-      Fail(0, e.what());
+      (void)run.Fail(CopyStage::Bytes, 0, e.what());
       failed = true;
     } catch (...) {
-      Fail(0, "Unbekannter Fehler");
+      (void)run.Fail(CopyStage::Bytes, 0, "Unbekannter Fehler");
       failed = true;
     }
   } else {
@@ -219,10 +218,7 @@ bool TFileScan::CopyChunks(CopyRun& run) {
           continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-          Fail(errno);
-          return false;
-        }
+        if (n < 0) return run.Fail(CopyStage::Bytes, errno);
         break;  // end of file
       }
     }
@@ -236,8 +232,7 @@ bool TFileScan::CopyChunks(CopyRun& run) {
       for (Output& o : run.outs) {
         if (o.null) continue;
         if (const int e = WriteAll(*io_, o.tmp.fd(), run.buf.get(), viaRead, run.cnt + got)) {
-          Fail(e);
-          return false;
+          return run.Fail(CopyStage::Bytes, e);
         }
       }
     }
@@ -281,10 +276,7 @@ bool TFileScan::CopyChunkInKernel(CopyRun& run, std::int64_t want, std::int64_t&
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && !KernelCopyUnsupported(errno)) {
-      Fail(errno);
-      return false;
-    }
+    if (n < 0 && !KernelCopyUnsupported(errno)) return run.Fail(CopyStage::Bytes, errno);
     // Unsupported, or no bytes (the end, or a file system that reports none): the plain
     // path takes over and decides.
     run.kernel = false;
@@ -306,21 +298,17 @@ bool TFileScan::SourceUnchanged(CopyRun& run) {
               !SameContentState(now, run.before);
   }
   if (changed) {
-    Fail(0, "Die Quelldatei wurde während des Kopierens geändert: " + run.source);
-    return false;
+    return run.Fail(CopyStage::Verify, 0, "Die Quelldatei wurde während des Kopierens geändert: " + run.source);
   }
   return true;
 }
 
 // ---- dressed, then named or left for the batch -------------------------------------------
-bool TFileScan::AwaitArchiveCopy(const std::string& target, std::optional<AwaitedCopy>& after) {
+CopyOutcome TFileScan::AwaitArchiveCopy(const std::string& target, std::optional<AwaitedCopy>& after) {
   for (const ArchiveOrder& order : archiveOrders_) {
     if (order.target != target || !order.pending) continue;
     Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(order.archive), MissingFolders::Fail);
-    if (!dir) {
-      Fail(0, dir.status().text);
-      return false;
-    }
+    if (!dir) return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);
     after.emplace();
     after->dir = std::move(*dir);
     after->name = ExtractFileName(order.archive);
@@ -328,7 +316,7 @@ bool TFileScan::AwaitArchiveCopy(const std::string& target, std::optional<Awaite
     after->dev = order.dev;
     after->ino = order.ino;
   }
-  return true;
+  return CopyOutcome::Done();
 }
 
 namespace {
@@ -361,12 +349,10 @@ bool TFileScan::FinishCopies(CopyRun& run) {
     if (o.null) continue;
     const int fd = o.unnamed ? o.unnamed.Get() : o.tmp.fd();
     if (const int e = dressed ? 0 : DressTemp(fd, o.tmp.path(), look, o.existed ? &o.old : nullptr)) {
-      Fail(e);
-      return false;
+      return run.Fail(CopyStage::Finish, e);
     }
     if (!deferred && (FlushCopies || run.kind == CopyKind::Move) && io_->Fsync(fd) != 0) {
-      Fail(errno);
-      return false;
+      return run.Fail(CopyStage::Finish, errno);
     }
     if (deferred) {
       // The file system of the batch's flush; one look per folder.
@@ -374,10 +360,7 @@ bool TFileScan::FinishCopies(CopyRun& run) {
       newFolder = newFolder || folder != devFolder_;
       if (folder != devFolder_) {
         struct stat tst {};
-        if (::fstat(fd, &tst) != 0) {
-          Fail(errno);
-          return false;
-        }
+        if (::fstat(fd, &tst) != 0) return run.Fail(CopyStage::Finish, errno);
         devFolder_ = folder;
         devOfFolder_ = static_cast<std::uint64_t>(tst.st_dev);
       }
@@ -387,21 +370,21 @@ bool TFileScan::FinishCopies(CopyRun& run) {
       for (ArchiveOrder& order : archiveOrders_) {
         if (order.archive != o.path) continue;
         struct stat ast {};
-        if (::fstat(fd, &ast) != 0) {
-          Fail(errno);
-          return false;
-        }
+        if (::fstat(fd, &ast) != 0) return run.Fail(CopyStage::Finish, errno);
         order.pending = true;
         order.dev = static_cast<std::uint64_t>(ast.st_dev);
         order.ino = static_cast<std::uint64_t>(ast.st_ino);
         awaited = true;
       }
-      if (!after.empty() && !AwaitArchiveCopy(o.path, after[i])) return false;
+      if (!after.empty()) {
+        CopyOutcome awaits = AwaitArchiveCopy(o.path, after[i]);
+        if (!awaits.ok()) {
+          run.failure = std::move(awaits);
+          return false;
+        }
+      }
     }
-    if (const int e = o.unnamed ? 0 : o.tmp.Close()) {
-      Fail(e);
-      return false;
-    }
+    if (const int e = o.unnamed ? 0 : o.tmp.Close()) return run.Fail(CopyStage::Finish, e);
   }
   if (deferred) {
     for (std::size_t i = 0; i < outs.size(); ++i) {
@@ -431,17 +414,9 @@ bool TFileScan::FinishCopies(CopyRun& run) {
       CommitFullBatch();
     return true;
   }
-  if (const int e = NameCopies(outs)) {
-    Fail(e);
-    return false;
-  }
-  if (run.kind == CopyKind::Move) {
-    // The new name must be on disk before the source goes.
-    if (io_->Fsync(outs[0].dir.Fd()) != 0) {
-      Fail(errno);
-      return false;
-    }
-  }
+  if (const int e = NameCopies(outs)) return run.Fail(CopyStage::Name, e);
+  // A move's new name must be on disk before the source goes.
+  if (run.kind == CopyKind::Move && io_->Fsync(outs[0].dir.Fd()) != 0) return run.Fail(CopyStage::Name, errno);
   return true;
 }
 

@@ -185,7 +185,7 @@ std::vector<TFileScan::CommitFailure> TFileScan::CommitBatch(CopyIo& io, std::ve
     std::string error = changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target
                         : unarchived
                             ? "Die Archivkopie der Zieldatei fehlt, die Zieldatei bleibt unverändert: " + p.after->path
-                            : SysErrorText(e);
+                            : SysFailureText(e);
     failures.push_back({p.target, std::move(error), p.note});
   }
   return failures;
@@ -266,59 +266,41 @@ void TFileScan::SetWriteRoots(const std::vector<std::string>& roots) {
 
 void TFileScan::AddWriteRoot(const std::string& root) { roots_.Add(root); }
 
-bool TFileScan::MakeFolder(const std::string& folder, int* made) {
+CopyOutcome TFileScan::MakeFolder(const std::string& folder, int* made) {
   Result<FolderLease> dir = roots_.Open(*io_, folder, MissingFolders::Make, made);
-  if (dir) return true;
-  Fail(0, dir.status().text);
-  return false;
+  if (dir) return CopyOutcome::Done();
+  return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);
 }
 
-bool TFileScan::DeleteFile(const std::string& file) {
+CopyOutcome TFileScan::DeleteFile(const std::string& file) {
   Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(file), MissingFolders::Fail);
   if (!dir) {
-    if (dir.status().code == ENOENT || dir.status().code == ENOTDIR) return true;  // gone already
-    Fail(0, dir.status().text);
-    return false;
+    if (dir.status().code == ENOENT || dir.status().code == ENOTDIR) return CopyOutcome::Done();  // gone already
+    return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);
   }
   const std::string name = ExtractFileName(file);
   struct stat st {};
   if (::fstatat(dir->Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) return true;
-    Fail(errno);
-    return false;
+    if (errno == ENOENT) return CopyOutcome::Done();
+    return CopyOutcome::Failure(CopyStage::Target, errno);
   }
-  if (S_ISDIR(st.st_mode)) {
-    Fail(EISDIR);
-    return false;
-  }
-  if (io_->Unlink(dir->Fd(), name, 0) != 0 && errno != ENOENT) {
-    Fail(errno);
-    return false;
-  }
-  return true;
+  if (S_ISDIR(st.st_mode)) return CopyOutcome::Failure(CopyStage::Target, EISDIR);
+  if (io_->Unlink(dir->Fd(), name, 0) != 0 && errno != ENOENT) return CopyOutcome::Failure(CopyStage::Remove, errno);
+  return CopyOutcome::Done();
 }
 
-bool TFileScan::RemoveFolder(const std::string& folder) {
+CopyOutcome TFileScan::RemoveFolder(const std::string& folder) {
   const std::string path = ExcludeTrailingPathDelimiter(folder);
   const std::string name = ExtractFileName(path);
-  if (name.empty()) return false;
-  bool removed = false;
+  if (name.empty()) return CopyOutcome::Of(CopyResult::Refused);
+  CopyOutcome outcome;
   {
     Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(path), MissingFolders::Fail);
-    if (!dir) {
-      Fail(0, dir.status().text);
-      return false;
-    }
-    removed = io_->Unlink(dir->Fd(), name, AT_REMOVEDIR) == 0;
-    if (!removed) Fail(errno);
+    if (!dir) return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);
+    if (io_->Unlink(dir->Fd(), name, AT_REMOVEDIR) != 0) outcome = CopyOutcome::Failure(CopyStage::Remove, errno);
   }
-  if (removed) roots_.Forget();  // a kept descriptor may be that folder's
-  return removed;
-}
-
-void TFileScan::Fail(int code, std::string text) {
-  lastErrorCode_ = code;
-  lastError_ = text.empty() ? SysErrorText(code) : std::move(text);
+  if (outcome.ok()) roots_.Forget();  // a kept descriptor may be that folder's
+  return outcome;
 }
 
 void TFileScan::PumpIfDue(std::chrono::milliseconds interval) {
@@ -334,71 +316,59 @@ void TFileScan::PauseWait() {
   WaitMSecUnless(Pause, StopQuery);
 }
 
-bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                             int AttrSetMask, int AttrAndMask) {
+CopyOutcome TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                                    int AttrSetMask, int AttrAndMask) {
   return CopyOne(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask, nullptr);
 }
 
-bool TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                             int AttrSetMask, int AttrAndMask, const FindRecord& walked) {
+CopyOutcome TFileScan::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                                    int AttrSetMask, int AttrAndMask, const FindRecord& walked) {
   // A walk that left the stored bits unread has no whole answer for the target's
   // attributes: the copy reads them itself.
   const FindRecord* record = Plan.SourceStored == StoredAttributes::Read ? &walked : nullptr;
   return CopyOne(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask, record);
 }
 
-bool TFileScan::CopyOne(const std::string& source, const std::string& target, int keep, int set, int andMask,
-                        const FindRecord* walked) {
+CopyOutcome TFileScan::CopyOne(const std::string& source, const std::string& target, int keep, int set,
+                               int andMask, const FindRecord* walked) {
   if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
-  if (source == target) return false;
+  if (source == target) return CopyOutcome::Of(CopyResult::Refused);
   return CopyCore(source, {target}, keep, set, andMask, CopyKind::Copy, "FastFileCopy", walked);
 }
 
-bool TFileScan::FastFileCopy3(const std::string& Source, const std::string& Target1,
-                              const std::string& Target2, int AttrKeepMask, int AttrSetMask,
-                              int AttrAndMask) {
+CopyOutcome TFileScan::FastFileCopy3(const std::string& Source, const std::string& Target1,
+                                     const std::string& Target2, int AttrKeepMask, int AttrSetMask,
+                                     int AttrAndMask) {
   if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
-  if (Source == Target1 || Source == Target2 || Target1 == Target2) return false;
+  if (Source == Target1 || Source == Target2 || Target1 == Target2) return CopyOutcome::Of(CopyResult::Refused);
   return CopyCore(Source, {Target1, Target2}, AttrKeepMask, AttrSetMask, AttrAndMask,
                   CopyKind::Copy, "FastFileCopy3");
 }
 
-bool TFileScan::CopyForMove(const std::string& source, const std::string& target, int keep, int set,
-                            int andMask) {
+CopyOutcome TFileScan::CopyForMove(const std::string& source, const std::string& target, int keep, int set,
+                                   int andMask) {
   return CopyCore(source, {target}, keep, set, andMask, CopyKind::Move, "MoveFile");
 }
 
-bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                         int AttrSetMask, int AttrAndMask) {
+CopyOutcome TFileScan::MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                                int AttrSetMask, int AttrAndMask) {
   if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
-  if (Source == Target) return false;
+  if (Source == Target) return CopyOutcome::Of(CopyResult::Refused);
   // The source goes from its folder as well: it is taken from below a root, not through a link.
   Result<FolderLease> from = roots_.Open(*io_, ExtractFileDir(Source), MissingFolders::Fail);
-  if (!from) {
-    Fail(0, from.status().text);
-    return false;
-  }
+  if (!from) return CopyOutcome::Failure(CopyStage::Folder, 0, from.status().text);
   const std::string srcName = ExtractFileName(Source);
   struct stat src {};
-  if (::fstatat(from->Fd(), srcName.c_str(), &src, AT_SYMLINK_NOFOLLOW) != 0) {
-    Fail(errno);
-    return false;
-  }
-  if (S_ISDIR(src.st_mode)) {
-    Fail(EISDIR);
-    return false;
-  }
+  if (::fstatat(from->Fd(), srcName.c_str(), &src, AT_SYMLINK_NOFOLLOW) != 0)
+    return CopyOutcome::Failure(CopyStage::Source, errno);
+  if (S_ISDIR(src.st_mode)) return CopyOutcome::Failure(CopyStage::Source, EISDIR);
   Result<FolderLease> to = roots_.Open(*io_, ExtractFileDir(Target), MissingFolders::Fail);
-  if (!to) {
-    Fail(0, to.status().text);
-    return false;
-  }
+  if (!to) return CopyOutcome::Failure(CopyStage::Folder, 0, to.status().text);
   const std::string name = ExtractFileName(Target);
   struct stat tgt {};
   if (::fstatat(to->Fd(), name.c_str(), &tgt, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(src, tgt)) {
     // Two names of one file: a rename would do nothing and the source would stay.
-    Fail(0, "Quelle und Ziel sind dieselbe Datei: " + Target);
-    return false;
+    return CopyOutcome::Failure(CopyStage::Target, 0, "Quelle und Ziel sind dieselbe Datei: " + Target);
   }
   struct stat dirSt {};
   if (::fstat(to->Fd(), &dirSt) == 0 && dirSt.st_dev == src.st_dev) {
@@ -406,26 +376,19 @@ bool TFileScan::MoveFile(const std::string& Source, const std::string& Target, i
     const int srcAttrs = link ? -1 : GetDosAttributes(Source);
     if (io_->Rename(from->Fd(), srcName, to->Fd(), name) == 0) {
       // A link is moved as it is; its attributes would be those of the file it names.
-      if (link || srcAttrs < 0) return true;
+      if (link || srcAttrs < 0) return CopyOutcome::Done();
       const int attrs = ((srcAttrs & AttrKeepMask) | AttrSetMask) & AttrAndMask;
       const Status s = SetDosAttributes(Target, attrs);
-      if (!s) {
-        Fail(s.code);
-        return false;
-      }
-      return true;
+      if (!s) return CopyOutcome::Failure(CopyStage::Finish, s.code);
+      return CopyOutcome::Done();
     }
-    if (errno != EXDEV) {  // a bind mount of the same file system answers EXDEV
-      Fail(errno);
-      return false;
-    }
+    // A bind mount of the same file system answers EXDEV.
+    if (errno != EXDEV) return CopyOutcome::Failure(CopyStage::Name, errno);
   }
-  if (!CopyForMove(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask)) return false;
-  if (io_->Unlink(from->Fd(), srcName, 0) != 0) {
-    Fail(errno);
-    return false;
-  }
-  return true;
+  CopyOutcome copied = CopyForMove(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask);
+  if (!copied.ok()) return copied;
+  if (io_->Unlink(from->Fd(), srcName, 0) != 0) return CopyOutcome::Failure(CopyStage::Remove, errno);
+  return CopyOutcome::Done();
 }
 
 std::optional<PreparedCopy> TFileScan::TakePreparedCopy(const std::string& source,

@@ -234,13 +234,9 @@ void TFileScan::JudgeEntry(FolderWalk& w, const WalkEntry& e, std::uint32_t inde
       break;
     case EntryVerdict::Temp: {
       // The clean-up fails silently: the file stays and is passed over as before.
-      const std::string error = lastError_;
-      const int code = lastErrorCode_;
-      if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && DeleteFile(path)) {
+      if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && DeleteFile(path).ok()) {
         ++tempsRemoved_;
       } else {
-        lastError_ = error;
-        lastErrorCode_ = code;
         Notice(notice);
       }
       break;
@@ -287,7 +283,7 @@ void TFileScan::ReadFolderLive(FolderWalk& w, const std::string& self, bool star
   if (!dir) {
     const int e = errno;
     fd.Reset();
-    Notice("Ordner nicht lesbar: " + w.folder + " " + SysErrorText(e));
+    Notice("Ordner nicht lesbar: " + w.folder + " " + SysFailureText(e));
   } else {
     const int dfd = ::dirfd(dir.get());
     std::string path;
@@ -297,7 +293,7 @@ void TFileScan::ReadFolderLive(FolderWalk& w, const std::string& self, bool star
       errno = 0;
       const dirent* ent = ::readdir(dir.get());
       if (!ent) {
-        if (errno != 0) Notice("Ordner nicht vollständig lesbar: " + w.folder + " " + SysErrorText(errno));
+        if (errno != 0) Notice("Ordner nicht vollständig lesbar: " + w.folder + " " + SysFailureText(errno));
         break;
       }
       if (IsDotName(ent->d_name)) continue;
@@ -312,8 +308,7 @@ void TFileScan::ReadFolderLive(FolderWalk& w, const std::string& self, bool star
 }
 
 bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key) {
-  lastError_.clear();
-  lastErrorCode_ = 0;
+  walkError_.clear();
   const std::string self = ExcludeTrailingPathDelimiter(folder);
   if (folder.empty() || folder.back() != '/') folder.push_back('/');
 
@@ -325,9 +320,9 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
     } catch (const std::bad_alloc&) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
-      lastError_ = e.what();
+      walkError_ = e.what();
     } catch (...) {
-      lastError_ = "Unbekannter Fehler";
+      walkError_ = "Unbekannter Fehler";
     }
     if (cancel) return false;
   }
@@ -338,7 +333,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
   if (listing && listing->complete) {
     // Read ahead: the same verdicts in the same order as a live listing.
     if (listing->openErr != 0) {
-      Notice("Ordner nicht lesbar: " + folder + " " + SysErrorText(listing->openErr));
+      Notice("Ordner nicht lesbar: " + folder + " " + SysFailureText(listing->openErr));
     } else {
       // The target's records serve only while the walk is in this folder.
       target_ = listing->target.get();
@@ -363,7 +358,7 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
         JudgeEntry(w, listing->entries[i], static_cast<std::uint32_t>(i), path);
       target_ = nullptr;
       if (!cancel && listing->readErr != 0)
-        Notice("Ordner nicht vollständig lesbar: " + folder + " " + SysErrorText(listing->readErr));
+        Notice("Ordner nicht vollständig lesbar: " + folder + " " + SysFailureText(listing->readErr));
     }
     ahead_->GiveBack(std::move(listing));
   } else {
@@ -414,10 +409,6 @@ bool TFileScan::LookUpTarget(const std::string& path, FindRecord& out, bool& ent
 bool TFileScan::TargetFolderMissingAhead(const std::string& path) const {
   const TargetListing* t = target_;
   return t && t->reads == TargetReads::Records && t->missing && !NameInFolder(path, t->folder).empty();
-}
-
-std::string TFileScan::SysErrorText(int code) {
-  return "Systemfehler: " + std::to_string(code) + " " + SystemErrorText(code);
 }
 
 }  // namespace kv

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/walk/CopyAhead.h"
+#include "engine/walk/CopyOutcome.h"
 #include "engine/walk/FastCopy.h"
 #include "engine/walk/FindRecord.h"
 #include "engine/walk/ReadAhead.h"
@@ -126,10 +127,9 @@ class TFileScan {
   int Attributes() const { return (~excluded_) & 63; }
   void SetAttributes(int value) { excluded_ = (~value) & 63; }
 
-  // Text of the last failure of a walk or copy, and its system error code (0 when
-  // the failure has none). A walk clears it at every folder.
-  const std::string& LastError() const { return lastError_; }
-  int LastErrorCode() const { return lastErrorCode_; }
+  // The failure of the walk's last folder-entered event (OnChDir threw); a walk clears
+  // it at every folder. The copies report their own (CopyOutcome).
+  const std::string& WalkError() const { return walkError_; }
 
   // ---- events ---------------------------------------------------------------
   tFileEvent OnChkDir;
@@ -175,32 +175,30 @@ class TFileScan {
   // ---- copy and move (FastCopy.cpp) ------------------------------------------
   // The target gets the source's modification time at two-second precision and the
   // attributes ((source AND AttrKeepMask) OR AttrSetMask) AND AttrAndMask.
-  // True when the target is complete. A copy writes a temporary file beside the
+  // Ok when the target is complete. A copy writes a temporary file beside the
   // target and renames it over the target only when it is complete and flushed; on
   // failure or cancel the old target is untouched. A source that changes while it is
   // copied fails the copy.
-  bool FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                    int AttrSetMask, int AttrAndMask);
+  [[nodiscard]] CopyOutcome FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                                         int AttrSetMask, int AttrAndMask);
   // The same for a file the walk has just reported: its record spares the copy a second
   // reading of the source's stored attributes while the open source is still as the walk
   // saw it (same type, size and time; otherwise they are read again).
-  bool FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                    int AttrSetMask, int AttrAndMask, const FindRecord& walked);
-  // The same to two targets at once, reading the source once. True when both are complete.
-  bool FastFileCopy3(const std::string& Source, const std::string& Target1,
-                     const std::string& Target2, int AttrKeepMask, int AttrSetMask,
-                     int AttrAndMask);
+  [[nodiscard]] CopyOutcome FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                                         int AttrSetMask, int AttrAndMask, const FindRecord& walked);
+  // The same to two targets at once, reading the source once. Ok when both are complete.
+  [[nodiscard]] CopyOutcome FastFileCopy3(const std::string& Source, const std::string& Target1,
+                                          const std::string& Target2, int AttrKeepMask, int AttrSetMask,
+                                          int AttrAndMask);
   // Renames within a file system; across file systems copies, flushes and then
-  // deletes the source. True when the file is at the target and gone from the source.
+  // deletes the source. Ok when the file is at the target and gone from the source.
   // A source that is not complete at the target is never deleted.
-  bool MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                int AttrSetMask, int AttrAndMask);
+  [[nodiscard]] CopyOutcome MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
+                                     int AttrSetMask, int AttrAndMask);
   // The end of a move that was cut short between its copy and the removal of the
   // source: when the target holds the source's bytes (compared byte for byte, the
-  // target flushed to the disk first), the source goes. NotEqual leaves both alone;
-  // Failed sets the last error.
-  enum class SourceOfEqualTarget { Removed, NotEqual, Failed };
-  SourceOfEqualTarget RemoveSourceOfEqualTarget(const std::string& source, const std::string& target);
+  // target flushed to the disk first), the source goes (Ok). Kept leaves both alone.
+  [[nodiscard]] CopyOutcome RemoveSourceOfEqualTarget(const std::string& source, const std::string& target);
 
   // Renames the deferred copies over their targets after flushing their file systems.
   // A copy that cannot be made final is removed and reported through OnCommitFailed
@@ -230,14 +228,12 @@ class TFileScan {
   // A root more (one whose placeholders expand differently for a file).
   void AddWriteRoot(const std::string& root);
   // Makes a folder and its missing parents below its root; made counts the new ones.
-  bool MakeFolder(const std::string& folder, int* made = nullptr);
+  [[nodiscard]] CopyOutcome MakeFolder(const std::string& folder, int* made = nullptr);
   // Deletes a file (not a folder); a file that is not there is no failure.
-  bool DeleteFile(const std::string& file);
-  // Removes an empty folder; false (quietly) when it is not empty or not there.
-  bool RemoveFolder(const std::string& folder);
-
-  // "Systemfehler: <code> <text>".
-  static std::string SysErrorText(int code);
+  [[nodiscard]] CopyOutcome DeleteFile(const std::string& file);
+  // Removes an empty folder; fails when it is not empty or not there (Refused for a
+  // path without a name).
+  [[nodiscard]] CopyOutcome RemoveFolder(const std::string& folder);
 
   // Replaces the system calls of copies (tests); nullptr restores the real ones.
   void SetCopyIo(CopyIo* io) { io_ = io ? io : &SystemCopyIo(); }
@@ -261,12 +257,12 @@ class TFileScan {
   void ReportBack(const std::string& sub, const std::string& self);
 
   // FastFileCopy of one target, with the walk's record of the source where it may stand in.
-  bool CopyOne(const std::string& source, const std::string& target, int keep, int set, int andMask,
-               const FindRecord* walked);
-  bool CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
-                int set, int andMask, CopyKind kind, const char* traceTag,
-                const FindRecord* walked = nullptr);
-  // The steps of CopyCore (CopyCore.cpp), each false when it failed and said why.
+  CopyOutcome CopyOne(const std::string& source, const std::string& target, int keep, int set, int andMask,
+                      const FindRecord* walked);
+  CopyOutcome CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
+                       int set, int andMask, CopyKind kind, const char* traceTag,
+                       const FindRecord* walked = nullptr);
+  // The steps of CopyCore (CopyCore.cpp), each false when it failed and put why in the run.
   struct CopyRun;
   bool OpenCopySource(CopyRun& run);
   bool OpenCopyTargets(CopyRun& run);
@@ -279,9 +275,8 @@ class TFileScan {
   // worker found it, and the copy is one the copier would make the same way.
   std::optional<PreparedCopy> TakePreparedCopy(const std::string& source, const std::vector<std::string>& targets,
                                                int keep, int set, int andMask, CopyKind kind);
-  bool CopyForMove(const std::string& source, const std::string& target, int keep, int set,
-                   int andMask);
-  void Fail(int code, std::string text = {});
+  CopyOutcome CopyForMove(const std::string& source, const std::string& target, int keep, int set,
+                          int andMask);
   void PumpIfDue(std::chrono::milliseconds interval);
   void PauseWait();
 
@@ -290,8 +285,7 @@ class TFileScan {
   int excluded_ = 0;
   FileTime minDate_ = 0;
   FileTime maxDate_ = 0;
-  std::string lastError_;
-  int lastErrorCode_ = 0;
+  std::string walkError_;
   // The most recent names given to OnChDirBack; kept from one walk to the next.
   std::string lastBackSub_;
   std::string lastBackSelf_;
@@ -345,9 +339,9 @@ class TFileScan {
     std::uint64_t dev = 0, ino = 0;
   };
   std::vector<ArchiveOrder> archiveOrders_;  // of one file's copy action, too
-  // The target copy of an order waits for its archive copy (false where it cannot be
-  // held to it, with the last error set).
-  bool AwaitArchiveCopy(const std::string& target, std::optional<AwaitedCopy>& after);
+  // The target copy of an order waits for its archive copy (a failure where it cannot
+  // be held to it).
+  CopyOutcome AwaitArchiveCopy(const std::string& target, std::optional<AwaitedCopy>& after);
   // Flushes and renames a batch; only system calls, so it may run on another thread
   // (which closes the batch's unnamed copies, but leaves its folders to this one).
   static std::vector<CommitFailure> CommitBatch(CopyIo& io, std::vector<PendingCopy>& batch);

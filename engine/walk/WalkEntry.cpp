@@ -71,7 +71,7 @@ EntryVerdict JudgeWalkEntry(const WalkEntry& e, const std::string& path, bool sk
   auto say = [&](const char* text, int code, PassedOver reason) {
     if (notice) {
       *notice = text + path;
-      if (code != 0) *notice += " " + TFileScan::SysErrorText(code);
+      if (code != 0) *notice += " " + SysFailureText(code);
     }
     if (why) *why = reason;
     if (err) *err = code;

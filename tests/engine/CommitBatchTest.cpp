@@ -22,7 +22,9 @@ class CommitBatch : public ::testing::Test {
   }
   void TearDown() override { scan.OnCommitFailed = nullptr; }
   std::string P(const std::string& rel) { return tmp.Path(rel); }
-  bool Copy(const std::string& name) { return scan.FastFileCopy(P("src/" + name), P("dst/" + name), 0xFFFF, 0, 0xFFFF); }
+  bool Copy(const std::string& name) {
+    return scan.FastFileCopy(P("src/" + name), P("dst/" + name), 0xFFFF, 0, 0xFFFF).ok();
+  }
 
   TempDir tmp;
   FaultyCopyIo io;
@@ -146,7 +148,7 @@ TEST_F(CommitBatch, PendingCopiesBecomeFinalWhenTheCopierGoes) {
   {
     TFileScan other;
     other.Plan.DeferCommit = true;
-    ASSERT_TRUE(other.FastFileCopy(P("src/a"), P("dst/a"), 0xFFFF, 0, 0xFFFF));
+    ASSERT_TRUE(other.FastFileCopy(P("src/a"), P("dst/a"), 0xFFFF, 0, 0xFFFF).ok());
     EXPECT_FALSE(FileExists(P("dst/a")));
   }
   EXPECT_EQ(ReadFile(P("dst/a")), "a");

@@ -272,7 +272,7 @@ TEST_F(CopyActionTest, AFirstCopyOfAMixedTreeWithEarlyWriteOuts) {
     EXPECT_TRUE(Starting(Files(), "C+\t" + S(n)).empty()) << n;
     EXPECT_TRUE(HasPart(Errors(), "Kopieren \r\n  " + S(n) + "\r\n  " + D(n))) << n;
   }
-  EXPECT_TRUE(HasPart(Errors(), TFileScan::SysErrorText(EIO)));
+  EXPECT_TRUE(HasPart(Errors(), SysFailureText(EIO)));
   EXPECT_TRUE(HasPart(Errors(), "Die Quelldatei wurde während des Kopierens geändert: " + S("d2/changing.dat")));
   EXPECT_EQ(engine.Files.CopyCount, kSmall + 1);
   EXPECT_EQ(app.ErrorCount, 2);

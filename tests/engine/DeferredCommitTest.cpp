@@ -41,7 +41,11 @@ class Deferred : public ::testing::Test {
   }
   void TearDown() override { scan.OnCommitFailed = nullptr; }
   std::string P(const std::string& rel) { return tmp.Path(rel); }
-  bool Copy(const std::string& name) { return scan.FastFileCopy(P("src/" + name), P("dst/" + name), kAll, 0, kAll); }
+  bool Copy(const std::string& name) {
+    const CopyOutcome outcome = scan.FastFileCopy(P("src/" + name), P("dst/" + name), kAll, 0, kAll);
+    if (!outcome.ok()) failure = outcome;
+    return outcome.ok();
+  }
   bool NoTempLeft() {
     for (const auto& n : SortedNames(P("dst")))
       if (IsTempFileName(n)) return false;
@@ -50,6 +54,7 @@ class Deferred : public ::testing::Test {
 
   TempDir tmp;
   TFileScan scan;
+  CopyOutcome failure;  // of the last copy that failed
   std::vector<std::string> failures;
 };
 
@@ -107,7 +112,9 @@ TEST_F(Deferred, AFailedCopyAmongManyLeavesNoTempFile) {
   int failed = 0;
   for (int i = 0; i < n; ++i) failed += Copy("f" + std::to_string(i)) ? 0 : 1;
   EXPECT_EQ(failed, 1);
-  EXPECT_EQ(scan.LastError(), TFileScan::SysErrorText(EIO));
+  EXPECT_EQ(failure.stage, CopyStage::Bytes);
+  EXPECT_EQ(failure.error, EIO);
+  EXPECT_EQ(failure.text, SysFailureText(EIO));
   EXPECT_EQ(scan.CommitCopies(), 0);
   EXPECT_FALSE(FileExists(P("dst/f280")));
   EXPECT_EQ(SortedNames(P("dst")).size(), static_cast<std::size_t>(n - 1));
@@ -145,7 +152,8 @@ TEST_F(Deferred, AFullBatchBecomesFinalBesideTheNextCopies) {
     WriteFile(dir.Path("dst/f0"), "old");
     for (int i = 0; i < n; ++i) {
       const std::string name = "f" + std::to_string(i);
-      ASSERT_TRUE(copier->FastFileCopy(dir.Path("src/" + name), dir.Path("dst/" + name), kAll, 0, kAll)) << c.name;
+      ASSERT_TRUE(copier->FastFileCopy(dir.Path("src/" + name), dir.Path("dst/" + name), kAll, 0, kAll).ok())
+          << c.name;
       if (i == 0 && c.rewriteFirst) WriteFile(dir.Path("dst/f0"), "written meanwhile");
       // The first batch (f0-f2) is in flight after f2 and reported when f3-f5 are full.
       if (i == 2) {
@@ -198,7 +206,7 @@ TEST(WalkedRecord, StandsInForTheSourcesAttributesOnlyWhileTheSourceIsAsWalked) 
     r.Size += c.sizeDelta;
     TFileScan scan;
     scan.Plan.SourceStored = c.walkRead;
-    ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll, r)) << c.what;
+    ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll, r).ok()) << c.what;
     EXPECT_EQ(GetDosAttributes(dst), c.expected) << c.what;
     EXPECT_EQ(ReadFile(dst), "content") << c.what;
     ::chmod(dst.c_str(), 0644);

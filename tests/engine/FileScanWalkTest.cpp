@@ -216,13 +216,13 @@ TEST_F(Walk, ExceptionInChDirIsKeptOthersLeaveScan) {
   File("a.txt");
   scan.OnChDir = [](const std::string&, bool&, bool&) { throw std::runtime_error("kaputt"); };
   EXPECT_TRUE(scan.Scan(root));
-  EXPECT_EQ(scan.LastError(), "kaputt");
+  EXPECT_EQ(scan.WalkError(), "kaputt");
   EXPECT_NE(rec.Index("Doit R/a.txt"), rec.log.size());
 
   scan.OnChDir = nullptr;
   scan.OnDoitFile = [](const std::string&, const FindRecord&, bool&) { throw std::runtime_error("weiter oben"); };
   EXPECT_THROW(scan.Scan(root), std::runtime_error);
-  EXPECT_EQ(scan.LastError(), "");  // cleared at the folder's start
+  EXPECT_EQ(scan.WalkError(), "");  // cleared at the folder's start
 }
 
 TEST_F(Walk, LinksAndSpecialFiles) {

@@ -106,7 +106,7 @@ TEST_F(LinkInTargetTest, TheCopierStaysBelowItsRoots) {
   tmp.MakeDir("dst/real");
   const struct {
     const char* name;
-    std::function<bool()> act;
+    std::function<CopyOutcome()> act;
     const char* text;  // part of the failure's text
   } cases[] = {
       {"a folder made through a link", [&] { return scan.MakeFolder(tmp.Path("dst/sub/new/deeper")); },
@@ -128,16 +128,17 @@ TEST_F(LinkInTargetTest, TheCopierStaysBelowItsRoots) {
   ASSERT_TRUE(tmp.MakeDir("elsewhere/sub/empty"));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(c.act());
-    EXPECT_NE(scan.LastError().find(c.text), std::string::npos) << scan.LastError();
+    const CopyOutcome outcome = c.act();
+    EXPECT_EQ(outcome.result, CopyResult::Failed);
+    EXPECT_NE(outcome.text.find(c.text), std::string::npos) << outcome.text;
   }
   EXPECT_EQ(Outside(), (std::vector<std::string>{"a.txt", "empty", "only-outside.txt"}));
   EXPECT_EQ(SortedNames(tmp.Path("elsewhere")), (std::vector<std::string>{"sub"}));
   // Below the root, missing folders are made and a copy goes in.
   int made = 0;
-  EXPECT_TRUE(scan.MakeFolder(tmp.Path("dst/real/a/b"), &made));
+  EXPECT_TRUE(scan.MakeFolder(tmp.Path("dst/real/a/b"), &made).ok());
   EXPECT_EQ(made, 2);
-  EXPECT_TRUE(scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/real/a/b/a.txt"), 63, 0, 63));
+  EXPECT_TRUE(scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/real/a/b/a.txt"), 63, 0, 63).ok());
   EXPECT_EQ(ReadFile(tmp.Path("dst/real/a/b/a.txt")), "new content");
 }
 

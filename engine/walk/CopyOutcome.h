@@ -1,0 +1,52 @@
+#pragma once
+// What one write of the copier came to: a copy, a move, a folder made, a file deleted.
+// The caller formats its protocol line from it once; nothing of it stays behind in the
+// copier.
+#include <string>
+#include <utility>
+
+namespace kv {
+
+enum class CopyResult {
+  Ok,
+  Failed,     // with the stage, the system error code (0 when there is none) and the text
+  Cancelled,  // a progress handler cancelled it: no reason of its own
+  Refused,    // source and target are one path: nothing happened, no reason of its own
+  Kept,       // the end of a cut-short move: the target is no copy of the source, both stay
+};
+
+// Where a write failed.
+enum class CopyStage {
+  None,
+  Folder,  // a folder below a root: opened or made
+  Source,  // the source opened and looked at
+  Target,  // the target looked at, its temporary file made
+  Bytes,   // read or written
+  Verify,  // the source changed while it was copied
+  Finish,  // the copy dressed, flushed and closed
+  Name,    // the copy renamed over its target, or a move renamed
+  Remove,  // a file or folder removed (a move's source included)
+};
+
+// "Systemfehler: <code> <text>".
+std::string SysFailureText(int code);
+
+struct CopyOutcome {
+  CopyResult result = CopyResult::Ok;
+  CopyStage stage = CopyStage::None;
+  int error = 0;
+  std::string text;
+
+  bool ok() const { return result == CopyResult::Ok; }
+  // Whether it failed with a reason of its own (a cancel or a refusal has none).
+  bool failed() const { return result == CopyResult::Failed; }
+
+  // A failure: the system error's text where no text is given.
+  static CopyOutcome Failure(CopyStage stage, int error, std::string text = {}) {
+    return CopyOutcome{CopyResult::Failed, stage, error, text.empty() ? SysFailureText(error) : std::move(text)};
+  }
+  static CopyOutcome Done() { return CopyOutcome{}; }
+  static CopyOutcome Of(CopyResult result) { return CopyOutcome{result, CopyStage::None, 0, {}}; }
+};
+
+}  // namespace kv
