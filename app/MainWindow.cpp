@@ -20,7 +20,6 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QToolBar>
-#include <exception>
 
 #include "app/LayoutCaptions.h"
 #include "app/PdfPanel.h"
@@ -278,15 +277,12 @@ void TKARVENOF::ShowUserDocuments() {
 }
 
 void TKARVENOF::FormShow() {
-  app_.SelectStartTag = 0;
-  try {
-    RunFirstShow();
-  } catch (const std::exception& e) {
-    app_.SelectStartTag = 0;
-    app_.Log.dxMemoErr.Add(std::string("FormShow : ") + e.what());
-    ShowPage(kLogPage);
-    PageControlLogbuch->setCurrentIndex(1);
-  }
+  GuardedFirstShow(
+      app_, [this] { RunFirstShow(); },
+      [this] {
+        ShowPage(kLogPage);
+        PageControlLogbuch->setCurrentIndex(1);
+      });
 }
 
 void TKARVENOF::showEvent(QShowEvent* e) {

@@ -109,14 +109,8 @@ void CommandLineHost::FormCreate(const StartInput& in) {
 void CommandLineHost::StartInTray() { RunFirstShow(); }
 
 void CommandLineHost::Show() {
-  app_.SelectStartTag = 0;
-  try {
-    RunFirstShow();
-  } catch (const std::exception& e) {
-    app_.SelectStartTag = 0;
-    app_.Log.dxMemoErr.Add(std::string("FormShow : ") + e.what());
-    ShowPage("Protokoll");
-  }
+  GuardedFirstShow(
+      app_, [this] { RunFirstShow(); }, [this] { ShowPage("Protokoll"); });
 }
 
 FirstShowOutcome CommandLineHost::RunFirstShow() {
