@@ -68,7 +68,7 @@ QSize StartSize(const QWidget& window) {
 }  // namespace
 
 TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
-    : QMainWindow(parent), app_(app), services_(app, &channel_, &ShowTimedNote) {
+    : QMainWindow(parent), app_(app), services_(&channel_, &ShowTimedNote) {
   setObjectName(QStringLiteral("KARVENOF"));
   setWindowTitle(QStringLiteral("KARVENO"));
   app_.SetHost(this);
@@ -134,6 +134,7 @@ TKARVENOF::~TKARVENOF() {
   externPage_.reset();
   app_.Session.Model().UnsubscribeAll(changeSubscription_);
   app_.Session.Opt("AktDatei").Unsubscribe(aktDateiSubscription_);
+  services_.Detach();
   engine_.reset();
   binder_.reset();
   app_.SetHost(nullptr);

@@ -28,7 +28,7 @@ void ExitMessageLoop() {
 }  // namespace
 
 CommandLineHost::CommandLineHost(AppState& app, const StartInput& in, TerminalProgress* progress)
-    : app_(app), progress_(progress), services_(app, &channel_) {
+    : app_(app), progress_(progress), services_(&channel_) {
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
@@ -88,6 +88,7 @@ CommandLineHost::~CommandLineHost() {
   if (engine_) UnwireMonitors(*engine_);
   autoMode_.reset();
   UnwireRunEntries(app_);
+  services_.Detach();
   engine_.reset();
   app_.SetHost(nullptr);
 }
