@@ -52,7 +52,7 @@ std::string Engine::CopyErrorText() {
 }
 
 void Engine::DelOverwrite(const std::string& file) {
-  if (!Checked("OptDelOverwrite") || IsNullTarget(file)) return;
+  if (!FileStep().testReplaceable || IsNullTarget(file)) return;
   // The old target is not deleted ahead of the copy: the copier writes a new file and
   // renames it over the old one once it is complete, which replaces it as a deletion
   // would, without a moment in which neither exists. What is tested here is whether
@@ -67,11 +67,12 @@ void Engine::DelOverwrite(const std::string& file) {
 }
 
 bool Engine::ArchivBitHandler(const std::string& file) {
+  const FileStepSettings& s = FileStep();
   bool clear;
-  if (CheckedOrGrayed("OptArchivBit"))
-    clear = FullBackupDay(*this) || Checked("OptArchivBit");
+  if (s.archiveBit != CheckState::Unchecked)
+    clear = s.fullBackupDay || s.archiveBit == CheckState::Checked;
   else
-    clear = Checked("OptArchivBit2");
+    clear = s.archiveBit2;
   if (!clear) return true;
   const int attrs = GetFileAttrW(file);
   if (attrs >= 0 && SetFileAttrW(file, attrs & 0x1F) == 0) return true;
@@ -81,10 +82,12 @@ bool Engine::ArchivBitHandler(const std::string& file) {
 }
 
 void Engine::ImportFileData(const std::string& source) {
-  if (!Checked("optSqlImport")) return;
+  if (!FileStep().fileDataImport) return;
+  // The import reads its file from its own options: they change with every file.
   O("sqlImpFolder").SetText(ExtractPathW(source));
-  O("sqlimpFile").SetText(ExtractFileName(source));
-  if (!Trim(Text("sqlimpFile")).empty()) Services().Data->RunDataPart(*this, 1);
+  Option& file = O("sqlimpFile");
+  file.SetText(ExtractFileName(source));
+  if (!Trim(file.Text()).empty()) Services().Data->RunDataPart(*this, 1);
 }
 
 bool Engine::SharedFileStep(LineRoute route, const std::string& program, const std::string& params,
@@ -112,22 +115,24 @@ LineRoute Engine::FileLineRoute(ProgramPoint point, const std::string& program, 
 }
 
 bool Engine::FileProgramRenames() {
-  const auto renames = [this](const char* enable, ProgramPoint point, const ProgramLineOptions& row) {
-    return Checked(enable) && FileLineRoute(point, Text(row.program), Expand(Text(row.params))) == LineRoute::Rename;
+  const FileStepSettings& s = FileStep();
+  const auto renames = [this](bool enabled, ProgramPoint point, const FileProgramText& line) {
+    return enabled && FileLineRoute(point, line.program, Expand(line.params)) == LineRoute::Rename;
   };
-  return renames("APVD1", ProgramPoint::BeforeFile, kProgramBeforeFile) ||
-         renames("APND1", ProgramPoint::AfterFile, kProgramAfterFile);
+  return renames(s.programBeforeFile, ProgramPoint::BeforeFile, s.beforeFile) ||
+         renames(s.programAfterFile, ProgramPoint::AfterFile, s.afterFile);
 }
 
 void Engine::PerFileBefore(std::string& target, const std::string& source, bool& ok) {
-  if (!Checked("APVD1")) return;
-  const std::string program = Text(kProgramBeforeFile.program);
-  const std::string params = Expand(Text(kProgramBeforeFile.params));
+  const FileStepSettings& s = FileStep();
+  if (!s.programBeforeFile) return;
+  const std::string program = s.beforeFile.program;
+  const std::string params = Expand(s.beforeFile.params);
   const LineRoute route = FileLineRoute(ProgramPoint::BeforeFile, program, params);
   if (SharedFileStep(route, program, params, source, ok)) return;
   if (route == LineRoute::Program) {
     FileProgram(true);
-  } else if (!Checked("OptTest")) {
+  } else if (!s.testRun) {
     MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
     target = IncludeBackslashW(ExtractFileDir(target)) + params;
     MemoAdd(Log().dxMemoExt, " xRen neu : " + target);
@@ -135,8 +140,9 @@ void Engine::PerFileBefore(std::string& target, const std::string& source, bool&
 }
 
 void Engine::ProgramAfterFile(std::string& target, const std::string& source, bool& ok) {
-  const std::string program = Text(kProgramAfterFile.program);
-  const std::string params = Expand(Text(kProgramAfterFile.params));
+  const FileProgramText& line = FileStep().afterFile;
+  const std::string program = line.program;
+  const std::string params = Expand(line.params);
   const LineRoute route = FileLineRoute(ProgramPoint::AfterFile, program, params);
   if (SharedFileStep(route, program, params, source, ok)) return;
   if (route == LineRoute::Program) {
@@ -172,7 +178,8 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
   bool ok = true;
   std::string target = targetFile;
   const int verdict = File.FileVerdict;
-  if (Checked("OptTest")) {
+  const FileStepSettings& s = FileStep();
+  if (s.testRun) {
     PerFileBefore(target, source, ok);
     return ok;
   }
@@ -180,26 +187,26 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
   if (verdict != 7) {
     PerFileBefore(target, source, ok);
     // The old target is copied away before it is replaced.
-    if (Checked("OptArchiv") && FilePresent(target))
+    if (s.archive && FilePresent(target))
       ok = CopyAside(target, archive1, File.ArchiveFlag, "Kopieren ", "Archivpfad ");
   } else {
     // Only the version copy is missing.
-    if (Checked("OptVersion") && FilePresent(source))
+    if (s.version && FilePresent(source))
       ok = CopyAside(source, version, File.VersionFlag, "Version. ", "Versionspfad ");
     return ok;
   }
   // A failed archive copy: the target stays as it is and nothing runs after the file.
   if (!ok) return ok;
 
-  if (Checked("OptMove"))
+  if (s.move)
     ok = MoveAction(source, target, version);
   else
     ok = CopyWithVersion(source, NulTarget ? std::string("NUL") : target, version);
-  if (!Checked("OptZielMax") && Checked("optZielFrei")) {
+  if (!s.userLimit && s.showFreeSpace) {
     const std::int64_t available = GetAvailableSize(Display.AktZiel);
     Blocks.BlockSoll = static_cast<Currency>(static_cast<long double>(available) * kCurrencyScale / 1024);
   }
-  if (ok && Checked("APND1")) ProgramAfterFile(target, source, ok);
+  if (ok && s.programAfterFile) ProgramAfterFile(target, source, ok);
   return ok;
 }
 
@@ -210,7 +217,7 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
     ok = FileScan1.MoveFile(source, target, keep, set, andMask);
     if (!ok) FehlerOK(app_, "Verschieben " + kCR + source + kCR + target + kCRLF + CopyErrorText());
   };
-  if (!Checked("OptVersion")) {
+  if (!FileStep().version) {
     move();
     return ok;
   }
@@ -236,7 +243,7 @@ bool Engine::CopyWithVersion(const std::string& source, const std::string& dest,
     DebugTrace("FileScan1.FastFileCopy " + source);
     DebugTrace("FileScan1.FastFileCopy " + dest);
   }
-  if (!Checked("OptVersion")) return PlainCopy(source, dest);
+  if (!FileStep().version) return PlainCopy(source, dest);
   if (!FilePresent(source)) {
     FehlerOK(app_, "Kopieren " + source + " nicht gefunden!");
     return false;

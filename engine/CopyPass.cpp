@@ -43,10 +43,6 @@ std::string FlatTargetPrefix(const std::string& folder) {
   return out;
 }
 
-bool FullBackupDay(Engine& engine) {
-  return engine.O("OptArchivBitWTVoll").ItemChecked(IsoDayOfWeek(engine.RunStartStamp) - 1);
-}
-
 void Engine::MakeFileTargetDir(const std::string& folder) {
   dbg(app_, 181);
   if (NulTarget) {
@@ -54,7 +50,7 @@ void Engine::MakeFileTargetDir(const std::string& folder) {
     return;
   }
   // A test run writes nothing, folders included.
-  if (Checked("OptTest")) return;
+  if (FileStep().testRun) return;
   // Files come folder by folder: a folder found or made for the previous file needs no
   // second look until the walk enters another folder.
   if (!folder.empty() && (folder == madeFolder_ || folder == failedFolder_)) return;
@@ -64,7 +60,7 @@ void Engine::MakeFileTargetDir(const std::string& folder) {
 
 bool Engine::MakeTargetFolder(const std::string& folder) {
   dbg(app_, 182);
-  const bool log = CheckedOrGrayed("DirLog");
+  const bool log = FileStep().logFolders != CheckState::Unchecked;
   // Made below its root without following a link: a link where the source has a
   // folder is an error here, not a way to write elsewhere.
   int made = 0;
@@ -115,10 +111,11 @@ void Engine::DoCopyFile() {
   std::string& walked = filePaths_.walked;
   walked.assign(File.Path).append(d.Name);
   StringList& fileMemo = Log().dxMemoFile;
-  if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
+  const FileStepSettings& s = FileStep();
+  if (s.logEachFile) MemoAdd(fileMemo, ": " + walked);
 
-  const bool flat = Checked("OptOnePfad");
-  const bool grouped = flat && Checked("OptGrpPfad");
+  const bool flat = s.flatTarget;
+  const bool grouped = flat && s.groupByDate;
   const std::optional<int> first = FileStepVerdict(d, walked, grouped);
   if (!first) {
     Anzeige("DoCopyFile");
@@ -129,8 +126,8 @@ void Engine::DoCopyFile() {
 
   // Archive-bit day rule: outside the full-backup days only files changed since the
   // reference are taken.
-  const bool archiveBit = CheckedOrGrayed("OptArchivBit");
-  if (verdict > 0 && archiveBit && !FullBackupDay(*this)) {
+  const bool archiveBit = s.archiveBit != CheckState::Unchecked;
+  if (verdict > 0 && archiveBit && !s.fullBackupDay) {
     const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
     if (written < ArchiveBitReference) verdict = 0;
   }
@@ -138,7 +135,7 @@ void Engine::DoCopyFile() {
 
   const Currency size = FindDataSizeKB(d);
 
-  if (verdict == 0 && targetCurrent_ && !FolderExcluded && !NulTarget && Checked("OptMove") && !Checked("OptTest") &&
+  if (verdict == 0 && targetCurrent_ && !FolderExcluded && !NulTarget && s.move && !s.testRun &&
       SettleCutShortMove(walked, size)) {
     Anzeige("DoCopyFile");
     return;
@@ -149,9 +146,9 @@ void Engine::DoCopyFile() {
     verdict = 0;
     File.FileVerdict = 0;
     // A test run changes nothing, the source's attributes included.
-    if (zeroFromStart && archiveBit && FullBackupDay(*this) && (d.Attributes & faArchive) && !Checked("OptTest"))
+    if (zeroFromStart && archiveBit && s.fullBackupDay && (d.Attributes & faArchive) && !s.testRun)
       ArchivBitHandler(walked);
-    if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
+    if (s.logSkipped) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
     ++Files.SkipCount;
     Files.SkipSize += size;
     Anzeige("DoCopyFile");
@@ -159,14 +156,14 @@ void Engine::DoCopyFile() {
   }
 
   // ---- the user's space limit ------------------------------------------------------
-  const std::int64_t unit = Value("ZielBlock");
+  const std::int64_t unit = s.blockSize;
   const Currency block = FindDataSizeRoundKB(d, unit);
   const Currency targetBlock = FindDataSizeRoundKB(TargetFindData, unit);
   const Currency added = verdict == 1 ? block : block - targetBlock;
-  if (Checked("OptZielMax") && Blocks.BlockIst + added >= Blocks.BlockSoll) {
+  if (s.userLimit && Blocks.BlockIst + added >= Blocks.BlockSoll) {
     ++Blocks.DateiFehl;
     Blocks.BlockFehl += block;
-    if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " Benutzerlimit " + walked);
+    if (s.logErrors) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " Benutzerlimit " + walked);
     FileFailed(size);
     Anzeige("DoCopyFile");
     return;
@@ -215,7 +212,7 @@ std::optional<int> Engine::FileStepVerdict(const FindRecord& d, const std::strin
     target.assign(Folders.CurTargetFolder);
   } else {
     target.assign(VerdictFolder(Display.AktZiel, filePaths_.target));
-    if (Checked("OptVersion")) version.assign(VerdictFolder(Display.AktVersion, filePaths_.version));
+    if (FileStep().version) version.assign(VerdictFolder(Display.AktVersion, filePaths_.version));
   }
   target.append(d.Name);
   version.append(d.Name);
@@ -238,7 +235,7 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
   const std::string& target = filePaths_.verdictTarget;
   switch (FileScan1.RemoveSourceOfEqualTarget(walked, target)) {
     case TFileScan::SourceOfEqualTarget::Removed:
-      if (Checked("OverLog")) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
+      if (FileStep().logOverwritten) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
       ++Files.OverCount;
       Files.OverSize += size;
       return true;
@@ -256,18 +253,19 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
 Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool grouped) {
   FileTargets t;
   std::string sub;
-  const bool version = Checked("OptVersion");
-  const bool archive1 = Checked("OptArchiv");
-  const bool archive2 = Checked("OptArchiv2");
+  const FileStepSettings& s = FileStep();
+  const bool version = s.version;
+  const bool archive1 = s.archive;
+  const bool archive2 = s.archive2;
   if (Folders.TargetRootHasVar || Folders.VersionRootHasVar || Folders.ArchiveRootHasVar) AddFileRoots();
   if (flat) {
     if (grouped) {
       GroupByDate(d);
     } else {
       std::string folder;
-      if (Checked("OptQuellAll")) {
+      if (s.prefixComputerPath) {
         folder = ExtractPathW(Folders.CurSourceFolder);
-      } else if (Checked("OptQuelPfad")) {
+      } else if (s.prefixSourcePath) {
         folder = PathWithoutDrive(Folders.CurSourceFolder);
       }
       if (!folder.empty()) sub = FlatTargetPrefix(folder);
@@ -312,13 +310,14 @@ Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool
 void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTargets& t, Currency size,
                            Currency block, Currency targetBlock) {
   StringList& fileMemo = Log().dxMemoFile;
+  const FileStepSettings& s = FileStep();
   if (File.ArchiveFlag > 0) {
-    if (Checked("ArcLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
+    if (s.logArchived) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
     ++Files.ArcCount;
     Files.ArcSize += size;
   }
   if (File.VersionFlag > 0) {
-    if (Checked("VerLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "V+", walked, false));
+    if (s.logVersioned) MemoAdd(fileMemo, FileProtocolLine(*this, "V+", walked, false));
     ++Files.VerCount;
     Files.VerSize += size;
   }
@@ -329,7 +328,7 @@ void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTar
     case 1:
       ++Blocks.DateiIst;
       Blocks.BlockIst += block;
-      if (Checked("CopyLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "+", walked, false));
+      if (s.logCopied) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "+", walked, false));
       ++Files.CopyCount;
       Files.CopySize += size;
       syncRow(0, std::string());
@@ -340,8 +339,8 @@ void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTar
       ++Blocks.DateiIst;
       Blocks.BlockIst += block;
       static const char* const kTags[] = {">", "<", "="};
-      static const char* const kLogs[] = {"UpdateLog", "DownLog", "OverLog"};
-      if (Checked(kLogs[verdict - 2]))
+      const bool logs[] = {s.logUpdated, s.logDowngraded, s.logOverwritten};
+      if (logs[verdict - 2])
         MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + kTags[verdict - 2], walked, true));
       long long* counts[] = {&Files.UpdateCount, &Files.DownCount, &Files.OverCount};
       Currency* sizes[] = {&Files.UpdateSize, &Files.DownSize, &Files.OverSize};
@@ -353,7 +352,7 @@ void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTar
     case 9:
       --Blocks.DateiIst;
       Blocks.BlockIst -= targetBlock;
-      if (Checked("DelLog"))
+      if (s.logDeleted)
         MemoAdd(fileMemo, FileProtocolLine(*this, "D-", Folders.CurTargetFolder + File.Data->Name, false));
       syncRow(Display.ZielSize, Display.ZielDatum);
       ++Files.DelCount;
@@ -375,8 +374,9 @@ void Engine::NoteDeferredCopies(int verdict, const FileTargets& t, Currency size
     return;
   }
   FileScan1.NoteCommit(t.target, CommitNote{verdict, size, block});
-  if (Checked("OptVersion")) FileScan1.NoteCommit(t.version, CommitNote{kNoteVersionCopy, size, 0});
-  if (Checked("OptArchiv")) {
+  const FileStepSettings& s = FileStep();
+  if (s.version) FileScan1.NoteCommit(t.version, CommitNote{kNoteVersionCopy, size, 0});
+  if (s.archive) {
     FileScan1.NoteCommit(t.archive1, CommitNote{kNoteArchiveCopy, size, 0});
     FileScan1.KeepUntilArchived(t.target, t.archive1);
   }

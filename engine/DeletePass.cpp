@@ -35,7 +35,7 @@ CounterpartState CounterpartOf(TFileScan& walk, const std::string& path, int& er
 void Engine::SyncListAdd(const std::string& walked, const std::string& counterpart, const std::string& name,
                          Currency counterpartSize, Currency walkedSize, const std::string& counterpartDate,
                          const std::string& walkedDate) {
-  if (!Checked("OptTest")) return;
+  if (!FileStep().testRun) return;
   if (Debug1) DebugTrace("synclist kvnmode " + std::to_string(PassMode));
   SyncRow row;
   row.Name = name;
@@ -62,10 +62,11 @@ bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& arc
                                  const std::string& version) {
   (void)version;
   bool ok = true;
-  if (Checked("OptTest")) return ok;
-  if (Checked("OptArchiv2"))
+  const FileStepSettings& s = FileStep();
+  if (s.testRun) return ok;
+  if (s.archive2)
     ok = CopyAside(file, archive2, File.ArchiveFlag, "Archivieren2 ", "Archivpfad2 ");
-  else if (Checked("OptArchiv"))
+  else if (s.archive)
     ok = CopyAside(file, archive1, File.ArchiveFlag, "Archivieren1 ", "Archivpfad1 ");
   if (ok) {
     ok = FileScan1.DeleteFile(file);
@@ -80,7 +81,8 @@ void Engine::DoDelFile() {
   std::string& walked = filePaths_.walked;
   walked.assign(File.Path).append(d.Name);
   StringList& fileMemo = Log().dxMemoFile;
-  if (Checked("doitLog")) MemoAdd(fileMemo, ": " + walked);
+  const FileStepSettings& s = FileStep();
+  if (s.logEachFile) MemoAdd(fileMemo, ": " + walked);
 
   int decision = 0;
   int unknown = 0;  // errno of a counterpart that could not be looked at
@@ -94,7 +96,7 @@ void Engine::DoDelFile() {
     if (decision > 0) decision = ChkOverwriteAtr(&d) ? 1 : 0;
   } else {
     counterpart.assign(Folders.CurTargetFolder).append(d.Name);
-    if (CheckedOrGrayed("OptArchivBit") && !FullBackupDay(*this))
+    if (s.archiveBit != CheckState::Unchecked && !s.fullBackupDay)
       decision = 1;
     else
       switch (CounterpartOf(FileScan1, counterpart, unknown)) {
@@ -122,7 +124,7 @@ void Engine::DoDelFile() {
   }
 
   if (decision < 1) {
-    if (Checked("skipLog")) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
+    if (s.logSkipped) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
     ++Files.SkipCount;
     Files.SkipSize += size;
     Anzeige("DoDelFile");
@@ -134,21 +136,21 @@ void Engine::DoDelFile() {
     Anzeige("DoDelFile");
     return;
   }
-  if (Checked("APVD1")) FileProgram(true);
+  if (s.programBeforeFile) FileProgram(true);
   StartUhr(2);
   const bool ok = ArchiveDeleteTarget(walked, Folders.CurArchiveFolder + d.Name, Folders.CurArchive2Folder + d.Name,
                                       Folders.CurVersionFolder + d.Name);
   HaltUhr(2);
 
   if (ok) {
-    Blocks.BlockIst -= FindDataSizeRoundKB(d, Value("ZielBlock"));
+    Blocks.BlockIst -= FindDataSizeRoundKB(d, s.blockSize);
     --Blocks.DateiIst;
     if (File.ArchiveFlag > 0) {
-      if (Checked("ArcLog")) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
+      if (s.logArchived) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
       ++Files.ArcCount;
       Files.ArcSize += size;
     }
-    if (Checked("DelLog")) MemoAdd(fileMemo, FileProtocolLine(*this, PassMode == 7 ? "V-" : "Z-", walked, false));
+    if (s.logDeleted) MemoAdd(fileMemo, FileProtocolLine(*this, PassMode == 7 ? "V-" : "Z-", walked, false));
     SyncListAdd(File.Path, Folders.CurTargetFolder, d.Name, Display.ZielSize, Display.AktSize, Display.ZielDatum,
                 Display.AktDatum);
     ++Files.DelCount;
@@ -156,7 +158,7 @@ void Engine::DoDelFile() {
     Display.ZielDatum.SetDate(d.LastWriteTime);
     Display.ZielSize = size;
     Display.ZielAttrib.SetAttributes(d.Attributes);
-    if (Checked("APND1")) FileProgram(false);
+    if (s.programAfterFile) FileProgram(false);
   } else {
     app_.CountFailedFile(size);
   }

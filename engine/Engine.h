@@ -20,6 +20,7 @@
 #include "engine/CopyDisplay.h"
 #include "engine/Counters.h"
 #include "engine/DisplayText.h"
+#include "engine/FileStepSettings.h"
 #include "engine/PassRoots.h"
 #include "engine/ProgramPoints.h"
 #include "engine/walk/FileScan.h"
@@ -318,6 +319,16 @@ class Engine : public RunContext {
   // The comparison's values for the length of a pass, and the last ones taken outside.
   std::optional<CompareValues> passCompare_;
   CompareValues liveCompare_;
+  // The per-file step's option values for the length of a pass, and the last ones taken
+  // outside.
+  std::optional<FileStepSettings> passStep_;
+  FileStepSettings liveStep_;
+  // Those of the running pass; outside a pass, as they stand now.
+  const FileStepSettings& FileStep() {
+    if (passStep_) return *passStep_;
+    liveStep_ = ReadFileStepSettings(*this);
+    return liveStep_;
+  }
   // The release rules for the length of a pass (the time is still read for every file).
   std::optional<ReleaseRules> passRelease_;
   int displaySecondParity_ = -1;

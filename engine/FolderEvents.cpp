@@ -58,15 +58,16 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
   Folders.CurSourceFolder = Name;
   madeFolder_.clear();
   failedFolder_.clear();
-  if (Checked("OptOnePfad")) {
-    if (Checked("OptGrpPfad") && !GroupText.empty()) {
-      const int level = O("OptGrpPfad").Tag();
+  const FileStepSettings& s = FileStep();
+  if (s.flatTarget) {
+    if (s.groupByDate && !GroupText.empty()) {
+      const int level = s.groupLevel;
       std::string grouping;
       if (level == 1) grouping = GroupText.substr(0, 4);
       else if (level == 2) grouping = GroupText.substr(0, 7);
       else if (level == 3) grouping = GroupText;
-      const std::string find = Text("OptTextFindInhalt");
-      if (Checked("OptGrpSuffix") && !find.empty()) {
+      const std::string& find = s.findText;
+      if (s.groupSuffix && !find.empty()) {
         if (!grouping.empty() && grouping.back() != '/') grouping += "/";
         grouping += StripDrivePart(SafeSubPath(find));
       }
@@ -75,35 +76,33 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
         if (!grouping.empty()) f += IncludeBackslashW(grouping);
         return f;
       };
-      Folders.CurTargetFolder = folderOf(Text("ZielPfad"));
-      if (Checked("OptVersion") && !Text("VersionPfad").empty())
-        Folders.CurVersionFolder = folderOf(Text("VersionPfad"));
-      if (Checked("OptArchiv") && !Text("ArchivPfad").empty()) Folders.CurArchiveFolder = folderOf(Text("ArchivPfad"));
-      if (Checked("OptArchiv2") && !Text("ArchivPfad2").empty())
-        Folders.CurArchive2Folder = folderOf(Text("ArchivPfad2"));
+      Folders.CurTargetFolder = folderOf(s.targetPath);
+      if (s.version && !s.versionPath.empty()) Folders.CurVersionFolder = folderOf(s.versionPath);
+      if (s.archive && !s.archivePath.empty()) Folders.CurArchiveFolder = folderOf(s.archivePath);
+      if (s.archive2 && !s.archive2Path.empty()) Folders.CurArchive2Folder = folderOf(s.archive2Path);
     }
-  } else if (!Checked("OptZielAll")) {
+  } else if (!s.everyTargetFolder) {
     Folders.CurTargetFolder = Folders.TargetRoot + After(Folders.CurSourceFolder, Folders.SourceRoot.size());
     const std::string rel = After(Folders.CurTargetFolder, Folders.TargetRoot.size());
-    if (Checked("OptVersion")) Folders.CurVersionFolder = Folders.VersionRoot + rel;
-    if (Checked("OptArchiv")) Folders.CurArchiveFolder = Folders.ArchiveRoot + rel;
-    if (Checked("OptArchiv2")) Folders.CurArchive2Folder = Folders.Archive2Root + rel;
+    if (s.version) Folders.CurVersionFolder = Folders.VersionRoot + rel;
+    if (s.archive) Folders.CurArchiveFolder = Folders.ArchiveRoot + rel;
+    if (s.archive2) Folders.CurArchive2Folder = Folders.Archive2Root + rel;
   }
   dbg(app_, 102);
   ShowCurrent("AktPfad", Display.AktPfad, Folders.CurSourceFolder);
   ShowCurrent("AktZiel", Display.AktZiel, Folders.CurTargetFolder);
-  if (Checked("OptVersion") && !Text("VersionPfad").empty()) Display.AktVersion = Folders.CurVersionFolder;
-  if (Checked("OptArchiv") && !Text("ArchivPfad").empty()) Display.AktArchiv = Folders.CurArchiveFolder;
-  if (Checked("OptArchiv2") && !Text("ArchivPfad2").empty()) Display.AktArchiv2 = Folders.CurArchive2Folder;
-  if (O("DirLog").State() == CheckState::Checked) MemoAdd(Log().dxMemoDir, "CD -OK- " + Folders.CurSourceFolder);
+  if (s.version && !s.versionPath.empty()) Display.AktVersion = Folders.CurVersionFolder;
+  if (s.archive && !s.archivePath.empty()) Display.AktArchiv = Folders.CurArchiveFolder;
+  if (s.archive2 && !s.archive2Path.empty()) Display.AktArchiv2 = Folders.CurArchive2Folder;
+  if (s.logFolders == CheckState::Checked) MemoAdd(Log().dxMemoDir, "CD -OK- " + Folders.CurSourceFolder);
   dbg(app_, 103);
-  if (!Checked("OptDirInclude") && !Checked("OptDirExclude"))
+  if (!s.folderListInclude && !s.folderListExclude)
     FolderExcluded = false;
   else
-    FolderExcluded = Checked("OptDirInclude") ? !CheckExclude() : CheckExclude();
+    FolderExcluded = s.folderListInclude ? !CheckExclude() : CheckExclude();
   skipDir = FolderExcluded;
   dbg(app_, 104);
-  if (!Checked("OptTest") && !FolderExcluded && (PassMode == 1 || PassMode == 3)) MakeEmptyTargetDir();
+  if (!s.testRun && !FolderExcluded && (PassMode == 1 || PassMode == 3)) MakeEmptyTargetDir();
   dbg(app_, 105);
   Anzeige("FileScan1ChDir");
   dbg(app_, 106);
@@ -111,7 +110,7 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
 
 void Engine::FileScan1ChkDir(const std::string& Name, bool& cancel) {
   dbg(app_, 121);
-  cancel = Checked("OptDirInclude") ? !CheckInclude(Name) : false;
+  cancel = FileStep().folderListInclude ? !CheckInclude(Name) : false;
   dbg(app_, 122);
 }
 
@@ -144,9 +143,10 @@ bool Engine::CheckExclude() {
       if (AnsiSameText(e, folder)) return true;
     return false;
   };
-  if (Checked("OptZielAll")) {
+  const FileStepSettings& s = FileStep();
+  if (s.everyTargetFolder) {
     const std::string t = IncludeBackslashW(Folders.CurTargetFolder);
-    const std::string mask = Trim(Text("OptTextFindInhalt"));
+    const std::string mask = Trim(s.findText);
     if (!mask.empty() && !HasFileMatching(t, mask)) {
       if (Debug1) DebugTrace("CheckExclude Ja  " + t);
       return true;
@@ -169,7 +169,7 @@ bool Engine::CheckExclude() {
 void Engine::MakeEmptyTargetDir() {
   dbg(app_, 181);
   // A null target has no folders.
-  if (!Checked("OptEmptyFolderCopy") || NulTarget) return;
+  if (!FileStep().makeEmptyFolders || NulTarget) return;
   const std::string path = ExpandWalkedFolder(Folders.CurTargetFolder);
   if (path.empty()) return;
   MakeTargetFolder(path);
@@ -183,23 +183,24 @@ void Engine::RemoveIfEmpty(const std::string& folder) {
   // fails silently.
   if (FileScan1.RemoveFolder(f)) {
     ++Dirs.rdCount;
-    if (CheckedOrGrayed("DirLog")) MemoAdd(Log().dxMemoDir, "RD -OK- " + f);
+    if (FileStep().logFolders != CheckState::Unchecked) MemoAdd(Log().dxMemoDir, "RD -OK- " + f);
   }
 }
 
 void Engine::FileScan1ChDirBack(const std::string& Name) {
-  if (!Checked("OptDirLeer")) return;
+  const FileStepSettings& s = FileStep();
+  if (!s.removeEmptyFolders) return;
   dbg(app_, 111);
   Folders.CurSourceFolder = Name;
-  if (!Checked("OptDirInclude") && !Checked("OptDirExclude"))
+  if (!s.folderListInclude && !s.folderListExclude)
     FolderExcluded = false;
   else
-    FolderExcluded = Checked("OptDirInclude") ? !CheckExclude() : CheckExclude();
-  if (Checked("OptTest") || FolderExcluded) return;
+    FolderExcluded = s.folderListInclude ? !CheckExclude() : CheckExclude();
+  if (s.testRun || FolderExcluded) return;
   dbg(app_, 112);
   switch (PassMode) {
     case 1:
-      if (Checked("OptMove")) RemoveIfEmpty(Name);
+      if (s.move) RemoveIfEmpty(Name);
       break;
     case 2:
       if (!DirExistsW(Folders.CurTargetFolder)) RemoveIfEmpty(Name);
@@ -233,7 +234,7 @@ void Engine::FileScan1SkipFile(const std::string& Path, const FindRecord& Data, 
   dbg(app_, 171);
   ++Files.FiltCount;
   Files.FiltSize += FindDataSizeKB(Data);
-  if (Checked("FiltLog")) MemoAdd(Log().dxMemoFile, "~ " + Path + Data.Name);
+  if (FileStep().logFiltered) MemoAdd(Log().dxMemoFile, "~ " + Path + Data.Name);
   dbg(app_, 172);
   cancel = StopTest(true);
   Anzeige("FileScan1SkipFile");
@@ -251,9 +252,9 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   File.Data = &Data;
   File.cancel = &cancel;
   File.FileVerdict = 0;
-  const bool test = Checked("OptTest");
-  File.ArchiveFlag = test && Checked("OptArchiv") ? 1 : 0;
-  File.VersionFlag = test && Checked("OptVersion") ? 1 : 0;
+  const FileStepSettings& s = FileStep();
+  File.ArchiveFlag = s.testRun && s.archive ? 1 : 0;
+  File.VersionFlag = s.testRun && s.version ? 1 : 0;
   ++Files.DoitCount;
   Files.doitSize += FindDataSizeKB(Data);
   // What the display shows as the run's total (DoitCountChange).
@@ -291,17 +292,18 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
 
 bool Engine::ChkDiskFree() {
   try {
-    if (!Checked("OptZielFreiCheck") || Value("ZielFreiMB") <= 0) return true;
-    const Currency required = Value("ZielFreiMB") * kCurrencyScale;
-    const std::int64_t bytes = GetAvailableSize(Text("ZielPfad"));
+    const FileStepSettings& s = FileStep();
+    if (!s.freeSpaceCheck || s.freeSpaceMB <= 0) return true;
+    const Currency required = s.freeSpaceMB * kCurrencyScale;
+    const std::int64_t bytes = GetAvailableSize(s.targetPath);
     const Currency available = ToCurrency(static_cast<long double>(bytes) / 1048576.0L);
     if (required <= available) return true;
     app_.Count(ErrorKind::File);
-    const std::string report = "|    Prüfung: " + TimeText(Now()) + kCRLF + "|      Ziel-Laufwerk: " + Text("ZielPfad") +
+    const std::string report = "|    Prüfung: " + TimeText(Now()) + kCRLF + "|      Ziel-Laufwerk: " + s.targetPath +
                                kCRLF + "|        Soll : " + MB(required) + kCRLF + "|        Frei : " + MB(available) +
                                kCRLF + "|        Diff : " + MB(required - available);
     if (SummeLog()) MemoAdd(Log().dxMemoAll, report);
-    if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, report);
+    if (s.logErrors) MemoAdd(Log().dxMemoErr, report);
     return false;
   } catch (const std::bad_alloc&) {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
@@ -315,10 +317,11 @@ bool Engine::ChkDiskFree() {
 bool Engine::ChkDiskFreeAll() {
   bool result = true;
   try {
-    if (!Checked("OptExtern") || !Checked("OptZielFreiCheck")) return true;
+    const FileStepSettings& s = FileStep();
+    if (!s.externOnly || !s.freeSpaceCheck) return true;
     StringList& all = Log().dxMemoAll;
     if (SummeLog()) MemoAdd(all, "|    Prüfung: " + TimeText(Now()));
-    const Currency required = Value("ZielFreiMB") * kCurrencyScale;
+    const Currency required = s.freeSpaceMB * kCurrencyScale;
     for (const char* folder : {"SuchPfad", "ZielPfad", "VersionPfad", "ArchivPfad", "ArchivPfad2"}) {
       const std::string path = Trim(ExpandAt(Text(folder), Now()));
       const std::string drive = Trim(DrivePart(path));
@@ -336,7 +339,7 @@ bool Engine::ChkDiskFreeAll() {
                    "|        Frei: " + MB(available) + kCRLF + "|        Diff: " + MB(required - available);
           if (required > available) {
             app_.Count(ErrorKind::File);
-            if (Checked("ErrorLog")) MemoAdd(Log().dxMemoErr, report);
+            if (s.logErrors) MemoAdd(Log().dxMemoErr, report);
             result = false;
           }
         }

@@ -129,6 +129,12 @@ void Engine::Run(int passMode) {
     if (passMode <= 0) errno = 0;
   });
   if (passMode >= 1 && passMode <= 7) {
+    // Out of memory may end the run anywhere in the pass: its file-step settings go with
+    // it, whatever way it ends.
+    struct EndOfPass {
+      std::optional<FileStepSettings>& settings;
+      ~EndOfPass() { settings.reset(); }
+    } endOfPass{passStep_};
     bool walk = true;
     if (!Guarded(*this, where, [&] {
           PassRoots(passMode);
@@ -141,6 +147,7 @@ void Engine::Run(int passMode) {
     Guarded(*this, where, [&] {
       if (walk) {
         passCompare_ = ResolveCompareValues();
+        passStep_ = ReadFileStepSettings(*this);
         passRelease_ = ReadReleaseRules(Session().Model());
         FileScan1.Plan = PlanWalk(passMode);
         PassWalk(passMode);
@@ -149,6 +156,7 @@ void Engine::Run(int passMode) {
     EndWalkPlan();
     Guarded(*this, where, [&] { FinishWalkCleanup(); });
     passCompare_.reset();
+    passStep_.reset();
     passRelease_.reset();
     try {
       FinishCopies();
