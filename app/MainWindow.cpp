@@ -20,7 +20,6 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QToolBar>
-#include <exception>
 
 #include "app/LayoutCaptions.h"
 #include "app/PdfPanel.h"
@@ -69,7 +68,7 @@ QSize StartSize(const QWidget& window) {
 }  // namespace
 
 TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
-    : QMainWindow(parent), app_(app), services_(app, &channel_, &ShowTimedNote) {
+    : QMainWindow(parent), app_(app), services_(&channel_, &ShowTimedNote) {
   setObjectName(QStringLiteral("KARVENOF"));
   setWindowTitle(QStringLiteral("KARVENO"));
   app_.SetHost(this);
@@ -135,6 +134,7 @@ TKARVENOF::~TKARVENOF() {
   externPage_.reset();
   app_.Session.Model().UnsubscribeAll(changeSubscription_);
   app_.Session.Opt("AktDatei").Unsubscribe(aktDateiSubscription_);
+  services_.Detach();
   engine_.reset();
   binder_.reset();
   app_.SetHost(nullptr);
@@ -278,15 +278,12 @@ void TKARVENOF::ShowUserDocuments() {
 }
 
 void TKARVENOF::FormShow() {
-  app_.SelectStartTag = 0;
-  try {
-    RunFirstShow();
-  } catch (const std::exception& e) {
-    app_.SelectStartTag = 0;
-    app_.Log.dxMemoErr.Add(std::string("FormShow : ") + e.what());
-    ShowPage(kLogPage);
-    PageControlLogbuch->setCurrentIndex(1);
-  }
+  GuardedFirstShow(
+      app_, [this] { RunFirstShow(); },
+      [this] {
+        ShowPage(kLogPage);
+        PageControlLogbuch->setCurrentIndex(1);
+      });
 }
 
 void TKARVENOF::showEvent(QShowEvent* e) {

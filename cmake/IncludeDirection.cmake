@@ -16,15 +16,12 @@ set(_kv_closed_rooms "engine/walk|engine" "app/host|app")
 set(_kv_room_orders "jobs|options state cmdline jobfile auto window lifecycle")
 
 # Headers a folder may not include: "<folder>|<header>". The task families see a run
-# through engine/services/RunContext.h, never the engine itself; the engine and the
-# families see what a run shares of the program through jobs/state/RunState.h, never the
-# window's state. The mail, web, SEPA, protocol and program families see the run only
-# through the context: neither the shared state nor the reporters that take it.
+# through engine/services/RunContext.h, never the engine itself; the engine sees what a
+# run shares of the program through jobs/state/RunState.h, never the window's state.
+# Every family sees the run only through the context: neither the shared state nor the
+# reporters that take it.
 set(_kv_barred_includes "tasks|engine/Engine.h" "tasks|engine/CopyPass.h" "tasks|jobs/state/AppState.h"
-    "engine|jobs/state/AppState.h")
-foreach(family mail web sepa protocol programs)
-  list(APPEND _kv_barred_includes "tasks/${family}|jobs/state/RunState.h" "tasks/${family}|jobs/state/ErrorReport.h")
-endforeach()
+    "engine|jobs/state/AppState.h" "tasks|jobs/state/RunState.h" "tasks|jobs/state/ErrorReport.h")
 
 function(kv_check_include_direction source_dir)
   set(problems)

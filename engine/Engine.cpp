@@ -17,7 +17,6 @@
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
-#include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/state/StatusReport.h"
 #include "jobs/jobfile/JobFile.h"
@@ -42,25 +41,25 @@ std::string DottedIp4(std::uint32_t a) {
 
 // The end lines of the log book: the duration, a halt, and why the run ended.
 void AddRunEndLines(RunContext& run, StringList& all, int systemCommand) {
-  const RunState& state = run.State();
+  const ErrorCounters& errors = run.Errors();
   MemoAdd(all, "|   Gesamt-Dauer : " + StopUhrDHMS(0));
-  if (state.HaltRequested()) MemoAdd(all, "|   Ausführung wurde von Benutzer angehalten!");
-  if (state.kvnBreak) {
-    const LimitsReached reached = state.Reached(ErrorLimitsOf(state.Session));
+  if (run.HaltRequested()) MemoAdd(all, "|   Ausführung wurde von Benutzer angehalten!");
+  if (run.Flags().kvnBreak) {
+    const LimitsReached reached = run.ReachedErrorLimits();
     if (systemCommand > 0) {
       static const char* const kCommands[] = {"", "Benutzer abmelden", "Windows neu starten",
                                               "Windows runterfahren"};
       if (systemCommand <= 3) MemoAdd(all, std::string("|   Systembefehl : ") + kCommands[systemCommand]);
     } else if (reached.job) {
-      MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(state.ErrorCount) + " Fehler(n) abgebrochen!");
+      MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(errors.ErrorCount) + " Fehler(n) abgebrochen!");
     } else if (reached.run) {
-      MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(state.ErrorCountAll) + " Fehler(n) abgebrochen!");
+      MemoAdd(all, "|   Ausführung wurde nach " + std::to_string(errors.ErrorCountAll) + " Fehler(n) abgebrochen!");
     } else {
-      MemoAdd(all, "|   Ausführung wurde mit " + std::to_string(state.ErrorCountAll) + " Fehler(n) beendet!");
-      if (state.ErrorCount > 0) MemoAdd(all, "|   Datei Fehler : " + std::to_string(state.ErrorCount));
-      if (state.ErrorHtml > 0) MemoAdd(all, "|   HTML  Fehler : " + std::to_string(state.ErrorHtml));
-      if (state.ErrorSql > 0) MemoAdd(all, "|   Daten Fehler : " + std::to_string(state.ErrorSql));
-      if (state.ErrorExtern > 0) MemoAdd(all, "|   Externe Fehler : " + std::to_string(state.ErrorExtern));
+      MemoAdd(all, "|   Ausführung wurde mit " + std::to_string(errors.ErrorCountAll) + " Fehler(n) beendet!");
+      if (errors.ErrorCount > 0) MemoAdd(all, "|   Datei Fehler : " + std::to_string(errors.ErrorCount));
+      if (errors.ErrorHtml > 0) MemoAdd(all, "|   HTML  Fehler : " + std::to_string(errors.ErrorHtml));
+      if (errors.ErrorSql > 0) MemoAdd(all, "|   Daten Fehler : " + std::to_string(errors.ErrorSql));
+      if (errors.ErrorExtern > 0) MemoAdd(all, "|   Externe Fehler : " + std::to_string(errors.ErrorExtern));
     }
   }
   MemoAdd(all, "");
@@ -81,7 +80,7 @@ bool ProtocolSaved(RunContext& run, bool single, long long processed) {
 
 // Whether the protocol mail goes out: the job's own rule (JMP), else the program's.
 bool ProtocolMailWanted(RunContext& run, bool single, long long processed) {
-  const long long errors = run.State().ErrorCountAll;
+  const long long errors = run.Errors().ErrorCountAll;
   bool mail;
   if (run.Checked("JMP") && run.Checked("JME1") && processed == 0)
     mail = false;

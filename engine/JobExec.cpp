@@ -13,7 +13,6 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
-#include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/options/JobVariables.h"
@@ -27,10 +26,7 @@ namespace kv {
 
 namespace {
 
-bool ErrorLimitReached(Engine& e) {
-  RunState& app = e.State();
-  return app.Reached(ErrorLimitsOf(app.Session)).any();
-}
+bool ErrorLimitReached(Engine& e) { return e.ReachedErrorLimits().any(); }
 
 }  // namespace
 

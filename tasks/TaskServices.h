@@ -32,7 +32,7 @@ class TaskServices {
 
   // Makes ForRun the engine's services and lets a new log book (pass mode -1) clear the
   // job-description lists. The services must outlive the engine's runs.
-  void AttachTo(RunContext& run);
+  virtual void AttachTo(RunContext& run);
   // The families a run is given: here the tasks layer's own, with what a caller replaced
   // in Services(); the program's composition (app/) gives every family in one table.
   virtual RunServices ForRun() { return services_; }

@@ -5,11 +5,16 @@
 
 namespace kv {
 
-AppRunServices::AppRunServices(RunState& state, const InstanceChannel* own, TimedNote timedNote)
-    : system_(own), mail_(Protocol(), MailComponent()), data_(state) {
+AppRunServices::AppRunServices(const InstanceChannel* own, TimedNote timedNote)
+    : system_(own), mail_(Protocol(), MailComponent()) {
   // Without a window the self-update's notes go to the debug trace; the window shows them.
   if (!timedNote) timedNote = [](const std::string& text) { DebugTrace("Aktualisierung : " + text); };
   Web().Update().Hooks().timedNote = std::move(timedNote);
+}
+
+void AppRunServices::AttachTo(RunContext& run) {
+  TaskServices::AttachTo(run);
+  data_.AttachTo(run);
 }
 
 RunServices AppRunServices::ForRun() {

@@ -35,7 +35,10 @@ class AppRunServices : public TaskServices {
  public:
   using TimedNote = std::function<void(const std::string&)>;
   // timedNote shows the self-update's timed notes (the window's); empty: the debug trace.
-  AppRunServices(RunState& state, const InstanceChannel* own, TimedNote timedNote = {});
+  explicit AppRunServices(const InstanceChannel* own, TimedNote timedNote = {});
+  // The data part also keeps the run it serves; Detach ends it before that run ends.
+  void AttachTo(RunContext& run) override;
+  void Detach() { data_.Release(); }
   // Every family's service for a run, in one table.
   RunServices ForRun() override;
   // The browser control of the page "Html" (not owned; null: pages kept in memory).

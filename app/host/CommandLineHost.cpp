@@ -28,7 +28,7 @@ void ExitMessageLoop() {
 }  // namespace
 
 CommandLineHost::CommandLineHost(AppState& app, const StartInput& in, TerminalProgress* progress)
-    : app_(app), progress_(progress), services_(app, &channel_) {
+    : app_(app), progress_(progress), services_(&channel_) {
   app_.SetHost(this);
   engine_ = std::make_unique<Engine>(app_);
   services_.AttachTo(*engine_);
@@ -88,6 +88,7 @@ CommandLineHost::~CommandLineHost() {
   if (engine_) UnwireMonitors(*engine_);
   autoMode_.reset();
   UnwireRunEntries(app_);
+  services_.Detach();
   engine_.reset();
   app_.SetHost(nullptr);
 }
@@ -109,14 +110,8 @@ void CommandLineHost::FormCreate(const StartInput& in) {
 void CommandLineHost::StartInTray() { RunFirstShow(); }
 
 void CommandLineHost::Show() {
-  app_.SelectStartTag = 0;
-  try {
-    RunFirstShow();
-  } catch (const std::exception& e) {
-    app_.SelectStartTag = 0;
-    app_.Log.dxMemoErr.Add(std::string("FormShow : ") + e.what());
-    ShowPage("Protokoll");
-  }
+  GuardedFirstShow(
+      app_, [this] { RunFirstShow(); }, [this] { ShowPage("Protokoll"); });
 }
 
 FirstShowOutcome CommandLineHost::RunFirstShow() {

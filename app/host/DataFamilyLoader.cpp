@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "jobs/state/ErrorReport.h"
+#include "engine/services/RunContext.h"
 
 namespace kv {
 
@@ -13,8 +13,14 @@ PartModule& DataModule() {
 
 DataFamilyLoader::~DataFamilyLoader() = default;
 
+void DataFamilyLoader::Release() {
+  family_.reset();
+  run_ = nullptr;
+}
+
 Result<DataFamily*> DataFamilyLoader::Family() {
   if (family_) return family_.get();
+  if (!run_) throw std::logic_error("the data family needs the run it serves");
   // The window's tests link the family into themselves.
   DataFamilyEntry entry = karveno_data_family;
   if (!entry) {
@@ -22,7 +28,7 @@ Result<DataFamily*> DataFamilyLoader::Family() {
     if (!found) return found.status();
     entry = reinterpret_cast<DataFamilyEntry>(*found);
   }
-  family_.reset(entry(app_));
+  family_.reset(entry(*run_));
   return family_.get();
 }
 
@@ -35,8 +41,8 @@ DataFamily& DataFamilyLoader::Loaded() {
 void DataFamilyLoader::RunDataPart(RunContext& run, int phase) {
   Result<DataFamily*> family = Family();
   if (!family) {
-    app_.Count(ErrorKind::Data);
-    (void)FehlerOK(app_, family.status().text);  // the run goes on without its data part either way
+    run.Errors().Count(ErrorKind::Data);
+    (void)run.ReportError(family.status().text);  // the run goes on without its data part either way
     return;
   }
   (*family)->Step().RunDataPart(run, phase);

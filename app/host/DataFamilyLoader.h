@@ -16,11 +16,16 @@ PartModule& DataModule();
 
 class DataFamilyLoader : public DataStep {
  public:
-  explicit DataFamilyLoader(RunState& app) : app_(app) {}
+  DataFamilyLoader() = default;
   ~DataFamilyLoader() override;
 
+  // The run the family serves (the engine the services are attached to); the family
+  // keeps it, so Release ends the family before the run ends.
+  void AttachTo(RunContext& run) { run_ = &run; }
+  void Release();
+
   // The family, made now if it is not yet; the error line when its module cannot be
-  // loaded.
+  // loaded. Misuse before AttachTo.
   [[nodiscard]] Result<DataFamily*> Family();
   // The family that must be there: the window's, whose module loaded the family's
   // before it. Misuse elsewhere.
@@ -33,7 +38,7 @@ class DataFamilyLoader : public DataStep {
   void DisconnectAll(RunContext& run, DisconnectMode mode) override;
 
  private:
-  RunState& app_;
+  RunContext* run_ = nullptr;
   std::unique_ptr<DataFamily> family_;
 };
 

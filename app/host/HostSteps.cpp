@@ -70,6 +70,17 @@ void ListSaveTick() {
   ListSaveTimerTimer();
 }
 
+void GuardedFirstShow(AppState& app, const std::function<void()>& firstShow, const std::function<void()>& showLog) {
+  app.SelectStartTag = 0;
+  try {
+    firstShow();
+  } catch (const std::exception& e) {
+    app.SelectStartTag = 0;
+    app.Log.dxMemoErr.Add(std::string("FormShow : ") + e.what());
+    showLog();
+  }
+}
+
 void ReportCheckRefused(AppState& app) {
   std::fprintf(stderr, "KARVENO: Die Auftragsdatei %s wird von einem anderen KARVENO benutzt (/check).\n",
                app.Session.JobFileName().c_str());

@@ -34,6 +34,11 @@ void ClockTick(AutoMode& autoMode, int& lastMinute);
 // The minute save of the logs; it pauses in the silent mode.
 void ListSaveTick();
 
+// FormShow: the first show with SelectStartTag cleared before and after it. What the
+// show throws goes to the error memo as "FormShow : <what>", and showLog brings the
+// protocol page to the front, so the program goes on without its start.
+void GuardedFirstShow(AppState& app, const std::function<void()>& firstShow, const std::function<void()>& showLog);
+
 // "/check" found the job file held by another copy and nobody can see a window: the
 // line on standard error and exit status 3 (the caller closes).
 void ReportCheckRefused(AppState& app);

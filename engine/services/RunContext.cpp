@@ -5,6 +5,7 @@
 #include "foundation/SealedValues.h"
 #include "foundation/TextUtils.h"
 #include "jobs/options/JobVariables.h"
+#include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ErrorReport.h"
 
 namespace kv {
@@ -35,6 +36,10 @@ void RunContext::ShowRunStatus(const std::string& suffix) {
 bool RunContext::ReportError(const std::string& message) { return FehlerOK(app_, message); }
 
 void RunContext::ResetErrorCounters() { ClearErrorCounters(app_); }
+
+LimitsReached RunContext::ReachedErrorLimits() { return app_.Reached(ErrorLimitsOf(app_.Session)); }
+
+void RunContext::BreakJobOnlyOnDataErrorLimits() { kv::BreakJobOnlyOnDataErrorLimits(app_); }
 
 void RunContext::DebugLine(const std::string& text) { DebugMemoLine(app_, text); }
 

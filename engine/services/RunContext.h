@@ -30,10 +30,8 @@ class RunContext {
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
-  // What the run shares with the program (the window's own state stays the window's).
-  // The whole of it is for the data family only; the others take the narrow steps
-  // below.
-  RunState& State() { return app_; }
+  // What the run shares with the program (the window's own state stays the window's),
+  // in the narrow steps below.
   JobSession& Session() { return app_.Session; }
   LogBook& Log() { return app_.Log; }
   RunFlags& Flags() { return app_; }
@@ -41,9 +39,10 @@ class RunContext {
   DialogHooks& Dialogs() { return app_.Dialogs(); }
   // The halt mark or a termination signal.
   bool HaltRequested() const { return app_.HaltRequested(); }
-  // The halt mark alone (A_Halt.Tag), and setting it.
+  // The halt mark alone (A_Halt.Tag), setting it and clearing it.
   bool HaltMarkSet() const { return app_.A_Halt.Tag == 1; }
   void SetHaltMark() { app_.A_Halt.Tag = 1; }
+  void ClearHaltMark() { app_.A_Halt.Tag = 0; }
   // A single-job run (A_Selected.Tag).
   bool SingleJobRun() const { return app_.A_Selected.Tag == 1; }
   // The window and its commands (each a stand-in without a window).
@@ -55,6 +54,10 @@ class RunContext {
   [[nodiscard]] bool ReportError(const std::string& message);
   // ClearErrorCounters (not ErrorCountAll).
   void ResetErrorCounters();
+  // Which error limits the counters have reached.
+  [[nodiscard]] LimitsReached ReachedErrorLimits();
+  // BreakJobOnlyOnDataErrorLimits: a reached limit ends the job's data steps only.
+  void BreakJobOnlyOnDataErrorLimits();
   // DebugMemoLine: a line of the debug memo when its dashboard options ask for one.
   void DebugLine(const std::string& text);
   // A line for standard error at once (nothing without a host that shows it).

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/MemoText.h"
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/NumberFormat.h"
 #include "platform/Text.h"
@@ -26,10 +27,10 @@ const DbPageOptions& DbPage(int db) {
   return db == 2 ? kDb2 : kDb1;
 }
 
-DbKind KindOf(RunState& app, int db) {
+DbKind KindOf(const JobSession& session, int db) {
   const DbPageOptions& p = DbPage(db);
-  if (app.Session.Opt(p.MsSql).Checked()) return DbKind::MsSql;
-  if (app.Session.Opt(p.MySql).Checked()) return DbKind::MySql;
+  if (session.Opt(p.MsSql).Checked()) return DbKind::MsSql;
+  if (session.Opt(p.MySql).Checked()) return DbKind::MySql;
   return DbKind::Firebird;
 }
 
@@ -56,8 +57,8 @@ Result<std::unique_ptr<DbConnection>> DbOpener::OpenOdbc(const std::string& conn
   return kv::OpenOdbc(connectionString, OdbcText::Utf8);
 }
 
-DataConnections::DataConnections(RunState& app, SqlLog& log, DbOpener* opener)
-    : app_(app), log_(log), opener_(opener ? opener : &ownOpener_) {
+DataConnections::DataConnections(RunContext& run, SqlLog& log, DbOpener* opener)
+    : run_(run), log_(log), opener_(opener ? opener : &ownOpener_) {
   log_.OnTasksEnded = [this] {
     if (!closePending_) return;
     closePending_ = false;
@@ -73,7 +74,7 @@ DataConnections::~DataConnections() {
 }
 
 DbConnection* DataConnections::Db1() {
-  return KindOf(app_, 1) == DbKind::Firebird ? fb_[1].get() : odbc_[1].get();
+  return KindOf(run_.Session(), 1) == DbKind::Firebird ? fb_[1].get() : odbc_[1].get();
 }
 
 void DataConnections::StopWorker() {
@@ -89,16 +90,16 @@ void DataConnections::CloseSlot(std::unique_ptr<DbConnection>& slot) {
 
 namespace {
 
-std::string Opt(RunState& app, const char* name) { return app.Session.Opt(name).Text(); }
+std::string Opt(RunContext& run, const char* name) { return run.Session().Opt(name).Text(); }
 
 }  // namespace
 
 void DataConnections::ToggleOdbc(int db, bool force) {
   (void)force;  // the ODBC kinds are never held
   const DbPageOptions& p = DbPage(db);
-  const DbKind kind = KindOf(app_, db);
+  const DbKind kind = KindOf(run_.Session(), db);
   const std::string n = std::to_string(db);
-  const std::string server = Opt(app_, p.Server), database = Opt(app_, p.Database), user = Opt(app_, p.User);
+  const std::string server = Opt(run_, p.Server), database = Opt(run_, p.Database), user = Opt(run_, p.User);
   const char* label = kind == DbKind::MsSql ? "MS-SQL-Verbindung-" : "Maria-Verbindung-";
   const char* trace = kind == DbKind::MsSql ? "MS-CONNECT-" : "Maria-CONNECT-";
   SqlLog::PrefixScope prefix(log_, label + n + " : " + server + " " + database + " (" + user + ") ");
@@ -108,9 +109,9 @@ void DataConnections::ToggleOdbc(int db, bool force) {
     CloseSlot(odbc_[db]);
     if (db == 1) CloseSlot(odbc_[3]);
   } else {
-    if (app_.kvnBreak) return;
+    if (run_.Flags().kvnBreak) return;
     log_.SqlLogRaw("herstellen");
-    const std::string password = Opt(app_, p.Password);
+    const std::string password = Opt(run_, p.Password);
     const std::string connection = kind == DbKind::MsSql
                                        ? MsSqlConnectionString(server, database, user, password, getEnvVar("COMPUTERNAME"))
                                        : MySqlConnectionString(server, user, password);
@@ -139,13 +140,13 @@ void DataConnections::ToggleOdbc(int db, bool force) {
 void DataConnections::ToggleFirebird(int db, bool force) {
   const DbPageOptions& p = DbPage(db);
   const std::string n = std::to_string(db);
-  const std::string server = Opt(app_, p.Server), database = Opt(app_, p.Database), user = Opt(app_, p.User);
+  const std::string server = Opt(run_, p.Server), database = Opt(run_, p.Database), user = Opt(run_, p.User);
   SqlLog::PrefixScope prefix(log_, "FB-SQL-Verbindung-" + n + " : " + server + ":" + database + " (" + user + ") ");
   if (!fb_[db]) {
-    if (app_.kvnBreak) return;
+    if (run_.Flags().kvnBreak) return;
     log_.SqlLogRaw("herstellen");
     const std::string name = FirebirdDatabaseName(server, database);
-    const std::string password = Opt(app_, p.Password);
+    const std::string password = Opt(run_, p.Password);
     auto opened = opener_->OpenFirebird(name, user, password, FirebirdCommit::EveryStatement);
     if (!opened) {
       log_.SqlLogAbort(opened.status().text);
@@ -161,7 +162,7 @@ void DataConnections::ToggleFirebird(int db, bool force) {
       }
       fb_[3] = std::move(second).value();
     }
-  } else if (!app_.Session.Opt("OptConnectionHold").Checked() || force) {
+  } else if (!run_.Session().Opt("OptConnectionHold").Checked() || force) {
     StopWorker();
     // The open queries' work is committed before the connection goes.
     for (int q = 1; q <= 3; ++q) {
@@ -170,7 +171,7 @@ void DataConnections::ToggleFirebird(int db, bool force) {
       Status st = fb_[q]->Commit();
       queryOpen_[q] = false;
       if (!st.ok()) {
-        MemoAdd(app_.Log.dxMemoErr, DateTimeStampText(Now()) + (db == 1 ? " Commit " : " commit ") + st.text);
+        MemoAdd(run_.Log().dxMemoErr, DateTimeStampText(Now()) + (db == 1 ? " Commit " : " commit ") + st.text);
         break;
       }
     }
@@ -182,14 +183,14 @@ void DataConnections::ToggleFirebird(int db, bool force) {
 }
 
 void DataConnections::sqlConnectExecute1(bool force) {
-  if (KindOf(app_, 1) == DbKind::Firebird)
+  if (KindOf(run_.Session(), 1) == DbKind::Firebird)
     ToggleFirebird(1, force);
   else
     ToggleOdbc(1, force);
 }
 
 void DataConnections::sqlConnectExecute2(bool force) {
-  if (KindOf(app_, 2) == DbKind::Firebird)
+  if (KindOf(run_.Session(), 2) == DbKind::Firebird)
     ToggleFirebird(2, force);
   else
     ToggleOdbc(2, force);

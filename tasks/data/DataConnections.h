@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "jobs/state/RunState.h"
+#include "jobs/options/JobSession.h"
 #include "tasks/data/SqlLog.h"
 #include "tasks/data/firebird/FirebirdConnection.h"
 #include "tasks/data/sql/DbConnection.h"
 
 namespace kv {
+
+class RunContext;
 
 enum class DbKind { Firebird, MsSql, MySql };
 
@@ -29,7 +31,7 @@ struct DbPageOptions {
 const DbPageOptions& DbPage(int db);  // 1 or 2
 
 // MS SQL Server when its MS box is checked, else MySQL when its Maria box is, else Firebird.
-DbKind KindOf(RunState& app, int db);
+DbKind KindOf(const JobSession& session, int db);
 // The SQL dialect number of the literal helpers for the kind.
 int DialectOf(DbKind kind);
 // The Firebird database name: "server:database", or the database alone when no server
@@ -47,7 +49,7 @@ class DbOpener {
 
 class DataConnections {
  public:
-  DataConnections(RunState& app, SqlLog& log, DbOpener* opener = nullptr);
+  DataConnections(RunContext& run, SqlLog& log, DbOpener* opener = nullptr);
   ~DataConnections();
 
   // sqlConnectExecute1 / sqlConnectExecute2.
@@ -86,7 +88,7 @@ class DataConnections {
   void CloseSlot(std::unique_ptr<DbConnection>& slot);
   void StopWorker();
 
-  RunState& app_;
+  RunContext& run_;
   SqlLog& log_;
   DbOpener ownOpener_;
   DbOpener* opener_;

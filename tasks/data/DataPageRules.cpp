@@ -1,11 +1,11 @@
 #include "tasks/data/DataPageRules.h"
 
+#include "engine/services/RunContext.h"
 #include "foundation/IniHelpers.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/TextUtils.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
-#include "jobs/state/ErrorReport.h"
 
 namespace kv {
 
@@ -32,30 +32,30 @@ std::string ConnectionText(int db, const std::string& server, const std::string&
          user + "</user>\r\n  <pass></pass>\r\n</" + tag + ">\r\n";
 }
 
-void SqlServerKindChange(RunState& app, const std::string& box) {
+void SqlServerKindChange(JobSession& session, const std::string& box) {
   for (int db : {1, 2}) {
     const DbPageOptions& p = DbPage(db);
     const char* boxes[] = {p.Firebird, p.MsSql, p.MySql};
     bool ours = false;
     for (const char* b : boxes) ours = ours || box == b;
     if (!ours) continue;
-    Option& changed = app.Session.Opt(box);
+    Option& changed = session.Opt(box);
     if (changed.Checked())
       for (const char* b : boxes)
-        if (box != b) app.Session.Opt(b).SetChecked(false);
-    if (box != p.MySql) FormChange(app.Session, &changed);
+        if (box != b) session.Opt(b).SetChecked(false);
+    if (box != p.MySql) FormChange(session, &changed);
     return;
   }
 }
 
-void DataPageOptionChanged(RunState& app, Option& o) {
-  JobSession& s = app.Session;
+void DataPageOptionChanged(RunContext& run, Option& o) {
+  JobSession& s = run.Session();
   if (s.RestoreActive) return;
   const std::string& n = o.Name();
   // Every option with a rule here has "Sql" or "sql" in its name; the run's display
   // fields change at every file.
   if (n.find("Sql") == std::string::npos && n.find("sql") == std::string::npos) return;
-  if (IsKindBox(n)) return SqlServerKindChange(app, n);
+  if (IsKindBox(n)) return SqlServerKindChange(s, n);
   if (n == "OptSqlFeldNamen") {
     // OptSqFeldNamenPropertiesChange: the caption tells what the state does.
     switch (o.State()) {
@@ -75,9 +75,9 @@ void DataPageOptionChanged(RunState& app, Option& o) {
     const int k = n.back() - '0';
     if (o.Checked() && k >= 1 && k <= 6)
       for (const char* other : kOthers[k]) s.Opt(other).SetChecked(false);
-    return app.Commands().OptionsChanged();
+    return run.Commands().OptionsChanged();
   }
-  if (n.rfind("OptSqlExpTyp", 0) == 0 || n.rfind("OptSqlExtDatei", 0) == 0) return app.Commands().OptionsChanged();
+  if (n.rfind("OptSqlExpTyp", 0) == 0 || n.rfind("OptSqlExtDatei", 0) == 0) return run.Commands().OptionsChanged();
   if (n == "OptSqlAnzeige" || n == "OptSqlExport") {
     // The export writes what the grid shows: no export without the result shown.
     if (n == "OptSqlAnzeige" && !o.Checked()) s.Opt("OptSqlExport").SetChecked(false);
@@ -91,17 +91,17 @@ void DataPageOptionChanged(RunState& app, Option& o) {
     if (separator && o.Checked() && o.Tag() >= 1 && o.Tag() <= 4)
       for (int i = 1; i <= 4; ++i)
         if (i != o.Tag()) s.Opt(kSeparators[i - 1]).SetChecked(false);
-    app.Commands().OptionsChanged();
+    run.Commands().OptionsChanged();
   }
 }
 
 void sqlConnectScriptPropertiesButtonClick(DataTasks& tasks, int db, ConnectionCopy button) {
-  RunState& app = tasks.State();
+  RunContext& run = tasks.Run();
   SqlLog& log = tasks.Log();
   SqlLog::PrefixScope prefix(log, "SQL-Verbindung kopieren : ");
   SqlLog::TaskScope frame(log);
   const DbPageOptions& p = DbPage(db);
-  JobSession& s = app.Session;
+  JobSession& s = run.Session();
   if (button == ConnectionCopy::AllJobs) {
     if (!AskYesNo("Diese DB-Einstellungen in alle Aufträge übertragen?")) return;
     const std::string n = db == 2 ? "2" : "1";
@@ -117,10 +117,10 @@ void sqlConnectScriptPropertiesButtonClick(DataTasks& tasks, int db, ConnectionC
                                        s.Opt(p.Database).Text(),                  s.Opt(p.User).Text(),
                                        stored};
     if (sealed.ok() && IniSetValues(s.JobFileName(), keys, values)) {
-      (void)app.Commands().ReloadJobList();  // a load that fails has reported itself
+      (void)run.Commands().ReloadJobList();  // a load that fails has reported itself
       log.SqlPanelInfo("Verbindung wurde in alle Aufträge übernommen");
     } else {
-      (void)FehlerOK(app, "Unbekannter Fehler bei der Änderung der DB-Einstellungen aufgetreten.");
+      (void)run.ReportError("Unbekannter Fehler bei der Änderung der DB-Einstellungen aufgetreten.");
     }
     return;
   }

@@ -21,14 +21,14 @@ std::string ConnectionText(int db, const std::string& server, const std::string&
 
 // A kind box of a page changed: when it is now checked, the other two of its page are
 // unchecked. The Firebird and MS boxes then mark the job as changed; Maria does not.
-void SqlServerKindChange(RunState& app, const std::string& box);
+void SqlServerKindChange(JobSession& session, const std::string& box);
 
 // The change handlers of the data page's options in one place (DataTasks attaches it to
 // the option model): the kind boxes, the caption of OptSqlFeldNamen by its state, the
 // four exclusive separator boxes of the import, the export's text-format boxes, and
 // the coupling of "Ergebnis anzeigen" with "Ergebnisexport". Nothing runs while a job
 // is loading.
-void DataPageOptionChanged(RunState& app, Option& o);
+void DataPageOptionChanged(RunContext& run, Option& o);
 
 enum class ConnectionCopy { AllJobs = 0, Script = 1, Clipboard = 2, Paste = 3 };
 // sqlConnectScriptPropertiesButtonClick (db 1) and sqlConnect2ScriptPropertiesButtonClick (db 2).

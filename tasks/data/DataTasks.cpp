@@ -38,22 +38,22 @@ const RowBuffer* ResultGrid::Rows() const {
   return nullptr;
 }
 
-DataTasks::DataTasks(RunState& app, std::string journalFolder, DbOpener* opener)
-    : app_(app), log_(app, std::move(journalFolder)), connections_(app, log_, opener) {
+DataTasks::DataTasks(RunContext& run, std::string journalFolder, DbOpener* opener)
+    : run_(run), options_(run.Session().Model()), log_(run, std::move(journalFolder)), connections_(run, log_, opener) {
   connections_.OnDetachGrid = [this] {
     grid_.Detach();
     if (OnGridChanged) OnGridChanged();
   };
-  pageRules_ = app_.Session.Model().SubscribeAll([this](Option& o) { DataPageOptionChanged(app_, o); });
+  pageRules_ = options_.SubscribeAll([this](Option& o) { DataPageOptionChanged(run_, o); });
 }
 
-DataTasks::~DataTasks() { app_.Session.Model().UnsubscribeAll(pageRules_); }
+DataTasks::~DataTasks() { options_.UnsubscribeAll(pageRules_); }
 
 std::string DataTasks::ExpandText(std::string_view text) { return Expand ? Expand(text) : std::string(text); }
 
 std::string DataTasks::StatementText() {
   std::string text;
-  const StringList& lines = app_.Session.SqlStatement;
+  const StringList& lines = run_.Session().SqlStatement;
   for (int i = 0; i < lines.Count(); ++i) {
     if (i > 0) text += "\r\n";
     text += lines[i];
@@ -62,7 +62,7 @@ std::string DataTasks::StatementText() {
 }
 
 int DataTasks::DataPartPerFile() {
-  JobSession& s = app_.Session;
+  JobSession& s = run_.Session();
   if (s.Opt("OptTest").Checked() || !s.Opt("optSqlImport").Checked()) return 0;
   const bool before = s.Opt("APVD1").Checked(), after = s.Opt("APND1").Checked();
   if (before && ContainsText("xDaten", ExpandText(s.Opt("APVDPR").Text()), false)) return 1;
@@ -73,17 +73,17 @@ int DataTasks::DataPartPerFile() {
 }
 
 void DataTasks::JobDatenRun(int phase) {
-  if (app_.HaltRequested() || app_.kvnBreak || app_.BreakAll) return;
+  if (run_.HaltRequested() || run_.Flags().kvnBreak || run_.Flags().BreakAll) return;
   const int perFile = DataPartPerFile();
-  log_.MemoLine("[ Auftrag : " + ExpandText(app_.Session.EditJob) + " ] (" + std::to_string(phase) +
+  log_.MemoLine("[ Auftrag : " + ExpandText(run_.Session().EditJob) + " ] (" + std::to_string(phase) +
                                   "," + std::to_string(perFile) + ")");
   if (phase != perFile && phase != 3) return;
   bool any = false;
-  for (const DataStepRow& step : kSteps) any = any || app_.Session.Opt(step.Option).Checked();
+  for (const DataStepRow& step : kSteps) any = any || run_.Session().Opt(step.Option).Checked();
   if (!any) return;
   for (const DataStepRow& step : kSteps) {
-    if (app_.HaltRequested() || app_.kvnBreak) break;
-    if (app_.Session.Opt(step.Option).Checked()) RunStep(step.Option);
+    if (run_.HaltRequested() || run_.Flags().kvnBreak) break;
+    if (run_.Session().Opt(step.Option).Checked()) RunStep(step.Option);
   }
 }
 

@@ -2,12 +2,13 @@
 // The data part of a job and the data operations of the data page: the SQL log, the
 // two databases, the queries with their control columns, the query per line with its
 // buffer, the result grid's state, and the Firebird catalogue lists. One DataTasks per
-// RunState; everything runs on the GUI thread except the query worker.
+// run context, which it sees the run through; everything runs on the GUI thread except
+// the query worker.
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "jobs/state/RunState.h"
+#include "engine/services/RunContext.h"
 #include "platform/StringList.h"
 #include "tasks/data/DataConnections.h"
 #include "tasks/data/SqlLog.h"
@@ -38,12 +39,13 @@ struct ResultGrid {
 class DataTasks {
  public:
   // journalFolder: where the SQL journal lies (empty: the per-user data folder).
-  explicit DataTasks(RunState& app, std::string journalFolder = {}, DbOpener* opener = nullptr);
+  explicit DataTasks(RunContext& run, std::string journalFolder = {}, DbOpener* opener = nullptr);
   ~DataTasks();
   DataTasks(const DataTasks&) = delete;
   DataTasks& operator=(const DataTasks&) = delete;
 
-  RunState& State() { return app_; }
+  // The run the data part works in (the window's operations by hand too).
+  RunContext& Run() { return run_; }
   SqlLog& Log() { return log_; }
   DataConnections& Connections() { return connections_; }
   ResultGrid& Grid() { return grid_; }
@@ -110,7 +112,10 @@ class DataTasks {
   void EvaluateControlColumns(const RowBuffer& rows);
   void BindGrid(ResultGrid::Source source, std::int64_t rowCount);
 
-  RunState& app_;
+  RunContext& run_;
+  // The option model the page rules are attached to: the rules come off it at the end
+  // without the run, which may have ended first.
+  OptionModel& options_;
   bool busy_ = false;  // a query operation runs (they do not nest)
   SqlLog log_;
   DataConnections connections_;

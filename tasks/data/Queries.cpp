@@ -76,7 +76,7 @@ DataTasks::QueryEnd DataTasks::RunOnWorker(DbConnection& db, const std::string& 
                                            const std::function<Status(DbResult&)>& consume) {
   QueryThread worker(db, sql, consume);
   worker.Start();
-  if (worker.Wait(app_) == QueryThread::WaitEnd::Halted) {
+  if (worker.Wait(run_) == QueryThread::WaitEnd::Halted) {
     worker.CancelAndJoin();
     AfterHalt();
     return QueryEnd::Halted;
@@ -87,7 +87,8 @@ DataTasks::QueryEnd DataTasks::RunOnWorker(DbConnection& db, const std::string& 
 
 void DataTasks::AfterHalt() {
   // The halt action may have closed the connections itself: a closed one stays closed.
-  if (KindOf(app_, 1) == DbKind::Firebird && connections_.FirebirdOpen(1)) connections_.sqlConnectExecute1(false);
+  if (KindOf(run_.Session(), 1) == DbKind::Firebird && connections_.FirebirdOpen(1))
+    connections_.sqlConnectExecute1(false);
 }
 
 void DataTasks::EvaluateControlColumns(const RowBuffer& rows) {
@@ -106,10 +107,10 @@ void DataTasks::EvaluateControlColumns(const RowBuffer& rows) {
       log_.SqlSummaryInfo("Ergebnis {" + word + "} = " + value);
       continue;
     }
-    const bool stop = app_.Session.Opt("APF").Checked() && value == (word == "HALT" ? "1" : "0");
+    const bool stop = run_.Session().Opt("APF").Checked() && value == (word == "HALT" ? "1" : "0");
     if (stop) {
-      app_.kvnBreak = true;
-      app_.JobHalted = true;
+      run_.Flags().kvnBreak = true;
+      run_.Flags().JobHalted = true;
     }
     log_.SqlSummaryInfo("Ergebnis {" + word + "} = " + value +
                         (stop ? " , Auftrag wird angehalten" : " , Auftrag wird fortgesetzt"));
@@ -149,15 +150,15 @@ bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst,
 void DataTasks::WithQuery(const std::function<void(DbKind kind, const std::string& statement, bool show)>& query) {
   // A query whose wait lets a second one start (a click, a timer) would share the
   // connection with the running worker: nothing happens while one runs.
-  if (app_.kvnBreak || busy_) return;
+  if (run_.Flags().kvnBreak || busy_) return;
   BusyScope busy(busy_);
-  const DbKind kind = KindOf(app_, 1);
+  const DbKind kind = KindOf(run_.Session(), 1);
   SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
   SqlLog::TaskScope frame(log_);
   const bool firebird = kind == DbKind::Firebird;
   std::string statement;
   if (!BeginQuery(firebird, statement)) return;
-  query(kind, statement, app_.Session.Opt("OptSqlAnzeige").Checked());
+  query(kind, statement, run_.Session().Opt("OptSqlAnzeige").Checked());
 }
 
 void DataTasks::sqlSelectPropertiesButtonClick() {

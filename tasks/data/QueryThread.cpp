@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/services/RunContext.h"
 #include "foundation/LastError.h"
 #include "platform/EventPump.h"
 
@@ -51,17 +52,17 @@ bool QueryThread::Running() const {
   return !done_;
 }
 
-QueryThread::WaitEnd QueryThread::Wait(RunState& app) {
+QueryThread::WaitEnd QueryThread::Wait(const RunContext& run) {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       if (doneCv_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; })) break;
     }
     ProcessMessages();
-    if (app.HaltRequested()) return WaitEnd::Halted;
+    if (run.HaltRequested()) return WaitEnd::Halted;
   }
   ProcessMessages();
-  return app.HaltRequested() ? WaitEnd::Halted : WaitEnd::Done;
+  return run.HaltRequested() ? WaitEnd::Halted : WaitEnd::Done;
 }
 
 void QueryThread::CancelAndJoin() {

@@ -11,10 +11,11 @@
 #include <string>
 #include <thread>
 
-#include "jobs/state/RunState.h"
 #include "tasks/data/sql/DbConnection.h"
 
 namespace kv {
+
+class RunContext;
 
 inline constexpr int kQueryThreadError = 4313;
 
@@ -32,7 +33,7 @@ class QueryThread {
   void Start();
   enum class WaitEnd { Done, Halted };
   // Waits in 100 ms steps with message processing; Halted as soon as the halt mark is set.
-  WaitEnd Wait(RunState& app);
+  WaitEnd Wait(const RunContext& run);
   // Breaks off the running statement and waits for the worker to let go of the
   // connection. Safe to call more than once, and from a nested message loop.
   void CancelAndJoin();

@@ -5,12 +5,11 @@
 #include <unistd.h>
 
 #include "engine/MemoText.h"
+#include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
-#include "jobs/state/ErrorLimits.h"
-#include "jobs/state/ErrorReport.h"
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -36,7 +35,7 @@ bool MakeFolders(const std::string& path) {
 
 }  // namespace
 
-SqlLog::SqlLog(RunState& app, std::string journalFolder) : app_(app), journalFolder_(std::move(journalFolder)) {
+SqlLog::SqlLog(RunContext& run, std::string journalFolder) : run_(run), journalFolder_(std::move(journalFolder)) {
   if (journalFolder_.empty()) journalFolder_ = JoinPath(UserDataHome(), "karveno");
 }
 
@@ -46,7 +45,7 @@ std::string SqlLog::Stamp() {
 }
 
 void SqlLog::Memo(const std::string& line) {
-  MemoAdd(app_.Log.dxMemoSql, line);
+  MemoAdd(run_.Log().dxMemoSql, line);
   if (journalFailed_) return;
   if (!journal_) {
     const std::string folder = JoinPath(journalFolder_, "rgj");
@@ -82,7 +81,7 @@ void SqlLog::SqlLogRaw(const std::string& text) {
 void SqlLog::SqlLogLine(const std::string& text) {
   CursorDefault();
   Memo(Stamp() + Prefix + text);
-  app_.Session.SetProgressCaption(Prefix + text);
+  run_.Session().SetProgressCaption(Prefix + text);
   ProcessMessages();
 }
 
@@ -93,8 +92,8 @@ void SqlLog::SqlPanelInfo(const std::string& text) {
 
 void SqlLog::SqlSummaryInfo(const std::string& text) {
   SqlPanelInfo(text);
-  if (app_.Session.Opt("SummeLog").State() != CheckState::Unchecked)
-    MemoAdd(app_.Log.dxMemoAll, "|   " + Prefix + text);
+  if (run_.Session().Opt("SummeLog").State() != CheckState::Unchecked)
+    MemoAdd(run_.Log().dxMemoAll, "|   " + Prefix + text);
 }
 
 void SqlLog::SqlLogName(const std::string& text) {
@@ -121,35 +120,35 @@ void SqlLog::SqlErrorLine(const std::string& message) {
     line.push_back(c);
   }
   Memo(line);
-  (void)FehlerOK(app_, Prefix + LatestText);  // the answer only matters to file errors
-  app_.Session.SetProgressCaption(Prefix + LatestText);
+  (void)run_.ReportError(Prefix + LatestText);  // the answer only matters to file errors
+  run_.Session().SetProgressCaption(Prefix + LatestText);
   ProcessMessages();
 }
 
 void SqlLog::SqlError(const std::string& message) {
-  app_.Count(ErrorKind::Data);
+  run_.Errors().Count(ErrorKind::Data);
   SqlErrorLine(message);
-  BreakJobOnlyOnDataErrorLimits(app_);
+  run_.BreakJobOnlyOnDataErrorLimits();
 }
 
 void SqlLog::SqlHaltLine() { SqlPanelInfo("von Benutzer angehalten"); }
 
 void SqlLog::SqlLogAbort(const std::string& message) {
   Stamp();
-  app_.Count(ErrorKind::Data);
+  run_.Errors().Count(ErrorKind::Data);
   LatestText = message;
   SetPanel(message);
   Memo(LatestStamp + Prefix + message);
-  (void)FehlerOK(app_, Prefix + message);  // counted above; no limits here
+  (void)run_.ReportError(Prefix + message);  // counted above; no limits here
   Memo(LatestStamp + Prefix + "abgebrochen");
 }
 
 SqlLog::TaskOrigin SqlLog::SqlTaskStart() {
-  if (openTasks_ <= 1) outerOrigin_ = app_.Session.RunActive ? TaskOrigin::InRun : TaskOrigin::ByHand;
+  if (openTasks_ <= 1) outerOrigin_ = run_.Session().RunActive ? TaskOrigin::InRun : TaskOrigin::ByHand;
   const TaskOrigin origin = outerOrigin_;
   if (origin == TaskOrigin::ByHand) {
-    ClearErrorCounters(app_);
-    app_.Commands().LockControls();
+    run_.ResetErrorCounters();
+    run_.Commands().LockControls();
     CursorHourglass();
   }
   SqlPanelInfo("gestartet");
@@ -159,9 +158,9 @@ SqlLog::TaskOrigin SqlLog::SqlTaskStart() {
 
 void SqlLog::SqlTaskEnd(TaskOrigin origin) {
   if (origin == TaskOrigin::ByHand) {
-    app_.Commands().UnlockControls();
-    app_.A_Halt.Tag = 0;
-    app_.kvnBreak = false;
+    run_.Commands().UnlockControls();
+    run_.ClearHaltMark();
+    run_.Flags().kvnBreak = false;
     CursorDefault();
   }
   SqlLogLine("beendet (" + StopUhrDHMS(kTaskStopwatch) + ")");

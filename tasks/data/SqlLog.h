@@ -8,15 +8,16 @@
 #include <functional>
 #include <string>
 
-#include "jobs/state/RunState.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
 
+class RunContext;
+
 class SqlLog {
  public:
   // journalFolder: where rgj/ lies; empty: <data home>/karveno.
-  explicit SqlLog(RunState& app, std::string journalFolder = {});
+  explicit SqlLog(RunContext& run, std::string journalFolder = {});
 
   std::string Prefix;       // the running operation's label, e.g. "FB-SQL-Abfrage : "
   std::string LatestStamp;  // DateTimeStampText of the latest line + " - "
@@ -97,7 +98,7 @@ class SqlLog {
   void SetPanel(const std::string& text);
   std::string Stamp();
 
-  RunState& app_;
+  RunContext& run_;
   std::string journalFolder_;
   std::string journalFile_;
   UniqueFd journal_;

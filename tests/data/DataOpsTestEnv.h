@@ -63,7 +63,7 @@ class DataOpsFb : public ::testing::Test {
     KV_ASSERT_OK((*db)->Execute("create table daten (id integer, datei varchar(1024), ext char(3), "
                                 "image blob sub_type 0, text blob sub_type 1)"));
     KV_ASSERT_OK((*db)->Close());
-    tasks_ = std::make_unique<DataTasks>(app_, dir_ + "/journal");
+    tasks_ = std::make_unique<DataTasks>(run_, dir_ + "/journal");
     ops_ = std::make_unique<DataOperations>(*tasks_);
     UseEmbeddedFirebird(app_.Session, path_, "x");
     app_.Session.Opt("sqlImpFolder").SetText(dir_);
@@ -106,6 +106,7 @@ class DataOpsFb : public ::testing::Test {
   std::string Cell(std::size_t row, std::size_t col) { return DbValueText(Cds().AllRows().at(row).at(col)); }
 
   RunState app_;
+  DataRun run_{app_};
   std::string name_, dir_, path_;
   std::unique_ptr<DataTasks> tasks_;
   std::unique_ptr<DataOperations> ops_;

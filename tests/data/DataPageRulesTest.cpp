@@ -14,9 +14,10 @@ class DataPageRules : public ::testing::Test {
   void SetUp() override {
     TheConnectionClipboard() = {};
     app_.Session.Opt("OptFehler").SetChecked(false);
-    tasks_ = std::make_unique<DataTasks>(app_, ScratchRoot() + "/rules-journal");
+    tasks_ = std::make_unique<DataTasks>(run_, ScratchRoot() + "/rules-journal");
   }
   RunState app_;
+  DataRun run_{app_};
   std::unique_ptr<DataTasks> tasks_;
 };
 
@@ -26,17 +27,17 @@ TEST_F(DataPageRules, CheckingAKindUnchecksTheOtherTwoOfItsPageOnly) {
   s.Opt("SqlServer2FB").SetChecked(true);
   s.Opt("SqlServer2My").SetChecked(true);
   s.Opt("SqlServer2MS").SetChecked(true);
-  SqlServerKindChange(app_, "SqlServer2MS");
+  SqlServerKindChange(app_.Session, "SqlServer2MS");
   EXPECT_TRUE(s.Opt("SqlServer2MS").Checked());
   EXPECT_FALSE(s.Opt("SqlServer2FB").Checked());
   EXPECT_FALSE(s.Opt("SqlServer2My").Checked());
   EXPECT_TRUE(s.Opt("SqlServer1FB").Checked());
-  EXPECT_EQ(KindOf(app_, 2), DbKind::MsSql);
-  EXPECT_EQ(KindOf(app_, 1), DbKind::Firebird);
+  EXPECT_EQ(KindOf(app_.Session, 2), DbKind::MsSql);
+  EXPECT_EQ(KindOf(app_.Session, 1), DbKind::Firebird);
   // Unchecking leaves the others as they are: no box checked is Firebird.
   s.Opt("SqlServer2MS").SetChecked(false);
-  SqlServerKindChange(app_, "SqlServer2MS");
-  EXPECT_EQ(KindOf(app_, 2), DbKind::Firebird);
+  SqlServerKindChange(app_.Session, "SqlServer2MS");
+  EXPECT_EQ(KindOf(app_.Session, 2), DbKind::Firebird);
 }
 
 TEST_F(DataPageRules, OptionHandlersOfThePageActOnChangesButNotOnAJobLoad) {
@@ -56,7 +57,7 @@ TEST_F(DataPageRules, OptionHandlersOfThePageActOnChangesButNotOnAJobLoad) {
   s.Opt("SqlServer1FB").SetChecked(true);
   s.Opt("SqlServer1My").SetChecked(true);
   EXPECT_FALSE(s.Opt("SqlServer1FB").Checked());
-  EXPECT_EQ(KindOf(app_, 1), DbKind::MySql);
+  EXPECT_EQ(KindOf(app_.Session, 1), DbKind::MySql);
   // A job load keeps what the file says.
   s.RestoreActive = true;
   s.Opt("optSqlImpTyp2").SetChecked(true);

@@ -140,7 +140,7 @@ TEST_F(ScriptsFb, ABlockRunsOncePerRowAndAFailedRowAloneIsRolledBack) {
   EXPECT_TRUE(MemoHas(Sql(), "CON1.3:ROLLBACK"));
   EXPECT_TRUE(MemoHas(Sql(), "kvnBlock Parser beendet"));
   // The editor keeps the widened names.
-  EXPECT_NE(StatementOf(app_).find(":XF001, :XF002"), std::string::npos);
+  EXPECT_NE(StatementOf(app_.Session).find(":XF001, :XF002"), std::string::npos);
 }
 
 TEST_F(ScriptsFb, AHaltBetweenRowsKeepsTheCommittedRowsAndSurvivesTheDisconnection) {

@@ -56,7 +56,7 @@ class DataTasksFb : public ::testing::Test {
                                    DbValue::OfDate(1890 + i, 1, 1)}));
     KV_ASSERT_OK((*db)->Close());
     journal_ = ScratchRoot() + "/" + name_ + "-journal";
-    tasks_ = std::make_unique<DataTasks>(app_, journal_);
+    tasks_ = std::make_unique<DataTasks>(run_, journal_);
     UseEmbeddedFirebird(app_.Session, path_, "Geheim;123");
     app_.Session.Opt("SummeLog").SetChecked(true);
   }
@@ -73,6 +73,7 @@ class DataTasksFb : public ::testing::Test {
   const StringList& Sql() const { return app_.Log.dxMemoSql; }
 
   RunState app_;
+  DataRun run_{app_};
   std::string name_, path_, journal_;
   std::unique_ptr<DataTasks> tasks_;
 };
@@ -367,7 +368,7 @@ namespace {
 class DataTasksMaria : public ::testing::Test {
  protected:
   void SetUp() override {
-    tasks_ = std::make_unique<DataTasks>(app_, ScratchRoot() + "/maria-journal");
+    tasks_ = std::make_unique<DataTasks>(run_, ScratchRoot() + "/maria-journal");
     JobSession& s = app_.Session;
     s.Opt("SqlServer1My").SetChecked(true);
     s.Opt("sqlServer").SetText(ServerValue("MY_SERVER"));
@@ -381,6 +382,7 @@ class DataTasksMaria : public ::testing::Test {
   }
   void TearDown() override { tasks_->Connections().DataBaseDisconnectAll(true); }
   RunState app_;
+  DataRun run_{app_};
   std::unique_ptr<DataTasks> tasks_;
 };
 
@@ -418,7 +420,8 @@ TEST_F(DataTasksMaria, SyntaxErrorLogsTheStatementAndCounts) {
 
 TEST(DataTasksMsSql, AServerThatIsDownIsAnAbortedConnectWithoutThePassword) {
   RunState app;
-  DataTasks tasks(app, ScratchRoot() + "/ms-journal");
+  DataRun run(app);
+  DataTasks tasks(run, ScratchRoot() + "/ms-journal");
   JobSession& s = app.Session;
   s.Opt("SqlServer1MS").SetChecked(true);
   s.Opt("sqlServer").SetText("127.0.0.1,1");

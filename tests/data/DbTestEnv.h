@@ -11,10 +11,16 @@
 #include <memory>
 #include <string>
 
+#include "engine/services/RunContext.h"
 #include "jobs/options/JobSession.h"
 #include "tasks/data/sql/DbConnection.h"
 
 namespace kv::test {
+
+// The run the data part works in: the context alone, without an engine around it.
+struct DataRun : RunContext {
+  using RunContext::RunContext;
+};
 
 // The value of a key of servers.env; fails the test when the file or the key is missing.
 std::string ServerValue(const std::string& key);

@@ -46,7 +46,7 @@ class HaltFb : public ::testing::TestWithParam<Where> {
     }
     scratch_ = ScratchRoot() + "/" + name;
     ASSERT_EQ(std::system(("rm -rf '" + scratch_ + "' && mkdir -p '" + scratch_ + "'").c_str()), 0);
-    tasks_ = std::make_unique<DataTasks>(app_, scratch_ + "/journal");
+    tasks_ = std::make_unique<DataTasks>(run_, scratch_ + "/journal");
     ops_ = std::make_unique<DataOperations>(*tasks_);
     JobSession& s = app_.Session;
     UseEmbeddedFirebird(s, source_, password_);
@@ -134,6 +134,7 @@ class HaltFb : public ::testing::TestWithParam<Where> {
   }
 
   RunState app_;
+  DataRun run_{app_};
   std::string server_, user_, password_, source_, target_, scratch_;
   std::unique_ptr<DataTasks> tasks_;
   std::unique_ptr<DataOperations> ops_;

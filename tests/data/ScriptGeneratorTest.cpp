@@ -38,7 +38,7 @@ TEST_F(GeneratorFb, AnInsertBlockIsWrittenForTheTableAndAnEmptyTableIsNamed) {
   app_.Session.Opt("SqlTableName").SetText("lager");
   Statement("");
   ops_->Generator().sqlImpGenInsertPropertiesButtonClick(GeneratedScript::Insert);
-  const std::string s = StatementOf(app_);
+  const std::string s = StatementOf(app_.Session);
   EXPECT_NE(s.find("<kvnBlock>"), std::string::npos) << MemoDump(Sql());
   EXPECT_NE(s.find("  INSERT INTO LAGER \r\n   (NR,NAME,PREIS,MENGE,TAG)"), std::string::npos) << s;
   EXPECT_NE(s.find("x_euro(:PREIS)"), std::string::npos) << s;
@@ -58,7 +58,7 @@ TEST_F(GeneratorFb, AnExecuteBlockDeclaresBothSidesAndRunsOverTheBuffer) {
   };
   Statement("");
   ops_->Generator().sqlImpGenInsertPropertiesButtonClick(GeneratedScript::ExecuteBlock);
-  const std::string block = StatementOf(app_);
+  const std::string block = StatementOf(app_.Session);
   // The length in bytes: four per character in UTF8.
   EXPECT_NE(block.find("DECLARE VARIABLE XZ_NAME VARCHAR(160);"), std::string::npos) << block;
   EXPECT_NE(block.find("DECLARE VARIABLE XZ_MENGE BIGINT;"), std::string::npos) << block;
@@ -77,7 +77,7 @@ TEST_F(GeneratorFb, AMissingTableIsAnErrorAndNoTableOnlyALine) {
   Statement("");
   ops_->Generator().sqlImpGenInsertPropertiesButtonClick(GeneratedScript::Update);
   EXPECT_EQ(app_.ErrorSql, 1);
-  EXPECT_EQ(StatementOf(app_), "");
+  EXPECT_EQ(StatementOf(app_.Session), "");
 }
 
 }  // namespace

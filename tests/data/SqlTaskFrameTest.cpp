@@ -22,7 +22,8 @@ class SqlTaskFrame : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(SqlTaskFrame, KeepsTheHaltOfARun) {
   const FrameCase& c = GetParam();
   RunState app;
-  SqlLog log(app, ScratchRoot() + "/frame-" + c.name);
+  DataRun run(app);
+  SqlLog log(run, ScratchRoot() + "/frame-" + c.name);
   app.Session.RunActive = c.inRun;
   {
     SqlLog::TaskScope outer(log);

@@ -4,6 +4,9 @@
 // program starts does not end it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <functional>
 #include <thread>
 
 #include "ProgramTestUtil.h"
@@ -48,17 +51,29 @@ class ProgramHalt : public ProgramTest, public ::testing::WithParamInterface<Hal
   // The halt comes once the script runs: with the window's events, or as a signal from
   // another thread, which only the wake-up descriptor can bring into the wait at once.
   void HaltWhenStarted(HaltBy by) {
+    HaltWhen(by, [this] { return FileExists(marker); });
+  }
+  // The halt comes once `ready` says so (asked at each turn of events, or every 20 ms
+  // by another thread).
+  void HaltWhen(HaltBy by, std::function<bool()> ready) {
     if (by == HaltBy::HaltAction) {
-      SetMessagePump([this] {
-        if (FileExists(marker)) app.A_Halt.Tag = 1;
+      SetMessagePump([this, ready] {
+        if (ready()) app.A_Halt.Tag = 1;
       });
       return;
     }
-    notifier = std::thread([this] {
+    notifier = std::thread([ready] {
       // Two minutes at most; without the script the wait ends by its own time.
-      for (int i = 0; i < 6000 && !FileExists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (int i = 0; i < 6000 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       NotifyTermination();
     });
+  }
+  // The shell whose process id the marker holds has ended and the runner has collected
+  // it: its wait is over, whatever comes now comes after it.
+  bool MarkedShellCollected() {
+    pid_t pid = 0;
+    std::istringstream(ReadText(marker)) >> pid;
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
   }
   pid_t ScriptGroup() {
     pid_t pid = 0;
@@ -136,7 +151,9 @@ class ProgramHaltInPause : public ProgramHalt {
   void RunChainHaltedBy(HaltBy by) {
     Check("APW2");
     Opt("APZ2").SetValue(600);
-    HaltWhenStarted(by);
+    // Only once the first member is over: a halt during its wait ends the chain there,
+    // before any pause.
+    HaltWhen(by, [this] { return MarkedShellCollected(); });
     EXPECT_TRUE(Run("", "/C echo $$ > " + marker + " && echo x > " + after, kWait, AfterWait::EndProgram));
     EXPECT_TRUE(HasPart(app.Log.dxMemoAll, " : 600 Sekunden warten.")) << app.Log.dxMemoAll.Text();
     EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "Warten von Benutzer angehalten")) << app.Log.dxMemoAll.Text();

@@ -6,7 +6,6 @@
 #include "foundation/Placeholders.h"
 #include "foundation/TextUtils.h"
 #include "jobs/jobfile/JobFile.h"
-#include "jobs/state/ErrorReport.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -35,7 +34,7 @@ std::string WithoutExtension(const std::string& name) {
 }  // namespace
 
 std::string DataExport::ExportBase() {
-  const JobSession& s = tasks_.State().Session;
+  const JobSession& s = tasks_.Run().Session();
   std::string folder = ExpandData(tasks_, s.Opt("sqlExpFolder").Text());
   if (Trim(folder).empty()) folder = getEnvVar("temp");
   if (Trim(folder).empty()) folder = GetTempDir();
@@ -45,10 +44,10 @@ std::string DataExport::ExportBase() {
 }
 
 void DataExport::sqlExpSavePropertiesButtonClick() {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  if (app.kvnBreak) return;
-  JobSession& s = app.Session;
+  if (run.Flags().kvnBreak) return;
+  JobSession& s = run.Session();
   log.Prefix = "SQL-Export : ";
   const std::string report = ExpandData(tasks_, s.Opt("sqlExpReportName").Text());
   log.SqlPanelInfo("gestartet");
@@ -162,7 +161,7 @@ void DataExport::sqlExpClipPropertiesButtonClick() {
 }
 
 void DataExport::sqlExpLoadPropertiesButtonClick() {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Export-Anzeige : ";
   std::string failure;
@@ -179,11 +178,11 @@ void DataExport::sqlExpLoadPropertiesButtonClick() {
     failure = lastFile_ + " Fehler : " + why;
   }
   // A general error, not a data error.
-  app.Count(ErrorKind::File);
+  run.Errors().Count(ErrorKind::File);
   log.SqlInfo = failure;
   if (log.OnSqlInfo) log.OnSqlInfo(failure);
   log.MemoLine(DateTimeStampText(Now()) + " - " + log.Prefix + failure);
-  (void)FehlerOK(app, log.Prefix + failure);
+  (void)run.ReportError(log.Prefix + failure);
 }
 
 bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileName) {
@@ -201,7 +200,7 @@ bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileN
   }
   log.SqlPanelInfo(std::to_string(grid.Columns().size()) + " Datenfelder");
   // Names and literals follow the database the rows came from (the import's too: DB-1).
-  const int dialect = DialectOf(KindOf(tasks_.State(), 1));
+  const int dialect = DialectOf(KindOf(tasks_.Run().Session(), 1));
   const std::string head = InsertHead(table, grid, dialect);
   if (!ForceFileDir(fileName)) {
     log.SqlError("Ordner anlegen " + fileName);

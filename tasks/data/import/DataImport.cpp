@@ -48,7 +48,7 @@ bool IsOldExcelFile(const std::string& path) {
 }  // namespace
 
 char DataImport::ImportSeparator() const {
-  const JobSession& s = tasks_.State().Session;
+  const JobSession& s = tasks_.Run().Session();
   char sep = '|';
   if (s.Opt("optSqlImpTyp1").Checked()) sep = '\t';
   if (s.Opt("optSqlImpTyp2").Checked()) sep = ',';
@@ -107,7 +107,7 @@ std::vector<std::string> DataImport::SplitRecord(std::string_view record, char s
 }
 
 std::string DataImport::ImportPath() {
-  const JobSession& s = tasks_.State().Session;
+  const JobSession& s = tasks_.Run().Session();
   return FolderFile(ExpandData(tasks_, s.Opt("sqlImpFolder").Text()), ExpandData(tasks_, s.Opt("sqlimpFile").Text()));
 }
 
@@ -128,14 +128,14 @@ void DataImport::AttachGrid() {
 }
 
 void DataImport::sqlImpLoadPropertiesButtonClick(ImportButton button) {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Import : ";
-  if (Trim(app.Session.Opt("sqlimpFile").Text()).empty()) {
+  if (Trim(run.Session().Opt("sqlimpFile").Text()).empty()) {
     log.SqlPanelInfo("Keine Importdatei angegeben. Auftrag wird mit \"kvnBreak\" beendet");
-    app.kvnBreak = true;
+    run.Flags().kvnBreak = true;
   }
-  if (app.kvnBreak) return;
+  if (run.Flags().kvnBreak) return;
   SqlLog::TaskScope task(log);
   cds_.ControlsUpdating = false;
   cds_.ClearFilter();
@@ -149,9 +149,9 @@ void DataImport::sqlImpLoadPropertiesButtonClick(ImportButton button) {
 }
 
 void DataImport::ImportData() {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  const JobSession& s = app.Session;
+  const JobSession& s = run.Session();
   if (!cds_.AllRows().empty()) {
     DetachGrid();
     cds_.Reset();
@@ -160,7 +160,7 @@ void DataImport::ImportData() {
   if (!FileExists(path)) {
     // Counted as a data error: a run whose import file is missing did not succeed.
     log.SqlError("Datei " + path + " nicht gefunden");
-    app.kvnBreak = true;
+    run.Flags().kvnBreak = true;
     return;
   }
   parameterList_.clear();
@@ -218,7 +218,7 @@ void DataImport::FinishImport(const RecordReading& reading) {
 }
 
 bool DataImport::AddRecord(RecordReading& r, std::vector<std::string> values, bool unclosed) {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   const std::size_t line = ++r.Line;
   if (unclosed)
@@ -260,7 +260,7 @@ bool DataImport::AddRecord(RecordReading& r, std::vector<std::string> values, bo
   if (Status st = cds_.AppendTexts(values, &failed); !st.ok())
     log.SqlError(r.Path + " Fehler : " + "Datenfeld (" + cds_.Fields()[failed].Column.Name + ") in Zeile " +
                  std::to_string(line) + " - Info: " + st.text);
-  if (HaltPending(app)) {
+  if (HaltPending(run)) {
     log.SqlHaltLine();
     return false;
   }
@@ -268,7 +268,7 @@ bool DataImport::AddRecord(RecordReading& r, std::vector<std::string> values, bo
 }
 
 void DataImport::ImportWorkbook(const std::string& path, char separator, RecordReading& reading) {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   log.SqlPanelInfo(ExtractFileName(path) + " wird in CSV konvertiert.");
   log.SqlPanelInfo(Quoted(path) + " wird eingelesen.");
@@ -288,7 +288,7 @@ void DataImport::ImportWorkbook(const std::string& path, char separator, RecordR
     bool halted = false;
     const Status st = book.ReadRows(i, [&](std::vector<std::string>& cells) {
       if (++rows == 1) columns = cells.size();
-      halted = HaltPending(app);
+      halted = HaltPending(run);
       return !halted;
     });
     if (!st.ok()) return failed(path, " nicht eingelesen", st);
@@ -320,7 +320,7 @@ void DataImport::ImportWorkbook(const std::string& path, char separator, RecordR
   const Status st = book.SheetCount() == 0 ? Status::Ok() : book.ReadRows(0, [&](std::vector<std::string>& cells) {
     if (written = csv.Append(CsvLine(cells, separator) + "\r\n"); !written.ok()) return false;
     if (reading.Failed) {
-      if ((halted = HaltPending(app))) log.SqlHaltLine();
+      if ((halted = HaltPending(run))) log.SqlHaltLine();
     } else if (!AddRecord(reading, std::move(cells), false)) {
       halted = !reading.Failed;
     }
@@ -342,9 +342,9 @@ void DataImport::ImportWorkbook(const std::string& path, char separator, RecordR
 }
 
 void DataImport::ImportBlob() {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  const std::string statement = StatementOf(app);
+  const std::string statement = StatementOf(run.Session());
   if (!ContainsText("kvnblock", statement, false)) return;
   log.SqlPanelInfo("kvnBlock Parser gestartet");
   const std::string block = TagValue("kvnblock", statement, "");
@@ -433,16 +433,16 @@ void DataImport::ClearBuffer() {
 }
 
 void DataImport::InsertParameters() {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  const JobSession& s = app.Session;
+  const JobSession& s = run.Session();
   if (!s.Opt("optSqlImport").Checked() && !s.Opt("OptSQLImportDatei").Checked()) {
     log.SqlPanelInfo("Bitte erst eine der Optionen \"[x] Daten-Import\" oder \"[x] Datei-Import-Image\" wählen");
     return;
   }
   if (s.Opt("OptSQLImportDatei").Checked()) {
     log.SqlPanelInfo("Beispielscript wird eingefügt");
-    InsertIntoStatement(app, BlobSample());
+    InsertIntoStatement(run.Session(), BlobSample());
     return;
   }
   if (parameterList_.empty()) {
@@ -450,7 +450,7 @@ void DataImport::InsertParameters() {
     return;
   }
   log.SqlPanelInfo("Value Variablen werden eingefügt\r\n" + parameterList_);
-  InsertIntoStatement(app, "\r\n" + parameterList_ + "\r\n");
+  InsertIntoStatement(run.Session(), "\r\n" + parameterList_ + "\r\n");
 }
 
 std::string DataImport::BlobSample() {
@@ -468,17 +468,17 @@ std::string DataImport::BlobSample() {
 }
 
 void DataImport::SqlImpScriptPropertiesButtonClick() {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  if (app.kvnBreak) return;
+  if (run.Flags().kvnBreak) return;
   log.Prefix = "SQL-Script lesen : ";
   SqlLog::TaskScope task(log);
-  const JobSession& s = app.Session;
+  const JobSession& s = run.Session();
   const std::string path =
       FolderFile(ExpandData(tasks_, s.Opt("sqlScriptFolder").Text()), ExpandData(tasks_, s.Opt("sqlScriptFile").Text()));
   std::string bytes;
   if (!ReadNamedFile(path, bytes)) return;
-  SetStatement(app, DecodeTextFile(bytes));
+  SetStatement(run.Session(), DecodeTextFile(bytes));
 }
 
 }  // namespace kv

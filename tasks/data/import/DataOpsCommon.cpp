@@ -11,9 +11,9 @@ std::string ExpandData(DataTasks& tasks, std::string_view text) {
   return tasks.Expand ? tasks.Expand(text) : std::string(text);
 }
 
-std::string StatementOf(const RunState& app) {
+std::string StatementOf(const JobSession& session) {
   std::string text;
-  const StringList& lines = app.Session.SqlStatement;
+  const StringList& lines = session.SqlStatement;
   for (int i = 0; i < lines.Count(); ++i) {
     if (i > 0) text += "\r\n";
     text += lines[i];
@@ -21,13 +21,13 @@ std::string StatementOf(const RunState& app) {
   return text;
 }
 
-void SetStatement(RunState& app, std::string_view text) {
-  app.Session.SqlStatement.Clear();
-  for (std::string& line : TextLines(text)) app.Session.SqlStatement.Add(std::move(line));
+void SetStatement(JobSession& session, std::string_view text) {
+  session.SqlStatement.Clear();
+  for (std::string& line : TextLines(text)) session.SqlStatement.Add(std::move(line));
 }
 
-void InsertIntoStatement(RunState& app, std::string_view text) {
-  SetStatement(app, StatementOf(app) + std::string(text));
+void InsertIntoStatement(JobSession& session, std::string_view text) {
+  SetStatement(session, StatementOf(session) + std::string(text));
 }
 
 std::string FolderFile(const std::string& folder, const std::string& file) {
@@ -52,9 +52,9 @@ std::string QuotedTable(const std::string& table, int dialect) {
   }
 }
 
-bool HaltPending(RunState& app) {
+bool HaltPending(const RunContext& run) {
   ProcessMessages();
-  return app.HaltRequested();
+  return run.HaltRequested();
 }
 
 std::vector<std::string> TextLines(std::string_view text) {

@@ -11,11 +11,11 @@ namespace kv {
 
 std::string ExpandData(DataTasks& tasks, std::string_view text);
 // The statement editor's lines joined by CR LF, and back.
-std::string StatementOf(const RunState& app);
-void SetStatement(RunState& app, std::string_view text);
+std::string StatementOf(const JobSession& session);
+void SetStatement(JobSession& session, std::string_view text);
 // Inserts a text into the statement editor at its caret (the window has none here:
 // the end of the text).
-void InsertIntoStatement(RunState& app, std::string_view text);
+void InsertIntoStatement(JobSession& session, std::string_view text);
 // The folder with a trailing path delimiter, then the file name; the name alone when
 // no folder is given.
 std::string FolderFile(const std::string& folder, const std::string& file);
@@ -24,7 +24,7 @@ std::string FolderFile(const std::string& folder, const std::string& file);
 // unquoted name; a part the user quoted already stays as it is.
 std::string QuotedTable(const std::string& table, int dialect);
 // Pending messages are processed, then the halt mark is read.
-bool HaltPending(RunState& app);
+bool HaltPending(const RunContext& run);
 // The lines of a text (CR LF, LF or CR), the last one kept even when empty only when
 // the text does not end with a line break.
 std::vector<std::string> TextLines(std::string_view text);

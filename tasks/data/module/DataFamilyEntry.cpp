@@ -1,5 +1,5 @@
 // The entry of the data module: the data part, its operations and the engine's step
-// over them, for one program state.
+// over them, for one run context.
 #include "tasks/data/DataFamily.h"
 #include "tasks/data/DataService.h"
 #include "tasks/data/DataTasks.h"
@@ -10,7 +10,7 @@ namespace {
 
 class LinkedDataFamily : public DataFamily {
  public:
-  explicit LinkedDataFamily(RunState& app) : tasks_(app), operations_(tasks_), step_(tasks_) {}
+  explicit LinkedDataFamily(RunContext& run) : tasks_(run), operations_(tasks_), step_(tasks_) {}
   DataTasks& Tasks() override { return tasks_; }
   DataOperations& Operations() override { return operations_; }
   DataStep& Step() override { return step_; }
@@ -24,6 +24,6 @@ class LinkedDataFamily : public DataFamily {
 }  // namespace
 }  // namespace kv
 
-extern "C" __attribute__((visibility("default"))) kv::DataFamily* karveno_data_family(kv::RunState& app) {
-  return new kv::LinkedDataFamily(app);
+extern "C" __attribute__((visibility("default"))) kv::DataFamily* karveno_data_family(kv::RunContext& run) {
+  return new kv::LinkedDataFamily(run);
 }

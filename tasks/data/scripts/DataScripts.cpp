@@ -7,7 +7,6 @@
 #include "foundation/SqlLiterals.h"
 #include "foundation/SqlValuePlaces.h"
 #include "foundation/TextUtils.h"
-#include "jobs/state/ErrorLimits.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 #include "tasks/data/SqlRunText.h"
@@ -25,10 +24,7 @@ constexpr const char* kClosed = "die Verbindung wurde getrennt";
 
 }  // namespace
 
-bool DataScripts::ErrorLimitReached() const {
-  const RunState& app = tasks_.State();
-  return app.Reached(ErrorLimitsOf(app.Session)).any();
-}
+bool DataScripts::ErrorLimitReached() const { return tasks_.Run().ReachedErrorLimits().any(); }
 
 DbConnection* DataScripts::Db() {
   DataConnections& con = tasks_.Connections();
@@ -79,10 +75,10 @@ Status DataScripts::RunFirebirdScript(const std::string& script) {
 }
 
 void DataScripts::sqlScriptExecute(int mode) {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  if (app.kvnBreak) return;
-  const DbKind kind = KindOf(app, 1);
+  if (run.Flags().kvnBreak) return;
+  const DbKind kind = KindOf(run.Session(), 1);
   const char* label = kind == DbKind::MsSql ? "MS" : kind == DbKind::MySql ? "MY" : "FB";
   log.Prefix = std::string(label) + "-SQL-Script-" + std::to_string(mode) + " : ";
   SqlLog::TaskScope task(log);
@@ -91,14 +87,14 @@ void DataScripts::sqlScriptExecute(int mode) {
     if (con.FirebirdOpen(1)) con.sqlConnectExecute1(false);
     if (con.OdbcOpen(1)) con.sqlConnectExecute1(false);
   };
-  if (IsBlank(StatementOf(app))) {
+  if (IsBlank(StatementOf(run.Session()))) {
     log.SqlError("kein Statement vorhanden");
     closeAtEnd();
     return;
   }
   con.StatementCounter = 0;
   if (kind == DbKind::Firebird ? !con.FirebirdOpen(1) : !con.OdbcOpen(1)) con.sqlConnectExecute1(false);
-  const bool haveText = !StatementOf(app).empty();
+  const bool haveText = !StatementOf(run.Session()).empty();
   // MySQL runs like MS SQL Server: plain scripts line by line, blocks with ":" names.
   firebird_ = kind == DbKind::Firebird;
   if (firebird_ && con.FirebirdOpen(1) && con.Firebird(3) && haveText) FirebirdPart();
@@ -107,10 +103,10 @@ void DataScripts::sqlScriptExecute(int mode) {
 }
 
 void DataScripts::FirebirdPart() {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-    SetStatement(app, WidenXfParameters(StatementOf(app)));
-    const SealedSql sql = ExpandSqlSealed(tasks_, StatementOf(app), CommentsOut::AfterExpansion);
+    SetStatement(run.Session(), WidenXfParameters(StatementOf(run.Session())));
+    const SealedSql sql = ExpandSqlSealed(tasks_, StatementOf(run.Session()), CommentsOut::AfterExpansion);
     tasks_.CurrentSql = sql.Open();
     if (IsBlank(tasks_.CurrentSql)) {
       log.SqlError("ungültiger Kommentar im Statement");
@@ -132,9 +128,9 @@ void DataScripts::FirebirdPart() {
 }
 
 void DataScripts::OdbcPart() {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-    const SealedSql sql = ExpandSqlSealed(tasks_, StatementOf(app), CommentsOut::AfterExpansion);
+    const SealedSql sql = ExpandSqlSealed(tasks_, StatementOf(run.Session()), CommentsOut::AfterExpansion);
     tasks_.CurrentSql = sql.Open();
     if (IsBlank(tasks_.CurrentSql)) {
       log.SqlError("ungültiger Kommentar im Statement");
@@ -143,15 +139,15 @@ void DataScripts::OdbcPart() {
     if (ContainsText("kvnblock", sql.text, false)) return RunBlock(false, sql);
     // Every line is a statement of its own: its values are placed as that line reads.
     const std::vector<std::string> lines = TextLines(sql.text);
-    const int dialect = DialectOf(KindOf(app, 1));
+    const int dialect = DialectOf(KindOf(run.Session(), 1));
     long long ok = 0, failed = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       std::string line;
       if (!PlaceForRun(tasks_, sql, lines[i], dialect, SqlForms::Expand, line)) {
         ++failed;  // counted as the line's data error; the line is not sent
         log.MemoLine(sql.Open(lines[i]));
-        app.Session.SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
-        if (HaltPending(app)) {
+        run.Session().SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
+        if (HaltPending(run)) {
           log.SqlHaltLine();
           break;
         }
@@ -166,8 +162,8 @@ void DataScripts::OdbcPart() {
         log.SqlError("Zeile:" + FormatInt64(0, static_cast<std::int64_t>(i + 1)) + " - " + r.text);
         log.MemoLine(sql.Open(lines[i]));
       }
-      app.Session.SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
-      if (HaltPending(app)) {
+      run.Session().SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
+      if (HaltPending(run)) {
         log.SqlHaltLine();
         break;
       }
@@ -176,12 +172,12 @@ void DataScripts::OdbcPart() {
 }
 
 void DataScripts::RunBlock(bool firebird, const SealedSql& sealed) {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   // The block is read from the sealed text: names, tags and forms are the user's, never
   // a value's.
   const std::string& sql = sealed.text;
-  const int dialect = DialectOf(KindOf(app, 1));
+  const int dialect = DialectOf(KindOf(run.Session(), 1));
   if (firebird) log.SqlPanelInfo("kvnBlock Parser gestartet");
   const std::string block = TagValue("kvnblock", sql, "");
   if (block.empty()) {
@@ -218,7 +214,7 @@ void DataScripts::RunBlock(bool firebird, const SealedSql& sealed) {
 
 void DataScripts::RunBlockRows(bool firebird, const SealedSql& sealed, const std::string& block,
                                const std::string& table, int dialect) {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   const std::string& sql = sealed.text;
   auto parserEnd = [&] { log.SqlPanelInfo("kvnBlock Parser beendet"); };
@@ -240,7 +236,7 @@ void DataScripts::RunBlockRows(bool firebird, const SealedSql& sealed, const std
   long long done = 0;
   for (std::size_t r : rows) {
     if (firebird) {
-      app.Session.SetProgressCaption(FormatInt64(0, static_cast<std::int64_t>(rows.size())) + ":" +
+      run.Session().SetProgressCaption(FormatInt64(0, static_cast<std::int64_t>(rows.size())) + ":" +
                                      std::to_string(BlockRowCounter));
       ProcessMessages();
       ++BlockRowCounter;
@@ -277,7 +273,7 @@ void DataScripts::RunBlockRows(bool firebird, const SealedSql& sealed, const std
         if (ErrorLimitReached()) return;
       }
     }
-    if (HaltPending(app)) {
+    if (HaltPending(run)) {
       ReportBlockHalt(done, rows.size());
       parserEnd();
       return;
@@ -332,7 +328,7 @@ void DataScripts::EndBlock(bool firebird, std::size_t rows) {
 }
 
 void DataScripts::sqlScriptZeilenPropertiesButtonClick() {
-  const StringList& lines = tasks_.State().Session.SqlStatement;
+  const StringList& lines = tasks_.Run().Session().SqlStatement;
   if (lines.Count() == 0 || lines[0].empty() || lines[0][0] != '#') return sqlScriptExecute(2);
   RunCommands();
 }

@@ -198,7 +198,7 @@ std::string ExpandCommandLine(DataTasks& tasks, const std::string& line) {
 class CommandRun {
  public:
   CommandRun(DataTasks& tasks, ImportBuffer& cds)
-      : cds_(cds), app_(tasks.State()), log_(tasks.Log()), grid_(tasks.Grid()) {}
+      : cds_(cds), session_(tasks.Run().Session()), log_(tasks.Log()), grid_(tasks.Grid()) {}
 
   bool Stopped() const { return stopped_; }
   // The failure of the current line other than a row's: reported after the line.
@@ -211,7 +211,7 @@ class CommandRun {
     if (cmd == "stop") {
       stopped_ = true;
     } else if (cmd == "info") {
-      InsertIntoStatement(app_, "\r\n" + FilterSyntaxTable());
+      InsertIntoStatement(session_, "\r\n" + FilterSyntaxTable());
     } else if (cmd == "ref0" || cmd == "ref1") {
       cds_.ControlsUpdating = cmd == "ref1";
     } else if (cmd == "hide" || cmd == "show") {
@@ -366,7 +366,7 @@ class CommandRun {
   }
 
   ImportBuffer& cds_;
-  RunState& app_;
+  JobSession& session_;
   SqlLog& log_;
   ResultGrid& grid_;
   bool stopped_ = false;
@@ -377,7 +377,6 @@ class CommandRun {
 }  // namespace
 
 void DataScripts::RunCommands() {
-  RunState& app = tasks_.State();
   SqlLog& log = tasks_.Log();
   cds_.ClearFilter();
   ProcessMessages();
@@ -395,7 +394,7 @@ void DataScripts::RunCommands() {
     grid.Detach();
     if (tasks_.OnGridChanged) tasks_.OnGridChanged();
   }
-  const StringList lines = app.Session.SqlStatement;  // "info" appends; those lines do not run
+  const StringList lines = tasks_.Run().Session().SqlStatement;  // "info" appends; those lines do not run
   CommandRun run(tasks_, cds_);
   for (int n = 0; n < lines.Count(); ++n) {
     if (run.Stopped()) continue;

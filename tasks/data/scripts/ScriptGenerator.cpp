@@ -67,21 +67,21 @@ std::string GenSelectInto(const std::string& table, const std::vector<TargetColu
 
 std::string ScriptGenerator::Frame(const std::string& statement) {
   return std::string(kBr) + Dashes() + kBr + "-- Erstellt von Karveno am " + DateTimeToStr(Now()) + " --" + kBr +
-         "-- Auftrag : " + CheckListGetSelected(tasks_.State().Session.JobList) + kBr + Dashes() + kBr + statement;
+         "-- Auftrag : " + CheckListGetSelected(tasks_.Run().Session().JobList) + kBr + Dashes() + kBr + statement;
 }
 
 void ScriptGenerator::sqlImpGenInsertPropertiesButtonClick(GeneratedScript kind) {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Script generieren : ";
   SqlLog::TaskScope task(log);
-  const std::string table = Trim(ExpandData(tasks_, app.Session.Opt("SqlTableName").Text()));
+  const std::string table = Trim(ExpandData(tasks_, run.Session().Opt("SqlTableName").Text()));
   if (table.empty()) {
     log.SqlPanelInfo("Es ist keine Tabelle in Daten - Import - Tabellenname eingetragen");
     return;
   }
   DataConnections& con = tasks_.Connections();
-  const DbKind dbKind = KindOf(app, 1);
+  const DbKind dbKind = KindOf(run.Session(), 1);
   const bool firebird = dbKind == DbKind::Firebird;
   if (firebird ? !con.FirebirdOpen(1) : !con.OdbcOpen(1)) con.sqlConnectExecute1(false);
   con.StatementCounter = 0;
@@ -110,7 +110,7 @@ void ScriptGenerator::sqlImpGenInsertPropertiesButtonClick(GeneratedScript kind)
   r->reset();
   if (firebird) (void)db->Commit();
   log.SqlPanelInfo("Zieltabelle " + table + (hasRow ? " enthält schon Daten" : " enthält noch keine Daten"));
-  const bool decimalPoint = app.Session.Opt("OptSqlImpDecimalPoint").Checked();
+  const bool decimalPoint = run.Session().Opt("OptSqlImpDecimalPoint").Checked();
   std::string text;
   switch (kind) {
     case GeneratedScript::Insert: text = Frame(GenInsert(table, columns, "", decimalPoint)) + kBr; break;
@@ -155,7 +155,7 @@ void ScriptGenerator::sqlImpGenInsertPropertiesButtonClick(GeneratedScript kind)
       break;
     }
   }
-  InsertIntoStatement(app, "<kvnBlock>" + text + "</kvnBlock>" + kBr);
+  InsertIntoStatement(run.Session(), "<kvnBlock>" + text + "</kvnBlock>" + kBr);
   log.SqlPanelInfo(std::to_string(columns.size()) + " Felder verarbeitet.");
 }
 

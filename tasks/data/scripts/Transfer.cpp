@@ -103,12 +103,12 @@ std::string TransferColumnName(const std::string& field, CheckState names, int d
 }
 
 void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  if (app.kvnBreak) return;
-  JobSession& s = app.Session;
+  if (run.Flags().kvnBreak) return;
+  JobSession& s = run.Session();
   const std::string table = ExpandData(tasks_, s.Opt("SqlTableName").Text());
-  const DbKind targetKind = KindOf(app, 2);
+  const DbKind targetKind = KindOf(run.Session(), 2);
   const bool odbcTarget = targetKind != DbKind::Firebird;
   log.Prefix = odbcTarget ? "MS-SQL-Transfer : " : "FB-SQL-Transfer : ";
   SqlLog::TaskScope task(log);
@@ -118,7 +118,7 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
   if (!targetOpen) con.sqlConnectExecute2(false);
   if (odbcTarget ? con.OdbcOpen(2) : con.FirebirdOpen(2)) {
     const bool fromGrid = s.Opt("OptSqlAnzeige").Checked();
-    const bool msSource = KindOf(app, 1) != DbKind::Firebird;
+    const bool msSource = KindOf(run.Session(), 1) != DbKind::Firebird;
     const int number = (odbcTarget ? 104 : 101) + (fromGrid ? 0 : msSource ? 2 : 1);
     bool ok = false;
     // The rows of the one execution the query step counted: what the grid shows, or
@@ -139,12 +139,12 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
 bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint, TransferSource& source,
                                      int target) {
   (void)decimalPoint;  // kept with the job; the statements do not depend on it
-  RunState& app = tasks_.State();
+  RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   SqlLog::TaskScope task(log);
-  const JobSession& s = app.Session;
+  const JobSession& s = run.Session();
   DataConnections& con = tasks_.Connections();
-  const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(app, 2));
+  const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(run.Session(), 2));
   std::int64_t planned = source.PlannedRows(), okRows = 0, errors = 0;
   bool result = false;
   [&] {
@@ -204,11 +204,11 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
       }
       more = *next;
       if (okRows % 100 == 0) {
-        app.Session.SetProgressCaption(FormatInt64(0, planned >= 0 ? planned : read) + ":" + std::to_string(okRows) +
+        run.Session().SetProgressCaption(FormatInt64(0, planned >= 0 ? planned : read) + ":" + std::to_string(okRows) +
                                        note);
         ProcessMessages();
       }
-      if (app.HaltRequested()) {
+      if (run.HaltRequested()) {
         log.SqlHaltLine();
         stop = true;
       }
