@@ -153,13 +153,13 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
 
 bool Engine::CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
                        const char* folderText) {
-  const CopyOutcome made = writeFailure_.Note(FileScan1.MakeFolder(ExtractFileDir(dest)));
+  const CopyOutcome made = writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(dest)));
   if (!made.ok()) {
     FehlerOK(app_, folderText + dest + kCRLF + writeFailure_.ReasonOf(made));
     return false;
   }
   const CopyOutcome copied =
-      writeFailure_.Note(FileScan1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
+      writeFailure_.Note(Copier1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
   if (!copied.ok()) {
     FehlerOK(app_, copyText + dest + kCRLF + writeFailure_.ReasonOf(copied));
     return false;
@@ -209,7 +209,7 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
   const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
   bool ok = true;
   auto move = [&] {
-    const CopyOutcome moved = writeFailure_.Note(FileScan1.MoveFile(source, target, keep, set, andMask));
+    const CopyOutcome moved = writeFailure_.Note(Copier1.MoveFile(source, target, keep, set, andMask));
     ok = moved.ok();
     if (!ok) FehlerOK(app_, "Verschieben " + kCR + source + kCR + target + kCRLF + writeFailure_.ReasonOf(moved));
   };
@@ -221,9 +221,9 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
     FehlerOK(app_, "Verschieben " + source + " nicht gefunden!");
     return false;
   }
-  const CopyOutcome made = writeFailure_.Note(FileScan1.MakeFolder(ExtractFileDir(version)));
+  const CopyOutcome made = writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(version)));
   if (made.ok()) {
-    const CopyOutcome copied = writeFailure_.Note(FileScan1.FastFileCopy(source, version, keep, set, andMask));
+    const CopyOutcome copied = writeFailure_.Note(Copier1.FastFileCopy(source, version, keep, set, andMask));
     if (copied.ok())
       ++File.VersionFlag;
     else
@@ -246,14 +246,14 @@ bool Engine::CopyWithVersion(const std::string& source, const std::string& dest,
     FehlerOK(app_, "Kopieren " + source + " nicht gefunden!");
     return false;
   }
-  const CopyOutcome made = writeFailure_.Note(FileScan1.MakeFolder(ExtractFileDir(version)));
+  const CopyOutcome made = writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(version)));
   if (!made.ok()) {
     FehlerOK(app_, "Versionspfad " + version + kCRLF + writeFailure_.ReasonOf(made));
     return PlainCopy(source, dest);
   }
   DelOverwrite(dest);
   const CopyOutcome copied = writeFailure_.Note(
-      FileScan1.FastFileCopy3(source, dest, version, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
+      Copier1.FastFileCopy3(source, dest, version, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
   bool ok = copied.ok();
   if (ok) {
     ++File.VersionFlag;
@@ -269,15 +269,17 @@ bool Engine::CopyWithVersion(const std::string& source, const std::string& dest,
 bool Engine::PlainCopy(const std::string& source, const std::string& dest) {
   const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
   DelOverwrite(dest);
-  // The walk's record of the file is handed on where it is this source's.
-  const FindRecord* walked = File.Data && source.size() == File.Path.size() + File.Data->Name.size() &&
+  // The walk's record of the file is handed on where it is this source's and holds the
+  // stored attribute bits.
+  const bool stored = FileScan1.Plan.SourceStored == StoredAttributes::Read;
+  const FindRecord* walked = stored && File.Data && source.size() == File.Path.size() + File.Data->Name.size() &&
                                      source.compare(0, File.Path.size(), File.Path) == 0 &&
                                      source.compare(File.Path.size(), std::string::npos, File.Data->Name) == 0
                                  ? File.Data
                                  : nullptr;
   const CopyOutcome copied = writeFailure_.Note(walked
-                                                    ? FileScan1.FastFileCopy(source, dest, keep, set, andMask, *walked)
-                                                    : FileScan1.FastFileCopy(source, dest, keep, set, andMask));
+                                                    ? Copier1.FastFileCopy(source, dest, keep, set, andMask, *walked)
+                                                    : Copier1.FastFileCopy(source, dest, keep, set, andMask));
   bool ok = copied.ok();
   if (ok)
     ok = ArchivBitHandler(source);

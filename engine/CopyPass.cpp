@@ -64,7 +64,7 @@ bool Engine::MakeTargetFolder(const std::string& folder) {
   // Made below its root without following a link: a link where the source has a
   // folder is an error here, not a way to write elsewhere.
   int made = 0;
-  const CopyOutcome outcome = writeFailure_.Note(FileScan1.MakeFolder(folder, &made));
+  const CopyOutcome outcome = writeFailure_.Note(Copier1.MakeFolder(folder, &made));
   if (outcome.ok()) {
     dbg(app_, 183);
     if (made == 0) return true;
@@ -187,7 +187,7 @@ void Engine::DoCopyFile() {
     if (Debug2) DebugTrace("DoCopyFile_1 " + walked);
     NoteDeferredCopies(verdict, t, size, block);
     ok = CopyAction(walked, t.target, t.archive1, t.version);
-    FileScan1.ClearCommitNotes();
+    Copier1.ClearCommitNotes();
   }
   HaltUhr(1);
 
@@ -234,7 +234,7 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
   // is current, and when it holds the source's bytes the source goes now, as the move
   // would have removed it.
   const std::string& target = filePaths_.verdictTarget;
-  const CopyOutcome settled = writeFailure_.Note(FileScan1.RemoveSourceOfEqualTarget(walked, target));
+  const CopyOutcome settled = writeFailure_.Note(Copier1.RemoveSourceOfEqualTarget(walked, target));
   if (settled.ok()) {
     if (FileStep().logOverwritten) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
     ++Files.OverCount;
@@ -368,15 +368,15 @@ void Engine::NoteDeferredCopies(int verdict, const FileTargets& t, Currency size
   // copy cannot be made final at the end of its batch.
   if (!FileScan1.Plan.DeferCommit) return;
   if (verdict == 7) {
-    FileScan1.NoteCommit(t.version, CommitNote{verdict, size, 0});
+    Copier1.NoteCommit(t.version, CommitNote{verdict, size, 0});
     return;
   }
-  FileScan1.NoteCommit(t.target, CommitNote{verdict, size, block});
+  Copier1.NoteCommit(t.target, CommitNote{verdict, size, block});
   const FileStepSettings& s = FileStep();
-  if (s.version) FileScan1.NoteCommit(t.version, CommitNote{kNoteVersionCopy, size, 0});
+  if (s.version) Copier1.NoteCommit(t.version, CommitNote{kNoteVersionCopy, size, 0});
   if (s.archive) {
-    FileScan1.NoteCommit(t.archive1, CommitNote{kNoteArchiveCopy, size, 0});
-    FileScan1.KeepUntilArchived(t.target, t.archive1);
+    Copier1.NoteCommit(t.archive1, CommitNote{kNoteArchiveCopy, size, 0});
+    Copier1.KeepUntilArchived(t.target, t.archive1);
   }
 }
 

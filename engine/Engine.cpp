@@ -143,7 +143,8 @@ Engine::Engine(RunState& state, RunServices services)
     : RunContext(state, services) {
   // A pause between chunks ends on what ends the walk: halt, a broken job, a closed
   // release window.
-  FileScan1.StopQuery = FileScan2.StopQuery = [this] { return StopTest(false); };
+  Copier1.StopQuery = [this] { return StopTest(false); };
+  FileScan1.UseCopier(&Copier1);
   FileScan1.OnChkDir = [this](const std::string& n, bool& c) { FileScan1ChkDir(n, c); };
   FileScan1.OnChDir = [this](const std::string& n, bool& c, bool& s) {
     // The reasons start anew with each folder the walk enters; a failure of the event
@@ -165,13 +166,13 @@ Engine::Engine(RunState& state, RunServices services)
   FileScan1.OnDoitFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1DoitFile(p, d, c); };
   FileScan1.OnSkipFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1SkipFile(p, d, c); };
   FileScan1.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
-  FileScan1.OnCommitFailed = [this](const std::string& t, const std::string& e, const CommitNote& n) {
+  Copier1.OnCommitFailed = [this](const std::string& t, const std::string& e, const CommitNote& n) {
     CommitFailed(t, e, n);
   };
   FileScan1.OnPassedOver = [this](const std::string& p, PassedOver why, int err) { EntryPassedOver(p, why, err); };
-  FileScan1.OnReadFile = [this](std::int64_t l, std::int64_t n, bool& c) { FileScan1ReadFile(l, n, c); };
-  FileScan1.OnCopyFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1CopyFile(l, n, s, c); };
-  FileScan1.OnEndeFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1EndeFile(l, n, s, c); };
+  Copier1.OnReadFile = [this](std::int64_t l, std::int64_t n, bool& c) { FileScan1ReadFile(l, n, c); };
+  Copier1.OnCopyFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1CopyFile(l, n, s, c); };
+  Copier1.OnEndeFile = [this](std::int64_t l, std::int64_t n, std::int64_t s, bool& c) { FileScan1EndeFile(l, n, s, c); };
   FileScan2.OnChDir = [this](const std::string& n, bool& c, bool& s) { FileScan2ChDir(n, c, s); };
   FileScan2.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
 }

@@ -23,6 +23,7 @@
 #include "engine/FileStepSettings.h"
 #include "engine/PassRoots.h"
 #include "engine/ProgramPoints.h"
+#include "engine/walk/Copier.h"
 #include "engine/walk/FileScan.h"
 #include "engine/RunDisplay.h"
 #include "engine/WriteFailure.h"
@@ -193,6 +194,8 @@ class Engine : public RunContext {
 
   TFileScan FileScan1;
   TFileScan FileScan2;
+  // The copier of the passes, which FileScan1's walk hands its copies ahead.
+  Copier Copier1;
 
   // What the halt action stops besides the run (the window wires them): the folder
   // monitors (stopped and unlinked from their jobs) and the automatic mode's plan list.

@@ -93,8 +93,7 @@ void Engine::Run(int passMode) {
     if (Debug2) DebugTrace("Run Mode " + std::to_string(passMode));
     RunStatus(passMode);
     PassMode = passMode;
-    FileScan1.ReFresh = Checked("OptAnzeige");
-    FileScan2.ReFresh = FileScan1.ReFresh;
+    Copier1.ReFresh = Checked("OptAnzeige");
     LogFolder = Expand(Text("LogPfad"));
     Folders.CurLogFolder = LogFolder;
   });
@@ -150,6 +149,7 @@ void Engine::Run(int passMode) {
         passStep_ = ReadFileStepSettings(*this);
         passRelease_ = ReadReleaseRules(Session().Model());
         FileScan1.Plan = PlanWalk(passMode);
+        Copier1.Batching = BatchingOf(FileScan1.Plan);
         PassWalk(passMode);
       }
     });
@@ -164,6 +164,7 @@ void Engine::Run(int passMode) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
       FileScan1.Plan.DeferCommit = false;
+      Copier1.Batching.Defer = false;
       ErrorEntry(where, e.what());
     }
     Guarded(*this, where, [&] {
@@ -284,8 +285,8 @@ bool Engine::RootsOverlap(int mode) {
 }
 
 void Engine::PassWalk(int mode) {
-  FileScan1.Pause = FileScan2.Pause = static_cast<int>(Value("CopyPause"));
-  FileScan1.BufferSize = FileScan2.BufferSize = static_cast<int>(Value("CopyBlockSize") * 1024);
+  Copier1.Pause = static_cast<int>(Value("CopyPause"));
+  Copier1.BufferSize = static_cast<int>(Value("CopyBlockSize") * 1024);
   const std::string include = Expand(Text("SuchDatei"));
   const std::string exclude = Expand(Text("FilterDatei"));
   TFileScan& scan = mode == 4 ? FileScan2 : FileScan1;

@@ -80,16 +80,16 @@ void Engine::FinishWalkCleanup() {
 void Engine::ConfineWrites() {
   // The walked tree is among them: a move and a deleting pass change it.
   const PassFolders& f = Folders;
-  FileScan1.SetWriteRoots({f.SourceRoot, NulTarget ? std::string() : ExpandedRoot(f.TargetRoot, f.TargetRootHasVar),
+  Copier1.SetWriteRoots({f.SourceRoot, NulTarget ? std::string() : ExpandedRoot(f.TargetRoot, f.TargetRootHasVar),
                            ExpandedRoot(f.VersionRoot, f.VersionRootHasVar),
                            ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar), f.Archive2Root});
 }
 
 void Engine::AddFileRoots() {
   // Placeholders of a root may expand differently for a file (a date that changed).
-  if (Folders.TargetRootHasVar && !NulTarget) FileScan1.AddWriteRoot(ExpandWalkedFolder(Folders.TargetRoot));
-  if (Folders.VersionRootHasVar) FileScan1.AddWriteRoot(ExpandWalkedFolder(Folders.VersionRoot));
-  if (Folders.ArchiveRootHasVar) FileScan1.AddWriteRoot(ExpandWalkedFolder(Folders.ArchiveRoot));
+  if (Folders.TargetRootHasVar && !NulTarget) Copier1.AddWriteRoot(ExpandWalkedFolder(Folders.TargetRoot));
+  if (Folders.VersionRootHasVar) Copier1.AddWriteRoot(ExpandWalkedFolder(Folders.VersionRoot));
+  if (Folders.ArchiveRootHasVar) Copier1.AddWriteRoot(ExpandWalkedFolder(Folders.ArchiveRoot));
 }
 
 std::string Engine::ExpandedRoot(const std::string& root, bool hasVar) {
@@ -111,8 +111,9 @@ std::string Engine::ExpandWalkedFolder(const std::string& folder) {
 }
 
 void Engine::FinishCopies() {
-  FileScan1.CommitCopies();
+  Copier1.CommitCopies();
   FileScan1.Plan.DeferCommit = false;
+  Copier1.Batching.Defer = false;
 }
 
 void Engine::CommitFailed(const std::string& target, const std::string& error, const CommitNote& note) {

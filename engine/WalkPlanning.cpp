@@ -87,6 +87,7 @@ void Engine::EndWalkPlan() {
   after.Limits = FileScan1.Plan.Limits;
   after.DeferCommit = FileScan1.Plan.DeferCommit;
   FileScan1.Plan = std::move(after);
+  Copier1.Batching = BatchingOf(FileScan1.Plan);
 }
 
 }  // namespace kv

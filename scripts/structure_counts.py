@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Counts that show whether the centre of the code grows: the members of Engine and
-TFileScan, the task files that include engine/Engine.h, the product files that use
-AppState, option look-ups by a literal name, and functions over 100 lines; then the
+"""Counts that show whether the centre of the code grows: the members of Engine,
+TFileScan (the walk) and Copier (the copy of one file), the task files that include
+engine/Engine.h, the product files that use AppState, option look-ups by a literal
+name, and functions over 100 lines; then the
 figures the structure work aims at, each beside its goal.
 
 Usage: scripts/structure_counts.py [source dir]   (needs Universal Ctags)
@@ -138,11 +139,14 @@ def goals(scan, longs):
 def main():
     engine = class_members("Engine")
     scan = class_members("TFileScan")
+    copier = class_members("Copier")
     longs = long_functions()
     print("Engine: %(functions)d functions (%(public functions)d public), %(data)d data members "
           "(%(public data)d public)" % engine)
     print("TFileScan: %(functions)d functions (%(public functions)d public), %(data)d data members "
           "(%(public data)d public)" % scan)
+    print("Copier: %(functions)d functions (%(public functions)d public), %(data)d data members "
+          "(%(public data)d public)" % copier)
     print("tasks/ files including engine/Engine.h:", len(files_matching(["tasks"], r'#include "engine/Engine\.h"')))
     print("product files using AppState:", len(files_matching(PRODUCT, r"\bAppState\b")))
     print("option look-ups by a literal name:", string_lookups())

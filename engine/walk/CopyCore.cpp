@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/walk/FastCopy.h"
-#include "engine/walk/FileScan.h"
+#include "engine/walk/Copier.h"
 #include "engine/walk/TempCopy.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -44,7 +44,7 @@ struct Output {
 }  // namespace
 
 // The state of one CopyCore, from the open source to the named copies.
-struct TFileScan::CopyRun {
+struct Copier::CopyRun {
   CopyRun(const std::string& source_, const std::vector<std::string>& targets_, int keep_, int set_, int andMask_,
           CopyKind kind_, const FindRecord* walked_)
       : source(source_), targets(targets_), keep(keep_), set(set_), andMask(andMask_), kind(kind_), walked(walked_), outs(targets_.size()) {}
@@ -76,7 +76,7 @@ struct TFileScan::CopyRun {
   }
 };
 
-CopyOutcome TFileScan::CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
+CopyOutcome Copier::CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
                                 int set, int andMask, CopyKind kind, const char* traceTag,
                                 const FindRecord* walked) {
   CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
@@ -89,7 +89,7 @@ CopyOutcome TFileScan::CopyCore(const std::string& source, const std::vector<std
 }
 
 // ---- the source ----------------------------------------------------------------------
-bool TFileScan::OpenCopySource(CopyRun& run) {
+bool Copier::OpenCopySource(CopyRun& run) {
   // O_NONBLOCK: opening a FIFO that slipped in must not hang the run.
   run.src = run.prepared ? std::move(run.prepared->source)
                          : UniqueFd(OpenLongFileName(run.source, O_RDONLY | O_NONBLOCK | O_NOCTTY));
@@ -107,7 +107,7 @@ bool TFileScan::OpenCopySource(CopyRun& run) {
 }
 
 // ---- the targets ---------------------------------------------------------------------
-bool TFileScan::OpenCopyTargets(CopyRun& run) {
+bool Copier::OpenCopyTargets(CopyRun& run) {
   std::optional<PreparedCopy>& prepared = run.prepared;
   // A copy made ahead has the look of a file that replaces none, made of the same record
   // or, without one, of the open source as it is now.
@@ -133,7 +133,7 @@ bool TFileScan::OpenCopyTargets(CopyRun& run) {
     // look waits for the folder's block while a batch's flush writes it, and a name made
     // meanwhile by someone else is found by the link and reported.
     o.linkLater = o.fromHome && run.dressedAhead && homeDressing_.LinksLater() && MayWaitUnnamed();
-    if (o.linkLater && TargetFolderMissingAhead(o.path)) continue;
+    if (o.linkLater && targetMissingAhead_ && targetMissingAhead_(o.path)) continue;
     if (::fstatat(o.dir.Fd(), o.name.c_str(), &o.old, 0) == 0) {
       if (SameFile(o.old, run.before)) {
         return run.Fail(CopyStage::Target, 0, "Quelle und Ziel sind dieselbe Datei: " + o.path);
@@ -165,7 +165,7 @@ bool TFileScan::OpenCopyTargets(CopyRun& run) {
 }
 
 // ---- the bytes -----------------------------------------------------------------------
-bool TFileScan::CopyBytes(CopyRun& run) {
+bool Copier::CopyBytes(CopyRun& run) {
   run.size = run.before.st_size;
   run.chunk = BufferSize > 0 ? BufferSize : 16777216;
   if (run.size > 0 && run.size < run.chunk) run.chunk = run.size;
@@ -175,7 +175,7 @@ bool TFileScan::CopyBytes(CopyRun& run) {
   run.targetFolder = run.single ? ExtractFileDir(run.outs[0].path) : std::string();
   run.clone = run.single && !(noCloneDev_ == static_cast<std::uint64_t>(run.before.st_dev) &&
                               noCloneFolder_ == run.targetFolder);
-  run.startWriteback = run.single && !run.copiedAhead && Plan.DeferCommit && run.kind == CopyKind::Copy &&
+  run.startWriteback = run.single && !run.copiedAhead && Batching.Defer && run.kind == CopyKind::Copy &&
                        io_ == &SystemCopyIo() && run.size >= kEarlyWritebackBytes;
   run.remaining = run.size;
   bool failed = false;
@@ -197,7 +197,7 @@ bool TFileScan::CopyBytes(CopyRun& run) {
   return !run.cancel && !failed;
 }
 
-bool TFileScan::CopyChunks(CopyRun& run) {
+bool Copier::CopyChunks(CopyRun& run) {
   const std::int64_t size = run.size;
   while (run.remaining > 0) {
     if (OnReadFile) {
@@ -256,7 +256,7 @@ bool TFileScan::CopyChunks(CopyRun& run) {
   return true;
 }
 
-bool TFileScan::CopyChunkInKernel(CopyRun& run, std::int64_t want, std::int64_t& got) {
+bool Copier::CopyChunkInKernel(CopyRun& run, std::int64_t want, std::int64_t& got) {
   const int out = run.outs[0].tmp.fd();
   if (run.clone) {
     if (io_->CloneRange(run.src.Get(), out, run.cnt, want) == 0) {
@@ -286,7 +286,7 @@ bool TFileScan::CopyChunkInKernel(CopyRun& run, std::int64_t want, std::int64_t&
 }
 
 // ---- the source unchanged --------------------------------------------------------------
-bool TFileScan::SourceUnchanged(CopyRun& run) {
+bool Copier::SourceUnchanged(CopyRun& run) {
   // The source must be what it was when the copy began, or the copy is torn. A copy made
   // ahead was checked so by its worker, and its source found unchanged since.
   struct stat after {};
@@ -304,7 +304,7 @@ bool TFileScan::SourceUnchanged(CopyRun& run) {
 }
 
 // ---- dressed, then named or left for the batch -------------------------------------------
-CopyOutcome TFileScan::AwaitArchiveCopy(const std::string& target, std::optional<AwaitedCopy>& after) {
+CopyOutcome Copier::AwaitArchiveCopy(const std::string& target, std::optional<AwaitedCopy>& after) {
   for (const ArchiveOrder& order : archiveOrders_) {
     if (order.target != target || !order.pending) continue;
     Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(order.archive), MissingFolders::Fail);
@@ -333,9 +333,9 @@ int NameCopies(std::vector<Output>& outs) {
 
 }  // namespace
 
-bool TFileScan::FinishCopies(CopyRun& run) {
+bool Copier::FinishCopies(CopyRun& run) {
   std::vector<Output>& outs = run.outs;
-  const bool deferred = Plan.DeferCommit && run.kind == CopyKind::Copy;
+  const bool deferred = Batching.Defer && run.kind == CopyKind::Copy;
   const bool dressed = run.copiedAhead && !outs[0].existed && run.dressedAhead;
   const CopyLook look = dressed ? CopyLook{}
                                 : LookOfSource(run.src.Get(), run.before, run.source, run.walked, run.keep, run.set,
@@ -408,8 +408,8 @@ bool TFileScan::FinishCopies(CopyRun& run) {
     }
     // Each folder of a batch stays open until the batch is final: a bounded number.
     // Folders are held anew only by a copy into another folder than the last one's.
-    if (!awaited && (static_cast<int>(pending_.size()) >= Plan.Limits.CommitBatchFiles ||
-                     pendingBytes_ >= Plan.Limits.CommitBatchBytes ||
+    if (!awaited && (static_cast<int>(pending_.size()) >= Batching.Files ||
+                     pendingBytes_ >= Batching.Bytes ||
                      (newFolder && roots_.HeldFolders() >= kMaxBatchFolders + inFlightHeld_)))
       CommitFullBatch();
     return true;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "engine/walk/Copier.h"
 #include "engine/walk/MaskMatch.h"
 #include "engine/walk/ReadAhead.h"
 #include "engine/walk/WalkEntry.h"
@@ -42,7 +43,7 @@ bool IsDotName(const char* n) { return n[0] == '.' && (n[1] == '\0' || (n[1] == 
 
 }  // namespace
 
-TFileScan::TFileScan() : io_(&SystemCopyIo()) {
+TFileScan::TFileScan() {
   SetAttributes(63);
   SetMinDate(0);
   SetMaxDate(2147483647.0);
@@ -105,14 +106,13 @@ bool TFileScan::Scan(const std::string& folder) {
     ahead = std::make_unique<FolderReadAhead>(std::move(rules));
   }
   std::unique_ptr<CopyAhead> copies;
-  if (ahead && Plan.CopyAheadFor && Plan.DeferCommit && Plan.TargetFolderOf && Plan.TargetReading == TargetReads::Records &&
-      io_ == &SystemCopyIo())
-  {
+  if (ahead && copier_ && Plan.CopyAheadFor && Plan.DeferCommit && Plan.TargetFolderOf &&
+      Plan.TargetReading == TargetReads::Records && copier_->UsesSystemIo()) {
     CopyAheadLook look = *Plan.CopyAheadFor;
     look.fromRecord = Plan.SourceStored == StoredAttributes::Read;  // as FastFileCopy hands the record on
     copies = std::make_unique<CopyAhead>(look, Plan.Limits.CopyAheadThreads);
   }
-  // A walk started from an event of this walk reads on its own.
+  // A walk started from an event of this walk reads (and copies ahead) on its own.
   struct Scope {
     FolderReadAhead*& slot;
     FolderReadAhead* old;
@@ -120,19 +120,22 @@ bool TFileScan::Scan(const std::string& folder) {
     TargetListing* oldTarget;
     CopyAhead*& copies;
     CopyAhead* oldCopies;
+    Copier* copier;
+    std::optional<Copier::AheadState> copierBefore;
     ~Scope() {
       slot = old;
       target = oldTarget;
       copies = oldCopies;
+      if (copierBefore) copier->EndCopyAhead(std::move(*copierBefore));
     }
-  } scope{ahead_, ahead_, target_, target_, copyAhead_, copyAhead_};
+  } scope{ahead_, ahead_, target_, target_, copyAhead_, copyAhead_, copier_, std::nullopt};
   ahead_ = ahead.get();
   target_ = nullptr;
   copyAhead_ = copies.get();
-  copyAheadFailed_ = false;
-  copyHome_ = copies ? Plan.TargetFolderOf(IncludeTrailingPathDelimiter(f)) : std::string();
-  copyHomeTried_ = false;
-  fitFolder_.clear();
+  if (copier_)
+    scope.copierBefore = copier_->BeginCopyAhead(
+        copies.get(), copies ? Plan.TargetFolderOf(IncludeTrailingPathDelimiter(f)) : std::string(),
+        [this](const std::string& path) { return TargetFolderMissingAhead(path); });
   const bool complete = ScanFolder(f, true, FolderKey{});
   if (copies) copiesTakenAhead_ += copies->Taken();
   if (complete) ++completedScans_;
@@ -143,7 +146,7 @@ void TFileScan::OfferCopies(const std::string& folder, const FolderKey& key, con
                             bool skipDir, const WalkRules& rules) {
   std::vector<CopyAheadFile> files;
   const TargetListing* target = listing.target.get();
-  if (!copyAheadFailed_ && target && target->reads == TargetReads::Records && !skipDir && listing.openErr == 0) {
+  if (copier_->CopiesAhead() && target && target->reads == TargetReads::Records && !skipDir && listing.openErr == 0) {
     std::string path;
     for (const WalkEntry& e : listing.entries) {
       // Plain files only: a link is copied through, by the walk.
@@ -158,22 +161,12 @@ void TFileScan::OfferCopies(const std::string& folder, const FolderKey& key, con
       files.push_back(CopyAheadFile{path, std::move(record), time});
     }
   }
-  if (!files.empty() && !copyHomeTried_) {
-    // Made in the target root, which the first folder's event has made by now (or the
-    // walk copies the files itself).
-    copyHomeTried_ = true;
-    Result<FolderLease> dir = roots_.Open(*io_, ExcludeTrailingPathDelimiter(copyHome_), MissingFolders::Fail);
-    if (dir) {
-      homeDressing_ = DressingOf(dir->Fd());
-      // A root whose dressing cannot be read fits no folder: no copies are made there.
-      if (homeDressing_.read) (void)copyAhead_->SetHome(dir->Fd());  // false: the walk copies every file itself
-    }
-  }
-  copyAhead_->Offer(key, std::move(files));  // marks the folder offered, with files or none
+  copier_->OfferCopies(key, std::move(files));
 }
 
 void TFileScan::OfferCopiesAhead(const WalkRules& rules) {
-  if (Plan.CopyAheadReaches != CopyAheadReach::FoldersAhead || !copyAhead_->HasHome() || copyAheadFailed_) return;
+  if (Plan.CopyAheadReaches != CopyAheadReach::FoldersAhead || !copyAhead_->HasHome() || !copier_->CopiesAhead())
+    return;
   if (copyAhead_->Unpassed() >= 2 * CopyAhead::kAhead) return;
   // The walk's own folder is offered by now: the folders after the last one offered.
   int folders = 0;
@@ -181,15 +174,6 @@ void TFileScan::OfferCopiesAhead(const WalkRules& rules) {
     OfferCopies(IncludeTrailingPathDelimiter(listing.path), k, listing, false, rules);
     return ++folders < 8 && copyAhead_->Unpassed() < 2 * CopyAhead::kAhead;
   });
-}
-
-bool TFileScan::HomeCopyFits(const std::string& folder, int dir) {
-  if (folder != fitFolder_) {
-    fitFolder_ = folder;
-    const FolderDressing d = DressingOf(dir);
-    fitAnswer_ = d.read && d == homeDressing_;
-  }
-  return fitAnswer_;
 }
 
 void TFileScan::ReportBack(const std::string& sub, const std::string& self) {
@@ -234,7 +218,8 @@ void TFileScan::JudgeEntry(FolderWalk& w, const WalkEntry& e, std::uint32_t inde
       break;
     case EntryVerdict::Temp: {
       // The clean-up fails silently: the file stays and is passed over as before.
-      if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && DeleteFile(path).ok()) {
+      if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && copier_ &&
+          copier_->DeleteFile(path).ok()) {
         ++tempsRemoved_;
       } else {
         Notice(notice);

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/walk/FileScan.h"
+#include "engine/walk/Copier.h"
 #include "engine/walk/TempCopy.h"
 #include "platform/FileIo.h"
 
@@ -30,7 +30,7 @@ ssize_t ReadFully(CopyIo& io, int fd, char* buf, std::size_t n, std::int64_t off
 
 }  // namespace
 
-CopyOutcome TFileScan::RemoveSourceOfEqualTarget(const std::string& source, const std::string& target) {
+CopyOutcome Copier::RemoveSourceOfEqualTarget(const std::string& source, const std::string& target) {
   Result<FolderLease> from = roots_.Open(*io_, ExtractFileDir(source), MissingFolders::Fail);
   if (!from) return CopyOutcome::Failure(CopyStage::Folder, 0, from.status().text);
   const std::string srcName = ExtractFileName(source);

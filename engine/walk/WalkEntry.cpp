@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "engine/walk/CopyOutcome.h"
 #include "engine/walk/FastCopy.h"
 #include "engine/walk/FileScan.h"
 #include "platform/DosAttributes.h"

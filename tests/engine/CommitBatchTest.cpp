@@ -4,7 +4,7 @@
 
 #include "CopyFaults.h"
 #include "EngineTestUtil.h"
-#include "engine/walk/FileScan.h"
+#include "engine/walk/Copier.h"
 #include "platform/FileIo.h"
 #include "platform/Termination.h"
 
@@ -15,7 +15,7 @@ class CommitBatch : public ::testing::Test {
  protected:
   void SetUp() override {
     scan.SetCopyIo(&io);
-    scan.Plan.DeferCommit = true;
+    scan.Batching.Defer = true;
     scan.OnCommitFailed = [this](const std::string& target, const std::string& error, const CommitNote&) {
       failures.push_back(target + " | " + error);
     };
@@ -28,7 +28,7 @@ class CommitBatch : public ::testing::Test {
 
   TempDir tmp;
   FaultyCopyIo io;
-  TFileScan scan;
+  Copier scan;
   std::vector<std::string> failures;
 };
 
@@ -37,7 +37,7 @@ TEST_F(CommitBatch, OneFlushPerBatchAndNothingFinalBefore) {
   tmp.MakeDir("dst");
   for (int i = 0; i < 5; ++i) WriteFile(P("src/f" + std::to_string(i)), Pattern(3000, i));
   WriteFile(P("dst/f0"), "old");
-  scan.Plan.Limits.CommitBatchFiles = 2;
+  scan.Batching.Files = 2;
   ASSERT_TRUE(Copy("f0"));
   // Complete, but not yet final: the old target is untouched.
   EXPECT_EQ(ReadFile(P("dst/f0")), "old");
@@ -146,8 +146,8 @@ TEST_F(CommitBatch, PendingCopiesBecomeFinalWhenTheCopierGoes) {
   tmp.MakeDir("dst");
   WriteFile(P("src/a"), "a");
   {
-    TFileScan other;
-    other.Plan.DeferCommit = true;
+    Copier other;
+    other.Batching.Defer = true;
     ASSERT_TRUE(other.FastFileCopy(P("src/a"), P("dst/a"), 0xFFFF, 0, 0xFFFF).ok());
     EXPECT_FALSE(FileExists(P("dst/a")));
   }

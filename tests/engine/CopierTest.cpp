@@ -7,7 +7,7 @@
 
 #include "CopyFaults.h"
 #include "EngineTestUtil.h"
-#include "engine/walk/FileScan.h"
+#include "engine/walk/Copier.h"
 
 using namespace kv;
 using kv::test::FaultyCopyIo;
@@ -71,7 +71,7 @@ TEST(CopierOutcome, EachFailureComesBackAsItsResultStageAndError) {
     WriteFile(dst, "OLD");
     FaultyCopyIo io;
     c.fault(io, src);
-    TFileScan copier;
+    Copier copier;
     copier.SetCopyIo(&io);
     copier.BufferSize = 1000;
     const CopyOutcome outcome = copier.FastFileCopy(dir.Path(c.source), dir.Path(c.target), kAll, 0, kAll);
@@ -89,7 +89,7 @@ TEST(CopierOutcome, EachFailureComesBackAsItsResultStageAndError) {
 TEST(CopierOutcome, ACancelledCopyHasNoReasonOfItsOwn) {
   TempDir dir;
   WriteFile(dir.Path("src.bin"), Pattern(3000));
-  TFileScan copier;
+  Copier copier;
   copier.BufferSize = 1000;
   copier.OnEndeFile = [](std::int64_t, std::int64_t cnt, std::int64_t, bool& cancel) { cancel = cnt >= 2000; };
   const CopyOutcome outcome = copier.FastFileCopy(dir.Path("src.bin"), dir.Path("dst.bin"), kAll, 0, kAll);

@@ -147,7 +147,7 @@ TEST_F(CopyActionTest, MovesWithinAndAcrossFileSystems) {
   // only then its source removed.
   FaultyCopyIo io;
   io.exdevFrom = S("sub/b.txt");
-  engine.FileScan1.SetCopyIo(&io);
+  engine.Copier1.SetCopyIo(&io);
   RunJob();
   EXPECT_TRUE(Has(Files(), Line4("M+", S("a.txt"), t0, 3)));
   EXPECT_TRUE(Has(Files(), Line4("M+", S("sub/b.txt"), t0, 70000)));
@@ -162,21 +162,21 @@ TEST_F(CopyActionTest, MovesWithinAndAcrossFileSystems) {
   FaultyCopyIo failing;
   failing.exdevFrom = S("c.txt");
   failing.failWrite = 0;
-  engine.FileScan1.SetCopyIo(&failing);
+  engine.Copier1.SetCopyIo(&failing);
   RunJob();
   EXPECT_EQ(ReadFile(S("c.txt")), "ccc");
   EXPECT_FALSE(PathExists(D("c.txt")));
   EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
   EXPECT_EQ(app.ErrorCount, 1);
   EXPECT_TRUE(HasPart(Errors(), "Verschieben \r\n  " + S("c.txt") + "\r\n  " + D("c.txt")));
-  engine.FileScan1.SetCopyIo(nullptr);
+  engine.Copier1.SetCopyIo(nullptr);
 }
 
 TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   for (const char* n : {"a", "b", "c", "d", "e"}) Make(std::string("src/") + n, std::string(n) + " new", t0);
   Make("dst/a", "a old", t1);
   FaultyCopyIo io;
-  engine.FileScan1.SetCopyIo(&io);
+  engine.Copier1.SetCopyIo(&io);
   engine.FileScan1.Plan.Limits.CommitBatchFiles = 2;
   RunJob();
   EXPECT_EQ(io.syncs, 3);  // two full batches and the rest at the pass end
@@ -206,7 +206,7 @@ TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   EXPECT_EQ(io.syncs, 0);
   EXPECT_EQ(ReadFile(D("a")), "a newer");
   EXPECT_FALSE(PathExists(S("a")));
-  engine.FileScan1.SetCopyIo(nullptr);
+  engine.Copier1.SetCopyIo(nullptr);
 }
 
 // Fails the writes into the temporary file of one target, or changes one source while
@@ -257,9 +257,9 @@ TEST_F(CopyActionTest, AFirstCopyOfAMixedTreeWithEarlyWriteOuts) {
   io.failing = "bad.dat";
   io.changing = "changing.dat";
   io.changingSource = S("d2/changing.dat");
-  engine.FileScan1.SetCopyIo(&io);
+  engine.Copier1.SetCopyIo(&io);
   RunJob();
-  engine.FileScan1.SetCopyIo(nullptr);
+  engine.Copier1.SetCopyIo(nullptr);
 
   for (int i = 0; i < kSmall; ++i) {
     EXPECT_EQ(ReadFile(D(name(i))), Pattern(size(i), static_cast<unsigned>(i))) << name(i);
@@ -291,9 +291,9 @@ TEST_F(CopyActionTest, AHaltAmongDeferredCopiesLeavesWholeFilesOnly) {
   io.beforeWrite = [&](int n) {
     if (n == 300) app.A_Halt.Tag = 1;
   };
-  engine.FileScan1.SetCopyIo(&io);
+  engine.Copier1.SetCopyIo(&io);
   RunJob();
-  engine.FileScan1.SetCopyIo(nullptr);
+  engine.Copier1.SetCopyIo(nullptr);
   int whole = 0;
   for (int i = 0; i < kFiles; ++i) {
     const std::string rel = "d" + std::to_string(i % 4) + "/f" + std::to_string(i);
@@ -456,7 +456,7 @@ TEST_F(CopyActionTest, CopyFailingHalfWayKeepsTheOldTargetByteForByte) {
     io.failRead = c.failRead;
     io.failWrite = c.failWrite;
     io.error = c.error;
-    engine.FileScan1.SetCopyIo(&io);
+    engine.Copier1.SetCopyIo(&io);
     app.Log.dxMemoErr.Clear();
     app.Log.dxMemoFile.Clear();
     RunJob();
@@ -467,7 +467,7 @@ TEST_F(CopyActionTest, CopyFailingHalfWayKeepsTheOldTargetByteForByte) {
     EXPECT_TRUE(HasPart(Errors(), "Systemfehler:" + std::to_string(c.error) + " ")) << c.what;
     EXPECT_TRUE(Starting(Files(), "C>").empty()) << c.what;
   }
-  engine.FileScan1.SetCopyIo(nullptr);
+  engine.Copier1.SetCopyIo(nullptr);
 }
 
 TEST_F(CopyActionTest, HaltBetweenChunksLeavesNoPartialFile) {
@@ -479,14 +479,14 @@ TEST_F(CopyActionTest, HaltBetweenChunksLeavesNoPartialFile) {
   io.beforeWrite = [&](int n) {
     if (n == 2) app.A_Halt.Tag = 1;  // pressed while the third chunk is written
   };
-  engine.FileScan1.SetCopyIo(&io);
+  engine.Copier1.SetCopyIo(&io);
   RunJob();
   EXPECT_EQ(ReadFile(D("big.bin")), oldBytes);
   EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
   EXPECT_EQ(io.writes, 3);  // the copy ended at the next chunk
   EXPECT_EQ(engine.Display.CopyImage, 19);
   EXPECT_TRUE(Starting(Files(), "C>").empty());
-  engine.FileScan1.SetCopyIo(nullptr);
+  engine.Copier1.SetCopyIo(nullptr);
   app.A_Halt.Tag = 0;
 }
 

@@ -11,7 +11,7 @@
 
 #include "CopyFaults.h"
 #include "EngineTestUtil.h"
-#include "engine/walk/FileScan.h"
+#include "engine/walk/Copier.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 
@@ -34,7 +34,7 @@ class Deferred : public ::testing::Test {
   void SetUp() override {
     tmp.MakeDir("src");
     tmp.MakeDir("dst");
-    scan.Plan.DeferCommit = true;
+    scan.Batching.Defer = true;
     scan.OnCommitFailed = [this](const std::string& target, const std::string& error, const CommitNote&) {
       failures.push_back(target + " | " + error);
     };
@@ -53,7 +53,7 @@ class Deferred : public ::testing::Test {
   }
 
   TempDir tmp;
-  TFileScan scan;
+  Copier scan;
   CopyOutcome failure;  // of the last copy that failed
   std::vector<std::string> failures;
 };
@@ -141,9 +141,9 @@ TEST_F(Deferred, AFullBatchBecomesFinalBesideTheNextCopies) {
     dir.MakeDir("src");
     dir.MakeDir("dst");
     std::vector<std::string> reported;
-    auto copier = std::make_unique<TFileScan>();
-    copier->Plan.DeferCommit = true;
-    copier->Plan.Limits.CommitBatchFiles = 3;
+    auto copier = std::make_unique<Copier>();
+    copier->Batching.Defer = true;
+    copier->Batching.Files = 3;
     copier->OnCommitFailed = [&](const std::string& target, const std::string&, const CommitNote&) {
       reported.push_back(target);
     };
@@ -204,9 +204,11 @@ TEST(WalkedRecord, StandsInForTheSourcesAttributesOnlyWhileTheSourceIsAsWalked) 
   for (const Case& c : cases) {
     FindRecord r = walked;
     r.Size += c.sizeDelta;
-    TFileScan scan;
-    scan.Plan.SourceStored = c.walkRead;
-    ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll, r).ok()) << c.what;
+    Copier scan;
+    // The record is handed on only where it holds the stored bits (as the engine does).
+    const CopyOutcome copied = c.walkRead == StoredAttributes::Read ? scan.FastFileCopy(src, dst, kAll, 0, kAll, r)
+                                                                    : scan.FastFileCopy(src, dst, kAll, 0, kAll);
+    ASSERT_TRUE(copied.ok()) << c.what;
     EXPECT_EQ(GetDosAttributes(dst), c.expected) << c.what;
     EXPECT_EQ(ReadFile(dst), "content") << c.what;
     ::chmod(dst.c_str(), 0644);

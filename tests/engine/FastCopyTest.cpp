@@ -11,7 +11,7 @@
 #include "CopyFaults.h"
 #include "EngineTestUtil.h"
 #include "TempLeftovers.h"
-#include "engine/walk/FileScan.h"
+#include "engine/walk/Copier.h"
 #include "platform/DosAttributes.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -33,7 +33,7 @@ using Event = std::tuple<char, std::int64_t, std::int64_t, std::int64_t>;  // ki
 struct Progress {
   std::vector<Event> events;
   std::function<bool(const Event&)> cancelAt = [](const Event&) { return false; };
-  void Attach(TFileScan& s) {
+  void Attach(Copier& s) {
     s.OnReadFile = [this](std::int64_t len, std::int64_t cnt, bool& cancel) { Add({'R', len, cnt, 0}, cancel); };
     s.OnCopyFile = [this](std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel) {
       Add({'C', len, cnt, size}, cancel);
@@ -64,7 +64,7 @@ class Copy : public ::testing::Test {
 
   TempDir dir;
   std::string src, dst;
-  TFileScan scan;
+  Copier scan;
   Progress progress;
   static constexpr int kAll = 65535;
 };
@@ -334,7 +334,7 @@ TEST_F(Copy, LongTargetName) {
 TEST(CopyPause, AHaltEndsAPauseOfWeeks) {
   TempDir dir;
   WriteFile(dir.Path("a.bin"), "data");
-  TFileScan scan;
+  Copier scan;
   scan.Pause = 0x7fffffff;  // 24 days after each chunk
   int asked = 0;
   scan.StopQuery = [&] { return ++asked >= 3; };  // the halt comes during the pause

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "EngineFixture.h"
-#include "engine/walk/FileScan.h"
+#include "engine/walk/Copier.h"
 #include "platform/FileIo.h"
 
 namespace kv::test {
@@ -100,7 +100,7 @@ TEST_F(LinkInTargetTest, NothingIsWrittenOrDeletedThroughALink) {
 }
 
 TEST_F(LinkInTargetTest, TheCopierStaysBelowItsRoots) {
-  TFileScan scan;
+  Copier scan;
   scan.SetWriteRoots({tmp.Path("dst")});
   LinkAt("dst/sub");
   tmp.MakeDir("dst/real");

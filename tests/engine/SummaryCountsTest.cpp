@@ -95,11 +95,11 @@ class SummaryCountsOfJobs : public EngineTest {
     Opt("AXX").SetState(CheckState::Unchecked);
     Opt("OptWindows").SetItemIndex(0);
     Set("VersionPfad", tmp.Path("ver"));
-    engine.FileScan1.SetCopyIo(&io);
+    engine.Copier1.SetCopyIo(&io);
     app.RunEnded = [this](const RunState::RunSummary& s) { summary = s; };
   }
   void TearDown() override {
-    engine.FileScan1.SetCopyIo(nullptr);
+    engine.Copier1.SetCopyIo(nullptr);
     EngineTest::TearDown();
   }
 
