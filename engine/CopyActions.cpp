@@ -75,11 +75,7 @@ bool Engine::ArchivBitHandler(const std::string& file) {
 
 void Engine::ImportFileData(const std::string& source) {
   if (!FileStep().fileDataImport) return;
-  // The import reads its file from its own options: they change with every file.
-  O("sqlImpFolder").SetText(ExtractPathW(source));
-  Option& file = O("sqlimpFile");
-  file.SetText(ExtractFileName(source));
-  if (!Trim(file.Text()).empty()) Services().Data->RunDataPart(*this, 1);
+  Services().Data->ImportFile(*this, source);
 }
 
 bool Engine::SharedFileStep(LineRoute route, const std::string& program, const std::string& params,

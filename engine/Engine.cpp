@@ -17,6 +17,7 @@
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
+#include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/state/StatusReport.h"
 #include "jobs/jobfile/JobFile.h"
@@ -273,7 +274,8 @@ void Engine::StartRunPhase() {
     }
     Services().Data->DisconnectAll(*this, DisconnectMode::WhenIdle);
   }
-  // Closing steps (also after a mass mailing).
+  // Closing steps (also after a mass mailing). The last job's limits go with the run.
+  ForgetJobLimits(app_);
   MyDebugBlock("A_StartExecute end " + DateTimeToStr(Session().RunStartTime));
   MeldungFinal();
   PlaySound(app_, "final");

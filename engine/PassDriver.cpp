@@ -16,6 +16,7 @@
 #include "foundation/PathParts.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
+#include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
@@ -101,6 +102,8 @@ void Engine::Run(int passMode) {
     if (passMode == -2) {
       ClearFileCounters();
       ClearErrorCounters(app_);
+      // Until the next job has loaded, a check reads the options as they stand.
+      ForgetJobLimits(app_);
     }
     if (passMode == -1) {
       app_.A_Halt.Tag = 0;
@@ -112,6 +115,7 @@ void Engine::Run(int passMode) {
       if (OnNewLogBook) OnNewLogBook();
     }
     if (passMode == 0) {
+      ReadJobLimits(app_);
       ClearDirCounters();
       Files.DoitCount = 0;
       Files.doitSize = 0;

@@ -37,7 +37,9 @@ bool RunContext::ReportError(const std::string& message) { return FehlerOK(app_,
 
 void RunContext::ResetErrorCounters() { ClearErrorCounters(app_); }
 
-LimitsReached RunContext::ReachedErrorLimits() { return app_.Reached(ErrorLimitsOf(app_.Session)); }
+LimitsReached RunContext::ReachedErrorLimits() { return app_.Reached(kv::CurrentErrorLimits(app_)); }
+
+ErrorLimits RunContext::CurrentErrorLimits() const { return kv::CurrentErrorLimits(app_); }
 
 void RunContext::BreakJobOnlyOnDataErrorLimits() { kv::BreakJobOnlyOnDataErrorLimits(app_); }
 

@@ -56,6 +56,8 @@ class RunContext {
   void ResetErrorCounters();
   // Which error limits the counters have reached.
   [[nodiscard]] LimitsReached ReachedErrorLimits();
+  // The limits that check takes (the running job's, read once at its start).
+  [[nodiscard]] ErrorLimits CurrentErrorLimits() const;
   // BreakJobOnlyOnDataErrorLimits: a reached limit ends the job's data steps only.
   void BreakJobOnlyOnDataErrorLimits();
   // DebugMemoLine: a line of the debug memo when its dashboard options ask for one.

@@ -1,6 +1,7 @@
 #pragma once
 // The error counters of a run (the error reporters show ErrorCountAll; the callers count)
 // and the one test of the error limits against them.
+#include <optional>
 #include <string>
 
 namespace kv {
@@ -47,6 +48,9 @@ struct ErrorCounters {
   long long ErrorSize = 0;
   // The message of the run's first reported error: the window's status line shows it.
   std::string FirstError;
+  // The running job's limits, read once at its start; empty outside a job, where a
+  // check reads the options as they stand (the window's own data steps, a test).
+  std::optional<ErrorLimits> JobLimits;
 
   void Count(ErrorKind kind) {
     switch (kind) {

@@ -23,8 +23,16 @@ ErrorLimits ErrorLimitsOf(const JobSession& session) {
   return l;
 }
 
+ErrorLimits CurrentErrorLimits(const RunState& app) {
+  return app.JobLimits ? *app.JobLimits : ErrorLimitsOf(app.Session);
+}
+
+void ReadJobLimits(RunState& app) { app.JobLimits = ErrorLimitsOf(app.Session); }
+
+void ForgetJobLimits(RunState& app) { app.JobLimits.reset(); }
+
 void BreakOnErrorLimits(RunState& app) {
-  const LimitsReached r = app.Reached(ErrorLimitsOf(app.Session));
+  const LimitsReached r = app.Reached(CurrentErrorLimits(app));
   if (r.job) {
     DebugTrace("kvnBreak-1");
     app.kvnBreak = true;
@@ -37,7 +45,7 @@ void BreakOnErrorLimits(RunState& app) {
 }
 
 void BreakJobOnlyOnDataErrorLimits(RunState& app) {
-  const LimitsReached r = app.Reached(ErrorLimitsOf(app.Session));
+  const LimitsReached r = app.Reached(CurrentErrorLimits(app));
   if (r.job) {
     DebugTrace("kvnBreak-3");
     app.kvnBreak = true;

@@ -11,6 +11,13 @@ struct RunState;
 // (the run), as the options stand now.
 [[nodiscard]] ErrorLimits ErrorLimitsOf(const JobSession& session);
 
+// The limits a check takes: the running job's, read once when it started
+// (ReadJobLimits), or outside a job the options as they stand.
+[[nodiscard]] ErrorLimits CurrentErrorLimits(const RunState& app);
+// A job's start reads its limits once; its end (or the run's) forgets them.
+void ReadJobLimits(RunState& app);
+void ForgetJobLimits(RunState& app);
+
 // The limits of a reported error: the job's sets kvnBreak ("kvnBreak-1"), the run's sets
 // BreakAll and kvnBreak ("kvnBreak-2").
 void BreakOnErrorLimits(RunState& app);

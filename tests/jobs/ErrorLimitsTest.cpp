@@ -146,5 +146,26 @@ TEST(ErrorLimitsTest, ReadFromTheOptions) {
   EXPECT_FALSE(l.runStop);
 }
 
+// A job's limits are read when it starts: an option changed while it runs counts from
+// the next job on; outside a job a check reads the options as they stand.
+TEST(ErrorLimitsTest, TheRunningJobKeepsTheLimitsItStartedWith) {
+  RunState app;
+  app.Session.Opt("MaxErrorsStop").SetChecked(true);
+  app.Session.Opt("MaxErrors").SetValue(2);
+  app.Session.Opt("MaxErrorsStopAll").SetChecked(false);
+  ReadJobLimits(app);
+  app.Session.Opt("MaxErrors").SetValue(100);
+  app.ErrorCount = app.ErrorCountAll = 2;
+  EXPECT_EQ(CurrentErrorLimits(app).jobMax, 2);
+  BreakOnErrorLimits(app);
+  EXPECT_TRUE(app.kvnBreak);
+
+  ForgetJobLimits(app);
+  app.kvnBreak = false;
+  EXPECT_EQ(CurrentErrorLimits(app).jobMax, 100);
+  BreakOnErrorLimits(app);
+  EXPECT_FALSE(app.kvnBreak);
+}
+
 }  // namespace
 }  // namespace kv

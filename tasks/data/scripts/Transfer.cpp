@@ -6,7 +6,6 @@
 #include "foundation/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
-#include "jobs/state/ErrorLimits.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 #include "tasks/data/import/DataOpsCommon.h"
@@ -170,7 +169,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
     const bool literal = s.Opt("OptSqlFeldInhalte").Checked();
     const std::string head = InsertHead(table, !match.empty(), cols, names, dialect);
     if (planned >= 0) log.SqlPanelInfo(FormatInt64(0, planned) + " Datenzeilen");
-    const ErrorLimits limits = ErrorLimitsOf(s);
+    const ErrorLimits limits = run.CurrentErrorLimits();
     bool stop = false;
     std::string note = " F:0";
     std::int64_t read = 0;
