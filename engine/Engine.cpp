@@ -147,22 +147,13 @@ Engine::Engine(RunState& state, RunServices services)
   Copier1.StopQuery = [this] { return StopTest(false); };
   FileScan1.UseCopier(&Copier1);
   FileScan1.OnChkDir = [this](const std::string& n, bool& c) { FileScan1ChkDir(n, c); };
+  // The reasons start anew with each folder the walk enters; a failure of the event
+  // itself, which the walk keeps and goes on, is the reason from then on.
   FileScan1.OnChDir = [this](const std::string& n, bool& c, bool& s) {
-    // The reasons start anew with each folder the walk enters; a failure of the event
-    // itself, which the walk keeps and goes on, is the reason from then on.
     writeFailure_.Clear();
-    try {
-      FileScan1ChDir(n, c, s);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (const std::exception& e) {
-      writeFailure_.NoteEventFailure(e.what());
-      throw;
-    } catch (...) {
-      writeFailure_.NoteEventFailure("Unbekannter Fehler");
-      throw;
-    }
+    FileScan1ChDir(n, c, s);
   };
+  FileScan1.OnWalkError = [this](const std::string& text) { writeFailure_.NoteEventFailure(text); };
   FileScan1.OnChDirBack = [this](const std::string& n) { FileScan1ChDirBack(n); };
   FileScan1.OnDoitFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1DoitFile(p, d, c); };
   FileScan1.OnSkipFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1SkipFile(p, d, c); };

@@ -176,7 +176,7 @@ bool Copier::CopyBytes(CopyRun& run) {
   run.clone = run.single && !(noCloneDev_ == static_cast<std::uint64_t>(run.before.st_dev) &&
                               noCloneFolder_ == run.targetFolder);
   run.startWriteback = run.single && !run.copiedAhead && Batching.Defer && run.kind == CopyKind::Copy &&
-                       io_ == &SystemCopyIo() && run.size >= kEarlyWritebackBytes;
+                       UsesSystemIo() && run.size >= kEarlyWritebackBytes;
   run.remaining = run.size;
   bool failed = false;
   if (run.kind == CopyKind::Copy) {

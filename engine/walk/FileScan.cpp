@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "engine/walk/Copier.h"
 #include "engine/walk/MaskMatch.h"
@@ -300,14 +301,18 @@ bool TFileScan::ScanFolder(std::string folder, bool start, const FolderKey& key)
   bool cancel = false;
   bool skipDir = false;
   if (OnChDir) {
+    const auto failed = [this](std::string text) {
+      walkError_ = std::move(text);
+      if (OnWalkError) OnWalkError(walkError_);
+    };
     try {
       OnChDir(folder, cancel, skipDir);
     } catch (const std::bad_alloc&) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
-      walkError_ = e.what();
+      failed(e.what());
     } catch (...) {
-      walkError_ = "Unbekannter Fehler";
+      failed("Unbekannter Fehler");
     }
     if (cancel) return false;
   }

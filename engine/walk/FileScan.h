@@ -115,6 +115,8 @@ class TFileScan {
   tScanEvent OnDoitFile;
   tScanEvent OnSkipFile;
   tNoticeEvent OnNotice;
+  // OnChDir threw and the walk goes on: the failure's text (WalkError).
+  tNoticeEvent OnWalkError;
   tPassedOverEvent OnPassedOver;
 
   // ---- filter ---------------------------------------------------------------

@@ -215,8 +215,11 @@ TEST_F(Walk, SkipDirHidesFilesButWalksSubfolders) {
 TEST_F(Walk, ExceptionInChDirIsKeptOthersLeaveScan) {
   File("a.txt");
   scan.OnChDir = [](const std::string&, bool&, bool&) { throw std::runtime_error("kaputt"); };
+  std::vector<std::string> told;
+  scan.OnWalkError = [&](const std::string& text) { told.push_back(text); };
   EXPECT_TRUE(scan.Scan(root));
   EXPECT_EQ(scan.WalkError(), "kaputt");
+  EXPECT_EQ(told, std::vector<std::string>{"kaputt"});  // the walk says so as it goes on
   EXPECT_NE(rec.Index("Doit R/a.txt"), rec.log.size());
 
   scan.OnChDir = nullptr;
