@@ -135,6 +135,9 @@ class AutoMode {
   void RearmMonitors();
   // Reopens a monitor that lost its folder; false while the folder is not there.
   bool Rearm(TFolderMon& m);
+  // A monitor that waited for its folder watches it again: it says so, and what came
+  // into the folder while nothing watched starts its job as on entering the mode.
+  void WatchesAgain(TFolderMon& m);
   // What the mode waits for, one line: the next start of each dated row, the folder of
   // each monitor row.
   std::string WaitingText() const;

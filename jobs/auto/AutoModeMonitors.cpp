@@ -136,15 +136,21 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   mon->SetWatchSubtree(opts.Checked("optFolderMon2"));
   if (filter == 0) return;  // no change kind chosen: silently inactive
   Status st = mon->Start();
-  if (st) return;
+  const std::pair<int, std::string> key{job, mon->Folder()};
+  const bool awaitedBefore =
+      std::find(awaitedBeforeRebuild_.begin(), awaitedBeforeRebuild_.end(), key) != awaitedBeforeRebuild_.end();
+  if (st) {
+    // Its folder came back during the run before this rebuild: the due check's rearm
+    // never saw it, so its files would go unseen.
+    if (awaitedBefore) WatchesAgain(*mon);
+    return;
+  }
   MonitorError(st.text, MonitorProtocol());
   // A folder that is not there yet (a disk not plugged in, a share not mounted) is
   // watched once it appears.
   if (st.code == ENOENT) {
     mon->AwaitingFolder = true;
-    const std::pair<int, std::string> key{job, mon->Folder()};
-    if (std::find(awaitedBeforeRebuild_.begin(), awaitedBeforeRebuild_.end(), key) == awaitedBeforeRebuild_.end())
-      Notice(AwaitingFolderText(*mon));
+    if (!awaitedBefore) Notice(AwaitingFolderText(*mon));
   }
 }
 
@@ -240,7 +246,6 @@ void AutoMode::MarkPending() {
 }
 
 void AutoMode::RearmMonitors() {
-  const bool protocol = MonitorProtocol();
   for (auto& mon : FolderMons) {
     TFolderMon& m = *mon;
     if (m.Job < 0) continue;
@@ -249,20 +254,22 @@ void AutoMode::RearmMonitors() {
       FolderMonError(m, Status::Error(ENOENT, "Der überwachte Ordner wurde ersetzt oder neu eingehängt"));
       m.Stop();
     }
-    if (m.AwaitingFolder && !m.IsActive() && Rearm(m)) {
-      MonitorLog(Stamp(Clock()) + " Monitor " + std::to_string(m.Index) + " überwacht wieder: " + m.Folder(),
-                 protocol);
-      Notice("Monitor " + std::to_string(m.Index) + " \xC3\xBC" "berwacht wieder den Ordner " + m.Folder());
-      // What changed while nothing watched is unknown: the folder is looked at as on
-      // entering the mode, and a matching file starts the job.
-      PlanRow* row = TimeView.FindById(m.PlanEntry);
-      if (row && row->Flag == "0" && HasFileMatching(m.Folder(), m.Mask)) {
-        row->Flag = "2";
-        MonitorLog(Stamp(Clock()) + " Monitor - " + IncludeTrailingPathDelimiter(m.Folder()) + m.Mask +
-                       " - Datei(en) gefunden",
-                   protocol);
-      }
-    }
+    if (m.AwaitingFolder && !m.IsActive() && Rearm(m)) WatchesAgain(m);
+  }
+}
+
+void AutoMode::WatchesAgain(TFolderMon& m) {
+  const bool protocol = MonitorProtocol();
+  MonitorLog(Stamp(Clock()) + " Monitor " + std::to_string(m.Index) + " überwacht wieder: " + m.Folder(), protocol);
+  Notice("Monitor " + std::to_string(m.Index) + " \xC3\xBC" "berwacht wieder den Ordner " + m.Folder());
+  // What changed while nothing watched is unknown: the folder is looked at as on
+  // entering the mode, and a matching file starts the job.
+  PlanRow* row = TimeView.FindById(m.PlanEntry);
+  if (row && row->Flag == "0" && HasFileMatching(m.Folder(), m.Mask)) {
+    row->Flag = "2";
+    MonitorLog(Stamp(Clock()) + " Monitor - " + IncludeTrailingPathDelimiter(m.Folder()) + m.Mask +
+                   " - Datei(en) gefunden",
+               protocol);
   }
 }
 

@@ -860,6 +860,31 @@ TEST_F(AutoMonitorTest, AWaitingMonitorSaysSoOnceAcrossRuns) {
   EXPECT_EQ(lines[2], "Monitor 0 \xC3\xBC" "berwacht wieder den Ordner " + dir.Path("later"));
 }
 
+// The folder comes back while another job runs: the plan built after that run watches it
+// again, says so, and the file that came meanwhile starts the monitor's job.
+TEST_F(AutoMonitorTest, AFolderBackDuringARunIsWatchedAndItsFileStartsTheJob) {
+  std::vector<std::string> lines;
+  hooks.notice = [&](const std::string& text) { lines.push_back(text); };
+  MakeJobs(2);
+  Job(0, Daily(7, 0));
+  MonitorJob(1, dir.Path("later"));
+  Enter();
+  ASSERT_EQ(lines.size(), 2u);
+  duringRun = [&] {
+    if (!dir.MakeDir("later")) return;
+    std::ofstream(dir.Path("later") + "/arrived.txt") << "x";
+  };
+  CheckAt(At(6, 2, 7, 0, 30));
+  duringRun = nullptr;
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_TRUE(mode->FolderMon(0).IsActive());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "Monitor 0 \xC3\xBC" "berwacht wieder den Ordner " + dir.Path("later"));
+  CheckAt(At(6, 2, 7, 2));
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[1].job, 1);
+}
+
 TEST_F(AutoModeTest, AnEmptyPlanTellsTheHost) {
   std::vector<std::string> lines;
   hooks.notice = [&](const std::string& text) { lines.push_back(text); };
