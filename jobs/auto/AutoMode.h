@@ -138,6 +138,9 @@ class AutoMode {
   // A monitor that waited for its folder watches it again: it says so, and what came
   // into the folder while nothing watched starts its job as on entering the mode.
   void WatchesAgain(TFolderMon& m);
+  // What came into a monitor's folder while nothing watched it: a matching file starts
+  // its job as on entering the mode.
+  void LookIntoFolder(TFolderMon& m);
   // What the mode waits for, one line: the next start of each dated row, the folder of
   // each monitor row.
   std::string WaitingText() const;

@@ -135,6 +135,7 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   mon->SetFilter(filter);
   mon->SetWatchSubtree(opts.Checked("optFolderMon2"));
   if (filter == 0) return;  // no change kind chosen: silently inactive
+  const bool held = mon->HoldsWatch();
   Status st = mon->Start();
   const std::pair<int, std::string> key{job, mon->Folder()};
   const bool awaitedBefore =
@@ -142,7 +143,10 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   if (st) {
     // Its folder came back during the run before this rebuild: the due check's rearm
     // never saw it, so its files would go unseen.
-    if (awaitedBefore) WatchesAgain(*mon);
+    if (awaitedBefore)
+      WatchesAgain(*mon);
+    else if (held && !mon->ResumedHeldWatch())
+      LookIntoFolder(*mon);  // its held watch lost the folder during the run (replaced, or gone and back)
     return;
   }
   MonitorError(st.text, MonitorProtocol());
@@ -262,6 +266,11 @@ void AutoMode::WatchesAgain(TFolderMon& m) {
   const bool protocol = MonitorProtocol();
   MonitorLog(Stamp(Clock()) + " Monitor " + std::to_string(m.Index) + " überwacht wieder: " + m.Folder(), protocol);
   Notice("Monitor " + std::to_string(m.Index) + " \xC3\xBC" "berwacht wieder den Ordner " + m.Folder());
+  LookIntoFolder(m);
+}
+
+void AutoMode::LookIntoFolder(TFolderMon& m) {
+  const bool protocol = MonitorProtocol();
   // What changed while nothing watched is unknown: the folder is looked at as on
   // entering the mode, and a matching file starts the job.
   PlanRow* row = TimeView.FindById(m.PlanEntry);

@@ -60,6 +60,7 @@ void TFolderMon::SetWatchSubtree(bool subtree) {
 
 Status TFolderMon::Start() {
   if (IsActive()) return {};
+  resumed_ = false;
   // A held watch serves this start or none: on every other way out it is dropped.
   std::unique_ptr<TFolderMonWorker> held = std::move(held_);
   if (filter_ == 0) return Status::Error(EINVAL, "Keine Ereignis zum Monitoring angegeben");
@@ -72,6 +73,7 @@ Status TFolderMon::Start() {
   if (held && st.st_dev == dev_ && st.st_ino == ino_ && held->CanResume(folder_, filter_, subtree_)) {
     worker_ = std::move(held);
     worker_->Resume(*this);
+    resumed_ = true;
     if (auto cb = OnActivated) cb(*this);
     return {};
   }

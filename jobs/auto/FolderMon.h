@@ -106,6 +106,11 @@ class TFolderMon {
   enum class StopKind { Discard, HoldChanges };
   void Stop(StopKind kind = StopKind::Discard);
   bool IsActive() const { return worker_ != nullptr; }
+  // A watch the last Stop held for the next Start; after a Start, whether that start took
+  // it up (its changes came first) or had to open a new one, whose folder's changes
+  // since the stop nobody saw.
+  bool HoldsWatch() const { return held_ != nullptr; }
+  bool ResumedHeldWatch() const { return resumed_; }
   // False when the folder's path now names another folder than the one watched since
   // Start (replaced, or a file system mounted over it): its changes would go unseen.
   bool StillWatchesFolder() const;
@@ -119,6 +124,7 @@ class TFolderMon {
   std::uint64_t ino_ = 0;
   std::unique_ptr<TFolderMonWorker> worker_;
   std::unique_ptr<TFolderMonWorker> held_;
+  bool resumed_ = false;
 };
 
 }  // namespace kv

@@ -885,6 +885,31 @@ TEST_F(AutoMonitorTest, AFolderBackDuringARunIsWatchedAndItsFileStartsTheJob) {
   EXPECT_EQ(runs[1].job, 1);
 }
 
+// The watched folder is replaced while another job runs: the watch held over the run
+// cannot serve, and the file in the new folder starts the monitor's job all the same.
+TEST_F(AutoMonitorTest, AFolderReplacedDuringARunIsLookedIntoOnTheNewStart) {
+  ASSERT_TRUE(dir.MakeDir("src"));
+  const std::string src = dir.Path("src");
+  MakeJobs(2);
+  Job(0, Daily(7, 0));
+  MonitorJob(1, src);
+  Enter();
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+  duringRun = [&] {
+    // Moved away (so the new folder is another inode) and made anew.
+    if (std::rename(src.c_str(), dir.Path("old").c_str()) != 0 || !dir.MakeDir("src")) return;
+    std::ofstream(src + "/arrived.txt") << "x";
+  };
+  CheckAt(At(6, 2, 7, 0, 30));
+  duringRun = nullptr;
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_TRUE(gui.PumpUntil([&] { return mode->FolderMon(0).IsActive(); }));
+  CheckAt(At(6, 2, 7, 2));
+  CheckAt(At(6, 2, 7, 3));
+  ASSERT_GE(runs.size(), 2u);
+  EXPECT_EQ(runs[1].job, 1);
+}
+
 TEST_F(AutoModeTest, AnEmptyPlanTellsTheHost) {
   std::vector<std::string> lines;
   hooks.notice = [&](const std::string& text) { lines.push_back(text); };
