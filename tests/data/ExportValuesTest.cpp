@@ -76,8 +76,9 @@ TEST(ExportSqlLiteral, ALongTextIsJoinedFromPiecesForFirebird) {
   text += "\xC3\xA4";  // ä across the 16,000th byte
   text += "b'c";
   const std::string fb = ExportSqlLiteral(DbValue::OfText(text), kSqlDialectFirebird);
-  EXPECT_EQ(fb, "cast('' as blob sub_type text)||'" + std::string(15999, 'a') + "'||'\xC3\xA4" "b''c'");
-  EXPECT_EQ(ExportSqlLiteral(DbValue::OfText(text), kSqlDialectMySql), "'" + std::string(15999, 'a') + "\xC3\xA4" "b''c'");
+  EXPECT_EQ(fb, "cast('' as blob sub_type text)||'" + std::string(15999, 'a') + "'||_UTF8 '\xC3\xA4" "b''c'");
+  EXPECT_EQ(ExportSqlLiteral(DbValue::OfText(text), kSqlDialectMySql),
+            "_utf8mb4'" + std::string(15999, 'a') + "\xC3\xA4" "b''c'");
   // Bytes likewise: one literal for MySQL, where || would be a logical or.
   const std::string bytes(32001, '\x01');
   EXPECT_EQ(ExportSqlLiteral(DbValue::OfBlob(bytes), kSqlDialectMySql), SqlHexLiteral(bytes));
