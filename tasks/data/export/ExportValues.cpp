@@ -48,13 +48,22 @@ bool HasNonAscii(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
 }
 
+// The NULs and CRs of a Firebird text that are written as pieces of their own at most:
+// the server takes time growing with the square of the pieces of one expression, and
+// some thousands overflow its stack.
+constexpr std::size_t kMaxRawPieces = 16;
+
 // Firebird: the text as literals joined by ||, with a NUL or a CR between them as
 // ascii_char(n): isql reads a NUL as the end of its line and a CR before an LF as part
 // of the line break. A literal that holds characters beyond ASCII is introduced as
 // _UTF8, so that its bytes mean the same whatever character set the client connects
-// with. Quotes are doubled and nothing else is changed.
+// with. Quotes are doubled and nothing else is changed. A text with more NULs and CRs
+// than kMaxRawPieces is one hexadecimal literal of its UTF-8 bytes, _UTF8 x'…'.
 std::string FirebirdText(std::string_view text) {
   constexpr std::string_view kRaw("\0\r", 2);
+  std::size_t raw = 0;
+  for (const char c : text) raw += kRaw.find(c) != std::string_view::npos ? 1 : 0;
+  if (raw > kMaxRawPieces) return "_UTF8 " + SqlHexLiteral(text);
   std::string out;
   std::size_t at = 0;
   do {

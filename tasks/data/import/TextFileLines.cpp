@@ -47,19 +47,21 @@ char32_t TextFileLines::UnitAt(std::size_t i) const {
 
 TextFileLines::Form TextFileLines::FormOfFirstLine(const std::string& head) {
   // UTF-32 first: its characters hold NULs in the places of UTF-16's as well. A first
-  // line (with its break) of nothing but code points is UTF-32; one in which at least
-  // half of the UTF-16 units hold a NUL byte at their high end, and none is a NUL
-  // character, is UTF-16. A text of bytes has no NUL in it, or a stray one.
+  // line (with its break) of nothing but code points, at least half of them below
+  // U+10000, is UTF-32 (two UTF-16 characters make a unit from U+10000 on); one in
+  // which at least half of the UTF-16 units hold a NUL byte at their high end, and none
+  // is a NUL character, is UTF-16. A text of bytes has no NUL in it, or a stray one.
   for (const bool big : {false, true}) {
-    std::size_t units = 0;
+    std::size_t units = 0, plain = 0;
     bool valid = true;
     for (std::size_t i = 0; valid && i + 4 <= head.size(); i += 4) {
       const char32_t u = Unit32(head.data() + i, big);
       valid = u != 0 && u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
       ++units;
+      plain += u < 0x10000 ? 1 : 0;
       if (u == U'\r' || u == U'\n') break;
     }
-    if (valid && units > 0) return big ? Form::Utf32Be : Form::Utf32Le;
+    if (valid && units > 0 && plain * 2 >= units) return big ? Form::Utf32Be : Form::Utf32Le;
   }
   for (const bool big : {false, true}) {
     std::size_t units = 0, high = 0;

@@ -248,13 +248,23 @@ std::vector<bool> DateStyles(const pugi::xml_document& styles) {
 }
 
 // A serial day number of the workbook (days since 30.12.1899) in the program's
-// formats: dd.mm.yyyy, with hh:nn:ss when it has a time of day.
+// formats: dd.mm.yyyy, with hh:nn:ss when it has a time of day, and the milliseconds a
+// spreadsheet keeps when there are any (",5" of a second as ".5", as the program writes
+// a timestamp's fraction).
 std::string SerialDateText(double serial) {
   long long days = static_cast<long long>(std::floor(serial));
-  long long secs = std::llround((serial - static_cast<double>(days)) * 86400.0);
-  if (secs >= 86400) {
+  long long ms = std::llround((serial - static_cast<double>(days)) * 86400000.0);
+  if (ms >= 86400000) {
     ++days;
-    secs -= 86400;
+    ms -= 86400000;
+  }
+  const long long secs = ms / 1000;
+  std::string fraction;
+  if (ms % 1000 != 0) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, ".%03lld", ms % 1000);
+    fraction = digits;
+    while (fraction.back() == '0') fraction.pop_back();
   }
   // Civil date from days since 1970-01-01 (the serial 25569).
   long long z = days - 25569 + 719468;
@@ -269,13 +279,13 @@ std::string SerialDateText(double serial) {
   char buf[160];
   if (days == 0 && serial < 1) {
     std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
-  } else if (secs == 0) {
+  } else if (ms == 0) {
     std::snprintf(buf, sizeof buf, "%02lld.%02lld.%04lld", d, m, y);
   } else {
     std::snprintf(buf, sizeof buf, "%02lld.%02lld.%04lld %02lld:%02lld:%02lld", d, m, y, secs / 3600, secs / 60 % 60,
                   secs % 60);
   }
-  return buf;
+  return buf + fraction;
 }
 
 // The whole text as a number; false when it is none.
