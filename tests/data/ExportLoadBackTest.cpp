@@ -153,11 +153,7 @@ class ExportLoadBack : public DataOpsFb, public ::testing::WithParamInterface<So
     s.Opt("sqlExpReportName").SetText("HOSTILE_BACK");
     for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 2 || k == 6);
     if (source() == Source::MariaDb) {
-      s.Opt("SqlServer1FB").SetChecked(false);
-      s.Opt("SqlServer1My").SetChecked(true);
-      s.Opt("sqlServer").SetText(ServerValue("MY_SERVER"));
-      s.Opt("sqlUser").SetText(ServerValue("MY_USER"));
-      s.Opt("sqlPass").SetText(ServerValue("MY_PASSWORD"));
+      UseMariaDb(s);
       schema_ = "kvload_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand() % 100000);
       ASSERT_NO_FATAL_FAILURE(Connect());
       KV_ASSERT_OK(db_->Execute("create database " + schema_ + " default character set utf8mb4"));

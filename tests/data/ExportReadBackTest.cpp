@@ -273,11 +273,7 @@ class ExportReadBack : public DataOpsFb, public ::testing::WithParamInterface<En
     s.Opt("OptSqlExpCsv2").SetChecked(true);
     s.Opt("OptSqlExpCsv5").SetChecked(true);
     if (maria()) {
-      s.Opt("SqlServer1FB").SetChecked(false);
-      s.Opt("SqlServer1My").SetChecked(true);
-      s.Opt("sqlServer").SetText(ServerValue("MY_SERVER"));
-      s.Opt("sqlUser").SetText(ServerValue("MY_USER"));
-      s.Opt("sqlPass").SetText(ServerValue("MY_PASSWORD"));
+      UseMariaDb(s);
       auto my = OpenOdbc(MySqlConnectionString(ServerValue("MY_SERVER"), ServerValue("MY_USER"), ServerValue("MY_PASSWORD")));
       ASSERT_TRUE(my.ok()) << my.status().text;
       db_ = std::move(my).value();

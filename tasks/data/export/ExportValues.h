@@ -45,7 +45,8 @@ std::string ExportText(const DbValue& v, const std::string& column, ExportNotes&
 // doubles in the shortest form that reads back exactly), dates and times as ISO texts
 // with the fraction, bytes in hexadecimal, null for NULL. A text is written as it is
 // (the text "null" is a text): quotes doubled; for Firebird a NUL or CR as ascii_char(n)
-// between literals, for MySQL the escapes \0 \r \n \Z and a doubled backslash; a literal
+// between literals (a text with many of them as one hexadecimal literal _UTF8 x'…'),
+// for MySQL the escapes \0 \r \n \Z and a doubled backslash; a literal
 // with characters beyond ASCII carries the UTF-8 introducer (_UTF8, _utf8mb4), so that
 // the script, written in UTF-8, reads the same whatever character set the client uses.
 // For Firebird, whose literals hold at most 65,535 bytes, longer texts and bytes are a

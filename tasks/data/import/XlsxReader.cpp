@@ -172,7 +172,7 @@ struct ItemText {
     if (name == "rPh" && phonetic > 0) --phonetic;
     if (name == "t" && inText) {
       inText = false;
-      if (phonetic == 0) text += DecodeSpreadsheetEscapes(run);
+      if (phonetic == 0) text += run.find("_x") == std::string::npos ? run : DecodeSpreadsheetEscapes(run);
     }
   }
   void Text(std::string_view value) {
@@ -249,8 +249,8 @@ std::vector<bool> DateStyles(const pugi::xml_document& styles) {
 
 // A serial day number of the workbook (days since 30.12.1899) in the program's
 // formats: dd.mm.yyyy, with hh:nn:ss when it has a time of day, and the milliseconds a
-// spreadsheet keeps when there are any (",5" of a second as ".5", as the program writes
-// a timestamp's fraction).
+// spreadsheet keeps when there are any, without trailing zeros as the program writes a
+// timestamp's fraction (".5" for half a second).
 std::string SerialDateText(double serial) {
   long long days = static_cast<long long>(std::floor(serial));
   long long ms = std::llround((serial - static_cast<double>(days)) * 86400000.0);
