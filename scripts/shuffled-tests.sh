@@ -1,63 +1,66 @@
 #!/usr/bin/env bash
-# Runs each test program of a build folder that needs no database server as one process,
-# its tests in a shuffled order: a test that leaves something behind (the environment,
-# the working folder, a pending timer, a global setting) fails another one here, where
-# CTest's one process per test hides it. The seed is printed with each program; the same
-# order comes again with
-#   build/tests/PROGRAM --gtest_shuffle --gtest_random_seed=SEED
+# Runs each test program of a build folder whose tests are labelled "shuffled" (those that
+# need no server of a CTest fixture; tests/CMakeLists.txt) as one process, its tests in a
+# shuffled order: a test that leaves something behind (the environment, the working
+# folder, a pending timer, a global setting) fails a later one here, where CTest's one
+# process per test hides it. Each program's seed is printed; the same order comes again
+# with: PROGRAM --gtest_shuffle --gtest_random_seed=SEED (started in BUILD_DIR/tests).
 # Usage: scripts/shuffled-tests.sh [BUILD_DIR] [PARALLEL]
-# KV_SHUFFLE_SEED=N sets the seed (default: a new one each run). kv_data_tests is left
-# out: its servers are CTest's fixture (ctest -L kv_data_tests runs it with them).
+#   KV_SHUFFLE_SEED=N  the seed (default: a new one each run)
+# Each program's output stays in BUILD_DIR/Testing/shuffled/PROGRAM.log
+# (scripts/slowest-tests.sh reads the times there).
 set -euo pipefail
+cd "$(dirname "$0")/.."
 dir="${1:-build}"
 parallel="${2:-$(nproc)}"
-tests="$dir/tests"
-[ -d "$tests" ] || { echo "shuffled-tests: no test programs in $tests" >&2; exit 1; }
 seed="${KV_SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}"
-logs="$(mktemp -d "${TMPDIR:-/tmp}/kv-shuffled.XXXXXX")"
-trap 'rm -rf "$logs"' EXIT
+logs="$dir/Testing/shuffled"
+rm -rf "$logs"
+mkdir -p "$logs"
 
-programs=()
-for p in "$tests"/kv_*_tests; do
-  [ -x "$p" ] || continue
-  [ "$(basename "$p")" = kv_data_tests ] && continue
-  programs+=("$(basename "$p")")
-done
-[ ${#programs[@]} -gt 0 ] || { echo "shuffled-tests: no test programs in $tests" >&2; exit 1; }
+# The programs of the labelled tests, from CTest itself.
+mapfile -t programs < <(ctest --test-dir "$dir" -L '^shuffled$' --show-only=json-v1 |
+  /usr/bin/python3 -c 'import json, sys
+for p in sorted({t["command"][0] for t in json.load(sys.stdin)["tests"] if t.get("command")}): print(p)')
+[ ${#programs[@]} -gt 0 ] || { echo "shuffled-tests: no test program labelled shuffled in $dir" >&2; exit 1; }
 
-# One program: its output into its log, its exit status and time into its result file.
-# Started in the test folder, as CTest starts them.
+# One program, started in its folder as CTest starts it: its output into its log, its
+# exit status and time into its result file.
 run_one() {
-  local name="$1" started=$SECONDS status=0
-  (cd "$tests" && "./$name" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1) >"$logs/$name.log" 2>&1 ||
+  local program="$1" name started=$SECONDS status=0
+  name="$(basename "$program")"
+  (cd "$(dirname "$program")" && "$program" --gtest_shuffle --gtest_random_seed="$seed") >"$logs/$name.log" 2>&1 ||
     status=$?
   echo "$status $((SECONDS - started))" >"$logs/$name.result"
 }
 export -f run_one
-export logs seed tests
+export logs seed
 
-# The programs with the most tests take longest: they start first. The limit on a whole
-# program is far above what the slowest takes on a busy machine.
-printf '%s\n' "${programs[@]}" |
-  while read -r name; do echo "$(grep -c '^' < <("$tests/$name" --gtest_list_tests 2>/dev/null || true)) $name"; done |
+# The programs with the most tests start first, so that the longest is not started last.
+# The limit on a whole program is far above what the slowest takes on a busy machine.
+for p in "${programs[@]}"; do echo "$("$p" --gtest_list_tests 2>/dev/null | grep -c '^  ' || true) $p"; done |
   sort -rn | awk '{ print $2 }' |
   xargs -P "$parallel" -I{} timeout --kill-after=30 3000 bash -c 'run_one "$1"' _ {} || true
 
-failed=0
-for name in "${programs[@]}"; do
-  if [ ! -s "$logs/$name.result" ]; then
-    status=124 took="?"
-  else
-    read -r status took <"$logs/$name.result"
-  fi
+failed_programs=0 passed=0 failed=0
+for p in "${programs[@]}"; do
+  name="$(basename "$p")"
+  status=124 took="?"
+  [ -s "$logs/$name.result" ] && read -r status took <"$logs/$name.result"
+  # GoogleTest's own summary: "[  PASSED  ] N tests." and "[  FAILED  ] N tests, listed below:".
+  n="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$logs/$name.log" | tail -n 1)"
+  passed=$((passed + ${n:-0}))
   if [ "$status" = 0 ]; then
     echo "shuffled: $name passed as one process in $took s (seed $seed)"
   else
-    failed=$((failed + 1))
-    cat "$logs/$name.log"
+    failed_programs=$((failed_programs + 1))
+    n="$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$logs/$name.log" | tail -n 1)"
+    failed=$((failed + ${n:-1}))
+    tail -n 200 "$logs/$name.log"
     echo "shuffled: $name FAILED as one process with status $status (seed $seed; again with:" \
-      "$tests/$name --gtest_shuffle --gtest_random_seed=$seed)"
+      "cd $(dirname "$p") && ./$name --gtest_shuffle --gtest_random_seed=$seed)"
   fi
 done
-echo "shuffled: $((${#programs[@]} - failed)) passed, $failed failed"
-[ "$failed" = 0 ]
+echo "shuffled: ${#programs[@]} programs, $failed_programs failed"
+echo "shuffled: $passed passed, $failed failed"
+[ "$failed_programs" = 0 ]
