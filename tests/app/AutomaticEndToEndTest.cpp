@@ -163,6 +163,14 @@ TEST_P(MonitorComesBackEndToEnd, AFileInTheFolderThatCameBackArrives) {
   while (Watches(st.st_ino) && std::chrono::steady_clock::now() - gone < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_FALSE(Watches(st.st_ino)) << "the monitor still watches the folder that went away";
+  // The watch can end before the monitor has taken the news: the folder comes back once
+  // the program has said that it waits for it (else a run for an event of before could
+  // find it back already).
+  const std::string waits = "Monitor 0 wartet auf den Ordner " + src;
+  const auto said = std::chrono::steady_clock::now();
+  while (Stderr().find(waits) == std::string::npos && std::chrono::steady_clock::now() - said < std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(Stderr().find(waits), std::string::npos) << "the monitor never said it waits; stderr: " << Stderr();
   GetParam().back(src, away);
   ASSERT_TRUE(WriteFileAtomic(src + "/wieder.txt", "wieder da\n"));
   // The other monitor's event brings the due check.
