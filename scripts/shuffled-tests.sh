@@ -36,9 +36,10 @@ run_one() {
 export -f run_one
 export logs seed
 
-# The programs with the most tests start first, so that the longest is not started last.
-# The limit on a whole program is far above what the slowest takes on a busy machine.
-for p in "${programs[@]}"; do echo "$("$p" --gtest_list_tests 2>/dev/null | grep -c '^  ' || true) $p"; done |
+# The largest programs start first: they hold the most tests, and the end-to-end tests
+# that wait for the program they started, so the longest is not started last. The limit
+# on a whole program is far above what the slowest takes on a busy machine.
+for p in "${programs[@]}"; do echo "$(stat -c %s "$p") $p"; done |
   sort -rn | awk '{ print $2 }' |
   xargs -P "$parallel" -I{} timeout --kill-after=30 3000 bash -c 'run_one "$1"' _ {} || true
 
