@@ -1,5 +1,6 @@
 // The mail component against local SMTP servers: plain, STARTTLS and implicit TLS with a
 // test CA, logins, and servers that refuse, drop or never answer.
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -102,7 +103,9 @@ TEST_F(SmtpSendTest, HtmlBodyWithImageAndAttachmentArrivesAsMixedAndRelated) {
     return std::string(buf);
   }();
   EXPECT_EQ(m["part.3.sha256"], sha);
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  EXPECT_FALSE(ec) << dir << ": " << ec.message();
 }
 
 TEST_F(SmtpSendTest, ABodyWithoutHtmlIsSentAsTheTextPart) {
