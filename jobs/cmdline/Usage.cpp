@@ -22,15 +22,20 @@ std::string VersionText() { return std::string("karveno ") + ProgramVersion() + 
 std::string MistypedDashWord(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.size() < 2 || a[0] != '-' || a == "-h" || a == "--help" || a == "--version") continue;
-    // Arguments are joined without separators: "/JCN=" "-5" gives the value -5.
+    if (a.empty() || a[0] != '-' || a == "-h" || a == "--help" || a == "--version") continue;
+    // Arguments are joined without separators: "/JCN=" "-5" gives the value -5, and
+    // "/XPS" "-" the switch "/XPS-" that unchecks its box.
     if (i > 0 && !args[i - 1].empty() && args[i - 1].back() == '=') continue;
+    if (a == "-" && i > 0 && !args[i - 1].empty() && args[i - 1].front() == '/') continue;
     return a;
   }
   return {};
 }
 
 std::string MistypedDashWordReport(const std::string& word) {
+  if (word == "-")
+    return "Das Argument - (Standardeingabe) wird nicht unterstützt: KARVENO liest keine Auftragsdatei von der "
+           "Standardeingabe; es wurde nichts gelesen und nichts angelegt.";
   return "Unbekannter Schalter " + word +
          ": Schalter beginnen mit \"/\" (karveno --help); es wurde nichts gelesen und nichts angelegt.";
 }
