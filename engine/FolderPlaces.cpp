@@ -15,8 +15,8 @@ std::string FolderPlaces::Local(const std::string& text) {
   if (folder == "/") return f.path;
   const auto same = [&](const Place& p) { return p.folder == folder; };
   const auto it = std::find_if(places_.begin(), places_.end(), same);
-  if (it == places_.end()) places_.push_back({folder, f.named});
-  else it->named = f.named;  // as the job names it now
+  if (it == places_.end()) places_.push_back({folder, f.named, f.separator});
+  else *it = {folder, f.named, f.separator};  // as the job names it now
   return f.path;
 }
 
@@ -29,8 +29,8 @@ std::string FolderPlaces::Shown(const std::string& path) const {
   }
   if (!best) return path;
   std::string rest = path.substr(best->folder.size());
-  // A share written with backslashes is shown with them.
-  if (best->named.find('\\') != std::string::npos) std::replace(rest.begin(), rest.end(), '/', '\\');
+  // A share or drive written with backslashes is shown with them.
+  if (best->separator == '\\') std::replace(rest.begin(), rest.end(), '/', '\\');
   return best->named + rest;
 }
 

@@ -22,6 +22,7 @@ class FolderPlaces {
   struct Place {
     std::string folder;  // the mount point or the drive's folder, without trailing "/"
     std::string named;   // the user's text of the share or drive
+    char separator;      // the one the user wrote between its folders
   };
   std::vector<Place> places_;
 };

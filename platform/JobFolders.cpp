@@ -110,7 +110,7 @@ struct ShareMount {
 
 // The mount that holds the folder rest of the share: the login's mount when the mount
 // table still lists it, else the mount of the deepest folder of the share that holds
-// rest; among mounts of one place the last one is in effect.
+// rest (of two mounts of one folder the first the table lists).
 ShareMount FindShareMount(std::string_view host, std::string_view share, const std::string& rest) {
   std::string login;
   {
@@ -135,7 +135,7 @@ ShareMount FindShareMount(std::string_view host, std::string_view share, const s
     const std::string mountPoint = TrimSlashes(m.mountPoint);
     const bool isLogin = !login.empty() && mountPoint == login;
     if (found && bestIsLogin && !isLogin) continue;
-    if (found && isLogin == bestIsLogin && shows.size() < best.shows.size()) continue;
+    if (found && isLogin == bestIsLogin && shows.size() <= best.shows.size()) continue;
     best = {mountPoint, shows};
     found = true;
     bestIsLogin = isLogin;
@@ -178,6 +178,7 @@ std::string NetworkPathShare(std::string_view path, std::string* rest) {
 LocalFolder ResolveJobFolder(std::string_view text) {
   LocalFolder out;
   out.path = std::string(text);
+  if (text.find('\\') != std::string_view::npos) out.separator = '\\';
   if (IsNetworkPath(text)) {
     std::string rest;
     const std::string host = NetworkPathHost(text);
@@ -191,7 +192,7 @@ LocalFolder ResolveJobFolder(std::string_view text) {
     // The user's text of the share, and of the folder the mount shows in the same style.
     out.named = std::string(text.substr(0, text.size() - rest.size()));
     std::string shows = mount.shows;
-    if (out.named.find('\\') != std::string::npos) std::replace(shows.begin(), shows.end(), '/', '\\');
+    if (out.separator == '\\') std::replace(shows.begin(), shows.end(), '/', '\\');
     out.named += shows;
     return out;
   }

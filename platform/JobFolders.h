@@ -32,6 +32,8 @@ struct LocalFolder {
   // The user's text of that share or drive ("//host/share", "\\host\share",
   // "smb://host/share", "X:"), for the lines the user reads.
   std::string named;
+  // The separator the user wrote: "\\" when the text holds one, else "/".
+  char separator = '/';
   bool Resolved() const { return !place.empty(); }
 };
 

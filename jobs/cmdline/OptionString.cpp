@@ -154,6 +154,11 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
   std::vector<std::string> paths;
   bool iniSwitch = false;
   for (std::size_t i = next; i < args.size(); ++i) {
+    // "/XPS" "-" is "/XPS-", which unchecks the box, as when written together.
+    if (args[i] == "-" && i > next && isSwitch(args[i - 1]) && args[i - 1].back() != '=') {
+      out.text += "-";
+      continue;
+    }
     if (!isSwitch(args[i])) {
       paths.push_back(args[i]);
       continue;
