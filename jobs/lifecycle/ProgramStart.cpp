@@ -152,14 +152,9 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
       if (app.Notice) app.Notice(UnknownSwitchNotice(unknown));
 
     MyDebugStep(3, "Auftragsdatei");
-    if (Status st = SettleJobFile(app, in.folders); !st) {
-      FehlerOK(app, st.text);
-      result.endProgram = true;
-      result.report = st.text;
-      app.ExitCode = Code(ExitStatus::StartFailed);
-      return result;
-    }
-    if (Status st = RefuseUnreadableJobFile(app, in.folders); !st) {
+    Status st = SettleJobFile(app, in.folders);
+    if (st) st = RefuseUnreadableJobFile(app, in.folders);
+    if (!st) {
       FehlerOK(app, st.text);
       result.endProgram = true;
       result.report = st.text;
