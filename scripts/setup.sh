@@ -19,6 +19,7 @@ PACKAGES=(
   dpkg-dev desktop-file-utils groff-base man-db
   qt6-pdf-dev fonts-dejavu-core poppler-utils
   file lintian devscripts libqt6svg6 shared-mime-info libglib2.0-bin
+  util-linux mount iproute2
 )
 
 missing=()

@@ -198,9 +198,10 @@ TEST_F(RunTest, NetLogins) {
   // Not enabled, or a password with a colon: no login needed.
   EXPECT_TRUE(engine.NetLogin(false, "u", "p", "//srv/x"));
   EXPECT_TRUE(engine.NetLogin(true, "u", "a:b", "//srv/x"));
-  // A local folder that can be listed is reachable.
+  // A folder that is not on a share takes no login, and nothing is said of it.
   EXPECT_TRUE(engine.NetLogin(true, "anna", "geheim", tmp.Path("src")));
-  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, " als Benutzer anna OK (1)"));
+  EXPECT_TRUE(engine.NetLogin(true, "anna", "geheim", "X:\\daten"));
+  EXPECT_FALSE(HasPart(app.Log.dxMemoAll, "Anmeldung"));
   // The part behind "@" names the share.
   EXPECT_FALSE(engine.NetLogin(true, "anna@//no-such-server-kv/share", "geheim", tmp.Path("src")));
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, " Anmeldung an //no-such-server-kv/share als Benutzer anna fehlgeschlagen: "));
