@@ -67,7 +67,9 @@ void TKARVENOF::BuildActions() {
   make("A_Start", "Sta&rt", [this] { engine_->A_StartExecute(); });
   make("SelectStart", "&Einzelstart", [this] { (void)SelectStartClick(app_); RefreshJobList(); });
   make("A_Halt", "&Halt", [this] { engine_->A_HaltExecute(); });
-  make("A_TIMER", "Au&tomatik", [this] { autoMode_->A_TIMERExecute(); });
+  make("A_TIMER", "Au&tomatik", [this] {
+    if (TakeChangesBeforeAutomatic()) autoMode_->A_TIMERExecute();
+  });
   make("A_Anzeigen", "Anzeigen", [this] { A_AnzeigenExecute(); })->setToolTip(U("Programm anzeigen"));
   QAction* f11 = make("A_AnzeigenHalt", "Anhalten und anzeigen", [this] { A_AnzeigenHaltExecute(); });
   f11->setShortcut(QKeySequence(Qt::Key_F11));

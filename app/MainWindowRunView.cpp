@@ -142,6 +142,20 @@ void TKARVENOF::MarkProtocolTab(long long errors) {
   if (PageControl1) PageControl1->setProperty("ErrorMark", errors > 0);
 }
 
+namespace {
+
+// The question before the unsaved changes could be lost; Yes saves them as the user's
+// "Speichern" does (Save as for a temporary job file). True to go on: saved, or No.
+bool AskToSaveChanges(AppState& app, const char* before) {
+  const int answer = ShowMsgDlg(std::string("Die Änderungen am Auftrag sind nicht gespeichert.\r\n\r\n") + before, 3,
+                                mbYes | mbNo | mbAbort, 0);
+  // Nothing is dropped when the save failed (it says why itself): the window stays.
+  if (answer == kMrYes) return static_cast<bool>(A_SichernExecute(app, SaveOrigin::User));
+  return answer == kMrNo;
+}
+
+}  // namespace
+
 bool TKARVENOF::ConfirmDropChanges() {
   JobSession& s = app_.Session;
   if (SilentMode) return true;
@@ -149,12 +163,19 @@ bool TKARVENOF::ConfirmDropChanges() {
   // like an unsaved change. Otherwise "Konfiguration bei Programmende speichern" has
   // the closing save the changes itself.
   if (!ChangesOnlyInTempJobFile(app_) && (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled)) return true;
-  const int answer = ShowMsgDlg(
-      "Die Änderungen am Auftrag sind nicht gespeichert.\r\n\r\nVor dem Beenden speichern?", 3,
-      mbYes | mbNo | mbAbort, 0);
-  // Nothing is dropped when the save failed (it says why itself): the window stays.
-  if (answer == kMrYes) return static_cast<bool>(A_SichernExecute(app_, SaveOrigin::User));
-  return answer == kMrNo;
+  return AskToSaveChanges(app_, "Vor dem Beenden speichern?");
+}
+
+bool TKARVENOF::TakeChangesBeforeAutomatic() {
+  JobSession& s = app_.Session;
+  // What only a temporary job file holds goes at exit: asked for as at "Beenden". "Nein"
+  // keeps the changes in that file for the automatic mode (which saves them itself).
+  if (ChangesOnlyInTempJobFile(app_) && !SilentMode)
+    return AskToSaveChanges(app_, "Vor dem Start der Automatik speichern?");
+  // The mode reads its jobs from the job file: the changes are saved as a change of the
+  // job is; a save that fails says so and offers "Speichern unter", and the mode waits.
+  if (s.HasChanged || s.SaveActionEnabled) return static_cast<bool>(A_SichernExecute(app_, SaveOrigin::Program));
+  return true;
 }
 
 }  // namespace kv
