@@ -121,9 +121,12 @@ void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
   lastRunFailed_ = summary.errors > 0;
   shownStatusMode_ = -100;
   PaintRunStatus();
-  // A name without a copy of its own ("*" of a pass that found nothing) is no caption
-  // after the run; the last copied file with its bytes stays.
-  if (kopieren_ && bytesStale_) kopieren_->SetCaption(std::string());
+  // The caption says what the run copies now: after it, neither the last copied file
+  // nor a name without a copy of its own ("*" of a pass that found nothing) stays.
+  progressPrefix_.clear();
+  bytesAtPrefix_ = engine_->Display.CopyCnt;
+  bytesStale_ = true;
+  if (kopieren_) kopieren_->SetCaption(std::string());
   MarkProtocolTab(summary.errors);
 }
 
