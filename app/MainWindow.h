@@ -16,6 +16,7 @@
 
 #include "app/HtmlBrowserView.h"
 #include "app/OptionBinder.h"
+#include "app/StatusLineLabel.h"
 #include "app/host/AppRunServices.h"
 #include "app/host/LinkCommands.h"
 #include "engine/Engine.h"
@@ -107,7 +108,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QLabel* Status1() const { return status1_; }
   // The run time and the last run's summary in the status bar.
   QLabel* RunTimeLabel() const { return runTime_; }
-  QLabel* RunSummaryLabel() const { return runSummary_; }
+  StatusLineLabel* RunSummaryLabel() const { return runSummary_; }
   QLabel* RunStatusImage() const { return statusImage_; }
   SyncPage* SyncTab() const { return syncPage_; }
   // Fills the job list, the folder list and EditJob from the session.
@@ -276,7 +277,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   CopyProgressItem* kopieren_ = nullptr;
   QLabel* status1_ = nullptr;
   QLabel* statusImage_ = nullptr;
-  QLabel* runSummary_ = nullptr;
+  StatusLineLabel* runSummary_ = nullptr;
   QLabel* runTime_ = nullptr;
   int shownStatusMode_ = -100;
   // The last run reported errors: no tick then, but the error image.

@@ -147,7 +147,9 @@ void TKARVENOF::BuildActions() {
   for (const char* a : {"SwitchQZ", "ExplorerAuftragsOrdner"}) job->addAction(Action(a));
   auftrag2_ = new QLabel(this);
   auftrag2_->setObjectName(QStringLiteral("Auftrag2"));
-  statusBar()->addWidget(auftrag2_, 1);
+  // As wide as the name: the run's summary beside it needs the room.
+  auftrag2_->setMaximumWidth(320);
+  statusBar()->addWidget(auftrag2_);
   panel1_ = new QLabel(this);
   panel1_->setObjectName(QStringLiteral("Panel1"));
   statusBar()->addPermanentWidget(panel1_);

@@ -544,6 +544,7 @@ void TKARVENOF::PaintDisplay(const std::string& field) {
     fillingJobs_ = filling;
   } else if (field == "Auftrag2" && auftrag2_) {
     auftrag2_->setText(Q(pages.Text("Auftrag2")));
+    auftrag2_->setToolTip(Q(pages.Text("Auftrag2")));
   }
 }
 

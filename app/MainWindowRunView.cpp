@@ -15,6 +15,7 @@
 #include "app/CopyProgressItem.h"
 #include "app/MainWindow.h"
 #include "app/RunStatusLook.h"
+#include "app/StatusLineLabel.h"
 #include "controls/kvlbledt.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SilentMode.h"
@@ -39,7 +40,7 @@ void TKARVENOF::BuildRunView() {
   statusBar()->insertWidget(0, statusImage_);
   // The summary is long (it names the protocol file): it takes what room there is and
   // shows the rest in its hint.
-  runSummary_ = new QLabel(this);
+  runSummary_ = new StatusLineLabel(this);
   runSummary_->setObjectName(QStringLiteral("Laufergebnis"));
   runSummary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   runSummary_->setMinimumWidth(40);
@@ -65,8 +66,7 @@ void TKARVENOF::UnwireRunView() {
 void TKARVENOF::OnRunShownStarting() {
   lastRunFailed_ = false;
   shownStatusMode_ = -100;  // the image changes with the failure mark
-  runSummary_->clear();
-  runSummary_->setToolTip(QString());
+  runSummary_->Clear();
 }
 
 void TKARVENOF::PaintRunStatus() {
@@ -107,17 +107,10 @@ void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
   runTime_->setText(QString::fromUtf8(kRunTimePrefix) + Q(StopUhrDHMS(0)));
   if (TkvTextEdit* f = DisplayField("doitTime")) f->SetText(Q(StopUhrDHMST(0)));
   if (TkvTextEdit* f = DisplayField("copyTime")) f->SetText(Q(StopUhrDHMST(1)));
-  // A failed run says what went wrong first, right after the counts and before the
-  // long protocol path, which the narrow status bar cuts first.
-  const std::string first = Q(summary.firstError).simplified().toStdString();
-  std::string text = RunSummaryLine(summary, Figures::Grouped);
-  if (summary.errors > 0 && !first.empty()) {
-    const std::size_t at = text.find(';');
-    text.insert(at == std::string::npos ? text.size() : at, " (erster Fehler: " + first + ")");
-  }
-  const QString line = Q(text);
-  runSummary_->setText(line);
-  runSummary_->setToolTip(line);
+  // A failed run names its first error after the counts, before the protocol; where the
+  // bar is narrow, the error comes first (StatusLineLabel).
+  const QString first = Q(summary.firstError).simplified();
+  runSummary_->SetSummary(Q(RunSummaryLine(summary, Figures::Grouped)), summary.errors > 0 ? first : QString());
   lastRunFailed_ = summary.errors > 0;
   shownStatusMode_ = -100;
   PaintRunStatus();

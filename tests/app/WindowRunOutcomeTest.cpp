@@ -73,6 +73,13 @@ TEST_F(WindowRunOutcome, AFailedRunShowsItsFirstErrorAndNoTick) {
   const qsizetype protocol = line.indexOf(QStringLiteral("; "));
   EXPECT_TRUE(protocol < 0 || protocol > first) << line.toStdString();
   EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+  // On a screen 1024 wide the bar shows the error first and whole, the path's end kept.
+  w.resize(1016, 736);
+  Pump();
+  const QString shown = w.RunSummaryLabel()->ShownText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Erster Fehler: Quellordner wurde nicht gefunden /"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("fehlt"))) << shown.toStdString();
+  EXPECT_EQ(w.RunSummaryLabel()->toolTip(), line) << "the hint holds the whole line";
 
   // The next run clears the outcome as it starts and shows its own.
   app.Session.Opt("SuchPfad").SetText(src);
