@@ -1,6 +1,6 @@
 // "Freigabe bis" takes the date as typed: a half-typed date is never fitted to its month
 // (29022028 saves 29.02.2028), and a date that does not exist is refused with a German
-// message when the field is left, the old date staying.
+// message when the field is left, the old date staying and the focus back on the field.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -65,6 +65,8 @@ TEST_P(WindowDateField, TypedIntoFreigabeBisAndSaved) {
       EXPECT_NE(shown.find("Das Feld beh\xC3\xA4lt 31.12.2100"), std::string::npos) << shown;
     }
   EXPECT_EQ(errorBoxes, c.refused ? 1 : 0);
+  // A refused date is mended where it was typed; a good one lets the focus go on.
+  EXPECT_EQ(QApplication::focusWidget() == field, c.refused) << "the focus after the date";
   w.Action("A_Sichern")->trigger();
   Pump();
   EXPECT_EQ(IniFile(file).ReadString("common", "ProgStopDatum_Date", ""), c.refused ? "73415" : std::to_string(static_cast<long long>(days)));
