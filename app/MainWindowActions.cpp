@@ -53,6 +53,11 @@ void TKARVENOF::BuildActions() {
     RefreshJobList();
   }, true)
       ->setToolTip(U("Konfiguration speichern"));
+  // The menu shows the key; the window's key handler does what Ctrl+S does (the editor
+  // overlay's text when it has the focus), so the shortcut itself never fires outside
+  // the menu's own widgets.
+  Action("A_Sichern")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Action("A_Sichern")->setShortcutContext(Qt::WidgetShortcut);
   make("A_Unter", "Speichern &unter", [this] { (void)A_UnterExecute(app_); RefreshJobList(); }, true)
       ->setToolTip(U("Konfiguration speichern unter"));
   make("Unter2", "Sicherheitskopie", [this] { Unter2Click(app_); }, true)
@@ -65,7 +70,8 @@ void TKARVENOF::BuildActions() {
   });
   // Run.
   make("A_Start", "Sta&rt", [this] { engine_->A_StartExecute(); });
-  make("SelectStart", "&Einzelstart", [this] { (void)SelectStartClick(app_); RefreshJobList(); });
+  make("SelectStart", "&Einzelstart", [this] { (void)SelectStartClick(app_); RefreshJobList(); })
+      ->setToolTip(U("Startet nur den ausgewählten Auftrag"));
   make("A_Halt", "&Halt", [this] { engine_->A_HaltExecute(); });
   make("A_TIMER", "Au&tomatik", [this] {
     if (TakeChangesBeforeAutomatic()) autoMode_->A_TIMERExecute();

@@ -64,9 +64,11 @@ void TKARVENOF::UnwireRunView() {
 }
 
 void TKARVENOF::OnRunShownStarting() {
-  lastRunFailed_ = false;
+  lastRun_ = RunOutcome::Good;
   shownStatusMode_ = -100;  // the image changes with the failure mark
   runSummary_->Clear();
+  // The mark on "Protokoll" belongs to the run before; this one's comes at its end.
+  MarkProtocolTab(0);
 }
 
 void TKARVENOF::PaintRunStatus() {
@@ -85,13 +87,19 @@ void TKARVENOF::PaintRunStatus() {
     t->setProperty("StatusColor", QColor(look.color.r, look.color.g, look.color.b));
   }
   const int h = statusBar()->fontMetrics().height();
-  // Idle after a run with errors: the error image, never the tick of a good run.
-  const bool failed = lastRunFailed_ && mode == 6;
-  const QIcon icon = failed ? style()->standardIcon(QStyle::SP_MessageBoxCritical) : StatusIcon(*style(), mode);
+  // Idle after a run with errors or a halt: their image, never the tick of a good run.
+  const bool failed = lastRun_ == RunOutcome::Failed && mode == 6;
+  const bool halted = lastRun_ == RunOutcome::Halted && mode == 6;
+  const QIcon icon = failed   ? style()->standardIcon(QStyle::SP_MessageBoxCritical)
+                     : halted ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                              : StatusIcon(*style(), mode);
   statusImage_->setPixmap(icon.pixmap(h, h));
   statusImage_->setProperty("ImageIndex", look.imageIndex);
   statusImage_->setProperty("RunFailed", failed);
-  statusImage_->setToolTip(failed ? QString::fromUtf8("Der letzte Lauf meldete Fehler") : Q(engine_->Display.RunStatusText));
+  statusImage_->setProperty("RunHalted", halted);
+  statusImage_->setToolTip(failed   ? QString::fromUtf8("Der letzte Lauf meldete Fehler")
+                           : halted ? QString::fromUtf8("Der letzte Lauf wurde angehalten")
+                                    : Q(engine_->Display.RunStatusText));
 }
 
 void TKARVENOF::PaintRunTime() {
@@ -111,7 +119,9 @@ void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
   // bar is narrow, the error comes first (StatusLineLabel).
   const QString first = Q(summary.firstError).simplified();
   runSummary_->SetSummary(Q(RunSummaryLine(summary, Figures::Grouped)), summary.errors > 0 ? first : QString());
-  lastRunFailed_ = summary.errors > 0;
+  PaintErrorCounters();
+  // As the exit status says it: a halt first, then errors.
+  lastRun_ = summary.halted ? RunOutcome::Halted : summary.errors > 0 ? RunOutcome::Failed : RunOutcome::Good;
   shownStatusMode_ = -100;
   PaintRunStatus();
   // The caption says what the run copies now: after it, neither the last copied file
