@@ -163,7 +163,10 @@ OptionBinder::Made OptionBinder::MakeEditor(Option& o, QWidget* parent) {
       connect(date, &TkvDateEdit::Refused, this, [this, date](const QString& message) {
         QTimer::singleShot(0, this, [text = message.toStdString(), field = QPointer<TkvDateEdit>(date)] {
           (void)MsgError(text);
-          if (field && field->isVisible()) field->setFocus(Qt::OtherFocusReason);
+          if (!field || !field->isVisible()) return;
+          // The box had the keyboard: its window gets it back, not only a focus to come.
+          field->activateWindow();
+          field->setFocus(Qt::OtherFocusReason);
         });
       });
       date->setFocusPolicy(Qt::StrongFocus);
