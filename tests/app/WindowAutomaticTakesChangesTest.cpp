@@ -22,15 +22,7 @@ namespace {
 
 using test::WindowTest;
 
-class AnsweringBoxes : public test::RecordingBoxes {
- public:
-  int ShowMsgDlg(const std::string& text, int, int, int) override {
-    questions.push_back(text);
-    return answer;
-  }
-  int answer = kMrYes;
-  std::vector<std::string> questions;
-};
+using test::AnsweringBoxes;
 
 void ShowPageOf(TKARVENOF& w, const std::string& option) {
   const std::string page = OptionCatalog::Instance().Find(option)->page;
