@@ -84,8 +84,10 @@ void TKARVENOF::BuildActions() {
   addAction(f11);
   addAction(f12);
   // Jobs.
-  make("A_JobUp", "Vorheriger Auftrag", [this] { (void)A_JobUpExecute(app_); RefreshJobList(); }, true);
-  make("A_JobDown", "Nächster Auftrag", [this] { (void)A_JobDownExecute(app_); RefreshJobList(); }, true);
+  make("A_JobUp", "Vorheriger Auftrag", [this] { (void)A_JobUpExecute(app_); RefreshJobList(); }, true)
+      ->setToolTip(U("Auftrag auswählen"));
+  make("A_JobDown", "Nächster Auftrag", [this] { (void)A_JobDownExecute(app_); RefreshJobList(); }, true)
+      ->setToolTip(U("Auftrag auswählen"));
   // Page tools.
   make("ChangeEinheit", "Anzeigeeinheit", [this] { ChangeEinheitClick(app_); });
   make("SwitchQZ", "Quell- und Ziel-Ordner tauschen", [this] { SwitchQZClick(app_); }, true);
@@ -141,6 +143,7 @@ void TKARVENOF::BuildActions() {
   job->addAction(Action("A_JobUp"));
   jobSelector_ = new QComboBox(job);
   jobSelector_->setObjectName(QStringLiteral("Auftragsauswahl"));
+  jobSelector_->setToolTip(QStringLiteral("Auftragsauswahl"));
   jobSelector_->setMinimumContentsLength(24);
   connect(jobSelector_, &QComboBox::activated, this, [this](int i) {
     if (fillingJobs_) return;

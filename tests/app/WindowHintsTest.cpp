@@ -1,6 +1,6 @@
 // The hints and captions of the window's own controls as the users' manual names them:
 // the buttons of the job list and the folder list with "verschieben" beside the moves,
-// "Einzelstart", the connection fields of the data page, the error counters; and the
+// "Einzelstart", the job selector and its steps, the connection fields of the data page, the error counters; and the
 // key of "Speichern" in the menu "Datei".
 #include <gtest/gtest.h>
 
@@ -108,6 +108,11 @@ TEST_F(WindowLabels, MovesAreLabelledAndTheMenusNameTheirKeys) {
   QAction* single = w.Action("SelectStart");
   EXPECT_EQ(single->text(), QStringLiteral("&Einzelstart"));
   EXPECT_EQ(single->toolTip().toStdString(), "Startet nur den ausgewählten Auftrag");
+  for (const char* step : {"A_JobUp", "A_JobDown"})
+    EXPECT_EQ(w.Action(step)->toolTip().toStdString(), "Auftrag auswählen") << step;
+  auto* selector = w.findChild<QWidget*>(QStringLiteral("Auftragsauswahl"));
+  ASSERT_NE(selector, nullptr);
+  EXPECT_EQ(selector->toolTip(), QStringLiteral("Auftragsauswahl"));
   // "Strg+S" in the menu (Qt's German names of the keys); the key itself is the window's.
   QAction* save = w.Action("A_Sichern");
   EXPECT_EQ(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
