@@ -118,6 +118,11 @@ void Engine::Run(int passMode) {
     }
     if (passMode == 0) {
       ReadJobLimits(app_);
+      // The job's own folders are shown as it works on them; a job without an archive
+      // or version folder shows none, not the one of the job before.
+      Display.AktArchiv.clear();
+      Display.AktArchiv2.clear();
+      Display.AktVersion.clear();
       ClearDirCounters();
       Files.DoitCount = 0;
       Files.doitSize = 0;

@@ -48,6 +48,18 @@ class RecordingBoxes : public UiHost {
   }
 };
 
+// The message boxes of a window test, with the three-button question (ShowMsgDlg)
+// recorded and answered as the test sets it.
+class AnsweringBoxes : public RecordingBoxes {
+ public:
+  int ShowMsgDlg(const std::string& text, int, int, int) override {
+    questions.push_back(text);
+    return answer;
+  }
+  int answer = kMrYes;
+  std::vector<std::string> questions;
+};
+
 class WindowTest : public ::testing::Test {
  public:
   void SetUp() override {
