@@ -114,7 +114,7 @@ class Builder {
         i += taken;
         continue;
       }
-      if (how_.forms == SqlForms::Expand)
+      if (how_.forms == SqlForms::Expand && from_ + i >= how_.parametersFrom)
         if (const std::size_t form = PutForm(i); form > 0) {
           i += form;
           continue;

@@ -41,7 +41,9 @@ struct SqlBuild {
   int dialect = 0;  // kSqlDialectFirebird, kSqlDialectMsSql or kSqlDialectMySql
   SqlForms forms = SqlForms::Keep;
   SqlParameterFinder parameters;  // none when empty
-  std::size_t parametersFrom = 0; // names before this position of the source take no value
+  // Names and forms before this position of the source stay as they are (a Firebird
+  // block's header).
+  std::size_t parametersFrom = 0;
   // Positions of the source whose place in the statement the caller needs (where the
   // statements of a script begin and end), ascending.
   std::vector<std::size_t> cuts;

@@ -82,6 +82,14 @@ TEST(RowBlockText, TheEuroFormConvertsItsValueAndABareNameStays) {
   EXPECT_EQ(row.parameterError, "");
 }
 
+TEST(RowBlockText, TheHeaderGoesInUnchanged) {
+  const SqlSource t = Template("DECLARE VARIABLE XQ_XF001 x_zahl(1); BEGIN XQ_XF001 = x_zahl(2); END");
+  const std::size_t body = BlockBodyStart(t.Text());
+  const BuiltSql row = FillRow(t, 0, t.Text().size(), body, RowParameters("XQ_", {"XF001"}, {false}), {"v"},
+                               kSqlDialectFirebird);
+  EXPECT_EQ(row.text, "DECLARE VARIABLE XQ_XF001 x_zahl(1); BEGIN 'v' = 2; END");
+}
+
 // A row's statement for hostile values: each value one literal of the dialect (or the
 // body of the string it stands in), whatever bytes it holds; "{}" in the template is a
 // placeholder value of the job text ("q"), which no parameter may follow glued.

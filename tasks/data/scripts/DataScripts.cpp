@@ -99,16 +99,20 @@ void DataScripts::sqlScriptExecute(int mode) {
   closeAtEnd();
 }
 
+bool DataScripts::ExpandedScript(SqlSource& sql) {
+  sql = ExpandSql(tasks_, StatementOf(tasks_.Run().Session()), CommentsOut::AfterExpansion);
+  tasks_.CurrentSql = sql.Open();
+  if (!IsBlank(tasks_.CurrentSql)) return true;
+  tasks_.Log().SqlError("ungültiger Kommentar im Statement");
+  return false;
+}
+
 void DataScripts::FirebirdPart() {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   SetStatement(run.Session(), WidenXfParameters(StatementOf(run.Session())));
-  const SqlSource sql = ExpandSql(tasks_, StatementOf(run.Session()), CommentsOut::AfterExpansion);
-  tasks_.CurrentSql = sql.Open();
-  if (IsBlank(tasks_.CurrentSql)) {
-    log.SqlError("ungültiger Kommentar im Statement");
-    return;
-  }
+  SqlSource sql;
+  if (!ExpandedScript(sql)) return;
   if (ContainsText("kvnblock", sql.Text(), false)) return RunBlock(true, sql);
   // The script is split into its statements as the user wrote it, and built as a whole.
   const ScriptParts parts = ScriptParts::Of(sql, 0, sql.Text().size(), {});
@@ -133,12 +137,8 @@ void DataScripts::FirebirdPart() {
 void DataScripts::OdbcPart() {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  const SqlSource sql = ExpandSql(tasks_, StatementOf(run.Session()), CommentsOut::AfterExpansion);
-  tasks_.CurrentSql = sql.Open();
-  if (IsBlank(tasks_.CurrentSql)) {
-    log.SqlError("ungültiger Kommentar im Statement");
-    return;
-  }
+  SqlSource sql;
+  if (!ExpandedScript(sql)) return;
   if (ContainsText("kvnblock", sql.Text(), false)) return RunBlock(false, sql);
   // Every line is a statement of its own: its values are placed as that line reads.
   const auto lines = TextLineRanges(sql.Text(), 0, sql.Text().size());

@@ -28,6 +28,9 @@ class DataScripts {
   long long BlockRowCounter = 0;
 
  private:
+  // The editor's text expanded and without its comments (CurrentSql: with its values
+  // in); false, reported, when nothing is left.
+  bool ExpandedScript(SqlSource& sql);
   void FirebirdPart();
   void OdbcPart();
   // A block of either kind, from the expanded statement with its values beside it.
