@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "foundation/FileHelpers.h"
+#include "foundation/VisibleValue.h"
 #include "platform/BeneathRoot.h"
 #include "platform/FileIo.h"
 #include "platform/UniqueDir.h"
@@ -75,10 +76,10 @@ AttachmentMatch MatchAttachment(const std::string& pathWithMask, const std::vect
     const int err = folder.status().code;
     if (err == ELOOP) {
       const std::string link = LinkOnTheWay(rooted);
-      match.folderRefused = (link.empty() ? dir : link) +
+      match.folderRefused = VisibleValue(link.empty() ? dir : link) +
                             " ist eine symbolische Verknüpfung; der Ordner der Maske wird nicht geöffnet";
     } else if (err == EXDEV) {
-      match.folderRefused = dir + " führt aus seinem Ordner heraus (\"..\"); der Ordner der Maske wird nicht geöffnet";
+      match.folderRefused = VisibleValue(dir) + " führt aus seinem Ordner heraus (\"..\"); der Ordner der Maske wird nicht geöffnet";
     }
     return match;
   }

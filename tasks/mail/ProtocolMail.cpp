@@ -5,6 +5,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
+#include "foundation/VisibleValue.h"
 #include "foundation/XMail.h"
 #include "foundation/mail/SmtpClient.h"
 #include "platform/EventPump.h"
@@ -104,13 +105,14 @@ StringList ProtocolMail::Attachments(RunContext& run) {
     std::vector<std::string> notes;
     if (!match.folderRefused.empty()) notes.push_back(head + match.folderRefused);
     for (const std::string& link : match.skippedLinks)
-      notes.push_back(head + link + " ist eine symbolische Verknüpfung und wird nicht angehängt");
+      notes.push_back(head + VisibleValue(link) + " ist eine symbolische Verknüpfung und wird nicht angehängt");
     for (const std::string& note : notes) {
       run.Log().dxMemoAll.Add(note);
       run.Log().dxMemoErr.Add(note);
       protocol_.ProtoList.Add(note);
     }
-    std::string line = head + match.path;
+    // One protocol line, whatever the name holds.
+    std::string line = head + VisibleValue(match.path);
     if (match.found) {
       run.Log().dxMemoAll.Add(line);
       protocol_.ProtoList.Add(line);

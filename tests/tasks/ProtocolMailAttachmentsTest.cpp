@@ -102,10 +102,11 @@ TEST_F(ProtocolMailAttachments, ANameWithALineBreakIsOneFile) {
   test::Write(t.Path("ziel/a"), "kurz\r\n");
   const struct {
     const char* name;
-    std::string file;  // in ziel, the only name of two characters or more
+    std::string file;   // in ziel, the only name of two characters or more
+    const char* shown;  // as the protocol line shows it
   } cases[] = {
-      {"a line feed", "a\n.netrc.txt"},
-      {"a carriage return and line feed", "b\r\n..passwd.txt"},
+      {"a line feed", "a\n.netrc.txt", "a\\n.netrc.txt"},
+      {"a carriage return and line feed", "b\r\n..passwd.txt", "b\\r\\n..passwd.txt"},
   };
   Set("ZielPfad", t.Path("ziel"));
   Set("XMAD", t.Path("ziel/??*"));
@@ -115,6 +116,7 @@ TEST_F(ProtocolMailAttachments, ANameWithALineBreakIsOneFile) {
     test::Write(t.Path("ziel/" + c.file), "geplant\r\n");
     const std::string rcpt = "zeile" + std::to_string(++n) + "@example.org";
     app.Log.dxMemoErr.Clear();
+    app.Log.dxMemoAll.Clear();
     Set("XMAA", rcpt);
     Send();
     auto m = Only(rcpt);
@@ -122,6 +124,7 @@ TEST_F(ProtocolMailAttachments, ANameWithALineBreakIsOneFile) {
         << app.Log.dxMemoErr.Text();
     EXPECT_EQ(m["part.2.text"], "geplant\\n");
     EXPECT_FALSE(engine.Services().Mail->ProtocolMailFailed());
+    EXPECT_NE(app.Log.dxMemoAll.IndexOf("Anhang-0 : " + t.Path("ziel/") + c.shown), -1) << app.Log.dxMemoAll.Text();
     ASSERT_EQ(::unlink(t.Path("ziel/" + c.file).c_str()), 0);
   }
 }
