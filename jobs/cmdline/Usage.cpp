@@ -126,7 +126,7 @@ const std::string& UsageText() {
       "  2  die Datei ist keine Auftragsdatei; sie blieb unverändert, benutzt wurde eine\n"
       "     temporäre Auftragsdatei\n"
       "  3  /check: eine andere Kopie benutzt die Auftragsdatei\n"
-      "  4  ein Lauf hat Fehler gezählt\n"
+      "  4  ein Lauf hat Fehler gezählt, oder seine Protokoll-Mail ging nicht hinaus\n"
       "  5  ein Lauf wurde angehalten oder unterbrochen (Anhalten, /halt, Strg+C, SIGTERM)\n"
       "  6  kein Bildschirm, und es wurde nichts verlangt, was ohne Fenster läuft, oder\n"
       "     die Automatik ohne Fenster hat nichts, worauf sie warten kann (kein aktiver\n"

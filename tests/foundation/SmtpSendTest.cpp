@@ -79,7 +79,7 @@ TEST_F(SmtpSendTest, HtmlBodyWithImageAndAttachmentArrivesAsMixedAndRelated) {
   MailTexts t = Mail("html-ok@example.org");
   t.PlainText.clear();
   t.Html = "<html><body><p>Grüße</p><img src=\"logo.png\"><img src=\"/etc/passwd\"></body></html>";
-  t.Attachments = dir + "/daten.bin";
+  t.Attachments.Add(dir + "/daten.bin");
   EXPECT_EQ(mail_.quickSMTP(t), 0) << mail_.msg;
   EXPECT_NE(mail_.msg.find("#008"), std::string::npos) << "the refused image is logged";
   auto m = kv::test::SmtpTestServer::Inspect(Received("html-ok@example.org"));
