@@ -82,8 +82,10 @@ tsan_tests() {
 # process each with their tests shuffled (scripts/shuffled-tests.sh): that shows a test
 # that depends on another's leftovers, and spares a sanitized process start for each
 # test. CTest runs the rest (the database tests with the servers of their fixture, the
-XX
-# alone the longest part, runs as two processes of whole test suites side by side.
+# checks of the installed files) meanwhile. The two longest programs (the window and
+# end-to-end tests, the task families' tests, whose tests start programs) run as two
+# processes each, of whole test suites, side by side: one of them alone was the longest
+# part of the stage.
 sanitizer_tests() {
   local status=0 log=build-asan/Testing/ctest-rest.log
   mkdir -p build-asan/Testing
