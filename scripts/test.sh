@@ -99,8 +99,12 @@ sanitizer_tests() {
 builds_pid=""
 if [ "${KV_SANITIZE:-0}" = "1" ]; then
   mkdir -p build-asan/Testing
-  # A process group of their own, ended with this script if it stops early.
-  setsid nice -n 19 bash -c "set -euo pipefail; $(declare -f stage free_space tsan_build later_builds); later_builds" \
+  # A process group of their own, ended with this script if it stops early. A session of
+  # its own is a scheduling group of its own where the kernel groups by session
+  # (autogroup), which weighs groups alike whatever their nice value: that group is made
+  # the lowest priority too.
+  setsid nice -n 19 bash -c "set -euo pipefail; { echo 19 >/proc/self/autogroup; } 2>/dev/null || true
+    $(declare -f stage free_space tsan_build later_builds); later_builds" \
     >build-asan/Testing/later-builds.log 2>&1 &
   builds_pid=$!
   trap 'kill -- -"$builds_pid" 2>/dev/null || true' EXIT
