@@ -112,6 +112,9 @@ if [ "${KV_SANITIZE:-0}" = "1" ]; then
   tests_status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     stage "sanitizer tests" sanitizer_tests || tests_status=$?
+  # Whatever is left of them is all there is to do now: back to the usual priority (where
+  # this user may raise it; else they end at the lowest).
+  { renice -n 0 -g "$builds_pid" && echo 0 >"/proc/$builds_pid/autogroup"; } >/dev/null 2>&1 || true
   builds_status=0
   wait "$builds_pid" || builds_status=$?
   cat build-asan/Testing/later-builds.log
