@@ -50,9 +50,11 @@ for line in sys.stdin:
     if not line.strip():
         continue
     if line[0] != " ":
-        # "Suite." or "Prefix/Suite/0.  # TypeParam = ..."
-        suite = line.split()[0].rstrip(".")
-        suites[suite] = 0
+        # "Suite." or "Prefix/Suite/0.  # TypeParam = ..."; not "Running main() from ..."
+        word = line.split()[0]
+        suite = word[:-1] if word.endswith(".") else None
+        if suite is not None:
+            suites[suite] = 0
     elif suite is not None:
         suites[suite] += 1
 if len(suites) < parts:
@@ -97,10 +99,10 @@ for p in "${programs[@]}"; do
   fi
 done
 
-# The largest programs start first: they hold the most tests, and the end-to-end tests
-# that wait for the program they started, so the longest is not started last. The limit
-# on a whole program is far above what the slowest takes on a busy machine.
-# A split program's parts start first, then the rest by size.
+# The parts of split programs start first, then the largest programs: they hold the most
+# tests, and the end-to-end tests that wait for the program they started, so the longest
+# is not started last. The limit on a whole program is far above what the slowest takes
+# on a busy machine.
 while IFS=$'\t' read -r p name filter; do
   [ "$filter" = "*" ] && size="$(stat -c %s "$p")" || size=999999999999
   printf '%s\t%s\t%s\t%s\n' "$size" "$p" "$name" "$filter"
