@@ -97,7 +97,7 @@ bool ReadsInputAsCommands(std::string_view name) {
   return OneOf(name, {"csh", "tcsh", "fish", "mksh", "ash", "busybox", "ed", "ex", "vi", "vim", "nvim", "view",
                       "sqlite3", "bc", "dc", "m4", "make", "gmake", "ftp", "sftp", "lftp", "telnet", "at", "batch",
                       "crontab", "gdb", "expect", "ssh", "su", "sudo", "runuser", "xargs", "parallel", "eval",
-                      "source", ".", "read", "mapfile", "readarray"});
+                      "source", "."});
 }
 
 }  // namespace

@@ -146,9 +146,9 @@ ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals,
         pieces.emplace_back(std::string(), slot);
       });
   tracker.End();
-  flow->LowerComputed(slots);
+  const ValuePlace arguments = flow->LowerComputed(slots);
   ShellScript out;
-  out.computesArguments = flow->argumentsComputed;
+  out.computesArguments = arguments == ValuePlace::Arithmetic;
   std::vector<bool> referenced(seals.Count(), false), refused(seals.Count(), false);
   for (const auto& [text, slot] : pieces) {
     if (slot == kLiteral) {

@@ -92,14 +92,31 @@ void Lower(ValuePlace& place, ValuePlace to) {
   if (static_cast<int>(to) > static_cast<int>(place)) place = to;
 }
 
-void ValueFlow::LowerComputed(std::vector<Slot>& slots) const {
-  for (const std::string& name : computed) {
-    const auto found = assigned.find(name);
-    if (found == assigned.end()) continue;
-    for (std::size_t id : found->second) Lower(slots[id].place, ValuePlace::Arithmetic);
+std::set<std::string> ValueFlow::Sources(const std::string& name) const {
+  std::set<std::string> out{name};
+  std::vector<std::string> open{name};
+  while (!open.empty()) {
+    const std::string next = std::move(open.back());
+    open.pop_back();
+    const auto found = copies.find(next);
+    if (found == copies.end()) continue;
+    for (const std::string& from : found->second)
+      if (out.insert(from).second) open.push_back(from);
   }
-  if (argumentsComputed)
-    for (std::size_t id : arguments) Lower(slots[id].place, ValuePlace::Arithmetic);
+  return out;
+}
+
+ValuePlace ValueFlow::LowerComputed(std::vector<Slot>& slots) const {
+  ValuePlace arguments = ValuePlace::Proven;
+  for (const std::string& name : computed) {
+    for (const std::string& source : Sources(name)) {
+      if (source == "@") Lower(arguments, ValuePlace::Arithmetic);
+      const auto found = assigned.find(source);
+      if (found == assigned.end()) continue;
+      for (std::size_t id : found->second) Lower(slots[id].place, ValuePlace::Arithmetic);
+    }
+  }
+  return arguments;
 }
 
 Frame& Tracker::CommandFrame() {
@@ -172,8 +189,11 @@ ValuePlace Tracker::PlaceHere() const {
       case Kind::Command:
       case Kind::CommandSub:
       case Kind::Backquote:
-        Lower(place, f.commandPlace);
         if (f.doubleBracket) Lower(place, ValuePlace::Arithmetic);
+        // A redirection's target is a file or the command's input, not one of its words
+        // (the input's place is known when the command has ended).
+        if (f.redirectTarget && i == CommandIndex()) break;
+        Lower(place, f.commandPlace);
         if (!(inner_ && i == innerBase_)) Lower(place, PlaceAfter(f.words, f.word));
         break;
       default: break;
@@ -263,6 +283,8 @@ void Tracker::EndWord() {
   if (f.inWord) f.redirectTarget = false;
   f.word.clear();
   f.wordSlots.clear();
+  f.wordNames.clear();
+  f.nameAt.clear();
   f.inWord = false;
   f.quotedFrom = std::string::npos;
   if (inner_ && !innerIsEval_ && innerBase_ == index) DropInner();
@@ -290,6 +312,7 @@ bool Tracker::TakeGrammarWord(Frame& f) {
     case Mode::LoopList:
       // An item of the list: the loop's variable takes it as it is.
       for (std::size_t id : f.wordSlots) flow_->assigned[f.loopName].push_back(id);
+      TakeCopies(f, f.loopName);
       return true;
     case Mode::FunctionName:
       if (plain && IsName(f.word))
@@ -363,7 +386,23 @@ bool Tracker::TakeAssignment(Frame& f) {
   f.prefix = true;
   std::vector<std::size_t>& into = flow_->assigned[std::string(name)];
   into.insert(into.end(), f.wordSlots.begin(), f.wordSlots.end());
+  TakeCopies(f, std::string(name));
   return true;
+}
+
+std::set<std::string> Tracker::WordNames(const Frame& f) const {
+  std::set<std::string> out = f.wordNames;
+  for (std::size_t at : f.nameAt) {
+    std::size_t end = at;
+    while (end < f.word.size() && NameChar(f.word[end])) ++end;
+    if (end > at) out.insert(f.word.substr(at, end - at));
+  }
+  return out;
+}
+
+void Tracker::TakeCopies(const Frame& f, const std::string& into) {
+  for (const std::string& from : WordNames(f))
+    if (from != into) flow_->copies[into].insert(from);
 }
 
 void Tracker::TakeCommandWord(Frame& f, bool script) {
@@ -377,9 +416,23 @@ void Tracker::TakeCommandWord(Frame& f, bool script) {
   } else {
     // The arguments of a script for a further shell or of a function of the text.
     const ShellScriptCall call = FindShellScript(f.words);
-    if ((call.word != 0 && call.word < f.words.size()) || flow_->functions.count(f.words.front()) > 0)
-      flow_->arguments.insert(flow_->arguments.end(), f.wordSlots.begin(), f.wordSlots.end());
+    if ((call.word != 0 && call.word < f.words.size()) || flow_->functions.count(f.words.front()) > 0) {
+      std::vector<std::size_t>& into = flow_->assigned["@"];
+      into.insert(into.end(), f.wordSlots.begin(), f.wordSlots.end());
+      TakeCopies(f, "@");
+    }
     if (f.doubleBracket || f.words.front() == "let") NoteComputed(f.word, false);
+    // export NAME=..., local NAME=...: assigned as before a program.
+    if (OneOf(f.words.front(), {"declare", "typeset", "local", "export", "readonly"})) {
+      const std::size_t eq = f.word.find('=');
+      std::string_view name(f.word.data(), eq == std::string::npos ? 0 : eq);
+      if (!name.empty() && name.back() == '+') name.remove_suffix(1);
+      if (IsName(name) && eq < f.quotedFrom) {
+        std::vector<std::size_t>& into = flow_->assigned[std::string(name)];
+        into.insert(into.end(), f.wordSlots.begin(), f.wordSlots.end());
+        TakeCopies(f, std::string(name));
+      }
+    }
   }
   if (f.doubleBracket && f.word == "]]") f.doubleBracket = false;
   if (!script) LowerWord(f, WordPlace(f.words, f.word, kComputed));
@@ -413,6 +466,20 @@ void Tracker::EndCommand() {
   // The input of a compound goes to commands of its own, which are not known here.
   const ValuePlace input = f.closesCompound ? ValuePlace::Script : StdinPlace(f.words, kComputed);
   for (std::size_t id : f.inputSlots) Lower(slots_[id].place, input);
+  // read and mapfile put their input into the variables they name.
+  if (!f.words.empty() && OneOf(f.words.front(), {"read", "mapfile", "readarray"})) {
+    bool named = false;
+    for (std::size_t i = 1; i < f.words.size(); ++i) {
+      if (!IsName(f.words[i])) continue;
+      named = true;
+      std::vector<std::size_t>& into = flow_->assigned[f.words[i]];
+      into.insert(into.end(), f.inputSlots.begin(), f.inputSlots.end());
+    }
+    if (!named) {
+      std::vector<std::size_t>& into = flow_->assigned[f.words.front() == "read" ? "REPLY" : "MAPFILE"];
+      into.insert(into.end(), f.inputSlots.begin(), f.inputSlots.end());
+    }
+  }
   for (std::size_t d : f.documents) documents_[d].place = input;
   // declare -i, typeset -i ...: a later assignment to the names computes.
   if (!f.words.empty() && OneOf(f.words.front(), {"declare", "typeset", "local", "export", "readonly"}) &&
@@ -462,7 +529,7 @@ void Tracker::NoteComputed(std::string_view text, bool arithmetic) {
     if (arithmetic && text[i] == '$') {
       std::size_t j = i + 1;
       if (j < text.size() && text[j] == '{') ++j;
-      if (j < text.size() && (Digit(text[j]) || text[j] == '@' || text[j] == '*')) flow_->argumentsComputed = true;
+      if (j < text.size() && (Digit(text[j]) || text[j] == '@' || text[j] == '*')) flow_->computed.insert("@");
     }
     ++i;
   }
@@ -610,7 +677,7 @@ void Tracker::StepInDoubleQuotes(char c, char next, char next2, Frame& top) {
     return;
   }
   if (c == '}' && top.kind == Kind::Brace && top.depth-- == 0) {
-    NoteComputed(ComputedPartOfBrace(top.text), true);
+    EndBrace(top.text);
     Pop();
     return;
   }
@@ -635,7 +702,7 @@ void Tracker::StepInDoubleQuotes(char c, char next, char next2, Frame& top) {
 
 bool Tracker::StepNesting(char c, char next, Frame& top) {
   if (top.kind == Kind::Brace && c == '}' && top.depth-- == 0) {
-    NoteComputed(ComputedPartOfBrace(top.text), true);
+    EndBrace(top.text);
     Pop();
     return true;
   }
@@ -798,12 +865,36 @@ void Tracker::StepParameter(char next) {
   Pass('$');
   BeginWord(std::string(1, kComputed));
   MarkQuoted();
-  CommandFrame().word += kComputed;
+  Frame& f = CommandFrame();
+  f.word += kComputed;
   // A name goes on as the word's letters; a special parameter is one sign.
-  if (!NameStart(next)) {
+  if (NameStart(next)) {
+    f.nameAt.push_back(f.word.size());
+  } else {
+    if (Digit(next) || next == '@' || next == '*') f.wordNames.insert("@");
     Pass(next);
     skipCount_ = 1;
   }
+}
+
+void Tracker::EndBrace(std::string_view text) {
+  NoteComputed(ComputedPartOfBrace(text), true);
+  const bool indirect = !text.empty() && text[0] == '!';
+  std::size_t i = indirect || (!text.empty() && text[0] == '#') ? 1 : 0;
+  const std::size_t from = i;
+  std::string name;
+  if (i < text.size() && NameStart(text[i])) {
+    while (i < text.size() && NameChar(text[i])) ++i;
+    name = std::string(text.substr(from, i - from));
+  } else if (i < text.size() && (Digit(text[i]) || text[i] == '@' || text[i] == '*')) {
+    name = "@";
+    ++i;
+  }
+  if (name.empty()) return;
+  CommandFrame().wordNames.insert(name);
+  // ${!X} takes X's value as a name and ${X@P} expands it as a prompt: both evaluate it.
+  if ((indirect && (i >= text.size() || (text[i] != '*' && text[i] != '@'))) || text.substr(i) == "@P")
+    flow_->computed.insert(name);
 }
 
 void Tracker::StepWordCharacter(char c, char next, char next2) {

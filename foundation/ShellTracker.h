@@ -36,17 +36,22 @@ struct Slot {
 
 void Lower(ValuePlace& place, ValuePlace to);
 
-// Where the values went: variables and arguments that hold them, and what the text
-// computes with. Shared by a text and the scripts of further shells inside it (a
-// variable set before "sh -c" reaches that shell's environment).
+// Where the values went: variables and arguments that hold them, and what the text does
+// with the variables. Shared by a text and the scripts of further shells inside it (a
+// variable set before "sh -c" reaches that shell's environment). The arguments of a
+// script or a function ($1, $@ ...) are the variable "@".
 struct ValueFlow {
   std::map<std::string, std::vector<std::size_t>> assigned;  // variable -> the slots put into it
-  std::set<std::string> computed;                            // variables the shell computes with
-  std::vector<std::size_t> arguments;  // slots handed to a script or a function as its arguments
-  bool argumentsComputed = false;      // a script or function computes with $1, $@ ...
-  std::set<std::string> functions;     // the functions the text defines
-  // Every slot that reached a computation takes only a number from here on.
-  void LowerComputed(std::vector<Slot>& slots) const;
+  std::map<std::string, std::set<std::string>> copies;       // variable -> the variables it took values of
+  std::set<std::string> computed;  // variables the shell computes with ($((X)), [[ ]], let, ${..:X}, ${!X})
+  std::set<std::string> functions;  // the functions the text defines
+  // Every slot that reached a computation takes only a number from here on; answers the
+  // place the arguments ("@") get.
+  ValuePlace LowerComputed(std::vector<Slot>& slots) const;
+
+ private:
+  // The variable and every variable whose values reached it.
+  std::set<std::string> Sources(const std::string& name) const;
 };
 
 // AnsiC: $'...', whose backslashes escape.
@@ -74,6 +79,8 @@ struct Frame {
   std::size_t quotedFrom = std::string::npos;  // where the word's first quote or expansion begins
   bool lastWordPlain = false;                  // the last word taken was unquoted literal text
   std::vector<std::size_t> wordSlots;
+  std::set<std::string> wordNames;    // the variables the word expands ("$1", "$@" ... are "@")
+  std::vector<std::size_t> nameAt;    // where a "$name" begins in `word`
   ValuePlace commandPlace = ValuePlace::Proven;
   bool redirectTarget = false;  // the word being read is the target of a redirection
   Target target = Target::File;
@@ -213,6 +220,12 @@ class Tracker {
   // The text of arithmetic, a [[ ]] word, a let word or a ${..}: the variables it
   // computes with.
   void NoteComputed(std::string_view text, bool arithmetic);
+  // A ${..} has ended: what it computes with and the variable it expands.
+  void EndBrace(std::string_view text);
+  // The variables the ended word expands.
+  std::set<std::string> WordNames(const Frame& f) const;
+  // `into` takes the values of the variables the word expands (an assignment, a loop's list).
+  void TakeCopies(const Frame& f, const std::string& into);
   void Push(Kind k, bool inDouble = false) { stack_.emplace_back(k, inDouble); }
   void Pop() {
     if (stack_.size() > 1) stack_.pop_back();

@@ -186,6 +186,27 @@ const PlaceCase kPlaces[] = {
     {"DeclaredInteger", "declare -i X; X=@", ValuePlace::Arithmetic},
     {"FunctionArgumentComputed", "f() { echo $(($1)); }; f @", ValuePlace::Arithmetic},
     {"ScriptArgumentComputed", "sh -c 'echo $((${1} + 1))' sh @", ValuePlace::Arithmetic},
+    // ... also after it went through further variables.
+    {"CopiedThenComputed", "X=@; Y=$X; echo $((Y + 1))", ValuePlace::Arithmetic},
+    {"CopiedInBracesThenComputed", "X=@; Y=\"pre${X}\"; Z=$Y; (( Z > 1 ))", ValuePlace::Arithmetic},
+    {"CopiedAsDefaultThenComputed", "X=@; Y=${A:-$X}; echo $((Y))", ValuePlace::Arithmetic},
+    {"LoopOverVariableThenComputed", "X=@; for i in \"$X\"; do echo $((i)); done", ValuePlace::Arithmetic},
+    {"ArgumentCopiedThenComputed", "f() { X=$1; echo $((X)); }; f @", ValuePlace::Arithmetic},
+    {"ArgumentExportedThenComputed", "f() { local X=\"$1\"; let X+=1; }; f @", ValuePlace::Arithmetic},
+    {"ReadThenComputed", "read -r X <<< @; echo $((X))", ValuePlace::Arithmetic},
+    {"IndirectName", "X=@; echo \"${!X}\"", ValuePlace::Arithmetic},
+    {"PromptExpansion", "X=@; echo \"${X@P}\"", ValuePlace::Arithmetic},
+    // A copy nobody computes with stays a value.
+    {"CopiedThenUsed", "X=@; Y=\"$X\"; rec \"$Y\"", ValuePlace::Proven},
+    {"CopiedNextToComputation", "X=@; Y=\"$X\"; N=1; rec \"$Y\" $((N + 1))", ValuePlace::Proven},
+    {"ArgumentCopiedThenUsed", "f() { X=$1; rec \"$X\"; }; f @", ValuePlace::Proven},
+    {"ReadThenUsed", "read -r X <<< @; rec \"$X\"", ValuePlace::Proven},
+    {"InputOfBuiltinThatReadsNames", "while read -r l; do rec \"$l\"; done < @", ValuePlace::Proven},
+    {"FileOfBuiltinThatReadsNames", "read -r X < \"$HOME/@\"", ValuePlace::Proven},
+    {"WordOfBuiltinThatReadsNames", "read -r @ < liste.txt", ValuePlace::Script},
+    {"InputReadAsCode", ". /dev/stdin <<< @", ValuePlace::Script},
+    {"LengthOfVariable", "X=@; echo \"${#X}\"", ValuePlace::Proven},
+    {"NamesWithPrefix", "X=@; echo \"${!X*}\"", ValuePlace::Proven},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ShellPlaces, ::testing::ValuesIn(kPlaces),

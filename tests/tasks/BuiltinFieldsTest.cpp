@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,14 +78,12 @@ class BuiltinFields : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
-    char here[PATH_MAX];
-    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
-    cwd_ = here;
     // A relative path names the working folder (the home folder for a start from cron).
-    ASSERT_EQ(::chdir(tmp.Path("").c_str()), 0);
+    in_ = std::make_unique<InFolder>(tmp.Path(""));
+    ASSERT_TRUE(in_->entered);
   }
   void TearDown() override {
-    EXPECT_EQ(::chdir(cwd_.c_str()), 0);
+    in_.reset();
     ProgramTest::TearDown();
   }
   std::map<std::string, std::string> FilesBelow(const std::string& folder) {
@@ -93,7 +91,7 @@ class BuiltinFields : public ProgramTest {
     for (const auto& e : std::filesystem::directory_iterator(folder)) out[e.path().filename().string()] = ReadText(e.path());
     return out;
   }
-  std::string cwd_;
+  std::unique_ptr<InFolder> in_;
 };
 
 TEST_F(BuiltinFields, AValueInAnyFieldOfAFileEditIsThatField) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,15 +108,21 @@ class HostileNames : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     engine.SetExpander(nullptr);  // the job's own expansion
-    ASSERT_EQ(::chdir(tmp.Path("").c_str()), 0);
+    in_ = std::make_unique<InFolder>(tmp.Path(""));
+    ASSERT_TRUE(in_->entered);
     tmp.MakeDir("src");
     out_ = tmp.Path("out");
     rec_ = Script("rec", "printf '%s\\0' \"$@\" > " + out_);
     Set("AktPfad", tmp.Path("src"));
     Set("ZielPfad", "/ziel;touch PWNED");
   }
+  void TearDown() override {
+    in_.reset();
+    ProgramTest::TearDown();
+  }
   std::string With(const char* text) const { return ReplaceEachText(text, "REC", rec_, true); }
 
+  std::unique_ptr<InFolder> in_;
   std::string out_, rec_;
 };
 
@@ -176,6 +183,9 @@ const UnprovenForm kUnproven[] = {
     {"QuotedHereDocument", "", "REC \"$(cat <<'EOF'\n%qdatei%\nEOF\n)\"", false, true},
     {"AssignedThenComputed", "bash", "-c 'X=%qdateiname%; REC $((X + 0))'", true, true},
     {"FunctionArgumentComputed", "bash", "-c 'f() { REC $(($1 + 0)); }; f %qdateiname%'", true, true},
+    {"CopiedThenComputed", "bash", "-c 'X=%qdateiname%; Y=\"$X\"; REC $((Y + 0))'", true, true},
+    {"IndirectName", "bash", "-c 'X=%qdateiname%; REC \"${!X:-$X}\"'", true, true},
+    {"ReadThenComputed", "bash", "-c 'read -r X <<< %qdateiname%; REC $((X + 0))'", true, true},
 };
 
 const char* const kInertNames[] = {"bericht.pdf", "Gr\xC3\xB6\xC3\x9F" "e_M\xC3\xA4rz-2024.txt", "a+b,c:d@e=f", "42"};

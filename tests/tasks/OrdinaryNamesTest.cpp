@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <memory>
 #include <string>
 
 #include "foundation/TextUtils.h"
@@ -76,10 +76,8 @@ class OrdinaryNames : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     engine.SetExpander(nullptr);  // the job's own expansion
-    char here[PATH_MAX];
-    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
-    cwd_ = here;
-    ASSERT_EQ(::chdir(tmp.Path("").c_str()), 0);
+    in_ = std::make_unique<InFolder>(tmp.Path(""));
+    ASSERT_TRUE(in_->entered);
     folder_ = tmp.Path("Eigene Dateien");
     tmp.MakeDir("Eigene Dateien");
     out_ = tmp.Path("out");
@@ -89,7 +87,7 @@ class OrdinaryNames : public ProgramTest {
   }
   void TearDown() override {
     ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(::chdir(cwd_.c_str()), 0);
+    in_.reset();
     ProgramTest::TearDown();
   }
   std::string With(const char* text) const { return ReplaceEachText(text, "REC", rec_, true); }
@@ -107,7 +105,8 @@ class OrdinaryNames : public ProgramTest {
     return out;
   }
 
-  std::string cwd_, folder_, out_, rec_;
+  std::unique_ptr<InFolder> in_;
+  std::string folder_, out_, rec_;
 };
 
 TEST_F(OrdinaryNames, ArriveByteForByteInEveryLineUsersWrite) {
