@@ -229,6 +229,7 @@ std::string Tracker::Reference(std::size_t slot, const std::string& name) {
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
     if (it->kind == Kind::HereDoc) {
       it->lineHasValue = true;
+      for (const std::string& variable : documents_[it->document].into) flow_->assigned[variable].push_back(slot);
       break;
     }
     if (IsCommandFrame(it->kind)) it->wordSlots.push_back(slot);
@@ -281,6 +282,7 @@ void Tracker::EndWord() {
   }
   // A redirection's target is the next word that begins, after blanks too.
   if (f.inWord) f.redirectTarget = false;
+  f.commandSlots.insert(f.commandSlots.end(), f.wordSlots.begin(), f.wordSlots.end());
   f.word.clear();
   f.wordSlots.clear();
   f.wordNames.clear();
@@ -453,7 +455,7 @@ void Tracker::TakeTarget(Frame& f) {
         Lose();
         break;
       }
-      documents_.push_back({f.word, f.quotedFrom != std::string::npos, f.stripTabs, ValuePlace::Script});
+      documents_.push_back({f.word, f.quotedFrom != std::string::npos, f.stripTabs, ValuePlace::Script, {}});
       f.documents.push_back(documents_.size() - 1);
       break;
   }
@@ -466,21 +468,34 @@ void Tracker::EndCommand() {
   // The input of a compound goes to commands of its own, which are not known here.
   const ValuePlace input = f.closesCompound ? ValuePlace::Script : StdinPlace(f.words, kComputed);
   for (std::size_t id : f.inputSlots) Lower(slots_[id].place, input);
+  // What the commands before a "|" wrote is this command's input ("( read X )" too).
+  std::vector<std::size_t> piped;
+  if (!f.words.empty()) {
+    piped = std::move(f.pipedSlots);
+    f.pipedSlots.clear();
+  }
+  if (!f.words.empty() || f.pipes) piped.insert(piped.end(), f.inputSlots.begin(), f.inputSlots.end());
   // read and mapfile put their input into the variables they name.
+  std::vector<std::string> readInto;
   if (!f.words.empty() && OneOf(f.words.front(), {"read", "mapfile", "readarray"})) {
-    bool named = false;
-    for (std::size_t i = 1; i < f.words.size(); ++i) {
-      if (!IsName(f.words[i])) continue;
-      named = true;
-      std::vector<std::size_t>& into = flow_->assigned[f.words[i]];
-      into.insert(into.end(), f.inputSlots.begin(), f.inputSlots.end());
-    }
-    if (!named) {
-      std::vector<std::size_t>& into = flow_->assigned[f.words.front() == "read" ? "REPLY" : "MAPFILE"];
-      into.insert(into.end(), f.inputSlots.begin(), f.inputSlots.end());
+    for (std::size_t i = 1; i < f.words.size(); ++i)
+      if (IsName(f.words[i])) readInto.push_back(f.words[i]);
+    if (readInto.empty()) readInto.push_back(f.words.front() == "read" ? "REPLY" : "MAPFILE");
+    for (const std::string& name : readInto) {
+      std::vector<std::size_t>& into = flow_->assigned[name];
+      into.insert(into.end(), piped.begin(), piped.end());
     }
   }
-  for (std::size_t d : f.documents) documents_[d].place = input;
+  if (f.pipes) {
+    f.pipedSlots = std::move(piped);
+    f.pipedSlots.insert(f.pipedSlots.end(), f.commandSlots.begin(), f.commandSlots.end());
+  }
+  f.pipes = false;
+  f.commandSlots.clear();
+  for (std::size_t d : f.documents) {
+    documents_[d].place = input;
+    documents_[d].into = readInto;
+  }
   // declare -i, typeset -i ...: a later assignment to the names computes.
   if (!f.words.empty() && OneOf(f.words.front(), {"declare", "typeset", "local", "export", "readonly"}) &&
       std::any_of(f.words.begin() + 1, f.words.end(), [](const std::string& w) {
@@ -771,6 +786,17 @@ bool Tracker::StepCommandBreak(char c, char next, char next2, Frame& top) {
     EndCommand();
     top.cases.back() = CasePart::Pattern;
     skipCount_ = next == ';' && next2 == '&' ? 2 : 1;
+    return true;
+  }
+  if (c == '|' && next == '|') {
+    EndCommand();
+    skipCount_ = 1;
+    return true;
+  }
+  if (c == '|') {
+    top.pipes = true;
+    EndCommand();
+    if (next == '&') skipCount_ = 1;  // "|&": the errors too
     return true;
   }
   if (c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')') {

@@ -94,6 +94,9 @@ struct Frame {
   bool afterFunctionName = false;  // "function NAME" read: "( )" may follow
   std::vector<CasePart> cases;     // the case statements open here, innermost last
   std::vector<std::size_t> inputSlots;  // values of the command's here-strings
+  std::vector<std::size_t> commandSlots;  // every value in the command's words
+  std::vector<std::size_t> pipedSlots;    // the values the commands before "|" may have written
+  bool pipes = false;                     // the command ends at "|"
   std::vector<std::size_t> documents;   // its here-documents (indices of the tracker's)
   // HereDoc frames: which document, and the line being read.
   std::size_t document = 0;
@@ -107,6 +110,7 @@ struct HereDocument {
   bool quoted = false;  // the delimiter was quoted: the body is taken as it stands
   bool stripTabs = false;
   ValuePlace place = ValuePlace::Script;  // what the command does with its input
+  std::vector<std::string> into;          // the variables that take the body (read X <<EOF)
 };
 
 // Follows one shell's reading of its text, item by item.

@@ -186,6 +186,7 @@ const UnprovenForm kUnproven[] = {
     {"CopiedThenComputed", "bash", "-c 'X=%qdateiname%; Y=\"$X\"; REC $((Y + 0))'", true, true},
     {"IndirectName", "bash", "-c 'X=%qdateiname%; REC \"${!X:-$X}\"'", true, true},
     {"ReadThenComputed", "bash", "-c 'read -r X <<< %qdateiname%; REC $((X + 0))'", true, true},
+    {"PipedIntoReadThenComputed", "", "echo %qdateiname% | { read -r X; REC $((X + 0)); }", true, true},
 };
 
 const char* const kInertNames[] = {"bericht.pdf", "Gr\xC3\xB6\xC3\x9F" "e_M\xC3\xA4rz-2024.txt", "a+b,c:d@e=f", "42"};
