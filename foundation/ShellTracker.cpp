@@ -658,8 +658,10 @@ void Tracker::StepInHereDocument(char c, char next, char next2, Frame& top) {
     return;
   }
   if (c == '$') {
+    // The frame the expansion pushes may move the stack, and `top` with it.
+    const std::size_t at = stack_.size() - 1;
     if (const int taken = Dollar(next, next2, true); taken > 0) {
-      top.lineHasValue = true;
+      stack_[at].lineHasValue = true;
       skipCount_ = taken;
       return;
     }
