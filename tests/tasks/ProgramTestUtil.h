@@ -18,6 +18,8 @@
 #include "foundation/FoundationLists.h"
 #include "foundation/SealedValues.h"
 #include "platform/FileIo.h"
+#include "support/EnvGuard.h"
+#include "support/WorkingFolderGuard.h"
 #include "tasks/programs/ExternRunner.h"
 #include "tasks/programs/ProgramService.h"
 
@@ -84,6 +86,11 @@ class ProgramTest : public EngineTest {
 
   ProgramService programs;
   std::map<std::string, std::string> vars;
+
+ private:
+  // Some tests move into the temporary folder, which goes away after them (made before
+  // it is left, destroyed before the folder is removed).
+  WorkingFolderGuard cwd_;
 };
 
 // Works in a folder while it lives and goes back to the folder it came from then, also
