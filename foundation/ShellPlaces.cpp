@@ -92,6 +92,12 @@ bool CodeOption(std::string_view word) {
   return word.size() > 2 && word[0] == '-' && word[1] != '-' && std::string_view("ceE").find(word.back()) != std::string_view::npos;
 }
 
+// Runs the program its later words name, with the same input.
+bool StartsAnotherProgram(std::string_view name) {
+  return OneOf(name, {"exec", "command", "builtin", "env", "nice", "nohup", "timeout", "setsid", "stdbuf", "ionice",
+                      "chrt", "taskset", "time", "doas", "sudo", "flock", "unbuffer"});
+}
+
 // A program or builtin that reads its standard input as commands, or into variables.
 bool ReadsInputAsCommands(std::string_view name) {
   return OneOf(name, {"csh", "tcsh", "fish", "mksh", "ash", "busybox", "ed", "ex", "vi", "vim", "nvim", "view",
@@ -158,8 +164,14 @@ ValuePlace WordPlace(const std::vector<std::string>& before, std::string_view wo
 }
 
 ValuePlace StdinPlace(const std::vector<std::string>& words, char computed) {
+  // A program named by an expansion ("$P <<EOF", "exec $P <<EOF") is not known here.
+  const auto computedWord = [computed](const std::string& w) { return w.find(computed) != std::string::npos; };
+  if (!words.empty() && computedWord(words.front())) return ValuePlace::Script;
+  if (!words.empty() && StartsAnotherProgram(BaseName(words.front())) &&
+      std::any_of(words.begin() + 1, words.end(), computedWord))
+    return ValuePlace::Script;
   for (const std::string& w : words) {
-    if (w.find(computed) != std::string::npos) continue;
+    if (computedWord(w)) continue;
     const std::string_view name = BaseName(w);
     if (IsShellProgram(name) || ReadsCodeAfterOption(name) || ReadsInputAsCommands(name)) return ValuePlace::Script;
   }

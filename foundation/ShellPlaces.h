@@ -54,7 +54,8 @@ ValuePlace WordPlace(const std::vector<std::string>& before, std::string_view wo
 // The place of the values a command gets on its standard input (a here-document or a
 // here-string), given its words (values marked by `computed`): Script when one of them names a program that reads its
 // input as commands (a shell, an interpreter, a database or editor shell, xargs, at ...)
-// or a builtin that reads it into variables; else Proven.
+// or a builtin that reads it into variables; Script too when the program is named by an
+// expansion, which may name any of them; else Proven.
 ValuePlace StdinPlace(const std::vector<std::string>& words, char computed);
 
 // The place of a shell command's values given its first word (literal text): Script

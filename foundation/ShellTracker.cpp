@@ -465,8 +465,10 @@ void Tracker::TakeTarget(Frame& f) {
 void Tracker::EndCommand() {
   EndWord();
   Frame& f = CommandFrame();
-  // The input of a compound goes to commands of its own, which are not known here.
-  const ValuePlace input = f.closesCompound ? ValuePlace::Script : StdinPlace(f.words, kComputed);
+  // The input of a compound or of a function of the text goes to commands of its own,
+  // which are not known here.
+  const bool ownCommands = f.closesCompound || (!f.words.empty() && flow_->functions.count(f.words.front()) > 0);
+  const ValuePlace input = ownCommands ? ValuePlace::Script : StdinPlace(f.words, kComputed);
   for (std::size_t id : f.inputSlots) Lower(slots_[id].place, input);
   // What the commands before a "|" wrote is this command's input ("( read X )" too).
   std::vector<std::size_t> piped;
@@ -496,6 +498,12 @@ void Tracker::EndCommand() {
     documents_[d].place = input;
     documents_[d].into = readInto;
   }
+  // An alias may give any later command word another program (one that reads its input
+  // or its words as code): from here on the commands are not known.
+  if (!f.words.empty() && f.words.front() == "alias" &&
+      std::any_of(f.words.begin() + 1, f.words.end(),
+                  [](const std::string& w) { return w.find('=') != std::string::npos; }))
+    Lose();
   // declare -i, typeset -i ...: a later assignment to the names computes.
   if (!f.words.empty() && OneOf(f.words.front(), {"declare", "typeset", "local", "export", "readonly"}) &&
       std::any_of(f.words.begin() + 1, f.words.end(), [](const std::string& w) {
@@ -706,9 +714,10 @@ void Tracker::StepInDoubleQuotes(char c, char next, char next2, Frame& top) {
     return;
   }
   if (c == '$') {
-    if (const int taken = Dollar(next, next2, true); taken > 0) {
-      skipCount_ = taken;
+    if (next == '(' || next == '[' || next == '{') {
+      // The mark is the word's, so it goes in before the expansion's own frame opens.
       CommandFrame().word += kComputed;
+      skipCount_ = Dollar(next, next2, true);
       return;
     }
     if (ParameterDollar(next)) return StepParameter(next);
