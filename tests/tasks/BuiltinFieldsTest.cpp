@@ -121,14 +121,14 @@ TEST_F(BuiltinFields, AValueIsTheWholeFieldOfOneFieldCommands) {
 TEST_F(BuiltinFields, AMappedFolderWithBlanksIsOneWordAndThePasswordStaysHidden) {
   SetDriveLinkBaseForTesting(tmp.Path("drives"));
   tmp.MakeDir("Eigene Dateien");
-  vars = {{"V", tmp.Path("Eigene Dateien")}, {"PW", "Geheim 123 /user:x"}};
+  vars = {{"V", tmp.Path("Eigene Dateien")}, {"PW", "Geheim Zweitwort /user:x"}};
   EXPECT_TRUE(Run("xmap", "Q: %V%")) << app.Log.dxMemoErr.Text();
   EXPECT_EQ(SubstQuery("Q"), tmp.Path("Eigene Dateien"));
   EXPECT_TRUE(Run("xmap", "Q: /d"));
   // A share that cannot be mounted here, its password a value with blanks.
   EXPECT_FALSE(Run("xmap", "S: //no-such-host-kv/share %PW% /user:anna"));
   EXPECT_FALSE(AnyHas(app, "Geheim"));
-  EXPECT_FALSE(AnyHas(app, "123"));
+  EXPECT_FALSE(AnyHas(app, "Zweitwort"));  // the part after the blank, never part of a time stamp
   for (const std::string& l : LastErrList) EXPECT_EQ(l.find("Geheim"), std::string::npos);
   SetDriveLinkBaseForTesting("");
 }
