@@ -17,6 +17,9 @@ struct BuiltinCall {
   std::string program;    // the program text, expanded
   std::string params;     // the chain member, expanded
   std::string rawParams;  // the chain member as written
+  // A halt or a termination signal came after the command started: a command that
+  // waits (a download) ends at once. Empty: nothing ends it.
+  std::function<bool()> halted;
 };
 
 struct BuiltinResult {
