@@ -59,8 +59,12 @@ void Engine::JobRun() {
         if (QZCheck()) Run(1);
       } else if (Checked("OptAbgleich")) {
         if (QZCheck()) {
+          // What the delete passes skip, the target's files that the source holds, the
+          // copy pass meets in the source: the line counts those files once, there.
+          const long long skipped = Files.SkipCount;
           Run(2);
           if (Checked("OptVersAbgleich")) Run(7);
+          Files.SkipMetAgainCount += Files.SkipCount - skipped;
           Run(1);
         }
       } else if (Checked("OptZielAll")) {
