@@ -30,11 +30,6 @@ class FolderModes : public EngineTest {
     Opt("OptArchivBit").SetState(CheckState::Unchecked);
     Check("OptNurNeu");
   }
-  void RunJob() {
-    engine.Run(-2);
-    engine.Run(0);
-    engine.JobRun();
-  }
   static mode_t ModeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
@@ -65,7 +60,7 @@ TEST_F(FolderModes, AMadeFolderTakesTheSourceFoldersBits) {
   Check("OptVersion");
   Set("VersionPfad", tmp.Path("ver"));
 
-  RunJob();
+  RunTheJob();
   const mode_t umask = CurrentUmask();
   for (const FolderCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,7 +77,7 @@ TEST_F(FolderModes, AnEmptyFolderCopiedAsAFolderTakesItsBitsToo) {
   tmp.MakeDir("src/empty");
   ::chmod(tmp.Path("src/empty").c_str(), 0700);
   Check("OptEmptyFolderCopy");
-  RunJob();
+  RunTheJob();
   EXPECT_EQ(ModeOf(tmp.Path("dst/empty")), 0700 & ~CurrentUmask());
 }
 

@@ -88,9 +88,7 @@ class VersionCopyKill : public EngineTest {
   // A run of its own, as a rerun of the program is: it clears away what a killed run left.
   void RunJob() {
     engine.Run(-1);
-    engine.Run(-2);
-    engine.Run(0);
-    engine.JobRun();
+    RunTheJob();
   }
   void Clear() {
     for (const std::string& d : {tmp.Path("dst"), versions}) {
