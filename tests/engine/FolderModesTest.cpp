@@ -73,6 +73,33 @@ TEST_F(FolderModes, AMadeFolderTakesTheSourceFoldersBits) {
   EXPECT_TRUE(app.Log.dxMemoErr.Empty()) << app.Log.dxMemoErr.Text();
 }
 
+// A target root that the job's check makes mirrors the source root; the folders above it
+// mirror nothing.
+TEST_F(FolderModes, AMadeTargetRootTakesTheSourceRootsBits) {
+  const struct {
+    const char* name;
+    mode_t mode;  // of the source root
+    mode_t want;  // of the target root made, before the umask
+  } cases[] = {
+      {"private", 0700, 0700},
+      {"for the group", 0750, 0750},
+      {"not writable by its owner", 0500, 0700},
+  };
+  const mode_t umask = CurrentUmask();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = std::string("neu/") + c.name;
+    Make(std::string("src/f.txt"), c.name, EncodeDateTime(2025, 3, 4, 10, 0, 0));
+    ASSERT_EQ(::chmod(tmp.Path("src").c_str(), c.mode), 0);
+    Set("ZielPfad", tmp.Path(root));
+    RunTheJob();
+    ::chmod(tmp.Path("src").c_str(), 0755);
+    EXPECT_EQ(ModeOf(tmp.Path(root)), c.want & ~umask);
+    EXPECT_EQ(ModeOf(tmp.Path("neu")), 0777 & ~umask);
+    EXPECT_EQ(ReadFile(tmp.Path(root + "/f.txt")), c.name);
+  }
+}
+
 TEST_F(FolderModes, AnEmptyFolderCopiedAsAFolderTakesItsBitsToo) {
   tmp.MakeDir("src/empty");
   ::chmod(tmp.Path("src/empty").c_str(), 0700);
