@@ -72,6 +72,13 @@ const std::vector<PageDisplayField>& DisplayFields() {
       {"XPRN2", "Auftrag", "Globales externes Programm nacher"},
       {"APRV2", "Auftrag", "Externes Programm vor Auftrag"},
       {"APRN2", "Auftrag", "Externes Programm nach Auftrag"},
+      // The error counters of the run.
+      {"ErrorCount", "Auftrag", "Anzahl", "Anzahl der aufgetretenen Fehler"},
+      {"ErrorSize", "Auftrag", "KBytes", "Gesamtgröße der fehlerhaften Dateien"},
+      {"ErrorCountAll", "Auftrag", "Alle Aufträge", "Anzahl aller aufgetretenen Fehler"},
+      {"ErrorExtern", "Auftrag", "Extern", "Anzahl der aufgetretenen Externaufruf-Fehler"},
+      {"ErrorHtml", "Auftrag", "Html", "Anzahl der aufgetretenen Html-Fehler"},
+      {"ErrorSql", "Auftrag", "Daten", "Anzahl der aufgetretenen Daten-Fehler"},
       {"Progstartzeit2", "Planung", "Programm - Startzeit"},
       {"JobStartzeit2", "Planung", "Auftrag - Startzeit"},
   };

@@ -16,6 +16,7 @@ struct PageDisplayField {
   const char* name;
   const char* page;     // catalogue page it sits on
   const char* caption;  // label caption
+  const char* hint = nullptr;
 };
 const std::vector<PageDisplayField>& DisplayFields();
 // The window's caption of an option whose stored caption is not its own (a text that

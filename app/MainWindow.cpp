@@ -5,6 +5,7 @@
 
 #include "app/CopyProgressItem.h"
 #include "app/DataPanel.h"
+#include "app/MonitorTestBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,6 +98,9 @@ TKARVENOF::TKARVENOF(AppState& app, const StartInput& in, QWidget* parent)
   memoTimer_.setInterval(500);
   connect(&memoTimer_, &QTimer::timeout, this, [this] {
     RefreshMemos();
+    // The data and web steps of the pages and the monitors count errors outside a run.
+    PaintErrorCounters();
+    if (monitorTest_) monitorTest_->Refresh();
     PaintSaveAction();
     RefreshPlanView();
     if (JobListSignature() != shownJobs_) RefreshJobList();
@@ -170,6 +174,7 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   if (QPlainTextEdit* v = Memo("VersionInfo")) v->setPlainText(Q(VersionPageText(progInfo)));
   app_.Session.RunStartTime = Now();
   for (const PageDisplayField& f : DisplayFields()) PaintDisplay(f.name);
+  PaintErrorCounters();
   for (const char* f : {"Panel1", "Auftragsauswahl", "Auftrag2", "doitFile.Label", "doitByte.Label", "copyByte.Label"})
     PaintDisplay(f);
   RefreshJobList();
@@ -390,10 +395,28 @@ void TKARVENOF::RefreshRunDisplay() {
       {"doitFile", d.doitFile}, {"doitByte", d.doitByte}, {"copyByte", d.copyByte}};
   for (const auto& [name, value] : rates)
     if (TkvTextEdit* f = DisplayField(name)) f->SetText(Q(FormatThousands(value)));
+  PaintErrorCounters();
   PaintRunStatus();
   PaintRunTime();
   // The bar also shows the HTML part's downloads.
   RefreshCopyProgress();
+}
+
+void TKARVENOF::PaintErrorCounters() {
+  const std::pair<const char*, std::string> counters[] = {
+      {"ErrorCount", FormatThousands(app_.ErrorCount)},
+      {"ErrorSize", FormatCurrWidth(0, 3, app_.ErrorSize)},
+      {"ErrorCountAll", FormatThousands(app_.ErrorCountAll)},
+      {"ErrorExtern", FormatThousands(app_.ErrorExtern)},
+      {"ErrorHtml", FormatThousands(app_.ErrorHtml)},
+      {"ErrorSql", FormatThousands(app_.ErrorSql)},
+  };
+  for (const auto& [name, text] : counters) {
+    TkvTextEdit* f = DisplayField(name);
+    if (!f || f->Text() == Q(text)) continue;
+    f->setAlignment(Qt::AlignRight);
+    f->SetText(Q(text));
+  }
 }
 
 void TKARVENOF::TerminateApplication() { CloseMainWindow(); }

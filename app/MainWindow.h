@@ -16,6 +16,7 @@
 
 #include "app/HtmlBrowserView.h"
 #include "app/OptionBinder.h"
+#include "app/StatusLineLabel.h"
 #include "app/host/AppRunServices.h"
 #include "app/host/LinkCommands.h"
 #include "engine/Engine.h"
@@ -44,12 +45,15 @@ class QVBoxLayout;
 namespace kv {
 
 class CopyProgressItem;
+class MonitorTestBox;
 class DialogHooks;
 class SyncPage;
 class ExternPage;
 class OptionPageLayout;
 class PdfPanel;
 struct FormGroup;
+struct PageDisplayField;
+struct ListButton;
 struct PageForm;
 class TkvButtonEdit;
 class TkvTextEdit;
@@ -107,9 +111,11 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QLabel* Status1() const { return status1_; }
   // The run time and the last run's summary in the status bar.
   QLabel* RunTimeLabel() const { return runTime_; }
-  QLabel* RunSummaryLabel() const { return runSummary_; }
+  StatusLineLabel* RunSummaryLabel() const { return runSummary_; }
   QLabel* RunStatusImage() const { return statusImage_; }
   SyncPage* SyncTab() const { return syncPage_; }
+  // The folder monitors' test box on page "Monitor".
+  MonitorTestBox* MonitorTest() const { return monitorTest_; }
   // Fills the job list, the folder list and EditJob from the session.
   void RefreshJobList();
 
@@ -183,6 +189,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // A command button a form names with "@" (FormWindowWidget), or null.
   QWidget* FormCommandButton(const std::string& name, QWidget* parent);
   QWidget* BuildJobPanel();
+  QPushButton* MakeListButton(const ListButton& b, const QString& name, QWidget* parent);
   // The progress item and Status1 (MainWindowSync.cpp), the page "Sync" after "Extern".
   void BuildCopyProgress();
   // The pass mode, run time and run summary in the tool bar and the status bar
@@ -197,6 +204,8 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void MarkProtocolTab(long long errors);
   // Before the user's closing drops unsaved changes: true to close (saved or dropped).
   bool ConfirmDropChanges();
+  // Before the automatic mode reads the job file: false when the user keeps it off.
+  bool TakeChangesBeforeAutomatic();
   void BuildSyncPage();
   void AktDateiChange();
   QWidget* BuildFolderPanel();
@@ -212,7 +221,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // The plan of the automatic mode (TimeView) on "Planung", and what it says.
   QWidget* BuildPlanView();
   void RefreshPlanView();
-  TkvTextEdit* AddDisplayField(const char* name, const char* caption, QWidget* parent);
+  TkvTextEdit* AddDisplayField(const PageDisplayField& field, QWidget* parent);
+  // The error counters of the run in their fields on "Auftrag".
+  void PaintErrorCounters();
   // The Extern page's edits get their buttons: choose, variable menu, run or show.
   void BuildExternButtons();
   void WireOptionEvents();
@@ -274,17 +285,20 @@ class TKARVENOF : public QMainWindow, public WindowHost
   CopyProgressItem* kopieren_ = nullptr;
   QLabel* status1_ = nullptr;
   QLabel* statusImage_ = nullptr;
-  QLabel* runSummary_ = nullptr;
+  StatusLineLabel* runSummary_ = nullptr;
   QLabel* runTime_ = nullptr;
   int shownStatusMode_ = -100;
-  // The last run reported errors: no tick then, but the error image.
-  bool lastRunFailed_ = false;
+  // How the last run ended: the tick only for a good one, else the error image, or the
+  // warning image for a run that was halted.
+  enum class RunOutcome { Good, Failed, Halted };
+  RunOutcome lastRun_ = RunOutcome::Good;
   // The progress item's bytes belong to an earlier file than the one it names (no copy
   // event came since the name changed): CopyCnt when the name changed.
   bool bytesStale_ = false;
   std::int64_t bytesAtPrefix_ = 0;
   std::function<void(const AppState::RunSummary&)> previousRunEnded_;
   SyncPage* syncPage_ = nullptr;
+  MonitorTestBox* monitorTest_ = nullptr;
   std::string progressPrefix_;
   SubscriptionId aktDateiSubscription_ = 0;
   QMenu* auftrag1_ = nullptr;

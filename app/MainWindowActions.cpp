@@ -53,6 +53,11 @@ void TKARVENOF::BuildActions() {
     RefreshJobList();
   }, true)
       ->setToolTip(U("Konfiguration speichern"));
+  // The menu shows the key; the window's key handler does what Ctrl+S does (the editor
+  // overlay's text when it has the focus), so the shortcut itself never fires outside
+  // the menu's own widgets.
+  Action("A_Sichern")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  Action("A_Sichern")->setShortcutContext(Qt::WidgetShortcut);
   make("A_Unter", "Speichern &unter", [this] { (void)A_UnterExecute(app_); RefreshJobList(); }, true)
       ->setToolTip(U("Konfiguration speichern unter"));
   make("Unter2", "Sicherheitskopie", [this] { Unter2Click(app_); }, true)
@@ -65,9 +70,12 @@ void TKARVENOF::BuildActions() {
   });
   // Run.
   make("A_Start", "Sta&rt", [this] { engine_->A_StartExecute(); });
-  make("SelectStart", "&Einzelstart", [this] { (void)SelectStartClick(app_); RefreshJobList(); });
+  make("SelectStart", "&Einzelstart", [this] { (void)SelectStartClick(app_); RefreshJobList(); })
+      ->setToolTip(U("Startet nur den ausgewählten Auftrag"));
   make("A_Halt", "&Halt", [this] { engine_->A_HaltExecute(); });
-  make("A_TIMER", "Au&tomatik", [this] { autoMode_->A_TIMERExecute(); });
+  make("A_TIMER", "Au&tomatik", [this] {
+    if (TakeChangesBeforeAutomatic()) autoMode_->A_TIMERExecute();
+  });
   make("A_Anzeigen", "Anzeigen", [this] { A_AnzeigenExecute(); })->setToolTip(U("Programm anzeigen"));
   QAction* f11 = make("A_AnzeigenHalt", "Anhalten und anzeigen", [this] { A_AnzeigenHaltExecute(); });
   f11->setShortcut(QKeySequence(Qt::Key_F11));
@@ -76,8 +84,10 @@ void TKARVENOF::BuildActions() {
   addAction(f11);
   addAction(f12);
   // Jobs.
-  make("A_JobUp", "Vorheriger Auftrag", [this] { (void)A_JobUpExecute(app_); RefreshJobList(); }, true);
-  make("A_JobDown", "Nächster Auftrag", [this] { (void)A_JobDownExecute(app_); RefreshJobList(); }, true);
+  make("A_JobUp", "Vorheriger Auftrag", [this] { (void)A_JobUpExecute(app_); RefreshJobList(); }, true)
+      ->setToolTip(U("Auftrag auswählen"));
+  make("A_JobDown", "Nächster Auftrag", [this] { (void)A_JobDownExecute(app_); RefreshJobList(); }, true)
+      ->setToolTip(U("Auftrag auswählen"));
   // Page tools.
   make("ChangeEinheit", "Anzeigeeinheit", [this] { ChangeEinheitClick(app_); });
   make("SwitchQZ", "Quell- und Ziel-Ordner tauschen", [this] { SwitchQZClick(app_); }, true);
@@ -133,6 +143,7 @@ void TKARVENOF::BuildActions() {
   job->addAction(Action("A_JobUp"));
   jobSelector_ = new QComboBox(job);
   jobSelector_->setObjectName(QStringLiteral("Auftragsauswahl"));
+  jobSelector_->setToolTip(QStringLiteral("Auftragsauswahl"));
   jobSelector_->setMinimumContentsLength(24);
   connect(jobSelector_, &QComboBox::activated, this, [this](int i) {
     if (fillingJobs_) return;
@@ -145,7 +156,9 @@ void TKARVENOF::BuildActions() {
   for (const char* a : {"SwitchQZ", "ExplorerAuftragsOrdner"}) job->addAction(Action(a));
   auftrag2_ = new QLabel(this);
   auftrag2_->setObjectName(QStringLiteral("Auftrag2"));
-  statusBar()->addWidget(auftrag2_, 1);
+  // As wide as the name: the run's summary beside it needs the room.
+  auftrag2_->setMaximumWidth(320);
+  statusBar()->addWidget(auftrag2_);
   panel1_ = new QLabel(this);
   panel1_->setObjectName(QStringLiteral("Panel1"));
   statusBar()->addPermanentWidget(panel1_);

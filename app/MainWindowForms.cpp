@@ -99,7 +99,7 @@ QWidget* TKARVENOF::BuildFormGroup(const FormGroup& g, const std::string& page) 
   const EditorMaker editorOf = [&](const std::string& name, QWidget* parent) -> QWidget* {
     if (FormWindowWidget(name)) return FormCommandButton(name.substr(1), parent);
     for (const PageDisplayField& f : DisplayFields())
-      if (name == f.name && page == f.page) return AddDisplayField(f.name, f.caption, parent);
+      if (name == f.name && page == f.page) return AddDisplayField(f, parent);
     Option* o = app_.Session.Model().Find(name);
     return o ? binder_->CreateEditor(*o, parent) : nullptr;
   };
@@ -225,7 +225,7 @@ QWidget* TKARVENOF::BuildForm(const PageForm& form, const std::vector<Option*>& 
   for (const PageDisplayField& f : DisplayFields()) {
     if (form.page != f.page || isNamed(f.name)) continue;
     OptionPageLayout* l = restLayout();
-    l->AddEditor(AddDisplayField(f.name, f.caption, l->parentWidget()));
+    l->AddEditor(AddDisplayField(f, l->parentWidget()));
   }
   return holder;
 }

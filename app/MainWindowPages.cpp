@@ -26,6 +26,7 @@
 #include "app/FormColumns.h"
 #include "app/LayoutCaptions.h"
 #include "app/MainWindow.h"
+#include "app/MonitorTestBox.h"
 #include "app/DataPanel.h"
 #include "app/OptionPageLayout.h"
 #include "app/PdfPanel.h"
@@ -39,7 +40,25 @@
 
 namespace kv {
 
+// A button of the job list and the folder list: its command, caption and hint.
+struct ListButton {
+  const char* name;
+  const char* caption;
+  const char* hint;
+  Status (*command)(AppState&);
+};
+
 namespace {
+
+// In the order of the lists' tool bar; each works on the list of the page shown.
+const ListButton kListButtons[] = {
+    {"JobListEntryNew", "Neu", "Neuen Eintrag anlegen", &JobListEntryNewClick},
+    {"A_ListeAdd", "kopieren", "Aktuellen Eintrag kopieren und hinzufügen", &A_ListeAddExecute},
+    {"A_ListeDel", "löschen", "Eintrag löschen", &A_ListeDelExecute},
+    {"A_ListeUp", "nach oben", "Eintrag nach oben verschieben", &A_ListeUpExecute},
+    {"A_ListeDown", "nach unten", "Eintrag nach unten verschieben", &A_ListeDownExecute},
+    {"A_ListeSave", "Übernehmen", "Aktuelle Eintragsbeschreibung in Liste übernehmen", &A_ListeSaveExecute},
+};
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -117,6 +136,13 @@ QScrollArea* OwnScroll(QWidget* form, const char* name, QWidget* parent) {
   return area;
 }
 
+// "verschieben": what the two move buttons beside it do.
+QLabel* MoveLabel(QWidget* parent) {
+  auto* label = new QLabel(QStringLiteral("verschieben"), parent);
+  label->setObjectName(QStringLiteral("ListeVerschieben"));
+  return label;
+}
+
 QWidget* Framed(const std::string& title, OptionPageLayout*& layout) {
   auto* group = new QGroupBox(Q(title));
   layout = new OptionPageLayout(group);
@@ -125,13 +151,14 @@ QWidget* Framed(const std::string& title, OptionPageLayout*& layout) {
 
 }  // namespace
 
-TkvTextEdit* TKARVENOF::AddDisplayField(const char* name, const char* caption, QWidget* parent) {
+TkvTextEdit* TKARVENOF::AddDisplayField(const PageDisplayField& field, QWidget* parent) {
   auto* f = new TkvTextEdit(parent);
-  f->SetName(QString::fromUtf8(name));
+  f->SetName(QString::fromUtf8(field.name));
   f->SetTag(-1);
   f->SetReadOnly(true);
-  f->SetLabelCaption(QString::fromUtf8(caption));
-  displays_[name] = f;
+  f->SetLabelCaption(QString::fromUtf8(field.caption));
+  if (field.hint) f->setToolTip(QString::fromUtf8(field.hint));
+  displays_[field.name] = f;
   return f;
 }
 
@@ -225,6 +252,12 @@ void TKARVENOF::BuildPages() {
         box->addWidget(formWidget);
         for (QBoxLayout* columns : formWidget->findChildren<QBoxLayout*>(QStringLiteral("FormColumns")))
           StackWhenNarrow(columns, scroll);
+        // The monitors' test box under their options, as high as the page allows.
+        if (page == "Monitor") {
+          monitorTest_ = new MonitorTestBox(*autoMode_, [this] { return app_.Session.JobIndex; }, inner);
+          box->addWidget(monitorTest_, 1);
+          continue;
+        }
         // The plan under the job's schedule, in the right column, where there is room.
         if (page == "Planung") {
           auto* columns = formWidget->findChild<QBoxLayout*>(QStringLiteral("FormColumns"));
@@ -268,7 +301,7 @@ void TKARVENOF::BuildPages() {
         rest = new OptionPageLayout(holder);
         box->addWidget(holder);
       }
-      rest->AddEditor(AddDisplayField(f.name, f.caption, holder));
+      rest->AddEditor(AddDisplayField(f, holder));
     }
     if (page == "Html") {
       box->addWidget(BuildHtmlPanel(), 1);
@@ -326,6 +359,15 @@ void TKARVENOF::ShowHistoryPage(const std::string& file) {
   historyView_->setSource(QUrl::fromLocalFile(path));
 }
 
+QPushButton* TKARVENOF::MakeListButton(const ListButton& b, const QString& name, QWidget* parent) {
+  auto* w = new QPushButton(QString::fromUtf8(b.caption), parent);
+  w->setObjectName(name);
+  w->setToolTip(QString::fromUtf8(b.hint));
+  connect(w, &QPushButton::clicked, this, [this, command = b.command] { RunListCommand(command); });
+  hideRunWidgets_.push_back(w);
+  return w;
+}
+
 QWidget* TKARVENOF::BuildJobPanel() {
   auto* panel = new QWidget;
   panel->setObjectName(QStringLiteral("AuftragsPanel"));
@@ -358,23 +400,17 @@ QWidget* TKARVENOF::BuildJobPanel() {
     A_ListeEditExecute(app_, ClickedList::JobList);
     RefreshJobList();
   });
-  // Two rows of three: the panel stays narrow enough for the form beside it.
+  // Two rows of three: the panel stays narrow enough for the form beside it; the two
+  // moves carry "verschieben" under them.
   auto* buttons = new QGridLayout;
   int placed = 0;
-  auto button = [&](const char* name, const char* caption, Status (*command)(AppState&)) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
-    b->setObjectName(QString::fromUtf8(name));
-    connect(b, &QPushButton::clicked, this, [this, command] { RunListCommand(command); });
-    buttons->addWidget(b, placed / 3, placed % 3);
+  auto button = [&](const ListButton& b) {
+    auto* w = MakeListButton(b, QString::fromUtf8(b.name), panel);
+    buttons->addWidget(w, placed / 3, placed % 3);
     ++placed;
-    hideRunWidgets_.push_back(b);
   };
-  button("JobListEntryNew", "Neu", &JobListEntryNewClick);
-  button("A_ListeAdd", "kopieren", &A_ListeAddExecute);
-  button("A_ListeDel", "löschen", &A_ListeDelExecute);
-  button("A_ListeUp", "nach oben", &A_ListeUpExecute);
-  button("A_ListeDown", "nach unten", &A_ListeDownExecute);
-  button("A_ListeSave", "Übernehmen", &A_ListeSaveExecute);
+  for (const ListButton& b : kListButtons) button(b);
+  buttons->addWidget(MoveLabel(panel), 2, 0, 1, 2, Qt::AlignHCenter | Qt::AlignTop);
   layout->addWidget(nameRow);
   layout->addWidget(jobList_, 1);
   layout->addLayout(buttons);
@@ -419,15 +455,11 @@ QWidget* TKARVENOF::BuildFolderPanel() {
     A_ListeEditExecute(app_, ClickedList::DirExcludeList);
     RefreshJobList();
   });
+  // As on the job list's tool bar: the two moves, "verschieben", then "Übernehmen".
   auto* buttons = new QHBoxLayout;
-  const std::pair<const char*, Status (*)(AppState&)> commands[] = {
-      {"Neu", &JobListEntryNewClick}, {"kopieren", &A_ListeAddExecute}, {"löschen", &A_ListeDelExecute},
-      {"nach oben", &A_ListeUpExecute}, {"nach unten", &A_ListeDownExecute}, {"Übernehmen", &A_ListeSaveExecute}};
-  for (const auto& [caption, command] : commands) {
-    auto* b = new QPushButton(QString::fromUtf8(caption), panel);
-    connect(b, &QPushButton::clicked, this, [this, command = command] { RunListCommand(command); });
-    buttons->addWidget(b);
-    hideRunWidgets_.push_back(b);
+  for (const ListButton& b : kListButtons) {
+    buttons->addWidget(MakeListButton(b, QStringLiteral("DirListe_") + QString::fromUtf8(b.name), panel));
+    if (std::string(b.name) == "A_ListeDown") buttons->addWidget(MoveLabel(panel));
   }
   layout->addWidget(row);
   layout->addWidget(folderList_);
@@ -544,6 +576,7 @@ void TKARVENOF::PaintDisplay(const std::string& field) {
     fillingJobs_ = filling;
   } else if (field == "Auftrag2" && auftrag2_) {
     auftrag2_->setText(Q(pages.Text("Auftrag2")));
+    auftrag2_->setToolTip(Q(pages.Text("Auftrag2")));
   }
 }
 

@@ -15,6 +15,7 @@
 #include "app/CopyProgressItem.h"
 #include "app/MainWindow.h"
 #include "app/RunStatusLook.h"
+#include "app/StatusLineLabel.h"
 #include "controls/kvlbledt.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SilentMode.h"
@@ -39,7 +40,7 @@ void TKARVENOF::BuildRunView() {
   statusBar()->insertWidget(0, statusImage_);
   // The summary is long (it names the protocol file): it takes what room there is and
   // shows the rest in its hint.
-  runSummary_ = new QLabel(this);
+  runSummary_ = new StatusLineLabel(this);
   runSummary_->setObjectName(QStringLiteral("Laufergebnis"));
   runSummary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   runSummary_->setMinimumWidth(40);
@@ -63,10 +64,11 @@ void TKARVENOF::UnwireRunView() {
 }
 
 void TKARVENOF::OnRunShownStarting() {
-  lastRunFailed_ = false;
+  lastRun_ = RunOutcome::Good;
   shownStatusMode_ = -100;  // the image changes with the failure mark
-  runSummary_->clear();
-  runSummary_->setToolTip(QString());
+  runSummary_->Clear();
+  // The mark on "Protokoll" belongs to the run before; this one's comes at its end.
+  MarkProtocolTab(0);
 }
 
 void TKARVENOF::PaintRunStatus() {
@@ -85,13 +87,19 @@ void TKARVENOF::PaintRunStatus() {
     t->setProperty("StatusColor", QColor(look.color.r, look.color.g, look.color.b));
   }
   const int h = statusBar()->fontMetrics().height();
-  // Idle after a run with errors: the error image, never the tick of a good run.
-  const bool failed = lastRunFailed_ && mode == 6;
-  const QIcon icon = failed ? style()->standardIcon(QStyle::SP_MessageBoxCritical) : StatusIcon(*style(), mode);
+  // Idle after a run with errors or a halt: their image, never the tick of a good run.
+  const bool failed = lastRun_ == RunOutcome::Failed && mode == 6;
+  const bool halted = lastRun_ == RunOutcome::Halted && mode == 6;
+  const QIcon icon = failed   ? style()->standardIcon(QStyle::SP_MessageBoxCritical)
+                     : halted ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                              : StatusIcon(*style(), mode);
   statusImage_->setPixmap(icon.pixmap(h, h));
   statusImage_->setProperty("ImageIndex", look.imageIndex);
   statusImage_->setProperty("RunFailed", failed);
-  statusImage_->setToolTip(failed ? QString::fromUtf8("Der letzte Lauf meldete Fehler") : Q(engine_->Display.RunStatusText));
+  statusImage_->setProperty("RunHalted", halted);
+  statusImage_->setToolTip(failed   ? QString::fromUtf8("Der letzte Lauf meldete Fehler")
+                           : halted ? QString::fromUtf8("Der letzte Lauf wurde angehalten")
+                                    : Q(engine_->Display.RunStatusText));
 }
 
 void TKARVENOF::PaintRunTime() {
@@ -107,23 +115,21 @@ void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
   runTime_->setText(QString::fromUtf8(kRunTimePrefix) + Q(StopUhrDHMS(0)));
   if (TkvTextEdit* f = DisplayField("doitTime")) f->SetText(Q(StopUhrDHMST(0)));
   if (TkvTextEdit* f = DisplayField("copyTime")) f->SetText(Q(StopUhrDHMST(1)));
-  // A failed run says what went wrong first, right after the counts and before the
-  // long protocol path, which the narrow status bar cuts first.
-  const std::string first = Q(summary.firstError).simplified().toStdString();
-  std::string text = RunSummaryLine(summary, Figures::Grouped);
-  if (summary.errors > 0 && !first.empty()) {
-    const std::size_t at = text.find(';');
-    text.insert(at == std::string::npos ? text.size() : at, " (erster Fehler: " + first + ")");
-  }
-  const QString line = Q(text);
-  runSummary_->setText(line);
-  runSummary_->setToolTip(line);
-  lastRunFailed_ = summary.errors > 0;
+  // A failed run names its first error after the counts, before the protocol; where the
+  // bar is narrow, the error comes first (StatusLineLabel).
+  const QString first = Q(summary.firstError).simplified();
+  runSummary_->SetSummary(Q(RunSummaryLine(summary, Figures::Grouped)), summary.errors > 0 ? first : QString());
+  PaintErrorCounters();
+  // As the exit status says it: a halt first, then errors.
+  lastRun_ = summary.halted ? RunOutcome::Halted : summary.errors > 0 ? RunOutcome::Failed : RunOutcome::Good;
   shownStatusMode_ = -100;
   PaintRunStatus();
-  // A name without a copy of its own ("*" of a pass that found nothing) is no caption
-  // after the run; the last copied file with its bytes stays.
-  if (kopieren_ && bytesStale_) kopieren_->SetCaption(std::string());
+  // The caption says what the run copies now: after it, neither the last copied file
+  // nor a name without a copy of its own ("*" of a pass that found nothing) stays.
+  progressPrefix_.clear();
+  bytesAtPrefix_ = engine_->Display.CopyCnt;
+  bytesStale_ = true;
+  if (kopieren_) kopieren_->SetCaption(std::string());
   MarkProtocolTab(summary.errors);
 }
 
@@ -142,6 +148,20 @@ void TKARVENOF::MarkProtocolTab(long long errors) {
   if (PageControl1) PageControl1->setProperty("ErrorMark", errors > 0);
 }
 
+namespace {
+
+// The question before the unsaved changes could be lost; Yes saves them as the user's
+// "Speichern" does (Save as for a temporary job file). True to go on: saved, or No.
+bool AskToSaveChanges(AppState& app, const char* before) {
+  const int answer = ShowMsgDlg(std::string("Die Änderungen am Auftrag sind nicht gespeichert.\r\n\r\n") + before, 3,
+                                mbYes | mbNo | mbAbort, 0);
+  // Nothing is dropped when the save failed (it says why itself): the window stays.
+  if (answer == kMrYes) return static_cast<bool>(A_SichernExecute(app, SaveOrigin::User));
+  return answer == kMrNo;
+}
+
+}  // namespace
+
 bool TKARVENOF::ConfirmDropChanges() {
   JobSession& s = app_.Session;
   if (SilentMode) return true;
@@ -149,12 +169,19 @@ bool TKARVENOF::ConfirmDropChanges() {
   // like an unsaved change. Otherwise "Konfiguration bei Programmende speichern" has
   // the closing save the changes itself.
   if (!ChangesOnlyInTempJobFile(app_) && (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled)) return true;
-  const int answer = ShowMsgDlg(
-      "Die Änderungen am Auftrag sind nicht gespeichert.\r\n\r\nVor dem Beenden speichern?", 3,
-      mbYes | mbNo | mbAbort, 0);
-  // Nothing is dropped when the save failed (it says why itself): the window stays.
-  if (answer == kMrYes) return static_cast<bool>(A_SichernExecute(app_, SaveOrigin::User));
-  return answer == kMrNo;
+  return AskToSaveChanges(app_, "Vor dem Beenden speichern?");
+}
+
+bool TKARVENOF::TakeChangesBeforeAutomatic() {
+  JobSession& s = app_.Session;
+  // What only a temporary job file holds goes at exit: asked for as at "Beenden". "Nein"
+  // keeps the changes in that file for the automatic mode (which saves them itself).
+  if (ChangesOnlyInTempJobFile(app_) && !SilentMode)
+    return AskToSaveChanges(app_, "Vor dem Start der Automatik speichern?");
+  // The mode reads its jobs from the job file: the changes are saved as a change of the
+  // job is; a save that fails says so and offers "Speichern unter", and the mode waits.
+  if (s.HasChanged || s.SaveActionEnabled) return static_cast<bool>(A_SichernExecute(app_, SaveOrigin::Program));
+  return true;
 }
 
 }  // namespace kv

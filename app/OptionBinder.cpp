@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPalette>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
@@ -157,9 +158,16 @@ OptionBinder::Made OptionBinder::MakeEditor(Option& o, QWidget* parent) {
     case OptionKind::DateEdit: {
       auto* date = new TkvDateEdit(parent);
       connect(date, &QAbstractSpinBox::editingFinished, this, [this, opt = &o] { ToEditor(*opt); });
-      // The box comes once the focus has moved on: not in the middle of the change.
-      connect(date, &TkvDateEdit::Refused, this, [this](const QString& message) {
-        QTimer::singleShot(0, this, [text = message.toStdString()] { (void)MsgError(text); });
+      // The box comes once the focus has moved on: not in the middle of the change. Then
+      // the focus goes back to the field, where the date is to be mended.
+      connect(date, &TkvDateEdit::Refused, this, [this, date](const QString& message) {
+        QTimer::singleShot(0, this, [text = message.toStdString(), field = QPointer<TkvDateEdit>(date)] {
+          (void)MsgError(text);
+          if (!field || !field->isVisible()) return;
+          // The box had the keyboard: its window gets it back, not only a focus to come.
+          field->activateWindow();
+          field->setFocus(Qt::OtherFocusReason);
+        });
       });
       date->setFocusPolicy(Qt::StrongFocus);
       date->installEventFilter(this);

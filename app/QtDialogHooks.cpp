@@ -1,7 +1,9 @@
 #include "app/QtDialogHooks.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QStringList>
+#include <QTreeView>
 
 #include "platform/FileIo.h"
 
@@ -11,11 +13,32 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// A proposed name with a wildcard ("*.KVC") is a mask, which the filter says already:
+// the name field stays empty for the user's own name.
+bool IsMask(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
 // The dialog opens in the proposed file's folder, else in the request's folder.
 QString StartPath(const FileDialogRequest& req) {
-  if (req.fileName.empty()) return Q(req.initialDir);
+  if (req.fileName.empty() || IsMask(req.fileName)) return Q(req.initialDir);
   if (req.fileName.find('/') != std::string::npos) return Q(req.fileName);
   return Q(JoinPath(req.initialDir, req.fileName));
+}
+
+// Qt's own dialog (a desktop's native one has no such view): size, type and date as
+// wide as what they show, the name takes the rest, so "Verzeichnis" is not cut.
+void FitColumns(QFileDialog& dialog) {
+  auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!view) return;
+  QHeaderView* header = view->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int c = 1; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+}
+
+QStringList Run(QFileDialog& dialog) {
+  FitColumns(dialog);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
 }
 
 }  // namespace
@@ -40,14 +63,11 @@ std::string QtFilterText(const std::string& filter) {
 }
 
 bool QtDialogHooks::ChooseOpenFiles(const FileDialogRequest& req, std::vector<std::string>& files) {
-  const QString filter = Q(QtFilterText(req.filter));
-  QStringList chosen;
-  if (req.multiSelect) {
-    chosen = QFileDialog::getOpenFileNames(parent_, Q(req.title), StartPath(req), filter);
-  } else {
-    const QString one = QFileDialog::getOpenFileName(parent_, Q(req.title), StartPath(req), filter);
-    if (!one.isEmpty()) chosen << one;
-  }
+  QFileDialog dialog(parent_, Q(req.title), StartPath(req), Q(QtFilterText(req.filter)));
+  dialog.setObjectName(QStringLiteral("OpenDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(req.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  const QStringList chosen = Run(dialog);
   if (chosen.isEmpty()) return false;
   files.clear();
   for (const QString& f : chosen) files.push_back(f.toStdString());
@@ -55,18 +75,26 @@ bool QtDialogHooks::ChooseOpenFiles(const FileDialogRequest& req, std::vector<st
 }
 
 bool QtDialogHooks::ChooseSaveFile(const FileDialogRequest& req, std::string& file) {
+  QFileDialog dialog(parent_, Q(req.title), StartPath(req), Q(QtFilterText(req.filter)));
+  dialog.setObjectName(QStringLiteral("SaveDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
   // The command asks before it overwrites; the dialog must not ask as well.
-  const QString chosen = QFileDialog::getSaveFileName(parent_, Q(req.title), StartPath(req), Q(QtFilterText(req.filter)),
-                                                      nullptr, QFileDialog::DontConfirmOverwrite);
-  if (chosen.isEmpty()) return false;
-  file = chosen.toStdString();
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList chosen = Run(dialog);
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
+  file = chosen.front().toStdString();
   return true;
 }
 
 bool QtDialogHooks::BrowseForFolder(const std::string& title, const std::string& startFolder, std::string& folder) {
-  const QString chosen = QFileDialog::getExistingDirectory(parent_, Q(title), Q(startFolder));
-  if (chosen.isEmpty()) return false;
-  folder = chosen.toStdString();
+  QFileDialog dialog(parent_, Q(title), Q(startFolder));
+  dialog.setObjectName(QStringLiteral("FolderDialog"));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  const QStringList chosen = Run(dialog);
+  if (chosen.isEmpty() || chosen.front().isEmpty()) return false;
+  folder = chosen.front().toStdString();
   return true;
 }
 

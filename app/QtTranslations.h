@@ -28,7 +28,8 @@ bool GermanDatesInEnvironment(const std::function<const char*(const char*)>& get
 // locale, which Qt reads from the environment once, while the object is made; where
 // that locale is not German the object is made with LC_ALL=de_DE.UTF-8. The environment
 // and the C library's locale are put back at once: the programs a job starts and the
-// program's own formats see the user's settings.
+// program's own formats see the user's settings. Qt keeps the first locale it read, so
+// this comes before any other use of Qt that reads one (QSettings, QFileInfo, QLocale).
 std::unique_ptr<QApplication> MakeQtApplication(int& argc, char** argv);
 
 enum class QtLocaleChoice { SystemKept, GermanSet };

@@ -42,11 +42,13 @@ class QtWindowParts : public WindowParts {
  public:
   std::unique_ptr<QCoreApplication> Application(int& argc, char** argv) override {
     g_qtHandler = qInstallMessageHandler(MessageFilter);
+    // First of all: Qt reads the system locale once, at the first use of any locale
+    // (a file lookup of QSettings is one), and the application object chooses it.
+    auto application = MakeQtApplication(argc, argv);
     // Qt's own settings (the file dialogs' "QtProject.conf") stay with the program's.
     const QString settings = QString::fromStdString(UserConfigDir());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings);
-    auto application = MakeQtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KARVENO"));
     QApplication::setApplicationDisplayName(QStringLiteral("KARVENO"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -125,6 +125,18 @@ add_custom_command(OUTPUT "${KV_MAN_PAGE}" "${KV_MAN_PAGE}.gz"
 add_custom_target(karveno-man-page ALL DEPENDS "${KV_MAN_PAGE}" "${KV_MAN_PAGE}.gz")
 install(FILES "${KV_MAN_PAGE}.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
+# What lintian may say of the package that is as intended, each with its reason. Only a
+# package needs it: it is installed into the package's staging folder (CPack, or a
+# DESTDIR), never by a plain "cmake --install" into a prefix such as /usr/local.
+install(CODE "set(kv_lintian_overrides \"${PROJECT_SOURCE_DIR}/dist/lintian-overrides\")")
+install(CODE "set(kv_lintian_dir \"${CMAKE_INSTALL_DATADIR}/lintian/overrides\")")
+install(CODE [[
+  if(CMAKE_INSTALL_PREFIX MATCHES "/_CPack_Packages/" OR NOT "$ENV{DESTDIR}" STREQUAL "")
+    file(INSTALL "${kv_lintian_overrides}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${kv_lintian_dir}" RENAME karveno
+         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
+]])
+
 # Only "cmake --install" writes this list, which the README's removal command reads:
 # the package's build installs into its own staging folder and rewrites CMake's
 # install_manifest.txt with the package's paths.
@@ -155,8 +167,9 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Qt's German texts and its SVG plugins (the program loads them by name; the window's
 # icon is an SVG), and the ODBC drivers and the Firebird engine a database job may name.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-mariadb, libsqliteodbc, tdsodbc, firebird3.0-server-core")
-# What lintian may say of the package that is as intended, each with its reason.
-install(FILES "${PROJECT_SOURCE_DIR}/dist/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
-  RENAME karveno)
+# xdg-open opens the folders and documents of the window and of program lines; the
+# others serve features a job has to ask for: mount.cifs its share logins and "xmap",
+# 7z and ffmpeg the commands "x7zip" and "xFmpg".
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "odbc-mariadb, libsqliteodbc, tdsodbc, firebird3.0-server-core, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cifs-utils, p7zip-full, ffmpeg")
 include(CPack)

@@ -23,6 +23,23 @@ if(KV_TSAN)
   target_compile_options(kv_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(kv_options INTERFACE -fsanitize=thread)
 endif()
+# The sanitizer builds are made to run the tests: their reports need file and line of
+# each frame, which the line tables of -g1 give, not the types and variables of full
+# debug information, which take most of their compile and link time (-g for a debugger).
+# lld links their large test programs in a fraction of ld.bfd's time (scripts/setup.sh
+# installs it; gold where it is missing).
+if(KV_SANITIZE OR KV_TSAN)
+  set(KV_SANITIZER_DEBUG "-g1" CACHE STRING "Debug information of the sanitizer builds")
+  target_compile_options(kv_options INTERFACE ${KV_SANITIZER_DEBUG})
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" KV_HAS_LLD)
+  check_linker_flag(CXX "-fuse-ld=gold" KV_HAS_GOLD)
+  if(KV_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  elseif(KV_HAS_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
 # _LARGEFILE64_SOURCE and -pthread as GMime's and GLib's flags ask for them: every unit
 # then reads the C library's headers alike, which the shared precompiled headers need
 # (cmake/Precompiled.cmake). The program is threaded throughout anyway.

@@ -1,9 +1,11 @@
 #include "controls/TextEdits.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QPalette>
 #include <QPainter>
 #include <QPixmap>
 #include <QUrl>
@@ -30,6 +32,15 @@ QIcon TextIcon(const QString& caption, const QFont& font, const QColor& color) {
 }  // namespace
 
 LineEditorBase::LineEditorBase(QWidget* parent) : QLineEdit(parent), LabelledEditor(this) {}
+
+void LineEditorBase::SetReadOnly(bool on) {
+  setReadOnly(on);
+  QPalette pal = palette();
+  const QPalette standard = QApplication::palette(this);
+  pal.setColor(QPalette::Base, on ? standard.color(QPalette::Window) : standard.color(QPalette::Base));
+  setPalette(pal);
+  setFocusPolicy(on ? Qt::ClickFocus : Qt::StrongFocus);
+}
 
 void LineEditorBase::SetEchoMode(TxEchoMode mode) {
   if (mode != TxEchoMode::eemNormal && mode != TxEchoMode::eemPassword) throw RangeError();

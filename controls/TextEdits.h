@@ -22,7 +22,10 @@ class LineEditorBase : public QLineEdit, public LabelledEditor {
   QString Text() const { return text(); }
   void SetText(const QString& text) { setText(text); }
   bool ReadOnly() const { return isReadOnly(); }
-  void SetReadOnly(bool on) { setReadOnly(on); }
+  // A read-only editor is a display: it looks like one (the window's background, not
+  // the white of an editor) and is left out of the Tab order; a click still selects
+  // its text for copying.
+  void SetReadOnly(bool on);
   TxEchoMode EchoMode() const { return echo_; }
   void SetEchoMode(TxEchoMode mode);
   int EchoModeValue() const { return static_cast<int>(echo_); }

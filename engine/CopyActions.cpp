@@ -152,13 +152,13 @@ bool Engine::CopyAside(const std::string& from, const std::string& dest, int& fl
   // The archive or version folder mirrors the folder of the file it keeps a copy of.
   const CopyOutcome made = writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(dest), nullptr, ExtractFileDir(from)));
   if (!made.ok()) {
-    FehlerOK(app_, folderText + dest + kCRLF + writeFailure_.ReasonOf(made));
+    FehlerOK(app_, folderText + ShownPath(dest) + kCRLF + writeFailure_.ReasonOf(made));
     return false;
   }
   const CopyOutcome copied =
       writeFailure_.Note(Copier1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
   if (!copied.ok()) {
-    FehlerOK(app_, copyText + dest + kCRLF + writeFailure_.ReasonOf(copied));
+    FehlerOK(app_, copyText + ShownPath(dest) + kCRLF + writeFailure_.ReasonOf(copied));
     return false;
   }
   ++flag;
@@ -208,14 +208,16 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
   auto move = [&] {
     const CopyOutcome moved = writeFailure_.Note(Copier1.MoveFile(source, target, keep, set, andMask));
     ok = moved.ok();
-    if (!ok) FehlerOK(app_, "Verschieben " + kCR + source + kCR + target + kCRLF + writeFailure_.ReasonOf(moved));
+    if (!ok)
+      FehlerOK(app_, "Verschieben " + kCR + ShownPath(source) + kCR + ShownPath(target) + kCRLF +
+                         writeFailure_.ReasonOf(moved));
   };
   if (!FileStep().version) {
     move();
     return ok;
   }
   if (!FilePresent(source)) {
-    FehlerOK(app_, "Verschieben " + source + " nicht gefunden!");
+    FehlerOK(app_, "Verschieben " + ShownPath(source) + " nicht gefunden!");
     return false;
   }
   const CopyOutcome made =
@@ -225,9 +227,10 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
     if (copied.ok())
       ++File.VersionFlag;
     else
-      FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + writeFailure_.ReasonOf(copied));
+      FehlerOK(app_, "Version. " + kCR + ShownPath(source) + kCR + ShownPath(version) + kCRLF +
+                         writeFailure_.ReasonOf(copied));
   } else {
-    FehlerOK(app_, "Versionspfad " + version + kCRLF + writeFailure_.ReasonOf(made));
+    FehlerOK(app_, "Versionspfad " + ShownPath(version) + kCRLF + writeFailure_.ReasonOf(made));
   }
   DelOverwrite(target);
   move();
@@ -241,13 +244,13 @@ bool Engine::CopyWithVersion(const std::string& source, const std::string& dest,
   }
   if (!FileStep().version) return PlainCopy(source, dest);
   if (!FilePresent(source)) {
-    FehlerOK(app_, "Kopieren " + source + " nicht gefunden!");
+    FehlerOK(app_, "Kopieren " + ShownPath(source) + " nicht gefunden!");
     return false;
   }
   const CopyOutcome made =
       writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)));
   if (!made.ok()) {
-    FehlerOK(app_, "Versionspfad " + version + kCRLF + writeFailure_.ReasonOf(made));
+    FehlerOK(app_, "Versionspfad " + ShownPath(version) + kCRLF + writeFailure_.ReasonOf(made));
     return PlainCopy(source, dest);
   }
   DelOverwrite(dest);
@@ -262,8 +265,8 @@ bool Engine::CopyWithVersion(const std::string& source, const std::string& dest,
     ok = ArchivBitHandler(source);
   } else {
     const std::string reason = writeFailure_.ReasonOf(copied);
-    FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + reason);
-    FehlerOK(app_, "Version. " + kCR + source + kCR + version + kCRLF + reason);
+    FehlerOK(app_, "Kopieren " + kCR + ShownPath(source) + kCR + ShownPath(dest) + kCRLF + reason);
+    FehlerOK(app_, "Version. " + kCR + ShownPath(source) + kCR + ShownPath(version) + kCRLF + reason);
   }
   return ok;
 }
@@ -286,7 +289,8 @@ bool Engine::PlainCopy(const std::string& source, const std::string& dest) {
   if (ok)
     ok = ArchivBitHandler(source);
   else
-    FehlerOK(app_, "Kopieren " + kCR + source + kCR + dest + kCRLF + writeFailure_.ReasonOf(copied));
+    FehlerOK(app_, "Kopieren " + kCR + ShownPath(source) + kCR + ShownPath(dest) + kCRLF +
+                         writeFailure_.ReasonOf(copied));
   return ok;
 }
 

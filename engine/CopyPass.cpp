@@ -21,7 +21,7 @@ namespace kv {
 std::string FileProtocolLine(const Engine& engine, const std::string& tag, const std::string& path,
                              bool withTarget) {
   const RunDisplay& d = engine.Display;
-  std::string line = tag + "\t" + path + "\t" + d.AktDatum.str() + "\t" + FormatCurrWidth(16, 3, d.AktSize) + " KB";
+  std::string line = tag + "\t" + engine.ShownPath(path) + "\t" + d.AktDatum.str() + "\t" + FormatCurrWidth(16, 3, d.AktSize) + " KB";
   if (withTarget) line += "\t" + d.ZielDatum.str() + "\t" + FormatCurrWidth(16, 3, d.ZielSize) + " KB";
   return line;
 }
@@ -69,16 +69,16 @@ bool Engine::MakeTargetFolder(const std::string& folder, const std::string& like
     dbg(app_, 183);
     if (made == 0) return true;
     ++Dirs.mdCount;
-    if (log) MemoAdd(Log().dxMemoDir, "MD -OK- " + folder);
+    if (log) MemoAdd(Log().dxMemoDir, "MD -OK- " + ShownPath(folder));
     return true;
   }
   dbg(app_, 184);
   const std::string reason = writeFailure_.ReasonOf(outcome);
   failedFolder_ = folder;  // reported once; each file of it then fails on its own
   app_.Count(ErrorKind::File);
-  if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + folder);
+  if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + ShownPath(folder));
   dbg(app_, 185);
-  FehlerOK(app_, "MD " + folder + kCRLF + reason);
+  FehlerOK(app_, "MD " + ShownPath(folder) + kCRLF + reason);
   return false;
 }
 
@@ -113,7 +113,7 @@ void Engine::DoCopyFile() {
   walked.assign(File.Path).append(d.Name);
   StringList& fileMemo = Log().dxMemoFile;
   const FileStepSettings& s = FileStep();
-  if (s.logEachFile) MemoAdd(fileMemo, ": " + walked);
+  if (s.logEachFile) MemoAdd(fileMemo, ": " + ShownPath(walked));
 
   const bool flat = s.flatTarget;
   const bool grouped = flat && s.groupByDate;
@@ -164,7 +164,7 @@ void Engine::DoCopyFile() {
   if (s.userLimit && Blocks.BlockIst + added >= Blocks.BlockSoll) {
     ++Blocks.DateiFehl;
     Blocks.BlockFehl += block;
-    if (s.logErrors) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " Benutzerlimit " + walked);
+    if (s.logErrors) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " Benutzerlimit " + ShownPath(walked));
     FileFailed(size);
     Anzeige("DoCopyFile");
     return;
@@ -219,7 +219,7 @@ std::optional<int> Engine::FileStepVerdict(const FindRecord& d, const std::strin
   version.append(d.Name);
   const int verdict = ChkOptions(d, walked, target, version);
   if (verdict == kVerdictTargetIsFolder) {
-    FehlerOK(app_, "Kopieren " + kCR + walked + kCR + target + kCRLF +
+    FehlerOK(app_, "Kopieren " + kCR + ShownPath(walked) + kCR + ShownPath(target) + kCRLF +
                        "Im Ziel gibt es einen Ordner mit dem Namen dieser Datei; er wird nicht ersetzt. "
                        "Benennen Sie den Ordner oder die Datei um.");
     FileFailed(FindDataSizeKB(d));
@@ -242,7 +242,8 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
     return true;
   }
   if (!settled.failed()) return false;  // a skip, as for a copy
-  FehlerOK(app_, "Verschieben " + kCR + walked + kCR + target + kCRLF + writeFailure_.ReasonOf(settled));
+  FehlerOK(app_, "Verschieben " + kCR + ShownPath(walked) + kCR + ShownPath(target) + kCRLF +
+                     writeFailure_.ReasonOf(settled));
   FileFailed(size);
   return true;
 }

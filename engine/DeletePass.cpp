@@ -71,7 +71,7 @@ bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& arc
   if (ok) {
     const CopyOutcome deleted = writeFailure_.Note(Copier1.DeleteFile(file));
     ok = deleted.ok();
-    if (!ok) FehlerOK(app_, "Löschen " + file + kCRLF + writeFailure_.ReasonOf(deleted));
+    if (!ok) FehlerOK(app_, "Löschen " + ShownPath(file) + kCRLF + writeFailure_.ReasonOf(deleted));
   }
   return ok;
 }
@@ -83,7 +83,7 @@ void Engine::DoDelFile() {
   walked.assign(File.Path).append(d.Name);
   StringList& fileMemo = Log().dxMemoFile;
   const FileStepSettings& s = FileStep();
-  if (s.logEachFile) MemoAdd(fileMemo, ": " + walked);
+  if (s.logEachFile) MemoAdd(fileMemo, ": " + ShownPath(walked));
 
   int decision = 0;
   int unknown = 0;  // errno of a counterpart that could not be looked at
@@ -117,7 +117,8 @@ void Engine::DoDelFile() {
   if (unknown != 0) {
     errno = unknown;
     const std::string reason = LastSysErrorText();
-    FehlerOK(app_, "Löschen " + walked + kCRLF + "Gegenstück nicht prüfbar, nicht gelöscht: " + counterpart + kCRLF +
+    FehlerOK(app_, "Löschen " + ShownPath(walked) + kCRLF + "Gegenstück nicht prüfbar, nicht gelöscht: " +
+                       ShownPath(counterpart) + kCRLF +
                        reason);
     app_.CountFailedFile(size);
     Anzeige("DoDelFile");

@@ -106,7 +106,7 @@ bool ProtocolMailWanted(RunContext& run, bool single, long long processed) {
 
 // The outcome for the exit status and the line of a command-line run.
 void ReportRunOutcome(RunContext& run, const RunState& state, const RunFileTotals& done,
-                      const std::string& savedProtocol) {
+                      const std::string& savedProtocol, bool mailFailed) {
   RunContext::RunSummary summary;
   RunFileTotals all = done;
   all.Add(run.Files);
@@ -117,6 +117,7 @@ void ReportRunOutcome(RunContext& run, const RunState& state, const RunFileTotal
   summary.firstError = state.FirstError;
   summary.halted = state.HaltRequested() || state.JobHalted;
   summary.protocolFile = savedProtocol;
+  summary.mailFailed = mailFailed;
   run.EndOfRun(summary);
 }
 
@@ -423,9 +424,15 @@ void Engine::RunEnd() {
   }
 
   // The protocol mail.
-  if (ProtocolMailWanted(*this, single, processed)) Services().Mail->SendProtocolMail(*this, 0);
+  // A protocol mail that could not be sent ends the run as one with errors: the
+  // protocol was the run's report, and nobody got it.
+  bool mailFailed = false;
+  if (ProtocolMailWanted(*this, single, processed)) {
+    Services().Mail->SendProtocolMail(*this, 0);
+    mailFailed = Services().Mail->ProtocolMailFailed();
+  }
 
-  ReportRunOutcome(*this, app_, RunFiles, savedProtocol);
+  ReportRunOutcome(*this, app_, RunFiles, savedProtocol, mailFailed);
 
   StopUhr(0);
   StopUhr(1);

@@ -21,6 +21,7 @@
 #include "engine/Counters.h"
 #include "engine/DisplayText.h"
 #include "engine/FileStepSettings.h"
+#include "engine/FolderPlaces.h"
 #include "engine/PassRoots.h"
 #include "engine/ProgramPoints.h"
 #include "engine/walk/Copier.h"
@@ -208,6 +209,12 @@ class Engine : public RunContext {
   // One entry of the error memo: time stamp, " .", tag, " ", message.
   void ErrorEntry(const std::string& tag, const std::string& message);
 
+  // A job folder where the file system has it: a share at its mount, a drive letter at
+  // its folder (FolderPlaces); the passes work on these paths.
+  std::string LocalFolder(const std::string& text) { return places_.Local(text); }
+  // A path of the run as the user wrote its share or drive, for the lines the user reads.
+  std::string ShownPath(const std::string& path) const { return places_.Shown(path); }
+
  private:
   void StartArm();
   void StartRunPhase();
@@ -251,6 +258,8 @@ class Engine : public RunContext {
   // With the option checked, the drive of the folder option's tree must exist (reported
   // when it does not).
   bool TreeDriveExists(const char* option, const char* folderOption, const char* missingText);
+  // The job folder (expanded) is a folder here, a share's or a drive's at its place.
+  bool FolderThere(const std::string& text);
   // The statistics lines: with LogNotNullOnly checked empty values and zeros are left out.
   void StatText(const std::string& label, const std::string& value);
   void StatTextIf(const std::string& label, bool condition, const std::string& value);
@@ -377,6 +386,8 @@ class Engine : public RunContext {
   std::string failedFolder_;
   // Roots whose stale temporary files were removed in this run.
   std::vector<std::string> cleanedRoots_;
+  // The shares and drives the run's folders lie on.
+  FolderPlaces places_;
   std::string walkCleanRoot_;        // the root whose clean-up the walk took over
   // FileScan1's last failed write (or folder event): the reason of writes without one.
   LastWriteFailure writeFailure_;

@@ -94,7 +94,7 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
   if (s.version && !s.versionPath.empty()) Display.AktVersion = Folders.CurVersionFolder;
   if (s.archive && !s.archivePath.empty()) Display.AktArchiv = Folders.CurArchiveFolder;
   if (s.archive2 && !s.archive2Path.empty()) Display.AktArchiv2 = Folders.CurArchive2Folder;
-  if (s.logFolders == CheckState::Checked) MemoAdd(Log().dxMemoDir, "CD -OK- " + Folders.CurSourceFolder);
+  if (s.logFolders == CheckState::Checked) MemoAdd(Log().dxMemoDir, "CD -OK- " + ShownPath(Folders.CurSourceFolder));
   dbg(app_, 103);
   if (!s.folderListInclude && !s.folderListExclude)
     FolderExcluded = false;
@@ -183,7 +183,7 @@ void Engine::RemoveIfEmpty(const std::string& folder) {
   // fails silently.
   if (writeFailure_.Note(Copier1.RemoveFolder(f)).ok()) {
     ++Dirs.rdCount;
-    if (FileStep().logFolders != CheckState::Unchecked) MemoAdd(Log().dxMemoDir, "RD -OK- " + f);
+    if (FileStep().logFolders != CheckState::Unchecked) MemoAdd(Log().dxMemoDir, "RD -OK- " + ShownPath(f));
   }
 }
 
@@ -234,7 +234,7 @@ void Engine::FileScan1SkipFile(const std::string& Path, const FindRecord& Data, 
   dbg(app_, 171);
   ++Files.FiltCount;
   Files.FiltSize += FindDataSizeKB(Data);
-  if (FileStep().logFiltered) MemoAdd(Log().dxMemoFile, "~ " + Path + Data.Name);
+  if (FileStep().logFiltered) MemoAdd(Log().dxMemoFile, "~ " + ShownPath(Path + Data.Name));
   dbg(app_, 172);
   cancel = StopTest(true);
   Anzeige("FileScan1SkipFile");

@@ -20,6 +20,7 @@
 #include "platform/DateTime.h"
 #include "platform/EventPump.h"
 #include "platform/FileTimes.h"
+#include "platform/JobFolders.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -311,6 +312,9 @@ bool Engine::NetLogin(bool enabled, const std::string& user, const std::string& 
       remote = DrivePart(Trim(p));
       name = u;
     }
+    // Only a share takes a login: a local folder, or a drive letter (whose share "xmap"
+    // has connected already), needs none, and nothing is said of it.
+    if (!IsNetworkPath(Trim(remote))) return true;
     const std::string msg = " Anmeldung an " + remote + " als Benutzer " + name;
     if (SummeLog()) MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + msg);
     Session().SetProgressCaption(msg);
@@ -326,6 +330,8 @@ bool Engine::NetLogin(bool enabled, const std::string& user, const std::string& 
       result = false;
       const std::string reason = "Systemfehler:" + std::to_string(LastErrorCode) + " " + LastErrorText;
       FehlerOK(app_, msg + " fehlgeschlagen: " + reason);
+      // Why, at once, where mount.cifs's own lines would have gone.
+      Notice(Trim(msg) + " fehlgeschlagen: " + LastErrorText);
       app_.Count(ErrorKind::File);
       Session().SetProgressCaption(msg + " fehlgeschlagen: ");
       return false;

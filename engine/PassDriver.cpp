@@ -20,6 +20,7 @@
 #include "jobs/state/ErrorReport.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -108,6 +109,7 @@ void Engine::Run(int passMode) {
     if (passMode == -1) {
       app_.A_Halt.Tag = 0;
       cleanedRoots_.clear();
+      places_.Clear();
       LogBook& l = Log();
       for (StringList* m : {&l.dxMemoDir, &l.dxMemoFile, &l.dxMemoAll, &l.dxMemoErr, &l.dxMemoExt, &l.dxMemoHtml,
                             &l.dxMemoSql})
@@ -116,6 +118,11 @@ void Engine::Run(int passMode) {
     }
     if (passMode == 0) {
       ReadJobLimits(app_);
+      // The job's own folders are shown as it works on them; a job without an archive
+      // or version folder shows none, not the one of the job before.
+      Display.AktArchiv.clear();
+      Display.AktArchiv2.clear();
+      Display.AktVersion.clear();
       ClearDirCounters();
       Files.DoitCount = 0;
       Files.doitSize = 0;
@@ -203,16 +210,25 @@ void Engine::PassRoots(int mode) {
   PassFolders& f = Folders;
   for (std::string* root : {&f.SourceRoot, &f.VersionRoot, &f.ArchiveRoot, &f.Archive2Root}) *root = NormalizePath(*root);
   if (!NulTarget) f.TargetRoot = NormalizePath(f.TargetRoot);
+  // The roots as the file system has them: a share at its mount, a drive at its folder.
+  // A root with placeholders is placed when it is expanded (ExpandWalkedFolder).
+  const std::pair<std::string*, bool> placed[] = {{&f.SourceRoot, true},
+                                                  {&f.TargetRoot, !NulTarget && !f.TargetRootHasVar},
+                                                  {&f.VersionRoot, !f.VersionRootHasVar},
+                                                  {&f.ArchiveRoot, !f.ArchiveRootHasVar},
+                                                  {&f.Archive2Root, true}};
+  for (const auto& [root, fixed] : placed)
+    if (fixed) *root = LocalFolder(*root);
   StartAtRoots(f);
 
   if (SummeLog()) {
-    const std::string& q = f.SourceRoot;
-    const std::string z = ExpandedRoot(f.TargetRoot, f.TargetRootHasVar);
+    const std::string q = ShownPath(f.SourceRoot);
+    const std::string z = ShownPath(ExpandedRoot(f.TargetRoot, f.TargetRootHasVar));
     StatText("|  Q.Ordner = ", mode == 5 ? z : q);
     StatText("|  Z.Ordner = ", mode == 5 ? q : z);
-    StatTextIf("|  Version  = ", Checked("OptVersion"), ExpandedRoot(f.VersionRoot, f.VersionRootHasVar));
-    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar));
-    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), f.Archive2Root);
+    StatTextIf("|  Version  = ", Checked("OptVersion"), ShownPath(ExpandedRoot(f.VersionRoot, f.VersionRootHasVar)));
+    StatTextIf("|  Archive1 = ", Checked("OptArchiv"), ShownPath(ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar)));
+    StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), ShownPath(f.Archive2Root));
     StatText("|  Dateien  = ", Text("SuchDatei"));
     StatText("|  Filter   = ", Text("FilterDatei"));
     StatText("|   Start: ", DateTimeStampText(Now()));
@@ -239,7 +255,16 @@ bool Engine::RootsOverlap(int mode) {
                         {ExpandedRoot(f.VersionRoot, f.VersionRootHasVar), Checked("OptVersion") && mode != 7}};
   // An empty root would make every path of the pass a path below the file-system root.
   if (Trim(walked).empty() || (pairs[0].active && Trim(pairs[0].other).empty())) {
-    Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + walked + kCRLF + "  " + pairs[0].other);
+    Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + ShownPath(walked) + kCRLF + "  " +
+           ShownPath(pairs[0].other));
+    return true;
+  }
+  // A share that is not mounted, or a drive letter without its folder, is no folder
+  // here: the system would read "//srv/x" as the local "/srv/x".
+  const Pair named[] = {{walked, true}, pairs[0], pairs[1], pairs[2], pairs[3]};
+  for (const Pair& root : named) {
+    if (!root.active || !NamesShareOrDrive(Trim(root.other))) continue;
+    Report("Freigabe oder Laufwerk ist nicht verbunden" + kCRLF + "  " + root.other);
     return true;
   }
   // A root beyond the system's path length is refused once, not at every file.
@@ -256,15 +281,17 @@ bool Engine::RootsOverlap(int mode) {
     if (!p.active || p.other.empty() || walked.empty()) continue;
     if (!kv::RootsOverlap(walked, p.other)) continue;
     if (isTarget && renames && (mode == 1 || mode == 3) && SameRoot(walked, p.other)) continue;
-    Report("Quell- und Zielordner überschneiden sich" + kCRLF + "  " + walked + kCRLF + "  " + p.other);
+    Report("Quell- und Zielordner überschneiden sich" + kCRLF + "  " + ShownPath(walked) + kCRLF + "  " +
+           ShownPath(p.other));
     return true;
   }
   // The mirror of the version folder deletes what the source lacks: a version folder
   // that is or holds the job's target would take the target's own files with it.
   if (mode == 7 && !nul) {
-    const std::string target = Expand(Text("ZielPfad"));
+    const std::string target = LocalFolder(Trim(Expand(Text("ZielPfad"))));
     if (!Trim(target).empty() && kv::RootsOverlap(walked, target)) {
-      Report("Ziel-, Archiv- oder Versionsordner überschneiden sich" + kCRLF + "  " + target + kCRLF + "  " + walked);
+      Report("Ziel-, Archiv- oder Versionsordner überschneiden sich" + kCRLF + "  " + ShownPath(target) + kCRLF + "  " +
+             ShownPath(walked));
       return true;
     }
   }
@@ -280,8 +307,8 @@ bool Engine::RootsOverlap(int mode) {
       const Pair& b = pairs[j];
       if (!a.active || !b.active || Trim(a.other).empty() || Trim(b.other).empty()) continue;
       if (!kv::RootsOverlap(a.other, b.other)) continue;
-      Report("Ziel-, Archiv- oder Versionsordner überschneiden sich" + kCRLF + "  " + a.other + kCRLF + "  " +
-             b.other);
+      Report("Ziel-, Archiv- oder Versionsordner überschneiden sich" + kCRLF + "  " + ShownPath(a.other) + kCRLF +
+             "  " + ShownPath(b.other));
       return true;
     }
   }

@@ -15,6 +15,7 @@
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
 #include "platform/FileTimes.h"
+#include "platform/JobFolders.h"
 
 namespace kv {
 
@@ -39,8 +40,8 @@ void Engine::RemoveStaleCopies(int mode) {
   if (Checked("OptArchiv2")) roots.push_back(Folders.Archive2Root);
   if (Checked("OptVersion")) roots.push_back(Folders.VersionRoot);
   for (const std::string& r : roots) {
-    const std::string root = ExcludeBackslashW(Expand(r));
-    if (root.empty() || root == "/" || root.find('%') != std::string::npos) continue;
+    const std::string root = ExcludeBackslashW(LocalFolder(Expand(r)));
+    if (root.empty() || root == "/" || root.find('%') != std::string::npos || NamesShareOrDrive(root)) continue;
     if (std::find(cleanedRoots_.begin(), cleanedRoots_.end(), root) != cleanedRoots_.end()) continue;
     cleanedRoots_.push_back(root);
     if (&r == &roots.front() && WalkCleansRoot(mode, root)) {
@@ -53,7 +54,7 @@ void Engine::RemoveStaleCopies(int mode) {
     }
     const int removed = RemoveStaleTempFiles(root, true, age);
     if (removed > 0 && CheckedOrGrayed("DirLog"))
-      MemoAdd(Log().dxMemoDir, "Temporäre Dateien entfernt: " + std::to_string(removed) + " in " + root);
+      MemoAdd(Log().dxMemoDir, "Temporäre Dateien entfernt: " + std::to_string(removed) + " in " + ShownPath(root));
   }
 }
 
@@ -86,10 +87,15 @@ void Engine::ConfineWrites() {
 }
 
 void Engine::AddFileRoots() {
-  // Placeholders of a root may expand differently for a file (a date that changed).
-  if (Folders.TargetRootHasVar && !NulTarget) Copier1.AddWriteRoot(ExpandWalkedFolder(Folders.TargetRoot));
-  if (Folders.VersionRootHasVar) Copier1.AddWriteRoot(ExpandWalkedFolder(Folders.VersionRoot));
-  if (Folders.ArchiveRootHasVar) Copier1.AddWriteRoot(ExpandWalkedFolder(Folders.ArchiveRoot));
+  // Placeholders of a root may expand differently for a file (a date that changed). A
+  // share that is not mounted is no place to write: its copies are refused.
+  auto add = [this](const std::string& root) {
+    const std::string folder = ExpandWalkedFolder(root);
+    if (!NamesShareOrDrive(folder)) Copier1.AddWriteRoot(folder);
+  };
+  if (Folders.TargetRootHasVar && !NulTarget) add(Folders.TargetRoot);
+  if (Folders.VersionRootHasVar) add(Folders.VersionRoot);
+  if (Folders.ArchiveRootHasVar) add(Folders.ArchiveRoot);
 }
 
 std::string Engine::ExpandedRoot(const std::string& root, bool hasVar) {
@@ -98,7 +104,8 @@ std::string Engine::ExpandedRoot(const std::string& root, bool hasVar) {
 
 std::string Engine::ExpandWalkedFolder(const std::string& folder) {
   for (const std::string& raw : Folders.RawRoots)
-    if (!raw.empty() && folder.compare(0, raw.size(), raw) == 0) return Expand(raw) + folder.substr(raw.size());
+    if (!raw.empty() && folder.compare(0, raw.size(), raw) == 0)
+      return LocalFolder(Expand(raw) + folder.substr(raw.size()));
   // Below a root that is expanded already, the rest is the names of walked folders.
   const std::pair<const std::string*, bool> expanded[] = {{&Folders.SourceRoot, true},
                                                           {&Folders.TargetRoot, !Folders.TargetRootHasVar},
@@ -107,7 +114,7 @@ std::string Engine::ExpandWalkedFolder(const std::string& folder) {
                                                           {&Folders.Archive2Root, true}};
   for (const auto& [root, done] : expanded)
     if (done && !root->empty() && folder.compare(0, root->size(), *root) == 0) return folder;
-  return Expand(folder);
+  return LocalFolder(Expand(folder));
 }
 
 void Engine::FinishCopies() {
@@ -157,7 +164,7 @@ void Engine::CommitFailed(const std::string& target, const std::string& error, c
     default:
       break;
   }
-  FehlerOK(app_, "Kopieren " + target + kCRLF + error);
+  FehlerOK(app_, "Kopieren " + ShownPath(target) + kCRLF + error);
 }
 
 void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {
@@ -170,7 +177,7 @@ void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {
     ++Files.SkipCount;
     return;
   }
-  FehlerOK(app_, "Kopieren " + kCR + path + kCRLF + "Die Datei ist nicht lesbar." + kCRLF +
+  FehlerOK(app_, "Kopieren " + kCR + ShownPath(path) + kCRLF + "Die Datei ist nicht lesbar." + kCRLF +
                      SysFailureText(err));
   FileFailed(0);
 }
@@ -181,9 +188,9 @@ bool Engine::StartDeleteGuard(int mode) {
   if (mode != 2 && mode != 5 && mode != 6 && mode != 7) return true;
   auto record = [&](const std::string& root) {
     RootId id;
-    id.path = ExcludeBackslashW(Expand(root));
+    id.path = ExcludeBackslashW(LocalFolder(Expand(root)));
     struct stat st {};
-    if (::stat(id.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!NamesShareOrDrive(id.path) && ::stat(id.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
       id.exists = true;
       id.dev = static_cast<std::uint64_t>(st.st_dev);
       id.ino = static_cast<std::uint64_t>(st.st_ino);
@@ -197,7 +204,8 @@ bool Engine::StartDeleteGuard(int mode) {
   // every file would look deleted.
   if (mode == 2 || mode == 7) {
     if (!record(Folders.TargetRoot)) {
-      Report("Quellordner wurde nicht gefunden, es wird nichts gelöscht" + kCRLF + "  " + guardRoots_.back().path);
+      Report("Quellordner wurde nicht gefunden, es wird nichts gelöscht" + kCRLF + "  " +
+             ShownPath(guardRoots_.back().path));
       return false;
     }
   }
@@ -216,7 +224,7 @@ bool Engine::DeleteGuardHolds() {
     // tree it started with. Nothing more is deleted in this pass.
     guardStopped_ = true;
     Report("Ordner ist nicht mehr vorhanden oder nicht mehr derselbe, es wird nichts gelöscht" + kCRLF + "  " +
-           id.path);
+           ShownPath(id.path));
     if (File.cancel) *File.cancel = true;
     return false;
   }

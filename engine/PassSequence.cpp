@@ -11,12 +11,12 @@
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
-#include "foundation/PathParts.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/auto/ReleaseWindow.h"
 #include "platform/EventPump.h"
+#include "platform/JobFolders.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -115,11 +115,16 @@ bool Engine::TreeDriveExists(const char* option, const char* folderOption, const
   return false;
 }
 
+bool Engine::FolderThere(const std::string& text) {
+  const std::string local = LocalFolder(text);
+  return !NamesShareOrDrive(local) && DirExistsW(local);
+}
+
 bool Engine::ZCheck() {
   bool ok = true;
   try {
     const std::string target = Trim(Expand(Text("ZielPfad")));
-    if (!DirExistsW(target)) {
+    if (!FolderThere(target)) {
       ok = false;
       Report("Zielordner wurde nicht gefunden" + kCRLF + "  " + target);
     }
@@ -163,7 +168,7 @@ bool Engine::QZCheck() {
       }
     };
     labelChecks("Opt_QLW_Label", "Opt_QLW_Serial", sDrive, source, "Quell-LW-Label:", "Quell-LW-Seriennummer:");
-    if (!DirExistsW(source)) {
+    if (!FolderThere(source)) {
       ok = false;
       Report("Quellordner wurde nicht gefunden" + kCRLF + "  " + source);
     }
@@ -174,27 +179,29 @@ bool Engine::QZCheck() {
     if (!NulTarget) {
       const std::string tDrive = DrivePart(target);
       labelChecks("Opt_ZLW_Label", "Opt_ZLW_Serial", tDrive, tDrive, "Ziel-LW-Label:", "Ziel-LW-Seriennummer:");
-      // A network path is reached through its mount point; it is never created under
-      // its own name, which would be a folder of the local root.
-      const bool local = !target.empty() && target[0] == '/' && PathDrivePrefix(target).empty();
+      // A share or drive is reached through its mount point or folder, where a missing
+      // target folder is made; one that is not there is never created under its own
+      // name, which would be a folder of the local root.
+      const std::string localTarget = LocalFolder(target);
+      const bool local = !localTarget.empty() && localTarget[0] == '/' && !NamesShareOrDrive(localTarget);
       // Why the folder could not be made, for the user to act on (no right, a file in
       // the way, a full or read-only disk).
       std::string why;
       auto make = [&] {
-        if (ForceDirsW(target)) {
-          TakeSourceRootBits(target, source);
+        if (ForceDirsW(localTarget)) {
+          TakeSourceRootBits(localTarget, LocalFolder(source));
           return true;
         }
         why = kCRLF + LastErrorText;
         return false;
       };
       if (DriveExists(tDrive)) {
-        if (!DirExistsW(target) && local && mayCreate) (void)make();  // the check below reports it
-        if (!DirExistsW(target) && mayCreate) {
+        if (!FolderThere(target) && local && mayCreate) (void)make();  // the check below reports it
+        if (!FolderThere(target) && mayCreate) {
           ok = false;
           Report("Ziel-Ordner: suchen/anlegen" + kCRLF + "  " + target + why);
         }
-      } else if (!DirExistsW(target)) {
+      } else if (!FolderThere(target)) {
         if (!(local && mayCreate && make())) {
           ok = false;
           const std::string msg = "Ziel-Ordner: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + target + why;

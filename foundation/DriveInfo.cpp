@@ -16,6 +16,7 @@
 #include "foundation/LastError.h"
 #include "foundation/ShareReachability.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/MountTable.h"
 #include "platform/Text.h"
 #include "platform/UniqueDir.h"
@@ -71,15 +72,9 @@ std::string MountPointOf(const std::string& existing) {
 
 // The folder whose statvfs answers for the path.
 std::string QueryPath(const std::string& path) {
-  std::string rest;
-  const std::string net = NetworkVolume(path, &rest);
-  if (!net.empty()) {
-    const std::string mp = NetworkMountPoint(net);
-    if (mp.empty()) return {};
-    std::replace(rest.begin(), rest.end(), '\\', '/');
-    return ExistingAncestor(mp + rest);
-  }
-  return ExistingAncestor(path);
+  // A share that is not mounted, or a drive without its link, has no folder here.
+  const std::string local = LocalPathOf(path);
+  return NamesShareOrDrive(local) ? std::string() : ExistingAncestor(local);
 }
 
 bool StatVfs(const std::string& path, struct statvfs& out) {
@@ -132,21 +127,16 @@ std::string DrivePart(const std::string& path) {
 std::string NetworkMountPoint(const std::string& drive) {
   const std::string want = NetworkVolume(drive);
   if (want.empty()) return {};
-  for (const MountRecord& m : ParseMountTable(MountTableText())) {
-    const std::string vol = NetworkVolume(m.source);
-    if (!vol.empty() && AnsiSameText(vol, want)) return m.mountPoint;
-  }
-  return {};
+  return ResolveJobFolder(want).place;
 }
 
 bool DriveExists(const std::string& drive) {
   const std::string t = Trim(drive);
   if (t.empty()) return false;
-  if (!NetworkVolume(t).empty()) {
-    const std::string mp = NetworkMountPoint(t);
-    return !mp.empty() && DirExistsW(mp);
-  }
-  if (t[0] != '/') return false;
+  const LocalFolder local = ResolveJobFolder(t);
+  if (local.Resolved()) return DirExistsW(local.path);
+  // A share that is not mounted and a drive letter without link do not exist here.
+  if (t[0] != '/' || IsNetworkPath(t)) return false;
   return DirExistsW(t);
 }
 

@@ -4,12 +4,15 @@
 // The old program spoke of drive letters and UNC shares. Here the place of a drive is
 // taken by the volume that holds a path:
 // - a network path ("//host/share/...", "\\host\share\...", "smb://host/share/...")
-//   has the volume "//host/share"; it exists when a mount of that source is listed in
-//   the mount table and its mount point can be listed;
+//   has the volume "//host/share"; it exists when that share is mounted (by a job's
+//   login or by the system) and its mount point can be listed;
 // - a local absolute path has the mount point of its nearest existing folder as its
 //   volume (the path need not exist yet);
-// - a text with a Windows drive letter ("C:...") has the volume "C:", which never
-//   exists here; a relative or empty text has none.
+// - a text with a drive letter ("X:...") has the volume "X:", which exists when the
+//   drive is a link of "xmap" to a folder that is there; a relative or empty text has
+//   none.
+// Sizes, labels and serial numbers of a share or drive are those of the folder it
+// stands for (platform/JobFolders.h).
 // Free space comes from statvfs; the label and serial number from the links in
 // /dev/disk/by-label and /dev/disk/by-uuid where the file system has them.
 // The network login of a share is foundation/DriveMapping.h.

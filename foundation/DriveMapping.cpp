@@ -10,11 +10,13 @@
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
+#include "foundation/MountRefusal.h"
 #include "foundation/ProcessRun.h"
 #include "foundation/ShareReachability.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
+#include "platform/JobFolders.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
@@ -22,6 +24,8 @@ namespace kv {
 namespace {
 
 std::string gBase;
+
+std::string DriveLinkFolderName() { return (gBase.empty() ? GetAppDataDir() : gBase) + "/drives"; }
 
 // Mapped shares are mounted below this sub-folder of the link folder.
 const char* const kMounts = ".mnt";
@@ -56,8 +60,7 @@ std::string ShareSource(const std::string& remote) {
 int MountShare(const std::string& mountPoint, const std::string& source, const std::string& user,
                const std::string& password) {
   const std::string tool = FindOnPath("mount.cifs");
-  if (tool.empty())
-    return Fail(ENOENT, "Netzlaufwerk " + source + " kann nicht verbunden werden: mount.cifs ist nicht installiert");
+  if (tool.empty()) return Fail(ENOENT, MountToolMissingText());
   std::string dir;
   if (Status s = UserPrivateTempDir(dir); !s.ok()) return Fail(s.code, s.text);
   std::string cred = dir + "/cred-XXXXXX";
@@ -75,13 +78,15 @@ int MountShare(const std::string& mountPoint, const std::string& source, const s
     ProcessLine line{tool, {source, mountPoint, "-o",
                             "credentials=" + cred + ",uid=" + std::to_string(::getuid()) +
                                 ",gid=" + std::to_string(::getgid())}};
+    // Its lines are read here, not passed on: the refusal says in German why.
     ExitInfo exit;
-    Result<std::string> out = RunCapture(line, 60, &exit);
-    if (!out.ok())
+    Result<std::string> out = RunCapture(line, 60, &exit, {}, Captured::OutputAndErrors);
+    if (!out.ok()) {
       code = Fail(out.status().code, out.status().text);
-    else if (!exit.Success())
-      code = Fail(EACCES, "mount.cifs " + source + " endete mit " + ExitText(exit) +
-                              (::geteuid() != 0 ? " (Einhängen ist diesem Benutzer nicht erlaubt)" : ""));
+    } else if (!exit.Success()) {
+      const MountRefusal refusal = ReadMountRefusal(*out, exit);
+      code = Fail(refusal.code, refusal.reason);
+    }
   }
   (void)::unlink(cred.c_str());  // holds the password: gone whatever happened
   return code;
@@ -112,14 +117,23 @@ bool NetAddConnection(const std::string& remoteName, const std::string& user, co
     LastErrorText = "Freigabe " + source + " ist nicht erreichbar: " + LastErrorText;
     return false;
   }
+  // The job's folders on this share are read from this mount from now on.
+  NoteShareMount(NetworkPathHost(remoteName), NetworkPathShare(remoteName), mountPoint);
   ClearLastError();
   return true;
 }
 
-void SetDriveLinkBaseForTesting(const std::string& folder) { gBase = folder; }
+void SetDriveLinkBaseForTesting(const std::string& folder) {
+  gBase = folder;
+  RegisterDriveLinks();
+}
+
+void RegisterDriveLinks() {
+  SetDriveLinkFolderSource([] { return DriveLinkFolderName(); });
+}
 
 std::string DriveLinkFolder() {
-  const std::string folder = (gBase.empty() ? GetAppDataDir() : gBase) + "/drives";
+  const std::string folder = DriveLinkFolderName();
   if (!DirExistsW(folder) && ForceDirsW(folder)) (void)::chmod(folder.c_str(), 0700);  // ours alone
   return folder;
 }
@@ -207,7 +221,7 @@ bool UnmapNetworkDrive(const std::string& drive) {
   struct stat st {};
   if (::lstat(mountPoint.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     ExitInfo exit;
-    Result<std::string> out = RunCapture({"umount", {mountPoint}}, 60, &exit);
+    Result<std::string> out = RunCapture({"umount", {mountPoint}}, 60, &exit, {}, Captured::OutputAndErrors);
     if (!out.ok()) return FailWith(out.status());
     if (!exit.Success()) return FailWith(Status::Error(EBUSY, "umount " + mountPoint + " endete mit " + ExitText(exit)));
     (void)::rmdir(mountPoint.c_str());  // empty once unmounted

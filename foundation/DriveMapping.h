@@ -12,6 +12,10 @@ namespace kv {
 
 // The folder of the drive links (created on first use, mode 0700).
 std::string DriveLinkFolder();
+// Makes the drive links known to the resolver of job folders (platform/JobFolders.h),
+// so that a job folder "X:\rest" lies below the drive's folder. The foundation's start
+// calls it.
+void RegisterDriveLinks();
 // The drive letter of a text ("x", "X:", "X:\..."), upper case; 0 when it has none.
 char DriveLetterOf(const std::string& drive);
 
@@ -31,10 +35,12 @@ std::string DriveRemoteName(const std::string& drive);
 // The network login of a share without a drive letter ("//host/share", "\\host\share",
 // "smb://host/share"). A share that is reachable already (mounted by the system, or a
 // local folder) needs none. Otherwise the share is mounted below the drives' folder
-// through mount.cifs with a credentials file, as a mapped drive is: this needs a
-// mount.cifs that this user may run (root, or the tool installed setuid), and the
-// failure says so. The password is never logged. False with the reason in the
-// last-error pair.
+// through mount.cifs with a credentials file, as a mapped drive is, and the job's
+// folders on the share are read from that mount (NoteShareMount). Mounting needs a
+// mount.cifs that this user may run (root, or the tool installed setuid). A refusal
+// says in German why mount.cifs refused (a wrong password, no such share, the server
+// away, this user may not mount; MountRefusal.h); its own lines are not passed on. The
+// password is never logged. False with the reason in the last-error pair.
 bool NetAddConnection(const std::string& remoteName, const std::string& user, const std::string& password);
 
 // For tests: the data folder that holds "drives" (empty: the program's).

@@ -61,7 +61,9 @@ std::string NormalizePath(const std::string& path) {
   // An empty root stays empty: it must never turn into the file-system root.
   if (path.empty()) return {};
   if (path.size() <= 2) return path.back() == '/' ? path : path + "/";
-  std::string out = path.substr(0, 2) + CollapseSlashes(path.substr(2));
+  // A share's address keeps its "//" as a share written "//host" does.
+  const std::size_t keep = AnsiStartsText("smb://", path) ? 6 : 2;
+  std::string out = path.substr(0, keep) + CollapseSlashes(path.substr(keep));
   if (out.size() >= 3 && out[1] == '/' && out[2] == '/' && out[0] != '/') out.erase(2, 1);
   if (out.back() != '/') out.push_back('/');
   return out;

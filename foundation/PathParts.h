@@ -19,8 +19,9 @@ std::string PathWithoutDrive(const std::string& path);
 // The computer name, "/" and the path (a leading drive letter's colon dropped, leading
 // separators dropped): "/home/u" on PC1 gives "PC1/home/u".
 std::string ComputerPath(const std::string& path);
-// The first two characters as they are (a network path keeps its "//"), doubled "/"
-// in the rest made single, and a trailing "/". An empty path stays empty.
+// The first two characters as they are (a network path keeps its "//"; an address
+// "smb://" its first six), doubled "/" in the rest made single, and a trailing "/". An
+// empty path stays empty.
 std::string NormalizePath(const std::string& path);
 
 }  // namespace kv

@@ -560,25 +560,31 @@ std::string ExpandXSm(std::string_view text, SealedValues* seals) {
   return ExpandTextForm(text, "x_sm(", TextForm::Mid, seals);
 }
 
+std::string XEuroValue(std::string_view argument) {
+  std::string v = Trim(CommasToPoints(Without(std::string(argument), '.')));
+  return IsSqlNumber(v) ? v : std::string("null");
+}
+
+std::string XZahlValue(std::string_view argument) {
+  std::string v = Trim(Without(std::string(argument), '\''));
+  return IsSqlNumber(v) ? v : std::string("null");
+}
+
+std::string XDateValue(std::string_view argument) {
+  std::string d = SqlDateText(Without(std::string(argument), '\''));
+  return d == "null" ? d : "'" + d + "'";
+}
+
 std::string ExpandXEuro(std::string_view text) {
-  return ExpandSqlForm(text, "x_euro(", [](const std::string& value) {
-    std::string v = Trim(CommasToPoints(Without(value, '.')));
-    return IsSqlNumber(v) ? v : std::string("null");
-  });
+  return ExpandSqlForm(text, "x_euro(", [](const std::string& value) { return XEuroValue(value); });
 }
 
 std::string ExpandXZahl(std::string_view text) {
-  return ExpandSqlForm(text, "x_zahl(", [](const std::string& value) {
-    std::string v = Trim(Without(value, '\''));
-    return IsSqlNumber(v) ? v : std::string("null");
-  });
+  return ExpandSqlForm(text, "x_zahl(", [](const std::string& value) { return XZahlValue(value); });
 }
 
 std::string ExpandXDate(std::string_view text) {
-  return ExpandSqlForm(text, "x_date(", [](const std::string& value) {
-    std::string d = SqlDateText(Without(value, '\''));
-    return d == "null" ? d : "'" + d + "'";
-  });
+  return ExpandSqlForm(text, "x_date(", [](const std::string& value) { return XDateValue(value); });
 }
 
 }  // namespace kv

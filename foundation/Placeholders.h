@@ -105,5 +105,9 @@ std::string ExpandXSm(std::string_view text, SealedValues* seals = nullptr);
 std::string ExpandXEuro(std::string_view text);
 std::string ExpandXZahl(std::string_view text);
 std::string ExpandXDate(std::string_view text);
+// What each form gives for its argument alone (the text between "(" and ")").
+std::string XEuroValue(std::string_view argument);
+std::string XZahlValue(std::string_view argument);
+std::string XDateValue(std::string_view argument);
 
 }  // namespace kv

@@ -143,35 +143,59 @@ CaptureHaltScope::CaptureHaltScope(std::function<bool()> halted) : previous_(std
 CaptureHaltScope::~CaptureHaltScope() { g_captureHalt = std::move(previous_); }
 
 Result<std::string> RunCapture(const ProcessLine& line, long long seconds, ExitInfo* exit,
-                               const std::function<bool()>& ownHalt) {
+                               const std::function<bool()>& ownHalt, Captured captured) {
   const std::function<bool()>& halted = ownHalt ? ownHalt : g_captureHalt;
   std::string dir;
   if (Status s = UserPrivateTempDir(dir); !s.ok()) return s;
-  std::string path = dir + "/capture-XXXXXX";
-  UniqueFd fd(::mkstemp(path.data()));
-  if (!fd) return Status::FromErrno(errno, path);
+  // Each stream into a private temporary file of its own, read and removed at the end.
+  std::vector<std::string> files;
+  std::vector<UniqueFd> held;
+  auto removeFiles = [&files] {
+    for (const std::string& f : files) (void)::unlink(f.c_str());  // private; nothing to keep
+  };
+  const int streams = captured == Captured::OutputAndErrors ? 2 : 1;
+  for (int i = 0; i < streams; ++i) {
+    std::string path = dir + "/capture-XXXXXX";
+    UniqueFd fd(::mkstemp(path.data()));
+    if (!fd) {
+      const Status failed = Status::FromErrno(errno, path);
+      removeFiles();
+      return failed;
+    }
+    files.push_back(std::move(path));
+    held.push_back(std::move(fd));
+  }
   SpawnRequest r = RequestOf(line);
-  r.stdoutFile = path;
+  r.stdoutFile = files[0];
+  if (streams == 2) r.stderrFile = files[1];
   const WaitWake wake = WakeOf(halted);
   Result<ChildProcess> child = SpawnProcess(r);
   if (!child.ok()) {
-    (void)::unlink(path.c_str());  // nothing was written
+    removeFiles();  // nothing was written
     return child.status();
   }
   Result<WaitResult> waited = child->WaitFor(seconds * 1000, wake);
   if (!waited.ok() || *waited != WaitResult::Ended) {
     // The group is ended either way; a failed end leaves it to the reaper.
     (void)child->EndGroup(kEndGraceMs);
-    (void)::unlink(path.c_str());
+    removeFiles();
     if (waited.ok() && *waited == WaitResult::Stopped)
       return Status::Error(ECANCELED, line.program + " beim Anhalten beendet");
     return Status::Error(ETIMEDOUT, line.program + " nach " + std::to_string(seconds) + " Sekunden nicht beendet");
   }
   if (exit) *exit = child->Exit();
   std::string out;
-  const Status read = ReadFileBytes(path, out);
-  (void)::unlink(path.c_str());  // a private temporary file; nothing to keep
-  if (!read.ok()) return read;
+  for (const std::string& f : files) {
+    std::string part;
+    const Status read = ReadFileBytes(f, part);
+    if (!read.ok()) {
+      removeFiles();
+      return read;
+    }
+    if (!out.empty() && !part.empty() && out.back() != '\n') out += '\n';
+    out += part;
+  }
+  removeFiles();
   return out;
 }
 

@@ -76,11 +76,13 @@ std::string ExitText(const ExitInfo& exit);
 namespace kv {
 
 // Runs the program to its end (at most seconds, then its group is ended) and answers
-// what it wrote to standard output; exit receives how it ended. Used for the tools
-// whose answer is their output (systemctl). With a halt test, a halt that comes
-// meanwhile ends the group as RunProcessWait does and answers ECANCELED.
+// what it wrote to standard output (with Captured::OutputAndErrors its errors too, which
+// otherwise go to ours); exit receives how it ended. Used for the tools whose answer is
+// their output (systemctl) or whose refusal says why (mount.cifs). With a halt test, a
+// halt that comes meanwhile ends the group as RunProcessWait does and answers ECANCELED.
+enum class Captured { Output, OutputAndErrors };
 Result<std::string> RunCapture(const ProcessLine& line, long long seconds, ExitInfo* exit = nullptr,
-                               const std::function<bool()>& halted = {});
+                               const std::function<bool()>& halted = {}, Captured captured = Captured::Output);
 
 // While one lives, a RunCapture without a halt test of its own uses this one: a
 // built-in command that waits for a tool (systemctl, mount.cifs, umount) ends on the

@@ -42,7 +42,6 @@ ShareProbes Probes() {
   return g_probes;
 }
 
-bool IsSep(char c) { return c == '/' || c == '\\'; }
 
 // Runs the probe on a thread of its own and waits at most timeoutMs for it; a probe
 // that has not answered by then counts as "not reachable" and ends on its own later.
@@ -130,55 +129,6 @@ void Remember(const std::string& key, bool online) {
 }
 
 }  // namespace
-
-bool IsNetworkPath(std::string_view path) {
-  return (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) || AnsiStartsText("smb://", path);
-}
-
-namespace {
-
-// The server of a network path and what follows it (from the separator after the
-// server on); false for other paths and when no separator follows the server.
-bool SplitNetworkPath(std::string_view path, std::string_view& host, std::string_view& after) {
-  std::string_view rest;
-  if (AnsiStartsText("smb://", path)) {
-    rest = path.substr(6);
-  } else if (path.size() >= 2 && IsSep(path[0]) && IsSep(path[1])) {
-    rest = path.substr(2);
-    // The long form: //?/UNC/host/...
-    if (rest.size() >= 6 && rest[0] == '?' && IsSep(rest[1]) && AnsiStartsText("UNC", rest.substr(2)) &&
-        IsSep(rest[5])) {
-      rest = rest.substr(6);
-    }
-  } else {
-    return false;
-  }
-  std::size_t end = 0;
-  while (end < rest.size() && !IsSep(rest[end])) ++end;
-  if (end == rest.size()) return false;
-  host = rest.substr(0, end);
-  if (std::size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
-  after = rest.substr(end);
-  return true;
-}
-
-}  // namespace
-
-std::string NetworkPathHost(std::string_view path) {
-  std::string_view host, after;
-  return SplitNetworkPath(path, host, after) ? std::string(host) : std::string();
-}
-
-std::string NetworkPathShare(std::string_view path, std::string* rest) {
-  std::string_view host, after;
-  if (rest) rest->clear();
-  if (!SplitNetworkPath(path, host, after) || host.empty()) return {};
-  while (!after.empty() && IsSep(after.front())) after.remove_prefix(1);
-  std::size_t end = 0;
-  while (end < after.size() && !IsSep(after[end])) ++end;
-  if (rest && end > 0) *rest = std::string(after.substr(end));
-  return std::string(after.substr(0, end));
-}
 
 MountEntry FindMount(std::string_view path, std::string_view mountInfo) {
   MountEntry best;

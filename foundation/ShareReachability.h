@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/JobFolders.h"
 #include "platform/MountTable.h"
 
 namespace kv {
@@ -27,13 +28,7 @@ struct ShareState {
 
 ShareState CheckShareReachable(std::string_view path);
 
-// The host of a network path in one of the forms above; empty for other paths and when
-// no separator follows the host.
-std::string NetworkPathHost(std::string_view path);
-// The share of a network path: the folder after the server; empty without one. rest
-// receives what follows the share ("/dir/file" or empty).
-std::string NetworkPathShare(std::string_view path, std::string* rest = nullptr);
-bool IsNetworkPath(std::string_view path);
+// IsNetworkPath, NetworkPathHost and NetworkPathShare: platform/JobFolders.h.
 
 // A mount of the mount table: its mount point, file-system type and source.
 struct MountEntry {

@@ -1,7 +1,6 @@
 #pragma once
-// Placeholder values in a job's own SQL text, put in by where they stand. The text comes
-// from the expansion with its values sealed (foundation/SealedValues.h); the statement
-// around them stays the user's.
+// Placeholder values in a job's own SQL text, put in by where they stand; the statement
+// around them stays the user's (the building is foundation/SqlStatement.h).
 //   in a '...' string            the value as the literal's body of the dialect (quotes
 //                                doubled; MySQL/MariaDB backslashes too), so it stays text
 //   in a "..." name (Firebird,   the value with the closing quote doubled
@@ -9,41 +8,26 @@
 //   anywhere else (a Firebird    the value as it stands when the program made it (a date
 //   q'{...}' string too)         form, a stamp) or when it is a plain number or name
 //                                (letters, digits, "_", "."); any other value is refused
-// The places follow the SQL lexer of the dialect: strings with doubled quotes (MySQL:
-// backslash escapes), names in quotes, "--" and "/* */" comments (MySQL: "#", "-- " and
-// the executed "/*! */"; MS SQL: nested block comments), Firebird's q'{...}' strings.
-// Where the text leaves the place open (a mode-dependent escape of MySQL, a bare CR in a
-// line comment) the rest of the text takes only values that fit anywhere. The finished
-// text is read again, and a value that does not stand where it was put is refused too.
-// A text with a refused value must not run.
+// The places follow the SQL lexer of the dialect (foundation/SqlLexer.h). Where the text
+// leaves the place open (a mode-dependent escape of MySQL, a bare CR in a line comment)
+// the rest of the text takes only values that fit anywhere. The finished text is read
+// again, and a value that does not stand where it was put is refused too. A text with a
+// refused value must not run.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "foundation/SealedValues.h"
-
 namespace kv {
 
-// A value refused: its index in the seals, and whether it stood between quotes (where
+class SealedValues;
+
+// A value refused: its index in the source's values, and whether it stood between quotes (where
 // the text around left its reading open) rather than outside them.
 struct RefusedSqlValue {
   std::size_t index;
   bool quoted;
 };
-
-struct PlacedSql {
-  std::string text;                     // the statement with its values in
-  std::vector<RefusedSqlValue> refused;  // each value once, in order
-  // The same statement with every value as it went in sealed again into placed, for
-  // steps that must not look into the values (the x_zahl, x_euro and x_date forms).
-  std::string sealedText;
-  SealedValues placed;
-  bool ok() const { return refused.empty(); }
-};
-
-// dialect: kSqlDialectFirebird, kSqlDialectMsSql or kSqlDialectMySql (foundation/SqlLiterals.h).
-PlacedSql PlaceSqlValues(std::string_view sealed, const SealedValues& seals, int dialect);
 
 // Where each byte of an SQL text stands, by the same lexer: in code, inside a '...'
 // string (and not right after a backslash escape), or elsewhere (a name, a comment, a

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "foundation/DateUtils.h"
+#include "foundation/DriveMapping.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/FoundationLists.h"
 #include "foundation/Identity.h"
@@ -247,6 +248,8 @@ bool FoundationStartup() {
 
   // 5.
   SetIdentity();
+  // The job folders name the drives of "xmap" by their letters.
+  RegisterDriveLinks();
 
   // 6.
   CreateComponents();

@@ -45,7 +45,7 @@ MailRequest RequestOf(const MailTexts& t) {
   if (!t.Bcc.empty()) r.Bcc = Lines(t.Bcc);
   r.PlainText = Lines(t.PlainText);
   r.Html = Lines(t.Html);
-  r.Attachments = Lines(t.Attachments);
+  r.Attachments = t.Attachments;
   r.Subject = t.Subject;
   r.FromAddress = t.FromAddress;
   r.FromName = t.FromName;

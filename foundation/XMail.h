@@ -37,9 +37,11 @@ struct MailRequest {
   int Auth = 0;  // 0 no login, 1 login with user and password
 };
 
-// The same with the lists as texts of lines (quickSMTP, quickSMTP_TLS).
+// The same with the lists as texts of lines (quickSMTP, quickSMTP_TLS); the attachments
+// stay a list: a file name may hold a line break.
 struct MailTexts {
-  std::string To, Cc, Bcc, Attachments, Html, PlainText;
+  std::string To, Cc, Bcc, Html, PlainText;
+  StringList Attachments;  // full file names, one each
   std::string Subject, FromAddress, FromName, User, Password, Host;
   int Port = 25;
   int Auth = 0;

@@ -14,7 +14,7 @@ rm -f "$BUILD_DIR"/karveno_*.deb
 (cd "$BUILD_DIR" && cpack -G DEB >cpack.log) || { cat "$BUILD_DIR/cpack.log" >&2; exit 1; }
 deb="$(ls "$BUILD_DIR"/karveno_*.deb)"
 echo "package: $deb"
-dpkg-deb -f "$deb" Package Version Architecture Depends Recommends
+dpkg-deb -f "$deb" Package Version Architecture Depends Recommends Suggests
 
 # lintian: the overrides installed with the package say why each remaining tag is right.
 lintian --fail-on error,warning --display-info "$deb" >"$BUILD_DIR/lintian.log" 2>&1 || {
@@ -51,6 +51,8 @@ while IFS= read -r -d '' f; do
 done < <(find "$root" -type f -print0)
 [ "$elves" -gt 0 ] || { echo "check-package: no ELF file in the package" >&2; exit 1; }
 echo "package: hardening-check passes on every ELF file"
+# The overrides are installed only into a package's staging folder: they must be here.
+[ -f "$root/usr/share/lintian/overrides/karveno" ] || { echo "check-package: no lintian overrides in the package" >&2; exit 1; }
 [ -x "$root/usr/bin/karveno" ] || { echo "check-package: no usr/bin/karveno in the package" >&2; exit 1; }
 for part in karveno-window.so karveno-data.so karveno-net.so karveno-crypto.so libkvsepa.so; do
   [ -f "$root/usr/lib/karveno/$part" ] || { echo "check-package: no usr/lib/karveno/$part in the package" >&2; exit 1; }

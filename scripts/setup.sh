@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
@@ -19,6 +19,7 @@ PACKAGES=(
   dpkg-dev desktop-file-utils groff-base man-db
   qt6-pdf-dev fonts-dejavu-core poppler-utils
   file lintian devscripts libqt6svg6 shared-mime-info libglib2.0-bin
+  util-linux mount iproute2
 )
 
 missing=()

@@ -4,7 +4,8 @@
 #   KV_PLAIN=0     leaves out the optimised build's tests (CI runs every test under the
 #                  sanitizers instead); default 1
 #   KV_SANITIZE=1  builds build-asan with AddressSanitizer and UndefinedBehaviorSanitizer
-#                  and runs every test there, then lists its 30 slowest tests
+#                  and runs every test there (the programs that need no server as one
+#                  shuffled process each), then lists its 30 slowest tests
 #   KV_TSAN=1      builds the threaded parts' test programs with ThreadSanitizer into
 #                  build-tsan and runs their tests
 #   KV_JOBS=N      build jobs (default: the number of CPUs); KV_TEST_JOBS=N tests at a
@@ -43,10 +44,25 @@ if [ "${KV_PLAIN:-1}" = "1" ]; then
   stage "plain tests" ctest --test-dir "${KV_BUILD_DIR:-build}" --output-on-failure -j "$TEST_JOBS"
 fi
 
+# Every test once under the sanitizers. The programs that need no server run as one
+# process each with their tests shuffled (scripts/shuffled-tests.sh): that shows a test
+# that depends on another's leftovers, and spares a sanitized process start for each
+# test. CTest runs the rest (the database tests with the servers of their fixture, the
+# checks of the installed files) meanwhile.
+sanitizer_tests() {
+  local status=0 log=build-asan/Testing/ctest-rest.log
+  mkdir -p build-asan/Testing
+  ctest --test-dir build-asan --output-on-failure -j 2 -LE '^shuffled$' >"$log" 2>&1 &
+  local rest=$!
+  ./scripts/shuffled-tests.sh build-asan "$TEST_JOBS" || status=1
+  wait "$rest" || status=1
+  cat "$log"
+  return "$status"
+}
 if [ "${KV_SANITIZE:-0}" = "1" ]; then
   stage "sanitizer build" env KV_BUILD_DIR=build-asan KV_BUILD_TYPE=Debug ./scripts/build.sh -DKV_SANITIZE=ON
-  stage "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan --output-on-failure -j "$TEST_JOBS"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    stage "sanitizer tests" sanitizer_tests
   ./scripts/slowest-tests.sh build-asan 30
 fi
 

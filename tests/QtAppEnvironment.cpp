@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdlib>
 
 namespace {
@@ -26,5 +27,29 @@ class QtAppEnvironment : public testing::Environment {
 };
 
 [[maybe_unused]] testing::Environment* const kQtApp = testing::AddGlobalTestEnvironment(new QtAppEnvironment);
+
+// A window that a test closes asks the application to end (its close posts
+// QCoreApplication::exit). Taken outside the application's loop, that request stays in
+// force: every later QDialog::exec and QEventLoop::exec of the process returns at once,
+// and a dialog the next test waits for never shows. After each test the application's
+// loop runs once, takes such a request and deletes what was left for deleteLater, so
+// the next test starts with an application that is not ending.
+class SettleApplication : public testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const testing::TestInfo&) override {
+    if (!qApp) return;
+    // A timer of this scope: none of it is left for the next test.
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    end.start(0);
+    // Ends with the first request to end: the test's own or the timer's.
+    (void)QCoreApplication::exec();
+  }
+};
+
+struct SettleApplicationInstalled {
+  SettleApplicationInstalled() { testing::UnitTest::GetInstance()->listeners().Append(new SettleApplication); }
+} const kSettleApplication;
 
 }  // namespace

@@ -1,6 +1,7 @@
 // "Auftrag" beside the job list (built by the window): the job's description, its
 // folders and files as the run reads them, the programs around it, what a run works on
-// and how fast; short fields share a row, so that the form fits beside the list.
+// how fast and with how many errors; short fields share a row, so that the form fits
+// beside the list.
 #include "app/forms/PageForm.h"
 
 namespace kv {
@@ -18,6 +19,7 @@ PageForm AuftragForm() {
               Framed("In Arbeit", {{"AktPfad"}, {"AktZiel"}, {"AktDatei"}, {"AktArchiv", "AktArchiv2"}, {"AktVersion"}}),
               Framed("Bearbeitet", {{"doitTime", "doitFile", "doitByte"}}),
               Framed("Kopiert", {{"copyTime", "copyByte"}}),
+              Framed("Fehler", {{"ErrorCount", "ErrorSize", "ErrorCountAll"}, {"ErrorExtern", "ErrorHtml", "ErrorSql"}}),
           }};
 }
 

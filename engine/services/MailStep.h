@@ -9,6 +9,9 @@ class MailStep {
   virtual ~MailStep() = default;
   // MailSendenButtonClick: mode 0 at the end of a run.
   virtual void SendProtocolMail(RunContext& run, int mode) { (void)run, (void)mode; }
+  // Whether the last protocol mail had a mail to send that could not be sent (its
+  // reason is in the protocol and the error memo): the run then ends as one with errors.
+  virtual bool ProtocolMailFailed() const { return false; }
   // RunMailing: one personalised mail per line of the address file.
   virtual void RunMassMailing(RunContext& run) { (void)run; }
 };

@@ -58,7 +58,7 @@ void RunContext::CloseWindowAfterRun() {
 
 void RunContext::EndOfRun(const RunSummary& summary) {
   if (summary.halted) app_.AnyRunHalted = true;
-  if (summary.errors > 0 || summary.refused > 0) app_.AnyRunWithErrors = true;
+  if (summary.errors > 0 || summary.refused > 0 || summary.mailFailed) app_.AnyRunWithErrors = true;
   if (app_.RunEnded) app_.RunEnded(summary);
 }
 

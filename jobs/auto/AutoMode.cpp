@@ -74,6 +74,15 @@ void AutoMode::A_TIMERExecute() {
     DebugTrace("A_TIMERExecute waehrend Timer2doit ignoriert");
     return;
   }
+  // The plan loads every job from the job file: the current job's changes and the
+  // program-wide settings the window holds go there first, as on a change of the job.
+  // Entered without them the mode would plan without them and the window drop them.
+  if (app_.Session.HasChanged || app_.Session.SaveActionEnabled) {
+    if (Status st = A_SichernExecute(app_.Session); !st) {
+      DebugTrace("A_TIMERExecute: Automatik nicht gestartet, die Auftragsdatei ist nicht gesichert: " + st.text);
+      return;
+    }
+  }
   app_.SelectStartTag = 0;
   app_.AutomatikActive = true;
   StatusReport(3, false);

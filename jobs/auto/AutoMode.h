@@ -66,7 +66,8 @@ class AutoMode {
   AutoMode& operator=(const AutoMode&) = delete;
 
   // ---- the automatic mode ----
-  // Enters the mode: status report, run lock, new log book, tray animation, plan.
+  // Enters the mode: the unsaved changes of the window into the job file (the mode
+  // stays off when that fails), status report, run lock, new log book, tray animation, plan.
   void A_TIMERExecute();
   // Stops the monitors, rebuilds the plan list (saving the job file after every row),
   // starts the monitors of the plan and enables Timer2, or halts on an empty plan.

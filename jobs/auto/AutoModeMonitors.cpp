@@ -100,7 +100,7 @@ void AutoMode::AddMonitorRow(int i) {
   row.Flag = "0";
   // Once per entry into the mode the first job whose folder already holds a matching
   // file is started as if an event had come.
-  if (m.Checked("optFolderMon3") && AutomatikState == 1 && HasFileMatching(folder, mask)) {
+  if (m.Checked("optFolderMon3") && AutomatikState == 1 && HasFileMatching(WatchedPlace(folder), mask)) {
     row.Flag = "2";
     AutomatikState = 2;
     MonitorLog(Stamp(Clock()) + " Monitor - " + shown + " - Datei(en) gefunden", MonitorProtocol());
@@ -195,7 +195,8 @@ void AutoMode::FolderMonChange(TFolderMon& m, const TFolderItemInfo& item) {
     const std::string full = item.FileName.empty() ? m.Folder() : JoinPath(m.Folder(), item.FileName);
     LastEventTime = DateTimeToStr(now);
     LastEventFile = full;
-    if (IsJobFileEvent(full)) return;  // saving the job file never starts a job
+    // Saving the job file never starts a job.
+    if (IsJobFileEvent(item.FileName.empty() ? m.WatchedFolder() : JoinPath(m.WatchedFolder(), item.FileName))) return;
 
     const std::string line = Stamp(now) + " Monitor " + std::to_string(m.Index) + " Ereignis: " + full +
                              " - " + std::string(FolderActionText[item.Action]);
@@ -253,7 +254,7 @@ void AutoMode::RearmMonitors() {
   for (auto& mon : FolderMons) {
     TFolderMon& m = *mon;
     if (m.Job < 0) continue;
-    if (m.IsActive() && !m.StillWatchesFolder() && DirectoryExists(m.Folder())) {
+    if (m.IsActive() && !m.StillWatchesFolder() && DirectoryExists(m.WatchedFolder())) {
       // Reported like a folder that went away, and watched again below.
       FolderMonError(m, Status::Error(ENOENT, "Der überwachte Ordner wurde ersetzt oder neu eingehängt"));
       m.Stop();
@@ -274,7 +275,7 @@ void AutoMode::LookIntoFolder(TFolderMon& m) {
   // What changed while nothing watched is unknown: the folder is looked at as on
   // entering the mode, and a matching file starts the job.
   PlanRow* row = TimeView.FindById(m.PlanEntry);
-  if (row && row->Flag == "0" && HasFileMatching(m.Folder(), m.Mask)) {
+  if (row && row->Flag == "0" && HasFileMatching(m.WatchedFolder(), m.Mask)) {
     row->Flag = "2";
     MonitorLog(Stamp(Clock()) + " Monitor - " + IncludeTrailingPathDelimiter(m.Folder()) + m.Mask +
                    " - Datei(en) gefunden",

@@ -8,6 +8,7 @@
 #include "foundation/GuiThread.h"
 #include "jobs/auto/FolderMonWorker.h"
 #include "platform/DirWatcher.h"
+#include "platform/JobFolders.h"
 
 namespace kv {
 
@@ -46,6 +47,13 @@ void TFolderMon::SetFolder(const std::string& folder) {
   folder_ = folder;
 }
 
+std::string WatchedPlace(const std::string& folder) {
+  const std::string local = LocalPathOf(folder);
+  return NamesShareOrDrive(local) ? std::string() : local;
+}
+
+std::string TFolderMon::WatchedFolder() const { return WatchedPlace(folder_); }
+
 void TFolderMon::SetFilter(TFolderChangeKinds filter) {
   if (filter == filter_) return;
   if (IsActive()) throw std::logic_error("Monitor muß erst deaktiviert werden.");
@@ -65,7 +73,8 @@ Status TFolderMon::Start() {
   std::unique_ptr<TFolderMonWorker> held = std::move(held_);
   if (filter_ == 0) return Status::Error(EINVAL, "Keine Ereignis zum Monitoring angegeben");
   struct stat st {};
-  if (folder_.empty() || ::stat(folder_.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+  const std::string watched = WatchedFolder();
+  if (watched.empty() || ::stat(watched.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return Status::Error(ENOENT, "Kein existierender Ordner angegeben");
   // Without a poster the events would run on the worker thread, beside the GUI thread.
   if (!HasGuiPoster())
@@ -88,7 +97,9 @@ Status TFolderMon::Start() {
 
 bool TFolderMon::StillWatchesFolder() const {
   struct stat st {};
-  return ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev_ && st.st_ino == ino_;
+  const std::string watched = WatchedFolder();
+  return !watched.empty() && ::stat(watched.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == dev_ &&
+         st.st_ino == ino_;
 }
 
 void TFolderMon::Stop(StopKind kind) {

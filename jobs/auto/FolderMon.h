@@ -51,6 +51,10 @@ struct TFolderItemInfo {
 // The bits of the platform watcher (DirWatchFlags) for a set of change kinds.
 unsigned FolderChangeKindsToWatchFlags(TFolderChangeKinds kinds);
 
+// Where a monitored folder lies here: a share at its mount, a drive letter at its
+// folder (platform/JobFolders.h); empty while the share or drive is not there.
+std::string WatchedPlace(const std::string& folder);
+
 class TFolderMonWorker;
 
 class TFolderMon {
@@ -85,7 +89,11 @@ class TFolderMon {
   NotifyEvent OnDeactivated;
   ErrorEvent OnError;
 
+  // The folder as the job names it (shown in every line), and where it lies here: a
+  // share at its mount, a drive letter at its folder (platform/JobFolders.h); empty
+  // while the share is not mounted or the drive not connected.
   const std::string& Folder() const { return folder_; }
+  std::string WatchedFolder() const;
   TFolderChangeKinds Filter() const { return filter_; }
   bool WatchSubtree() const { return subtree_; }
   // Changing these while active is misuse (std::logic_error with the German text).

@@ -54,7 +54,7 @@ void Deliver(const std::shared_ptr<TFolderMonWorker::Link>& link,
 
 Status TFolderMonWorker::Create(TFolderMon& monitor, std::unique_ptr<TFolderMonWorker>& out) {
   std::unique_ptr<TFolderMonWorker> w(new TFolderMonWorker);
-  Status st = w->watcher_.Open(monitor.Folder(), FolderChangeKindsToWatchFlags(monitor.Filter()),
+  Status st = w->watcher_.Open(monitor.WatchedFolder(), FolderChangeKindsToWatchFlags(monitor.Filter()),
                                monitor.WatchSubtree());
   if (!st.ok()) return st;
   w->folder_ = monitor.Folder();

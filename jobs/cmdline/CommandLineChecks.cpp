@@ -113,6 +113,7 @@ std::string RunSummaryLine(const RunState::RunSummary& r, Figures figures) {
                                : "KARVENO: " + n(r.copied) + " kopiert, " + n(r.skipped) + " übersprungen, " +
                                      n(r.deleted) + " gelöscht, " + n(r.errors) + " Fehler";
   if (r.halted) line += ", angehalten";
+  if (r.mailFailed) line += ", Protokoll-Mail nicht gesendet";
   line += r.protocolFile.empty() ? "; kein Protokoll gespeichert" : "; Protokoll: " + r.protocolFile;
   return line;
 }

@@ -106,6 +106,17 @@ bool IsSwitchArgument(std::string_view arg, const std::function<bool(const std::
 
 bool IsSwitchArgument(std::string_view arg) { return IsSwitchArgument(arg, nullptr); }
 
+bool InSourceAndTargetPlaces(std::string_view first, std::string_view second,
+                             const std::function<bool(const std::string&)>& pathExists) {
+  // A job file named first keeps its place: "job.kvc /kopie" is a job file and an
+  // unknown switch, not a job file copied into "/kopie".
+  const bool jobFile = first.size() > 4 && AnsiSameText(first.substr(first.size() - 4), ".kvc");
+  if (jobFile && IsSwitchArgument(second, pathExists)) return false;
+  // Source and target may be folders that do not exist yet and lie just below "/" (a
+  // new backup folder "/sicherung"): only a switch of the table is a switch here.
+  return !first.empty() && !second.empty() && !IsKnownSwitchArgument(first) && !IsKnownSwitchArgument(second);
+}
+
 JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
   CommandLineInput in = given;
   if (!in.pathExists) in.pathExists = [](const std::string& p) { return PathExists(p); };
@@ -127,7 +138,7 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
     out.twoArgumentForm = true;
   };
   std::size_t next = 0;
-  if (args.size() >= 2 && !isSwitch(args[0]) && !isSwitch(args[1])) {
+  if (args.size() >= 2 && InSourceAndTargetPlaces(args[0], args[1], in.pathExists)) {
     sourceAndTarget(args[0], args[1]);
     out.text += "/INI=" + EncodeValueSlashes(in.newTempJobFile ? in.newTempJobFile() : std::string());
     out.tempJobFile = true;
@@ -143,6 +154,11 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
   std::vector<std::string> paths;
   bool iniSwitch = false;
   for (std::size_t i = next; i < args.size(); ++i) {
+    // "/XPS" "-" is "/XPS-", which unchecks the box, as when written together.
+    if (args[i] == "-" && i > next && isSwitch(args[i - 1]) && args[i - 1].back() != '=') {
+      out.text += "-";
+      continue;
+    }
     if (!isSwitch(args[i])) {
       paths.push_back(args[i]);
       continue;

@@ -26,6 +26,13 @@ std::string DecodeValueSlashes(std::string_view text);
 // "=" or names an existing file or folder.
 bool IsSwitchArgument(std::string_view arg, const std::function<bool(const std::string&)>& pathExists);
 bool IsSwitchArgument(std::string_view arg);
+// The first two arguments are source and target (the two-argument form): neither is
+// exactly a switch of the table (with or without its value, "-" or "_"), so a path
+// there needs no second "/" and need not exist ("karveno ~/daten /sicherung /kx /run").
+// A first argument ending in ".kvc" followed by a word that is a switch by the rule
+// above is a job file, not a source.
+bool InSourceAndTargetPlaces(std::string_view first, std::string_view second,
+                             const std::function<bool(const std::string&)>& pathExists);
 
 struct CommandLineInput {
   std::string environment;        // the value of "karveno" (empty when unset)

@@ -1,6 +1,7 @@
 #include "jobs/cmdline/Usage.h"
 
 #include "foundation/SystemHelpers.h"
+#include "jobs/cmdline/OptionString.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -20,17 +21,24 @@ bool VersionRequested(const std::vector<std::string>& args) {
 std::string VersionText() { return std::string("karveno ") + ProgramVersion() + "\n"; }
 
 std::string MistypedDashWord(const std::vector<std::string>& args) {
+  // The first two words may be a source and a target ("/sicherung"): no switch there.
+  const bool folders = args.size() >= 2 && InSourceAndTargetPlaces(args[0], args[1], {});
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.size() < 2 || a[0] != '-' || a == "-h" || a == "--help" || a == "--version") continue;
-    // Arguments are joined without separators: "/JCN=" "-5" gives the value -5.
+    if (a.empty() || a[0] != '-' || a == "-h" || a == "--help" || a == "--version") continue;
+    // Arguments are joined without separators: "/JCN=" "-5" gives the value -5, and
+    // "/XPS" "-" the switch "/XPS-" that unchecks its box.
     if (i > 0 && !args[i - 1].empty() && args[i - 1].back() == '=') continue;
+    if (a == "-" && i > 0 && !(folders && i - 1 < 2) && IsSwitchArgument(args[i - 1])) continue;
     return a;
   }
   return {};
 }
 
 std::string MistypedDashWordReport(const std::string& word) {
+  if (word == "-")
+    return "Das Argument - (Standardeingabe) wird nicht unterstützt: KARVENO liest keine Auftragsdatei von der "
+           "Standardeingabe; es wurde nichts gelesen und nichts angelegt.";
   return "Unbekannter Schalter " + word +
          ": Schalter beginnen mit \"/\" (karveno --help); es wurde nichts gelesen und nichts angelegt.";
 }
@@ -53,6 +61,17 @@ const std::string& UsageText() {
       "gespeichert; unbekannte Schalter und Werte, die nicht passen, werden mit einer\n"
       "Warnung übergangen. Die Umgebungsvariable karveno kann weitere Schalter\n"
       "enthalten; sie stehen vor denen der Befehlszeile.\n"
+      "An der Stelle von QUELLE und ZIEL ist ein Wort ein Pfad, auch wenn es den Ordner\n"
+      "noch nicht gibt und er nur einen Teil hat (/sicherung, /kopien); ein Schalter ist\n"
+      "es dort nur, wenn es genau ein Schalter dieser Hilfe oder der Schaltertabelle ist\n"
+      "(mit oder ohne =WERT, etwa /run oder /Z=/mnt/ziel). Ein einzelnes - ist kein\n"
+      "Schalter und wird abgelehnt.\n"
+      "QUELLE, ZIEL und die Ordner eines Auftrags dürfen auf einer Freigabe liegen\n"
+      "(//server/freigabe/ordner, \\\\server\\freigabe\\ordner, smb://server/freigabe/ordner)\n"
+      "oder auf einem Laufwerk von xmap (X:\\ordner). Mit einer Anmeldung des Auftrags\n"
+      "(/JAQ /JAQU=BENUTZER /JAQP=PASSWORT für die Quelle, /JAZ... für das Ziel) hängt\n"
+      "KARVENO die Freigabe mit mount.cifs ein; lehnt mount.cifs ab, steht der Grund im\n"
+      "Protokoll und auf der Standardfehlerausgabe.\n"
       "\n"
       "Ablaufschalter:\n"
       "  /run       alle aktiven Aufträge ausführen, danach beenden\n"
@@ -73,6 +92,9 @@ const std::string& UsageText() {
       "Voreinstellungen: /kx alle Ordner und Unterordner sichern, /ks dasselbe und in der\n"
       "Quelle fehlende Dateien im Ziel löschen; /k und /ka dasselbe nur für den\n"
       "angegebenen Ordner. Quelle, Ziel und Maske: /Q=ORDNER /Z=ORDNER /F=MASKE.\n"
+      "Eine Voreinstellung wird nach den Anmeldeschaltern (/JA...) angewendet und nimmt\n"
+      "deren Häkchen wieder weg (Benutzer und Passwort bleiben stehen): wer beides\n"
+      "braucht, gibt die Anmeldung in einem zweiten Aufruf mit derselben Auftragsdatei.\n"
       "\n"
       "Mit /run, /start, /stop, /time, /down, /mailing oder /halt wird keine Auftragsdatei\n"
       "angelegt: eine genannte Auftragsdatei, die es nicht gibt, ist ein Fehler (eine neue\n"
@@ -104,7 +126,7 @@ const std::string& UsageText() {
       "  2  die Datei ist keine Auftragsdatei; sie blieb unverändert, benutzt wurde eine\n"
       "     temporäre Auftragsdatei\n"
       "  3  /check: eine andere Kopie benutzt die Auftragsdatei\n"
-      "  4  ein Lauf hat Fehler gezählt\n"
+      "  4  ein Lauf hat Fehler gezählt, oder seine Protokoll-Mail ging nicht hinaus\n"
       "  5  ein Lauf wurde angehalten oder unterbrochen (Anhalten, /halt, Strg+C, SIGTERM)\n"
       "  6  kein Bildschirm, und es wurde nichts verlangt, was ohne Fenster läuft, oder\n"
       "     die Automatik ohne Fenster hat nichts, worauf sie warten kann (kein aktiver\n"

@@ -22,11 +22,13 @@ std::string VersionText();
 
 // The first argument that begins with "-" and is neither "-h", "--help" nor "--version":
 // no switch of this program, so not taken as a job file or a folder, which would then
-// be made. A "-" alone, and a word after a value switch that ends in "=" ("/JCN=" "-5"),
-// are values and stay. Empty when there is none.
+// be made. A "-" alone is refused as well (other tools read it as standard input, which
+// this program never reads a job from), unless it follows a switch, whose "-" it is
+// ("/XPS" "-" unchecks the box). A word after a value switch that ends in "=" ("/JCN="
+// "-5") is its value and stays. Empty when there is none.
 std::string MistypedDashWord(const std::vector<std::string>& args);
 
-// The refusal of such a word, in German.
+// The refusal of such a word, in German (one sentence of its own for "-").
 std::string MistypedDashWordReport(const std::string& word);
 
 // The usage text, UTF-8, lines ending in "\n".

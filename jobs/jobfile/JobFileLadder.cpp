@@ -17,6 +17,7 @@
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/Status.h"
 #include "platform/Text.h"
 #include "platform/UniqueFd.h"
 
@@ -201,12 +202,19 @@ Status CheckJobFileContent(const std::string& path) {
   if (!PathExists(path)) return Status::Ok();
   if (DirectoryExists(path)) return Status::Error(EISDIR, "ist ein Ordner");
   if (!FileExists(path)) return Status::Error(EINVAL, "ist keine gewöhnliche Datei");
+  // The text completes "Die Auftragsdatei X ...": why the file cannot be read, in a few
+  // words, not the system's whole notice.
+  auto unreadable = [](const Status& st) {
+    std::string cause = SystemErrorCause(st.code > 0 ? st.code : EIO);
+    if (!cause.empty() && cause.back() == '.') cause.pop_back();
+    return Status::Error(st.code, "kann nicht gelesen werden (" + cause + ")");
+  };
   std::string bytes;
-  if (Status st = ReadFileBytes(path, bytes); !st) return st;
+  if (Status st = ReadFileBytes(path, bytes); !st) return unreadable(st);
   if (bytes.find('\0') != std::string::npos) return Status::Error(EINVAL, "ist keine Textdatei");
   if (Trim(bytes).empty()) return Status::Ok();
   IniFile ini(path);
-  if (!ini.LoadStatus()) return ini.LoadStatus();
+  if (!ini.LoadStatus()) return unreadable(ini.LoadStatus());
   for (const IniFile::Section& sec : ini.Sections())
     if (IsJobSectionName(sec.name)) return Status::Ok();
   return Status::Error(EINVAL, "ist keine KARVENO Auftragsdatei");

@@ -37,12 +37,18 @@ void LoadFirstJob(AppState& app) {
 }
 
 // A file that is not a job file is never written: the start goes on with a temporary
-// job file and says so in the error memo.
-void RefuseUnreadableJobFile(AppState& app, const StartFolders& f) {
+// job file and says so in the error memo. A start that runs the user's jobs and ends
+// ends here instead when the file cannot be read at all or is a folder, as it does for a
+// job file that is missing: an empty temporary job would only report its missing
+// folders.
+Status RefuseUnreadableJobFile(AppState& app, const StartFolders& f) {
   JobSession& s = app.Session;
   const std::string file = s.JobFileName();
   const Status check = CheckJobFileContent(file);
-  if (check) return;
+  if (check) return Status::Ok();
+  const bool unusable = check.code != EINVAL;  // a folder, or no read (the content tests say EINVAL)
+  if (unusable && RunSwitchGiven(app.Optionen))
+    return Status::Error(check.code, "Die Auftragsdatei " + file + " " + check.text + ". Das Programm wird beendet.");
   app.RefusedJobFile = file;
   const std::string temp = NewTempJobFileName(f);
   (void)FehlerExit(app, "Die Auftragsdatei " + file + " " + check.text +
@@ -55,6 +61,7 @@ void RefuseUnreadableJobFile(AppState& app, const StartFolders& f) {
   s.SetJobFileName(temp);
   if (Status st = CreateEmptyJobFile(temp); !st)
     FehlerOK(app, "Die erforderliche Temp-Datei \r\n  " + temp + "\r\nkonnte dort nicht angelegt werden.\r\n" + st.text);
+  return Status::Ok();
 }
 
 }  // namespace
@@ -145,14 +152,15 @@ FormNewResult FormNew(AppState& app, const StartInput& in) {
       if (app.Notice) app.Notice(UnknownSwitchNotice(unknown));
 
     MyDebugStep(3, "Auftragsdatei");
-    if (Status st = SettleJobFile(app, in.folders); !st) {
+    Status st = SettleJobFile(app, in.folders);
+    if (st) st = RefuseUnreadableJobFile(app, in.folders);
+    if (!st) {
       FehlerOK(app, st.text);
       result.endProgram = true;
       result.report = st.text;
       app.ExitCode = Code(ExitStatus::StartFailed);
       return result;
     }
-    RefuseUnreadableJobFile(app, in.folders);
 
     MyDebugStep(4, "Auftrag laden");
     LoadFirstJob(app);

@@ -11,7 +11,7 @@ enum class ExitStatus : int {
                           // or the user ended the program at a start-up or parameter error
   JobFileRefused = 2,     // the named file is no job file; a temporary job file was used
   CheckRefused = 3,       // "/check": another copy holds the job file
-  RunErrors = 4,          // a run counted errors
+  RunErrors = 4,          // a run counted errors, or its protocol mail could not be sent
   RunHalted = 5,          // a run was halted or interrupted (halt, "/halt", a termination signal)
   NoWindowNoRun = 6,      // no display, and nothing was asked that runs without a window
   NoSuchSwitch = 7,       // an argument beginning with "-" is no switch of this program

@@ -78,6 +78,8 @@ struct RunState : RunFlags, ErrorCounters {
     // A mass mailing: letters sent and addresses refused instead of the file figures.
     bool mailing = false;
     long long sent = 0, refused = 0;
+    // The protocol mail had a mail to send that could not be sent.
+    bool mailFailed = false;
   };
   // Called at the end of every run; the program entry wires it. Without one nothing happens.
   std::function<void(const RunSummary&)> RunEnded;

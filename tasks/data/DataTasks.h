@@ -17,7 +17,7 @@
 namespace kv {
 
 class SealedValues;
-struct SealedSql;
+class SqlSource;
 
 // The rows a grid holds at most; a longer result is counted, not kept.
 inline constexpr std::size_t kGridWindowRows = 10000;
@@ -100,9 +100,9 @@ class DataTasks {
   void WithQuery(const std::function<void(DbKind kind, const std::string& statement, bool show)>& query);
   void SelectQuery(DbKind kind, const std::string& statement, bool show);
   void LineQuery(DbKind kind, const std::string& statement, bool show);
-  // The statement expanded with its values sealed into sql (CurrentSql: its text with
-  // the values as expanded); false (reported) when nothing is left.
-  bool CleanStatement(const std::string& statement, bool commentsFirst, SealedSql& sql);
+  // The statement expanded into sql, its values beside the text (CurrentSql: the text
+  // with the values as expanded); false (reported) when nothing is left.
+  bool CleanStatement(const std::string& statement, bool commentsFirst, SqlSource& sql);
   void NotAvailable(const char* caption);
   // The query on the worker with the halt handling of both operations; true when the
   // query ran to its end without a failure.

@@ -26,14 +26,16 @@ std::string OneLine(std::string text) {
 
 bool IsBlank(const std::string& s) { return Trim(s).empty(); }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
+// Where the lines of the text begin and end: split at LF, a CR before it left out; the
+// last line also when it is empty.
+std::vector<std::pair<std::size_t, std::size_t>> Lines(const std::string& text) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
   std::size_t start = 0;
   for (;;) {
     const std::size_t nl = text.find('\n', start);
-    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
+    std::size_t end = nl == std::string::npos ? text.size() : nl;
+    if (end > start && text[end - 1] == '\r') --end;
+    out.emplace_back(start, end);
     if (nl == std::string::npos) break;
     start = nl + 1;
   }
@@ -136,9 +138,9 @@ bool DataTasks::BeginQuery(bool firebird, std::string& statement) {
   return true;
 }
 
-bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst, SealedSql& sql) {
+bool DataTasks::CleanStatement(const std::string& statement, bool commentsFirst, SqlSource& sql) {
   // Firebird strips the comments before the expansion, the ODBC kinds after it.
-  sql = ExpandSqlSealed(*this, statement, commentsFirst ? CommentsOut::BeforeExpansion : CommentsOut::AfterExpansion);
+  sql = ExpandSql(*this, statement, commentsFirst ? CommentsOut::BeforeExpansion : CommentsOut::AfterExpansion);
   CurrentSql = sql.Open();
   DebugTrace("Statement vorher :\r\n" + statement);
   DebugTrace("Statement nachher:\r\n" + CurrentSql);
@@ -170,11 +172,13 @@ void DataTasks::SelectQuery(DbKind kind, const std::string& statement, bool show
   DbConnection* db = firebird ? connections_.Firebird(1) : connections_.Odbc(1);
   if (!db) return;  // the toggle has reported why
 
-  SealedSql sql;
+  SqlSource sql;
   if (!CleanStatement(statement, firebird, sql)) return;
-  std::string placed;
-  if (!PlaceForRun(*this, sql, sql.text, DialectOf(kind), SqlForms::Keep, placed)) return;
-  CurrentSql = placed;
+  SqlBuild how;
+  how.dialect = DialectOf(kind);
+  BuiltSql placed;
+  if (!BuildForRun(*this, sql, 0, sql.Text().size(), how, placed)) return;
+  CurrentSql = placed.text;
   CursorHourglass();
   // The grid keeps its window of rows in memory, without the display only the first row
   // (the control columns read it); the rest goes to the buffer's spool file, so that the
@@ -220,16 +224,20 @@ void DataTasks::LineQuery(DbKind kind, const std::string& statement, bool show) 
   }
   DbConnection* db = connections_.Firebird(1);
   if (!db) return;
-  SealedSql sql;
+  SqlSource sql;
   if (!CleanStatement(statement, true, sql)) return;
   CursorHourglass();
   grid_.LineRows.Clear();
   // Every line is a query of its own: its values are placed as that line reads.
-  const std::vector<std::string> lines = Lines(sql.text);
+  const auto lines = Lines(sql.Text());
+  SqlBuild how;
+  how.dialect = kSqlDialectFirebird;
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const bool first = n == 0;
-    std::string errors, line;
-    if (!PlaceForRun(*this, sql, lines[n], kSqlDialectFirebird, SqlForms::Keep, line)) continue;
+    std::string errors;
+    BuiltSql built;
+    if (!BuildForRun(*this, sql, lines[n].first, lines[n].second, how, built)) continue;
+    const std::string& line = built.text;
     std::int64_t posted = 0, read = 0;
     RowBuffer& buffer = grid_.LineRows;
     const QueryEnd end = RunOnWorker(*db, line, [&](DbResult& r) {

@@ -4,20 +4,86 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "foundation/FileHelpers.h"
+#include "foundation/VisibleValue.h"
+#include "platform/BeneathRoot.h"
 #include "platform/FileIo.h"
 #include "platform/UniqueDir.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
 
-AttachmentMatch MatchAttachment(const std::string& pathWithMask) {
-  AttachmentMatch match{pathWithMask, false, {}};
+namespace {
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// The root the folder lies in and the folder relative to it ("" for the root itself).
+struct RootedFolder {
+  std::string root, relative;
+};
+
+RootedFolder RootOf(const std::string& folder, const std::vector<std::string>& roots) {
+  const std::string dir = WithoutTrailingSlashes(folder);
+  RootedFolder best;
+  for (const std::string& r : roots) {
+    const std::string root = WithoutTrailingSlashes(r);
+    if (root.empty() || root[0] != '/' || root.size() <= best.root.size()) continue;
+    if (dir == root) {
+      best = {root, ""};
+    } else if (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 &&
+               (root == "/" || dir[root.size()] == '/')) {
+      best = {root, dir.substr(root == "/" ? 1 : root.size() + 1)};
+    }
+  }
+  if (!best.root.empty()) return best;
+  if (dir.empty()) return {".", ""};
+  if (dir[0] == '/') return {"/", dir.substr(1)};
+  return {".", dir};
+}
+
+// The first folder on the way from root that is a symbolic link, for the protocol line.
+std::string LinkOnTheWay(const RootedFolder& f) {
+  std::string path = f.root == "/" ? "" : f.root;
+  for (std::size_t pos = 0; pos < f.relative.size();) {
+    std::size_t end = f.relative.find('/', pos);
+    if (end == std::string::npos) end = f.relative.size();
+    path += "/" + f.relative.substr(pos, end - pos);
+    pos = end + 1;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return path;
+  }
+  return {};
+}
+
+}  // namespace
+
+AttachmentMatch MatchAttachment(const std::string& pathWithMask, const std::vector<std::string>& roots) {
+  AttachmentMatch match{pathWithMask, false, {}, {}};
   const std::string dir = ExtractPathW(pathWithMask);
   const std::string mask = ExtractFileName(pathWithMask);
   if (mask.empty()) return match;  // a folder is no attachment
-  UniqueFd dirFd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dirFd) return match;
+  const RootedFolder rooted = RootOf(dir, roots);
+  // The root is opened as the user set it; every folder below it without a link.
+  const UniqueFd rootFd(::open(rooted.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!rootFd) return match;
+  Result<UniqueFd> folder = OpenFolderBeneath(rootFd.Get(), rooted.relative, MissingFolders::Fail);
+  if (!folder) {
+    const int err = folder.status().code;
+    if (err == ELOOP) {
+      const std::string link = LinkOnTheWay(rooted);
+      match.folderRefused = VisibleValue(link.empty() ? dir : link) +
+                            " ist eine symbolische Verknüpfung; der Ordner der Maske wird nicht geöffnet";
+    } else if (err == EXDEV) {
+      match.folderRefused = VisibleValue(dir) + " führt aus seinem Ordner heraus (\"..\"); der Ordner der Maske wird nicht geöffnet";
+    }
+    return match;
+  }
+  UniqueFd dirFd = std::move(*folder);
   // The listing reads its own descriptor; every look at an entry goes through dirFd, so
   // all names are taken in the one folder that was opened.
   UniqueFd listFd(::dup(dirFd.Get()));

@@ -15,8 +15,10 @@ void MailService::SendProtocolMail(RunContext& run, int mode) {
   (void)mode;  // the button index: it does not change what is sent
   try {
     protocolMail_.MailSendenButtonClick(run);
+    mailFailed_ = protocolMail_.LastCallFailed();
   } catch (const std::exception& e) {
     run.Log().dxMemoErr.Add(DateTimeStampText(Now()) + " .MailSendenButtonClick " + e.what());
+    mailFailed_ = true;
   }
 }
 

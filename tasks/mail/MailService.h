@@ -12,6 +12,7 @@ class MailService : public MailStep {
   // mail: the component to send with (xMail in the program; a test's own otherwise).
   MailService(RunProtocol& protocol, txmail& mail);
   void SendProtocolMail(RunContext& run, int mode) override;
+  bool ProtocolMailFailed() const override { return mailFailed_; }
   void RunMassMailing(RunContext& run) override;
 
   ProtocolMail& Protocol() { return protocolMail_; }
@@ -20,6 +21,7 @@ class MailService : public MailStep {
  private:
   ProtocolMail protocolMail_;
   MassMailing mailing_;
+  bool mailFailed_ = false;
 };
 
 }  // namespace kv

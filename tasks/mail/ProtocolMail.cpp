@@ -5,6 +5,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
+#include "foundation/VisibleValue.h"
 #include "foundation/XMail.h"
 #include "foundation/mail/SmtpClient.h"
 #include "platform/EventPump.h"
@@ -77,9 +78,9 @@ void ProtocolMail::MailSendErrorLine(RunContext& run, std::string& mailText) {
   run.Log().dxMemoErr.AddStrings(lines);
 }
 
-std::string ProtocolMail::Attachments(RunContext& run) {
+StringList ProtocolMail::Attachments(RunContext& run) {
   static const char* kSlots[] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
-  std::string list;
+  StringList list;
   bool any = false;
   for (const char* s : kSlots) any = any || !Trim(run.Text(s)).empty();
   if (!any) {
@@ -91,22 +92,31 @@ std::string ProtocolMail::Attachments(RunContext& run) {
     }
     return list;
   }
+  // The job's own folders, as the user set them: a mask below one of them is opened
+  // from there, any other from the file system's root.
+  std::vector<std::string> roots;
+  for (const char* folder : {"SuchPfad", "ZielPfad", "ArchivPfad", "ArchivPfad2", "VersionPfad", "LogPfad"})
+    if (const std::string root = Trim(run.Expand(run.Text(folder))); !root.empty()) roots.push_back(root);
   for (int k = 0; k < 6; ++k) {
     const std::string slot = Trim(run.Text(kSlots[k]));
     if (slot.empty()) continue;
-    const AttachmentMatch match = MatchAttachment(run.Expand(slot));
+    const AttachmentMatch match = MatchAttachment(run.Expand(slot), roots);
     const std::string head = "Anhang-" + std::to_string(k) + " : ";
-    for (const std::string& link : match.skippedLinks) {
-      const std::string skipped = head + link + " ist eine symbolische Verknüpfung und wird nicht angehängt";
-      run.Log().dxMemoAll.Add(skipped);
-      run.Log().dxMemoErr.Add(skipped);
-      protocol_.ProtoList.Add(skipped);
+    std::vector<std::string> notes;
+    if (!match.folderRefused.empty()) notes.push_back(head + match.folderRefused);
+    for (const std::string& link : match.skippedLinks)
+      notes.push_back(head + VisibleValue(link) + " ist eine symbolische Verknüpfung und wird nicht angehängt");
+    for (const std::string& note : notes) {
+      run.Log().dxMemoAll.Add(note);
+      run.Log().dxMemoErr.Add(note);
+      protocol_.ProtoList.Add(note);
     }
-    std::string line = head + match.path;
+    // One protocol line, whatever the name holds.
+    std::string line = head + VisibleValue(match.path);
     if (match.found) {
       run.Log().dxMemoAll.Add(line);
       protocol_.ProtoList.Add(line);
-      list += (list.empty() ? "" : "\n") + match.path;
+      list.Add(match.path);  // one name, whatever it holds
     } else {
       // A folder is no attachment either: it would fail the whole mail.
       line += " nicht gefunden!";
@@ -154,7 +164,7 @@ void ProtocolMail::MailSendenButtonClick(RunContext& run) {
   run.Log().dxMemoAll.Add("Mail");
   if (!flags.MailingMode) protocol_.ProtoList.Add("Mail");
 
-  const std::string files = run.Checked("XMA1") ? Attachments(run) : std::string();
+  const StringList files = run.Checked("XMA1") ? Attachments(run) : StringList();
   const std::string subject = Subject(run);
 
   std::string userBody, techBody;
@@ -181,7 +191,7 @@ void ProtocolMail::MailSendenButtonClick(RunContext& run) {
     SendSmtp(run, subject, files, userBody, techBody);
 }
 
-void ProtocolMail::SendGroupWise(RunContext& run, const std::string& subject, const std::string& files,
+void ProtocolMail::SendGroupWise(RunContext& run, const std::string& subject, const StringList& files,
                                  const std::string& userBody, const std::string& techBody) {
   (void)subject, (void)files, (void)userBody, (void)techBody;
   std::string line = "GroupWise EMail Verbindung " + run.Text("XAMU") + ". ";
@@ -198,7 +208,7 @@ void ProtocolMail::SendGroupWise(RunContext& run, const std::string& subject, co
   protocol_.RewriteFullProtocol(run);
 }
 
-void ProtocolMail::SendSmtp(RunContext& run, const std::string& subject, const std::string& files,
+void ProtocolMail::SendSmtp(RunContext& run, const std::string& subject, const StringList& files,
                             const std::string& userBody, const std::string& techBody) {
   MailSendSettings settings = ReadMailSendSettings(run);
   std::string mailText = run.Flags().MailingMode ? "Mailing an " + run.Text("XMAA")

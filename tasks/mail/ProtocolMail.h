@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StringList.h"
 #include "tasks/protocol/RunProtocol.h"
 
 namespace kv {
@@ -38,6 +39,8 @@ class ProtocolMail {
   const std::vector<ProtocolMailTarget>& LastTargets() const { return targets_; }
   // True when every mail of the last call was sent (and at least one went out).
   bool LastCallSent() const;
+  // True when the last call had a mail to send and one of them could not be sent.
+  bool LastCallFailed() const { return !targets_.empty() && !LastCallSent(); }
 
   // The send error line after an SMTP send that failed.
   void MailSendErrorLine(RunContext& run, std::string& mailText);
@@ -46,11 +49,12 @@ class ProtocolMail {
   void MailResultText(RunContext& run, std::string& mailText, int result);
   void Status(RunContext& run, const std::string& text);
   void ProtoAndMemo(RunContext& run, const std::string& text, bool error);
-  std::string Attachments(RunContext& run);
+  // The files of the attachment slots, one full name each.
+  StringList Attachments(RunContext& run);
   std::string Subject(RunContext& run);
-  void SendGroupWise(RunContext& run, const std::string& subject, const std::string& files,
+  void SendGroupWise(RunContext& run, const std::string& subject, const StringList& files,
                      const std::string& userBody, const std::string& techBody);
-  void SendSmtp(RunContext& run, const std::string& subject, const std::string& files,
+  void SendSmtp(RunContext& run, const std::string& subject, const StringList& files,
                 const std::string& userBody, const std::string& techBody);
 
   RunProtocol& protocol_;

@@ -121,7 +121,10 @@ TEST_F(AutomaticEndToEnd, AFolderMonitorStartsItsJobAndTheNewFileArrives) {
 }
 
 // The watched folder goes away and comes back while the program runs unattended: the
-// monitor watches it again from the next due check, and what is put into it arrives.
+// monitor watches it again from the next due check, and what is put into it arrives. The
+// due check comes once a minute, or a tick or two after a matching event of any monitor:
+// a second monitor's folder gets a file once the folder is back, so the test waits for a
+// check that comes within seconds, not for the minute.
 struct FolderGoesAway {
   const char* name;
   void (*leave)(const std::string& folder, const std::string& away);
@@ -135,7 +138,12 @@ TEST_P(MonitorComesBackEndToEnd, AFileInTheFolderThatCameBackArrives) {
   const std::string src = home + "/quelle";
   const std::string away = home + "/weg";
   const std::string dst = home + "/ziel";
-  ASSERT_TRUE(WriteFileAtomic(file, "[JobList]\r\n0Monitor=1\r\n\r\n" + MonitorJob(0, src, dst) + Common()));
+  const std::string nudge = home + "/anstoss";
+  const std::string nudged = home + "/angestossen";
+  std::filesystem::create_directories(nudge);
+  std::filesystem::create_directories(nudged);
+  ASSERT_TRUE(WriteFileAtomic(file, "[JobList]\r\n0Monitor=1\r\n1Anstoss=1\r\n\r\n" + MonitorJob(0, src, dst) +
+                                        MonitorJob(1, nudge, nudged) + Common()));
   pid = Spawn({file, "/time"});
   ASSERT_GT(pid, 0);
   ASSERT_FALSE(FeedUntilOneArrives(src, dst, "neu", std::chrono::seconds(55)).empty())
@@ -155,11 +163,21 @@ TEST_P(MonitorComesBackEndToEnd, AFileInTheFolderThatCameBackArrives) {
   while (Watches(st.st_ino) && std::chrono::steady_clock::now() - gone < std::chrono::seconds(60))
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_FALSE(Watches(st.st_ino)) << "the monitor still watches the folder that went away";
+  // The watch can end before the monitor has taken the news: the folder comes back once
+  // the program has said that it waits for it (else a run for an event of before could
+  // find it back already).
+  const std::string waits = "Monitor 0 wartet auf den Ordner " + src;
+  const auto said = std::chrono::steady_clock::now();
+  while (Stderr().find(waits) == std::string::npos && std::chrono::steady_clock::now() - said < std::chrono::seconds(60))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_NE(Stderr().find(waits), std::string::npos) << "the monitor never said it waits; stderr: " << Stderr();
   GetParam().back(src, away);
   ASSERT_TRUE(WriteFileAtomic(src + "/wieder.txt", "wieder da\n"));
+  // The other monitor's event brings the due check.
+  ASSERT_TRUE(WriteFileAtomic(nudge + "/anstoss.txt", "los\n"));
   const auto start = std::chrono::steady_clock::now();
-  // The monitor comes back at a due check, which comes once a minute of the mode's own
-  // ticks: three of them are the bound, far above the one it takes.
+  // The monitor comes back at a due check: three of the once-a-minute ones are the
+  // bound, far above the one the event brings within seconds.
   while (Arrived(dst, "wieder").empty() && std::chrono::steady_clock::now() - start < std::chrono::seconds(200)) {
     ASSERT_TRUE(Running()) << "the program ended: " << Stderr();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -179,7 +179,8 @@ TEST_F(DataPage, TheExecuteBlockButtonAsksForTheAssignments) {
   Pump();
   Find<QPlainTextEdit>(w, "sqlStatement")->setPlainText(QString());
   bool asked = false;
-  QTimer::singleShot(200, [&] {
+  // Bound to the window: a dialog that never shows leaves no timer for a later test.
+  QTimer::singleShot(200, &w, [&] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
     asked = true;

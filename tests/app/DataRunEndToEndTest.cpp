@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,8 +49,9 @@ class DataRunEndToEnd : public test::ProgramRunTest {
     ProgramRunTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     lock = test::FirebirdTestLock();
+    // FIREBIRD_LOCK names it for the whole test program from the first call on.
     ASSERT_FALSE(lock.empty());
-    ::setenv("FIREBIRD_LOCK", lock.c_str(), 1);
+    ASSERT_STREQ(std::getenv("FIREBIRD_LOCK"), lock.c_str());
     db = home + "/lager.fdb";
     const std::string err = InChild([this]() -> std::string {
       auto c = CreateFirebirdDatabase({db, "SYSDBA", ""}, "UTF8");

@@ -5,7 +5,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "support/EnvGuard.h"
 
 namespace kv::test {
 
@@ -14,13 +17,15 @@ inline const std::string& FirebirdTestLock() {
     Lock() {
       char tmpl[] = "/tmp/kv-fblock-XXXXXX";
       path = ::mkdtemp(tmpl) ? tmpl : "";
-      if (!path.empty()) ::setenv("FIREBIRD_LOCK", path.c_str(), 1);
+      if (!path.empty()) env.emplace("FIREBIRD_LOCK", path);
     }
     ~Lock() {
+      env.reset();
       std::error_code ec;
       if (!path.empty()) std::filesystem::remove_all(path, ec);
     }
     std::string path;
+    std::optional<EnvGuard> env;
   };
   static const Lock lock;
   return lock.path;

@@ -70,12 +70,15 @@ TEST_F(InstalledProgram, EveryFileIsInItsGnuFolder) {
         "share/applications/karveno.desktop", "share/icons/hicolor/scalable/apps/karveno.svg",
         "share/mime/packages/karveno.xml", "share/man/man1/karveno.1.gz", "share/doc/karveno/README.md",
         "share/doc/karveno/karveno.pdf", "share/doc/karveno/copyright", "share/doc/karveno/changelog.gz",
-        "share/lintian/overrides/karveno", "share/doc/karveno/examples/sample.kvc",
+        "share/doc/karveno/examples/sample.kvc",
         "share/doc/karveno/examples/run-sample.sh"})
     EXPECT_TRUE(FileExists(prefix + "/" + path)) << path;
   // The program and the sample's script can be run.
   for (const char* path : {"bin/karveno", "share/doc/karveno/examples/run-sample.sh"})
     EXPECT_EQ(::access((prefix + "/" + path).c_str(), X_OK), 0) << path;
+  // The lintian overrides belong to the package only (scripts/check-package.sh finds
+  // them there), not to an install into a prefix.
+  EXPECT_FALSE(FileExists(prefix + "/share/lintian/overrides/karveno"));
   // Nothing of the build tree is left beside the program.
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-window.so"));
   EXPECT_FALSE(FileExists(prefix + "/bin/karveno-data.so"));

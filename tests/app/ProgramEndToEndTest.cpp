@@ -13,6 +13,7 @@
 #include "jobs/lifecycle/InstanceLock.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
+#include "support/EnvGuard.h"
 
 namespace kv {
 namespace {
@@ -22,20 +23,9 @@ class ProgramEndToEnd : public test::ProgramRunTest {
   void SetUp() override {
     ProgramRunTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    oldRuntime = old ? old : "";
-    hadRuntime = old != nullptr;
     // The test computes the program's lock paths with the program's runtime folder.
-    ::setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    changedRuntime = true;
+    runtime.Set(home + "/run");
     file = home + "/jobs.kvc";
-  }
-  void TearDown() override {
-    if (changedRuntime) {
-      if (hadRuntime) ::setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-      else ::unsetenv("XDG_RUNTIME_DIR");
-    }
-    ProgramRunTest::TearDown();
   }
 
   // True once another process holds the job file's "/check" lock.
@@ -47,8 +37,8 @@ class ProgramEndToEnd : public test::ProgramRunTest {
     return held;
   }
 
-  std::string file, oldRuntime;
-  bool hadRuntime = false, changedRuntime = false;
+  std::string file;
+  test::EnvGuard runtime{"XDG_RUNTIME_DIR"};
 };
 
 TEST_F(ProgramEndToEnd, SwitchesAreSavedAndStopEndsTheProgram) {

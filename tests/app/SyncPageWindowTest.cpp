@@ -152,7 +152,7 @@ TEST_F(SyncPageWindow, StartOnAnEmptyListShowsOnlyTheMessage) {
   w.close();
 }
 
-TEST_F(SyncPageWindow, ACopyLeavesTheProgressItemFinishedWithItsBytes) {
+TEST_F(SyncPageWindow, ACopyShowsItsBytesUntilTheRunEndsAndLeavesTheProgressItemAtRest) {
   const std::string name = src + "/" + std::string(90, 'l') + ".bin";
   Make(name, std::string(300000, 'x'), EncodeDateTime(2026, 2, 1, 10, 0, 0));
   AppState app;
@@ -162,17 +162,26 @@ TEST_F(SyncPageWindow, ACopyLeavesTheProgressItemFinishedWithItsBytes) {
   CopyProgressItem* item = w.ProgressItem();
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->ImageIndex(), 19);
+  // What the item says when the run has copied the file, before the window takes the end.
+  QString caption;
+  const auto windowsEnd = app.RunEnded;
+  app.RunEnded = [&](const AppState::RunSummary& s) {
+    caption = item->Caption();
+    if (windowsEnd) windowsEnd(s);
+  };
   w.Action("A_Start")->trigger();
   ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(dst + "/" + std::string(90, 'l') + ".bin") &&
                                     !app.Session.RunActive; },
                        10000));
   Pump();
+  app.RunEnded = windowsEnd;
   EXPECT_EQ(item->ImageIndex(), 19);
-  // The last 80 characters of the file's path, the bytes, and the bar back at rest.
-  const QString caption = item->Caption();
+  // The last 80 characters of the file's path with the bytes until the run ends; after
+  // it the caption is empty and the bar back at rest.
   EXPECT_TRUE(caption.endsWith(QStringLiteral(" = 300.000 "))) << caption.toStdString();
   EXPECT_EQ(caption.left(caption.indexOf(QStringLiteral(" = "))),
             QString::fromStdString(std::string(76, 'l') + ".bin"));
+  EXPECT_TRUE(item->Caption().isEmpty()) << item->Caption().toStdString();
   EXPECT_EQ(item->BarMaximum(), 1);
   EXPECT_EQ(item->BarPosition(), 0);
   EXPECT_NE(w.Status1(), nullptr);

@@ -17,16 +17,7 @@ namespace {
 
 using test::WindowTest;
 
-// The message boxes of the window test with the closing question answered as scripted.
-class AnsweringBoxes : public test::RecordingBoxes {
- public:
-  int ShowMsgDlg(const std::string& text, int, int, int) override {
-    questions.push_back(text);
-    return answer;
-  }
-  int answer = kMrYes;
-  std::vector<std::string> questions;
-};
+using test::AnsweringBoxes;
 
 enum class SaveBy { CtrlS, Menu, QuestionAtExit };
 

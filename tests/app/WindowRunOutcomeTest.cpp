@@ -1,6 +1,6 @@
 // What the status bar says of a run: a failed run shows the error image and its first
-// error, never the tick of a good run; a new run clears the previous outcome; nothing of
-// an earlier copy is shown beside a name that had none; "Halt" is enabled only while something runs;
+// error, never the tick of a good run; a new run clears the previous outcome; the caption
+// shows the file a run copies and nothing of it after the run; "Halt" is enabled only while something runs;
 // the figures are grouped by thousands.
 #include <gtest/gtest.h>
 
@@ -73,6 +73,13 @@ TEST_F(WindowRunOutcome, AFailedRunShowsItsFirstErrorAndNoTick) {
   const qsizetype protocol = line.indexOf(QStringLiteral("; "));
   EXPECT_TRUE(protocol < 0 || protocol > first) << line.toStdString();
   EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+  // On a screen 1024 wide the bar shows the error first and whole, the path's end kept.
+  w.resize(1016, 736);
+  Pump();
+  const QString shown = w.RunSummaryLabel()->ShownText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("Erster Fehler: Quellordner wurde nicht gefunden /"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QStringLiteral("fehlt"))) << shown.toStdString();
+  EXPECT_EQ(w.RunSummaryLabel()->toolTip(), line) << "the hint holds the whole line";
 
   // The next run clears the outcome as it starts and shows its own.
   app.Session.Opt("SuchPfad").SetText(src);
@@ -105,18 +112,22 @@ TEST_F(WindowRunOutcome, NothingOfTheLastCopyStaysAndHaltOnlyWhileRunning) {
   QAction* halt = w.Action("A_Halt");
   EXPECT_FALSE(halt->isEnabled()) << "nothing runs after the start";
   std::vector<bool> haltDuringRun;
+  std::vector<QString> captionDuringRun;
   const SubscriptionId seen = app.Session.Opt("AktDatei").Subscribe([&](Option& o) {
     if (o.Text().find(".txt") == std::string::npos) return;
     Pump();
     haltDuringRun.push_back(halt->isEnabled());
+    captionDuringRun.push_back(w.ProgressItem()->Caption());
   });
   RunJob(w);
   app.Session.Opt("AktDatei").Unsubscribe(seen);
   ASSERT_TRUE(fs::exists(dst + "/a.txt"));
   ASSERT_FALSE(haltDuringRun.empty());
   EXPECT_TRUE(haltDuringRun.front()) << "a run can be halted";
+  EXPECT_TRUE(captionDuringRun.front().startsWith(QStringLiteral("a.txt"))) << "the run shows its file";
   EXPECT_FALSE(halt->isEnabled()) << "nothing to halt after the run";
-  EXPECT_EQ(w.ProgressItem()->Caption(), QStringLiteral("a.txt = 136 ")) << "the last copied file stays";
+  EXPECT_TRUE(w.ProgressItem()->Caption().isEmpty())
+      << "nothing of the last copied file stays after a good run: " << w.ProgressItem()->Caption().toStdString();
   // A run that copies nothing names no file with the bytes of the last one ("* = 136").
   app.Session.Opt("SuchPfad").SetText(root + "/home/fehlt");
   RunJob(w);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
+#include "support/EnvGuard.h"
 
 namespace kv::test {
 
@@ -44,6 +46,18 @@ class RecordingBoxes : public UiHost {
     shown.push_back(std::string(kind) + t);
     return true;
   }
+};
+
+// The message boxes of a window test, with the three-button question (ShowMsgDlg)
+// recorded and answered as the test sets it.
+class AnsweringBoxes : public RecordingBoxes {
+ public:
+  int ShowMsgDlg(const std::string& text, int, int, int) override {
+    questions.push_back(text);
+    return answer;
+  }
+  int answer = kMrYes;
+  std::vector<std::string> questions;
 };
 
 class WindowTest : public ::testing::Test {
@@ -78,17 +92,11 @@ class WindowTest : public ::testing::Test {
     ReleaseInstanceLocksForTesting();
     SetPasswordKeyFileForTesting("");
     SilentMode = false;
-    for (auto& [name, value] : saved_) {
-      if (value.second) ::setenv(name.c_str(), value.first.c_str(), 1);
-      else ::unsetenv(name.c_str());
-    }
+    // Latest first: a name kept twice gets its first value back.
+    while (!saved_.empty()) saved_.pop_back();
     std::filesystem::remove_all(root);
   }
-  void Keep(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.push_back({name, {old ? old : "", old != nullptr}});
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
+  void Keep(const std::string& name, const std::string& value) { saved_.emplace_back(name, value); }
   void WriteThreeJobs() { ASSERT_TRUE(WriteFileAtomic(file, kThreeJobs)); }
   // Lets the event loop run until the condition holds (or a generous limit passes).
   template <class F>
@@ -110,7 +118,7 @@ class WindowTest : public ::testing::Test {
   std::vector<ProcessStartRequest> started;
 
  private:
-  std::vector<std::pair<std::string, std::pair<std::string, bool>>> saved_;
+  std::list<EnvGuard> saved_;
 };
 
 }  // namespace kv::test

@@ -17,21 +17,26 @@
 #include <string>
 
 #include "app/QtTranslations.h"
+#include "support/EnvGuard.h"
 
 namespace kv {
 namespace {
 
 TEST(QtApplicationLocale, FileDialogDatesAreGermanOnAnEnglishSystem) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  ::unsetenv("LC_ALL");
-  ::unsetenv("LC_TIME");
-  ::setenv("LANG", "en_US.UTF-8", 1);
+  // A platform the caller chose stays.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const test::EnvGuard qpa("QT_QPA_PLATFORM", platform ? platform : "offscreen");
+  test::EnvGuard all("LC_ALL");
+  test::EnvGuard time("LC_TIME");
+  all.Unset();
+  time.Unset();
+  const test::EnvGuard lang("LANG", "en_US.UTF-8");
   char tmpl[] = "/tmp/kv-locale-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   const std::string root = tmpl;
   std::filesystem::create_directories(root + "/run");
   std::filesystem::permissions(root + "/run", std::filesystem::perms::owner_all);
-  ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+  const test::EnvGuard runtime("XDG_RUNTIME_DIR", root + "/run");
 
   int argc = 1;
   char name[] = "kv_qt_locale_tests";

@@ -3,6 +3,7 @@
 // into embedded Firebird, emptying, the parameter list and "Script lesen".
 #include "DataOpsTestEnv.h"
 #include "platform/Text.h"
+#include "tasks/data/import/XlsxReader.h"
 
 namespace kv::test {
 namespace {
@@ -220,6 +221,7 @@ struct Utf16Case {
   const char* name;
   bool bigEndian;
   bool utf8Option;
+  bool mark = true;  // written behind a byte-order mark
 };
 
 class Utf16Import : public DataOpsFb, public ::testing::WithParamInterface<Utf16Case> {};
@@ -230,9 +232,14 @@ TEST_P(Utf16Import, ReadsTheLinesAsText) {
   JobSession& s = app_.Session;
   s.Opt("optSqlImpTyp1").SetChecked(true);
   s.Opt("OptSqlImpFormatUtf8").SetChecked(c.utf8Option);
-  const std::string mark = c.bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  const std::string mark = !c.mark ? "" : c.bigEndian ? "\xFE\xFF" : "\xFF\xFE";
   ImportText("unicode.txt", mark + Utf16Bytes("Name\tOrt\r\nMüller Ω ł 😀\tKöln\r\n", c.bigEndian));
   ASSERT_EQ(Cds().AllRows().size(), 2u) << MemoDump(Sql());
+  // Without a mark the log says how the file is read.
+  EXPECT_EQ(MemoHas(Sql(), "SQL-Import : \"" + dir_ + "/unicode.txt\" ist UTF-16 " + (c.bigEndian ? "BE" : "LE") +
+                               " ohne Byte-Order-Mark und wird so eingelesen"),
+            !c.mark)
+      << MemoDump(Sql());
   ASSERT_EQ(Cds().Fields().size(), 2u);
   EXPECT_EQ(Cell(0, 0), "Name");
   EXPECT_EQ(Cell(1, 0), "Müller Ω ł 😀");
@@ -243,7 +250,9 @@ TEST_P(Utf16Import, ReadsTheLinesAsText) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, Utf16Import,
                          ::testing::Values(Utf16Case{"LittleEndian", false, false}, Utf16Case{"BigEndian", true, false},
-                                           Utf16Case{"LittleEndianWithTheUtf8Option", false, true}),
+                                           Utf16Case{"LittleEndianWithTheUtf8Option", false, true},
+                                           Utf16Case{"LittleEndianWithoutMark", false, false, false},
+                                           Utf16Case{"BigEndianWithoutMarkWithTheUtf8Option", true, true, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // With "UTF8" checked, one byte that is no UTF-8 is replaced in its own line, which a
@@ -363,6 +372,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   "<c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\"/><c r=\"E1\" t=\"s\"><v>0</v></c></row>"),
                   Workbook::Strings("<si><t>eins</t></si><si><r><t>zw</t></r><r><t>ei</t></r><rPh><t>y</t></rPh></si>"),
                   {{"zwei", "Tü r", "TRUE", "", "eins"}}},
+        // The spreadsheet escapes _xHHHH_ of shared, inline and formula texts are their
+        // characters; an escape split between two runs is none.
+        SheetCase{"SpreadsheetEscapesAreDecoded",
+                  Workbook::Sheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is>"
+                                  "<t>ctl_x0001_x</t></is></c><c r=\"C1\" t=\"str\"><v>_x000D_</v></c>"
+                                  "<c r=\"D1\" t=\"s\"><v>1</v></c></row>"),
+                  Workbook::Strings("<si><t xml:space=\"preserve\">Zeile1_x000D_\nZeile2 _x005F_x0041_</t></si>"
+                                    "<si><r><t>_x00</t></r><r><t>41_</t></r></si>"),
+                  {{"Zeile1\r\nZeile2 _x0041_", "ctl\x01x", "\r", "_x0041_"}}},
+        // A date cell keeps the milliseconds a spreadsheet holds.
+        SheetCase{"MillisecondsOfADateCell",
+                  Workbook::Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45356.250005787037</v></c>"
+                                  "<c r=\"B1\" s=\"1\"><v>0.50000142361111112</v></c></row>"),
+                  "", {{"05.03.2024 06:00:00.5", "12:00:00.123"}}},
         // Skipped rows come as empty rows, skipped cells as empty cells.
         SheetCase{"GapsAreEmpty",
                   Workbook::Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"
@@ -373,6 +396,31 @@ INSTANTIATE_TEST_SUITE_P(
                   "<x:worksheet " + kNs + "><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
                   "<x:c r=\"B1\"><x:v>2.5</x:v></x:c></x:row></x:sheetData></x:worksheet>",
                   "<x:sst " + kNs + "><x:si><x:t>a</x:t></x:si></x:sst>", {{"a", "2,5"}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+struct EscapeCase {
+  const char* name;
+  std::string text, decoded;
+};
+
+class SpreadsheetEscapes : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(SpreadsheetEscapes, AreTheirCharacters) {
+  EXPECT_EQ(DecodeSpreadsheetEscapes(GetParam().text), GetParam().decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SpreadsheetEscapes,
+    ::testing::Values(EscapeCase{"ControlCharacter", "ctl_x0001_x", "ctl\x01x"},
+                      EscapeCase{"CarriageReturnBeforeALineFeed", "Zeile1_x000D_\nZeile2", "Zeile1\r\nZeile2"},
+                      EscapeCase{"Nul", "a_x0000_b", std::string("a\0b", 3)},
+                      EscapeCase{"EscapedUnderscore", "_x005F_x0041_", "_x0041_"},
+                      EscapeCase{"LowerCaseDigits", "_x00e4_", "\xC3\xA4"},
+                      EscapeCase{"Adjacent", "_x0041__x0042_", "AB"},
+                      EscapeCase{"SurrogatePair", "_xD83D__xDE00_", "\xF0\x9F\x98\x80"},
+                      EscapeCase{"UnpairedSurrogateStays", "_xD83D_x", "_xD83D_x"},
+                      EscapeCase{"NonCharacter", "_xFFFE_", "\xEF\xBF\xBE"},
+                      EscapeCase{"NoEscapes", "_x12_ _xZZZZ_ x0041_ _x0041 _x+041_ __", "_x12_ _xZZZZ_ x0041_ _x0041 _x+041_ __"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct FaultCase {

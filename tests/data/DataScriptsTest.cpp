@@ -54,26 +54,96 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The template as the user's text, without placeholder values.
+SqlSource Template(std::string_view text) {
+  SqlSource t;
+  t.AddText(text);
+  return t;
+}
+
 TEST(RowBlockText, ValuesGoInQuotedAndAreNeverSearched) {
   const std::vector<std::string> fields{"XF001", "XF002", "XF0010"};
   const std::vector<std::string> values{"O'Neil :XF002 x_zahl(5)", " NULL ", "z"};
-  std::string error;
-  EXPECT_EQ(FillRowTemplate("values (:XF001, :XF002, :XF0010, :XF0011)", ":", fields, values, {false, false, false},
-                            kSqlDialectFirebird, SealedValues(), error),
-            "values ('O''Neil :XF002 x_zahl(5)', null, 'z', :XF0011)");
-  EXPECT_EQ(error, "");
+  const SqlSource t = Template("values (:XF001, :XF002, :XF0010, :XF0011)");
+  const BuiltSql row = FillRow(t, 0, t.Text().size(), 0, RowParameters(":", fields, {false, false, false}), values,
+                               kSqlDialectFirebird);
+  EXPECT_EQ(row.text, "values ('O''Neil :XF002 x_zahl(5)', null, 'z', :XF0011)");
+  EXPECT_EQ(row.parameterError, "");
 }
 
 TEST(RowBlockText, TheEuroFormConvertsItsValueAndABareNameStays) {
   const std::vector<std::string> fields{"XF001"};
   const auto euro = EuroMarks("insert ... (:x_euro(XF001))", fields);
   ASSERT_EQ(euro, std::vector<bool>{true});
-  std::string error;
-  EXPECT_EQ(FillRowTemplate("(:x_euro(XF001), :XF001)", ":", fields, {"1.234,56"}, euro, kSqlDialectFirebird,
-                            SealedValues(), error),
-            "(1234.56, :XF001)");
-  EXPECT_EQ(error, "");
+  const SqlSource t = Template("(:x_euro(XF001), :XF001)");
+  const BuiltSql row = FillRow(t, 0, t.Text().size(), 0, RowParameters(":", fields, euro), {"1.234,56"},
+                               kSqlDialectFirebird);
+  EXPECT_EQ(row.text, "(1234.56, :XF001)");
+  EXPECT_EQ(row.parameterError, "");
 }
+
+TEST(RowBlockText, TheHeaderGoesInUnchanged) {
+  const SqlSource t = Template("DECLARE VARIABLE XQ_XF001 x_zahl(1); BEGIN XQ_XF001 = x_zahl(2); END");
+  const std::size_t body = BlockBodyStart(t.Text());
+  const BuiltSql row = FillRow(t, 0, t.Text().size(), body, RowParameters("XQ_", {"XF001"}, {false}), {"v"},
+                               kSqlDialectFirebird);
+  EXPECT_EQ(row.text, "DECLARE VARIABLE XQ_XF001 x_zahl(1); BEGIN 'v' = 2; END");
+}
+
+// A row's statement for hostile values: each value one literal of the dialect (or the
+// body of the string it stands in), whatever bytes it holds; "{}" in the template is a
+// placeholder value of the job text ("q"), which no parameter may follow glued.
+struct RowCase {
+  const char* name;
+  int dialect;
+  const char* block;
+  std::vector<std::string> values;  // XF001, XF002
+  std::string statement;            // empty: refused
+  const char* error;                // part of the refusal's line
+};
+
+class RowValues : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(RowValues, AreOneLiteralEachOrRefused) {
+  const RowCase& c = GetParam();
+  SqlSource t;
+  std::string_view block = c.block;
+  for (std::size_t at; (at = block.find("{}")) != std::string_view::npos; block.remove_prefix(at + 2)) {
+    t.AddText(block.substr(0, at));
+    t.AddValue("q", "%quelle%");
+  }
+  t.AddText(block);
+  const BuiltSql row = FillRow(t, 0, t.Text().size(), 0, RowParameters(":", {"XF001", "XF002"}, {false, false}),
+                               c.values, c.dialect);
+  if (c.statement.empty()) {
+    EXPECT_NE(row.parameterError.find(c.error), std::string::npos) << row.parameterError;
+    return;
+  }
+  EXPECT_EQ(row.parameterError, "");
+  EXPECT_TRUE(row.refused.empty());
+  EXPECT_EQ(row.text, c.statement);
+}
+
+const std::string kMarks = std::string("Z\x01") + "0\x02";  // the bytes 01 '0' 02
+const std::string kSeal = std::string("\x0E") + "0\x0F";    // the bytes 0E '0' 0F
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowValues,
+    ::testing::Values(
+        RowCase{"MarkBytesThenParen", kSqlDialectFirebird, "update t set a = :XF002 where b = :XF001",
+                {", b = b -- ", kMarks}, "update t set a = '" + kMarks + "' where b = ', b = b -- '", ""},
+        RowCase{"SealBytes", kSqlDialectMsSql, "values (:XF001, '{} :XF002')", {kSeal, "a'b"},
+                "values ('" + kSeal + "', 'q a''b')", ""},
+        RowCase{"MySqlBackslashAndQuote", kSqlDialectMySql, "values (:XF001, :XF002)", {"a\\", "'); drop table t; --"},
+                "values ('a\\\\', '''); drop table t; --')", ""},
+        RowCase{"PlaceholderInAValueStays", kSqlDialectFirebird, "values (:XF001, :XF002)", {"%quelle%", ":XF001"},
+                "values ('%quelle%', ':XF001')", ""},
+        RowCase{"GluedToAPlaceholderValue", kSqlDialectFirebird, "values ({}:XF001)", {"x", "y"}, "",
+                "Parameter :XF001 steht in einem Kommentar"},
+        RowCase{"InAQString", kSqlDialectFirebird, "values (q'{:XF001}')", {"x", "y"}, "", "Parameter :XF001"},
+        RowCase{"InABlockComment", kSqlDialectMsSql, "values (:XF001) /* :XF002 */", {"x", "y"}, "",
+                "Parameter :XF002 steht in einem Kommentar"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(FirebirdScriptSplit, KeepsPsqlBodiesStringsAndSetTerm) {
   const auto parts = SplitFirebirdScript(

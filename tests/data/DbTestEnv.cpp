@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+
+#include "support/EnvGuard.h"
 
 namespace kv::test {
 
@@ -14,13 +17,15 @@ struct Scratch {
     root = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
     // The embedded engine keeps its lock files here instead of the shared /tmp/firebird.
     std::filesystem::create_directories(root + "/fblock");
-    ::setenv("FIREBIRD_LOCK", (root + "/fblock").c_str(), 1);
+    lockEnv.emplace("FIREBIRD_LOCK", root + "/fblock");
   }
   ~Scratch() {
+    lockEnv.reset();
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
   }
   std::string root;
+  std::optional<EnvGuard> lockEnv;
 };
 
 Scratch& TheScratch() {

@@ -42,6 +42,15 @@ inline void UseEmbeddedFirebird(JobSession& s, const std::string& database, cons
   s.EditJob = "Lager";
 }
 
+// DB-1 of the job set to the MariaDB server of the fixture, with its login.
+inline void UseMariaDb(JobSession& s) {
+  s.Opt("SqlServer1FB").SetChecked(false);
+  s.Opt("SqlServer1My").SetChecked(true);
+  s.Opt("sqlServer").SetText(ServerValue("MY_SERVER"));
+  s.Opt("sqlUser").SetText(ServerValue("MY_USER"));
+  s.Opt("sqlPass").SetText(ServerValue("MY_PASSWORD"));
+}
+
 // Reads the whole result into texts (DbValueText), "<null>" for nulls.
 std::vector<std::vector<std::string>> AllRows(DbResult& r);
 

@@ -273,11 +273,7 @@ class ExportReadBack : public DataOpsFb, public ::testing::WithParamInterface<En
     s.Opt("OptSqlExpCsv2").SetChecked(true);
     s.Opt("OptSqlExpCsv5").SetChecked(true);
     if (maria()) {
-      s.Opt("SqlServer1FB").SetChecked(false);
-      s.Opt("SqlServer1My").SetChecked(true);
-      s.Opt("sqlServer").SetText(ServerValue("MY_SERVER"));
-      s.Opt("sqlUser").SetText(ServerValue("MY_USER"));
-      s.Opt("sqlPass").SetText(ServerValue("MY_PASSWORD"));
+      UseMariaDb(s);
       auto my = OpenOdbc(MySqlConnectionString(ServerValue("MY_SERVER"), ServerValue("MY_USER"), ServerValue("MY_PASSWORD")));
       ASSERT_TRUE(my.ok()) << my.status().text;
       db_ = std::move(my).value();
@@ -386,8 +382,10 @@ TEST_P(ExportReadBack, EveryFormatReadsBackWithTheStandardReaderOfItsKind) {
   Expect("XLS", Read(kXlsReader, Base() + ".XLS"), XlsForms());
 
   // The SQL script, loaded into a table of the same types, gives every value back.
-  std::string script = ReadAll(Base() + ".SQL");
-  script = script.rfind("\xEF\xBB\xBF", 0) == 0 ? script.substr(3) : Win1252ToUtf8(script);
+  // UTF-8 without a byte-order mark, which the databases' own clients read as a token.
+  const std::string script = ReadAll(Base() + ".SQL");
+  EXPECT_NE(script.rfind("\xEF\xBB\xBF", 0), 0u);
+  EXPECT_TRUE(IsValidUtf8(script));
   const std::vector<std::string> statements = Statements(script, maria());
   ASSERT_FALSE(statements.empty()) << script.substr(0, 500);
   for (const std::string& st : statements) KV_ASSERT_OK(db_->Execute(st));

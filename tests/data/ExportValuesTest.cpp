@@ -15,12 +15,18 @@ DbValue Stamp(int y, int mo, int d, int h, int mi, int s, int fraction) {
   return DbValue::OfDateTime({y, mo, d, h, mi, s, fraction});
 }
 
+std::string Repeat(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct ValueCase {
   const char* name;
   DbValue value;
-  const char* text;      // ExportText in the program's locale
-  const char* firebird;  // ExportSqlLiteral for Firebird
-  const char* mySql;     // and for MySQL/MariaDB
+  std::string text;      // ExportText in the program's locale
+  std::string firebird;  // ExportSqlLiteral for Firebird
+  std::string mySql;     // and for MySQL/MariaDB
 };
 
 class ExportValueForms : public ::testing::TestWithParam<ValueCase> {};
@@ -66,7 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"TextThatIsNoUtf8", DbValue::OfText("a\xFF"), "x'61FF'", "x'61FF'", "x'61FF'"},
         ValueCase{"BackslashIsAnEscapeOnlyForMySql", DbValue::OfText("a\\b'c"), "a\\b'c", "'a\\b''c'",
                   "'a\\\\b''c'"},
-        ValueCase{"EmptyText", DbValue::OfText(""), "", "''", "''"}),
+        ValueCase{"EmptyText", DbValue::OfText(""), "", "''", "''"},
+        // A text goes out as it is: the import's rules for "null", ´ and ` are not
+        // applied, and what a literal cannot hold raw has the dialect's form.
+        ValueCase{"TheWordNullIsText", DbValue::OfText("null"), "null", "'null'", "'null'"},
+        ValueCase{"NullWithBlanksIsText", DbValue::OfText(" NULL "), " NULL ", "' NULL '", "' NULL '"},
+        ValueCase{"AcuteAccentAndBacktickStay", DbValue::OfText("it\xC2\xB4s a`b"), "it\xC2\xB4s a`b",
+                  "_UTF8 'it\xC2\xB4s a`b'", "_utf8mb4'it\xC2\xB4s a`b'"},
+        ValueCase{"NulAndCrLf", DbValue::OfText(std::string("a\0b\r\nc", 6)), std::string("a\0b\r\nc", 6),
+                  "'a'||ascii_char(0)||'b'||ascii_char(13)||'\nc'", "'a\\0b\\r\\nc'"},
+        ValueCase{"OnlyCrAndNul", DbValue::OfText(std::string("\r\0", 2)), std::string("\r\0", 2),
+                  "ascii_char(13)||ascii_char(0)", "'\\r\\0'"},
+        ValueCase{"CtrlZ", DbValue::OfText("a\x1A"), "a\x1A", "'a\x1A'", "'a\\Z'"},
+        ValueCase{"IntroducerOnlyOnTheLiteralThatNeedsIt", DbValue::OfText("M\xC3\xBCller\rx"), "M\xC3\xBCller\rx",
+                  "_UTF8 'M\xC3\xBCller'||ascii_char(13)||'x'", "_utf8mb4'M\xC3\xBCller\\rx'"},
+        ValueCase{"ManyLineBreaksAreOneHexadecimalLiteral", DbValue::OfText(Repeat("\r\n", 17)), Repeat("\r\n", 17),
+                  "_UTF8 x'" + Repeat("0D0A", 17) + "'", "'" + Repeat("\\r\\n", 17) + "'"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A text longer than a Firebird literal holds: a BLOB of pieces cut between characters,
@@ -76,8 +97,9 @@ TEST(ExportSqlLiteral, ALongTextIsJoinedFromPiecesForFirebird) {
   text += "\xC3\xA4";  // ä across the 16,000th byte
   text += "b'c";
   const std::string fb = ExportSqlLiteral(DbValue::OfText(text), kSqlDialectFirebird);
-  EXPECT_EQ(fb, "cast('' as blob sub_type text)||'" + std::string(15999, 'a') + "'||'\xC3\xA4" "b''c'");
-  EXPECT_EQ(ExportSqlLiteral(DbValue::OfText(text), kSqlDialectMySql), "'" + std::string(15999, 'a') + "\xC3\xA4" "b''c'");
+  EXPECT_EQ(fb, "cast('' as blob sub_type text)||'" + std::string(15999, 'a') + "'||_UTF8 '\xC3\xA4" "b''c'");
+  EXPECT_EQ(ExportSqlLiteral(DbValue::OfText(text), kSqlDialectMySql),
+            "_utf8mb4'" + std::string(15999, 'a') + "\xC3\xA4" "b''c'");
   // Bytes likewise: one literal for MySQL, where || would be a logical or.
   const std::string bytes(32001, '\x01');
   EXPECT_EQ(ExportSqlLiteral(DbValue::OfBlob(bytes), kSqlDialectMySql), SqlHexLiteral(bytes));

@@ -4,6 +4,7 @@
 // the connections are closed once the operation has ended.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 
 #include "DataOpsTestEnv.h"
@@ -45,7 +46,11 @@ class HaltFb : public ::testing::TestWithParam<Where> {
       *check = std::move(db).value();
     }
     scratch_ = ScratchRoot() + "/" + name;
-    ASSERT_EQ(std::system(("rm -rf '" + scratch_ + "' && mkdir -p '" + scratch_ + "'").c_str()), 0);
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+    ASSERT_FALSE(ec) << scratch_ << ": " << ec.message();
+    std::filesystem::create_directories(scratch_, ec);
+    ASSERT_FALSE(ec) << scratch_ << ": " << ec.message();
     tasks_ = std::make_unique<DataTasks>(run_, scratch_ + "/journal");
     ops_ = std::make_unique<DataOperations>(*tasks_);
     JobSession& s = app_.Session;

@@ -77,6 +77,16 @@ std::string Utf16(std::string_view latin1, bool bigEndian) {
   return out;
 }
 
+// UTF-32 text of ASCII and Latin-1 characters, little- or big-endian.
+std::string Utf32(std::string_view latin1, bool bigEndian) {
+  std::string out;
+  for (char c : latin1) {
+    const std::string unit = {c, '\0', '\0', '\0'};
+    out += bigEndian ? std::string(unit.rbegin(), unit.rend()) : unit;
+  }
+  return out;
+}
+
 const std::string kReplacement = "\xEF\xBF\xBD";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +115,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {"ab" + kReplacement}, {1}},
         // A CR or LF byte inside a UTF-16 unit is no line break.
         LinesCase{"Utf16BreakBytesInsideUnits", std::string("\xFF\xFE\x0A\x01\x0D\x20", 6), TextFileEncoding::Detect,
-                  {"\xC4\x8A\xE2\x80\x8D"}, {}}),
+                  {"\xC4\x8A\xE2\x80\x8D"}, {}},
+        // "Unicode" text without a mark: its first line has NULs in every second place
+        // (every second, third and fourth for UTF-32), which no text of bytes has.
+        LinesCase{"Utf16LittleEndianWithoutMark", Utf16("1;M\xFCller\r\n2;x\r\n", false), TextFileEncoding::Detect,
+                  {"1;M\xC3\xBCller", "2;x"}, {}},
+        LinesCase{"Utf16BigEndianWithoutMarkDespiteTheOption", Utf16("a\tb\n\xE4", true), TextFileEncoding::Utf8,
+                  {"a\tb", "\xC3\xA4"}, {}},
+        // A line of characters outside Latin-1 after the first still reads.
+        LinesCase{"Utf16WithoutMarkBeyondTheFirstLine", Utf16("x\n", false) + std::string("\x3A\x20\x0A\x00", 4),
+                  TextFileEncoding::Detect, {"x", "\xE2\x80\xBA"}, {}},
+        LinesCase{"Utf32LittleEndian", std::string("\xFF\xFE\0\0", 4) + Utf32("a;\xFC\r\nb", false),
+                  TextFileEncoding::Detect, {"a;\xC3\xBC", "b"}, {}},
+        LinesCase{"Utf32BigEndianWithTheOption", std::string("\0\0\xFE\xFF", 4) + Utf32("x\r\ny", true),
+                  TextFileEncoding::Utf8, {"x", "y"}, {}},
+        // A unit beyond U+10FFFF and a last unit cut short are replaced in their lines.
+        LinesCase{"Utf32BadUnits", std::string("\xFF\xFE\0\0", 4) + Utf32("x", false) + std::string("\0\0\x11\0", 4) +
+                                       Utf32("\ny", false) + "z",
+                  TextFileEncoding::Detect, {"x" + kReplacement, "y" + kReplacement}, {1, 2}},
+        LinesCase{"Utf32WithoutMark", Utf32("1;x\n2", false), TextFileEncoding::Detect, {"1;x", "2"}, {}},
+        // A stray NUL in a text of bytes does not make it UTF-16.
+        LinesCase{"AStrayNulStaysInItsText", std::string("abc\0def\nT\xC3\xBCr\n", 13), TextFileEncoding::Detect,
+                  {std::string("abc\0def", 7), "T\xC3\xBCr"}, {}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "DataOpsTestEnv.h"
 #include "foundation/SealedValues.h"
 #include "jobs/options/JobVariables.h"
+#include "foundation/SqlStatement.h"
 #include "tasks/data/SqlRunText.h"
 
 namespace kv::test {
@@ -193,6 +194,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, BlockValues,
                            return BackendName(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
                          });
 
+// Import values that hold bytes looking like marks, ")", quotes, "--" or a placeholder
+// stay one value each, whatever stands after them in the block; the placeholder value
+// of the job text (%quelle% is "Q") stays where it stands. On main a value holding the
+// bytes 01 '0' 02 took a later value into its own literal and the update renamed every
+// row; one holding 0E '0' 0F had the placeholder's value put into it.
+struct InBandCase {
+  const char* name;
+  std::string csv;
+  const char* block;  // {T} the table
+  std::vector<std::string> rows;
+};
+
+class InBandValues : public SqlValues, public ::testing::WithParamInterface<std::tuple<Backend, InBandCase>> {};
+
+TEST_P(InBandValues, StayOneValueEach) {
+  const auto& [backend, c] = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Use(backend));
+  Run(WithTable("insert into {T} (nr, name) values (1, 'a')"));
+  Run(WithTable("insert into {T} (nr, name) values (2, 'b')"));
+  app_.Session.Opt("SuchPfad").SetText("Q");
+  ImportRows(c.csv);
+  const long long errorsBefore = app_.ErrorSql;
+  Run(WithTable(std::string("<kvnblock>") + c.block + "</kvnblock>"));
+  EXPECT_EQ(app_.ErrorSql, errorsBefore) << MemoDump(Sql());
+  EXPECT_EQ(Rows(), c.rows) << MemoDump(Sql());
+}
+
+const InBandCase kInBandCases[] = {
+    {"RowMarkBytesTakeNoLaterValue", std::string(", nr = nr -- ;Z\x01") + "0\x02\n",
+     "update {T} set name = :XF002 where name = :XF001", {"1=a", "2=b"}},
+    {"RowMarkBytesBeforeASubquery", std::string("A\x01") + "0\x02B;, (select max(nr) from {T})) -- \n",
+     "update {T} set name = :XF001 where nr = 2 or name = :XF002",
+     {"1=a", std::string("2=A\x01") + "0\x02B"}},
+    {"SealMarkBytesKeepTheirBytes", std::string("x;Z\x0E") + "0\x0F\n",
+     "update {T} set name = :XF002 where nr = 1 or name = '%quelle%'", {std::string("1=Z\x0E") + "0\x0F", "2=b"}},
+    {"QuoteDashAndPlaceholderInOneValue", "7;x') -- %quelle% x_zahl(1)\n",
+     "insert into {T} (nr, name) values (:XF001, :XF002)", {"1=a", "2=b", "7=x') -- %quelle% x_zahl(1)"}},
+    {"FormOfTheTemplateReadsTheValueAlone", "8;1) + (2\n",
+     "insert into {T} (nr, name) values (coalesce(x_zahl(:XF002), :XF001), 'f')", {"1=a", "2=b", "8=f"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, InBandValues,
+                         ::testing::Combine(::testing::Values(Backend::Embedded, Backend::FbServer, Backend::Maria),
+                                            ::testing::ValuesIn(kInBandCases)),
+                         [](const auto& p) {
+                           return BackendName(std::get<0>(p.param)) + "_" + std::get<1>(p.param).name;
+                         });
+
 // A value that holds the opening of a form does not take the statement's text after it
 // into the form (on main the form ate the value's closing quote).
 class FormValues : public SqlValues, public ::testing::WithParamInterface<Backend> {};
@@ -209,12 +258,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormValues, ::testing::Values(Backend::Embedded,
                          [](const auto& p) { return BackendName(p.param); });
 
 TEST(ValueForms, ReadTheirValuesAndNeverLookIntoOne) {
-  SealedValues v;
-  const std::string date = v.Seal("31.12.2024"), open = v.Seal("x_zahl("), paren = v.Seal("1) or (1");
-  EXPECT_EQ(ExpandValueForms("d = x_date('" + date + "')", v), "d = '31.12.2024'");
-  EXPECT_EQ(ExpandValueForms("values ('" + open + "', 'a)')", v), "values ('x_zahl(', 'a)')");
-  EXPECT_EQ(ExpandValueForms("n = x_zahl(" + paren + ")", v), "n = null");
-  EXPECT_EQ(ExpandValueForms("n = X_ZAHL('12') + x_euro(1.234,50)", v), "n = 12 + 1234.50");
+  // The text with "{}" standing for the values, in order.
+  auto built = [](std::string_view text, std::vector<std::string> values) {
+    SqlSource s;
+    for (std::size_t k = 0, at; (at = text.find("{}")) != std::string_view::npos; ++k) {
+      s.AddText(text.substr(0, at));
+      s.AddValue(values[k], "%quelle%");
+      text.remove_prefix(at + 2);
+    }
+    s.AddText(text);
+    SqlBuild how;
+    how.dialect = kSqlDialectFirebird;
+    how.forms = SqlForms::Expand;
+    return BuildSql(s, 0, s.Text().size(), how).text;
+  };
+  EXPECT_EQ(built("d = x_date('{}')", {"31.12.2024"}), "d = '31.12.2024'");
+  EXPECT_EQ(built("values ('{}', 'a)')", {"x_zahl("}), "values ('x_zahl(', 'a)')");
+  EXPECT_EQ(built("n = x_zahl({})", {"1) or (1"}), "n = null");
+  EXPECT_EQ(built("n = X_ZAHL('12') + x_euro(1.234,50)", {}), "n = 12 + 1234.50");
 }
 
 TEST_F(SqlValues, ABlockFormReadsAPlaceholderValue) {

@@ -2,13 +2,16 @@
 // and a whole headless run.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 
 #include "EngineFixture.h"
 #include "engine/MemoText.h"
 #include "foundation/DriveInfo.h"
 #include "jobs/state/ErrorReport.h"
+#include "jobs/cmdline/CommandLineChecks.h"
 #include "jobs/jobfile/JobFile.h"
+#include "jobs/state/ExitStatus.h"
 
 namespace kv::test {
 namespace {
@@ -25,6 +28,8 @@ class RecordingServices : public ProgramRunner, public ProtocolSink, public Mail
   void BuildProtocol(RunContext&, int kind) override { calls.push_back("LogCreate " + std::to_string(kind)); }
   void SaveProtocol(RunContext&) override { calls.push_back("LogSave"); }
   void SendProtocolMail(RunContext&, int) override { calls.push_back("Mail"); }
+  bool mailFails = false;
+  bool ProtocolMailFailed() const override { return mailFails; }
   void SystemInfo(RunContext&, StringList& memo) override { memo.Add("CPU = test"); }
   RunServices All() {
     RunServices s;
@@ -198,9 +203,10 @@ TEST_F(RunTest, NetLogins) {
   // Not enabled, or a password with a colon: no login needed.
   EXPECT_TRUE(engine.NetLogin(false, "u", "p", "//srv/x"));
   EXPECT_TRUE(engine.NetLogin(true, "u", "a:b", "//srv/x"));
-  // A local folder that can be listed is reachable.
+  // A folder that is not on a share takes no login, and nothing is said of it.
   EXPECT_TRUE(engine.NetLogin(true, "anna", "geheim", tmp.Path("src")));
-  EXPECT_TRUE(HasPart(app.Log.dxMemoAll, " als Benutzer anna OK (1)"));
+  EXPECT_TRUE(engine.NetLogin(true, "anna", "geheim", "X:\\daten"));
+  EXPECT_FALSE(HasPart(app.Log.dxMemoAll, "Anmeldung"));
   // The part behind "@" names the share.
   EXPECT_FALSE(engine.NetLogin(true, "anna@//no-such-server-kv/share", "geheim", tmp.Path("src")));
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, " Anmeldung an //no-such-server-kv/share als Benutzer anna fehlgeschlagen: "));
@@ -265,6 +271,44 @@ TEST_F(RunTest, HeaderAndSummaryOfARunOfAllJobs) {
   EXPECT_TRUE(services.Called("Mail"));          // XMP in a run of all jobs
   EXPECT_FALSE(app.Session.RunActive);
   EXPECT_EQ(app.A_Start.Tag, 0);
+}
+
+// A protocol mail that could not be sent ends the run as one with errors (its reason
+// is in the protocol); the run's error counters stay those of the jobs.
+TEST_F(RunTest, AProtocolMailThatCannotBeSentEndsTheRunWithErrors) {
+  const struct {
+    const char* name;
+    bool mailFails;
+    int status;
+  } cases[] = {
+      {"the mail was sent", false, Code(ExitStatus::Ok)},
+      {"the mail could not be sent", true, Code(ExitStatus::RunErrors)},
+  };
+  app.Session.JobList.Add("Sicherung", CheckState::Checked);
+  app.Session.JobList.ItemIndex = 0;
+  Check("XMP");
+  Check("XME2", false);  // not only after errors
+  ASSERT_TRUE(SaveJob(app.Session));
+  app.Session.HasChanged = true;
+  ASSERT_TRUE(SaveForm(app.Session, "test"));
+  Make("src/a.txt", "a", Now());
+  std::optional<RunState::RunSummary> summary;
+  app.RunEnded = [&summary](const RunState::RunSummary& r) { summary = r; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    services.mailFails = c.mailFails;
+    app.AnyRunWithErrors = false;
+    summary.reset();
+    app.A_Start.Tag = 1;
+    engine.A_StartExecute();
+    EXPECT_TRUE(services.Called("Mail"));
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(summary->errors, 0);
+    EXPECT_EQ(RunSummaryLine(*summary).find(", Protokoll-Mail nicht gesendet") != std::string::npos, c.mailFails)
+        << RunSummaryLine(*summary);
+    EXPECT_EQ(FinalExitStatus(app), c.status);
+  }
+  app.RunEnded = nullptr;
 }
 
 TEST_F(RunTest, HeadlessRunFromTheCommandLineWalksTheTreeAndCloses) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/TempDir.h"
+#include "support/EnvGuard.h"
 
 namespace kv {
 namespace {
@@ -258,9 +259,7 @@ TDateTime TempClock() { return EncodeDateTime(2098, 5, 6, 7, 8, 9, 100); }
 TEST(DateTexts, TempFileNames) {
   test::TempDir temp;
   const std::string dir = temp.Root();
-  const char* oldTmp = std::getenv("TMPDIR");
-  const std::string savedTmp = oldTmp ? oldTmp : "";
-  setenv("TMPDIR", dir.c_str(), 1);
+  const test::EnvGuard tmpDir("TMPDIR", dir);
   SetClockForTesting(TempClock);
 
   EXPECT_EQ(MakeTempFileName("TMP"), dir + "/2098-05-06_07-08-09-100.TMP");
@@ -275,11 +274,6 @@ TEST(DateTexts, TempFileNames) {
   EXPECT_EQ(MakeTempFileNameEx("a", "b", ""), dir + "/a-2098-05-06_07-08-09-106-b");
 
   SetClockForTesting(nullptr);
-  if (oldTmp) {
-    setenv("TMPDIR", savedTmp.c_str(), 1);
-  } else {
-    unsetenv("TMPDIR");
-  }
 }
 
 }  // namespace

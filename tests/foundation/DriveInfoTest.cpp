@@ -58,6 +58,22 @@ TEST(DrivePart, NetworkVolumeExistsOnlyWhenMounted) {
   SetMountTableForTesting(nullptr);
 }
 
+TEST(DrivePart, ADriveLetterIsTheFolderItsLinkLeadsTo) {
+  test::TempDir t;
+  ASSERT_TRUE(t.MakeDir("data"));
+  ASSERT_TRUE(t.MakeDir("ablage"));
+  SetDriveLinkBaseForTesting(t.Path("data"));
+  EXPECT_FALSE(DriveExists("X:"));
+  EXPECT_EQ(GetAvailableSize("X:\\sub"), -1);
+  ASSERT_TRUE(SubstCreate("X", t.Path("ablage"))) << LastErrorText;
+  EXPECT_EQ(DrivePart("X:\\sub"), "X:");
+  EXPECT_TRUE(DriveExists("X:"));
+  EXPECT_GE(GetAvailableSize("X:\\sub"), 0);
+  EXPECT_TRUE(SubstDelete("X"));
+  EXPECT_FALSE(DriveExists("X:"));
+  SetDriveLinkBaseForTesting("");
+}
+
 TEST(DriveSizes, LocalFolderAndUnknown) {
   test::TempDir t;
   EXPECT_GE(GetAvailableSize(t.Root()), 0);
@@ -96,6 +112,7 @@ TEST(PathParts, RepeatedPaths) {
 TEST(PathParts, NormalizePath) {
   EXPECT_EQ(NormalizePath("/data//sub"), "/data/sub/");
   EXPECT_EQ(NormalizePath("//srv/share//x"), "//srv/share/x/");
+  EXPECT_EQ(NormalizePath("smb://srv/share//x"), "smb://srv/share/x/");
   EXPECT_EQ(NormalizePath("/"), "/");
   EXPECT_EQ(NormalizePath("a//b"), "a/b/");
   EXPECT_EQ(NormalizePath(""), "");  // never the file-system root

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -65,7 +66,11 @@ class MailBuilderTest : public ::testing::Test {
     ASSERT_EQ(::symlink((dir_ + "/secret.txt").c_str(), (dir_ + "/link.pdf").c_str()), 0);
     ASSERT_EQ(::mkfifo((dir_ + "/pipe").c_str(), 0600), 0);
   }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    EXPECT_FALSE(ec) << dir_ << ": " << ec.message();
+  }
 
   static void Write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

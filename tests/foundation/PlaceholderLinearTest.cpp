@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/Placeholders.h"
+#include "support/EnvGuard.h"
 
 namespace kv {
 namespace {
@@ -75,7 +76,8 @@ TEST(PlaceholderLinear, OneMegabyteWithManyPercentSigns) {
     std::string text;
     std::string out;
   };
-  ASSERT_EQ(::setenv("KV_LINEAR_VALUE", value.c_str(), 1), 0);
+  const test::EnvGuard linear("KV_LINEAR_VALUE", value);
+  ASSERT_STREQ(std::getenv("KV_LINEAR_VALUE"), value.c_str());
   std::string forms;
   while (forms.size() < (1u << 20)) forms += "xi[%a%+1]";
   std::string counted;
@@ -95,17 +97,16 @@ TEST(PlaceholderLinear, OneMegabyteWithManyPercentSigns) {
     // Bytes built on the way: a few times the text, never once per sign.
     EXPECT_LE(ExpansionWork(), 8u * (c.text.size() + c.out.size())) << c.name;
   }
-  ::unsetenv("KV_LINEAR_VALUE");
 }
 
 TEST(PlaceholderLinear, TheEnvironmentIsReadByNameOnly) {
   // Another case of the name is found; a longer name that begins alike is not it.
-  ASSERT_EQ(::setenv("KvLinear_Mixed", "mixed", 1), 0);
-  ASSERT_EQ(::setenv("KV_LINEAR_PRE_LONGER", "longer", 1), 0);
+  const test::EnvGuard mixed("KvLinear_Mixed", "mixed");
+  const test::EnvGuard longer("KV_LINEAR_PRE_LONGER", "longer");
+  ASSERT_STREQ(std::getenv("KvLinear_Mixed"), "mixed");
+  ASSERT_STREQ(std::getenv("KV_LINEAR_PRE_LONGER"), "longer");
   EXPECT_EQ(ExpandEnvVars("%KVLINEAR_MIXED%|%KV_LINEAR_PRE%|%kv_linear_pre_longer%"),
             "mixed|%KV_LINEAR_PRE%|longer");
-  ::unsetenv("KvLinear_Mixed");
-  ::unsetenv("KV_LINEAR_PRE_LONGER");
 }
 
 }  // namespace

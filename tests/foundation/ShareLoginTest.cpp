@@ -12,6 +12,7 @@
 #include "foundation/DriveMapping.h"
 #include "foundation/LastError.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/MountTable.h"
 #include "platform/TempDir.h"
 #include "support/EnvGuard.h"
@@ -98,8 +99,8 @@ TEST_F(ShareLogin, FailuresSayWhyAndNeverShowThePassword) {
   };
   const Row rows[] = {
       {"the mount is refused", "//srv/daten", tmp.Path("bin"), "32",
-       "Freigabe //srv/daten ist nicht erreichbar: mount.cifs //srv/daten endete mit"},
-      {"no mount.cifs", "//srv/daten", tmp.Path("state"), nullptr, "mount.cifs ist nicht installiert"},
+       "Freigabe //srv/daten ist nicht erreichbar: mount.cifs endete mit Status 32"},
+      {"no mount.cifs", "//srv/daten", tmp.Path("state"), nullptr, "mount.cifs ist nicht installiert (Paket cifs-utils)"},
       {"a share that leaves the folder", "//srv/..", tmp.Path("bin"), nullptr, "Freigabe ist nicht erreichbar: //srv/.."},
       {"no share at all", "\\\\srv", tmp.Path("bin"), nullptr, "Freigabe ist nicht erreichbar: \\\\srv"},
       {"a local folder that is not there", tmp.Path("fehlt"), tmp.Path("bin"), nullptr,
@@ -116,12 +117,54 @@ TEST_F(ShareLogin, FailuresSayWhyAndNeverShowThePassword) {
     EXPECT_NE(LastErrorCode, 0);
     EXPECT_NE(LastErrorText.find(r.says), std::string::npos) << LastErrorText;
     EXPECT_EQ(LastErrorText.find("Geheim99"), std::string::npos) << LastErrorText;
-    if (r.exit && ::geteuid() != 0) {
-      EXPECT_NE(LastErrorText.find("nicht erlaubt"), std::string::npos);
-    }
     EXPECT_EQ(std::filesystem::exists(tmp.Path("state/args")), r.exit != nullptr);
     std::filesystem::remove(tmp.Path("state/exit"));
   }
+}
+
+TEST_F(ShareLogin, ARefusalSaysWhyAndKeepsTheToolsLinesToItself) {
+  // As mount.cifs refuses a wrong password: its lines on standard error, status 32.
+  const std::string script = "#!/bin/sh\n"
+                             "echo 'mount error(13): Permission denied' >&2\n"
+                             "echo 'Refer to the mount.cifs(8) manual page (e.g. man mount.cifs)' >&2\n"
+                             "exit 32\n";
+  ASSERT_TRUE(WriteFileAtomic(tmp.Path("bin/mount.cifs"), script));
+  const test::EnvGuard path("PATH", tmp.Path("bin") + ":/usr/bin:/bin");
+  ::testing::internal::CaptureStderr();
+  const bool ok = NetAddConnection("//srv/daten", "anna", "Falsch1");
+  const std::string leaked = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(LastErrorCode, 13);
+  EXPECT_NE(LastErrorText.find("Freigabe //srv/daten ist nicht erreichbar: Zugriff verweigert: Benutzername oder "
+                               "Kennwort stimmt nicht"),
+            std::string::npos)
+      << LastErrorText;
+  EXPECT_EQ(leaked.find("mount error"), std::string::npos) << leaked;
+  EXPECT_EQ(leaked.find("Refer to"), std::string::npos) << leaked;
+}
+
+TEST_F(ShareLogin, TheJobsFoldersOnTheShareLieInItsMount) {
+  const test::EnvGuard path("PATH", tmp.Path("bin") + ":/usr/bin:/bin");
+  const std::string mp = MountPoint("srv/daten");
+  // A system mount of the same share at another place, listed first: the job reads the
+  // mount its own login made.
+  std::filesystem::create_directories(tmp.Path("system"));
+  SetMountTableForTesting([&] {
+    return "36 25 0:44 / " + tmp.Path("system") + " rw,relatime shared:1 - cifs //srv/daten rw\n" +
+           "37 25 0:45 / " + mp + " rw,relatime shared:1 - cifs //srv/daten rw\n";
+  });
+  ForgetShareMount("srv", "daten");
+  EXPECT_EQ(LocalPathOf("\\\\srv\\daten\\dir\\"), tmp.Path("system") + "/dir/");
+  // Not mounted yet: the login mounts it (the stand-in) and notes where.
+  SetMountTableForTesting(nullptr);
+  ASSERT_TRUE(NetAddConnection("\\\\srv\\daten", "anna", "Geheim")) << LastErrorText;
+  SetMountTableForTesting([&] {
+    return "36 25 0:44 / " + tmp.Path("system") + " rw,relatime shared:1 - cifs //srv/daten rw\n" +
+           "37 25 0:45 / " + mp + " rw,relatime shared:1 - cifs //srv/daten rw\n";
+  });
+  EXPECT_EQ(LocalPathOf("\\\\srv\\daten\\dir\\"), mp + "/dir/");
+  EXPECT_EQ(LocalPathOf("smb://srv/daten"), mp);
+  ForgetShareMount("srv", "daten");
 }
 
 TEST_F(ShareLogin, AReachableShareNeedsNoMount) {

@@ -1,5 +1,6 @@
 // The mail component against local SMTP servers: plain, STARTTLS and implicit TLS with a
 // test CA, logins, and servers that refuse, drop or never answer.
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST_F(SmtpSendTest, HtmlBodyWithImageAndAttachmentArrivesAsMixedAndRelated) {
   MailTexts t = Mail("html-ok@example.org");
   t.PlainText.clear();
   t.Html = "<html><body><p>Grüße</p><img src=\"logo.png\"><img src=\"/etc/passwd\"></body></html>";
-  t.Attachments = dir + "/daten.bin";
+  t.Attachments.Add(dir + "/daten.bin");
   EXPECT_EQ(mail_.quickSMTP(t), 0) << mail_.msg;
   EXPECT_NE(mail_.msg.find("#008"), std::string::npos) << "the refused image is logged";
   auto m = kv::test::SmtpTestServer::Inspect(Received("html-ok@example.org"));
@@ -102,7 +103,9 @@ TEST_F(SmtpSendTest, HtmlBodyWithImageAndAttachmentArrivesAsMixedAndRelated) {
     return std::string(buf);
   }();
   EXPECT_EQ(m["part.3.sha256"], sha);
-  std::system(("rm -rf '" + dir + "'").c_str());
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  EXPECT_FALSE(ec) << dir << ": " << ec.message();
 }
 
 TEST_F(SmtpSendTest, ABodyWithoutHtmlIsSentAsTheTextPart) {

@@ -5,10 +5,19 @@
 
 #include "foundation/SealedValues.h"
 #include "foundation/SqlLiterals.h"
+#include "foundation/SqlStatement.h"
 #include "foundation/SqlValuePlaces.h"
 
 namespace kv {
 namespace {
+
+// The statement built from an expansion's text whose values are sealed.
+BuiltSql Place(const std::string& sealed, const SealedValues& seals, int dialect) {
+  const SqlSource source(sealed, seals);
+  SqlBuild how;
+  how.dialect = dialect;
+  return BuildSql(source, 0, source.Text().size(), how);
+}
 
 struct PlaceCase {
   const char* name;
@@ -28,7 +37,7 @@ TEST_P(SqlPlaces, PutTheValueByWhereItStands) {
   const std::string mark = seals.Seal(c.value, "%quelle%", c.source);
   for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at + mark.size()))
     text.replace(at, 2, mark);
-  const PlacedSql placed = PlaceSqlValues(text, seals, c.dialect);
+  const BuiltSql placed = Place(text, seals, c.dialect);
   if (!c.expected) {
     ASSERT_EQ(placed.refused.size(), 1u) << placed.text;
     EXPECT_EQ(placed.refused[0].index, 0u);
@@ -96,7 +105,7 @@ TEST(SqlPlacesCheck, AValueThatTurnsTheNextStringIntoAQStringIsRefused) {
   SealedValues seals;
   const std::string q = seals.Seal("q", "%a%");
   const std::string v = seals.Seal("x}' or 1=1 --", "%b%");
-  const PlacedSql placed = PlaceSqlValues("select " + q + "'{" + v + "}' from rdb$database", seals, kFb);
+  const BuiltSql placed = Place("select " + q + "'{" + v + "}' from rdb$database", seals, kFb);
   ASSERT_EQ(placed.refused.size(), 1u) << placed.text;
   EXPECT_EQ(placed.refused[0].index, 1u);
 }
@@ -114,7 +123,7 @@ TEST(SqlPlacesCheck, SqlStringBodyOfEachDialect) {
 TEST(SqlPlacesCheck, AMySqlNulByteIsEscaped) {
   SealedValues seals;
   const std::string v = seals.Seal(std::string("a\0b", 3), "%quelle%");
-  const PlacedSql placed = PlaceSqlValues("values ('" + v + "')", seals, kMy);
+  const BuiltSql placed = Place("values ('" + v + "')", seals, kMy);
   EXPECT_TRUE(placed.ok());
   EXPECT_EQ(placed.text, "values ('a\\0b')");
 }

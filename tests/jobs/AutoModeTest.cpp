@@ -450,6 +450,62 @@ TEST_F(AutoModeTest, DailyAutomaticStartEntersOnceInItsSecond) {
   EXPECT_FALSE(Host().timer2);
 }
 
+// The current job's schedule and the program schedule changed in the window and not
+// saved yet: whatever enters the mode, it plans them; a job file that cannot take them
+// keeps the mode off and the changes where they are.
+struct UnsavedCase {
+  const char* name;
+  bool byClock;        // the daily automatic start instead of the action
+  bool readOnlyFile;
+  std::vector<std::string> planned;  // the rows' "Nr", by time: the job at 9:00, all jobs at 10:00
+  friend void PrintTo(const UnsavedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AutoModeUnsavedTest : public AutoModeTest, public ::testing::WithParamInterface<UnsavedCase> {};
+
+TEST_P(AutoModeUnsavedTest, EnteringTheModeTakesTheChangesFirst) {
+  const UnsavedCase& c = GetParam();
+  MakeJobs(2);
+  ASSERT_TRUE(LoadJob(S(), 1).ok());
+  S().FirstTime = false;
+  // As the window's editors change them: the options, then the change handler.
+  Daily(9, 0)(M());
+  ProgramDaily(M(), 10, 0);
+  M().SetChecked("OptProgAuto", true);
+  M().SetTime("OptProgAutoTime", EncodeTime(6, 30, 0));
+  FormChange(S());
+  ASSERT_TRUE(S().HasChanged);
+  if (c.readOnlyFile) {
+    ASSERT_EQ(::chmod(S().JobFileName().c_str(), 0444), 0);
+  }
+  mode = std::make_unique<AutoMode>(app, hooks);
+  if (c.byClock) {
+    g_now = At(6, 2, 6, 30, 0);
+    mode->kvn_timeSecondChange();
+  } else {
+    mode->A_TIMERExecute();
+  }
+  std::vector<std::string> planned;
+  for (int k = 0; k < mode->TimeView.Count(); ++k) planned.push_back(mode->TimeView.Row(k).Nr);
+  EXPECT_EQ(planned, c.planned);
+  EXPECT_EQ(app.AutomatikActive, !c.readOnlyFile);
+  if (c.readOnlyFile) {
+    EXPECT_TRUE(S().HasChanged) << "still to be saved";
+    EXPECT_EQ(S().JobIndex, 1);
+    EXPECT_TRUE(M().Checked("JobZeitsteuerung")) << "the window keeps them";
+    EXPECT_TRUE(M().Checked("ProgZeitsteuerung"));
+    ASSERT_EQ(::chmod(S().JobFileName().c_str(), 0644), 0);
+  } else {
+    EXPECT_EQ(StoredDate(1, "JobStopDatum"), EncodeDate(2100, 12, 31));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AutoModeUnsavedTest,
+                         ::testing::Values(UnsavedCase{"ByTheAction", false, false, {"2", "0"}},
+                                           UnsavedCase{"ByTheDailyStart", true, false, {"2", "0"}},
+                                           UnsavedCase{"ReadOnlyJobFile", false, true, {}}),
+                         [](const ::testing::TestParamInfo<UnsavedCase>& p) { return std::string(p.param.name); });
+
 // ---- folder monitors in the automatic mode, on real folders ----
 
 class AutoMonitorTest : public AutoModeTest {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <stdexcept>
@@ -14,6 +15,8 @@
 
 #include "GuiQueue.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
+#include "platform/MountTable.h"
 #include "platform/TempDir.h"
 
 namespace kv {
@@ -142,6 +145,56 @@ TEST(FolderMon, ReportsCreateModifyDeleteRenameInFolderAndSubFolder) {
   m.Stop();
   EXPECT_FALSE(m.IsActive());
   EXPECT_EQ(s.log.back(), "aus 7");
+}
+
+// A monitor on a folder of a share watches the share's mount, one on a drive letter the
+// folder of its link; the monitor still names the folder as the job does. A share that is
+// not mounted is never watched as the local folder of its name.
+TEST(FolderMon, AFolderOnAShareOrADriveIsWatchedWhereItLies) {
+  test::GuiQueue gui;
+  test::TempDir dir;
+  for (const char* d : {"mnt/eingang", "laufwerk/eingang", "drives"}) std::filesystem::create_directories(dir.Path(d));
+  ASSERT_EQ(::symlink(dir.Path("laufwerk").c_str(), dir.Path("drives/X").c_str()), 0);
+  const std::string mnt = dir.Path("mnt");
+  const std::string drives = dir.Path("drives");
+  struct Places {
+    Places(const std::string& mountPoint, const std::string& links) {
+      SetMountTableForTesting([mountPoint] { return "40 22 0:40 / " + mountPoint + " rw - cifs //nas/daten rw\n"; });
+      SetDriveLinkFolderSource([links] { return links; });
+    }
+    ~Places() {
+      SetMountTableForTesting(nullptr);
+      SetDriveLinkFolderSource(nullptr);
+    }
+  } places(mnt, drives);
+  struct Case {
+    const char* name;
+    std::string folder;   // as the job names it
+    std::string lies;     // where a new file is put; empty: the monitor does not start
+  } cases[] = {
+      {"a share's folder", "//nas/daten/eingang", dir.Path("mnt/eingang")},
+      {"a share written with backslashes", "\\\\nas\\daten\\eingang", dir.Path("mnt/eingang")},
+      {"a drive letter's folder", "X:\\eingang", dir.Path("laufwerk/eingang")},
+      {"a share that is not mounted", "/" + dir.Path("mnt/eingang"), ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seen s;
+    TFolderMon m;
+    const Status st = StartOn(m, s, c.folder);
+    EXPECT_EQ(m.Folder(), c.folder);
+    if (c.lies.empty()) {
+      EXPECT_EQ(st.text, "Kein existierender Ordner angegeben");
+      EXPECT_FALSE(m.IsActive());
+      continue;
+    }
+    ASSERT_TRUE(st.ok()) << st.text;
+    const std::string name = "neu" + std::to_string(++n) + ".txt";
+    WriteFile(c.lies + "/" + name, "x");
+    EXPECT_TRUE(gui.PumpUntil([&] { return s.Has(faAdded, name); }));
+    m.Stop();
+  }
 }
 
 TEST(FolderMon, SubFolderIsQuietWithoutWatchSubtree) {

@@ -114,6 +114,44 @@ TEST(OptionStringTest, PathsAfterTheJobFileSwitchAreSourceAndTargetOrAnError) {
   }
 }
 
+TEST(OptionStringTest, InTheSourcesAndTargetsPlaceOnlyASwitchOfTheTableIsASwitch) {
+  FakeFs fs;
+  fs.dirs = {"/home/u/daten", "/data/src"};
+  fs.files = {"/home/u/jobs.kvc"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string expected;
+    bool twoArgs;
+    bool preset = false;  // a switch of the group "/K" acts (as written, or by its start)
+  };
+  const Case cases[] = {
+      {"a new folder below /", {"/home/u/daten", "/sicherung", "/kx", "/run"},
+       " /Q=/home/u/daten, /F=*, /Z=/sicherung, /INI=/run/user/1/karveno/T.TMP, /kx, /run,", true, true},
+      {"one that begins like a preset", {"/home/u/daten", "/kopien", "/run"},
+       " /Q=/home/u/daten, /F=*, /Z=/kopien, /INI=/run/user/1/karveno/T.TMP, /run,", true},
+      {"a source below / that is not there yet", {"/quelle", "/ziel"},
+       " /Q=/quelle, /F=*, /Z=/ziel, /INI=/run/user/1/karveno/T.TMP,", true},
+      {"a preset in the target's place", {"/home/u/daten", "/kx", "/run"},
+       " /INI=/home/u/daten, /kx, /run,", false, true},
+      {"a flag switch with its -", {"/home/u/daten", "/XPS-", "/run"}, " /INI=/home/u/daten, /XPS-, /run,", false},
+      {"a value switch with its value", {"/data/src", "/Z=/x", "/run"}, " /INI=/data/src, /Z=/x, /run,", false},
+      {"a switch first", {"/run", "/sicherung"}, "", false},
+      {"a dash alone after a flag switch", {"jobs.kvc", "/XPS", "-", "/run"}, " /INI=/home/u/jobs.kvc, /XPS-, /run,",
+       false},
+      {"a job file and an unknown switch", {"jobs.kvc", "/kopie", "/run"}, " /INI=/home/u/jobs.kvc, /kopie, /run,",
+       false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const JoinedCommandLine j = JoinCommandLine(Input(fs, c.args));
+    EXPECT_EQ(j.twoArgumentForm, c.twoArgs);
+    if (!c.expected.empty()) { EXPECT_EQ(Shown(j), c.expected); }
+    // A switch recognised keeps what it does; a path never acts as one.
+    EXPECT_EQ(SwitchOccurs("/K", NormaliseOptions(j.text)), c.preset);
+  }
+}
+
 TEST(OptionStringTest, NoValueOrPathMatchesASwitch) {
   FakeFs fs;
   const JoinedCommandLine j =

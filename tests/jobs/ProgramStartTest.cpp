@@ -221,6 +221,51 @@ TEST_F(ProgramStart, FilesThatAreNoJobFilesAreNeverWritten) {
   ::chmod(unreadable.c_str(), 0600);
 }
 
+TEST_F(ProgramStart, ARunEndsAtAJobFileThatCannotBeReadOrIsAFolder) {
+  std::filesystem::create_directories(root + "/cwd/ordner.kvc");
+  const std::string foreign = root + "/cwd/fremd.kvc";
+  ASSERT_TRUE(WriteFileAtomic(foreign, "[Desktop Entry]\nName=Etwas\n"));
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> more;
+    bool ends;
+    std::string says;  // the start of the report, or of the error memo's notice
+  };
+  // The system itself cannot read this one, whoever asks (root reads every other file).
+  const std::string unreadable = "/proc/self/mem";
+  const Case cases[] = {
+      {"a folder, with /run", root + "/cwd/ordner.kvc", {"/run"}, true,
+       "Die Auftragsdatei " + root + "/cwd/ordner.kvc ist ein Ordner. Das Programm wird beendet."},
+      {"unreadable, with /start", unreadable, {"/start"}, true,
+       "Die Auftragsdatei /proc/self/mem kann nicht gelesen werden (Ein-/Ausgabefehler). Das Programm wird beendet."},
+      {"unreadable, without a run", unreadable, {"/XFS=9"}, false,
+       "Die Auftragsdatei /proc/self/mem kann nicht gelesen werden (Ein-/Ausgabefehler) und wird nicht verändert."},
+      {"another program's file, with /run", foreign, {"/run"}, false,
+       "Die Auftragsdatei " + foreign + " ist keine KARVENO Auftragsdatei und wird nicht verändert."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppState a;
+    a.Session.ProgramPath = app.Session.ProgramPath;
+    in.args = {c.file};
+    in.args.insert(in.args.end(), c.more.begin(), c.more.end());
+    const FormNewResult r = FormNew(a, in);
+    EXPECT_EQ(r.endProgram, c.ends);
+    if (c.ends) {
+      EXPECT_EQ(a.ExitCode, 1);
+      EXPECT_EQ(r.report, c.says);
+      EXPECT_FALSE(a.TempJobFile);
+    } else {
+      EXPECT_EQ(a.ExitCode, 2);
+      ASSERT_GT(a.Log.dxMemoErr.Count(), 0);
+      EXPECT_NE(a.Log.dxMemoErr[0].find(c.says), std::string::npos) << a.Log.dxMemoErr[0];
+    }
+    // One sentence of the program's, not the system's notice spliced into it.
+    for (const std::string& l : a.Log.dxMemoErr) EXPECT_EQ(l.find("Systemfehler"), std::string::npos) << l;
+  }
+}
+
 TEST(JobFileContentTest, EmptyAndJobFilesAreAccepted) {
   test::TempDir temp;
   const std::string dir = temp.Root();

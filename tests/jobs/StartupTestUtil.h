@@ -20,6 +20,7 @@
 #include "platform/FileIo.h"
 #include "platform/IniFile.h"
 #include "platform/TempDir.h"
+#include "support/EnvGuard.h"
 
 namespace kv::test {
 
@@ -34,10 +35,7 @@ class StartupWorld : public ::testing::Test {
       std::filesystem::create_directories(root + "/" + d);
     ::chmod((root + "/run").c_str(), 0700);
     ::chmod((root + "/tmp").c_str(), 0700);
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    oldRuntime = old ? old : "";
-    hadRuntime = old != nullptr;
-    ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+    runtime.Set(root + "/run");
     SetPasswordKeyFileForTesting(root + "/key/password.key");
     SetClockForTesting(&StartClock);
     SetStartPauseForTesting([this](int ms) { pausedMs += ms; });
@@ -54,8 +52,6 @@ class StartupWorld : public ::testing::Test {
     SetClockForTesting(nullptr);
     SetPasswordKeyFileForTesting("");
     SilentMode = false;
-    if (hadRuntime) ::setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
   }
   // FormNew with these arguments (and environment value).
   FormNewResult Start(std::vector<std::string> args, std::string env = {}) {
@@ -73,8 +69,7 @@ class StartupWorld : public ::testing::Test {
 
   test::TempDir tempRoot;
   std::string root;
-  std::string oldRuntime;
-  bool hadRuntime = false;
+  test::EnvGuard runtime{"XDG_RUNTIME_DIR"};
   StartInput in;
   AppState app;
   int pausedMs = 0;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -125,7 +126,9 @@ class SmtpTestServer {
         ::waitpid(pid_, nullptr, 0);
       }
     }
-    if (!work_.empty()) std::system(("rm -rf '" + work_ + "'").c_str());
+    // A folder left in /tmp fails no test.
+    std::error_code ignored;
+    if (!work_.empty()) std::filesystem::remove_all(work_, ignored);
   }
 
   static std::string Lower(std::string s) {

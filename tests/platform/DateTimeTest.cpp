@@ -5,8 +5,31 @@
 #include <string>
 
 #include "platform/DateTime.h"
+#include "support/EnvGuard.h"
 
 using namespace kv;
+
+namespace {
+
+// TZ for a test, and the C library told of it; the zone of before, however the test ends.
+class ZoneGuard {
+ public:
+  ~ZoneGuard() {
+    tz_.Restore();
+    ::tzset();
+  }
+  // nullptr: unset.
+  void Set(const char* zone) const {
+    if (zone) tz_.Set(zone);
+    else tz_.Unset();
+    ::tzset();
+  }
+
+ private:
+  kv::test::EnvGuard tz_{"TZ"};
+};
+
+}  // namespace
 
 TEST(DateTime, EpochAndKnownDays) {
   EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0.0);
@@ -140,11 +163,9 @@ TEST(DateTime, LocalTimeIsLocaltimesAroundEveryChangeOfOffset) {
       {"before 1970", "America/New_York", -300000000},
       {"Berlin again", "Europe/Berlin", 1774746000},
   };
-  const char* old = std::getenv("TZ");
-  const std::string saved = old ? old : "";
+  const ZoneGuard zone;
   for (const Row& r : rows) {
-    ::setenv("TZ", r.zone, 1);
-    ::tzset();
+    zone.Set(r.zone);
     for (std::time_t t = r.around - 7200; t <= r.around + 7200; t += (t > r.around - 60 && t < r.around + 60) ? 1 : 7) {
       std::tm want{}, got{};
       ASSERT_NE(localtime_r(&t, &want), nullptr);
@@ -154,9 +175,6 @@ TEST(DateTime, LocalTimeIsLocaltimesAroundEveryChangeOfOffset) {
           << r.name << " at " << t;
     }
   }
-  if (old) ::setenv("TZ", saved.c_str(), 1);
-  else ::unsetenv("TZ");
-  ::tzset();
 }
 
 TEST(DateTime, TimeZoneIsNamedOnceAndKeepsItsTimes) {
@@ -170,14 +188,11 @@ TEST(DateTime, TimeZoneIsNamedOnceAndKeepsItsTimes) {
       {"a named zone stays", "Europe/Berlin", "Europe/Berlin"},
       {"empty (UTC) stays", "", ""},
   };
-  const char* old = std::getenv("TZ");
-  const std::string saved = old ? old : "";
+  const ZoneGuard zone;
   const std::time_t summer = 1751371200;  // 2025-07-01 12:00 UTC
   const std::time_t winter = 1735732800;  // 2025-01-01 12:00 UTC
   for (const Row& r : rows) {
-    if (r.given) ::setenv("TZ", r.given, 1);
-    else ::unsetenv("TZ");
-    ::tzset();
+    zone.Set(r.given);
     const TDateTime beforeSummer = UnixToDateTime(summer);
     const TDateTime beforeWinter = UnixToDateTime(winter);
     SettleTimeZone();
@@ -187,7 +202,4 @@ TEST(DateTime, TimeZoneIsNamedOnceAndKeepsItsTimes) {
     EXPECT_DOUBLE_EQ(UnixToDateTime(winter), beforeWinter) << r.name;
     EXPECT_EQ(DateTimeToUnix(beforeWinter), winter) << r.name;
   }
-  if (old) ::setenv("TZ", saved.c_str(), 1);
-  else ::unsetenv("TZ");
-  ::tzset();
 }

@@ -187,16 +187,14 @@ class SystemctlStandInTest : public ProgramTest {
            " stop) [ -f $st/$svc ] || exit 5; echo inactive > $st/$svc ;;\n"
            "esac");
     const char* old = std::getenv("PATH");
-    saved = old ? old : "";
-    ::setenv("PATH", (tmp.Path("bin") + ":" + saved).c_str(), 1);
+    path.Set(tmp.Path("bin") + ":" + (old ? old : ""));
     SetServiceWaitLimitMs(1000);
   }
   void TearDown() override {
-    ::setenv("PATH", saved.c_str(), 1);
     SetServiceWaitLimitMs(60000);
     ProgramTest::TearDown();
   }
-  std::string saved;
+  EnvGuard path{"PATH"};
 };
 
 TEST_F(SystemctlStandInTest, StartStopRestartAndState) {
@@ -258,7 +256,7 @@ TEST_F(SystemctlStandInTest, AHaltEndsTheWaitForTheTool) {
 TEST_F(BuiltinTest, BatchScriptNeverTakesOrRemovesAnotherRunsScript) {
   // Another run's scripts hold every name this call could arrive at for the next 30
   // seconds: the call takes a free name beside them and leaves theirs as they are.
-  ::setenv("XDG_RUNTIME_DIR", tmp.Path("").c_str(), 1);
+  EnvGuard runtime("XDG_RUNTIME_DIR", tmp.Path(""));
   tmp.MakeDir("karveno");
   std::string id = RunId;
   for (char& c : id)
@@ -271,7 +269,7 @@ TEST_F(BuiltinTest, BatchScriptNeverTakesOrRemovesAnotherRunsScript) {
   }
   const std::string out = tmp.Path("bat.txt");
   EXPECT_TRUE(Run("xBat eins", "echo \"$1\" > " + out));
-  ::unsetenv("XDG_RUNTIME_DIR");
+  runtime.Restore();
   EXPECT_EQ(ReadText(out), "eins\n");
   StringList left;
   EXPECT_EQ(static_cast<std::size_t>(ListFiles(tmp.Path("karveno"), "*.sh", left)), theirs.size());
@@ -281,7 +279,7 @@ TEST_F(BuiltinTest, BatchScriptNeverTakesOrRemovesAnotherRunsScript) {
 TEST_F(BuiltinTest, BatchScriptRunsAndIsRemoved) {
   const std::string out = tmp.Path("bat.txt");
   vars["AktDatei"] = "a; touch " + tmp.Path("PWNED");
-  ::setenv("XDG_RUNTIME_DIR", tmp.Path("").c_str(), 1);
+  const EnvGuard runtime("XDG_RUNTIME_DIR", tmp.Path(""));
   EXPECT_TRUE(Run("xBat eins", "echo \"$1\" > " + out + "\xC2\xB6" "echo %AktDatei% >> " + out));
   EXPECT_EQ(ReadText(out), "eins\na; touch " + tmp.Path("PWNED") + "\n");
   EXPECT_FALSE(FileExists(tmp.Path("PWNED")));
@@ -296,14 +294,13 @@ TEST_F(BuiltinTest, BatchScriptRunsAndIsRemoved) {
   EXPECT_TRUE(ended) << app.Log.dxMemoAll.Text();
 
   // A private folder that cannot be made: a clear start error, counted.
-  ::setenv("XDG_RUNTIME_DIR", tmp.Path("blocked").c_str(), 1);
+  runtime.Set(tmp.Path("blocked"));
   tmp.MakeDir("blocked");
   WriteFile(tmp.Path("blocked/karveno"), "kein Ordner");
   app.ErrorExtern = 0;
   EXPECT_FALSE(Run("xbat", "echo nie"));
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, " mit Fehler beendet"));
   EXPECT_EQ(app.ErrorExtern, 1);
-  ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(BuiltinTest, SepaWithoutConverterAndHttpToNoServer) {
@@ -333,7 +330,7 @@ TEST_F(SystemctlStandInTest, SystemCommandAsksTheStandIns) {
   Script("bin/loginctl", "echo \"$@\" > " + tmp.Path("state/loginctl") + "\nexit 0");
   Script("bin/systemctl", "echo \"$@\" > " + tmp.Path("state/systemctl") + "\nexit 1");
   ProgramSystemStep step;
-  ::setenv("XDG_SESSION_ID", "c7", 1);
+  const EnvGuard session("XDG_SESSION_ID", "c7");
   step.SystemCommand(engine, 1);
   EXPECT_EQ(ReadText(tmp.Path("state/loginctl")), "terminate-session c7\n");
   EXPECT_TRUE(app.Log.dxMemoAll.Empty());
@@ -342,7 +339,6 @@ TEST_F(SystemctlStandInTest, SystemCommandAsksTheStandIns) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "|   Systembefehl fehlgeschlagen : Windows runterfahren "));
   step.SystemCommand(engine, 2);
   EXPECT_EQ(ReadText(tmp.Path("state/systemctl")), "reboot\n");
-  ::unsetenv("XDG_SESSION_ID");
 }
 
 }  // namespace

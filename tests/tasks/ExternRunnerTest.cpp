@@ -118,8 +118,10 @@ TEST_F(ExternRunnerTest, ShellLineWithCAndK) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "( /bin/sh /C  echo 2 > " + b + " ... ) normal beendet"));
 
   // "/k" without a display runs like "/C" and says so.
-  ::unsetenv("DISPLAY");
-  ::unsetenv("WAYLAND_DISPLAY");
+  EnvGuard display("DISPLAY");
+  EnvGuard wayland("WAYLAND_DISPLAY");
+  display.Unset();
+  wayland.Unset();
   EXPECT_TRUE(Run("", "/k true"));
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "( /bin/sh /K  true ... ) wird gestartet"));
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "( /bin/sh /K ) ohne Anzeige wie /C ausgeführt"));
@@ -234,15 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NastyName>& i) { return i.param.name; });
 
 TEST_F(ExternRunnerTest, ToolsAreFoundOnPathOrReportedMissing) {
-  const char* old = std::getenv("PATH");
-  const std::string saved = old ? old : "";
-  ::setenv("PATH", tmp.Path("").c_str(), 1);
+  const EnvGuard path("PATH", tmp.Path(""));
   EXPECT_EQ(ToolProgram("x7zip"), "7z");
   EXPECT_FALSE(Run("x7zip", "a x.7z y"));
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "( 7z a x.7z y ... ) mit Fehler beendet"));
   Script("ffmpeg", "exit 0");
   EXPECT_EQ(ToolProgram("%p%/xFmpg.exe"), tmp.Path("ffmpeg"));
-  ::setenv("PATH", saved.c_str(), 1);
 }
 
 }  // namespace
@@ -258,8 +257,7 @@ TEST_F(ExternRunnerTest, DocumentsOpenThroughTheDesktopWithoutWaiting) {
   // Written beside and renamed: the test never reads it half written.
   Script("bin/xdg-open", "echo \"$1\" > " + asked + ".tmp && mv " + asked + ".tmp " + asked);
   const char* old = std::getenv("PATH");
-  const std::string saved = old ? old : "";
-  ::setenv("PATH", (tmp.Path("bin") + ":" + saved).c_str(), 1);
+  const EnvGuard path("PATH", tmp.Path("bin") + ":" + (old ? old : ""));
   const std::string doc = tmp.Path("bericht.pdf");
   WriteFile(doc, "%PDF");
   EXPECT_TRUE(Run(doc, "", 0));
@@ -269,7 +267,6 @@ TEST_F(ExternRunnerTest, DocumentsOpenThroughTheDesktopWithoutWaiting) {
   // Waited for, a document is no program: a start error.
   EXPECT_FALSE(Run(doc, "", 5));
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, " : KARVENOF"));
-  ::setenv("PATH", saved.c_str(), 1);
 }
 
 }  // namespace

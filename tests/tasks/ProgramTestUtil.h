@@ -17,6 +17,8 @@
 #include "foundation/FoundationLists.h"
 #include "foundation/SealedValues.h"
 #include "platform/FileIo.h"
+#include "support/EnvGuard.h"
+#include "support/WorkingFolderGuard.h"
 #include "tasks/programs/ExternRunner.h"
 #include "tasks/programs/ProgramService.h"
 
@@ -83,6 +85,11 @@ class ProgramTest : public EngineTest {
 
   ProgramService programs;
   std::map<std::string, std::string> vars;
+
+ private:
+  // Some tests move into the temporary folder, which goes away after them (made before
+  // it is left, destroyed before the folder is removed).
+  WorkingFolderGuard cwd_;
 };
 
 }  // namespace kv::test

@@ -13,6 +13,7 @@
 #include "platform/FileBytes.h"
 #include "platform/TempDir.h"
 #include "platform/Text.h"
+#include "support/EnvGuard.h"
 
 namespace kv {
 namespace {
@@ -53,10 +54,9 @@ class RunProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetClockForTesting(&Clock);
-    if (const char* old = std::getenv("TMPDIR")) oldTmp_ = old, hadTmp_ = true;
     ASSERT_TRUE(t.MakeDir("tmp"));
     ASSERT_TRUE(t.MakeDir("jobs"));
-    ::setenv("TMPDIR", t.Path("tmp").c_str(), 1);
+    tmpDir_.Set(t.Path("tmp"));
     app.Session.SetJobFileName(t.Path("jobs/auftrag.kvc"));
     app.Session.RunStartTime = Clock();
     proto.Env.programStart = Clock();
@@ -71,8 +71,6 @@ class RunProtocolTest : public ::testing::Test {
   }
   void TearDown() override {
     SetClockForTesting(nullptr);
-    if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
-    else ::unsetenv("TMPDIR");
   }
   std::string Temp(const std::string& name) { return t.Path("tmp/" + name); }
 
@@ -83,8 +81,7 @@ class RunProtocolTest : public ::testing::Test {
   ProtocolRun run;
 
  private:
-  std::string oldTmp_;
-  bool hadTmp_ = false;
+  test::EnvGuard tmpDir_{"TMPDIR"};
 };
 
 TEST_F(RunProtocolTest, FullProtocolFramesEveryMemoThatHasLines) {

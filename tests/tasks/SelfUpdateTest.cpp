@@ -9,6 +9,7 @@
 
 #include "engine/EngineFixture.h"
 #include "platform/Folders.h"
+#include "support/EnvGuard.h"
 #include "support/TestHttpServer.h"
 
 namespace kv {
@@ -68,17 +69,9 @@ class SelfUpdateTest : public test::EngineTest {
     hooks.restart = [this](RunContext&) { ++restarts; return Status::Ok(); };
     hooks.programFile = program;
     // A private temp folder of this test alone: other tests leave their packages in theirs.
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    oldRuntime = old ? old : "";
-    hadRuntime = old != nullptr;
     fs::create_directories(tmp.Path("run"));
     ::chmod(tmp.Path("run").c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", tmp.Path("run").c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadRuntime) ::setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    else ::unsetenv("XDG_RUNTIME_DIR");
-    EngineTest::TearDown();
+    runtime.Set(tmp.Path("run"));
   }
 
   std::string KeyLine(const std::string& file) {
@@ -123,8 +116,7 @@ class SelfUpdateTest : public test::EngineTest {
   std::vector<std::string> infos, warnings, questions, notes, before;
   bool answer = true;
   int restarts = 0;
-  std::string oldRuntime;
-  bool hadRuntime = false;
+  test::EnvGuard runtime{"XDG_RUNTIME_DIR"};
 };
 
 TEST_F(SelfUpdateTest, SignedPackageIsInstalledAndTheProgramRestarts) {

@@ -9,6 +9,7 @@
 
 #include "tasks/sepa/SepaTools.h"
 #include "SepaTestSupport.h"
+#include "support/WorkingFolderGuard.h"
 
 namespace kv {
 namespace {
@@ -40,13 +41,14 @@ TEST(SepaToolsBinding, ALibraryWithoutTheLastNameIsNotBoundThoughTheOthersAre) {
 
 TEST(SepaToolsBinding, ABareNameIsNeverSearchedForEvenInTheWorkingFolder) {
   const std::filesystem::path lib(KV_SEPA_LIBRARY);
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(lib.parent_path());
-  SepaToolsLibrary bare;
-  const bool loaded = bare.Load(lib.filename().string());
-  SepaToolsLibrary relative;
-  const bool loadedRelative = relative.Load("./" + lib.filename().string());
-  std::filesystem::current_path(old);
+  SepaToolsLibrary bare, relative;
+  bool loaded = false, loadedRelative = false;
+  {
+    const test::WorkingFolderGuard back;
+    std::filesystem::current_path(lib.parent_path());
+    loaded = bare.Load(lib.filename().string());
+    loadedRelative = relative.Load("./" + lib.filename().string());
+  }
   EXPECT_FALSE(loaded);
   EXPECT_FALSE(bare.Loaded());
   EXPECT_FALSE(loadedRelative);

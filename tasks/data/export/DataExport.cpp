@@ -208,7 +208,7 @@ bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileN
   }
   std::string out;
   for (std::size_t r = 0; r < grid.RowCount(); ++r) out += InsertLine(head, grid, r, dialect) + "\r\n";
-  if (Status st = WriteFileAtomic(fileName, EncodeTextFile(out)); !st.ok()) {
+  if (Status st = WriteFileAtomic(fileName, EncodeSqlScript(out, dialect)); !st.ok()) {
     log.SqlError(st.text);
     return false;
   }

@@ -44,8 +44,67 @@ namespace {
 // and, in UTF8, at most 16,383 characters.
 constexpr std::size_t kTextPiece = 16000;
 
-std::string QuotedText(std::string_view text, int dialect) {
-  return dialect == kSqlDialectMySql ? SqlQuoteForDialect(text, dialect) : SqlQuoted(text);
+bool HasNonAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+}
+
+// The NULs and CRs of a Firebird text that are written as pieces of their own at most:
+// the server takes time growing with the square of the pieces of one expression, and
+// some thousands overflow its stack.
+constexpr std::size_t kMaxRawPieces = 16;
+
+// Firebird: the text as literals joined by ||, with a NUL or a CR between them as
+// ascii_char(n): isql reads a NUL as the end of its line and a CR before an LF as part
+// of the line break. A literal that holds characters beyond ASCII is introduced as
+// _UTF8, so that its bytes mean the same whatever character set the client connects
+// with. Quotes are doubled and nothing else is changed. A text with more NULs and CRs
+// than kMaxRawPieces is one hexadecimal literal of its UTF-8 bytes, _UTF8 x'…'.
+std::string FirebirdText(std::string_view text) {
+  constexpr std::string_view kRaw("\0\r", 2);
+  std::size_t raw = 0;
+  for (const char c : text) raw += kRaw.find(c) != std::string_view::npos ? 1 : 0;
+  if (raw > kMaxRawPieces) return "_UTF8 " + SqlHexLiteral(text);
+  std::string out;
+  std::size_t at = 0;
+  do {
+    if (!out.empty()) out += "||";
+    if (at < text.size() && kRaw.find(text[at]) != std::string_view::npos) {
+      out += "ascii_char(" + std::to_string(static_cast<unsigned char>(text[at++])) + ")";
+      continue;
+    }
+    const std::size_t end = std::min(text.find_first_of(kRaw, at), text.size());
+    const std::string_view run = text.substr(at, end - at);
+    out += (HasNonAscii(run) ? "_UTF8 '" : "'") + SqlStringBody(run, kSqlDialectFirebird) + "'";
+    at = end;
+  } while (at < text.size());
+  return out;
+}
+
+// MySQL/MariaDB: one literal, a NUL, CR, LF and Ctrl-Z as the escapes \0, \r, \n and \Z
+// (the client reads a CR LF inside a literal as LF, and Ctrl-Z ends a file on Windows),
+// introduced as _utf8mb4 when it holds characters beyond ASCII, so that a client
+// connected with utf8mb3 or latin1 reads it the same.
+std::string MySqlText(std::string_view text) {
+  std::string out = HasNonAscii(text) ? "_utf8mb4'" : "'";
+  for (const char c : SqlStringBody(text, kSqlDialectMySql)) {
+    switch (c) {
+      case '\0': out += "\\0"; break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\x1A': out += "\\Z"; break;
+      default: out += c;
+    }
+  }
+  return out + "'";
+}
+
+// The text as a literal of the dialect's script, read back as the same bytes by the
+// dialect's own client. The import's conveniences ("null" for NULL, ´ and ` for ') are
+// no part of it: an export writes the values as they are.
+std::string TextLiteral(std::string_view text, int dialect) {
+  if (dialect == kSqlDialectMySql) return MySqlText(text);
+  if (dialect == kSqlDialectFirebird) return FirebirdText(text);
+  return "'" + SqlStringBody(text, dialect) + "'";
 }
 
 // A long text for Firebird: cast('' as blob sub_type text)||'…'||'…', cut between
@@ -55,9 +114,7 @@ std::string FirebirdTextPieces(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = std::min(text.size(), at + kTextPiece);
     while (end < text.size() && end > at + 1 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    // A piece is only a part of the value: the word null in it is text (no dialect
-    // turns plain quote doubling into anything else).
-    out += "||" + SqlQuoteForDialect(text.substr(at, end - at), 0);
+    out += "||" + FirebirdText(text.substr(at, end - at));
     at = end;
   }
   return out;
@@ -74,7 +131,7 @@ std::string ExportSqlLiteral(const DbValue& v, int dialect) {
     case DbType::Float: {
       const std::string digits = FloatToStrExact(v.Float, '.');
       // NAN and INF are no SQL numbers: as text the database refuses the line.
-      return v.Float - v.Float == 0.0 ? digits : QuotedText(digits, dialect);
+      return v.Float - v.Float == 0.0 ? digits : TextLiteral(digits, dialect);
     }
     case DbType::Boolean:
       if (dialect == kSqlDialectMsSql) return v.Int ? "1" : "0";  // a bit column
@@ -86,9 +143,13 @@ std::string ExportSqlLiteral(const DbValue& v, int dialect) {
     case DbType::Text:
       if (!IsValidUtf8(v.Bytes)) return mySql ? SqlHexLiteral(v.Bytes) : SqlBinaryLiteral(v.Bytes);
       if (!mySql && v.Bytes.size() > kTextPiece) return FirebirdTextPieces(v.Bytes);
-      return QuotedText(v.Bytes, dialect);
+      return TextLiteral(v.Bytes, dialect);
   }
   return "null";
+}
+
+std::string EncodeSqlScript(const std::string& utf8, int dialect) {
+  return dialect == kSqlDialectMsSql ? EncodeTextFile(utf8) : utf8;
 }
 
 }  // namespace kv

@@ -40,11 +40,21 @@ inline constexpr const char* kHexForm = "als Hexadezimaltext x'…'";
 std::string ExportText(const DbValue& v, const std::string& column, ExportNotes& notes);
 
 // The value as a literal of the INSERT script for the dialect of the connection it came
-// from, one that the same column type reads back unchanged: numbers as SQL numbers
-// (a point, no grouping; doubles in the shortest form that reads back exactly), dates
-// and times as ISO texts with the fraction, bytes in hexadecimal, null for NULL. For
-// Firebird, whose literals hold at most 65,535 bytes, longer texts and bytes are a
+// from, one that the same column type reads back unchanged when the dialect's own client
+// (isql, mysql/mariadb) runs the script: numbers as SQL numbers (a point, no grouping;
+// doubles in the shortest form that reads back exactly), dates and times as ISO texts
+// with the fraction, bytes in hexadecimal, null for NULL. A text is written as it is
+// (the text "null" is a text): quotes doubled; for Firebird a NUL or CR as ascii_char(n)
+// between literals (a text with many of them as one hexadecimal literal _UTF8 x'…'),
+// for MySQL the escapes \0 \r \n \Z and a doubled backslash; a literal
+// with characters beyond ASCII carries the UTF-8 introducer (_UTF8, _utf8mb4), so that
+// the script, written in UTF-8, reads the same whatever character set the client uses.
+// For Firebird, whose literals hold at most 65,535 bytes, longer texts and bytes are a
 // BLOB joined from pieces; MySQL reads one literal of any length.
 std::string ExportSqlLiteral(const DbValue& v, int dialect);
+// How the script of the dialect is encoded: UTF-8 without a byte-order mark for
+// Firebird and MySQL (isql takes a mark for a token; the introducers name UTF-8), the
+// program's text file form (Windows-1252, else UTF-8 with a mark) for MS SQL Server.
+std::string EncodeSqlScript(const std::string& utf8, int dialect);
 
 }  // namespace kv

@@ -193,6 +193,8 @@ void DataImport::ImportData() {
     log.SqlError(st.text);
     return;
   }
+  if (lines.UnicodeWithoutMark())
+    log.SqlPanelInfo(Quoted(path) + " ist " + lines.EncodingName() + " ohne Byte-Order-Mark und wird so eingelesen");
   std::string record;
   while (lines.Next(record)) {
     if (lines.Replaced())

@@ -12,6 +12,7 @@
 
 #include "foundation/FloatText.h"
 #include "platform/DateTime.h"
+#include "platform/Text.h"
 
 namespace kv {
 
@@ -154,21 +155,28 @@ bool Walk(MemberXml& xml, Handler& handler) {
 }
 
 // The text of a string item (a shared string's <si>, a cell's <is>): its <t> texts,
-// rich-text runs joined, phonetic runs (<rPh>) left out.
+// each with its escapes decoded, rich-text runs joined, phonetic runs (<rPh>) left out.
 struct ItemText {
   std::string text;
+  std::string run;
   int phonetic = 0;
   bool inText = false;
   void Start(std::string_view name) {
     if (name == "rPh") ++phonetic;
-    if (name == "t") inText = true;
+    if (name == "t") {
+      inText = true;
+      run.clear();
+    }
   }
   void End(std::string_view name) {
     if (name == "rPh" && phonetic > 0) --phonetic;
-    if (name == "t") inText = false;
+    if (name == "t" && inText) {
+      inText = false;
+      if (phonetic == 0) text += run.find("_x") == std::string::npos ? run : DecodeSpreadsheetEscapes(run);
+    }
   }
   void Text(std::string_view value) {
-    if (inText && phonetic == 0) text += value;
+    if (inText && phonetic == 0) run += value;
   }
 };
 
@@ -240,13 +248,23 @@ std::vector<bool> DateStyles(const pugi::xml_document& styles) {
 }
 
 // A serial day number of the workbook (days since 30.12.1899) in the program's
-// formats: dd.mm.yyyy, with hh:nn:ss when it has a time of day.
+// formats: dd.mm.yyyy, with hh:nn:ss when it has a time of day, and the milliseconds a
+// spreadsheet keeps when there are any, without trailing zeros as the program writes a
+// timestamp's fraction (".5" for half a second).
 std::string SerialDateText(double serial) {
   long long days = static_cast<long long>(std::floor(serial));
-  long long secs = std::llround((serial - static_cast<double>(days)) * 86400.0);
-  if (secs >= 86400) {
+  long long ms = std::llround((serial - static_cast<double>(days)) * 86400000.0);
+  if (ms >= 86400000) {
     ++days;
-    secs -= 86400;
+    ms -= 86400000;
+  }
+  const long long secs = ms / 1000;
+  std::string fraction;
+  if (ms % 1000 != 0) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, ".%03lld", ms % 1000);
+    fraction = digits;
+    while (fraction.back() == '0') fraction.pop_back();
   }
   // Civil date from days since 1970-01-01 (the serial 25569).
   long long z = days - 25569 + 719468;
@@ -261,13 +279,13 @@ std::string SerialDateText(double serial) {
   char buf[160];
   if (days == 0 && serial < 1) {
     std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
-  } else if (secs == 0) {
+  } else if (ms == 0) {
     std::snprintf(buf, sizeof buf, "%02lld.%02lld.%04lld", d, m, y);
   } else {
     std::snprintf(buf, sizeof buf, "%02lld.%02lld.%04lld %02lld:%02lld:%02lld", d, m, y, secs / 3600, secs / 60 % 60,
                   secs % 60);
   }
-  return buf;
+  return buf + fraction;
 }
 
 // The whole text as a number; false when it is none.
@@ -412,7 +430,9 @@ class SheetRows {
     } else if (type_ == "b") {
       int flag = 0;
       text = ParseWhole(value_, flag) && flag != 0 ? "TRUE" : "FALSE";
-    } else if (type_ == "str" || type_ == "e") {
+    } else if (type_ == "str") {
+      text = DecodeSpreadsheetEscapes(value_);  // a formula's text result, escaped as any text
+    } else if (type_ == "e") {
       text = value_;
     } else {
       // A number: a date by its style, else its shortest digits with the decimal comma
@@ -509,6 +529,41 @@ Status XlsxWorkbook::ReadRows(std::size_t sheet, const RowSink& sink) {
   if (!rows.Fault().empty()) return Status::Error(-1, where + rows.Fault());
   if (!xml.Fault().empty()) return Status::Error(-1, where + xml.Fault());
   return Status::Ok();  // the sink stopped the reading
+}
+
+std::string DecodeSpreadsheetEscapes(std::string_view text) {
+  // The code unit of an escape "_xHHHH_" at i, or -1 when there is none.
+  auto unitAt = [&](std::size_t i) -> long {
+    if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_') return -1;
+    unsigned v = 0;
+    const auto [ptr, ec] = std::from_chars(text.data() + i + 2, text.data() + i + 6, v, 16);
+    return ec == std::errc() && ptr == text.data() + i + 6 ? static_cast<long>(v) : -1;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const long unit = text[i] == '_' ? unitAt(i) : -1;
+    if (unit < 0) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const long low = unitAt(i + 7);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) +
+                            (static_cast<std::uint32_t>(low) - 0xDC00));
+        i += 14;
+        continue;
+      }
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      out.append(text.substr(i, 7));  // no character of its own
+    } else {
+      AppendUtf8(out, static_cast<std::uint32_t>(unit));
+    }
+    i += 7;
+  }
+  return out;
 }
 
 std::string CsvLine(const std::vector<std::string>& values, char separator) {

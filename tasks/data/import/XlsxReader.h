@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Status.h"
@@ -40,6 +41,13 @@ class XlsxWorkbook {
   struct Parts;
   std::unique_ptr<Parts> parts_;
 };
+
+// A cell text of the workbook with the spreadsheet escapes decoded: "_xHHHH_" (four
+// hexadecimal digits) is the UTF-16 code unit HHHH, so a CR, a control character or a
+// character XML cannot hold arrives as itself, and "_x005F_" is an underscore, so that
+// "_x005F_x0041_" is the text "_x0041_". A surrogate pair of escapes is its character;
+// an escape of an unpaired surrogate stays as it stands.
+std::string DecodeSpreadsheetEscapes(std::string_view text);
 
 // One row as a CSV line: a value holding the separator, a double quote or a line
 // break is put in double quotes with its inner quotes doubled.

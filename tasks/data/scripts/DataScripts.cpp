@@ -1,18 +1,13 @@
 #include "tasks/data/scripts/DataScripts.h"
 
-#include <algorithm>
-
 #include "foundation/NumberFormat.h"
-#include "foundation/Placeholders.h"
 #include "foundation/SqlLiterals.h"
-#include "foundation/SqlValuePlaces.h"
 #include "foundation/TextUtils.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 #include "tasks/data/SqlRunText.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/scripts/RowBlock.h"
-#include "tasks/data/scripts/ScriptSplitter.h"
 
 namespace kv {
 
@@ -57,9 +52,11 @@ void DataScripts::RollbackLogged() {
     log.SqlErrorLine("ROLLBACK: " + st.text);
 }
 
-Status DataScripts::RunFirebirdScript(const std::string& script) {
-  for (const std::string& statement : SplitFirebirdScript(script)) {
-    const std::string word = AsciiUpperCase(Trim(statement));
+Status DataScripts::RunFirebirdScript(const SqlSource& sql, const ScriptParts& parts, const BuiltSql& built) {
+  for (const auto& [from, to] : parts.statements) {
+    // Whether a statement commits is the user's text's, never a value's.
+    const std::string word = AsciiUpperCase(Trim(std::string_view(sql.Text()).substr(from, to - from)));
+    const std::string statement = parts.Built(built, from, to);
     Status st = Status::Ok();
     if (word == "COMMIT" || word == "COMMIT WORK") {
       st = Commit();
@@ -102,89 +99,98 @@ void DataScripts::sqlScriptExecute(int mode) {
   closeAtEnd();
 }
 
+bool DataScripts::ExpandedScript(SqlSource& sql) {
+  sql = ExpandSql(tasks_, StatementOf(tasks_.Run().Session()), CommentsOut::AfterExpansion);
+  tasks_.CurrentSql = sql.Open();
+  if (!IsBlank(tasks_.CurrentSql)) return true;
+  tasks_.Log().SqlError("ungültiger Kommentar im Statement");
+  return false;
+}
+
 void DataScripts::FirebirdPart() {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-    SetStatement(run.Session(), WidenXfParameters(StatementOf(run.Session())));
-    const SealedSql sql = ExpandSqlSealed(tasks_, StatementOf(run.Session()), CommentsOut::AfterExpansion);
-    tasks_.CurrentSql = sql.Open();
-    if (IsBlank(tasks_.CurrentSql)) {
-      log.SqlError("ungültiger Kommentar im Statement");
-      return;
-    }
-    if (ContainsText("kvnblock", sql.text, false)) return RunBlock(true, sql);
-    std::string script;
-    if (!PlaceForRun(tasks_, sql, sql.text, kSqlDialectFirebird, SqlForms::Expand, script)) return;
-    log.SqlPanelInfo("EXECUTE");
-    Status st = RunFirebirdScript(script);
-    if (st.ok()) st = Commit();
-    if (st.ok()) {
-      log.SqlPanelInfo("CON1.3:COMMIT");
-    } else {
-      log.SqlError(st.text);
-      RollbackLogged();
-    }
-    log.SqlSummaryInfo(FormatInt64(0, tasks_.Connections().StatementCounter) + " Zeilen verarbeitet.");
+  SetStatement(run.Session(), WidenXfParameters(StatementOf(run.Session())));
+  SqlSource sql;
+  if (!ExpandedScript(sql)) return;
+  if (ContainsText("kvnblock", sql.Text(), false)) return RunBlock(true, sql);
+  // The script is split into its statements as the user wrote it, and built as a whole.
+  const ScriptParts parts = ScriptParts::Of(sql, 0, sql.Text().size(), {});
+  SqlBuild how;
+  how.dialect = kSqlDialectFirebird;
+  how.forms = SqlForms::Expand;
+  how.cuts = parts.cuts;
+  BuiltSql built;
+  if (!BuildForRun(tasks_, sql, 0, sql.Text().size(), how, built)) return;
+  log.SqlPanelInfo("EXECUTE");
+  Status st = RunFirebirdScript(sql, parts, built);
+  if (st.ok()) st = Commit();
+  if (st.ok()) {
+    log.SqlPanelInfo("CON1.3:COMMIT");
+  } else {
+    log.SqlError(st.text);
+    RollbackLogged();
+  }
+  log.SqlSummaryInfo(FormatInt64(0, tasks_.Connections().StatementCounter) + " Zeilen verarbeitet.");
 }
 
 void DataScripts::OdbcPart() {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-    const SealedSql sql = ExpandSqlSealed(tasks_, StatementOf(run.Session()), CommentsOut::AfterExpansion);
-    tasks_.CurrentSql = sql.Open();
-    if (IsBlank(tasks_.CurrentSql)) {
-      log.SqlError("ungültiger Kommentar im Statement");
-      return;
-    }
-    if (ContainsText("kvnblock", sql.text, false)) return RunBlock(false, sql);
-    // Every line is a statement of its own: its values are placed as that line reads.
-    const std::vector<std::string> lines = TextLines(sql.text);
-    const int dialect = DialectOf(KindOf(run.Session(), 1));
-    long long ok = 0, failed = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::string line;
-      if (!PlaceForRun(tasks_, sql, lines[i], dialect, SqlForms::Expand, line)) {
-        ++failed;  // counted as the line's data error; the line is not sent
-        log.MemoLine(sql.Open(lines[i]));
-        run.Session().SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
-        if (HaltPending(run)) {
-          log.SqlHaltLine();
-          break;
-        }
-        continue;
-      }
-      const Status r = Exec(line);
-      if (r.ok()) {
-        ++ok;
-        tasks_.Connections().IBScript1Statement();
-      } else {
-        ++failed;
-        log.SqlError("Zeile:" + FormatInt64(0, static_cast<std::int64_t>(i + 1)) + " - " + r.text);
-        log.MemoLine(sql.Open(lines[i]));
-      }
+  SqlSource sql;
+  if (!ExpandedScript(sql)) return;
+  if (ContainsText("kvnblock", sql.Text(), false)) return RunBlock(false, sql);
+  // Every line is a statement of its own: its values are placed as that line reads.
+  const auto lines = TextLineRanges(sql.Text(), 0, sql.Text().size());
+  SqlBuild how;
+  how.dialect = DialectOf(KindOf(run.Session(), 1));
+  how.forms = SqlForms::Expand;
+  long long ok = 0, failed = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto [from, to] = lines[i];
+    BuiltSql line;
+    if (!BuildForRun(tasks_, sql, from, to, how, line)) {
+      ++failed;  // counted as the line's data error; the line is not sent
+      log.MemoLine(sql.Open(from, to));
       run.Session().SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
       if (HaltPending(run)) {
         log.SqlHaltLine();
         break;
       }
+      continue;
     }
-    log.SqlPanelInfo(std::to_string(ok) + " von " + std::to_string(lines.size()) + " Zeilen verarbeitet.");
+    const Status r = Exec(line.text);
+    if (r.ok()) {
+      ++ok;
+      tasks_.Connections().IBScript1Statement();
+    } else {
+      ++failed;
+      log.SqlError("Zeile:" + FormatInt64(0, static_cast<std::int64_t>(i + 1)) + " - " + r.text);
+      log.MemoLine(sql.Open(from, to));
+    }
+    run.Session().SetProgressCaption(std::to_string(ok + failed) + " / " + std::to_string(lines.size()));
+    if (HaltPending(run)) {
+      log.SqlHaltLine();
+      break;
+    }
+  }
+  log.SqlPanelInfo(std::to_string(ok) + " von " + std::to_string(lines.size()) + " Zeilen verarbeitet.");
 }
 
-void DataScripts::RunBlock(bool firebird, const SealedSql& sealed) {
+void DataScripts::RunBlock(bool firebird, const SqlSource& sql) {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  // The block is read from the sealed text: names, tags and forms are the user's, never
+  // The block is read from the user's text: names, tags and forms are the user's, never
   // a value's.
-  const std::string& sql = sealed.text;
   const int dialect = DialectOf(KindOf(run.Session(), 1));
   if (firebird) log.SqlPanelInfo("kvnBlock Parser gestartet");
-  const std::string block = TagValue("kvnblock", sql, "");
-  if (block.empty()) {
+  std::size_t from = 0, to = 0;
+  if (!FindBlockText(sql.Text(), from, to)) {
     log.SqlError("ungültiger kvnBlock im Statement");
     if (firebird) log.SqlPanelInfo("kvnBlock Parser beendet");
     return;
   }
+  const std::string block = sql.Text().substr(from, to - from);
   if (!firebird) log.SqlPanelInfo("kvnBlock Parser gestartet");
   auto parserEnd = [&] { log.SqlPanelInfo("kvnBlock Parser beendet"); };
   if (ContainsText("commit", block, false) || ContainsText("disconnect", block, false)) {
@@ -209,17 +215,20 @@ void DataScripts::RunBlock(bool firebird, const SealedSql& sealed) {
     parserEnd();
     return;
   }
-  RunBlockRows(firebird, sealed, block, table, dialect);
+  // The name as the log shows it, with the values that stand in it.
+  const std::size_t at = block.find(table);
+  const std::string shown = at == std::string::npos ? table : sql.Open(from + at, from + at + table.size());
+  RunBlockRows(firebird, sql, from, to, shown, dialect);
 }
 
-void DataScripts::RunBlockRows(bool firebird, const SealedSql& sealed, const std::string& block,
+void DataScripts::RunBlockRows(bool firebird, const SqlSource& sql, std::size_t from, std::size_t to,
                                const std::string& table, int dialect) {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  const std::string& sql = sealed.text;
   auto parserEnd = [&] { log.SqlPanelInfo("kvnBlock Parser beendet"); };
   log.SqlPanelInfo("kvnBlock gestartet");
-  log.SqlPanelInfo("Tabelle = " + sealed.Open(table));
+  log.SqlPanelInfo("Tabelle = " + table);
+  const std::string_view block = std::string_view(sql.Text()).substr(from, to - from);
   const std::string prefix = BlockParameterPrefix(block, firebird);
   if (firebird) BlockRowCounter = 1;
   std::vector<std::string> names;
@@ -229,44 +238,37 @@ void DataScripts::RunBlockRows(bool firebird, const SealedSql& sealed, const std
     log.SqlError("mehr als " + std::to_string(kMaxBlockFields) + " Felder im Import");
     return;
   }
-  const std::vector<bool> euro = EuroMarks(sql, names);
-  std::string header, body = block;
-  if (firebird) SplitBlockHeader(block, header, body);
+  const RowParameters parameters(prefix, names, EuroMarks(sql.Text(), names));
+  // The header goes unchanged in front of every row's statement; the names are taken
+  // from the template after it. Both are read as one text, as the server reads them,
+  // and split into statements as the user wrote them.
+  const std::size_t body = firebird ? from + BlockBodyStart(block) : from;
+  const ScriptParts parts = firebird ? ScriptParts::Of(sql, from, to, {body}) : ScriptParts::Whole(from, to, {body});
   const std::vector<std::size_t> rows = cds_.VisibleRows();
   long long done = 0;
   for (std::size_t r : rows) {
     if (firebird) {
       run.Session().SetProgressCaption(FormatInt64(0, static_cast<std::int64_t>(rows.size())) + ":" +
-                                     std::to_string(BlockRowCounter));
+                                       std::to_string(BlockRowCounter));
       ProcessMessages();
       ++BlockRowCounter;
     }
     std::vector<std::string> values;
     for (const DbValue& v : cds_.AllRows()[r].Values()) values.push_back(DbValueText(v));
-    std::string refusal, placed;
-    const std::string filled = FillRowTemplate(body, prefix, names, values, euro, dialect, sealed.seals, refusal);
-    if (!refusal.empty()) {
-      log.SqlError(refusal);
+    BuiltSql built = FillRow(sql, from, to, body, parameters, values, dialect, parts.cuts);
+    if (!ReportRefused(tasks_, sql, built)) {
       parserEnd();
       return;
     }
-    // The header and the row's statement are read as one text, as the server reads them.
-    if (!PlaceForRun(tasks_, sealed, firebird ? header + filled : filled, dialect, SqlForms::Keep, placed)) {
-      parserEnd();
-      return;
-    }
-    // CurrentSql is the row's statement without the header; the header's values stand
-    // the same in it alone.
-    const std::size_t headerSize = firebird ? PlaceSqlValues(header, sealed.seals, dialect).text.size() : 0;
-    tasks_.CurrentSql = placed.substr(std::min(headerSize, placed.size()));
-    const std::string& sent = placed;
-    const Status st = RunBlockStatement(firebird, sent);
+    // CurrentSql is the row's statement without the header.
+    tasks_.CurrentSql = parts.Built(built, body, to);
+    const Status st = RunBlockStatement(firebird, sql, parts, built);
     // A row is done exactly when its commit succeeded (ODBC: the server commits each
     // statement); the halt is looked at only between rows, so a row never ends half run.
     if (st.ok()) {
       ++done;
     } else {
-      log.SqlLogRaw(sent);
+      log.SqlLogRaw(built.text);
       log.SqlError(st.text);
       if (firebird) {
         RollbackLogged();
@@ -290,13 +292,14 @@ void DataScripts::RunCommitBlock(bool firebird, const std::string& block) {
   if (!firebird) log.SqlPanelInfo("kvnBlock beendet");
 }
 
-Status DataScripts::RunBlockStatement(bool firebird, const std::string& sent) {
+Status DataScripts::RunBlockStatement(bool firebird, const SqlSource& sql, const ScriptParts& parts,
+                                     const BuiltSql& built) {
   Status st = Status::Ok();
   if (firebird) {
-    st = RunFirebirdScript(sent);
+    st = RunFirebirdScript(sql, parts, built);
     if (st.ok()) st = Commit();
   } else {
-    st = Exec(sent);
+    st = Exec(built.text);
     if (st.ok()) tasks_.Connections().IBScript1Statement();
   }
   return st;

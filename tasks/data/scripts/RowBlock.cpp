@@ -2,12 +2,8 @@
 
 #include <cctype>
 
-#include "foundation/Placeholders.h"
-#include "foundation/SqlLiterals.h"
-#include "foundation/SqlValuePlaces.h"
 #include "foundation/TextUtils.h"
 #include "platform/Text.h"
-#include "tasks/data/SqlRunText.h"
 
 namespace kv {
 
@@ -21,10 +17,6 @@ bool HasText(std::string_view what, std::string_view text) { return ContainsText
 bool StartsAt(std::string_view text, std::size_t i, std::string_view word) {
   if (i + word.size() > text.size()) return false;
   return AnsiSameText(text.substr(i, word.size()), word);
-}
-
-bool HasXForm(std::string_view text) {
-  return HasText("x_zahl(", text) || HasText("x_euro(", text) || HasText("x_date(", text);
 }
 
 }  // namespace
@@ -114,15 +106,19 @@ std::string BlockParameterPrefix(std::string_view block, bool firebird) {
   return ":";
 }
 
-void SplitBlockHeader(std::string_view block, std::string& header, std::string& body) {
-  const int at = PosCase("begin", block, false);
-  if (at <= 0) {
-    header.clear();
-    body = std::string(block);
-    return;
-  }
-  header = std::string(block.substr(0, static_cast<std::size_t>(at - 1)));
-  body = std::string(block.substr(static_cast<std::size_t>(at - 1)));
+std::size_t BlockBodyStart(std::string_view block) {
+  const std::size_t at = AsciiLowerCase(block).find("begin");
+  return at == std::string::npos ? 0 : at;
+}
+
+bool FindBlockText(std::string_view statement, std::size_t& from, std::size_t& to) {
+  // The tags are ASCII: a lower-case copy has the positions of the text.
+  const std::string lower = AsciiLowerCase(statement);
+  const std::size_t open = lower.find("<kvnblock>");
+  if (open == std::string::npos) return false;
+  from = open + 10;
+  to = lower.find("</kvnblock>", from);
+  return to != std::string::npos && to > from;
 }
 
 std::vector<bool> EuroMarks(std::string_view statement, const std::vector<std::string>& fields) {
@@ -141,80 +137,39 @@ std::vector<bool> EuroMarks(std::string_view statement, const std::vector<std::s
   return marks;
 }
 
-std::string FillRowTemplate(std::string_view body, std::string_view prefix, const std::vector<std::string>& fields,
-                            const std::vector<std::string>& values, const std::vector<bool>& euro, int dialect,
-                            const SealedValues& seals, std::string& error) {
-  error.clear();
-  // The places of the template as the server reads it; the marks of sealed values stand
-  // there as letters.
-  std::string neutral(body);
-  for (char& c : neutral)
-    if (c == '\x0E' || c == '\x0F') c = 'x';
-  const std::vector<SqlBytePlace> places = SqlBytePlaces(neutral, dialect);
-  // A value that itself holds an x_ form stays out of the expansion: it goes in through
-  // a mark that the expansion does not touch.
-  std::vector<std::string> quoted(fields.size());
-  std::vector<bool> late(fields.size(), false);
-  for (std::size_t k = 0; k < fields.size(); ++k) {
-    quoted[k] = SqlQuoted(k < values.size() ? values[k] : std::string(), dialect);
-    // A ")" in a value would end a form of the template around it.
-    late[k] = HasXForm(quoted[k]) || quoted[k].find(')') != std::string::npos;
+RowParameters::RowParameters(std::string prefix, std::vector<std::string> fields, std::vector<bool> euro)
+    : prefix_(std::move(prefix)), fields_(std::move(fields)), euro_(std::move(euro)) {
+  euro_.resize(fields_.size(), false);
+  for (std::size_t k = 0; k < fields_.size(); ++k)
+    probes_.push_back(euro_[k] ? prefix_ + "x_euro(" + fields_[k] + ")" : prefix_ + fields_[k]);
+}
+
+SqlParameter RowParameters::At(std::string_view text, std::size_t at, const std::vector<std::string>& values) const {
+  static const std::string kNoValue;
+  SqlParameter p;
+  if (!StartsAt(text, at, prefix_)) return p;
+  for (std::size_t k = 0; k < fields_.size(); ++k) {
+    const std::string& probe = probes_[k];
+    if (probe.size() <= p.length || !StartsAt(text, at, probe)) continue;
+    const std::size_t end = at + probe.size();
+    if (!euro_[k] && end < text.size() && IdentChar(text[end])) continue;
+    p.length = probe.size();
+    p.value = k < values.size() ? &values[k] : &kNoValue;
+    p.euro = euro_[k];
   }
-  std::string out;
-  std::vector<std::pair<std::string, std::string>> marks;
-  for (std::size_t i = 0; i < body.size();) {
-    // The longest field whose prefix and name stand here as a whole word.
-    int best = -1;
-    std::size_t bestLen = 0;
-    bool bestEuro = false;
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      const std::string plain = std::string(prefix) + fields[k];
-      const std::string form = std::string(prefix) + "x_euro(" + fields[k] + ")";
-      const std::string& probe = euro[k] ? form : plain;
-      if (probe.size() <= bestLen || !StartsAt(body, i, probe)) continue;
-      const std::size_t end = i + probe.size();
-      if (!euro[k] && end < body.size() && IdentChar(body[end])) continue;
-      best = static_cast<int>(k);
-      bestLen = probe.size();
-      bestEuro = euro[k];
-    }
-    if (best < 0) {
-      out += body[i++];
-      continue;
-    }
-    const std::size_t k = static_cast<std::size_t>(best);
-    const SqlBytePlace place = places[i];
-    // Glued to a word ("q" before it makes a Firebird q-string of the literal) or in a
-    // comment or a quoted name, a value would not stay a value.
-    if (place == SqlBytePlace::Other || (place == SqlBytePlace::Code && i > 0 && IdentChar(body[i - 1]))) {
-      error = "Parameter " + std::string(body.substr(i, bestLen)) +
-              " steht in einem Kommentar, einem Namen in Anführungszeichen oder direkt hinter einem Wort; dort "
-              "wird kein Wert eingesetzt";
-      return {};
-    }
-    // The euro form is converted here, from the value alone: 1.234,56 gives 1234.56.
-    const std::string raw = k < values.size() ? values[k] : std::string();
-    std::string value;
-    if (bestEuro)  // a ")" would end the form inside the value and leave the rest as SQL
-      value = raw.find(')') != std::string::npos ? std::string("null") : ExpandXEuro("x_euro(" + raw + ")");
-    else if (place == SqlBytePlace::String)
-      value = SqlStringBody(raw, dialect);
-    else
-      value = quoted[k];
-    if (late[k] || bestEuro || place == SqlBytePlace::String) {
-      std::string mark = "\x01" + std::to_string(marks.size()) + "\x02";
-      marks.emplace_back(mark, value);
-      value = mark;
-    }
-    out += value;
-    i += bestLen;
-  }
-  out = ExpandValueForms(std::move(out), seals, MarksAfter::Keep);
-  for (const auto& [mark, value] : marks) {
-    const std::size_t at = out.find(mark);
-    if (at != std::string::npos) out.replace(at, mark.size(), value);
-  }
-  return out;
+  return p;
+}
+
+BuiltSql FillRow(const SqlSource& sql, std::size_t from, std::size_t to, std::size_t bodyFrom,
+                 const RowParameters& names, const std::vector<std::string>& values, int dialect,
+                 std::vector<std::size_t> cuts) {
+  SqlBuild how;
+  how.dialect = dialect;
+  how.forms = SqlForms::Expand;
+  how.parametersFrom = bodyFrom;
+  how.cuts = std::move(cuts);
+  how.parameters = [&names, &values](std::string_view text, std::size_t at) { return names.At(text, at, values); };
+  return BuildSql(sql, from, to, how);
 }
 
 }  // namespace kv

@@ -61,18 +61,22 @@ std::string Head(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> SplitFirebirdScript(std::string_view s) {
-  std::vector<std::string> out;
+std::vector<std::pair<std::size_t, std::size_t>> SplitFirebirdScriptRanges(std::string_view s) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
   std::string term = ";";
-  std::string cur;
+  std::string cur;  // s from start to i
+  std::size_t start = 0;
   int depth = 0;
   bool seenBegin = false;
-  auto flush = [&] {
-    std::string t = Trim(cur);
+  auto flush = [&](std::size_t end) {
+    std::size_t b = start, e = end;
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
     cur.clear();
     depth = 0;
     seenBegin = false;
-    if (t.empty()) return;
+    if (b == e) return;
+    const std::string t(s.substr(b, e - b));
     const std::string head = Head(t);
     if (head.rfind("SET TERM ", 0) == 0) {
       // "SET TERM ^ ;" is cut at the old terminator: what stays after TERM is the new one.
@@ -80,7 +84,7 @@ std::vector<std::string> SplitFirebirdScript(std::string_view s) {
       if (!rest.empty()) term = rest;
       return;
     }
-    out.push_back(t);
+    out.emplace_back(b, e);
   };
   std::size_t i = 0;
   while (i < s.size()) {
@@ -125,14 +129,21 @@ std::vector<std::string> SplitFirebirdScript(std::string_view s) {
     if (s.substr(i, term.size()) == term && !insideBody) {
       // The SET TERM statement itself ends at the old terminator.
       const std::size_t n = term.size();
-      flush();
+      flush(i);
       i += n;
+      start = i;
       continue;
     }
     cur += c;
     ++i;
   }
-  flush();
+  flush(s.size());
+  return out;
+}
+
+std::vector<std::string> SplitFirebirdScript(std::string_view s) {
+  std::vector<std::string> out;
+  for (const auto& [from, to] : SplitFirebirdScriptRanges(s)) out.emplace_back(s.substr(from, to - from));
   return out;
 }
 

@@ -175,13 +175,16 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
     std::int64_t read = 0;
     for (bool more = true; more && !stop;) {
       ++read;
-      std::string values;
-      for (std::size_t c = 0; c < cols.size(); ++c)
-        values += (c ? "," : "") + SqlFieldLiteral(source.Value(c), cols[c], literal, dialect);
-      std::string sql = head + values + ")";
+      // The statement is put together from its parts; nothing of it is read again. A
+      // literal is the value's own text; a value the source delivers as SQL (contents
+      // not quoted) has its forms expanded on its own.
+      std::string sql = head;
+      for (std::size_t c = 0; c < cols.size(); ++c) {
+        const std::string value = SqlFieldLiteral(source.Value(c), cols[c], literal, dialect);
+        sql += (c ? "," : "") + (literal ? value : ExpandSqlValueForms(value, dialect));
+      }
+      sql += ")";
       if (!match.empty()) sql += " MATCHING(" + matchList + ")";
-      // Forms inside a quoted value are the value's own text.
-      sql = ExpandSqlValueForms(sql, dialect);
       const Status st = ExecuteRow(sql, target);
       if (st.ok()) {
         ++okRows;

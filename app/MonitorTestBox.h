@@ -1,0 +1,45 @@
+#pragma once
+// The test box of the folder monitors on page "Monitor" (" Testinfo "): "  starten " and
+// "  stoppen " start and stop a monitor for the current job by hand, in the automatic
+// mode or outside it, "  Ereignisse löschen " clears the test memo; the memo
+// ("  Ereignisse") and the labels "Ereignis" and "um" show what the monitors report.
+#include <QGroupBox>
+#include <QString>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace kv {
+
+class AutoMode;
+class TkvLabel;
+class TkvMemo;
+
+class MonitorTestBox : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  // currentJob: the job whose monitor the buttons start and stop (the selected one).
+  MonitorTestBox(AutoMode& mode, std::function<int()> currentJob, QWidget* parent = nullptr);
+  // Shows the test memo and the last event as the monitors left them.
+  void Refresh();
+  // The buttons by the index the automatic mode knows them: 0 start, 1 stop, 2 clear.
+  QPushButton* Button(int index) const { return buttons_[index]; }
+  TkvMemo* Memo() const { return memo_; }
+  TkvLabel* LastEventFile() const { return file_; }
+  TkvLabel* LastEventTime() const { return time_; }
+
+ private:
+  void Click(int index);
+
+  AutoMode& mode_;
+  std::function<int()> currentJob_;
+  QPushButton* buttons_[3] = {};
+  TkvMemo* memo_ = nullptr;
+  TkvLabel* file_ = nullptr;
+  TkvLabel* time_ = nullptr;
+  QString shown_;
+};
+
+}  // namespace kv

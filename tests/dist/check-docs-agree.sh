@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The README, the German manual and the man page (rendered from the program's usage text)
+# tell the same about the features they share: each row below is one feature, the
+# documents that describe it, and the words (paths, switches, the program's own German
+# texts) each of them must carry. The last table lists statements that were true once
+# and must not come back in any of them. Line breaks, backticks and quotation marks are
+# not compared.
+set -euo pipefail
+readme="${1:?the README}"
+manual="${2:?the manual (docs/handbuch.md)}"
+page="${3:?the man page}"
+fail() { echo "check-docs-agree: $*" >&2; exit 1; }
+flat() { tr '\n' ' ' | sed -e 's/[`„“"]//g' -e 's/\\-/-/g' -e 's/  */ /g'; }
+rendered="$(MANWIDTH=400 LC_ALL=C.UTF-8 man -E UTF-8 -l "$page" 2>/dev/null)" || fail "man cannot render $page"
+declare -A text=(
+  [README]="$(flat <"$readme")"
+  [Handbuch]="$(flat <"$manual")"
+  [man]="$(flat <<<"$rendered")"
+)
+
+# feature | documents | words (";" between them)
+rows=(
+  "share logins mount through mount.cifs|README Handbuch man|mount.cifs;//server/freigabe/ordner;smb://server/freigabe/ordner"
+  "the password goes through a credentials file|README Handbuch|mount.cifs;0600"
+  "where the logins mount their shares|README Handbuch|mount.cifs;~/.local/share/karveno/drives/.mnt/"
+  "a drive letter is an xmap drive|README Handbuch man|xmap;X:\\"
+  "why mount.cifs refused, in German|README Handbuch|Zugriff verweigert: Benutzername oder Kennwort stimmt nicht;der Server ist nicht erreichbar;Einhängen ist diesem Benutzer nicht erlaubt;mount.cifs ist nicht installiert (Paket cifs-utils)"
+  "a one-part word in the target's place is a path|README Handbuch man|/sicherung;/kopien"
+  "a preset unchecks the login switches|README Handbuch man|/JAQ;/JAQU=;/kx"
+  "a job file that cannot be read or is a folder|README Handbuch|Die Auftragsdatei;kann nicht gelesen werden;ist ein Ordner"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r feature docs words <<<"$row"
+  IFS=';' read -r -a list <<<"$words"
+  for doc in $docs; do
+    for w in "${list[@]}"; do
+      grep -qF -- "$w" <<<"${text[$doc]}" || fail "$doc says nothing of \"$w\" ($feature)"
+    done
+  done
+done
+
+# Statements no document may make any more.
+gone=(
+  "meldet KARVENO sich nicht selbst an einer Freigabe an"
+  "Netzanmeldungen macht das Programm nicht selbst"
+  "no share to mount on the test machines"
+)
+for doc in README Handbuch man; do
+  for g in "${gone[@]}"; do
+    ! grep -qF -- "$g" <<<"${text[$doc]}" || fail "$doc still says \"$g\""
+  done
+done
+echo "check-docs-agree: the documents agree"
