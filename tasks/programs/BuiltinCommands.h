@@ -20,6 +20,9 @@ struct BuiltinCall {
   // on its own (tasks/programs/BuiltinFields.h).
   std::string rawParams;
   std::string rawProgram;  // the program text as written ("http" builds its address from it)
+  // A halt or a termination signal came after the command started: a command that
+  // waits (a download) ends at once. Empty: nothing ends it.
+  std::function<bool()> halted;
 };
 
 struct BuiltinResult {

@@ -211,9 +211,10 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
 
 BuiltinResult ChainRun::RunBuiltin(const BuiltinCommand& builtin, const std::string& member) {
   const bool haltBefore = e_.HaltRequested();
+  const auto haltCame = [this, haltBefore] { return !haltBefore && e_.HaltRequested(); };
   // The tools a command waits for (systemctl, mount.cifs) end on a halt that comes meanwhile.
-  CaptureHaltScope scope([this, haltBefore] { return !haltBefore && e_.HaltRequested(); });
-  BuiltinCall call{e_, program_, e_.Expand(member), member, written_};
+  CaptureHaltScope scope(haltCame);
+  BuiltinCall call{e_, program_, e_.Expand(member), member, written_, haltCame};
   BuiltinResult r = builtin.handler(call);
   // A command that failed because a halt came meanwhile was broken off, not wrong.
   if (!r.ok && !haltBefore && e_.HaltRequested()) r.halted = true;
