@@ -34,11 +34,10 @@ std::string WithoutExtension(const std::string& name) {
 }  // namespace
 
 std::string DataExport::ExportBase() {
-  const JobSession& s = tasks_.Run().Session();
-  std::string folder = ExpandData(tasks_, s.Opt("sqlExpFolder").Text());
+  std::string folder = ExpandData(tasks_, tasks_.Run().O("sqlExpFolder").Text());
   if (Trim(folder).empty()) folder = getEnvVar("temp");
   if (Trim(folder).empty()) folder = GetTempDir();
-  std::string base = ExpandData(tasks_, WithoutExtension(s.Opt("sqlExpFile").Text()));
+  std::string base = ExpandData(tasks_, WithoutExtension(tasks_.Run().O("sqlExpFile").Text()));
   if (Trim(base).empty()) base = FileStampText(Now());
   return FolderFile(folder, base);
 }
@@ -49,16 +48,16 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
   if (run.Flags().kvnBreak) return;
   JobSession& s = run.Session();
   log.Prefix = "SQL-Export : ";
-  const std::string report = ExpandData(tasks_, s.Opt("sqlExpReportName").Text());
+  const std::string report = ExpandData(tasks_, run.O("sqlExpReportName").Text());
   log.SqlPanelInfo("gestartet");
   const GridData grid(tasks_.Grid(), cds_);
   [&] {
-    if (!s.Opt("OptSQLExtEmpty").Checked() && grid.RowCount() == 0) {
+    if (!run.O("OptSQLExtEmpty").Checked() && grid.RowCount() == 0) {
       log.SqlError("keine Daten zum Exportieren vorhanden");
       return;
     }
     bool anyFormat = false;
-    for (const char* box : kFormatBoxes) anyFormat = anyFormat || s.Opt(box).Checked();
+    for (const char* box : kFormatBoxes) anyFormat = anyFormat || run.O(box).Checked();
     if (!anyFormat) {
       log.SqlError("kein Export-Format ausgewählt");
       return;
@@ -70,21 +69,21 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       return;
     }
     int attachments = 0;
-    for (const char* box : kAttachmentBoxes) attachments += s.Opt(box).Checked() ? 1 : 0;
-    if (attachments > 0) s.Opt("XMA1").SetChecked(true);
-    const std::string textExt = s.Opt("OptSqlExpCsv2").Checked() ? "CSV" : "TXT";
+    for (const char* box : kAttachmentBoxes) attachments += run.O(box).Checked() ? 1 : 0;
+    if (attachments > 0) run.O("XMA1").SetChecked(true);
+    const std::string textExt = run.O("OptSqlExpCsv2").Checked() ? "CSV" : "TXT";
     std::string sep = "|";
-    if (s.Opt("OptSqlExpCsv3").Checked()) sep = "\t";
-    else if (s.Opt("OptSqlExpCsv4").Checked()) sep = ",";
-    else if (s.Opt("OptSqlExpCsv5").Checked()) sep = ";";
-    const CheckState q = s.Opt("OptSqlExpCsv6").State();
+    if (run.O("OptSqlExpCsv3").Checked()) sep = "\t";
+    else if (run.O("OptSqlExpCsv4").Checked()) sep = ",";
+    else if (run.O("OptSqlExpCsv5").Checked()) sep = ";";
+    const CheckState q = run.O("OptSqlExpCsv6").State();
     const std::string quote = q == CheckState::Checked ? "'" : q == CheckState::Grayed ? "\"" : "";
     const SheetInfo info = SheetInfoFor(report);
     const std::string rows = FormatInt64(0, static_cast<std::int64_t>(grid.RowCount())) + " Zeilen exportiert";
     std::string last;
     const char* exts[6] = {".XLS", ".XLSX", nullptr, ".HTML", ".XML", ".SQL"};
     for (int k = 0; k < 6; ++k) {
-      if (!s.Opt(kFormatBoxes[k]).Checked()) continue;
+      if (!run.O(kFormatBoxes[k]).Checked()) continue;
       const std::string path = base + (k == 2 ? "." + textExt : std::string(exts[k]));
       Status st = Status::Ok();
       ExportNotes notes;
@@ -122,13 +121,13 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       for (const std::string& note : notes.Lines()) log.SqlPanelInfo(note);
       log.SqlSummaryInfo(rows);
       last = path;
-      if (attachments > 1 && s.Opt(kAttachmentBoxes[k]).Checked())
-        s.Opt(kAttachmentFields[k]).SetText(path);
+      if (attachments > 1 && run.O(kAttachmentBoxes[k]).Checked())
+        run.O(kAttachmentFields[k]).SetText(path);
     }
     if (attachments == 1 && !last.empty()) {
       lastFile_ = last;
       for (int k = 0; k < 6; ++k)
-        if (s.Opt(kAttachmentBoxes[k]).Checked()) s.Opt(kAttachmentFields[k]).SetText(last);
+        if (run.O(kAttachmentBoxes[k]).Checked()) run.O(kAttachmentFields[k]).SetText(last);
     }
   }();
   log.Prefix = "SQL-Export : ";
