@@ -149,7 +149,8 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
 
 bool Engine::CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
                        const char* folderText) {
-  const CopyOutcome made = writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(dest)));
+  // The archive or version folder mirrors the folder of the file it keeps a copy of.
+  const CopyOutcome made = writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(dest), nullptr, ExtractFileDir(from)));
   if (!made.ok()) {
     FehlerOK(app_, folderText + ShownPath(dest) + kCRLF + writeFailure_.ReasonOf(made));
     return false;
@@ -219,7 +220,8 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
     FehlerOK(app_, "Verschieben " + ShownPath(source) + " nicht gefunden!");
     return false;
   }
-  const CopyOutcome made = writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(version)));
+  const CopyOutcome made =
+      writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)));
   if (made.ok()) {
     const CopyOutcome copied = writeFailure_.Note(Copier1.FastFileCopy(source, version, keep, set, andMask));
     if (copied.ok())
@@ -245,14 +247,18 @@ bool Engine::CopyWithVersion(const std::string& source, const std::string& dest,
     FehlerOK(app_, "Kopieren " + ShownPath(source) + " nicht gefunden!");
     return false;
   }
-  const CopyOutcome made = writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(version)));
+  const CopyOutcome made =
+      writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)));
   if (!made.ok()) {
     FehlerOK(app_, "Versionspfad " + ShownPath(version) + kCRLF + writeFailure_.ReasonOf(made));
     return PlainCopy(source, dest);
   }
   DelOverwrite(dest);
+  // The version copy becomes final before the target (in its batch too): a run killed
+  // between the two leaves the old target, which the next run finds to copy again with
+  // its version copy, never a current target without one.
   const CopyOutcome copied = writeFailure_.Note(
-      Copier1.FastFileCopy3(source, dest, version, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
+      Copier1.FastFileCopy3(source, version, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
   bool ok = copied.ok();
   if (ok) {
     ++File.VersionFlag;

@@ -43,7 +43,7 @@ std::string FlatTargetPrefix(const std::string& folder) {
   return out;
 }
 
-void Engine::MakeFileTargetDir(const std::string& folder) {
+void Engine::MakeFileTargetDir(const std::string& folder, const std::string& like) {
   dbg(app_, 181);
   if (NulTarget) {
     dbg(app_, 189);
@@ -54,17 +54,17 @@ void Engine::MakeFileTargetDir(const std::string& folder) {
   // Files come folder by folder: a folder found or made for the previous file needs no
   // second look until the walk enters another folder.
   if (!folder.empty() && (folder == madeFolder_ || folder == failedFolder_)) return;
-  if (MakeTargetFolder(folder)) madeFolder_ = folder;
+  if (MakeTargetFolder(folder, like)) madeFolder_ = folder;
   dbg(app_, 186);
 }
 
-bool Engine::MakeTargetFolder(const std::string& folder) {
+bool Engine::MakeTargetFolder(const std::string& folder, const std::string& like) {
   dbg(app_, 182);
   const bool log = FileStep().logFolders != CheckState::Unchecked;
   // Made below its root without following a link: a link where the source has a
   // folder is an error here, not a way to write elsewhere.
   int made = 0;
-  const CopyOutcome outcome = writeFailure_.Note(Copier1.MakeFolder(folder, &made));
+  const CopyOutcome outcome = writeFailure_.Note(Copier1.MakeFolder(folder, &made, like));
   if (outcome.ok()) {
     dbg(app_, 183);
     if (made == 0) return true;
@@ -283,7 +283,8 @@ Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool
   } else {
     t.folder = Folders.TargetRootHasVar ? ExpandWalkedFolder(Folders.CurTargetFolder) : Folders.CurTargetFolder;
     ShowCurrent("AktZiel", Display.AktZiel, t.folder);
-    MakeFileTargetDir(t.folder);
+    // The target folder mirrors the walked one, and takes its permission bits when made.
+    MakeFileTargetDir(t.folder, File.Path);
     if (version)
       Display.AktVersion = t.version =
           Folders.VersionRootHasVar ? ExpandWalkedFolder(Folders.CurVersionFolder) : Folders.CurVersionFolder;

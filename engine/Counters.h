@@ -28,6 +28,10 @@ struct FileCounters {
   // Files of which a version copy was the whole work (their target was current): no
   // class line, but copied for the line a run ends with.
   long long VersionOnlyCount = 0;
+  // The skips of a mirror's delete passes: the target's files whose source the copy
+  // pass then meets. The statistics blocks count them; the line a run ends with counts
+  // each file once, by what the copy pass does with it.
+  long long SkipMetAgainCount = 0;
 
   // Files copied new, newer, older, overwritten with equal date, deleted.
   long long ProcessedSum() const { return CopyCount + UpdateCount + DownCount + OverCount + DelCount; }
@@ -36,13 +40,13 @@ struct FileCounters {
 };
 
 // The file counts of a whole run for the line it ends with: the counters above summed
-// over its jobs and repetitions (each of which starts them anew), so that the line says
-// what the statistics blocks of the protocol say.
+// over its jobs and repetitions (each of which starts them anew), each file once: the
+// statistics blocks less the skips that a mirror's copy pass counts again.
 struct RunFileTotals {
   long long copied = 0, skipped = 0, deleted = 0;
   void Add(const FileCounters& f) {
     copied += f.CopiedSum();
-    skipped += f.SkipCount;
+    skipped += f.SkipCount - f.SkipMetAgainCount;
     deleted += f.DelCount;
   }
 };

@@ -373,23 +373,29 @@ void Engine::RunJobs() {
   MemoAdd(all, "|  StartTyp : Alle Aufträge");
   if (Checked("XPV")) GlobalProgram(true, "kvnBreak-7");
   Services().Programs->JoinProgramProtocol(*this, Expand(Text("XPLV")));
-  for (int i = 0; i < s.JobList.Count(); ++i) {
-    if (app_.HaltRequested()) break;
-    if (!s.JobList.Checked(i)) continue;
-    Run(-2);
-    s.JobList.ItemIndex = i;
-    s.EditJob = s.JobList.Items[static_cast<std::size_t>(i)].text;
-    s.JobIndex = s.JobList.ItemIndex;
-    s.JobSection = "job" + std::to_string(s.JobIndex);
-    if (s.JobList.Count() > 1) {
-      // The list in memory is the one being walked: the load must not read it anew.
-      const int tag = s.JobListTag;
-      s.JobListTag = 1;
-      (void)RestoreForm(s);  // an unreadable job shows its defaults; the last error says why; the pass goes on
-      s.JobListTag = tag;
+  {
+    // Each job saves the job file as it starts and ends, and with many jobs the file is
+    // long: the saves are paced, and what waits is written before the program after the
+    // jobs runs.
+    const PacedJobFileSaves pacedSaves(s);
+    for (int i = 0; i < s.JobList.Count(); ++i) {
+      if (app_.HaltRequested()) break;
+      if (!s.JobList.Checked(i)) continue;
+      Run(-2);
+      s.JobList.ItemIndex = i;
+      s.EditJob = s.JobList.Items[static_cast<std::size_t>(i)].text;
+      s.JobIndex = s.JobList.ItemIndex;
+      s.JobSection = "job" + std::to_string(s.JobIndex);
+      if (s.JobList.Count() > 1) {
+        // The list in memory is the one being walked: the load must not read it anew.
+        const int tag = s.JobListTag;
+        s.JobListTag = 1;
+        (void)RestoreForm(s);  // an unreadable job shows its defaults; the last error says why; the pass goes on
+        s.JobListTag = tag;
+      }
+      Run(0);
+      if (O("AXX").State() == CheckState::Unchecked) JobStart();
     }
-    Run(0);
-    if (O("AXX").State() == CheckState::Unchecked) JobStart();
   }
   if (Checked("XPN")) GlobalProgram(false, "kvnBreak-8");
   Services().Programs->JoinProgramProtocol(*this, Expand(Text("XPLN")));

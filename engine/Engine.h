@@ -98,7 +98,9 @@ class Engine : public RunContext {
   bool CheckExclude();
   void MakeEmptyTargetDir();
   // Makes a target folder with its parents: counted and logged, a failure reported.
-  bool MakeTargetFolder(const std::string& folder);
+  // like: the walked folder it mirrors, whose permission bits a made folder takes
+  // (Copier::MakeFolder).
+  bool MakeTargetFolder(const std::string& folder, const std::string& like = {});
   bool ChkDiskFree();
   bool ChkDiskFreeAll();
   // The stop test of the handlers: halt mark, a broken job (kvnBreak), a closed release
@@ -132,8 +134,9 @@ class Engine : public RunContext {
   // ---- per-file passes and actions (CopyPass.cpp, CopyActions.cpp, DeletePass.cpp) --
   void DoCopyFile();
   void DoDelFile();
-  // Makes a target, version or archive folder of the copy pass (counted and logged).
-  void MakeFileTargetDir(const std::string& folder);
+  // Makes a target, version or archive folder of the copy pass (counted and logged);
+  // like as for MakeTargetFolder.
+  void MakeFileTargetDir(const std::string& folder, const std::string& like = {});
   // The work for one file of the copy pass: program before, archive copy of the old
   // target, version copy, copy or move, archive-bit reset, program after. True on success.
   bool CopyAction(const std::string& source, const std::string& target, const std::string& archive1,

@@ -172,7 +172,7 @@ void Engine::MakeEmptyTargetDir() {
   if (!FileStep().makeEmptyFolders || NulTarget) return;
   const std::string path = ExpandWalkedFolder(Folders.CurTargetFolder);
   if (path.empty()) return;
-  MakeTargetFolder(path);
+  MakeTargetFolder(path, Folders.CurSourceFolder);
   dbg(app_, 186);
 }
 

@@ -1,4 +1,6 @@
 // The pass sequence of the copy modes and the folder checks that guard the passes.
+#include <sys/stat.h>
+
 #include <exception>
 #include <new>
 
@@ -18,6 +20,22 @@
 #include "platform/Text.h"
 
 namespace kv {
+
+namespace {
+
+// A target root the check made mirrors the source root as a folder the copy makes does:
+// the source's bits less what the new folder lacks (the umask), its owner's always.
+void TakeSourceRootBits(const std::string& target, const std::string& source) {
+  struct stat src {}, made {};
+  if (::stat(source.c_str(), &src) != 0 || !S_ISDIR(src.st_mode)) return;
+  if (::stat(target.c_str(), &made) != 0 || !S_ISDIR(made.st_mode)) return;
+  const mode_t want = made.st_mode & 0777 & ((src.st_mode & 0777) | S_IRWXU);
+  // Still empty: a folder that keeps its first bits shows nothing of the source yet, and
+  // the copy goes on into it as into a folder that was there.
+  if (want != (made.st_mode & 0777)) (void)::chmod(target.c_str(), want);
+}
+
+}  // namespace
 
 void Engine::Report(const std::string& message, bool showCaption) {
   if (showCaption) {
@@ -59,8 +77,12 @@ void Engine::JobRun() {
         if (QZCheck()) Run(1);
       } else if (Checked("OptAbgleich")) {
         if (QZCheck()) {
+          // What the delete passes skip, the target's files that the source holds, the
+          // copy pass meets in the source: the line counts those files once, there.
+          const long long skipped = Files.SkipCount;
           Run(2);
           if (Checked("OptVersAbgleich")) Run(7);
+          Files.SkipMetAgainCount += Files.SkipCount - skipped;
           Run(1);
         }
       } else if (Checked("OptZielAll")) {
@@ -166,7 +188,10 @@ bool Engine::QZCheck() {
       // the way, a full or read-only disk).
       std::string why;
       auto make = [&] {
-        if (ForceDirsW(localTarget)) return true;
+        if (ForceDirsW(localTarget)) {
+          TakeSourceRootBits(localTarget, LocalFolder(source));
+          return true;
+        }
         why = kCRLF + LastErrorText;
         return false;
       };

@@ -153,6 +153,17 @@ int PosExCase(std::string_view search, std::string_view text, bool caseSensitive
 
 int LastPosCase(std::string_view search, std::string_view text, bool caseSensitive) {
   if (search.empty()) return 0;
+  if (caseSensitive || std::all_of(search.begin(), search.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // FindFrom folds as it compares: no folded copy of the text, which the formula forms
+    // ask for on every text that is expanded.
+    std::size_t last = FindFrom(search, text, caseSensitive, 0);
+    if (last == std::string_view::npos) return 0;
+    // Go on after the end of each occurrence, so occurrences never overlap.
+    std::size_t next = 0;
+    while ((next = FindFrom(search, text, caseSensitive, last + search.size())) != std::string_view::npos) last = next;
+    return static_cast<int>(last) + 1;
+  }
   const std::string t = Fold(text, caseSensitive);
   const std::string s = Fold(search, caseSensitive);
   std::size_t idx = t.find(s);

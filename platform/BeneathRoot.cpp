@@ -34,9 +34,25 @@ int StepError(int dir, const std::string& name, int err) {
   return err;
 }
 
-Result<UniqueFd> StepByStep(int root, std::string_view relative, MissingFolders missing, int* made) {
+// The number of folder names in a relative path (empty and "." steps not counted).
+std::size_t StepCount(std::string_view relative) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < relative.size();) {
+    std::size_t end = relative.find('/', pos);
+    if (end == std::string_view::npos) end = relative.size();
+    const std::string_view name = relative.substr(pos, end - pos);
+    if (!name.empty() && name != ".") ++n;
+    pos = end + 1;
+  }
+  return n;
+}
+
+Result<UniqueFd> StepByStep(int root, std::string_view relative, MissingFolders missing, int* made,
+                            const std::vector<mode_t>* madeModes) {
   UniqueFd cur(::openat(root, ".", kFolderFlags));
   if (!cur) return Refused(errno, relative);
+  // Steps still to take after the current one: its index among the deepest first.
+  std::size_t after = StepCount(relative);
   std::size_t pos = 0;
   while (pos < relative.size()) {
     std::size_t end = relative.find('/', pos);
@@ -45,9 +61,11 @@ Result<UniqueFd> StepByStep(int root, std::string_view relative, MissingFolders 
     pos = end + 1;
     if (name.empty() || name == ".") continue;
     if (name == "..") return Refused(EXDEV, relative);
+    --after;
     int fd = ::openat(cur.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW);
     if (fd < 0 && errno == ENOENT && missing == MissingFolders::Make) {
-      if (::mkdirat(cur.Get(), name.c_str(), 0777) == 0) {
+      const mode_t mode = madeModes && after < madeModes->size() ? (*madeModes)[after] & 07777 : 0777;
+      if (::mkdirat(cur.Get(), name.c_str(), mode) == 0) {
         if (made) ++*made;
       } else if (errno != EEXIST) {
         return Refused(errno, relative);
@@ -62,7 +80,8 @@ Result<UniqueFd> StepByStep(int root, std::string_view relative, MissingFolders 
 
 }  // namespace
 
-Result<UniqueFd> OpenFolderBeneath(int root, std::string_view relative, MissingFolders missing, int* made) {
+Result<UniqueFd> OpenFolderBeneath(int root, std::string_view relative, MissingFolders missing, int* made,
+                                   const std::vector<mode_t>* madeModes) {
   if (!relative.empty() && relative.front() == '/') return Refused(EXDEV, relative);
   const std::string rel = relative.empty() ? std::string(".") : std::string(relative);
   const int fd = OpenAt2(root, rel);
@@ -74,7 +93,7 @@ Result<UniqueFd> OpenFolderBeneath(int root, std::string_view relative, MissingF
   const bool stepwise = err == ENOSYS || err == EPERM || err == E2BIG || err == EAGAIN ||
                         (err == ENOENT && missing == MissingFolders::Make);
   if (!stepwise) return Refused(err, relative);
-  return StepByStep(root, relative, missing, made);
+  return StepByStep(root, relative, missing, made, madeModes);
 }
 
 }  // namespace kv

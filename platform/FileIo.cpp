@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -156,6 +157,18 @@ std::optional<TempOwner> TempFileNameOwner(std::string_view name) {
   const std::string_view rest = TempTail(name, kMarkedTail);
   if (rest.empty() || rest[kTempOwnerTextSize] != '-') return std::nullopt;
   return ParseTempOwner(rest.substr(0, kTempOwnerTextSize));
+}
+
+bool IsTempFileNameFor(std::string_view tempName, std::string_view fileName) {
+  for (const std::size_t tail : {kMarkedTail, kUnmarkedTail}) {
+    if (TempTail(tempName, tail).empty()) continue;
+    // The base as NewTempFilePath cut it to keep the whole within a file name's length.
+    const std::size_t extra = 1 + kTempTag.size() + tail;
+    const std::string_view base = tempName.substr(1, tempName.size() - extra);
+    const std::string_view want = fileName.substr(0, std::min(fileName.size(), kMaxName - extra));
+    if (base == want) return true;
+  }
+  return false;
 }
 
 namespace {

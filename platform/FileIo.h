@@ -67,6 +67,8 @@ std::string NewTempFilePath(std::string_view path, const TempOwner* owner);
 bool IsTempFileName(std::string_view name);
 // The owner a temporary name records; none for an unmarked one or any other name.
 std::optional<TempOwner> TempFileNameOwner(std::string_view name);
+// Whether a temporary name (IsTempFileName) was made for a file of this name.
+bool IsTempFileNameFor(std::string_view tempName, std::string_view fileName);
 // Creates a new temporary file for `path` (relative to the folder dirFd, or AT_FDCWD) in
 // path's folder, exclusively, mode 0600, never through a link as its last step. Answers
 // the descriptor (-1 with errno) and sets tempPath to its path in the form of `path`.

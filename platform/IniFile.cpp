@@ -73,6 +73,12 @@ IniFile::IniFile(std::string path) : path_(std::move(path)) {
   (void)Load();  // kept in LoadStatus() for the caller to ask
 }
 
+IniFile IniFile::Unloaded(std::string path) {
+  IniFile ini;
+  ini.path_ = std::move(path);
+  return ini;
+}
+
 bool IniFile::StampOf(const std::string& path, Stamp& out) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -95,13 +101,16 @@ Status IniFile::Load() {
   const bool stamped = StampOf(path_, before);
   Status s = ReadFileBytes(path_, bytes);
   if (!s) {
-    if (s.code == ENOENT || s.code == ENOTDIR) return loadStatus_;
+    if (s.code == ENOENT || s.code == ENOTDIR) {
+      loaded_.absent = !stamped;
+      return loadStatus_;
+    }
     loadStatus_ = s;
     return s;
   }
   // The bytes belong to the stamp only when nothing changed the file while it was read.
   Stamp after;
-  if (stamped && StampOf(path_, after) && after == before) loaded_ = LoadedFile{true, bytes, before};
+  if (stamped && StampOf(path_, after) && after == before) loaded_ = LoadedFile{true, false, bytes, before};
   SetText(DecodeTextFile(bytes));
   return loadStatus_;
 }
@@ -284,9 +293,10 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   }
 }
 
-Status IniFile::UpdateFile(Durability durability, FileAccess access) const {
+Status IniFile::WriteBytes(const std::string& bytes, Durability durability, FileAccess access,
+                           bool& written) const {
+  written = false;
   if (path_.empty()) return Status::Error(EINVAL, "Kein Dateiname für die INI-Datei");
-  const std::string bytes = EncodeTextFile(Text());
   // A job file is saved at several steps of a start and a run, mostly without a change.
   Stamp now;
   if (loaded_.known && loaded_.bytes == bytes && StampOf(path_, now) && now == loaded_.stamp &&
@@ -296,7 +306,32 @@ Status IniFile::UpdateFile(Durability durability, FileAccess access) const {
     if (fd && ::fsync(fd.Get()) == 0) return Status::Ok();
     // Not flushed this way: written anew, as always.
   }
+  written = true;
   return WriteFileAtomic(path_, bytes, durability, access);
+}
+
+Status IniFile::UpdateFile(Durability durability, FileAccess access) const {
+  bool written = false;
+  return WriteBytes(EncodeTextFile(Text()), durability, access, written);
+}
+
+Status IniFile::Store(Durability durability, FileAccess access) {
+  std::string bytes = EncodeTextFile(Text());
+  bool written = false;
+  Status st = WriteBytes(bytes, durability, access, written);
+  if (!st || !written) return st;
+  // The stamp of what was just renamed into place; a file of another size is not it.
+  Stamp now;
+  const bool ours = StampOf(path_, now) && now.size == static_cast<long long>(bytes.size());
+  loaded_ = ours ? LoadedFile{true, false, std::move(bytes), now} : LoadedFile{};
+  return st;
+}
+
+bool IniFile::StillOnDisk() const {
+  Stamp now;
+  const bool exists = StampOf(path_, now);
+  if (loaded_.absent) return !exists && !PathExists(path_);
+  return loaded_.known && exists && now == loaded_.stamp;
 }
 
 }  // namespace kv

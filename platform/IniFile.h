@@ -35,6 +35,8 @@ class IniFile {
   // An empty INI object that UpdateFile would write to the path.
   IniFile() = default;
   explicit IniFile(std::string path);
+  // An empty INI object for the path, without reading the file.
+  static IniFile Unloaded(std::string path);
 
   // Reads the file; a missing file reads as empty and succeeds. Any other read error
   // (a folder, no access) leaves the object empty and is returned.
@@ -90,6 +92,12 @@ class IniFile {
   // Load read, and would get the same bytes and mode again, is left as it is (flushed
   // only, for Durability::Flushed). Durability and access as in platform/FileIo.h.
   Status UpdateFile(Durability durability = Durability::Flushed, FileAccess access = FileAccess::KeepMode) const;
+  // UpdateFile, after which the object knows the file on disk as what it wrote, as if Load
+  // had read it.
+  Status Store(Durability durability = Durability::Flushed, FileAccess access = FileAccess::KeepMode);
+  // Whether the file on disk is still the one Load read or Store wrote (or still missing,
+  // as Load found it): no other program replaced or changed it since. A stat, no read.
+  bool StillOnDisk() const;
 
  private:
   Section* Find(std::string_view section);
@@ -103,12 +111,17 @@ class IniFile {
     bool operator==(const Stamp&) const = default;
   };
   static bool StampOf(const std::string& path, Stamp& out);
-  // What Load read, and the file's stamp then.
+  // What Load read (or Store wrote), and the file's stamp then; absent when Load found no
+  // file.
   struct LoadedFile {
     bool known = false;
+    bool absent = false;
     std::string bytes;
     Stamp stamp;
   };
+  // The bytes UpdateFile writes; none when the file already holds them (flushed then, as
+  // the durability asks).
+  Status WriteBytes(const std::string& bytes, Durability durability, FileAccess access, bool& written) const;
 
   std::string path_;
   std::vector<Section> sections_;

@@ -13,9 +13,11 @@ Paths:
                      ?nolm=1 leaves Last-Modified out, ?badlm=1 sends an unreadable one
   /redirect?to=PATH  302 to PATH        /loop   redirects to itself for ever
   /slow              headers, then silence for 10 s
+  /trickle           announces 600 bytes, then sends one every 0.2 s while the client stays
   /huge              announces 10^15 bytes   /truncated  announces 1000, sends 100
   /status/N          answers with status N   /ua   the User-Agent as the body
   /page1252, /pageutf8  text/html without a charset
+  /echo/<anything>   the request target as the client sent it (path and query), as the body
 """
 import base64, email.utils, gzip, http.client, http.server, json, os, select, signal
 import shutil, socket, socketserver, ssl, subprocess, sys, threading, time, urllib.parse
@@ -110,6 +112,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(10)
             return
+        if path == "/trickle":
+            self.send_response(200)
+            self.send_header("Content-Length", "600")
+            self.end_headers()
+            try:
+                for _ in range(600):
+                    self.wfile.write(b"t")
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
         if path == "/huge":
             self.send_response(200)
             self.send_header("Content-Length", str(10 ** 15))
@@ -127,6 +142,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if path.startswith("/status/"):
             return self.send_body(int(path[len("/status/"):]), b"status\n")
+        if path.startswith("/echo/"):
+            return self.send_body(200, self.path.encode("latin-1"))
         if path == "/ua":
             return self.send_body(200, self.headers.get("User-Agent", "").encode())
         if path == "/page1252":

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "foundation/Waits.h"
 #include "platform/EventPump.h"
@@ -24,7 +25,40 @@ void Copier::SetWriteRoots(const std::vector<std::string>& roots) {
 
 void Copier::AddWriteRoot(const std::string& root) { roots_.Add(root); }
 
-CopyOutcome Copier::MakeFolder(const std::string& folder, int* made) {
+namespace {
+
+// The modes for the last folders of `folder` (the deepest first) from the source folders
+// they mirror: as long as the names agree from the end, each source folder's bits.
+std::vector<mode_t> MirroredModes(const std::string& folder, const std::string& like) {
+  std::vector<mode_t> modes;
+  std::string f = ExcludeTrailingPathDelimiter(folder);
+  std::string l = ExcludeTrailingPathDelimiter(like);
+  while (!f.empty() && !l.empty() && f != "/" && l != "/") {
+    const std::string name = ExtractFileName(f);
+    if (name.empty() || name != ExtractFileName(l)) break;
+    struct stat st {};
+    if (::stat(l.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) break;
+    modes.push_back((st.st_mode & 0777) | S_IRWXU);
+    f = ExtractFileDir(f);
+    l = ExtractFileDir(l);
+  }
+  return modes;
+}
+
+}  // namespace
+
+CopyOutcome Copier::MakeFolder(const std::string& folder, int* made, const std::string& like) {
+  // Only a folder that is missing needs the source's modes.
+  if (!like.empty()) {
+    Result<FolderLease> there = roots_.Open(*io_, folder, MissingFolders::Fail);
+    if (there) return CopyOutcome::Done();
+    if (there.status().code == ENOENT) {
+      const std::vector<mode_t> modes = MirroredModes(folder, like);
+      Result<FolderLease> dir = roots_.Open(*io_, folder, MissingFolders::Make, made, &modes);
+      if (dir) return CopyOutcome::Done();
+      return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);
+    }
+  }
   Result<FolderLease> dir = roots_.Open(*io_, folder, MissingFolders::Make, made);
   if (dir) return CopyOutcome::Done();
   return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);

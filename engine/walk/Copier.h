@@ -91,6 +91,7 @@ class Copier {
   [[nodiscard]] CopyOutcome FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
                                          int AttrSetMask, int AttrAndMask, const FindRecord& walked);
   // The same to two targets at once, reading the source once. Ok when both are complete.
+  // Target1 takes its name first, also in a batch.
   [[nodiscard]] CopyOutcome FastFileCopy3(const std::string& Source, const std::string& Target1,
                                           const std::string& Target2, int AttrKeepMask, int AttrSetMask,
                                           int AttrAndMask);
@@ -133,7 +134,11 @@ class Copier {
   // A root more (one whose placeholders expand differently for a file).
   void AddWriteRoot(const std::string& root);
   // Makes a folder and its missing parents below its root; made counts the new ones.
-  [[nodiscard]] CopyOutcome MakeFolder(const std::string& folder, int* made = nullptr);
+  // like: the folder of the source it mirrors. A folder made where its name and those
+  // below it are like's (the same depth from the end) gets the permission bits of that
+  // source folder, less the umask, with read, write and search for the owner, who fills
+  // it; every other one 0777 less the umask.
+  [[nodiscard]] CopyOutcome MakeFolder(const std::string& folder, int* made = nullptr, const std::string& like = {});
   // Deletes a file (not a folder); a file that is not there is no failure.
   [[nodiscard]] CopyOutcome DeleteFile(const std::string& file);
   // Removes an empty folder; fails when it is not empty or not there (Refused for a

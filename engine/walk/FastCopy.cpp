@@ -77,8 +77,9 @@ int CopyIo::CreateTemp(int dir, const std::string& name, std::string& tempName) 
   return CreateTempFileAt(dir, name, tempName);
 }
 
-Result<UniqueFd> CopyIo::OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made) {
-  return OpenFolderBeneath(root, relative, missing, made);
+Result<UniqueFd> CopyIo::OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made,
+                                    const std::vector<mode_t>* madeModes) {
+  return OpenFolderBeneath(root, relative, missing, made, madeModes);
 }
 
 CopyIo& SystemCopyIo() {
@@ -149,12 +150,12 @@ CopyOutcome Copier::MoveFile(const std::string& Source, const std::string& Targe
     return CopyOutcome::Failure(CopyStage::Target, 0, "Quelle und Ziel sind dieselbe Datei: " + Target);
   }
   struct stat dirSt {};
-  if (::fstat(to->Fd(), &dirSt) == 0 && dirSt.st_dev == src.st_dev) {
-    const bool link = S_ISLNK(src.st_mode);
-    const int srcAttrs = link ? -1 : GetDosAttributes(Source);
+  // A link to a file is moved as the copy copies it: the file it leads to is copied, and
+  // the link goes; renamed, a relative link would lead nowhere from its new folder.
+  if (!S_ISLNK(src.st_mode) && ::fstat(to->Fd(), &dirSt) == 0 && dirSt.st_dev == src.st_dev) {
+    const int srcAttrs = GetDosAttributes(Source);
     if (io_->Rename(from->Fd(), srcName, to->Fd(), name) == 0) {
-      // A link is moved as it is; its attributes would be those of the file it names.
-      if (link || srcAttrs < 0) return CopyOutcome::Done();
+      if (srcAttrs < 0) return CopyOutcome::Done();
       const int attrs = ((srcAttrs & AttrKeepMask) | AttrSetMask) & AttrAndMask;
       const Status s = SetDosAttributes(Target, attrs);
       if (!s) return CopyOutcome::Failure(CopyStage::Finish, s.code);

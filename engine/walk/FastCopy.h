@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/BeneathRoot.h"
 #include "platform/Result.h"
@@ -52,7 +53,8 @@ class CopyIo {
   // platform/FileIo.h): the descriptor, or -1 with errno; tempName is set.
   virtual int CreateTemp(int dir, const std::string& name, std::string& tempName);
   // A folder below an open root, never through a link (platform/BeneathRoot.h).
-  virtual Result<UniqueFd> OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made);
+  virtual Result<UniqueFd> OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made,
+                                      const std::vector<mode_t>* madeModes = nullptr);
 };
 
 // The real system calls.

@@ -213,9 +213,10 @@ void TFileScan::JudgeEntry(FolderWalk& w, const WalkEntry& e, std::uint32_t inde
       break;
     case EntryVerdict::Notice:
       Notice(notice);
-      // A hidden folder's entries are not the pass's, nor, without subfolders, a
-      // link to a folder.
-      if (OnPassedOver && !w.skipDir && (RecurseDirs || why != PassedOver::FolderLink)) OnPassedOver(path, why, err);
+      // A hidden folder's entries are not the pass's. What the folder protocol names as
+      // passed over counts, a link to a folder in a walk without subfolders too ("/S4"
+      // meets it in every target folder).
+      if (OnPassedOver && !w.skipDir) OnPassedOver(path, why, err);
       break;
     case EntryVerdict::Temp: {
       // The clean-up fails silently: the file stays and is passed over as before.

@@ -34,7 +34,14 @@ CopyOutcome Copier::RemoveSourceOfEqualTarget(const std::string& source, const s
   Result<FolderLease> from = roots_.Open(*io_, ExtractFileDir(source), MissingFolders::Fail);
   if (!from) return CopyOutcome::Failure(CopyStage::Folder, 0, from.status().text);
   const std::string srcName = ExtractFileName(source);
-  const UniqueFd src(::openat(from->Fd(), srcName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  constexpr int kRead = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd src(::openat(from->Fd(), srcName.c_str(), kRead | O_NOFOLLOW));
+  // A link to a file is moved as the file it leads to (MoveFile): that file is compared,
+  // and the link goes.
+  struct stat entry {};
+  if (!src && errno == ELOOP && ::fstatat(from->Fd(), srcName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(entry.st_mode))
+    src.Reset(::openat(from->Fd(), srcName.c_str(), kRead));
   if (!src) return CopyOutcome::Failure(CopyStage::Source, errno);
   Result<FolderLease> to = roots_.Open(*io_, ExtractFileDir(target), MissingFolders::Fail);
   if (!to) return CopyOutcome::Of(CopyResult::Kept);  // no target folder: nothing was copied

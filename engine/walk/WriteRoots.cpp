@@ -91,7 +91,8 @@ FolderLease WriteRoots::Keep(std::string folder, UniqueFd fd) {
   return lease;
 }
 
-Result<FolderLease> WriteRoots::Open(CopyIo& io, const std::string& folderPath, MissingFolders missing, int* made) {
+Result<FolderLease> WriteRoots::Open(CopyIo& io, const std::string& folderPath, MissingFolders missing, int* made,
+                                     const std::vector<mode_t>* madeModes) {
   if (const Status s = CheckPathLength(folderPath); !s) return s;
   const std::string folder = Normal(folderPath.empty() ? std::string_view(".") : std::string_view(folderPath));
   for (auto it = kept_.begin(); it != kept_.end(); ++it) {
@@ -120,7 +121,7 @@ Result<FolderLease> WriteRoots::Open(CopyIo& io, const std::string& folderPath, 
   if (!best) return Status::Error(EXDEV, FolderRefusalText(Status{EXDEV, {}}, folder));
   Result<int> root = RootFd(*best, missing);
   if (!root) return root.status();
-  Result<UniqueFd> fd = io.OpenFolder(*root, rel, missing, made);
+  Result<UniqueFd> fd = io.OpenFolder(*root, rel, missing, made, madeModes);
   if (!fd) return Status::Error(fd.status().code, FolderRefusalText(fd.status(), folder));
   return Keep(folder, std::move(*fd));
 }

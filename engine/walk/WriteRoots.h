@@ -63,9 +63,10 @@ class WriteRoots {
   bool Confined() const { return !roots_.empty(); }
 
   // The folder (path, with or without trailing "/") opened below its root; missing
-  // folders are made with MissingFolders::Make (counted in made). The failure's text
-  // names the folder.
-  Result<FolderLease> Open(CopyIo& io, const std::string& folder, MissingFolders missing, int* made = nullptr);
+  // folders are made with MissingFolders::Make (counted in made; madeModes as for
+  // platform/BeneathRoot.h). The failure's text names the folder.
+  Result<FolderLease> Open(CopyIo& io, const std::string& folder, MissingFolders missing, int* made = nullptr,
+                           const std::vector<mode_t>* madeModes = nullptr);
   // Drops the kept folders that no lease holds (a folder was removed or replaced).
   void Forget();
   // How many folders leases hold at the moment.

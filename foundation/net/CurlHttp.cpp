@@ -12,8 +12,13 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "platform/FileIo.h"
+#include "platform/FolderEntries.h"
+#include "platform/TempOwner.h"
+#include "platform/Termination.h"
 #include "platform/UniqueFd.h"
 
 namespace kv::net {
@@ -48,6 +53,7 @@ struct Transfer {
   Clock::time_point lastActivity = Clock::now();
   curl_off_t lastSeen = 0;
   bool readTimedOut = false;
+  bool halted = false;  // the caller's halt test ended the transfer
   // Headers of the answer being read.
   long answerStatus = 0;
   std::string location;
@@ -57,6 +63,12 @@ struct Transfer {
 };
 
 std::string ForMessage(const std::string& url) { return MaskUrlCredentials(url); }
+
+// The caller's halt test, remembered once it answered true.
+bool Halted(Transfer& t) {
+  if (!t.halted && t.options->halted && t.options->halted()) t.halted = true;
+  return t.halted;
+}
 
 Status CheckAnnouncedSize(Transfer& t) {
   t.checkedSize = true;
@@ -184,7 +196,7 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
     return 1;
   }
   if (t.options->progress && !t.options->progress(dlnow, dltotal)) return 1;
-  return 0;
+  return Halted(t) ? 1 : 0;
 }
 
 // The setting that names the failure; setting a known option never fails, so only the
@@ -264,15 +276,73 @@ std::string TransportText(CURLcode code, const char* errorBuffer) {
   return "Übertragungsfehler (" + detail + ")";
 }
 
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+// The transfer of a caller that pumps or may halt: in slices of at most kSliceMs, with the
+// window's events and the halt test between them; the termination signal's descriptor
+// wakes the wait at once. Without either, libcurl's own blocking transfer.
+CURLcode RunTransfer(CURL* c, Transfer& t) {
+  using std::chrono::milliseconds;
+  constexpr int kSliceMs = 50;
+  const HttpOptions& o = *t.options;
+  if (!o.pump && !o.halted) return curl_easy_perform(c);
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+  // A termination signal wakes the wait only where the halt test will then end it; a test
+  // that does not (a halt in force before the transfer, which lets it run) is not woken
+  // again and again by the descriptor, which stays readable.
+  int wake = o.halted ? TerminationWakeFd() : -1;
+  CURLcode result = CURLE_OK;
+  Clock::time_point nextPump = Clock::now();
+  for (;;) {
+    int running = 0;
+    const CURLMcode mc = curl_multi_perform(multi.get(), &running);
+    if (mc != CURLM_OK) {
+      result = mc == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_RECV_ERROR;
+      break;
+    }
+    if (running == 0) {
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) result = msg->data.result;
+      break;
+    }
+    if (o.pump && Clock::now() >= nextPump) {
+      o.pump();
+      nextPump = Clock::now() + milliseconds(kSliceMs);
+    }
+    if (Halted(t)) {
+      result = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (wake >= 0 && TerminationRequested()) wake = -1;
+    curl_waitfd extra{};
+    extra.fd = wake;
+    extra.events = CURL_WAIT_POLLIN;
+    if (curl_multi_poll(multi.get(), wake >= 0 ? &extra : nullptr, wake >= 0 ? 1u : 0u, kSliceMs, nullptr) !=
+        CURLM_OK) {
+      result = CURLE_RECV_ERROR;
+      break;
+    }
+  }
+  (void)curl_multi_remove_handle(multi.get(), c);  // the handle is cleaned up by its owner either way
+  return result;
+}
+
 // Runs the prepared request and fills the response; the failure names the URL.
 Result<HttpResponse> Perform(CURL* c, Transfer& t, const std::string& url, char* errorBuffer) {
-  const CURLcode rc = curl_easy_perform(c);
+  const CURLcode rc = RunTransfer(c, t);
   if (rc != CURLE_OK) {
     if (!t.failure.ok()) {
       Status s = t.failure;
       s.text += " : " + ForMessage(url);
       return s;
     }
+    if (t.halted)
+      return Status::Error(kTransportErrorBase + CURLE_ABORTED_BY_CALLBACK,
+                           "Übertragung angehalten : " + ForMessage(url));
     if (t.readTimedOut)
       return Status::Error(kTransportErrorBase + CURLE_OPERATION_TIMEDOUT,
                            "Zeitüberschreitung beim Lesen : " + ForMessage(url));
@@ -309,6 +379,31 @@ Result<HttpResponse> Perform(CURL* c, Transfer& t, const std::string& url, char*
 }
 
 enum class Verb { Head, Get };
+
+// The temporary files of this target that a download of an ended process of this computer
+// left (killed, or the power gone): only such a file is provably no other run's.
+void RemoveLeftoverDownloads(const std::string& targetPath) {
+  std::string dir = ExtractFileDir(targetPath);
+  if (dir.empty()) dir = ".";
+  const UniqueFd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder) return;  // the download reports what is wrong with the folder
+  const std::string name = ExtractFileName(targetPath);
+  FolderEntries entries(folder.Get());
+  std::string_view entry;
+  unsigned char type = DT_UNKNOWN;
+  std::vector<std::string> gone;
+  while (entries.Next(entry, type)) {
+    if (!IsTempFileNameFor(entry, name)) continue;
+    const std::optional<TempOwner> owner = TempFileNameOwner(entry);
+    if (owner && JudgeTempOwner(*owner) == TempOwnerState::Gone) gone.emplace_back(entry);
+  }
+  for (const std::string& g : gone) {
+    struct stat st {};
+    // A leftover that cannot be removed stays; the download writes a file of its own.
+    if (::fstatat(folder.Get(), g.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      (void)::unlinkat(folder.Get(), g.c_str(), 0);
+  }
+}
 
 Result<HttpResponse> Request(const HttpOptions& o, const std::string& rawUrl, Verb verb, Transfer& t) {
   GlobalInit();
@@ -354,6 +449,7 @@ Result<HttpResponse> CurlDownload(const HttpOptions& options, const std::string&
   const bool hadOld = ::stat(targetPath.c_str(), &old) == 0;
   if (hadOld && !S_ISREG(old.st_mode))
     return Status::Error(EISDIR, "Das Ziel ist keine Datei : " + targetPath);
+  RemoveLeftoverDownloads(targetPath);
   std::string tmp;
   UniqueFd fd(CreateTempFileAt(AT_FDCWD, targetPath, tmp));
   if (!fd) return Status::FromErrno(errno, targetPath);

@@ -79,6 +79,7 @@ TransferFailure ClassifyFailure(const Status& s) {
     case CURLE_FILESIZE_EXCEEDED: return TransferFailure::TooLarge;
     case CURLE_PARTIAL_FILE: return TransferFailure::Truncated;
     case CURLE_UNSUPPORTED_PROTOCOL: return TransferFailure::Protocol;
+    case CURLE_ABORTED_BY_CALLBACK: return TransferFailure::Halted;
     default: return TransferFailure::Other;
   }
 }

@@ -43,6 +43,13 @@ struct HttpOptions {
   Encoding encoding = Encoding::Compressed;
   // Called while data arrives; returning false cancels the transfer.
   std::function<bool(std::int64_t received, std::int64_t total)> progress;
+  // While a transfer runs it waits in slices of at most 50 ms: pump lets the window's
+  // events run between them (a halt from another copy arrives with them), and halted is
+  // asked after each slice and whenever data arrive; true ends the transfer at once
+  // (TransferFailure::Halted; a download leaves no temporary file). A termination
+  // signal wakes the wait at once to ask it. Without either the transfer blocks.
+  std::function<void()> pump;
+  std::function<bool()> halted;
   // Called for every redirect that is followed: its number (from 1) and the new address.
   std::function<void(int number, const std::string& url)> onRedirect;
 };
@@ -67,7 +74,8 @@ inline constexpr int kTransportErrorBase = 10000;
 bool IsHttpStatusError(const Status& s);
 bool IsTransportError(const Status& s);
 // Named transfer failures callers react to.
-enum class TransferFailure { None, Other, Timeout, TooManyRedirects, TlsOrCertificate, Refused, TooLarge, Truncated, Protocol };
+// Halted: ended by the caller (the halt test or the progress callback).
+enum class TransferFailure { None, Other, Timeout, TooManyRedirects, TlsOrCertificate, Refused, TooLarge, Truncated, Protocol, Halted };
 TransferFailure ClassifyFailure(const Status& s);
 
 class HttpClient {
@@ -80,7 +88,8 @@ class HttpClient {
   // renamed over the target only when the body is complete and the status is 2xx; its
   // modification time is the server's Last-Modified. On any failure, and when the
   // server's copy is not newer, the old file stays as it was. A body announced larger
-  // than the folder's free space is refused before anything is written.
+  // than the folder's free space is refused before anything is written. Temporary files
+  // of the target that an ended process of this computer left are removed first.
   Result<HttpResponse> Download(const std::string& url, const std::string& targetPath) const;
 
   const HttpOptions& options() const { return options_; }

@@ -4,6 +4,7 @@
 
 #include "foundation/LastError.h"
 #include "foundation/net/HttpClient.h"
+#include "platform/EventPump.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -22,6 +23,7 @@ std::string Reason(const Status& s) {
     case net::TransferFailure::TooLarge: return "Größenlimit überschritten";
     case net::TransferFailure::Truncated: return "Übertragung unvollständig";
     case net::TransferFailure::Protocol: return "Protokollfehler";
+    case net::TransferFailure::Halted: return "angehalten";
     case net::TransferFailure::None:
     case net::TransferFailure::Other: break;
   }
@@ -33,7 +35,8 @@ std::string Reason(const Status& s) {
 void SetDownloadLimits(const DownloadLimits& limits) { gLimits = limits; }
 const DownloadLimits& CurrentDownloadLimits() { return gLimits; }
 
-bool DownloadUrlToFile(const std::string& url, const std::string& fileName, const std::string& caFile) {
+bool DownloadUrlToFile(const std::string& url, const std::string& fileName, const std::string& caFile,
+                       const std::function<bool()>& halted) {
   const std::string address = Trim(url);
   const std::string shown = net::MaskUrlCredentials(address);
   if (Trim(fileName).empty()) return FailWith(Status::Error(EINVAL, "Download " + shown + " : keine Zieldatei angegeben"));
@@ -44,6 +47,10 @@ bool DownloadUrlToFile(const std::string& url, const std::string& fileName, cons
   o.maxBodyBytes = gLimits.maxBytes;
   o.maxRedirects = gLimits.maxRedirects;
   o.caFile = caFile.empty() ? gLimits.caFile : caFile;
+  if (halted) {
+    o.halted = halted;
+    o.pump = [] { ProcessMessages(); };
+  }
   Result<net::HttpResponse> r = net::HttpClient(o).Download(net::EncodeUrl(address), Trim(fileName));
   if (!r.ok())
     return FailWith(Status::Error(r.status().code, "Download " + shown + " fehlgeschlagen: " + Reason(r.status()) +

@@ -4,6 +4,7 @@
 // and size limits, and the file is replaced only when the download is complete, so a
 // failed download keeps the old file.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace kv {
@@ -24,7 +25,10 @@ const DownloadLimits& CurrentDownloadLimits();
 // True when the file holds the download; false with a German reason in the
 // last-error pair (the address shown without a password). caFile: a further CA bundle
 // the server's certificate may chain to (the program CFG's "CaFile"); empty: the one of
-// the limits.
-bool DownloadUrlToFile(const std::string& url, const std::string& fileName, const std::string& caFile = {});
+// the limits. halted: asked while the download runs, with the window's events let
+// through about every 50 ms; true ends it at once, the old file untouched (the reason then
+// says "angehalten").
+bool DownloadUrlToFile(const std::string& url, const std::string& fileName, const std::string& caFile = {},
+                       const std::function<bool()>& halted = {});
 
 }  // namespace kv

@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/DateUtils.h"
 #include "foundation/FoundationLists.h"
@@ -63,6 +66,22 @@ std::string Unquote(std::string v) {
   if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
     return v.substr(1, v.size() - 2);
   return v;
+}
+
+// The parameter texts of the program lines, which are split into words as a shell splits
+// them: their quotes are the user's own. A pair around the whole text that the writer
+// would not have added (nothing inside needs the guard) belongs to the text and stays, so
+// a line written by an older version or by hand keeps its one quoted argument.
+bool IsProgramParameters(std::string_view control) {
+  for (const char* name : {"XPAV", "XPAN", "APAV", "APAN", "APVDPP", "APNDPP"})
+    if (control == name) return true;
+  return false;
+}
+
+std::string UnquoteParameters(std::string v) {
+  if (v.size() < 2 || (v.front() != '"' && v.front() != '\'') || v.back() != v.front()) return v;
+  std::string inside = v.substr(1, v.size() - 2);
+  return Guarded(inside) != inside ? inside : v;
 }
 
 // A job file marked read-only (no write bit for its owner) is not replaced: the atomic
@@ -185,7 +204,7 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
           DebugTrace(" RestoreForm Passwort " + o.Name() + " nicht lesbar: " + s.text);
           if (IsProtectedPassword(Unquote(v))) o.KeepUnreadableSealed(Unquote(v));
         }
-      } else if (Status s = OpenTextSecrets(o, Unquote(v)); !s) {
+      } else if (Status s = OpenTextSecrets(o, IsProgramParameters(e.control) ? UnquoteParameters(v) : Unquote(v)); !s) {
         // Never the value itself: only which field could not be read.
         DebugTrace(" RestoreForm Anmeldung in " + o.Name() + " nicht lesbar: " + s.text);
       }
@@ -236,15 +255,54 @@ std::string JobFilePath(JobSession& s) {
   return s.JobFileName();
 }
 
-// The current job into the INI object: its section, folder list and SQL text.
-Status ComposeJob(JobSession& s, IniFile& ini) {
+// What a save puts into the job file: the sections it replaces (each erased, then written
+// again or not) and their new contents. It is composed apart from the kept file, so that a
+// composition that fails halfway leaves that file as it was.
+struct Composition {
+  IniFile sections;
+  std::vector<std::string> names;
+  void Replaces(std::string name) { names.push_back(std::move(name)); }
+};
+
+Composition NewComposition(const std::string& file) { return Composition{IniFile::Unloaded(file), {}}; }
+
+// A storage section and the sections of its Lines entries.
+void ReplacesStorage(Composition& c, const OptionModel& m, Storage storage, const std::string& section) {
+  c.Replaces(section);
+  for (const StorageEntry& e : m.Catalog().Entries(storage))
+    if (e.prop == OptionProp::Lines) c.Replaces(LinesSection(section, e));
+}
+
+// Sections of the kept file that the saves changed and that are not on disk yet, the one
+// changed last at the end.
+void NoteUnwritten(JobSession& s, const std::vector<std::string>& names) {
+  std::vector<std::string>& u = s.UnwrittenSections;
+  for (const std::string& n : names) {
+    std::erase_if(u, [&](const std::string& x) { return AnsiSameText(x, n); });
+    u.push_back(n);
+  }
+}
+
+// The composition into the kept file: its sections erased, the new ones appended in the
+// order they were composed, as erasing and writing each in the file itself would leave
+// them.
+void Apply(JobSession& s, IniFile& kept, Composition& c) {
+  for (const std::string& n : c.names) kept.EraseSection(n);
+  for (IniFile::Section& sec : c.sections.Sections()) kept.Sections().push_back(std::move(sec));
+  NoteUnwritten(s, c.names);
+}
+
+// The current job into the composition: its section, folder list and SQL text.
+Status ComposeJob(JobSession& s, Composition& c) {
   const std::string n = std::to_string(s.JobIndex);
   s.JobSection = "job" + n;
   s.SetProgressCaption("Auftrag " + s.JobSection + " sichern");
-  ini.EraseSection(s.JobSection);
-  if (Status st = WriteStorageSection(s.Model(), Storage::Job, ini, s.JobSection); !st) return st;
-  IniSaveList(s.DirExcludeList, ini, n);
-  IniSaveSynEdit("sqlStatement", s.SqlStatement, ini, n);
+  ReplacesStorage(c, s.Model(), Storage::Job, s.JobSection);
+  if (Status st = WriteStorageSection(s.Model(), Storage::Job, c.sections, s.JobSection); !st) return st;
+  c.Replaces(s.DirExcludeList.Name + n);
+  IniSaveList(s.DirExcludeList, c.sections, n);
+  c.Replaces("sqlStatement" + n);
+  IniSaveSynEdit("sqlStatement", s.SqlStatement, c.sections, n);
   return Status::Ok();
 }
 
@@ -258,12 +316,6 @@ void ReportSaveFailure(JobSession& s, const Status& st) {
 
 bool JobIndexValid(const JobSession& s) { return s.JobIndex >= 0 && s.JobIndex < s.JobList.Count(); }
 
-// A composed job file onto the disk.
-Status WriteJobFile(const IniFile& ini) {
-  if (Status st = CheckWritable(ini.FileName()); !st) return st;
-  return ini.UpdateFile(JobFileDurability(ini.FileName()), FileAccess::OwnerOnly);
-}
-
 // The temporary job file is gone for good once the closing removed it.
 bool ClosedTemporary(const JobSession& s, const IniFile& ini) {
   if (s.ClosedTempJobFile.empty() || ini.FileName() != s.ClosedTempJobFile) return false;
@@ -271,22 +323,103 @@ bool ClosedTemporary(const JobSession& s, const IniFile& ini) {
   return true;
 }
 
-// A composed job file to its place: the hold, or the file itself.
-Status StoreJobFile(JobSession& s, const IniFile& ini) {
-  if (ClosedTemporary(s, ini)) return Status::Ok();
-  if (!s.HoldingSaves) return WriteJobFile(ini);
-  if (Status st = CheckWritable(ini.FileName()); !st) return st;
-  // A hold for another file (the job file changed meanwhile) is written first.
-  if (s.HeldJobFile && s.HeldJobFile->FileName() != ini.FileName()) {
-    const IniFile other = std::move(*s.HeldJobFile);
-    s.HeldJobFile.reset();
-    if (Status st = WriteJobFile(other); !st) return st;
+// The kept file onto the disk (temporary file, rename); the time it took sets the pace of
+// the saves of a run of many jobs.
+Status WriteKeptJobFile(JobSession& s) {
+  IniFile& kept = *s.KeptJobFile;
+  if (ClosedTemporary(s, kept)) {
+    s.UnwrittenSections.clear();
+    return Status::Ok();
   }
-  s.HeldJobFile = ini;
+  if (Status st = CheckWritable(kept.FileName()); !st) return st;
+  const auto start = std::chrono::steady_clock::now();
+  Status st = kept.Store(JobFileDurability(kept.FileName()), FileAccess::OwnerOnly);
+  s.JobFileWriteEnd = std::chrono::steady_clock::now();
+  s.JobFileWriteTook = s.JobFileWriteEnd - start;
+  if (st) s.UnwrittenSections.clear();
+  return st;
+}
+
+// A save while saves are paced waits for the next one when the last write is too recent:
+// writing the whole file takes no more than a fifth of the run's time, however many jobs
+// it holds. A write that took less than kPacedFrom never makes the next one wait.
+constexpr std::chrono::milliseconds kPacedFrom{20};
+constexpr int kPaceFactor = 4;
+
+bool SaveWaits(const JobSession& s) {
+  if (s.HoldingSaves) return true;
+  if (s.PacingSaves == 0 || s.JobFileWriteTook < kPacedFrom) return false;
+  return std::chrono::steady_clock::now() - s.JobFileWriteEnd < kPaceFactor * s.JobFileWriteTook;
+}
+
+// The kept file, after a save changed it, to its place: the disk, or the wait of a held
+// or paced save. A file marked read-only fails at once, also when the save would wait.
+// A save that fails outside a wait leaves the file as it was, and the next read takes
+// that again; while saves wait, what they changed stays kept for the next write.
+Status StoreJobFile(JobSession& s, const IniFile& kept) {
+  if (ClosedTemporary(s, kept)) {
+    s.UnwrittenSections.clear();
+    return Status::Ok();
+  }
+  Status st = CheckWritable(kept.FileName());
+  if (st && SaveWaits(s)) return st;
+  if (st) st = WriteKeptJobFile(s);
+  if (!st && !s.HoldingSaves && s.PacingSaves == 0) {
+    s.KeptJobFile.reset();
+    s.UnwrittenSections.clear();
+  }
+  return st;
+}
+
+// What waits of held or paced saves, written now; a failure is the failed save it is.
+Status WriteWaitingSaves(JobSession& s) {
+  if (!s.KeptJobFile || s.UnwrittenSections.empty()) return Status::Ok();
+  Status st = WriteKeptJobFile(s);
+  if (!st) {
+    s.HasChanged = true;
+    ReportSaveFailure(s, st);
+  }
+  return st;
+}
+
+// The job file as the program last read or wrote it. It is read anew when none is kept
+// for this path, or when the file on disk is no longer the one it read or wrote (another
+// program changed it): then what the saves changed and did not write yet goes on top of
+// what the other program left, as saves one by one would have put it.
+Status KeptJobFile(JobSession& s, std::shared_ptr<IniFile>& out) {
+  const std::string path = JobFilePath(s);
+  std::shared_ptr<IniFile>& kept = s.KeptJobFile;
+  if (kept && kept->FileName() != path) {
+    // Another job file now: what waits for the one before is written first (a failure
+    // is the failed save it is, and the new file goes on).
+    if (!s.UnwrittenSections.empty()) {
+      if (Status st = WriteKeptJobFile(s); !st) {
+        s.HasChanged = true;
+        ReportSaveFailure(s, st);
+      }
+    }
+    kept.reset();
+    s.UnwrittenSections.clear();
+  }
+  if (kept && kept->StillOnDisk()) {
+    out = kept;
+    return Status::Ok();
+  }
+  auto fresh = std::make_shared<IniFile>(path);
+  if (Status st = fresh->LoadStatus(); !st) return st;
+  if (kept) {
+    for (const std::string& name : s.UnwrittenSections) {
+      fresh->EraseSection(name);
+      for (const IniFile::Section& sec : kept->Sections())
+        if (AnsiSameText(sec.name, name)) fresh->Sections().push_back(sec);
+    }
+  }
+  kept = std::move(fresh);
+  out = kept;
   return Status::Ok();
 }
 
-// SaveForm on an INI object the caller already read from the job file.
+// SaveForm on the kept job file.
 Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
   s.SetProgressCaption("Auftragsdatei Sichern");
   DebugTrace(std::string(reason));
@@ -298,14 +431,19 @@ Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
   Status st;
   try {
     s.SetProgressCaption("Auftragsliste " + file + " sichern");
-    IniSaveList(s.JobList, ini, "");
-    if (JobIndexValid(s)) st = ComposeJob(s, ini);
+    Composition c = NewComposition(ini.FileName());
+    c.Replaces(s.JobList.Name);
+    IniSaveList(s.JobList, c.sections, "");
+    if (JobIndexValid(s)) st = ComposeJob(s, c);
     if (st) {
       s.SetProgressCaption("Auftragseinstellungen " + file + " sichern");
-      ini.EraseSection("common");
-      st = WriteStorageSection(s.Model(), Storage::Common, ini, "common");
+      ReplacesStorage(c, s.Model(), Storage::Common, "common");
+      st = WriteStorageSection(s.Model(), Storage::Common, c.sections, "common");
     }
-    if (st) st = StoreJobFile(s, ini);
+    if (st) {
+      Apply(s, ini, c);
+      st = StoreJobFile(s, ini);
+    }
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }
@@ -323,16 +461,6 @@ Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
   s.SaveActionEnabled = false;
   s.SetProgressCaption("Auftragsdatei " + file + " sichern beendet");
   return Status::Ok();
-}
-
-Status ReadJobFile(JobSession& s, IniFile& ini) {
-  const std::string& path = JobFilePath(s);
-  if (s.HeldJobFile && s.HeldJobFile->FileName() == path) {
-    ini = *s.HeldJobFile;
-    return Status::Ok();
-  }
-  ini = IniFile(path);
-  return ini.LoadStatus();
 }
 
 // The first job of an empty list: "Neu " and the time stamp, checked and selected, with
@@ -366,12 +494,16 @@ void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
     // The first job gets the forced defaults; what the file still holds of a job goes on
     // top of them, so that converting an older single-job file keeps its settings.
     OptSetDefaultExecute(s, true);
-    if (ini.SectionExists("karveno") && !ini.SectionExists("job0"))
+    if (ini.SectionExists("karveno") && !ini.SectionExists("job0")) {
       for (IniFile::Section& sec : ini.Sections())
         if (AnsiSameText(sec.name, "karveno")) sec.name = "job0";
-    if (ini.SectionExists("DirExcludeList") && !ini.SectionExists("DirExcludeList0"))
+      NoteUnwritten(s, {"karveno", "job0"});
+    }
+    if (ini.SectionExists("DirExcludeList") && !ini.SectionExists("DirExcludeList0")) {
       for (IniFile::Section& sec : ini.Sections())
         if (AnsiSameText(sec.name, "DirExcludeList")) sec.name = "DirExcludeList0";
+      NoteUnwritten(s, {"DirExcludeList", "DirExcludeList0"});
+    }
     s.JobSection = "job0";
     ReadStorageSection(s.Model(), Storage::Job, ini, "job0");
     IniLoadList(s.DirExcludeList, ini, "0");
@@ -450,22 +582,28 @@ bool ReadStorageSection(OptionModel& m, Storage storage, const IniFile& ini, con
 }
 
 Status SaveForm(JobSession& s, std::string_view reason) {
-  IniFile ini;
-  if (Status st = ReadJobFile(s, ini); !st) {
+  std::shared_ptr<IniFile> ini;
+  if (Status st = KeptJobFile(s, ini); !st) {
     // A file that could not be read is never rewritten: its other sections would be lost.
     s.SetProgressCaption("Auftragsdatei " + s.JobFileName() + " nicht gesichert");
     if (s.HasChanged || s.RunActive) ReportSaveFailure(s, st);
     return st;
   }
-  return SaveFormWith(s, ini, reason);
+  return SaveFormWith(s, *ini, reason);
 }
 
 Status SaveJob(JobSession& s) {
-  IniFile ini;
-  Status st = ReadJobFile(s, ini);
+  std::shared_ptr<IniFile> ini;
+  Status st = KeptJobFile(s, ini);
   try {
-    if (st) st = ComposeJob(s, ini);
-    if (st) st = StoreJobFile(s, ini);
+    if (st) {
+      Composition c = NewComposition(ini->FileName());
+      st = ComposeJob(s, c);
+      if (st) {
+        Apply(s, *ini, c);
+        st = StoreJobFile(s, *ini);
+      }
+    }
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }
@@ -482,30 +620,42 @@ void HoldJobFileSaves(JobSession& s) { s.HoldingSaves = true; }
 
 Status WriteHeldJobFile(JobSession& s) {
   s.HoldingSaves = false;
-  if (!s.HeldJobFile) return Status::Ok();
-  const IniFile held = std::move(*s.HeldJobFile);
-  s.HeldJobFile.reset();
-  if (ClosedTemporary(s, held)) return Status::Ok();
-  Status st = WriteJobFile(held);
-  if (!st) {
-    s.HasChanged = true;
-    ReportSaveFailure(s, st);
+  return WriteWaitingSaves(s);
+}
+
+PacedJobFileSaves::PacedJobFileSaves(JobSession& s) : s_(s) { ++s_.PacingSaves; }
+
+PacedJobFileSaves::~PacedJobFileSaves() {
+  if (--s_.PacingSaves > 0 || s_.HoldingSaves) return;
+  try {
+    (void)WriteWaitingSaves(s_);  // a failed write is reported as the failed save it is
+  } catch (const std::exception& e) {
+    DebugTrace(std::string(" SaveForm ") + e.what());
   }
-  return st;
 }
 
 Status RestoreForm(JobSession& s) {
+  // The job selector is refilled once, when the load is done (also when it throws).
+  struct HeldSelectorSync {
+    JobSession& s;
+    explicit HeldSelectorSync(JobSession& session) : s(session) { ++s.SelectorSyncHeld; }
+    ~HeldSelectorSync() {
+      if (--s.SelectorSyncHeld > 0 || !s.SelectorSyncMissed) return;
+      s.SelectorSyncMissed = false;
+      if (s.OnJobSelectorSync) s.OnJobSelectorSync();
+    }
+  } heldSync(s);
   s.RestoreActive = true;
   OptionsClear(s, true);
   EditClear(s, true);
-  IniFile ini;
-  Status st = ReadJobFile(s, ini);
+  std::shared_ptr<IniFile> ini;
+  Status st = KeptJobFile(s, ini);
   if (!st) {
     DebugTrace(" RestoreForm " + st.text);
     SetLastError(st.code, st.text);
   } else {
     try {
-      if (ReadStorageSection(s.Model(), Storage::Job, ini, s.JobSection)) AuftragsStorageRestorePlacement(s, ini);
+      if (ReadStorageSection(s.Model(), Storage::Job, *ini, s.JobSection)) AuftragsStorageRestorePlacement(s, *ini);
     } catch (const std::exception& e) {
       DebugTrace(std::string(" RestoreForm ") + e.what());
     }
@@ -530,7 +680,8 @@ Status LoadJob(JobSession& s, int n) {
 }
 
 void FormChange(JobSession& s, const Option* /*sender*/) {
-  if (s.OnJobSelectorSync) s.OnJobSelectorSync();
+  if (s.SelectorSyncHeld > 0) s.SelectorSyncMissed = true;
+  else if (s.OnJobSelectorSync) s.OnJobSelectorSync();
   if (!s.RestoreActive && !s.FirstTime) s.ChangedByUser = true;
   if (!s.RestoreActive && !s.FirstTime && !s.SaveActionEnabled) {
     s.SaveActionEnabled = true;

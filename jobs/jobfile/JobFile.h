@@ -8,6 +8,11 @@
 // its place in front of them. Each save composes the whole file in memory and writes it
 // once (temporary file, rename), so a failed save leaves the file as it was.
 //
+// The session keeps the file it read (JobSession::KeptJobFile): the saves compose into
+// it and write it, the loads read from it, and the file is read again only when the one
+// on disk is no longer the one the session read or wrote (another program changed it);
+// what the session's saves changed and had not written yet then goes on top of that.
+//
 // Stored-property sections begin with FormVersion=0; then one entry per storage entry,
 // key = control + "_" + property. Value forms: Checked "True"/"False", State
 // "cbsUnchecked"/"cbsChecked"/"cbsGrayed", Text as it is, Value/ItemIndex/Height/Tag in
@@ -45,6 +50,23 @@ Status SaveJob(JobSession& s);
 // the end of the hold writes nothing.
 void HoldJobFileSaves(JobSession& s);
 Status WriteHeldJobFile(JobSession& s);
+
+// A run of many jobs saves the job file twice per job, and the file grows with the jobs:
+// while a pacing lives, a save whose write would come soon after a long one (longer than
+// 20 ms) waits in the session for the next save, so that writing takes no more than a
+// fifth of the run however many jobs the file holds. Every save still composes the file,
+// and the loads read it; the end of the pacing writes what waits (a failure is reported
+// as a failed save and leaves the job marked as changed).
+class PacedJobFileSaves {
+ public:
+  explicit PacedJobFileSaves(JobSession& s);
+  ~PacedJobFileSaves();
+  PacedJobFileSaves(const PacedJobFileSaves&) = delete;
+  PacedJobFileSaves& operator=(const PacedJobFileSaves&) = delete;
+
+ private:
+  JobSession& s_;
+};
 
 // Loads the job whose section s.JobSection names (the caller selects item N of JobList
 // and sets JobSection to "job" + N first), then "common". Creates the first job when

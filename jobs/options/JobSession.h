@@ -7,7 +7,9 @@
 // Job file procedures: jobs/jobfile/JobFile.h (SaveForm, SaveJob, RestoreForm,
 // FormChange), where this class's own code is too (jobs/jobfile/JobSession.cpp: its
 // change tracking is the job file's). Defaults and presets: jobs/options/OptionDefaults.h.
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +79,10 @@ class JobSession {
   std::function<void(const std::string&)> OnProgressCaption;  // the toolbar item "Kopieren"
   std::function<void(const std::string&)> OnWindowCaption;
   std::function<void()> OnJobSelectorSync;  // FormChange: refill the toolbar job selector
+  // While a job loads (RestoreForm), the refill waits for the load's end: every option
+  // the load sets calls FormChange, and the refill goes through the whole job list.
+  int SelectorSyncHeld = 0;
+  bool SelectorSyncMissed = false;
   // Rules that run after a job was loaded (grouping rule of OptGrpPfad, caption of AXX)
   // and after "common" was loaded (hints of the button edits).
   std::vector<std::function<void(JobSession&)>> AfterJobLoaded;
@@ -102,10 +108,20 @@ class JobSession {
   // The program file's path (for the default job file name and the window caption).
   std::string ProgramPath;
 
-  // Saves held in memory (HoldJobFileSaves in jobs/jobfile/JobFile.h): while HoldingSaves
-  // is set, the last composed file waits in HeldJobFile for WriteHeldJobFile.
+  // The job file as the program last read or composed it (jobs/jobfile/JobFile.h): the
+  // saves change it and write it, the loads read it while the file on disk is the one it
+  // read or wrote. UnwrittenSections: what the saves changed that waits for its write
+  // (held or paced saves), the section changed last at the end.
+  std::shared_ptr<IniFile> KeptJobFile;
+  std::vector<std::string> UnwrittenSections;
+  // Saves held in memory (HoldJobFileSaves): while HoldingSaves is set, no save writes;
+  // WriteHeldJobFile writes what waits.
   bool HoldingSaves = false;
-  std::optional<IniFile> HeldJobFile;
+  // Saves paced (PacedJobFileSaves, nested scopes count) and the last write of the job
+  // file: when it ended and how long it took.
+  int PacingSaves = 0;
+  std::chrono::steady_clock::time_point JobFileWriteEnd;
+  std::chrono::steady_clock::duration JobFileWriteTook{};
   // The temporary job file the closing removed: saves to it are dropped from then on, as a
   // run halted by the close still saves its job and the protocol on its way out.
   std::string ClosedTempJobFile;

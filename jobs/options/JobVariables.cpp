@@ -1,7 +1,10 @@
 #include "jobs/options/JobVariables.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
+#include <set>
 
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
@@ -22,7 +25,60 @@ namespace {
 // Hides "<%" and "%>" from the expansion; it never reaches the result.
 constexpr std::string_view kMark = "\x03\x03";
 
-bool Has(std::string_view name, std::string_view text) { return ContainsText(name, text, false); }
+bool IsNameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+         c == '-';
+}
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// The names a text holds, from one scan of it: the name letters after each "%", folded,
+// and whether a "%" closes them. A test for a name then costs a look-up, not a scan of
+// the text per name (a long value of "%" signs made that a scan per name at every sign).
+class NamesInText {
+ public:
+  void Scan(std::string_view text) {
+    begun_.clear();
+    closed_.clear();
+    std::string word;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos;) {
+      std::size_t end = at + 1;
+      while (end < text.size() && IsNameChar(text[end])) ++end;
+      if (end > at + 1) {
+        // Longer words name nothing; their beginning still counts for a test of one.
+        const std::size_t kept = std::min(end - at - 1, kLongest + 1);
+        word.resize(kept);
+        for (std::size_t k = 0; k < kept; ++k) word[k] = FoldAscii(text[at + 1 + k]);
+        if (end < text.size() && text[end] == '%' && kept <= kLongest) closed_.insert(word);
+        begun_.insert(word);
+      }
+      // The closing sign may open the next name.
+      at = end < text.size() && text[end] == '%' ? end : text.find('%', end);
+    }
+    scanned_ = true;
+  }
+  void Forget() { scanned_ = false; }
+  bool Scanned() const { return scanned_; }
+
+  // Whether the text holds name ("%quelle%") or a name that begins so ("%q"); empty when
+  // name is of another form and the text must be searched.
+  std::optional<bool> Holds(std::string_view name) const {
+    if (name.size() < 2 || name.front() != '%') return std::nullopt;
+    const bool whole = name.size() > 2 && name.back() == '%';
+    std::string_view letters = name.substr(1, name.size() - (whole ? 2 : 1));
+    if (letters.size() > kLongest || !std::all_of(letters.begin(), letters.end(), IsNameChar)) return std::nullopt;
+    std::string folded(letters);
+    for (char& c : folded) c = FoldAscii(c);
+    if (whole) return closed_.count(folded) > 0;
+    const auto next = begun_.lower_bound(folded);
+    return next != begun_.end() && next->compare(0, folded.size(), folded) == 0;
+  }
+
+ private:
+  static constexpr std::size_t kLongest = 48;
+  std::set<std::string, std::less<>> begun_;
+  std::set<std::string, std::less<>> closed_;
+  bool scanned_ = false;
+};
 
 std::string FolderPart(std::string_view path) {
   std::size_t slash = path.rfind('/');
@@ -116,11 +172,19 @@ class Expansion {
     std::string path = Trim(ExpandVars(input, Now(), PlaceholderCtx()));
     ShareState st = env_.shareCheck ? env_.shareCheck(path) : CheckShareReachable(path);
     if (st.online) return Status::Ok();
-    if (Has("\\\\TSCLIENT", input) || Has("//TSCLIENT", input)) {
+    if (ContainsText("\\\\TSCLIENT", input, false) || ContainsText("//TSCLIENT", input, false)) {
       return Status::Error(EHOSTUNREACH, std::string(input) + " is not connected");
     }
     std::string host = !st.host.empty() ? st.host : (!st.place.empty() ? st.place : NetworkPathHost(path));
     return Status::Error(EHOSTUNREACH, "Server " + host + " is offline or try ping " + host + " or try \\\\ip");
+  }
+
+  // Whether the text of the pass holds name; the pass forgets its names whenever it
+  // changes the text.
+  bool Has(std::string_view name, const std::string& text) {
+    if (!names_.Scanned()) names_.Scan(text);
+    const std::optional<bool> held = names_.Holds(name);
+    return held ? *held : ContainsText(name, text, false);
   }
 
   const Option* Find(std::string_view name) const { return s_.Model().Find(name); }
@@ -143,6 +207,7 @@ class Expansion {
         ReplaceEachTextWithin(text, name, seals_.Seal(value(), name, source), false, kMaxExpansionBytes, next_)) {
       AddExpansionWork(next_.size());
       text.swap(next_);
+      names_.Forget();
     }
   }
   // A counter is a number the formulas around it compute with.
@@ -150,6 +215,7 @@ class Expansion {
     if (Has(name, text) && ReplaceEachTextWithin(text, name, std::to_string(value), false, kMaxExpansionBytes, next_)) {
       AddExpansionWork(next_.size());
       text = ExpandFormulas(next_, "%", width, &seals_);
+      names_.Forget();
     }
   }
 
@@ -395,6 +461,7 @@ class Expansion {
   bool openAtEnd_;
   bool containsSecret_ = false;
   std::string next_;  // the text a replacement builds, kept for its capacity
+  NamesInText names_;
 };
 
 }  // namespace

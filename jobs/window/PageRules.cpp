@@ -1,5 +1,6 @@
 #include "jobs/window/PageRules.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -172,6 +173,13 @@ void ShowAll(AppState& app) {
 }
 
 void SyncJobSelector(AppState& app) {
+  const std::vector<CheckListItem>& list = app.Session.JobList.Items;
+  const std::vector<std::string>& shown = app.Pages.JobSelectorItems();
+  // Mostly the selector shows the list already: no copy of it then.
+  if (shown.size() == list.size() && app.Pages.JobSelectorIndex() == app.Session.JobList.ItemIndex &&
+      std::equal(shown.begin(), shown.end(), list.begin(),
+                 [](const std::string& a, const CheckListItem& b) { return a == b.text; }))
+    return;
   std::vector<std::string> items;
   items.reserve(app.Session.JobList.Items.size());
   for (const CheckListItem& it : app.Session.JobList.Items) items.push_back(it.text);

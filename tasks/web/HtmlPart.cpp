@@ -85,7 +85,8 @@ net::HttpOptions RequestOptions(RunContext& run) {
   o.readTimeoutMs = static_cast<long>(run.Value("OptHtmlTimeout2")) * 1000;
   o.caFile = run.CaFile();
   // HttpWork: a body of known length moves the copy bar in percent; pending messages
-  // keep the window alive, and the halt action ends the transfer.
+  // keep the window alive while the transfer waits, and the halt action or a termination
+  // signal ends it at once.
   RunContext* e = &run;
   auto lastShown = std::make_shared<std::int64_t>(0);
   o.progress = [e, lastShown](std::int64_t received, std::int64_t total) {
@@ -98,9 +99,10 @@ net::HttpOptions RequestOptions(RunContext& run) {
         e->Host().RefreshRunDisplay();
       }
     }
-    ProcessMessages();
-    return !e->HaltRequested();
+    return true;
   };
+  o.pump = [] { ProcessMessages(); };
+  o.halted = [e] { return e->HaltRequested(); };
   return o;
 }
 

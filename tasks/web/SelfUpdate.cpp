@@ -19,6 +19,7 @@
 #include "foundation/UiHost.h"
 #include "foundation/net/HttpClient.h"
 #include "jobs/state/RunLock.h"
+#include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
@@ -34,13 +35,18 @@ constexpr std::int64_t kMaxSignatureBytes = 64 * 1024;
 
 bool IsHttps(const std::string& url) { return AnsiStartsText("https://", Trim(url)); }
 
-net::HttpOptions UpdateOptions(const std::string& caFile) {
+// halted: the halt test of the run (the window's events run while the transfer waits).
+net::HttpOptions UpdateOptions(const std::string& caFile, const std::function<bool()>& halted) {
   net::HttpOptions o;
   o.transport = net::Transport::HttpsOnly;  // every redirect too
   o.caFile = caFile;
   o.connectTimeoutMs = 30000;
   o.readTimeoutMs = 60000;
   o.userAgent = "karveno-update";
+  if (halted) {
+    o.halted = halted;
+    o.pump = [] { ProcessMessages(); };
+  }
   return o;
 }
 
@@ -75,8 +81,9 @@ std::string OneLine(const std::string& text) {
 
 }  // namespace
 
-Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& caFile) {
-  auto r = net::HttpClient(UpdateOptions(caFile)).Head(Trim(url));
+Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& caFile,
+                                     const std::function<bool()>& halted) {
+  auto r = net::HttpClient(UpdateOptions(caFile, halted)).Head(Trim(url));
   if (!r.ok()) return r.status();
   if (!r->lastModified) return TDateTime{0};
   return UnixToDateTime(*r->lastModified);
@@ -146,10 +153,18 @@ void SelfUpdate::Upgrade(RunContext& run) {
              "Die Aktualisierung ist nur über HTTPS erlaubt : " + net::MaskUrlCredentials(url));
     return;
   }
+  // A halt that comes while the update talks to the server ends the transfer; one left
+  // from an earlier run does not.
+  const bool haltBefore = run.HaltRequested();
+  const auto halted = [&run, haltBefore] { return !haltBefore && run.HaltRequested(); };
   Result<TDateTime> server = TDateTime{0};
   {
     HourglassScope hourglass;
-    server = GetUrlLastModified(url, run.CaFile());
+    server = GetUrlLastModified(url, run.CaFile(), halted);
+  }
+  if (!server.ok() && net::ClassifyFailure(server.status()) == net::TransferFailure::Halted) {
+    DebugTrace("Aktualisierung : " + server.status().text);  // a halt is no error
+    return;
   }
   if (!server.ok()) {
     Tell(run, Told::Refusal,
@@ -177,9 +192,11 @@ void SelfUpdate::Upgrade(RunContext& run) {
            " - verfügbar." + kNl + "Die installierte Version ist - " + DateToStr(programDay) + " -" + kNl +
            "Möchten Sie die neue Version jetzt herunterladen und installieren?"))
     return;
-  Result<std::string> package = FetchVerifiedPackage(run);
+  Result<std::string> package = FetchVerifiedPackage(run, halted);
   if (!package.ok()) {
     DebugTrace("Aktualisierung : " + package.status().text);
+    // Broken off by the halt: nothing was installed, and that is no error.
+    if (net::ClassifyFailure(package.status()) == net::TransferFailure::Halted) return;
     Tell(run, Told::Refusal,
          std::string("Meldung #005") + kNl + "Die neue Version konnte nicht heruntergeladen werden!" + kNl +
              package.status().text);
@@ -188,7 +205,7 @@ void SelfUpdate::Upgrade(RunContext& run) {
   Install(run, *package);
 }
 
-Result<std::string> SelfUpdate::FetchVerifiedPackage(RunContext& run) {
+Result<std::string> SelfUpdate::FetchVerifiedPackage(RunContext& run, const std::function<bool()>& halted) {
   const std::string url = Trim(run.UpdateUrl());
   if (Trim(run.UpdatePublicKey()).empty())
     return Status::Error(-1, "Kein öffentlicher Schlüssel für Aktualisierungen eingetragen (UpdatePublicKey)");
@@ -199,7 +216,7 @@ Result<std::string> SelfUpdate::FetchVerifiedPackage(RunContext& run) {
     ::unlink(path.c_str());
     return why;
   };
-  const net::HttpOptions o = UpdateOptions(run.CaFile());
+  const net::HttpOptions o = UpdateOptions(run.CaFile(), halted);
   if (auto got = net::HttpClient(o).Download(url, path); !got.ok()) return refuse(got.status());
   net::HttpOptions so = o;
   so.maxBodyBytes = kMaxSignatureBytes;

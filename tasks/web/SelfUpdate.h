@@ -31,8 +31,10 @@ struct SelfUpdateHooks {
 };
 
 // GetUrlLastModified: the Last-Modified date of a HEAD request to the address (local
-// time), 0 when the answer has none; a failed request is the error. Only HTTPS.
-Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& caFile);
+// time), 0 when the answer has none; a failed request is the error. Only HTTPS. halted:
+// asked while the request waits (the window's events run meanwhile); true ends it.
+Result<TDateTime> GetUrlLastModified(const std::string& url, const std::string& caFile,
+                                     const std::function<bool()>& halted = {});
 
 enum class UpdateOutcome { NothingInstalled, Installed };
 
@@ -50,7 +52,7 @@ class SelfUpdate {
  private:
   void Upgrade(RunContext& run);
   // Downloads and verifies the package into the private temp folder; its path or why not.
-  Result<std::string> FetchVerifiedPackage(RunContext& run);
+  Result<std::string> FetchVerifiedPackage(RunContext& run, const std::function<bool()>& halted);
   void Install(RunContext& run, const std::string& package);
   enum class Told { Note, Refusal, Error };
   void Tell(RunContext& run, Told kind, const std::string& text);

@@ -227,9 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
              true, {}}),
     [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
-// The line a run ends with counts what the protocol's statistics count: each entry a
-// pass walks once, so a mirror's delete pass and the two ways of a synchronisation count
-// the files they meet in the target as well.
+// The line a run ends with counts each entry once: a mirror's delete pass adds only what
+// it deletes, as the copy pass meets the files it skips in the source again; the two
+// ways of a synchronisation count the files they meet in either tree.
 struct TwiceCase {
   const char* name;
   std::vector<std::string> mode;  // the switches after source and target
@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, SummaryLine,
     ::testing::Values(
         TwiceCase{"Copy", {"/kx"}, "4 kopiert, 0 übersprungen, 0 gelöscht", "0 kopiert, 4 übersprungen, 0 gelöscht"},
-        TwiceCase{"Mirror", {"/ks"}, "4 kopiert, 0 übersprungen, 1 gelöscht", "0 kopiert, 8 übersprungen, 0 gelöscht"},
+        TwiceCase{"Mirror", {"/ks"}, "4 kopiert, 0 übersprungen, 1 gelöscht", "0 kopiert, 4 übersprungen, 0 gelöscht"},
         TwiceCase{"BothWays", {"/kx", "/L2"}, "5 kopiert, 1 übersprungen, 0 gelöscht",
                   "0 kopiert, 10 übersprungen, 0 gelöscht"},
         TwiceCase{"AllIntoTheTarget", {"/kx", "/S4"}, "2 kopiert, 0 übersprungen, 0 gelöscht",

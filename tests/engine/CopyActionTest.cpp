@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "CopyFaults.h"
 #include "EngineFixture.h"
@@ -170,6 +171,46 @@ TEST_F(CopyActionTest, MovesWithinAndAcrossFileSystems) {
   EXPECT_EQ(app.ErrorCount, 1);
   EXPECT_TRUE(HasPart(Errors(), "Verschieben \r\n  " + S("c.txt") + "\r\n  " + D("c.txt")));
   engine.Copier1.SetCopyIo(nullptr);
+}
+
+// A move on one file system takes a link to a file as the copy does: the target gets the
+// file the link leads to, the link goes, and the file it led to stays as it was.
+TEST_F(CopyActionTest, AMoveTakesALinkToAFileAsTheFileItLeadsTo) {
+  struct Row {
+    const char* name;
+    const char* link;          // below src/
+    const char* leadsTo;       // the link's text; relative ones from the link's folder
+    bool targetAlreadyEqual;   // the target holds the same file already
+  };
+  const Row rows[] = {
+      {"absolute link", "abs", nullptr, false},
+      {"relative link", "rel", "../elsewhere/f.txt", false},
+      {"relative link in a subfolder", "sub/rel", "../../elsewhere/f.txt", false},
+      {"target already equal", "eq", "../elsewhere/f.txt", true},
+  };
+  Check("OptMove");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove_all(tmp.Path("src"));
+    std::filesystem::remove_all(tmp.Path("dst"));
+    tmp.MakeDir("dst");
+    Make("elsewhere/f.txt", "the linked file", t0);
+    std::filesystem::create_directories(ExtractFileDir(S(r.link)));
+    const std::string text = r.leadsTo ? r.leadsTo : tmp.Path("elsewhere/f.txt");
+    ASSERT_EQ(::symlink(text.c_str(), S(r.link).c_str()), 0);
+    if (r.targetAlreadyEqual) Make(std::string("dst/") + r.link, "the linked file", t0);
+    app.ErrorCount = 0;
+    RunJob();
+
+    struct stat st {};
+    ASSERT_EQ(::lstat(D(r.link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(D(r.link)), "the linked file");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(S(r.link))));
+    EXPECT_EQ(ReadFile(tmp.Path("elsewhere/f.txt")), "the linked file");
+    EXPECT_EQ(app.ErrorCount, 0);
+    EXPECT_TRUE(Errors().Empty()) << Errors().Text();
+  }
 }
 
 TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {

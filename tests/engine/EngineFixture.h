@@ -59,6 +59,12 @@ class EngineTest : public ::testing::Test {
                           "OptVersion", "OptNurNeu"})
       Check(n, false);
   }
+  // The current job as a run goes through it: counters cleared, its repetition, its passes.
+  void RunTheJob() {
+    engine.Run(-2);
+    engine.Run(0);
+    engine.JobRun();
+  }
   void Set(const char* n, const std::string& text) { Opt(n).SetText(text); }
   void Check(const char* n, bool on = true) { Opt(n).SetChecked(on); }
   void Gray(const char* n) { Opt(n).SetState(CheckState::Grayed); }

@@ -1,7 +1,9 @@
-// The line a run ends with and the statistics block of its protocol count the same
-// entries, whatever the job's mode: each entry a pass walks is copied, skipped, deleted
-// or failed, once. A tree with every kind of entry: files, special files, links of each
-// sort, a file whose copy cannot be renamed into place and one that cannot be read.
+// The line a run ends with counts each entry the run walks once, whatever the job's mode:
+// copied, skipped, deleted or failed. The statistics block of the protocol sums the
+// passes, so where a deleting pass and then the copy pass both skip an entry, the block
+// counts it for each pass and the line once. A tree with every kind of entry: files,
+// special files, links of each sort, a file whose copy cannot be renamed into place and
+// one that cannot be read.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -77,6 +79,11 @@ struct ModeCase {
   // Files whose version copy was the whole work: copied for the line, and in the block
   // only among "Versioniert".
   long long versionOnly = 0;
+  // Entries a deleting pass skipped before the copy pass skipped them again: once in the
+  // line, twice in the block.
+  long long skippedTwice = 0;
+  // In place of the tree below: four files, each as in the target.
+  bool unchanged = false;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
@@ -123,6 +130,13 @@ class SummaryCountsOfJobs : public EngineTest {
     ASSERT_EQ(::symlink(tmp.Path("elsewhere/folder").c_str(), tmp.Path("src/dirlink").c_str()), 0);
     ASSERT_EQ(::symlink(tmp.Path("elsewhere/f.txt").c_str(), tmp.Path("src/filelink").c_str()), 0);
   }
+  void MakeUnchangedTree() {
+    const TDateTime t = EncodeDateTime(2025, 3, 4, 10, 0, 0);
+    for (const char* name : {"a.txt", "b.txt", "sub/c.txt", "sub/d.txt"}) {
+      Make(std::string("src/") + name, name, t);
+      Make(std::string("dst/") + name, name, t);
+    }
+  }
   void Socket(const std::string& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -166,7 +180,10 @@ class SummaryCounts : public SummaryCountsOfJobs, public ::testing::WithParamInt
 
 TEST_P(SummaryCounts, LineBlockAndStatusAgree) {
   const ModeCase& c = GetParam();
-  MakeTree();
+  if (c.unchanged)
+    MakeUnchangedTree();
+  else
+    MakeTree();
   for (const char* n : c.options) Check(n);
   app.A_Start.Tag = 1;
   engine.A_StartExecute();
@@ -176,12 +193,14 @@ TEST_P(SummaryCounts, LineBlockAndStatusAgree) {
   EXPECT_EQ(line, c.want);
   Counts block = c.want;
   block.copied -= c.versionOnly;
+  block.skipped += c.skippedTwice;
   EXPECT_EQ(Block(), block);
   char text[160];
   std::snprintf(text, sizeof text, "KARVENO: %lld kopiert, %lld übersprungen, %lld gelöscht, %lld Fehler; ",
                 c.want.copied, c.want.skipped, c.want.deleted, c.want.errors);
   EXPECT_EQ(RunSummaryLine(*summary).rfind(text, 0), 0u) << RunSummaryLine(*summary);
   EXPECT_EQ(FinalExitStatus(app), c.status);
+  if (c.unchanged) return;
 
   // Nothing of the entries that were passed over or failed reached the target.
   for (const char* name : {"fifo", "sock", "dangling", "loop", "dirlink", "bad.txt"})
@@ -241,24 +260,27 @@ TEST_F(SummaryCountsOfJobs, LinksToNothingAloneLeaveTheRunWithoutError) {
 // same.txt, only.txt, pipe (a FIFO) and the folder sub.
 // A copy pass fails on bad.txt and locked.txt (2 errors); it skips same.txt, fifo, sock,
 // dirlink, and the links to nothing, dangling and loop. The deleting passes read no
-// file: they skip.
+// file: they skip, and the line counts only what they delete or fail to delete.
 INSTANTIATE_TEST_SUITE_P(
     Modes, SummaryCounts,
     ::testing::Values(
         // a.txt, filelink copied.
         ModeCase{"Copy", {}, {2, 6, 0, 2}, Code(ExitStatus::RunErrors)},
         // Pass 2 deletes only.txt and skips same.txt and pipe; pass 1 as the copy.
-        ModeCase{"Mirror", {"OptAbgleich"}, {2, 8, 1, 2}, Code(ExitStatus::RunErrors)},
+        ModeCase{"Mirror", {"OptAbgleich"}, {2, 6, 1, 2}, Code(ExitStatus::RunErrors), 0, 2},
+        // Nothing to do: pass 2 and pass 1 both skip each of the four files.
+        ModeCase{"MirrorWithNothingChanged", {"OptAbgleich"}, {0, 4, 0, 0}, Code(ExitStatus::Ok), 0, 4, true},
         // Pass 2, then pass 7 over the version folder, then pass 1 with version copies:
         // same.txt gets only its version copy; bad.txt's version copy fails as well.
-        ModeCase{"MirrorWithVersions", {"OptAbgleich", "OptVersAbgleich", "OptVersion"}, {3, 7, 1, 3},
-                 Code(ExitStatus::RunErrors), 1},
+        ModeCase{"MirrorWithVersions", {"OptAbgleich", "OptVersAbgleich", "OptVersion"}, {3, 5, 1, 3},
+                 Code(ExitStatus::RunErrors), 1, 2},
         // Pass 3 copies only.txt into the source and skips same.txt and pipe; pass 1 then
         // also skips only.txt.
         ModeCase{"TwoWaySync", {"OptSync"}, {3, 9, 0, 2}, Code(ExitStatus::RunErrors)},
-        // Into dst and dst/sub: same.txt is copied into sub; every entry is met twice,
-        // but the flat walk of the source takes no folder, linked or not.
-        ModeCase{"EveryTargetFolder", {"OptZielAll"}, {5, 9, 0, 4}, Code(ExitStatus::RunErrors)},
+        // Into dst and dst/sub: same.txt is copied into sub; every entry is met twice.
+        // The flat walk of the source takes no folder: the folder link is skipped for
+        // each target folder.
+        ModeCase{"EveryTargetFolder", {"OptZielAll"}, {5, 11, 0, 4}, Code(ExitStatus::RunErrors)},
         // Deletes same.txt and only.txt of the target; the FIFO stays.
         ModeCase{"DeleteByFilter", {"OptDelete"}, {0, 1, 2, 0}, Code(ExitStatus::Ok)},
         // Deletes the target's same.txt; every other entry of the source is skipped.

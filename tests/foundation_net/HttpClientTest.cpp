@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
+#include "TempLeftovers.h"
+#include "platform/FileIo.h"
 #include "support/TestHttpServer.h"
 
 namespace kv::net {
@@ -245,6 +248,26 @@ TEST_F(HttpClientTest, FailedDownloadKeepsTheOldFile) {
        TransferFailure::Other, 404},
       {"server error", [](const TestHttpServer& s) { return s.Http("/status/500"); }, [](HttpOptions&) {},
        TransferFailure::Other, 500},
+      // The halt test answers true once the first bytes are in: the trickle is ended at
+      // once, not after its minutes.
+      {"halted while it trickles", [](const TestHttpServer& s) { return s.Http("/trickle"); },
+       [](HttpOptions& o) {
+         auto arrived = std::make_shared<bool>(false);
+         o.progress = [arrived](std::int64_t received, std::int64_t) {
+           *arrived = *arrived || received > 0;
+           return true;
+         };
+         o.halted = [arrived] { return *arrived; };
+       },
+       TransferFailure::Halted},
+      {"halted while it connects",
+       [](const TestHttpServer& s) { return s.Http("/trickle"); },
+       [](HttpOptions& o) {
+         auto pumped = std::make_shared<int>(0);
+         o.pump = [pumped] { ++*pumped; };
+         o.halted = [pumped] { return *pumped > 0; };
+       },
+       TransferFailure::Halted},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -263,6 +286,24 @@ TEST_F(HttpClientTest, FailedDownloadKeepsTheOldFile) {
     EXPECT_EQ(Mtime(Target("old.txt")), 1600000000);
     ExpectOnlyTarget();
   }
+}
+
+TEST_F(HttpClientTest, ADownloadClearsAwayTheLeftoversOfEndedRunsOnly) {
+  // Temporary files of the target: of a run killed before this boot (provably gone), of
+  // this process (running), of an older version (no writer recorded), of another file;
+  // and a user's file that merely looks like one.
+  const std::string target = Target("old.txt");
+  const std::string gone = test::LeftoverTempPath(target);
+  const std::string running = NewTempFilePath(target);
+  const std::string unmarked = test::UnmarkedTempPath(target);
+  const std::string other = test::LeftoverTempPath(Target("other.txt"));
+  const std::string lookAlike = Target(".old.txt.kvtmp-Ab12Cd34");
+  for (const std::string& p : {gone, running, unmarked, other, lookAlike}) WriteAll(p, "teil");
+  auto r = HttpClient(Options()).Download(server_->Http("/docs/a.txt"), target);
+  ASSERT_TRUE(r.ok()) << r.status().text;
+  EXPECT_EQ(ReadAll(target), "Inhalt A\n");
+  EXPECT_FALSE(fs::exists(gone));
+  for (const std::string& p : {running, unmarked, other, lookAlike}) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 TEST_F(HttpClientTest, ProxyWithLoginCarriesHttpAndHttps) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "JobFileTestUtil.h"
@@ -679,6 +680,105 @@ TEST_F(JobFile, AHeldSaveThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(PathExists(gone));
 }
 
+// The session keeps the job file it read or wrote; another program's change of the file
+// is seen by the next load and kept by the next save, in whatever way it was written,
+// also while a save of the session waits (held) to be written.
+TEST_F(JobFile, AnotherProgramsChangeIsSeenAndKept) {
+  enum class Way { Replaced, WrittenInPlace, Removed };
+  const struct {
+    const char* name;
+    Way way;
+    bool held;
+  } cases[] = {
+      {"replaced", Way::Replaced, false},
+      {"written in place", Way::WrittenInPlace, false},
+      {"removed", Way::Removed, false},
+      {"replaced while a save waits", Way::Replaced, true},
+      {"written in place while a save waits", Way::WrittenInPlace, true},
+  };
+  const std::string theirs =
+      "[JobList]\r\n0Erster=1\r\n1Zweiter=0\r\n\r\n"
+      "[job0]\r\nFormVersion=0\r\nSuchPfad_Text=/quelle\r\n\r\n"
+      "[job1]\r\nFormVersion=0\r\nSuchPfad_Text=/fremd\r\n\r\n"
+      "[common]\r\nFormVersion=0\r\nProgZeitsteuerung_Checked=False\r\n\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(kTwoJobs);
+    JobSession s;
+    Open(s, 0);
+    if (c.held) HoldJobFileSaves(s);
+    s.Opt("JobCounter").SetValue(5);
+    ASSERT_TRUE(SaveJob(s));
+    switch (c.way) {
+      case Way::Replaced:
+        ASSERT_TRUE(WriteFileAtomic(file, theirs));
+        break;
+      case Way::WrittenInPlace: {
+        // Same file, other bytes: another editor that writes over the file itself.
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(theirs.data(), 1, theirs.size(), f);
+        std::fclose(f);
+        break;
+      }
+      case Way::Removed:
+        std::filesystem::remove(file);
+        break;
+    }
+    ASSERT_TRUE(LoadJob(s, 1));
+    EXPECT_EQ(s.Opt("SuchPfad").Text(), c.way == Way::Removed ? "" : "/fremd");
+    s.Opt("JobCounter").SetValue(9);
+    ASSERT_TRUE(SaveJob(s));
+    if (c.held) {
+      ASSERT_TRUE(WriteHeldJobFile(s));
+    }
+    const IniFile ini = Ini();
+    // The session's save after the change, the one that waited for it, and what the
+    // other program left of the rest (nothing, when it removed the file): a save written
+    // before the change is the other program's to keep or drop.
+    EXPECT_EQ(ini.ReadString("job0", "JobCounter_Value", ""), c.held ? "5" : "");
+    EXPECT_EQ(ini.ReadString("job1", "JobCounter_Value", ""), "9");
+    EXPECT_EQ(ini.ReadString("job1", "SuchPfad_Text", ""), c.way == Way::Removed ? "" : "/fremd");
+    EXPECT_EQ(ini.SectionExists("JobList"), c.way != Way::Removed);
+  }
+}
+
+// A run of many jobs paces its saves; whatever waited is on disk when the pacing ends,
+// and the file then holds what the saves one by one would have left.
+TEST_F(JobFile, PacedSavesLeaveTheFileAsSavesOneByOne) {
+  const std::string paced = dir + "/gezaehlt.kvc";
+  ASSERT_TRUE(WriteFileAtomic(paced, kTwoJobs));
+  Write(kTwoJobs);
+  auto saves = [](JobSession& s) {
+    for (int round = 0; round < 3; ++round) {
+      for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(LoadJob(s, n));
+        s.Opt("JobCounter").SetValue(s.Opt("JobCounter").Value() + 1);
+        s.HasChanged = true;
+        ASSERT_TRUE(SaveForm(s, "test"));
+        ASSERT_TRUE(SaveJob(s));
+      }
+    }
+  };
+  JobSession one;
+  Open(one);
+  one.RunActive = true;
+  saves(one);
+
+  JobSession s;
+  Open(s);
+  s.SetJobFileName(paced);
+  s.RunActive = true;
+  {
+    const PacedJobFileSaves pacing(s);
+    saves(s);
+  }
+  std::string bytes;
+  ASSERT_TRUE(ReadFileBytes(paced, bytes));
+  EXPECT_EQ(bytes, Read());
+  EXPECT_EQ(IniFile(paced).ReadString("job1", "JobCounter_Value", ""), "3");
+}
+
 TEST_F(JobFile, MailSettingsFile) {
   JobSession s;
   s.Opt("XMSI").SetText("smtp.example");
@@ -715,6 +815,54 @@ TEST(StoredFloat, Forms) {
   EXPECT_FALSE(ParseStoredFloat("12abc", v));
   EXPECT_FALSE(ParseStoredFloat("nan", v));
 }
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A program line's parameter text keeps quotes of its own around the whole text, which
+// split it into words as a shell does; every other text loses a pair of quotes as the
+// reader always did, and the writer's own guard is dropped from both.
+struct QuotedText {
+  const char* name;
+  const char* section;
+  const char* option;
+  const char* stored;
+  const char* loaded;
+};
+
+class QuotedTexts : public test::JobFileDir, public ::testing::WithParamInterface<QuotedText> {};
+
+TEST_P(QuotedTexts, LoadAndSurviveASave) {
+  const QuotedText& c = GetParam();
+  const std::string entry = std::string(c.option) + "_Text=" + c.stored + "\r\n";
+  const bool job = std::string(c.section) == "job0";
+  Write("[JobList]\r\n0A=1\r\n\r\n[job0]\r\nFormVersion=0\r\n" + (job ? entry : "") +
+        "\r\n[common]\r\nFormVersion=0\r\n" + (job ? "" : entry) + "\r\n");
+  JobSession s;
+  Open(s);
+  EXPECT_EQ(s.Opt(c.option).Text(), c.loaded);
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  JobSession t;
+  Open(t);
+  EXPECT_EQ(t.Opt(c.option).Text(), c.loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QuotedTexts,
+    ::testing::Values(QuotedText{"ParametersQuotedWhole", "job0", "APNDPP", "\"Kopie von %qdateiname%\"",
+                                 "\"Kopie von %qdateiname%\""},
+                      QuotedText{"ParametersSingleQuoted", "job0", "APVDPP", "'a b'", "'a b'"},
+                      QuotedText{"ParametersOfTheLineBeforeAllJobs", "common", "XPAV", "\"x y\"", "\"x y\""},
+                      QuotedText{"ParametersGuardedBlanks", "job0", "APAN", "\" -v \"", " -v "},
+                      QuotedText{"ParametersGuardedQuotes", "common", "XPAN", "\"\"a b\"\"", "\"a b\""},
+                      QuotedText{"ParametersQuotedInside", "job0", "APAV", "-- \"a b\" c", "-- \"a b\" c"},
+                      QuotedText{"PathLosesItsQuotes", "job0", "SuchPfad", "\"/srv/Eigene Dateien\"", "/srv/Eigene Dateien"},
+                      QuotedText{"ProgramLosesItsQuotes", "job0", "APNDPR", "\"/opt/mein prog\"", "/opt/mein prog"}),
+    [](const ::testing::TestParamInfo<QuotedText>& i) { return i.param.name; });
 
 }  // namespace
 }  // namespace kv

@@ -254,6 +254,33 @@ TEST_F(JobVariablesTest, ASelfReferencingValueStaysWithinTheLimit) {
   }
 }
 
+// The names of a text are found in one scan of it: each "%" with the name letters after
+// it. A name is found wherever the text holds it, whatever stands around it, and a sign
+// that closes one name may open the next.
+TEST_F(JobVariablesTest, NamesAreFoundWhereverTheTextHoldsThem) {
+  // Half the limit of an expansion's result.
+  const std::string signs(kMaxExpansionBytes / 2, '%');
+  const struct {
+    const char* name;
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"after half a megabyte of percent signs", signs + "%quelle%", signs + "/srv/quelle"},
+      {"before half a megabyte of percent signs", "%ziel%" + signs, "/ziel" + signs},
+      {"between doubled signs", "%%quelle%%", "%/srv/quelle%"},
+      {"in capitals", "%QUELLE%|%Cnt1%", "/srv/quelle|7"},
+      {"two names sharing a sign: the first one found takes it", "%ziel%quelle%", "%ziel/srv/quelle"},
+      {"a name without its closing sign", "%quelle und %ziel", "%quelle und %ziel"},
+      {"a longer name that begins like one", "%quellen%|%zielx%", "%quellen%|%zielx%"},
+      {"a name put in by a counter's formula", "%cnt1%%ziel%", "7/ziel"},
+      {"names with a dot, a dash and a sign after", "%net.IP4%%net-IP4%", "192.168.001.010192-168-001-010"},
+      {"a control text among unknown names", "%nix%%mvar_XMSP%%nix2%", "%nix%587%nix2%"},
+      {"a long word after a sign", "%" + std::string(200, 'q') + "%quelle%",
+       "%" + std::string(200, 'q') + "/srv/quelle"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Expand(c.in), c.out) << c.name;
+}
+
 TEST(ChangeStr, ReplacesWithoutRescanning) {
   EXPECT_EQ(changeStr2("a%X%b%x%", "%x%", "[%X%]", false), "a[%X%]b[%X%]");
   EXPECT_EQ(changeStr2("a%X%b%x%", "%x%", "-", true), "a%X%b-");

@@ -91,6 +91,29 @@ TEST(FileIo, OnlyTheProgramsOwnTemporaryNamesCount) {
   for (const auto& c : cases) EXPECT_EQ(IsTempFileName(c.file), c.temp) << c.name << ": " << c.file;
 }
 
+TEST(FileIo, ATemporaryNameKnowsTheFileItWasMadeFor) {
+  const std::string longName(255, 'n');
+  const struct {
+    const char* name;
+    std::string temp, file;
+    bool forIt;
+  } cases[] = {
+      {"marked", NewTempFilePath("/d/stand.bin"), "stand.bin", true},
+      {"unmarked", NewTempFilePath("/d/stand.bin", nullptr), "stand.bin", true},
+      {"another file", NewTempFilePath("/d/stand.bin"), "stand.bi", false},
+      {"a longer name", NewTempFilePath("/d/stand"), "stand.bin", false},
+      {"a name cut to fit", NewTempFilePath("/d/" + longName), longName, true},
+      {"a name cut to fit, another one", NewTempFilePath("/d/" + longName), "m" + longName.substr(1), false},
+      // Beyond the cut the name cannot tell two files apart.
+      {"a name cut to fit, another one alike up to the cut", NewTempFilePath("/d/" + longName),
+       longName.substr(1) + "m", true},
+      {"a look-alike", ".stand.bin.kvtmp-Zz9Zz9Zz9Zz9", "stand.bin", false},
+      {"the file itself", "stand.bin", "stand.bin", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IsTempFileNameFor(ExtractFileName(c.temp), c.file), c.forIt) << c.name << ": " << c.temp;
+}
+
 TEST(FileIo, PathPieces) {
   EXPECT_EQ(ExtractFileDir("/a/b/c.kvc"), "/a/b");
   EXPECT_EQ(ExtractFileDir("/c.kvc"), "/");

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -209,4 +210,57 @@ TEST(IniFile, UnchangedFileStillGetsTheOwnerOnlyMode) {
   struct stat st {};
   ASSERT_EQ(::stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// An INI object knows the file on disk as the one it read or stored until something else
+// writes, replaces or removes it; a file that was missing is known while it stays missing.
+TEST(IniFile, KnowsTheFileOnDiskAsItsOwnUntilAnotherWriterComes) {
+  const std::string text = "[a]\r\nk=old\r\n\r\n";
+  struct Case {
+    const char* name;
+    bool existsFirst;
+    bool stored;  // the object stored a change after it read the file
+    std::function<void(const std::string& path)> other;
+    bool stillOurs;
+  };
+  const Case cases[] = {
+      {"read, nobody else", true, false, nullptr, true},
+      {"stored, nobody else", true, true, nullptr, true},
+      {"missing, still missing", false, false, nullptr, true},
+      {"read, then replaced", true, false,
+       [](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, "[a]\r\nk=other\r\n\r\n").ok()); }, false},
+      {"stored, then replaced", true, true,
+       [](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, "[a]\r\nk=other\r\n\r\n").ok()); }, false},
+      {"stored, then written in place", true, true,
+       [](const std::string& p) {
+         std::FILE* f = std::fopen(p.c_str(), "ab");
+         ASSERT_NE(f, nullptr);
+         std::fputs("[b]\r\n", f);
+         std::fclose(f);
+       },
+       false},
+      {"read, then removed", true, false, [](const std::string& p) { std::filesystem::remove(p); }, false},
+      {"missing, then made", false, false,
+       [](const std::string& p) { ASSERT_TRUE(WriteFileAtomic(p, "[a]\r\n").ok()); }, false},
+      {"missing, then a folder", false, false, [](const std::string& p) { std::filesystem::create_directory(p); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string path = dir.Path("x.ini");
+    if (c.existsFirst) {
+      ASSERT_TRUE(WriteFileAtomic(path, text).ok());
+    }
+    IniFile ini(path);
+    if (c.stored) {
+      ini.WriteString("a", "k", "new");
+      ASSERT_TRUE(ini.Store(Durability::Scratch).ok());
+      std::string bytes;
+      ASSERT_TRUE(ReadFileBytes(path, bytes).ok());
+      EXPECT_EQ(bytes, "[a]\r\nk=new\r\n\r\n");
+    }
+    if (c.other) c.other(path);
+    EXPECT_EQ(ini.StillOnDisk(), c.stillOurs);
+  }
 }

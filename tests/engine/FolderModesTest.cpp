@@ -1,0 +1,112 @@
+// A folder the copy makes in the target (and in the version folder) gets the permission
+// bits of the source folder it mirrors, less the umask, never more than the source's for
+// group and others; the owner keeps read, write and search, which the copy needs to fill
+// it. A folder that is there already keeps its own.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "EngineFixture.h"
+#include "platform/FileIo.h"
+
+namespace kv::test {
+namespace {
+
+struct FolderCase {
+  const char* name;
+  const char* folder;  // below src (and dst, ver)
+  mode_t mode;         // of the source folder
+  mode_t want;         // of the folder made, before the umask
+};
+
+class FolderModes : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    UncheckPassOptions();
+    for (const char* n : {"APV", "APN", "APVD1", "APND1", "XPV", "XPN", "OptArchivBit2", "OptDelOverwrite"})
+      Check(n, false);
+    Opt("OptArchivBit").SetState(CheckState::Unchecked);
+    Check("OptNurNeu");
+  }
+  static mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  }
+};
+
+TEST_F(FolderModes, AMadeFolderTakesTheSourceFoldersBits) {
+  const FolderCase cases[] = {
+      {"private", ".ssh", 0700, 0700},
+      {"for the group", "team", 0750, 0750},
+      {"for everybody", "pub", 0755, 0755},
+      {"written by everybody", "drop", 0777, 0777},
+      {"private below public", "pub/inner", 0700, 0700},
+      {"public below private", ".ssh/keys", 0755, 0755},
+      {"not writable by its owner", "ro", 0500, 0700},
+      {"only searchable by others", "gate", 0711, 0711},
+  };
+  const TDateTime t = EncodeDateTime(2025, 3, 4, 10, 0, 0);
+  for (const FolderCase& c : cases) Make(std::string("src/") + c.folder + "/f.txt", c.name, t);
+  Make("src/kept/f.txt", "kept", t);
+  tmp.MakeDir("dst/kept");
+  ::chmod(tmp.Path("dst/kept").c_str(), 0755);
+  ::chmod(tmp.Path("src/kept").c_str(), 0700);
+  // Deepest first, so that a folder's own mode never stands in the way of its subfolders.
+  for (auto it = std::rbegin(cases); it != std::rend(cases); ++it)
+    ASSERT_EQ(::chmod(tmp.Path(std::string("src/") + it->folder).c_str(), it->mode), 0) << it->name;
+  Check("OptVersion");
+  Set("VersionPfad", tmp.Path("ver"));
+
+  RunTheJob();
+  const mode_t umask = CurrentUmask();
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ModeOf(tmp.Path(std::string("dst/") + c.folder)), c.want & ~umask);
+    EXPECT_EQ(ModeOf(tmp.Path(std::string("ver/") + c.folder)), c.want & ~umask);
+    EXPECT_EQ(ReadFile(tmp.Path(std::string("dst/") + c.folder + "/f.txt")), c.name);
+  }
+  // Only the folders the copy makes.
+  EXPECT_EQ(ModeOf(tmp.Path("dst/kept")), 0755u);
+  EXPECT_TRUE(app.Log.dxMemoErr.Empty()) << app.Log.dxMemoErr.Text();
+}
+
+// A target root that the job's check makes mirrors the source root; the folders above it
+// mirror nothing.
+TEST_F(FolderModes, AMadeTargetRootTakesTheSourceRootsBits) {
+  const struct {
+    const char* name;
+    mode_t mode;  // of the source root
+    mode_t want;  // of the target root made, before the umask
+  } cases[] = {
+      {"private", 0700, 0700},
+      {"for the group", 0750, 0750},
+      {"not writable by its owner", 0500, 0700},
+  };
+  const mode_t umask = CurrentUmask();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = std::string("neu/") + c.name;
+    Make(std::string("src/f.txt"), c.name, EncodeDateTime(2025, 3, 4, 10, 0, 0));
+    ASSERT_EQ(::chmod(tmp.Path("src").c_str(), c.mode), 0);
+    Set("ZielPfad", tmp.Path(root));
+    RunTheJob();
+    ::chmod(tmp.Path("src").c_str(), 0755);
+    EXPECT_EQ(ModeOf(tmp.Path(root)), c.want & ~umask);
+    EXPECT_EQ(ModeOf(tmp.Path("neu")), 0777 & ~umask);
+    EXPECT_EQ(ReadFile(tmp.Path(root + "/f.txt")), c.name);
+  }
+}
+
+TEST_F(FolderModes, AnEmptyFolderCopiedAsAFolderTakesItsBitsToo) {
+  tmp.MakeDir("src/empty");
+  ::chmod(tmp.Path("src/empty").c_str(), 0700);
+  Check("OptEmptyFolderCopy");
+  RunTheJob();
+  EXPECT_EQ(ModeOf(tmp.Path("dst/empty")), 0700 & ~CurrentUmask());
+}
+
+}  // namespace
+}  // namespace kv::test
