@@ -15,13 +15,59 @@ set(_kv_closed_rooms "engine/walk|engine" "app/host|app")
 # that no two rooms include each other. A room not named is not checked.
 set(_kv_room_orders "jobs|options state cmdline jobfile auto window lifecycle")
 
-# Headers a folder may not include: "<folder>|<header>". The task families see a run
-# through engine/services/RunContext.h, never the engine itself; the engine sees what a
-# run shares of the program through jobs/state/RunState.h, never the window's state.
-# Every family sees the run only through the context: neither the shared state nor the
-# reporters that take it.
+# Headers a folder may not reach: "<folder>|<header>", by its own includes or through any
+# header it includes (a barred header one include away is as much a dependency as one
+# named directly). The task families see a run through engine/services/RunContext.h,
+# never the engine itself; the engine sees what a run shares of the program through
+# jobs/state/RunState.h, never the window's state. Every family sees the run only
+# through the context: neither the shared state nor the reporters that take it.
 set(_kv_barred_includes "tasks|engine/Engine.h" "tasks|engine/CopyPass.h" "tasks|jobs/state/AppState.h"
     "engine|jobs/state/AppState.h" "tasks|jobs/state/RunState.h" "tasks|jobs/state/ErrorReport.h")
+
+# The project files a file includes, as paths from the source root: "<layer>/..." from
+# the root, or a name beside the file.
+function(_kv_project_includes source_dir file out)
+  get_filename_component(dir "${file}" DIRECTORY)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(found)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
+    if(EXISTS "${source_dir}/${name}")
+      list(APPEND found "${name}")
+    elseif(EXISTS "${dir}/${name}")
+      cmake_path(SET beside NORMALIZE "${dir}/${name}")
+      file(RELATIVE_PATH rel "${source_dir}" "${beside}")
+      list(APPEND found "${rel}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# For every product header that reaches <header> through its includes, the variable
+# _kv_via_<path> in the caller names the include it gets there by (the header itself
+# for a direct one).
+macro(_kv_headers_reaching source_dir header headers)
+  foreach(h IN LISTS ${headers})
+    unset(_kv_via_${h})
+  endforeach()
+  set(_kv_via_${header} "${header}")
+  set(_kv_changed TRUE)
+  while(_kv_changed)
+    set(_kv_changed FALSE)
+    foreach(h IN LISTS ${headers})
+      if(DEFINED _kv_via_${h})
+        continue()
+      endif()
+      foreach(i IN LISTS _kv_includes_${h})
+        if(DEFINED _kv_via_${i})
+          set(_kv_via_${h} "${i}")
+          set(_kv_changed TRUE)
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endmacro()
 
 function(kv_check_include_direction source_dir)
   set(problems)
@@ -82,18 +128,41 @@ function(kv_check_include_direction source_dir)
       endforeach()
     endforeach()
   endforeach()
+  set(headers)
+  foreach(layer IN LISTS _kv_layers)
+    file(GLOB_RECURSE found RELATIVE "${source_dir}" "${source_dir}/${layer}/*.h")
+    list(APPEND headers ${found})
+  endforeach()
+  foreach(h IN LISTS headers)
+    _kv_project_includes("${source_dir}" "${source_dir}/${h}" _kv_includes_${h})
+  endforeach()
   foreach(rule IN LISTS _kv_barred_includes)
     string(REPLACE "|" ";" parts "${rule}")
     list(GET parts 0 folder)
     list(GET parts 1 header)
-    string(REPLACE "." "\\." header_rx "${header}")
+    _kv_headers_reaching("${source_dir}" "${header}" headers)
     file(GLOB_RECURSE files "${source_dir}/${folder}/*.h" "${source_dir}/${folder}/*.cpp")
     foreach(f IN LISTS files)
-      file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${header_rx}\"")
-      if(includes)
+      _kv_project_includes("${source_dir}" "${f}" includes)
+      foreach(i IN LISTS includes)
+        if(NOT DEFINED _kv_via_${i})
+          continue()
+        endif()
+        # The chain of includes from the file to the barred header, for the message.
+        set(chain "${i}")
+        set(at "${i}")
+        while(NOT at STREQUAL header)
+          set(at "${_kv_via_${at}}")
+          string(APPEND chain " > ${at}")
+        endwhile()
         file(RELATIVE_PATH rel "${source_dir}" "${f}")
-        list(APPEND problems "${rel} includes ${header}, which ${folder}/ may not")
-      endif()
+        if(i STREQUAL header)
+          list(APPEND problems "${rel} includes ${header}, which ${folder}/ may not")
+        else()
+          list(APPEND problems "${rel} reaches ${header}, which ${folder}/ may not, through ${chain}")
+        endif()
+        break()
+      endforeach()
     endforeach()
   endforeach()
   if(problems)

@@ -93,6 +93,43 @@ def count_in(files, pattern):
     return sum(len(rx.findall(open(f, encoding="utf-8", errors="replace").read())) for f in files)
 
 
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', re.M)
+_includes = {}
+
+
+def project_includes(path):
+    """The project files a file includes: a path from the source root, or a name beside
+    the file (the order the include check takes them in)."""
+    if path not in _includes:
+        found = []
+        text = open(path, encoding="utf-8", errors="replace").read()
+        for name in INCLUDE.findall(text):
+            for candidate in (os.path.join(ROOT, name), os.path.join(os.path.dirname(path), name)):
+                if os.path.isfile(candidate):
+                    found.append(os.path.normpath(candidate))
+                    break
+        _includes[path] = found
+    return _includes[path]
+
+
+def reaches(path, header):
+    """Whether the file's include closure holds the header."""
+    target = os.path.normpath(os.path.join(ROOT, header))
+    seen, todo = set(), [path]
+    while todo:
+        for inc in project_includes(todo.pop()):
+            if inc == target:
+                return True
+            if inc not in seen:
+                seen.add(inc)
+                todo.append(inc)
+    return False
+
+
+def units_reaching(folder, header):
+    return [f for f in sources([folder]) if f.endswith(".cpp") and reaches(f, header)]
+
+
 # A copy path that reports a failure as a bool and a stored text (and code) that the engine
 # reads back; a copy answers with a CopyOutcome instead.
 COPY_ERROR_TEXT = r"\blastError(?:Code)?_\b|\bLastError(?:Code)?\(\)"
@@ -105,6 +142,8 @@ LIMIT_EXEMPT = ("jobs/options/", "app/forms/")
 HAND_COUNT = (r"(?:\+\+|--)[^;\n]*\bError(?:CountAll|Count|Sql|Html|Extern)\b|"
               r"\bError(?:CountAll|Count|Sql|Html|Extern)\s*(?:\+\+|--|[+-]=)")
 COUNT_HOME = "jobs/state/ErrorCounters.h"
+# An option read past the run's own accessors: the job session's model asked directly.
+SESSION_LOOKUP = r"\bSession\(\)\s*\.\s*(?:Opt|Find|Model\(\)\s*\.\s*(?:Opt|Find))\("
 # The per-file step of the copy and delete passes.
 PER_FILE_STEP = ["engine/CopyPass.cpp", "engine/CopyActions.cpp", "engine/FolderEvents.cpp", "engine/DeletePass.cpp"]
 # Functions over 100 lines that are data lists (catalogues, tables, word lists, page and
@@ -173,6 +212,10 @@ def goals(scan, longs):
         ("error counters raised by hand", count_in([f for f in product if rel(f) != COUNT_HOME], HAND_COUNT), "0"),
         ("tasks/ files including jobs/state/RunState.h",
          len(files_matching(["tasks"], r'#include "jobs/state/RunState\.h"')), "0"),
+        ("units reaching RunState.h under tasks/ by include closure",
+         len(units_reaching("tasks", "jobs/state/RunState.h")), "0"),
+        ("tasks/ option look-ups past the run (Session().Opt)",
+         count_in(sources(["tasks"]), SESSION_LOOKUP), "0"),
         ("literal option look-ups in the per-file step", step, "0"),
         ("logic functions over 100 lines", len(logic), "0"),
         ("RunContext& parameters named engine (tasks/)", count_in(sources(["tasks"]), engine_named), "0"),

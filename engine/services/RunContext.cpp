@@ -7,11 +7,28 @@
 #include "jobs/options/JobVariables.h"
 #include "jobs/state/ErrorLimits.h"
 #include "jobs/state/ErrorReport.h"
+#include "jobs/state/RunState.h"
 
 namespace kv {
 
 RunContext::RunContext(RunState& state, RunServices services)
     : app_(state), services_(WithNullDefaults(services)) {}
+
+JobSession& RunContext::Session() { return app_.Session; }
+LogBook& RunContext::Log() { return app_.Log; }
+RunFlags& RunContext::Flags() { return app_; }
+ErrorCounters& RunContext::Errors() { return app_; }
+DialogHooks& RunContext::Dialogs() { return app_.Dialogs(); }
+bool RunContext::HaltRequested() const { return app_.HaltRequested(); }
+bool RunContext::HaltMarkSet() const { return app_.A_Halt.Tag == 1; }
+void RunContext::SetHaltMark() { app_.A_Halt.Tag = 1; }
+void RunContext::ClearHaltMark() { app_.A_Halt.Tag = 0; }
+bool RunContext::SingleJobRun() const { return app_.A_Selected.Tag == 1; }
+WindowHost& RunContext::Host() { return app_.Host(); }
+WindowCommands& RunContext::Commands() { return app_.Commands(); }
+const std::string& RunContext::UpdateUrl() const { return app_.UpdateUrl; }
+const std::string& RunContext::UpdatePublicKey() const { return app_.UpdatePublicKey; }
+const std::string& RunContext::CaFile() const { return app_.CaFile; }
 
 void RunContext::SetExpander(VarExpander expander) { expander_ = std::move(expander); }
 

@@ -12,12 +12,22 @@
 #include "engine/Counters.h"
 #include "engine/RunDisplay.h"
 #include "engine/services/RunServices.h"
-#include "jobs/state/RunState.h"
+#include "jobs/options/JobSession.h"
+#include "jobs/state/DialogHooks.h"
+#include "jobs/state/ErrorCounters.h"
+#include "jobs/state/LogBook.h"
+#include "jobs/state/RunFlags.h"
+#include "jobs/state/RunSummary.h"
+#include "jobs/state/WindowCommands.h"
+#include "jobs/state/WindowHost.h"
 #include "platform/DateTime.h"
 
 namespace kv {
 
 class SealedValues;
+// The program's shared state stays behind the steps below: a family reaches none of it
+// but through them (the engine, which derives from the context, includes it).
+struct RunState;
 
 // Placeholder expansion of job texts at a time base (getkarvenovar). Given seals, every
 // value goes there and the text holds its mark (getkarvenovarSealed).
@@ -32,22 +42,22 @@ class RunContext {
 
   // What the run shares with the program (the window's own state stays the window's),
   // in the narrow steps below.
-  JobSession& Session() { return app_.Session; }
-  LogBook& Log() { return app_.Log; }
-  RunFlags& Flags() { return app_; }
-  ErrorCounters& Errors() { return app_; }
-  DialogHooks& Dialogs() { return app_.Dialogs(); }
+  JobSession& Session();
+  LogBook& Log();
+  RunFlags& Flags();
+  ErrorCounters& Errors();
+  DialogHooks& Dialogs();
   // The halt mark or a termination signal.
-  bool HaltRequested() const { return app_.HaltRequested(); }
+  bool HaltRequested() const;
   // The halt mark alone (A_Halt.Tag), setting it and clearing it.
-  bool HaltMarkSet() const { return app_.A_Halt.Tag == 1; }
-  void SetHaltMark() { app_.A_Halt.Tag = 1; }
-  void ClearHaltMark() { app_.A_Halt.Tag = 0; }
+  bool HaltMarkSet() const;
+  void SetHaltMark();
+  void ClearHaltMark();
   // A single-job run (A_Selected.Tag).
-  bool SingleJobRun() const { return app_.A_Selected.Tag == 1; }
+  bool SingleJobRun() const;
   // The window and its commands (each a stand-in without a window).
-  WindowHost& Host() { return app_.Host(); }
-  WindowCommands& Commands() { return app_.Commands(); }
+  WindowHost& Host();
+  WindowCommands& Commands();
   // The run status display shows the text after the job's status.
   void ShowRunStatus(const std::string& suffix);
   // FehlerOK: one error of the run reported (the caller counts it); false to stop.
@@ -70,13 +80,13 @@ class RunContext {
   void CloseWindowAfterRun();
   // What a run came to: the exit status learns a halt or an error, and the host gets
   // the summary (the line of a command-line run).
-  using RunSummary = RunState::RunSummary;
+  using RunSummary = kv::RunSummary;
   void EndOfRun(const RunSummary& summary);
   // The program's update address and signing key, and a further CA bundle for HTTPS
   // (empty: the system's store only).
-  const std::string& UpdateUrl() const { return app_.UpdateUrl; }
-  const std::string& UpdatePublicKey() const { return app_.UpdatePublicKey; }
-  const std::string& CaFile() const { return app_.CaFile; }
+  const std::string& UpdateUrl() const;
+  const std::string& UpdatePublicKey() const;
+  const std::string& CaFile() const;
 
   // Every family's pointer may be called: missing ones are their null defaults.
   const RunServices& Services() const { return services_; }
@@ -89,8 +99,13 @@ class RunContext {
   // Expand with every value sealed into seals (for a text a shell reads).
   std::string ExpandSealed(std::string_view text, SealedValues& seals);
 
-  // Options by name, the control looked up once.
+  // Options by name, the control looked up once. The name's address is the key, so the
+  // name is a literal or an entry of a table that lives as long as the program; a name
+  // put together at run time takes the string form, looked up each time.
   Option& O(const char* name);
+  Option& O(std::string_view name) { return Session().Opt(name); }
+  // An option the job's model may lack (nullptr then).
+  Option* Find(std::string_view name) { return Session().Find(name); }
   bool Checked(const char* name) { return O(name).Checked(); }
   bool CheckedOrGrayed(const char* name) { return O(name).State() != CheckState::Unchecked; }
   bool Grayed(const char* name) { return O(name).State() == CheckState::Grayed; }

@@ -33,6 +33,8 @@ void SetRunActions(AppState& app, bool enabled) {
 
 }  // namespace
 
+RunLockScope::RunLockScope(RunState& state) : RunLockScope(state.Commands()) {}
+
 bool IsLockedPage(const std::string& page) {
   const std::string_view top = TopPage(page);
   return std::find(kLockedPages.begin(), kLockedPages.end(), top) != kLockedPages.end();

@@ -8,11 +8,12 @@
 // into these functions from there is ignored).
 #include <string>
 
-#include "jobs/state/RunState.h"
+#include "jobs/state/WindowCommands.h"
 
 namespace kv {
 
 struct AppState;
+struct RunState;
 
 // The pages whose options the lock disables, by their caption (the part of a
 // catalogue page before " / ").
@@ -34,7 +35,7 @@ void AllControlsEnabled(AppState& app, bool visible);
 // state).
 class RunLockScope {
  public:
-  explicit RunLockScope(RunState& state) : RunLockScope(state.Commands()) {}
+  explicit RunLockScope(RunState& state);
   explicit RunLockScope(WindowCommands& commands) : commands_(commands) { commands_.LockControls(); }
   ~RunLockScope() { commands_.UnlockControls(); }
   RunLockScope(const RunLockScope&) = delete;

@@ -14,6 +14,7 @@
 #include "jobs/state/OptionText.h"
 #include "jobs/state/LogBook.h"
 #include "jobs/state/RunFlags.h"
+#include "jobs/state/RunSummary.h"
 #include "jobs/state/WindowCommands.h"
 #include "jobs/state/WindowHost.h"
 #include "platform/Termination.h"
@@ -70,18 +71,7 @@ struct RunState : RunFlags, ErrorCounters {
   bool AnyRunHalted = false;
   bool AnyRunWithErrors = false;
 
-  // What a run did, for the one line a command-line run ends with.
-  struct RunSummary {
-    long long copied = 0, skipped = 0, deleted = 0, errors = 0;
-    bool halted = false;
-    std::string protocolFile;  // the full protocol; empty when none was saved
-    std::string firstError;    // the message of the first reported error; may be empty
-    // A mass mailing: letters sent and addresses refused instead of the file figures.
-    bool mailing = false;
-    long long sent = 0, refused = 0;
-    // The protocol mail had a mail to send that could not be sent.
-    bool mailFailed = false;
-  };
+  using RunSummary = kv::RunSummary;
   // Called at the end of every run; the program entry wires it. Without one nothing happens.
   std::function<void(const RunSummary&)> RunEnded;
   // A line for standard error at once (start-up and parameter errors, unknown

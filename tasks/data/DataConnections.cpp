@@ -90,7 +90,7 @@ void DataConnections::CloseSlot(std::unique_ptr<DbConnection>& slot) {
 
 namespace {
 
-std::string Opt(RunContext& run, const char* name) { return run.Session().Opt(name).Text(); }
+std::string Opt(RunContext& run, const char* name) { return run.O(name).Text(); }
 
 }  // namespace
 
@@ -162,7 +162,7 @@ void DataConnections::ToggleFirebird(int db, bool force) {
       }
       fb_[3] = std::move(second).value();
     }
-  } else if (!run_.Session().Opt("OptConnectionHold").Checked() || force) {
+  } else if (!run_.O("OptConnectionHold").Checked() || force) {
     StopWorker();
     // The open queries' work is committed before the connection goes.
     for (int q = 1; q <= 3; ++q) {

@@ -74,14 +74,14 @@ void DataPageOptionChanged(RunContext& run, Option& o) {
         {"OptSqlExpCsv3", "OptSqlExpCsv5"}, {"OptSqlExpCsv3", "OptSqlExpCsv4"}, {}};
     const int k = n.back() - '0';
     if (o.Checked() && k >= 1 && k <= 6)
-      for (const char* other : kOthers[k]) s.Opt(other).SetChecked(false);
+      for (const char* other : kOthers[k]) run.O(other).SetChecked(false);
     return run.Commands().OptionsChanged();
   }
   if (n.rfind("OptSqlExpTyp", 0) == 0 || n.rfind("OptSqlExtDatei", 0) == 0) return run.Commands().OptionsChanged();
   if (n == "OptSqlAnzeige" || n == "OptSqlExport") {
     // The export writes what the grid shows: no export without the result shown.
-    if (n == "OptSqlAnzeige" && !o.Checked()) s.Opt("OptSqlExport").SetChecked(false);
-    if (n == "OptSqlExport" && o.Checked()) s.Opt("OptSqlAnzeige").SetChecked(true);
+    if (n == "OptSqlAnzeige" && !o.Checked()) run.O("OptSqlExport").SetChecked(false);
+    if (n == "OptSqlExport" && o.Checked()) run.O("OptSqlAnzeige").SetChecked(true);
     return FormChange(s, &o);
   }
   const bool separator = n.rfind("optSqlImpTyp", 0) == 0;
@@ -90,7 +90,7 @@ void DataPageOptionChanged(RunContext& run, Option& o) {
     static const char* const kSeparators[4] = {"optSqlImpTyp1", "optSqlImpTyp2", "optSqlImpTyp3", "optSqlImpTyp4"};
     if (separator && o.Checked() && o.Tag() >= 1 && o.Tag() <= 4)
       for (int i = 1; i <= 4; ++i)
-        if (i != o.Tag()) s.Opt(kSeparators[i - 1]).SetChecked(false);
+        if (i != o.Tag()) run.O(kSeparators[i - 1]).SetChecked(false);
     run.Commands().OptionsChanged();
   }
 }
@@ -111,10 +111,10 @@ void sqlConnectScriptPropertiesButtonClick(DataTasks& tasks, int db, ConnectionC
         db == 2 ? "sqlUser2_Text" : "sqlUser_Text", db == 2 ? "sqlPass2_Text" : "sqlPass_Text"};
     std::string stored;
     // The password goes in as the job file keeps passwords, never in clear.
-    Status sealed = ProtectPassword(s.Opt(p.Password).Text(), stored);
-    std::vector<std::string> values = {BoolToText(s.Opt(p.Firebird).Checked()), BoolToText(s.Opt(p.MsSql).Checked()),
-                                       BoolToText(s.Opt(p.MySql).Checked()),     s.Opt(p.Server).Text(),
-                                       s.Opt(p.Database).Text(),                  s.Opt(p.User).Text(),
+    Status sealed = ProtectPassword(run.O(p.Password).Text(), stored);
+    std::vector<std::string> values = {BoolToText(run.O(p.Firebird).Checked()), BoolToText(run.O(p.MsSql).Checked()),
+                                       BoolToText(run.O(p.MySql).Checked()),     run.O(p.Server).Text(),
+                                       run.O(p.Database).Text(),                  run.O(p.User).Text(),
                                        stored};
     if (sealed.ok() && IniSetValues(s.JobFileName(), keys, values)) {
       (void)run.Commands().ReloadJobList();  // a load that fails has reported itself
@@ -126,10 +126,10 @@ void sqlConnectScriptPropertiesButtonClick(DataTasks& tasks, int db, ConnectionC
   }
   ConnectionClipboard& clip = TheConnectionClipboard();
   if (button == ConnectionCopy::Script || button == ConnectionCopy::Clipboard) {
-    clip.Server = s.Opt(p.Server).Text();
-    clip.Database = s.Opt(p.Database).Text();
-    clip.User = s.Opt(p.User).Text();
-    clip.Password = s.Opt(p.Password).Text();
+    clip.Server = run.O(p.Server).Text();
+    clip.Database = run.O(p.Database).Text();
+    clip.User = run.O(p.User).Text();
+    clip.Password = run.O(p.Password).Text();
     clip.Text = ConnectionText(db, clip.Server, clip.Database, clip.User);
     log.SqlPanelInfo("Verbindung wurde kopiert");
     if (button == ConnectionCopy::Script) {
@@ -148,10 +148,10 @@ void sqlConnectScriptPropertiesButtonClick(DataTasks& tasks, int db, ConnectionC
     }
     return;
   }
-  s.Opt(p.Server).SetText(clip.Server);
-  s.Opt(p.Database).SetText(clip.Database);
-  s.Opt(p.User).SetText(clip.User);
-  s.Opt(p.Password).SetText(clip.Password);
+  run.O(p.Server).SetText(clip.Server);
+  run.O(p.Database).SetText(clip.Database);
+  run.O(p.User).SetText(clip.User);
+  run.O(p.Password).SetText(clip.Password);
   log.SqlPanelInfo("Verbindung wurde übernommen");
   FormChange(s);
 }

@@ -62,13 +62,12 @@ std::string DataTasks::StatementText() {
 }
 
 int DataTasks::DataPartPerFile() {
-  JobSession& s = run_.Session();
-  if (s.Opt("OptTest").Checked() || !s.Opt("optSqlImport").Checked()) return 0;
-  const bool before = s.Opt("APVD1").Checked(), after = s.Opt("APND1").Checked();
-  if (before && ContainsText("xDaten", ExpandText(s.Opt("APVDPR").Text()), false)) return 1;
-  if (after && ContainsText("xDaten", ExpandText(s.Opt("APNDPR").Text()), false)) return 1;
-  if (before && ContainsText("run=daten", ExpandText(s.Opt("APVDPP").Text()), false)) return 1;
-  if (after && ContainsText("run=daten", ExpandText(s.Opt("APNDPP").Text()), false)) return 1;
+  if (run_.O("OptTest").Checked() || !run_.O("optSqlImport").Checked()) return 0;
+  const bool before = run_.O("APVD1").Checked(), after = run_.O("APND1").Checked();
+  if (before && ContainsText("xDaten", ExpandText(run_.O("APVDPR").Text()), false)) return 1;
+  if (after && ContainsText("xDaten", ExpandText(run_.O("APNDPR").Text()), false)) return 1;
+  if (before && ContainsText("run=daten", ExpandText(run_.O("APVDPP").Text()), false)) return 1;
+  if (after && ContainsText("run=daten", ExpandText(run_.O("APNDPP").Text()), false)) return 1;
   return 0;
 }
 
@@ -79,11 +78,11 @@ void DataTasks::JobDatenRun(int phase) {
                                   "," + std::to_string(perFile) + ")");
   if (phase != perFile && phase != 3) return;
   bool any = false;
-  for (const DataStepRow& step : kSteps) any = any || run_.Session().Opt(step.Option).Checked();
+  for (const DataStepRow& step : kSteps) any = any || run_.O(step.Option).Checked();
   if (!any) return;
   for (const DataStepRow& step : kSteps) {
     if (run_.HaltRequested() || run_.Flags().kvnBreak) break;
-    if (run_.Session().Opt(step.Option).Checked()) RunStep(step.Option);
+    if (run_.O(step.Option).Checked()) RunStep(step.Option);
   }
 }
 

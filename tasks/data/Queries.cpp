@@ -109,7 +109,7 @@ void DataTasks::EvaluateControlColumns(const RowBuffer& rows) {
       log_.SqlSummaryInfo("Ergebnis {" + word + "} = " + value);
       continue;
     }
-    const bool stop = run_.Session().Opt("APF").Checked() && value == (word == "HALT" ? "1" : "0");
+    const bool stop = run_.O("APF").Checked() && value == (word == "HALT" ? "1" : "0");
     if (stop) {
       run_.Flags().kvnBreak = true;
       run_.Flags().JobHalted = true;
@@ -160,7 +160,7 @@ void DataTasks::WithQuery(const std::function<void(DbKind kind, const std::strin
   const bool firebird = kind == DbKind::Firebird;
   std::string statement;
   if (!BeginQuery(firebird, statement)) return;
-  query(kind, statement, run_.Session().Opt("OptSqlAnzeige").Checked());
+  query(kind, statement, run_.O("OptSqlAnzeige").Checked());
 }
 
 void DataTasks::sqlSelectPropertiesButtonClick() {

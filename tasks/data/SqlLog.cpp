@@ -92,7 +92,7 @@ void SqlLog::SqlPanelInfo(const std::string& text) {
 
 void SqlLog::SqlSummaryInfo(const std::string& text) {
   SqlPanelInfo(text);
-  if (run_.Session().Opt("SummeLog").State() != CheckState::Unchecked)
+  if (run_.O("SummeLog").State() != CheckState::Unchecked)
     MemoAdd(run_.Log().dxMemoAll, "|   " + Prefix + text);
 }
 

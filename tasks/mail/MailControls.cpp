@@ -3,11 +3,12 @@
 #include "engine/services/RunContext.h"
 #include "foundation/MessageBoxes.h"
 #include "platform/FileIo.h"
+#include "tasks/mail/AttachmentSlots.h"
 
 namespace kv {
 
 bool IsAttachmentSlot(std::string_view name) {
-  for (const char* slot : {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"})
+  for (const char* slot : kAttachmentSlots)
     if (name == slot) return true;
   return false;
 }

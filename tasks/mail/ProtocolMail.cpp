@@ -7,6 +7,7 @@
 #include "foundation/Trace.h"
 #include "foundation/VisibleValue.h"
 #include "foundation/XMail.h"
+#include "tasks/mail/AttachmentSlots.h"
 #include "foundation/mail/SmtpClient.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -79,10 +80,9 @@ void ProtocolMail::MailSendErrorLine(RunContext& run, std::string& mailText) {
 }
 
 StringList ProtocolMail::Attachments(RunContext& run) {
-  static const char* kSlots[] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
   StringList list;
   bool any = false;
-  for (const char* s : kSlots) any = any || !Trim(run.Text(s)).empty();
+  for (const char* s : kAttachmentSlots) any = any || !Trim(run.Text(s)).empty();
   if (!any) {
     if (run.Checked("XMAF")) {
       const std::string line = "Es wurde [x] Datei anhängen ausgewählt ohne eine Datei anzugegeben!";
@@ -98,7 +98,7 @@ StringList ProtocolMail::Attachments(RunContext& run) {
   for (const char* folder : {"SuchPfad", "ZielPfad", "ArchivPfad", "ArchivPfad2", "VersionPfad", "LogPfad"})
     if (const std::string root = Trim(run.Expand(run.Text(folder))); !root.empty()) roots.push_back(root);
   for (int k = 0; k < 6; ++k) {
-    const std::string slot = Trim(run.Text(kSlots[k]));
+    const std::string slot = Trim(run.Text(kAttachmentSlots[k]));
     if (slot.empty()) continue;
     const AttachmentMatch match = MatchAttachment(run.Expand(slot), roots);
     const std::string head = "Anhang-" + std::to_string(k) + " : ";

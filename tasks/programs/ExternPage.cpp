@@ -55,14 +55,14 @@ void ExternPage::Wire() {
   for (const ExternLineSpec& l : ExternLines()) {
     if (PerFile(l)) continue;
     for (const char* edit : {l.program, l.params})
-      engine_.Session().Opt(edit).Subscribe([this, &l](Option&) { UpdateOverview(l); });
+      engine_.O(edit).Subscribe([this, &l](Option&) { UpdateOverview(l); });
     UpdateOverview(l);
   }
 }
 
 void ExternPage::UpdateOverview(const ExternLineSpec& l) {
   // The raw texts, a blank between them even when the program is empty.
-  pages_.SetText(l.overview, engine_.Session().Opt(l.program).Text() + " " + engine_.Session().Opt(l.params).Text());
+  pages_.SetText(l.overview, engine_.O(l.program).Text() + " " + engine_.O(l.params).Text());
 }
 
 bool ExternPage::ButtonClick(const std::string& edit, int button) {
@@ -80,11 +80,11 @@ bool ExternPage::ButtonClick(const std::string& edit, int button) {
   } else if (part == 1 && !perFileParams) {
     if (button == 1) (void)MsgInfo(ExpandedLineText(*l));  // an OK box: nothing to answer
   } else if (perFileParams) {
-    if (button == 0) engine_.Session().Opt(l->program).SetText("xDaten");
+    if (button == 0) engine_.O(l->program).SetText("xDaten");
     else if (button == 2) (void)MsgInfo(ExpandedLineText(*l));  // an OK box: nothing to answer
   } else {
     if (button == 0) ChooseFile(edit);
-    else if (button == 2) (void)MsgInfo(engine_.Expand(engine_.Session().Opt(edit).Text()));  // an OK box: nothing to answer
+    else if (button == 2) (void)MsgInfo(engine_.Expand(engine_.O(edit).Text()));  // an OK box: nothing to answer
   }
   return true;
 }
@@ -101,10 +101,10 @@ int ExternPage::VariableButton(const std::string& edit) const {
 void ExternPage::ChooseFile(const std::string& edit) {
   FileDialogRequest req;
   req.title = "Datei/Ordner auswählen";
-  req.fileName = engine_.Session().Opt(edit).Text();
+  req.fileName = engine_.O(edit).Text();
   std::vector<std::string> files;
   // Cancelled: the edit keeps its text.
-  if (engine_.Dialogs().ChooseOpenFiles(req, files) && !files.empty()) engine_.Session().Opt(edit).SetText(files.front());
+  if (engine_.Dialogs().ChooseOpenFiles(req, files) && !files.empty()) engine_.O(edit).SetText(files.front());
 }
 
 void ExternPage::VariableMenu(const std::string& edit, int tag) {
@@ -113,17 +113,17 @@ void ExternPage::VariableMenu(const std::string& edit, int tag) {
 }
 
 std::string ExternPage::ExpandedLineText(const ExternLineSpec& l) {
-  const std::string text = engine_.Expand(engine_.Session().Opt(l.program).Text()) + "\r\n" +
-                           engine_.Expand(engine_.Session().Opt(l.params).Text());
+  const std::string text = engine_.Expand(engine_.O(l.program).Text()) + "\r\n" +
+                           engine_.Expand(engine_.O(l.params).Text());
   return WordsToLines(text);
 }
 
 void ExternPage::RunNow(const ExternLineSpec& l) {
   if (!AskYesNo("Externes Programm starten ?")) return;
   JobSession& s = engine_.Session();
-  ProgramLine line{s.Opt(l.program).Text(), s.Opt(l.params).Text(), s.Opt(l.seconds).Value(),
-                   s.Opt(l.end).Checked() ? AfterWait::EndProgram : AfterWait::KeepRunning,
-                   s.Opt(l.wait).Checked() ? ProgramWait::Wait : ProgramWait::NoWait};
+  ProgramLine line{engine_.O(l.program).Text(), engine_.O(l.params).Text(), engine_.O(l.seconds).Value(),
+                   engine_.O(l.end).Checked() ? AfterWait::EndProgram : AfterWait::KeepRunning,
+                   engine_.O(l.wait).Checked() ? ProgramWait::Wait : ProgramWait::NoWait};
   // The window stays responsive while the program is waited for; the lock and the run
   // mark keep a run (also one of the automatic mode) from starting meanwhile.
   if (s.RunActive) return;
@@ -137,7 +137,7 @@ void ExternPage::RunNow(const ExternLineSpec& l) {
 std::string ExternPage::ShowHint(const std::string& control, const std::string& hint) {
   MemoAdd(engine_.Log().dxMemoSystem, "ApplicationEvents1ShowHint " + control);
   if (control != "XPZ" && control != "APZ") return hint;
-  return WaitTimeHint(control, hint, engine_.Session().Opt(control.c_str()).Value());
+  return WaitTimeHint(control, hint, engine_.O(control).Value());
 }
 
 }  // namespace kv

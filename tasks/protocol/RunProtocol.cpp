@@ -32,13 +32,13 @@ namespace {
 const std::string kTildeLine(78, '~');
 const std::string kExternLine(78, 'x');
 
-bool Checked(const JobSession& s, const char* name) {
-  const Option* o = s.Model().Find(name);
+bool Checked(RunContext& run, const char* name) {
+  const Option* o = run.Find(name);
   return o && o->IsCheckBox() && o->Checked();
 }
 
-std::string OptText(const JobSession& s, const char* name) {
-  const Option* o = s.Model().Find(name);
+std::string OptText(RunContext& run, const char* name) {
+  const Option* o = run.Find(name);
   return o ? o->Text() : std::string();
 }
 
@@ -103,7 +103,7 @@ void RunProtocol::LogCreate(RunContext& run, StringList& list, StringList& secon
   try {
     const JobSession& s = run.Session();
     if (kind == kLogJobDescription) {
-      std::string text = Expand(run, OptText(s, "AuftragInfo"), s.RunStartTime);
+      std::string text = Expand(run, OptText(run, "AuftragInfo"), s.RunStartTime);
       if (Trim(text).empty()) text = Expand(run, "%Computername%\r\n" + VersionListing().Text(), s.RunStartTime);
       list.SetText(text);
     } else {
@@ -154,7 +154,7 @@ bool RunProtocol::LogAsHtml(RunContext& run, StringList& list, const std::string
 
 bool RunProtocol::LogAsHtml(RunContext& run, StringList& list, const std::string& fileName, FileBatch& batch) {
   try {
-    const bool html = Checked(run.Session(), "SaveLogHtml");
+    const bool html = Checked(run, "SaveLogHtml");
     // The plain file never holds the frame, also when the list was framed before.
     if (html || IsHtmlFramed(list)) StripHtmlFrame(list);
     MaskSecrets(list, SessionSecrets(run.Session()));
@@ -201,7 +201,7 @@ std::pair<std::string, std::string> RunProtocol::ProtocolFileNames(RunContext& r
       ChangeFileExt(job.empty() ? std::string("karveno") : job, "") + "_V" + FileStampText(when.RunStartStamp) +
       ".LOG";
   std::string name = defaultName;
-  if (const std::string logDatei = OptText(s, "LogDatei"); !Trim(logDatei).empty())
+  if (const std::string logDatei = OptText(run, "LogDatei"); !Trim(logDatei).empty())
     name = Expand(run, logDatei, when.RunStartStamp);
   std::string file = ExtractFileName(name);
   if (UnusableFileName(file)) {
@@ -215,7 +215,7 @@ std::pair<std::string, std::string> RunProtocol::ProtocolFileNames(RunContext& r
     return ExpandFileName(jobDir.empty() ? folder : JoinPath(jobDir, folder));
   };
   const std::string folder =
-      Trim(when.LogFolder ? *when.LogFolder : Expand(run, OptText(s, "LogPfad"), s.RunStartTime));
+      Trim(when.LogFolder ? *when.LogFolder : Expand(run, OptText(run, "LogPfad"), s.RunStartTime));
   std::string path;
   if (!folder.empty()) {
     path = IncludeTrailingPathDelimiter(anchored(folder)) + file;
@@ -278,7 +278,7 @@ void RunProtocol::LogSaveBtnClick(RunContext& run, const ProtocolRun& when) {
     skipFull = !LoadOldContent(LastLogFileName2, ProtoList2);
     for (const std::string& n : {LastLogFileName, LastLogFileName2}) {
       MakePrivateFile(n);
-      if (Checked(run.Session(), "SaveLogHtml")) MakePrivateFile(n + ".html");
+      if (Checked(run, "SaveLogHtml")) MakePrivateFile(n + ".html");
     }
   }
   DebugNames(run, "c");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "platform/Folders.h"
 #include "platform/Text.h"
 #include "foundation/BrowserAgents.h"
+#include "tasks/mail/AttachmentSlots.h"
 #include "tasks/web/HtmlProxy.h"
 #include "tasks/web/RequestFailure.h"
 
@@ -349,12 +351,13 @@ void HtmlPart::htmlExportPropertiesButtonClick(RunContext& run) {
     }
     log.Line(target + " beendet");
     bool attached = false;
-    static const char* const kBoxes[] = {"OptHtmlExtDatei1", "OptHtmlExtDatei2", "OptHtmlExtDatei3",
-                                         "OptHtmlExtDatei4", "OptHtmlExtDatei5", "OptHtmlExtDatei6"};
-    static const char* const kSlots[] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
-    for (int i = 0; i < 6; ++i) {
+    // The page goes into each attachment slot whose box is checked.
+    static constexpr std::array<const char*, kAttachmentSlots.size()> kBoxes = {
+        "OptHtmlExtDatei1", "OptHtmlExtDatei2", "OptHtmlExtDatei3",
+        "OptHtmlExtDatei4", "OptHtmlExtDatei5", "OptHtmlExtDatei6"};
+    for (std::size_t i = 0; i < kBoxes.size(); ++i) {
       if (!run.Checked(kBoxes[i])) continue;
-      run.O(kSlots[i]).SetText(target);
+      run.O(kAttachmentSlots[i]).SetText(target);
       attached = true;
     }
     if (attached) {

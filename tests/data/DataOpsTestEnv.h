@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "DbTestEnv.h"
+#include "jobs/state/RunState.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "tasks/data/DataTasks.h"

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "DbTestEnv.h"
+#include "jobs/state/RunState.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "tasks/data/DataPageRules.h"
 

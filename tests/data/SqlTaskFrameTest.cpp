@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DbTestEnv.h"
+#include "jobs/state/RunState.h"
 #include "tasks/data/SqlLog.h"
 
 namespace kv::test {

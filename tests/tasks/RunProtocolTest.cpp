@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/services/RunContext.h"
+#include "jobs/state/RunState.h"
 #include "platform/DateTime.h"
 #include "platform/FileBytes.h"
 #include "platform/TempDir.h"

@@ -13,17 +13,32 @@
 #include "tasks/data/export/ExportWriters.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/GridData.h"
+#include "tasks/mail/AttachmentSlots.h"
 
 namespace kv {
 
 namespace {
 
-// By position: xls, xlsx, txt, html, xml, sql.
-const char* const kAttachmentFields[6] = {"XMAD", "XMAD1", "XMAD2", "XMAD3", "XMAD4", "XMAD5"};
-const char* const kFormatBoxes[6] = {"OptSqlExpTyp1", "OptSqlExpTyp2", "OptSqlExpTyp3",
-                                     "OptSqlExpTyp4", "OptSqlExpTyp5", "OptSqlExpTyp6"};
-const char* const kAttachmentBoxes[6] = {"OptSqlExtDatei1", "OptSqlExtDatei2", "OptSqlExtDatei3",
-                                         "OptSqlExtDatei4", "OptSqlExtDatei5", "OptSqlExtDatei6"};
+enum class ExportFormat { Xls, Xlsx, Text, Html, Xml, Sql };
+
+// One row per export format, in the order of the data page's boxes (and of the files
+// written): the box that asks for the format, the box that attaches its file to the
+// protocol mail, the mail's attachment slot the file goes into, and the file's extension.
+struct ExportFormatRow {
+  ExportFormat format;
+  const char* box;
+  const char* attachBox;
+  const char* slot;
+  const char* extension;  // empty for the text export: ".TXT" or ".CSV" as its box says
+};
+constexpr ExportFormatRow kExportFormats[] = {
+    {ExportFormat::Xls, "OptSqlExpTyp1", "OptSqlExtDatei1", kAttachmentSlots[0], ".XLS"},
+    {ExportFormat::Xlsx, "OptSqlExpTyp2", "OptSqlExtDatei2", kAttachmentSlots[1], ".XLSX"},
+    {ExportFormat::Text, "OptSqlExpTyp3", "OptSqlExtDatei3", kAttachmentSlots[2], ""},
+    {ExportFormat::Html, "OptSqlExpTyp4", "OptSqlExtDatei4", kAttachmentSlots[3], ".HTML"},
+    {ExportFormat::Xml, "OptSqlExpTyp5", "OptSqlExtDatei5", kAttachmentSlots[4], ".XML"},
+    {ExportFormat::Sql, "OptSqlExpTyp6", "OptSqlExtDatei6", kAttachmentSlots[5], ".SQL"},
+};
 
 // The name without a typed extension ("report.xls" gives "report").
 std::string WithoutExtension(const std::string& name) {
@@ -34,11 +49,10 @@ std::string WithoutExtension(const std::string& name) {
 }  // namespace
 
 std::string DataExport::ExportBase() {
-  const JobSession& s = tasks_.Run().Session();
-  std::string folder = ExpandData(tasks_, s.Opt("sqlExpFolder").Text());
+  std::string folder = ExpandData(tasks_, tasks_.Run().O("sqlExpFolder").Text());
   if (Trim(folder).empty()) folder = getEnvVar("temp");
   if (Trim(folder).empty()) folder = GetTempDir();
-  std::string base = ExpandData(tasks_, WithoutExtension(s.Opt("sqlExpFile").Text()));
+  std::string base = ExpandData(tasks_, WithoutExtension(tasks_.Run().O("sqlExpFile").Text()));
   if (Trim(base).empty()) base = FileStampText(Now());
   return FolderFile(folder, base);
 }
@@ -49,16 +63,16 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
   if (run.Flags().kvnBreak) return;
   JobSession& s = run.Session();
   log.Prefix = "SQL-Export : ";
-  const std::string report = ExpandData(tasks_, s.Opt("sqlExpReportName").Text());
+  const std::string report = ExpandData(tasks_, run.O("sqlExpReportName").Text());
   log.SqlPanelInfo("gestartet");
   const GridData grid(tasks_.Grid(), cds_);
   [&] {
-    if (!s.Opt("OptSQLExtEmpty").Checked() && grid.RowCount() == 0) {
+    if (!run.O("OptSQLExtEmpty").Checked() && grid.RowCount() == 0) {
       log.SqlError("keine Daten zum Exportieren vorhanden");
       return;
     }
     bool anyFormat = false;
-    for (const char* box : kFormatBoxes) anyFormat = anyFormat || s.Opt(box).Checked();
+    for (const ExportFormatRow& f : kExportFormats) anyFormat = anyFormat || run.O(f.box).Checked();
     if (!anyFormat) {
       log.SqlError("kein Export-Format ausgewählt");
       return;
@@ -70,44 +84,42 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       return;
     }
     int attachments = 0;
-    for (const char* box : kAttachmentBoxes) attachments += s.Opt(box).Checked() ? 1 : 0;
-    if (attachments > 0) s.Opt("XMA1").SetChecked(true);
-    const std::string textExt = s.Opt("OptSqlExpCsv2").Checked() ? "CSV" : "TXT";
+    for (const ExportFormatRow& f : kExportFormats) attachments += run.O(f.attachBox).Checked() ? 1 : 0;
+    if (attachments > 0) run.O("XMA1").SetChecked(true);
+    const std::string textExt = run.O("OptSqlExpCsv2").Checked() ? "CSV" : "TXT";
     std::string sep = "|";
-    if (s.Opt("OptSqlExpCsv3").Checked()) sep = "\t";
-    else if (s.Opt("OptSqlExpCsv4").Checked()) sep = ",";
-    else if (s.Opt("OptSqlExpCsv5").Checked()) sep = ";";
-    const CheckState q = s.Opt("OptSqlExpCsv6").State();
+    if (run.O("OptSqlExpCsv3").Checked()) sep = "\t";
+    else if (run.O("OptSqlExpCsv4").Checked()) sep = ",";
+    else if (run.O("OptSqlExpCsv5").Checked()) sep = ";";
+    const CheckState q = run.O("OptSqlExpCsv6").State();
     const std::string quote = q == CheckState::Checked ? "'" : q == CheckState::Grayed ? "\"" : "";
     const SheetInfo info = SheetInfoFor(report);
     const std::string rows = FormatInt64(0, static_cast<std::int64_t>(grid.RowCount())) + " Zeilen exportiert";
     std::string last;
-    const char* exts[6] = {".XLS", ".XLSX", nullptr, ".HTML", ".XML", ".SQL"};
-    for (int k = 0; k < 6; ++k) {
-      if (!s.Opt(kFormatBoxes[k]).Checked()) continue;
-      const std::string path = base + (k == 2 ? "." + textExt : std::string(exts[k]));
+    for (const ExportFormatRow& f : kExportFormats) {
+      if (!run.O(f.box).Checked()) continue;
+      const std::string path = base + (f.format == ExportFormat::Text ? "." + textExt : std::string(f.extension));
       Status st = Status::Ok();
       ExportNotes notes;
-      switch (k) {
-        case 0:
+      switch (f.format) {
+        case ExportFormat::Xls:
           log.Prefix = "SQL-Export : ";
           st = WriteXls(grid, path, info, notes);
           if (!st.ok()) log.Prefix = "XLS-Export5: " + path + " : ";
           break;
-        case 1:
+        case ExportFormat::Xlsx:
           st = WriteXlsx(grid, path, info, notes);
           if (!st.ok()) log.Prefix = "XLS-Export5: " + path + " : ";
           break;
-        case 2: st = WriteTextExport(grid, path, sep, quote, notes); break;
-        case 3: st = WriteHtmlExport(grid, path, info.Title, notes); break;
-        case 4: st = WriteXmlExport(grid, path, notes); break;
-        case 5: {
+        case ExportFormat::Text: st = WriteTextExport(grid, path, sep, quote, notes); break;
+        case ExportFormat::Html: st = WriteHtmlExport(grid, path, info.Title, notes); break;
+        case ExportFormat::Xml: st = WriteXmlExport(grid, path, notes); break;
+        case ExportFormat::Sql: {
           const bool written = sqlGenInsert(report, path);
           log.Prefix = "SQL-Export : ";
           if (!written) continue;
           break;
         }
-        default: break;
       }
       // Rows beyond the grid's window come from the query's spool file.
       if (st.ok() && !grid.ReadError().empty()) st = Status::Error(-1, grid.ReadError());
@@ -122,13 +134,12 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
       for (const std::string& note : notes.Lines()) log.SqlPanelInfo(note);
       log.SqlSummaryInfo(rows);
       last = path;
-      if (attachments > 1 && s.Opt(kAttachmentBoxes[k]).Checked())
-        s.Opt(kAttachmentFields[k]).SetText(path);
+      if (attachments > 1 && run.O(f.attachBox).Checked()) run.O(f.slot).SetText(path);
     }
     if (attachments == 1 && !last.empty()) {
       lastFile_ = last;
-      for (int k = 0; k < 6; ++k)
-        if (s.Opt(kAttachmentBoxes[k]).Checked()) s.Opt(kAttachmentFields[k]).SetText(last);
+      for (const ExportFormatRow& f : kExportFormats)
+        if (run.O(f.attachBox).Checked()) run.O(f.slot).SetText(last);
     }
   }();
   log.Prefix = "SQL-Export : ";

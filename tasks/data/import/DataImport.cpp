@@ -48,12 +48,11 @@ bool IsOldExcelFile(const std::string& path) {
 }  // namespace
 
 char DataImport::ImportSeparator() const {
-  const JobSession& s = tasks_.Run().Session();
   char sep = '|';
-  if (s.Opt("optSqlImpTyp1").Checked()) sep = '\t';
-  if (s.Opt("optSqlImpTyp2").Checked()) sep = ',';
-  if (s.Opt("optSqlImpTyp3").Checked()) sep = ';';
-  if (s.Opt("optSqlImpTyp4").Checked()) sep = ' ';
+  if (tasks_.Run().O("optSqlImpTyp1").Checked()) sep = '\t';
+  if (tasks_.Run().O("optSqlImpTyp2").Checked()) sep = ',';
+  if (tasks_.Run().O("optSqlImpTyp3").Checked()) sep = ';';
+  if (tasks_.Run().O("optSqlImpTyp4").Checked()) sep = ' ';
   return sep;
 }
 
@@ -107,8 +106,7 @@ std::vector<std::string> DataImport::SplitRecord(std::string_view record, char s
 }
 
 std::string DataImport::ImportPath() {
-  const JobSession& s = tasks_.Run().Session();
-  return FolderFile(ExpandData(tasks_, s.Opt("sqlImpFolder").Text()), ExpandData(tasks_, s.Opt("sqlimpFile").Text()));
+  return FolderFile(ExpandData(tasks_, tasks_.Run().O("sqlImpFolder").Text()), ExpandData(tasks_, tasks_.Run().O("sqlimpFile").Text()));
 }
 
 void DataImport::DetachGrid() {
@@ -131,7 +129,7 @@ void DataImport::sqlImpLoadPropertiesButtonClick(ImportButton button) {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Import : ";
-  if (Trim(run.Session().Opt("sqlimpFile").Text()).empty()) {
+  if (Trim(run.O("sqlimpFile").Text()).empty()) {
     log.SqlPanelInfo("Keine Importdatei angegeben. Auftrag wird mit \"kvnBreak\" beendet");
     run.Flags().kvnBreak = true;
   }
@@ -151,7 +149,6 @@ void DataImport::sqlImpLoadPropertiesButtonClick(ImportButton button) {
 void DataImport::ImportData() {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  const JobSession& s = run.Session();
   if (!cds_.AllRows().empty()) {
     DetachGrid();
     cds_.Reset();
@@ -165,8 +162,8 @@ void DataImport::ImportData() {
   }
   parameterList_.clear();
   const char sep = ImportSeparator();
-  if (sep == '|' && !s.Opt("optSqlImpTyp1").Checked() && !s.Opt("optSqlImpTyp2").Checked() &&
-      !s.Opt("optSqlImpTyp3").Checked() && !s.Opt("optSqlImpTyp4").Checked())
+  if (sep == '|' && !run.O("optSqlImpTyp1").Checked() && !run.O("optSqlImpTyp2").Checked() &&
+      !run.O("optSqlImpTyp3").Checked() && !run.O("optSqlImpTyp4").Checked())
     log.SqlPanelInfo("Kein Trennzeichen angegeben, Pipe | wird verwendet");
   if (IsOldExcelFile(path)) {
     // The binary Excel format is not read: taken as text it gives rows of junk.
@@ -174,8 +171,8 @@ void DataImport::ImportData() {
                  "und XLSX-Dateien. Bitte als .xlsx oder .csv speichern.");
     return;
   }
-  RecordReading reading{path, s.Opt("optSqlImpFirstLineFieldNames").State() == CheckState::Checked,
-                        s.Opt("optSqlImpBuildFieldName").Checked(), s.Opt("OptSqlImpTrim").Checked()};
+  RecordReading reading{path, run.O("optSqlImpFirstLineFieldNames").State() == CheckState::Checked,
+                        run.O("optSqlImpBuildFieldName").Checked(), run.O("OptSqlImpTrim").Checked()};
   if (ContainsText(".XLSX", path, false)) {
     ImportWorkbook(path, sep, reading);
     return;
@@ -187,7 +184,7 @@ void DataImport::ImportData() {
   // Without a byte-order mark or the UTF-8 option, a file that is no UTF-8 is read as
   // Windows-1252; otherwise what cannot be decoded is replaced in its own line.
   TextFileLines lines;
-  if (Status st = lines.Open(path, s.Opt("OptSqlImpFormatUtf8").Checked() ? TextFileEncoding::Utf8
+  if (Status st = lines.Open(path, run.O("OptSqlImpFormatUtf8").Checked() ? TextFileEncoding::Utf8
                                                                            : TextFileEncoding::Detect);
       !st.ok()) {
     log.SqlError(st.text);
@@ -437,12 +434,11 @@ void DataImport::ClearBuffer() {
 void DataImport::InsertParameters() {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
-  const JobSession& s = run.Session();
-  if (!s.Opt("optSqlImport").Checked() && !s.Opt("OptSQLImportDatei").Checked()) {
+  if (!run.O("optSqlImport").Checked() && !run.O("OptSQLImportDatei").Checked()) {
     log.SqlPanelInfo("Bitte erst eine der Optionen \"[x] Daten-Import\" oder \"[x] Datei-Import-Image\" wählen");
     return;
   }
-  if (s.Opt("OptSQLImportDatei").Checked()) {
+  if (run.O("OptSQLImportDatei").Checked()) {
     log.SqlPanelInfo("Beispielscript wird eingefügt");
     InsertIntoStatement(run.Session(), BlobSample());
     return;
@@ -475,9 +471,8 @@ void DataImport::SqlImpScriptPropertiesButtonClick() {
   if (run.Flags().kvnBreak) return;
   log.Prefix = "SQL-Script lesen : ";
   SqlLog::TaskScope task(log);
-  const JobSession& s = run.Session();
   const std::string path =
-      FolderFile(ExpandData(tasks_, s.Opt("sqlScriptFolder").Text()), ExpandData(tasks_, s.Opt("sqlScriptFile").Text()));
+      FolderFile(ExpandData(tasks_, run.O("sqlScriptFolder").Text()), ExpandData(tasks_, run.O("sqlScriptFile").Text()));
   std::string bytes;
   if (!ReadNamedFile(path, bytes)) return;
   SetStatement(run.Session(), DecodeTextFile(bytes));

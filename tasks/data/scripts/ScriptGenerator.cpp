@@ -75,7 +75,7 @@ void ScriptGenerator::sqlImpGenInsertPropertiesButtonClick(GeneratedScript kind)
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Script generieren : ";
   SqlLog::TaskScope task(log);
-  const std::string table = Trim(ExpandData(tasks_, run.Session().Opt("SqlTableName").Text()));
+  const std::string table = Trim(ExpandData(tasks_, run.O("SqlTableName").Text()));
   if (table.empty()) {
     log.SqlPanelInfo("Es ist keine Tabelle in Daten - Import - Tabellenname eingetragen");
     return;
@@ -110,7 +110,7 @@ void ScriptGenerator::sqlImpGenInsertPropertiesButtonClick(GeneratedScript kind)
   r->reset();
   if (firebird) (void)db->Commit();
   log.SqlPanelInfo("Zieltabelle " + table + (hasRow ? " enthält schon Daten" : " enthält noch keine Daten"));
-  const bool decimalPoint = run.Session().Opt("OptSqlImpDecimalPoint").Checked();
+  const bool decimalPoint = run.O("OptSqlImpDecimalPoint").Checked();
   std::string text;
   switch (kind) {
     case GeneratedScript::Insert: text = Frame(GenInsert(table, columns, "", decimalPoint)) + kBr; break;

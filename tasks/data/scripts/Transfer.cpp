@@ -105,8 +105,7 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   if (run.Flags().kvnBreak) return;
-  JobSession& s = run.Session();
-  const std::string table = ExpandData(tasks_, s.Opt("SqlTableName").Text());
+  const std::string table = ExpandData(tasks_, run.O("SqlTableName").Text());
   const DbKind targetKind = KindOf(run.Session(), 2);
   const bool odbcTarget = targetKind != DbKind::Firebird;
   log.Prefix = odbcTarget ? "MS-SQL-Transfer : " : "FB-SQL-Transfer : ";
@@ -116,7 +115,7 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
   const bool targetOpen = odbcTarget ? con.OdbcOpen(2) : con.FirebirdOpen(2);
   if (!targetOpen) con.sqlConnectExecute2(false);
   if (odbcTarget ? con.OdbcOpen(2) : con.FirebirdOpen(2)) {
-    const bool fromGrid = s.Opt("OptSqlAnzeige").Checked();
+    const bool fromGrid = run.O("OptSqlAnzeige").Checked();
     const bool msSource = KindOf(run.Session(), 1) != DbKind::Firebird;
     const int number = (odbcTarget ? 104 : 101) + (fromGrid ? 0 : msSource ? 2 : 1);
     bool ok = false;
@@ -125,7 +124,7 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
     // spool file). The query never runs a second time.
     const GridData grid = fromGrid ? GridData(tasks_.Grid(), cds_) : GridData(tasks_.Grid().QueryRows);
     GridSource source(grid);
-    ok = sqlTransferInsert(table, s.Opt("OptSqlImpDecimalPoint").Checked(), source, odbcTarget ? 2 : 1);
+    ok = sqlTransferInsert(table, run.O("OptSqlImpDecimalPoint").Checked(), source, odbcTarget ? 2 : 1);
     if (!grid.ReadError().empty()) {
       log.SqlError(grid.ReadError());
       ok = false;
@@ -141,7 +140,6 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   SqlLog::TaskScope task(log);
-  const JobSession& s = run.Session();
   DataConnections& con = tasks_.Connections();
   const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(run.Session(), 2));
   std::int64_t planned = source.PlannedRows(), okRows = 0, errors = 0;
@@ -163,10 +161,10 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
     result = true;
     const std::vector<DbColumn>& cols = source.Columns();
     log.SqlPanelInfo(std::to_string(cols.size()) + " Datenfelder");
-    const std::string match = Trim(s.Opt("OptSqlMatchNamen").Text());
-    const CheckState names = s.Opt("OptSqlFeldNamen").State();
+    const std::string match = Trim(run.O("OptSqlMatchNamen").Text());
+    const CheckState names = run.O("OptSqlFeldNamen").State();
     const std::string matchList = MatchColumns(match, names, dialect);
-    const bool literal = s.Opt("OptSqlFeldInhalte").Checked();
+    const bool literal = run.O("OptSqlFeldInhalte").Checked();
     const std::string head = InsertHead(table, !match.empty(), cols, names, dialect);
     if (planned >= 0) log.SqlPanelInfo(FormatInt64(0, planned) + " Datenzeilen");
     const ErrorLimits limits = run.CurrentErrorLimits();
