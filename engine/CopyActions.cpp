@@ -169,14 +169,14 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
                         const std::string& version) {
   bool ok = true;
   std::string target = targetFile;
-  const int verdict = File.FileVerdict;
+  const FileClass verdict = File.FileVerdict;
   const FileStepSettings& s = FileStep();
   if (s.testRun) {
     PerFileBefore(target, source, ok);
     return ok;
   }
 
-  if (verdict != 7) {
+  if (verdict != FileClass::VersionOnly) {
     PerFileBefore(target, source, ok);
     // The old target is copied away before it is replaced.
     if (s.archive && FilePresent(target))

@@ -24,6 +24,7 @@
 #include "engine/walk/CopyAhead.h"
 #include "engine/walk/CopyOutcome.h"
 #include "engine/walk/FastCopy.h"
+#include "engine/walk/FileClass.h"
 #include "engine/walk/FindRecord.h"
 #include "engine/walk/WalkPlan.h"
 #include "engine/walk/WriteRoots.h"
@@ -36,9 +37,10 @@ using tCopyEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::i
 using tEndeEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel)>;
 
 // What the caller notes with a copy whose rename is deferred (CommitCopies); handed
-// back when that copy cannot be made final. `kind` 0: nothing noted.
+// back when that copy cannot be made final: what the copy was counted as (Skip:
+// nothing noted).
 struct CommitNote {
-  int kind = 0;
+  FileClass kind = FileClass::Skip;
   std::int64_t size = 0, block = 0;
   // Set by the copier: this archive copy's failure kept the copy that waited for it from
   // replacing its target; that copy's failure, reported after it, is the file's.
