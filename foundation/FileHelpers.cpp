@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -33,14 +34,16 @@ std::size_t Utf8SeqLen(unsigned char c) {
   return 1;
 }
 
-// Wildcard match with backtracking over the last "*"; "?" takes one character.
-bool WildMatch(const std::string& m, const std::string& n) {
+// Wildcard match with backtracking over the last "*"; "?" takes one character. With
+// `wild`, only the mask's characters it marks act as wildcards.
+bool WildMatch(const std::string& m, const std::string& n, const std::vector<bool>* wild = nullptr) {
+  const auto is = [&](std::size_t i, char c) { return m[i] == c && (!wild || (*wild)[i]); };
   std::size_t mi = 0, ni = 0, starM = std::string::npos, starN = 0;
   while (ni < n.size()) {
-    if (mi < m.size() && m[mi] == '*') {
+    if (mi < m.size() && is(mi, '*')) {
       starM = mi++;
       starN = ni;
-    } else if (mi < m.size() && m[mi] == '?') {
+    } else if (mi < m.size() && is(mi, '?')) {
       ++mi;
       ni += Utf8SeqLen(static_cast<unsigned char>(n[ni]));
     } else if (mi < m.size() && m[mi] == n[ni]) {
@@ -55,7 +58,7 @@ bool WildMatch(const std::string& m, const std::string& n) {
     }
   }
   if (ni > n.size()) return false;
-  while (mi < m.size() && m[mi] == '*') ++mi;
+  while (mi < m.size() && is(mi, '*')) ++mi;
   return mi == m.size();
 }
 
@@ -87,6 +90,12 @@ bool ForEachEntry(const std::string& folder, Fn&& fn) {
 bool FileMaskMatches(const std::string& mask, const std::string& name) {
   if (mask == "*" || mask == "*.*") return true;
   return WildMatch(AnsiLowerCase(mask), AnsiLowerCase(name));
+}
+
+bool FileMaskMatchesAt(const std::string& mask, const std::vector<bool>& wild, const std::string& name) {
+  if (wild.size() != mask.size()) return false;
+  if ((mask == "*" || mask == "*.*") && std::all_of(wild.begin(), wild.end(), [](bool w) { return w; })) return true;
+  return WildMatch(AnsiLowerCase(mask), AnsiLowerCase(name), &wild);
 }
 
 bool FileExistsW(const std::string& pathOrMask) {
@@ -236,14 +245,19 @@ bool HasFileMatching(const std::string& folder, const std::string& mask) {
   return found;
 }
 
-int ListFiles(const std::string& folder, const std::string& mask, StringList& list) {
+int ListFilesWhere(const std::string& folder, const std::function<bool(const std::string& name)>& matches,
+                   StringList& list) {
   list.Clear();
   const std::string prefix = folder.empty() ? std::string() : IncludeBackslashW(folder);
   ForEachEntry(folder, [&](const std::string& n, bool isFolder) {
-    if (!isFolder && FileMaskMatches(mask, n)) list.Add(prefix + n);
+    if (!isFolder && matches(n)) list.Add(prefix + n);
     return true;
   });
   return list.Count();
+}
+
+int ListFiles(const std::string& folder, const std::string& mask, StringList& list) {
+  return ListFilesWhere(folder, [&](const std::string& n) { return FileMaskMatches(mask, n); }, list);
 }
 
 }  // namespace kv

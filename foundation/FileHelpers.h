@@ -14,7 +14,9 @@
 // helpers act on a symbolic link itself, never on what it points to.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
@@ -82,12 +84,18 @@ bool MoveFileOrDir(const std::string& oldPath, const std::string& newPath);
 // Masks match names without regard to case; "*" any run, "?" one character, and "*.*"
 // every name (with or without a dot).
 bool FileMaskMatches(const std::string& mask, const std::string& name);
+// The same for a mask whose wildcards are only the characters `wild` marks (one flag a
+// byte of the mask); every other character stands for itself.
+bool FileMaskMatchesAt(const std::string& mask, const std::vector<bool>& wild, const std::string& name);
 // True when at least one entry that is not a folder matches the mask.
 bool HasFileMatching(const std::string& folder, const std::string& mask);
 // Fills the list (emptied first) with the full paths of the matching entries that are
 // not folders, hidden ones included, in the order the system returns them; answers
 // their number (0 also for a folder that cannot be listed).
 int ListFiles(const std::string& folder, const std::string& mask, StringList& list);
+// The same with the names chosen by `matches` (given the entry's name).
+int ListFilesWhere(const std::string& folder, const std::function<bool(const std::string& name)>& matches,
+                   StringList& list);
 
 // Position (from 0) of the first match of the bytes of text in the buffer, -1 when
 // there is none, 0 for an empty text (Boyer-Moore-Horspool, case-sensitive). With

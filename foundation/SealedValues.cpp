@@ -8,13 +8,15 @@ namespace {
 constexpr char kOpen = '\x0E';
 constexpr char kClose = '\x0F';
 
+std::string MarkOf(std::size_t index) { return std::string(1, kOpen) + std::to_string(index) + kClose; }
+
 }  // namespace
 
 std::string SealedValues::Seal(std::string value, std::string_view label, ValueSource source) {
   values_.push_back(std::move(value));
   labels_.emplace_back(label);
   sources_.push_back(source);
-  return std::string(1, kOpen) + std::to_string(values_.size() - 1) + kClose;
+  return MarkOf(values_.size() - 1);
 }
 
 std::size_t SealedValues::NextMark(std::string_view text, std::size_t from, std::size_t& index,
@@ -41,6 +43,16 @@ std::string SealedValues::Open(std::string_view text) const {
   std::string out;
   out.reserve(text.size());
   Walk(text, [&](std::string_view piece) { out.append(piece); }, [&](std::size_t i) { out.append(values_[i]); });
+  return out;
+}
+
+std::string SealedValues::OpenOne(std::string_view text, std::size_t index) const {
+  if (!HasMarks(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  Walk(
+      text, [&](std::string_view piece) { out.append(piece); },
+      [&](std::size_t i) { out.append(i == index ? values_[i] : MarkOf(i)); });
   return out;
 }
 

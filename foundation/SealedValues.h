@@ -23,6 +23,8 @@ class SealedValues {
   std::string Seal(std::string value, std::string_view label = {}, ValueSource source = ValueSource::Outside);
   // The text with every mark replaced by its value (values are not looked into).
   std::string Open(std::string_view text) const;
+  // The text with the marks of the one value replaced by it; every other mark stays.
+  std::string OpenOne(std::string_view text, std::size_t index) const;
   // Open into out, giving up (false) as soon as the result would pass limit bytes.
   bool OpenWithin(std::string_view text, std::size_t limit, std::string& out) const;
   // Whether the text holds a mark.

@@ -60,6 +60,52 @@ bool ShellScriptFollows(const std::vector<std::string>& before, std::size_t at) 
   return script;
 }
 
+// A program that reads a word holding text besides a value as code, wherever the word
+// stands (a sed or awk program, a jq filter, a command for a terminal or a multiplexer).
+bool ReadsEveryWordAsCode(std::string_view name) {
+  return OneOf(name, {"sed", "gsed", "awk", "gawk", "mawk", "nawk", "jq", "yq", "bc", "dc", "m4", "make", "gmake",
+                      "parallel", "tmux", "screen", "expect", "gdb", "vi", "vim", "nvim", "ex", "view", "emacs", "ed",
+                      "at", "batch", "entr", "sqlite3", "osascript", "xterm", "x-terminal-emulator", "gnome-terminal",
+                      "konsole", "xfce4-terminal", "mate-terminal", "lxterminal", "terminator", "urxvt", "rxvt",
+                      "kitty", "alacritty"});
+}
+
+// The name without a version behind it ("python3.11" is python, "lua5.4" lua).
+std::string_view Unversioned(std::string_view name) {
+  const std::size_t end = name.find_last_not_of("0123456789.");
+  return end == std::string_view::npos ? name : name.substr(0, end + 1);
+}
+
+// An interpreter whose code is the word after its code option (python -c, perl -e ...).
+bool ReadsCodeAfterOption(std::string_view name) {
+  return OneOf(Unversioned(name), {"python", "perl", "ruby", "node", "nodejs", "php", "lua", "luajit", "Rscript",
+                                   "R", "tclsh", "wish", "pwsh", "powershell", "julia", "deno", "bun", "groovy",
+                                   "guile", "racket", "sbcl", "clisp", "ocaml", "swipl", "erl", "elixir", "escript",
+                                   "jshell", "mysql", "mariadb", "psql", "sqlcmd", "isql"});
+}
+
+// The option after which such an interpreter reads its code: -c, -e, -E, -r, -Q, --eval,
+// --command, --execute, or a cluster of one-letter options that ends with c, e or E
+// ("perl -ne", "python -Bc").
+bool CodeOption(std::string_view word) {
+  if (OneOf(word, {"-c", "-e", "-E", "-r", "-Q", "--eval", "--command", "--execute", "-Command"})) return true;
+  return word.size() > 2 && word[0] == '-' && word[1] != '-' && std::string_view("ceE").find(word.back()) != std::string_view::npos;
+}
+
+// Runs the program its later words name, with the same input.
+bool StartsAnotherProgram(std::string_view name) {
+  return OneOf(name, {"exec", "command", "builtin", "env", "nice", "nohup", "timeout", "setsid", "stdbuf", "ionice",
+                      "chrt", "taskset", "time", "doas", "sudo", "flock", "unbuffer"});
+}
+
+// A program or builtin that reads its standard input as commands, or into variables.
+bool ReadsInputAsCommands(std::string_view name) {
+  return OneOf(name, {"csh", "tcsh", "fish", "mksh", "ash", "busybox", "ed", "ex", "vi", "vim", "nvim", "view",
+                      "sqlite3", "bc", "dc", "m4", "make", "gmake", "ftp", "sftp", "lftp", "telnet", "at", "batch",
+                      "crontab", "gdb", "expect", "ssh", "su", "sudo", "runuser", "xargs", "parallel", "eval",
+                      "source", "."});
+}
+
 }  // namespace
 
 bool InertValue(std::string_view value) {
@@ -95,12 +141,41 @@ bool ValueFits(std::string_view value, ValuePlace place) {
 
 bool CarriesScript(std::string_view word, char computed) {
   for (char c : word) {
-    if (c == computed) continue;
+    if (c == computed || c == ' ' || c == '\t') continue;
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || std::string_view(" ;&|<>()$`\\\"'*?[]{}#~!^").find(c) != std::string_view::npos)
+    if (byte < 0x20 || byte == 0x7F || std::string_view(";&|<>()$`\\\"'*?[]{}#~!^").find(c) != std::string_view::npos)
       return true;
   }
   return false;
+}
+
+ValuePlace WordPlace(const std::vector<std::string>& before, std::string_view word, char computed) {
+  ValuePlace place = PlaceAfter(before, word);
+  if (CarriesScript(word, computed)) return ValuePlace::Script;
+  const bool ownText = word.find_first_not_of(computed) != std::string_view::npos;
+  if (!ownText || before.empty()) return place;
+  for (const std::string& w : before) {
+    if (w.find(computed) != std::string::npos) continue;  // a value never names a program
+    const std::string_view name = BaseName(w);
+    if (ReadsEveryWordAsCode(name)) return ValuePlace::Script;
+    if (ReadsCodeAfterOption(name) && CodeOption(before.back())) return ValuePlace::Script;
+  }
+  return place;
+}
+
+ValuePlace StdinPlace(const std::vector<std::string>& words, char computed) {
+  // A program named by an expansion ("$P <<EOF", "exec $P <<EOF") is not known here.
+  const auto computedWord = [computed](const std::string& w) { return w.find(computed) != std::string::npos; };
+  if (!words.empty() && computedWord(words.front())) return ValuePlace::Script;
+  if (!words.empty() && StartsAnotherProgram(BaseName(words.front())) &&
+      std::any_of(words.begin() + 1, words.end(), computedWord))
+    return ValuePlace::Script;
+  for (const std::string& w : words) {
+    if (computedWord(w)) continue;
+    const std::string_view name = BaseName(w);
+    if (IsShellProgram(name) || ReadsCodeAfterOption(name) || ReadsInputAsCommands(name)) return ValuePlace::Script;
+  }
+  return ValuePlace::Proven;
 }
 
 ValuePlace PlaceAfter(const std::vector<std::string>& before, std::string_view word) {

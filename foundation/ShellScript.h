@@ -5,7 +5,7 @@
 // (KV_V1, KV_V2, ... in the order they first appear), and the text refers to it in the
 // form its place needs, following the quoting of the text around:
 //   bare, in $(..), in backquotes, in ${..:-..}   "${KV_V1}"
-//   in "..."                                      ${KV_V1}
+//   in "...", in a here-document                  ${KV_V1}
 //   in '...'                                      '"${KV_V1}"'  (the quote closed and reopened)
 //   right after a backslash                       a line continuation first, so the
 //                                                 backslash takes nothing of the reference
@@ -39,6 +39,7 @@ struct ShellScript {
   std::string text;                                       // the shell's text
   std::vector<std::pair<std::string, std::string>> env;  // KV_Vn and its value
   std::vector<RefusedValue> refused;                      // each value once
+  bool computesArguments = false;  // the text computes with its arguments ($(($1)))
 };
 
 // `least` is the surest place any value of the text can have: Script for the script of

@@ -314,14 +314,15 @@ std::string StripSqlComments(std::string_view sql) {
       const std::size_t nl = text.find('\n', start);
       const std::size_t stop = nl == std::string::npos ? text.size() : nl;
       std::string line = text.substr(start, stop - start);
+      bool onlyComment = false;
       for (std::size_t p = text.find("--", start); p != std::string::npos && p < stop; p = text.find("--", p + 1)) {
         if (quoted[p]) continue;
         line = Trim(text.substr(start, p - start));
-        if (line.empty()) line = "\x01";  // marks a line that only held a comment
+        onlyComment = line.empty();
         break;
       }
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line != "\x01") {
+      if (!onlyComment) {
         if (!first) joined += "\r\n";
         joined += line;
         first = false;

@@ -6,10 +6,13 @@
 # with the unpacked program, without a window: it must end with status 0 and leave the
 # target equal to the source. Checks that the manual is in it and reads as a PDF.
 # Prints the package's name and dependencies.
+# Usage: scripts/check-package.sh [--build-only]   (--build-only: the build, no package
+# and no check, for CI to build it while other stages run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KV_PACKAGE_DIR:-build-package}"
 KV_BUILD_DIR="$BUILD_DIR" KV_BUILD_TYPE=Release ./scripts/build.sh -DKV_BUILD_TESTS=OFF
+[ "${1:-}" = "--build-only" ] && exit 0
 rm -f "$BUILD_DIR"/karveno_*.deb
 (cd "$BUILD_DIR" && cpack -G DEB >cpack.log) || { cat "$BUILD_DIR/cpack.log" >&2; exit 1; }
 deb="$(ls "$BUILD_DIR"/karveno_*.deb)"

@@ -5,15 +5,26 @@ engine/Engine.h, the product files that use AppState, option look-ups by a liter
 name, and functions over 100 lines; then the
 figures the structure work aims at, each beside its goal.
 
-Usage: scripts/structure_counts.py [source dir]   (needs Universal Ctags)
+The figure of the test programs that pass as one shuffled process reads the results that
+scripts/shuffled-tests.sh left in the build folder (--run-shuffled runs it first).
+
+Usage: scripts/structure_counts.py [--build-dir DIR] [--run-shuffled] [source dir]
+(needs Universal Ctags; DIR defaults to build/ in the source folder)
 """
+import argparse
 import json
 import os
 import re
 import subprocess
 import sys
 
-ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+ARGS = argparse.ArgumentParser(description="Structure figures of the code base")
+ARGS.add_argument("--build-dir", help="build folder whose shuffled test runs are read (default: build)")
+ARGS.add_argument("--run-shuffled", action="store_true", help="run scripts/shuffled-tests.sh there first")
+ARGS.add_argument("root", nargs="?", default=os.path.join(os.path.dirname(__file__), ".."))
+OPTS = ARGS.parse_args()
+ROOT = os.path.abspath(OPTS.root)
+BUILD = os.path.abspath(OPTS.build_dir or os.path.join(ROOT, "build"))
 PRODUCT = ["platform", "foundation", "jobs", "engine", "tasks", "controls", "app"]
 
 
@@ -118,6 +129,44 @@ def is_data_list(name):
     return name in DATA_LIST_FUNCTIONS or name.startswith("AddCatalog")
 
 
+def test_programs():
+    """The GoogleTest programs CTest knows in the build folder: for each, whether it needs
+    a server (a test of it requires a fixture) and whether all its tests are labelled
+    "shuffled" (CI runs it as one shuffled process)."""
+    out = subprocess.run(["ctest", "--test-dir", BUILD, "--show-only=json-v1"],
+                         capture_output=True, text=True, check=True).stdout
+    programs = {}
+    for t in json.loads(out)["tests"]:
+        cmd = t.get("command") or []
+        if not any(a.startswith("--gtest_filter=") for a in cmd[1:]):
+            continue
+        props = {p["name"]: p["value"] for p in t.get("properties", [])}
+        entry = programs.setdefault(cmd[0], {"server": False, "labelled": True})
+        entry["server"] = entry["server"] or bool(props.get("FIXTURES_REQUIRED"))
+        entry["labelled"] = entry["labelled"] and "shuffled" in (props.get("LABELS") or [])
+    return programs
+
+
+def shuffled_passes(programs):
+    """Of the programs that need no server, those whose last shuffled run as one process
+    passed and is newer than the program; and the rest, each with the reason."""
+    passed, missing = [], []
+    for program, entry in sorted(programs.items()):
+        if entry["server"]:
+            continue
+        name = os.path.basename(program)
+        result = os.path.join(BUILD, "Testing", "shuffled", name + ".result")
+        if not entry["labelled"]:
+            missing.append((name, "not labelled shuffled"))
+        elif not os.path.exists(result) or os.path.getmtime(result) < os.path.getmtime(program):
+            missing.append((name, "no shuffled run since it was built"))
+        elif open(result).read().split()[0] != "0":
+            missing.append((name, "failed (%s)" % os.path.join(BUILD, "Testing", "shuffled", name + ".log")))
+        else:
+            passed.append(name)
+    return passed, missing
+
+
 def goals(scan, longs):
     product = list(sources(PRODUCT))
     rel = lambda f: os.path.relpath(f, ROOT).replace(os.sep, "/")
@@ -148,9 +197,21 @@ def goals(scan, longs):
         print("  %-58s %5d / %s" % (label, value, goal))
     for length, path, name in logic:
         print("    logic: %4d %s %s" % (length, path, name))
+    if not os.path.exists(os.path.join(BUILD, "CTestTestfile.cmake")):
+        print("  %-58s %5s / all (no tests built in %s)" % ("test programs that pass as one shuffled process", "?", BUILD))
+        return
+    programs = test_programs()
+    passed, missing = shuffled_passes(programs)
+    alone = len(passed) + len(missing)
+    print("  %-58s %5d / all %d (%s)" % ("test programs that pass as one shuffled process", len(passed), alone,
+                                         "of the %d that need no server, in %s" % (alone, os.path.relpath(BUILD, ROOT))))
+    for name, why in missing:
+        print("    not passing: %s: %s" % (name, why))
 
 
 def main():
+    if OPTS.run_shuffled:
+        subprocess.run([os.path.join(ROOT, "scripts", "shuffled-tests.sh"), BUILD], check=False)
     engine = class_members("Engine")
     scan = class_members("TFileScan")
     copier = class_members("Copier")

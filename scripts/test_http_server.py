@@ -17,6 +17,7 @@ Paths:
   /huge              announces 10^15 bytes   /truncated  announces 1000, sends 100
   /status/N          answers with status N   /ua   the User-Agent as the body
   /page1252, /pageutf8  text/html without a charset
+  /echo/<anything>   the request target as the client sent it (path and query), as the body
 """
 import base64, email.utils, gzip, http.client, http.server, json, os, select, signal
 import shutil, socket, socketserver, ssl, subprocess, sys, threading, time, urllib.parse
@@ -141,6 +142,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if path.startswith("/status/"):
             return self.send_body(int(path[len("/status/"):]), b"status\n")
+        if path.startswith("/echo/"):
+            return self.send_body(200, self.path.encode("latin-1"))
         if path == "/ua":
             return self.send_body(200, self.headers.get("User-Agent", "").encode())
         if path == "/page1252":

@@ -126,8 +126,8 @@ std::string CreateLinks(const LinkChoices& c, const std::string& jobFile,
   return message;
 }
 
-int RestartLinkTag(const std::string& optionen) {
-  if (!ContainsText("/restart", optionen, false)) return 0;
+int RestartLinkTag(const OptionText& optionen) {
+  if (!optionen.Contains("/restart")) return 0;
   const std::string where = AnsiLowerCase(OptionValue("/restart=", optionen));
   if (where == "common") return 3;
   if (where == "startup") return 2;

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   }
   const bool noDisplay = NoDisplay();
   const char* env = std::getenv("karveno");
-  const std::string options = kv::StartOptions(env ? env : "", args);
+  const kv::OptionText options = kv::StartOptions(env ? env : "", args);
   // Without a display the program still runs (a server, CI): nothing is shown. A start
   // that asks for nothing a window-less program can do would wait for ever (cron).
   if (noDisplay && !std::getenv("QT_QPA_PLATFORM")) {

@@ -49,7 +49,7 @@ void RunContext::Notice(const std::string& text) {
   if (app_.Notice) app_.Notice(text);
 }
 
-bool RunContext::StopSwitchGiven() const { return ContainsText("/stop", app_.Optionen, false); }
+bool RunContext::StopSwitchGiven() const { return app_.Optionen.Contains("/stop"); }
 
 void RunContext::CloseWindowAfterRun() {
   app_.A_Start.Tag = -1;

@@ -28,19 +28,19 @@ std::string_view TrimBlanks(std::string_view s) {
 
 }  // namespace
 
-bool RunSwitchGiven(std::string_view options) {
+bool RunSwitchGiven(const OptionText& options) {
   for (std::string_view s : kRunSwitches)
     if (SwitchOccurs(s, options)) return true;
   return false;
 }
 
-bool JobRunAsked(std::string_view options) {
+bool JobRunAsked(const OptionText& options) {
   for (std::string_view s : {"/run", "/start", "/down"})
     if (SwitchOccurs(s, options)) return true;
   return false;
 }
 
-bool RunsWithoutWindow(std::string_view options, bool noDisplay) {
+bool RunsWithoutWindow(const OptionText& options, bool noDisplay) {
   if (noDisplay) return RunSwitchGiven(options);
   // "/time" keeps the program in the automatic mode ("/time /run" is "/time /start").
   if (SwitchOccurs("/time", options)) return false;
@@ -49,7 +49,7 @@ bool RunsWithoutWindow(std::string_view options, bool noDisplay) {
   return false;
 }
 
-std::string StartOptions(const std::string& environment, const std::vector<std::string>& args) {
+OptionText StartOptions(const std::string& environment, const std::vector<std::string>& args) {
   CommandLineInput in;
   in.environment = environment;
   in.args = args;
@@ -58,13 +58,13 @@ std::string StartOptions(const std::string& environment, const std::vector<std::
   return NormaliseOptions(JoinCommandLine(in).text);
 }
 
-std::vector<std::string> UnknownSwitches(std::string_view options) {
+std::vector<std::string> UnknownSwitches(const OptionText& options) {
   std::vector<std::string> out;
   std::size_t start = 0;
   while (start < options.size()) {
-    std::size_t comma = options.find(',', start);
+    std::size_t comma = options.Text().find(',', start);
     if (comma == std::string_view::npos) comma = options.size();
-    const std::string item = DecodeValueSlashes(TrimBlanks(options.substr(start, comma - start)));
+    const std::string item(TrimBlanks(std::string_view(options.Text()).substr(start, comma - start)));
     start = comma + 1;
     if (item.empty()) continue;
     if (item.front() != '/' || !IsKnownSwitchArgument(item)) out.push_back(item);

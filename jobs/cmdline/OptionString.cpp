@@ -12,17 +12,19 @@ namespace {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A text that came from outside: the marker character cannot occur in it.
-std::string Clean(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (c != kValueSlash) out += c;
+// A switch keeps its leading "/"; nothing after it (its name, its value) starts another.
+OptionText SwitchOf(std::string_view arg) {
+  OptionText out("/");
+  out.AddValue(arg.substr(1));
   return out;
 }
 
-// A switch keeps its leading "/"; every other "/" belongs to its value.
-std::string EncodeSwitch(std::string_view arg) { return "/" + EncodeValueSlashes(arg.substr(1)); }
+// A switch that takes a value, and the value.
+OptionText SwitchWith(std::string_view switchText, std::string_view value) {
+  OptionText out(switchText);
+  out.AddValue(value);
+  return out;
+}
 
 std::string AbsoluteIfRelative(const std::string& path, const std::string& cwd) {
   if (!path.empty() && path.front() == '/') return path;
@@ -57,8 +59,8 @@ Source SplitSource(const std::string& arg, const CommandLineInput& in) {
 // between words that are not switches stay (a value may hold blanks); the blanks
 // before a switch only separate it, as the shell separates arguments, so that a
 // path value does not end in a blank.
-std::string EnvironmentText(const std::string& env, const CommandLineInput& in) {
-  std::string out;
+OptionText EnvironmentText(const std::string& env, const CommandLineInput& in) {
+  OptionText out;
   std::string pendingBlanks;
   std::size_t i = 0;
   while (i < env.size()) {
@@ -70,29 +72,16 @@ std::string EnvironmentText(const std::string& env, const CommandLineInput& in) 
     while (end < env.size() && !IsBlankChar(env[end])) ++end;
     const std::string word = env.substr(i, end - i);
     const bool isSwitch = IsSwitchArgument(word, in.pathExists);
-    if (!isSwitch) out += pendingBlanks;
+    if (!isSwitch) out.AddSwitches(pendingBlanks);
     pendingBlanks.clear();
-    out += isSwitch ? EncodeSwitch(word) : EncodeValueSlashes(word);
+    if (isSwitch) out += SwitchOf(word);
+    else out.AddValue(word);
     i = end;
   }
   return out;
 }
 
 }  // namespace
-
-std::string EncodeValueSlashes(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c == '/') c = kValueSlash;
-  return out;
-}
-
-std::string DecodeValueSlashes(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c == kValueSlash) c = '/';
-  return out;
-}
 
 bool IsSwitchArgument(std::string_view arg, const std::function<bool(const std::string&)>& pathExists) {
   if (arg.empty() || arg.front() != '/') return false;
@@ -121,30 +110,30 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
   CommandLineInput in = given;
   if (!in.pathExists) in.pathExists = [](const std::string& p) { return PathExists(p); };
   if (!in.dirExists) in.dirExists = [](const std::string& p) { return DirectoryExists(p); };
-  std::vector<std::string> args;
-  for (const std::string& a : in.args) args.push_back(Clean(a));
+  const std::vector<std::string>& args = in.args;
 
   JoinedCommandLine out;
-  out.text = EnvironmentText(Clean(in.environment), in);
+  out.text = EnvironmentText(in.environment, in);
   if (args.empty()) return out;
   auto isSwitch = [&](const std::string& a) { return IsSwitchArgument(a, in.pathExists); };
   auto sourceAndTarget = [&](const std::string& source, const std::string& targetArg) {
     const Source src = SplitSource(source, in);
-    out.text += "/Q=" + EncodeValueSlashes(src.folder) + "/F=" + EncodeValueSlashes(src.mask);
+    out.text += SwitchWith("/Q=", src.folder);
+    out.text += SwitchWith("/F=", src.mask);
     std::string target = targetArg;
     out.nulTarget = AnsiSameText(target, "NUL");
     if (!out.nulTarget) target = AbsoluteIfRelative(target, in.currentDir);
-    out.text += "/Z=" + EncodeValueSlashes(target);
+    out.text += SwitchWith("/Z=", target);
     out.twoArgumentForm = true;
   };
   std::size_t next = 0;
   if (args.size() >= 2 && InSourceAndTargetPlaces(args[0], args[1], in.pathExists)) {
     sourceAndTarget(args[0], args[1]);
-    out.text += "/INI=" + EncodeValueSlashes(in.newTempJobFile ? in.newTempJobFile() : std::string());
+    out.text += SwitchWith("/INI=", in.newTempJobFile ? in.newTempJobFile() : std::string());
     out.tempJobFile = true;
     next = 2;
   } else if (!isSwitch(args[0])) {
-    out.text += "/INI=" + EncodeValueSlashes(AbsoluteIfRelative(args[0], in.currentDir));
+    out.text += SwitchWith("/INI=", AbsoluteIfRelative(args[0], in.currentDir));
     next = 1;
   }
   // Switches go in as they are. A path among them would run into the value before it
@@ -156,7 +145,7 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
   for (std::size_t i = next; i < args.size(); ++i) {
     // "/XPS" "-" is "/XPS-", which unchecks the box, as when written together.
     if (args[i] == "-" && i > next && isSwitch(args[i - 1]) && args[i - 1].back() != '=') {
-      out.text += "-";
+      out.text.AddSwitches("-");
       continue;
     }
     if (!isSwitch(args[i])) {
@@ -164,7 +153,7 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
       continue;
     }
     iniSwitch = iniSwitch || (args[i].size() >= 5 && AnsiSameText(std::string_view(args[i]).substr(0, 5), "/INI="));
-    out.text += EncodeSwitch(args[i]);
+    out.text += SwitchOf(args[i]);
   }
   if (paths.size() == 2 && iniSwitch && next == 0) {
     sourceAndTarget(paths[0], paths[1]);
@@ -187,28 +176,27 @@ std::string HtmlUrlArgument(const std::vector<std::string>& args) {
   return {};
 }
 
-std::string RemoveHtmlUrl(std::string_view text, std::string_view value) {
-  if (value.empty()) return std::string(text);
-  return ReplaceAllText(text, "/htmlurl=" + EncodeValueSlashes(Clean(value)), "", false);
+OptionText RemoveHtmlUrl(const OptionText& text, std::string_view value) {
+  if (value.empty()) return text;
+  return text.ReplacedAll(SwitchWith("/htmlurl=", value), OptionText());
 }
 
-std::string NormaliseOptions(std::string_view text) {
-  std::string t;
-  for (char c : text)
-    if (c != ',') t += c;
-  t += ',';
-  // Blanks and control characters at both ends, but never the marker of a "/".
-  auto trimmable = [](char c) { return static_cast<unsigned char>(c) <= 0x20 && c != kValueSlash; };
+OptionText NormaliseOptions(const OptionText& text) {
+  OptionText t;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text.Text()[i] != ',') t += text.Part(i, 1);
+  t.AddSwitches(",");
+  // Blanks and control characters at both ends.
+  auto trimmable = [&t](std::size_t i) { return static_cast<unsigned char>(t.Text()[i]) <= 0x20; };
   std::size_t b = 0, e = t.size();
-  while (b < e && trimmable(t[b])) ++b;
-  while (e > b && trimmable(t[e - 1])) --e;
-  t = t.substr(b, e - b);
-  std::string out;
-  for (char c : t) {
-    if (c == '/') out += ", ";
-    out += c;
+  while (b < e && trimmable(b)) ++b;
+  while (e > b && trimmable(e - 1)) --e;
+  OptionText out;
+  for (std::size_t i = b; i < e; ++i) {
+    if (t.Text()[i] == '/' && !t.InValue(i)) out.AddSwitches(", ");
+    out += t.Part(i, 1);
   }
-  if (!out.empty() && out.front() == ',') out.erase(0, 1);
+  if (!out.empty() && out.Text().front() == ',') out = out.Part(1);
   return out;
 }
 
@@ -218,7 +206,7 @@ bool TrayRequested(const std::vector<std::string>& args) {
   return false;
 }
 
-std::string OptionValue(std::string_view switchText, std::string_view options) {
+std::string OptionValue(std::string_view switchText, const OptionText& options) {
   return SwitchValueText(switchText, options);
 }
 
@@ -226,8 +214,8 @@ std::string MaskPasswordSwitches(std::string_view text, std::string_view termina
   return MaskSwitchValues(text, PasswordSwitchTexts(), terminators);
 }
 
-std::string OptionsForDisplay(std::string_view options) {
-  return MaskPasswordSwitches(DecodeValueSlashes(options), ",");
+std::string OptionsForDisplay(const OptionText& options) {
+  return MaskPasswordSwitches(options.Text(), ",");
 }
 
 }  // namespace kv

@@ -6,20 +6,17 @@
 // On this platform paths begin with "/", so a "/" starts a switch only at the start of
 // an argument (or of a blank-separated word of the environment variable) that is not
 // a path. Every other "/" - inside a value after "=", inside a path - is kept in the
-// option string as kValueSlash, so no value or path ever matches a switch (a target
-// "/srv/start/stop" starts and stops nothing). SwitchValueText and OptionValue give
-// the values back with their "/".
+// option string as a value's byte (jobs/state/OptionText.h), so no value or path ever
+// matches a switch (a target "/srv/start/stop" starts and stops nothing), and every
+// value keeps the bytes it was given.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kv {
+#include "jobs/state/OptionText.h"
 
-// A "/" of a value or a path inside the option string.
-inline constexpr char kValueSlash = '\x1F';
-std::string EncodeValueSlashes(std::string_view text);
-std::string DecodeValueSlashes(std::string_view text);
+namespace kv {
 
 // An argument is a switch when it begins with "/" and either is a switch the program
 // knows (with its value, "-" or "_") or is no path: a path has a second "/" before any
@@ -46,7 +43,7 @@ struct CommandLineInput {
 };
 
 struct JoinedCommandLine {
-  std::string text;              // joined, before normalisation
+  OptionText text;               // joined, before normalisation
   bool twoArgumentForm = false;  // source and target given as the first two arguments
   bool tempJobFile = false;      // "/INI=" names a temporary job file made for this start
   bool nulTarget = false;        // the target is "NUL"
@@ -68,21 +65,22 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& in);
 std::string HtmlUrlArgument(const std::vector<std::string>& args);
 // Every "/htmlurl=" + value cut out of the option text (any case); an empty value
 // removes nothing.
-std::string RemoveHtmlUrl(std::string_view text, std::string_view value);
+OptionText RemoveHtmlUrl(const OptionText& text, std::string_view value);
 
 // Removes every ",", appends ",", trims leading and trailing blanks, puts ", " before
-// every "/" and drops a leading ",": "/INI=a/start" gives " /INI=a, /start,".
-std::string NormaliseOptions(std::string_view text);
+// every "/" that may start a switch and drops a leading ",": "/INI=a/start" gives
+// " /INI=a, /start,".
+OptionText NormaliseOptions(const OptionText& text);
 
 // The command line asks for the tray start ("/tray" in a switch argument).
 bool TrayRequested(const std::vector<std::string>& args);
 
-// The value of a switch in the option string, "/" restored (SwitchValueText).
-std::string OptionValue(std::string_view switchText, std::string_view options);
+// The value of a switch in the option string (SwitchValueText).
+std::string OptionValue(std::string_view switchText, const OptionText& options);
 
-// The option string as it may be traced, logged or shown: "/" restored and the values
-// of password switches replaced by "***".
-std::string OptionsForDisplay(std::string_view options);
+// The option string as it may be traced, logged or shown: the values of password
+// switches replaced by "***".
+std::string OptionsForDisplay(const OptionText& options);
 // The values of password switches in any text replaced by "***"; a value ends at one
 // of the terminators or at the end of the text.
 std::string MaskPasswordSwitches(std::string_view text, std::string_view terminators);

@@ -29,7 +29,7 @@ std::string FolderPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void ApplyPreset(AppState& app, std::string_view options) {
+void ApplyPreset(AppState& app, const OptionText& options) {
   JobSession& s = app.Session;
   if (SwitchOccurs("/KA", options)) OptSetAbgleichClick(s);
   else if (SwitchOccurs("/KS", options)) OptSetCloneClick(s);
@@ -37,7 +37,7 @@ void ApplyPreset(AppState& app, std::string_view options) {
   else OptSetDefaultClick(s);
 }
 
-void ApplyRow(AppState& app, const SwitchRow& row, std::string_view options) {
+void ApplyRow(AppState& app, const SwitchRow& row, const OptionText& options) {
   JobSession& s = app.Session;
   switch (row.kind) {
     case SwitchKind::Check: SwitchToCheckBox(row.text, options, s.Opt(row.control)); break;
@@ -69,15 +69,18 @@ void ApplyRow(AppState& app, const SwitchRow& row, std::string_view options) {
 
 }  // namespace
 
-bool SwitchOccurs(std::string_view switchText, std::string_view options) {
-  return ContainsText(switchText, options, false);
+bool SwitchOccurs(std::string_view switchText, const OptionText& options) { return options.Contains(switchText); }
+
+std::string SwitchValueText(std::string_view switchText, const OptionText& options) {
+  const std::size_t at = options.Find(switchText);
+  if (at == OptionText::npos) return {};
+  const std::size_t from = at + switchText.size();
+  const std::size_t comma = options.Text().find(',', from);
+  if (comma == std::string::npos || comma == from) return {};
+  return options.Text().substr(from, comma - from);
 }
 
-std::string SwitchValueText(std::string_view switchText, std::string_view options) {
-  return DecodeValueSlashes(TextBetween(switchText, ",", options, false));
-}
-
-void SwitchToCheckBox(std::string_view s, std::string_view options, Option& box) {
+void SwitchToCheckBox(std::string_view s, const OptionText& options, Option& box) {
   if (!SwitchOccurs(s, options)) return;
   const std::string str(s);
   if (SwitchOccurs(str + "_", options) && box.AllowGrayed()) {
@@ -87,15 +90,15 @@ void SwitchToCheckBox(std::string_view s, std::string_view options, Option& box)
   box.SetChecked(!SwitchOccurs(str + "-", options));
 }
 
-void SwitchToTextEdit(std::string_view s, std::string_view options, Option& edit) {
+void SwitchToTextEdit(std::string_view s, const OptionText& options, Option& edit) {
   if (SwitchOccurs(s, options)) edit.SetText(SwitchValueText(s, options));
 }
 
-void SwitchToButtonEdit(std::string_view s, std::string_view options, Option& edit) {
+void SwitchToButtonEdit(std::string_view s, const OptionText& options, Option& edit) {
   SwitchToTextEdit(s, options, edit);
 }
 
-void SwitchToSpinEdit(AppState& app, std::string_view s, std::string_view options, Option& spin) {
+void SwitchToSpinEdit(AppState& app, std::string_view s, const OptionText& options, Option& spin) {
   if (!SwitchOccurs(s, options)) return;
   const std::string value = SwitchValueText(s, options);
   int v = 0;
@@ -103,7 +106,7 @@ void SwitchToSpinEdit(AppState& app, std::string_view s, std::string_view option
   else FormatError(app, s, value);
 }
 
-void SwitchToDate(AppState& app, std::string_view s, std::string_view options, Option& date) {
+void SwitchToDate(AppState& app, std::string_view s, const OptionText& options, Option& date) {
   if (!SwitchOccurs(s, options)) return;
   const std::string value = SwitchValueText(s, options);
   TDateTime d = 0;
@@ -111,7 +114,7 @@ void SwitchToDate(AppState& app, std::string_view s, std::string_view options, O
   else FormatError(app, s, value);
 }
 
-void SwitchToTime(AppState& app, std::string_view s, std::string_view options, Option& time) {
+void SwitchToTime(AppState& app, std::string_view s, const OptionText& options, Option& time) {
   if (!SwitchOccurs(s, options)) return;
   const std::string value = SwitchValueText(s, options);
   TDateTime t = 0;
@@ -119,19 +122,19 @@ void SwitchToTime(AppState& app, std::string_view s, std::string_view options, O
   else FormatError(app, s, value);
 }
 
-void SwitchToFolder(std::string_view s, std::string_view options, Option& edit) {
+void SwitchToFolder(std::string_view s, const OptionText& options, Option& edit) {
   if (SwitchOccurs(s, options)) edit.SetText(FolderPart(SwitchValueText(s, options)));
 }
 
-void SwitchToFileName(std::string_view s, std::string_view options, Option& edit) {
+void SwitchToFileName(std::string_view s, const OptionText& options, Option& edit) {
   if (SwitchOccurs(s, options)) edit.SetText(ExtractFileName(SwitchValueText(s, options)));
 }
 
-void SwitchToText(std::string_view s, std::string_view options, std::string& variable) {
+void SwitchToText(std::string_view s, const OptionText& options, std::string& variable) {
   if (SwitchOccurs(s, options)) variable = SwitchValueText(s, options);
 }
 
-void SwitchToCheckList(std::string_view s, std::string_view options, CheckList& list) {
+void SwitchToCheckList(std::string_view s, const OptionText& options, CheckList& list) {
   if (!SwitchOccurs(s, options)) return;
   const std::string value = SwitchValueText(s, options);
   // Each item goes after the one inserted before it; empty items ("a;;b") are skipped.
@@ -145,7 +148,7 @@ void SwitchToCheckList(std::string_view s, std::string_view options, CheckList& 
   }
 }
 
-void ApplySwitchTable(AppState& app, std::string_view options) {
+void ApplySwitchTable(AppState& app, const OptionText& options) {
   for (const SwitchStep& step : SwitchTable()) {
     if (step.prefix && !SwitchOccurs(step.prefix, options)) continue;
     for (const SwitchRow& row : step.rows) ApplyRow(app, row, options);

@@ -5,13 +5,14 @@
 // Matching is by substring without regard to case, with no tokenising: a switch
 // occurs when its text is contained anywhere in the option string, so a shorter switch
 // also occurs inside every longer switch that contains it ("/XAQU=" also checks XAQ).
-// Values end at the next ",". The option string keeps the "/" of values and paths in
-// encoded form (jobs/cmdline/OptionString.h), so no value or path ever matches a switch.
+// Values end at the next ",". The option string knows which "/" belong to values and
+// paths (jobs/state/OptionText.h), so no value or path ever matches a switch.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "jobs/state/AppState.h"
+#include "jobs/state/OptionText.h"
 
 namespace kv {
 
@@ -55,29 +56,30 @@ const std::vector<std::string_view>& FlowSwitchTexts();
 // letter is a preset.
 bool IsKnownSwitchArgument(std::string_view arg);
 
-// The switch occurs in the option string (case-insensitive substring).
-bool SwitchOccurs(std::string_view switchText, std::string_view options);
-// The value of a value switch: between its first occurrence and the next ",", with the
-// encoded "/" restored. Empty when the switch is missing or the "," follows at once.
-std::string SwitchValueText(std::string_view switchText, std::string_view options);
+// The switch occurs in the option string (case-insensitive substring whose "/" start
+// switches).
+bool SwitchOccurs(std::string_view switchText, const OptionText& options);
+// The value of a value switch: between its first occurrence and the next ",". Empty
+// when the switch is missing or the "," follows at once.
+std::string SwitchValueText(std::string_view switchText, const OptionText& options);
 
 // The routines of the switch kinds; each does nothing when the switch does not occur.
 // A value that cannot be converted leaves the option as it was and reports
 // "Format-Fehler im Parameter:" CR CR switch + value through FehlerExit.
-void SwitchToCheckBox(std::string_view s, std::string_view options, Option& box);
-void SwitchToTextEdit(std::string_view s, std::string_view options, Option& edit);
-void SwitchToButtonEdit(std::string_view s, std::string_view options, Option& edit);
-void SwitchToSpinEdit(AppState& app, std::string_view s, std::string_view options, Option& spin);
-void SwitchToDate(AppState& app, std::string_view s, std::string_view options, Option& date);
-void SwitchToTime(AppState& app, std::string_view s, std::string_view options, Option& time);
-void SwitchToFolder(std::string_view s, std::string_view options, Option& edit);
-void SwitchToFileName(std::string_view s, std::string_view options, Option& edit);
-void SwitchToText(std::string_view s, std::string_view options, std::string& variable);
-void SwitchToCheckList(std::string_view s, std::string_view options, CheckList& list);
+void SwitchToCheckBox(std::string_view s, const OptionText& options, Option& box);
+void SwitchToTextEdit(std::string_view s, const OptionText& options, Option& edit);
+void SwitchToButtonEdit(std::string_view s, const OptionText& options, Option& edit);
+void SwitchToSpinEdit(AppState& app, std::string_view s, const OptionText& options, Option& spin);
+void SwitchToDate(AppState& app, std::string_view s, const OptionText& options, Option& date);
+void SwitchToTime(AppState& app, std::string_view s, const OptionText& options, Option& time);
+void SwitchToFolder(std::string_view s, const OptionText& options, Option& edit);
+void SwitchToFileName(std::string_view s, const OptionText& options, Option& edit);
+void SwitchToText(std::string_view s, const OptionText& options, std::string& variable);
+void SwitchToCheckList(std::string_view s, const OptionText& options, CheckList& list);
 
 // Applies the switch table to the current job (first-show step 12). The presets act on
 // the session; "/DAU" asks the window for its reduced form.
-void ApplySwitchTable(AppState& app, std::string_view options);
+void ApplySwitchTable(AppState& app, const OptionText& options);
 
 // The switch texts whose values are passwords ("/XAQP=", "/JAQP=", "/htmlpass=", ...).
 const std::vector<std::string>& PasswordSwitchTexts();

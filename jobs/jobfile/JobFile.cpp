@@ -68,6 +68,22 @@ std::string Unquote(std::string v) {
   return v;
 }
 
+// The parameter texts of the program lines, which are split into words as a shell splits
+// them: their quotes are the user's own. A pair around the whole text that the writer
+// would not have added (nothing inside needs the guard) belongs to the text and stays, so
+// a line written by an older version or by hand keeps its one quoted argument.
+bool IsProgramParameters(std::string_view control) {
+  for (const char* name : {"XPAV", "XPAN", "APAV", "APAN", "APVDPP", "APNDPP"})
+    if (control == name) return true;
+  return false;
+}
+
+std::string UnquoteParameters(std::string v) {
+  if (v.size() < 2 || (v.front() != '"' && v.front() != '\'') || v.back() != v.front()) return v;
+  std::string inside = v.substr(1, v.size() - 2);
+  return Guarded(inside) != inside ? inside : v;
+}
+
 // A job file marked read-only (no write bit for its owner) is not replaced: the atomic
 // write would otherwise go round the mark by renaming a new file over it.
 Status CheckWritable(const std::string& path) {
@@ -188,7 +204,7 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
           DebugTrace(" RestoreForm Passwort " + o.Name() + " nicht lesbar: " + s.text);
           if (IsProtectedPassword(Unquote(v))) o.KeepUnreadableSealed(Unquote(v));
         }
-      } else if (Status s = OpenTextSecrets(o, Unquote(v)); !s) {
+      } else if (Status s = OpenTextSecrets(o, IsProgramParameters(e.control) ? UnquoteParameters(v) : Unquote(v)); !s) {
         // Never the value itself: only which field could not be read.
         DebugTrace(" RestoreForm Anmeldung in " + o.Name() + " nicht lesbar: " + s.text);
       }

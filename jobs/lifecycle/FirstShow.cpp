@@ -37,7 +37,7 @@ void PauseMs(int ms) {
 bool Has(const AppState& app, std::string_view s) { return SwitchOccurs(s, app.Optionen); }
 
 void Replace(AppState& app, std::string_view what, std::string_view with) {
-  app.Optionen = ReplaceAllText(app.Optionen, what, with, false);
+  app.Optionen = app.Optionen.ReplacedAll(what, with);
 }
 
 // The job-list click on the current job: saved first when it changed, then read again.

@@ -75,7 +75,7 @@ StartInput CurrentStartInput() {
   return in;
 }
 
-std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm, std::string* argumentError) {
+OptionText BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm, std::string* argumentError) {
   CommandLineInput cl;
   cl.environment = in.environment;
   cl.args = in.args;
@@ -86,19 +86,19 @@ std::string BuildOptionString(AppState& app, const StartInput& in, bool& twoArgu
   twoArgumentForm = joined.twoArgumentForm;
   NulTarget = joined.twoArgumentForm && joined.nulTarget;
   app.TempJobFile = joined.tempJobFile;
-  std::string text = joined.text;
+  OptionText text = joined.text;
 
-  if (!ContainsText("/INI=", text, false)) {
+  if (!text.Contains("/INI=")) {
     const std::string def = FindDefaultJobFile(in.folders);
     if (!def.empty()) {
-      text += "/INI=" + EncodeValueSlashes(def);
-    } else if (argumentError && argumentError->empty() && JobRunAsked(text) && !ContainsText("/Q=", text, false)) {
+      text.AddSwitches("/INI=").AddValue(def);
+    } else if (argumentError && argumentError->empty() && JobRunAsked(text) && !text.Contains("/Q=")) {
       // The user's jobs were expected: an empty temporary job would run nothing and
       // report its missing folders instead.
       *argumentError = MissingDefaultJobFileReport(in.folders);
     } else {
       // A missing default job file is never made at start.
-      text += "/INI=" + EncodeValueSlashes(NewTempJobFileName(in.folders));
+      text.AddSwitches("/INI=").AddValue(NewTempJobFileName(in.folders));
       app.TempJobFile = true;
     }
   }

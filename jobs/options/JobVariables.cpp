@@ -22,9 +22,6 @@ namespace kv {
 
 namespace {
 
-// Hides "<%" and "%>" from the expansion; it never reaches the result.
-constexpr std::string_view kMark = "\x03\x03";
-
 bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
          c == '-';
@@ -138,13 +135,20 @@ class Expansion {
       return r;
     }
     std::string text = seals_.Neutralize(input);
-    text = changeStr2(text, "<%", std::string(kMark) + "%", false);
-    text = changeStr2(text, "%>", "%" + std::string(kMark), false);
+    // The outer percent sign of "<%" and "%>" is held apart while the names are looked
+    // for, like a value, and comes back as a plain "%" before the formulas.
+    const bool escapes = ContainsAnyText({"<%", "%>"}, text, false);
+    const std::size_t percent = escapes ? seals_.Count() : 0;
+    if (escapes) {
+      const std::string mark = seals_.Seal("%", "%", ValueSource::Program);
+      text = changeStr2(text, "<%", mark + "%", false);
+      text = changeStr2(text, "%>", "%" + mark, false);
+    }
     // Every value is sealed as it is put in, so one pass finds every name of the text
     // and none inside a value.
     Pass(text);
     text = ExpandVars(text, time_, PlaceholderCtx());
-    text = changeStr2(text, kMark, "%", true);
+    if (escapes) text = seals_.OpenOne(text, percent);
     if (ContainsAnyText({"xi[", "xf[", "xm(", "xl{"}, text, false)) text = ExpandFormulas(text, "%", 0, &seals_);
     if (!openAtEnd_) {
       r.text = std::move(text);

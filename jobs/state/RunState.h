@@ -11,6 +11,7 @@
 #include "jobs/options/JobSession.h"
 #include "jobs/state/DialogHooks.h"
 #include "jobs/state/ErrorCounters.h"
+#include "jobs/state/OptionText.h"
 #include "jobs/state/LogBook.h"
 #include "jobs/state/RunFlags.h"
 #include "jobs/state/WindowCommands.h"
@@ -35,10 +36,10 @@ struct RunState : RunFlags, ErrorCounters {
   JobSession Session;
   LogBook Log;
 
-  // The normalised command line with the extra switches from the environment. The "/"
-  // of values and paths are kept as kValueSlash (jobs/cmdline/OptionString.h): test switches
-  // with SwitchOccurs, read values with OptionValue, trace or show OptionsForDisplay.
-  std::string Optionen;
+  // The normalised command line with the extra switches from the environment; it knows
+  // which "/" belong to values and paths (jobs/state/OptionText.h): test switches with
+  // SwitchOccurs, read values with OptionValue, trace or show OptionsForDisplay.
+  OptionText Optionen;
 
   // A_Start.Tag: 0 idle, 1 armed, -1 close after the run. A_Selected.Tag: 1 for a
   // single-job run. A_Halt.Tag: 1 while a halt is requested (the halt mark).

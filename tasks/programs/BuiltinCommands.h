@@ -14,9 +14,12 @@ class RunContext;
 
 struct BuiltinCall {
   RunContext& run;
-  std::string program;    // the program text, expanded
-  std::string params;     // the chain member, expanded
-  std::string rawParams;  // the chain member as written
+  std::string program;     // the program text, expanded (for the lines)
+  std::string params;      // the chain member, expanded (for the lines)
+  // The chain member as written: a command splits it into its fields and expands each
+  // on its own (tasks/programs/BuiltinFields.h).
+  std::string rawParams;
+  std::string rawProgram;  // the program text as written ("http" builds its address from it)
   // A halt or a termination signal came after the command started: a command that
   // waits (a download) ends at once. Empty: nothing ends it.
   std::function<bool()> halted;

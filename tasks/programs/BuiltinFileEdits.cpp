@@ -5,6 +5,7 @@
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 #include "tasks/programs/BuiltinCommands.h"
+#include "tasks/programs/BuiltinFields.h"
 #include "tasks/programs/ExternLog.h"
 
 namespace kv {
@@ -12,13 +13,6 @@ namespace kv {
 namespace {
 
 const char* const kPilcrow = "\xC2\xB6";
-
-// The files of the path's folder that match its mask (no sub-folders).
-bool FilesOf(const std::string& pathMask, StringList& files) {
-  std::string folder = ExtractFileDir(pathMask);
-  if (folder.empty()) folder = ".";
-  return ListFiles(folder, ExtractFileName(pathMask), files) > 0;
-}
 
 bool HasOption(const std::string& options, char letter) {
   return ContainsText(std::string(1, letter), options, false);
@@ -45,8 +39,10 @@ BuiltinResult ExternXRep(BuiltinCall& c) {
   RunContext& e = c.run;
   const std::string prog = Trim(c.program);
   BuiltinResult r{true, 0};
+  // Lines, separator and fields are taken from the text as written; each field is
+  // expanded on its own.
   StringList all;
-  SplitToLines(c.params, kPilcrow, all);
+  SplitToLines(c.rawParams, kPilcrow, all);
   std::vector<std::string> lines;
   for (const std::string& l : all) {
     const std::string t = Trim(l);
@@ -55,28 +51,26 @@ BuiltinResult ExternXRep(BuiltinCall& c) {
   }
   std::string sep = " ";
   if (lines.size() >= 2) {
-    sep = lines[0] == "\" \"" ? " " : Trim(lines[0]);
+    sep = lines[0] == "\" \"" ? " " : ExpandField(e, Trim(lines[0]));
     if (sep.empty()) sep = " ";
     lines.erase(lines.begin());
     ExternLogInfo(e, prog, "Anzahl unterschiedlicher Ersetzungen", " = " + std::to_string(lines.size()) + " ");
     ExternLogInfo(e, prog, "Das Trennzeichen in der 1. Zeile", " = {" + sep + "} ");
   }
   for (const std::string& line : lines) {
-    std::vector<std::string> f = Fields(line, sep);
-    std::vector<std::string> used;
-    for (std::string& x : f) used.push_back(Trim(x));
+    std::vector<std::string> used = Fields(line, sep);
+    for (std::string& x : used) x = Trim(x);
     if (used.size() < 3) {
       r.ok = false;
       ExternLogFehlerOK(e, prog, c.params, "Zu wenige Parameter angegeben");
       continue;
     }
-    const std::string& path = used[0];
-    const std::string& search = used[1];
-    const std::string& replacement = used[2];
+    const std::string search = ExpandField(e, used[1]);
+    const std::string replacement = ExpandField(e, used[2]);
     std::string options;
-    for (std::size_t i = 3; i < used.size() && i < 6; ++i) options += used[i];
+    for (std::size_t i = 3; i < used.size() && i < 6; ++i) options += ExpandField(e, used[i]);
     StringList files;
-    if (!FilesOf(path, files)) {
+    if (!FilesOfField(e, used[0], files)) {
       r.ok = false;
       ExternLogFehlerOK(e, prog, c.params, "Datei(en) nicht gefunden");
       continue;
@@ -100,12 +94,13 @@ BuiltinResult ExternXDub(BuiltinCall& c) {
   RunContext& e = c.run;
   const std::string prog = Trim(c.program);
   BuiltinResult r{true, 0};
-  const std::vector<std::string> words = SplitArgWords(c.params);
+  // The words of the text as written; the path's value is one word whatever it holds.
+  const std::vector<std::string> words = SplitArgWords(c.rawParams);
   const std::string path = words.empty() ? std::string() : Trim(words[0]);
   std::string options;
-  for (std::size_t i = 1; i < words.size() && i < 4; ++i) options += Trim(words[i]);
+  for (std::size_t i = 1; i < words.size() && i < 4; ++i) options += ExpandField(e, Trim(words[i]));
   StringList files;
-  if (path.empty() || !FilesOf(path, files)) {
+  if (path.empty() || !FilesOfField(e, path, files)) {
     ExternLogFehlerOK(e, prog, c.params, "Datei(en) nicht gefunden");
     return {};
   }

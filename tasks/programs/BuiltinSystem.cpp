@@ -8,6 +8,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/Text.h"
 #include "tasks/programs/BuiltinCommands.h"
+#include "tasks/programs/BuiltinFields.h"
 #include "tasks/programs/ExternLog.h"
 
 namespace kv {
@@ -41,7 +42,8 @@ BuiltinResult ExternXService(BuiltinCall& c) {
   bool out = false;
   std::string computer, service;
   try {
-    const std::vector<std::string> words = SplitArgWords(c.params);
+    // The words of the text as written, each expanded: a value is one word.
+    const std::vector<std::string> words = ExpandedArgWords(e, c.rawParams);
     if (words.size() < 2) {
       ExternLogFehlerOK(e, prog, c.params, "Bitte angeben : Befehl ServiceName [MaschinenName]");
     } else {

@@ -7,6 +7,7 @@
 #include "foundation/TextUtils.h"
 #include "platform/Text.h"
 #include "tasks/programs/BuiltinCommands.h"
+#include "tasks/programs/BuiltinFields.h"
 #include "tasks/programs/ExternLog.h"
 
 namespace kv {
@@ -50,7 +51,8 @@ BuiltinResult ExternXMap(BuiltinCall& c) {
   const std::string prog = Trim(c.program);
   // The password never reaches a line: every line shows the parameters masked.
   const std::string shown = MaskedParams(c.program, c.params);
-  const std::vector<std::string> words = SplitArgWords(c.params);
+  // The words of the text as written, each expanded: a value is one word.
+  const std::vector<std::string> words = ExpandedArgWords(e, c.rawParams);
   if (words.size() < 2) {
     ExternLogFehlerOK(e, prog, shown, "Zu wenige Parameter angegeben");
     return {};

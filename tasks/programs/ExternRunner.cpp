@@ -70,7 +70,7 @@ class ChainRun {
   // "( program P80 ... )" of the lines; after an xbat rewrite the shell and its script.
   std::string Head(const Prepared& p) const { return Head(p.program.empty() ? program_ : p.program, p.shown); }
   std::string Head(const std::string& program, const std::string& shown) const {
-    return "( " + program + " " + P80(MaskedParams(program_, shown)) + " ... )";
+    return "( " + program + " " + P80(MaskedParams(keywords_, shown)) + " ... )";
   }
   std::string Stamp() const { return FileStampText(Now()); }
   void TakeNewErrLines() {
@@ -81,7 +81,9 @@ class ChainRun {
 
   RunContext& e_;
   const ProgramLine& l_;
-  std::string program_;
+  std::string written_;   // the program text as written (its tool keywords applied)
+  std::string program_;   // expanded
+  std::string keywords_;  // the job's own text of the program, where its keywords are looked for
   std::string prefix_;
   bool shellLine_ = false;
   bool keepOpen_ = false;
@@ -93,11 +95,18 @@ class ChainRun {
 bool ChainRun::Run() {
   std::string params = l_.Params;
   if (!Trim(l_.Program).empty()) {
-    program_ = e_.Expand(ToolProgram(l_.Program));
+    written_ = ToolProgram(l_.Program);
+    // A value in the program text names a program or an address, never a command: the
+    // keywords are looked for in the job's own text only.
+    SealedValues seals;
+    const std::string sealed = e_.ExpandSealed(written_, seals);
+    program_ = seals.Open(sealed);
+    seals.Walk(sealed, [this](std::string_view piece) { keywords_.append(piece); }, [this](std::size_t) { keywords_ += ' '; });
   } else {
     // No program: the line is for the shell; "/C" and "/K" say whether a window stays.
     shellLine_ = true;
     program_ = kShell;
+    keywords_ = kShell;
     params = Trim(params);
     prefix_ = "/C";
     const std::string head = AsciiUpperCase(params.substr(0, 2));
@@ -134,8 +143,8 @@ bool ChainRun::Run() {
 
 Prepared ChainRun::PrepareOutside(const std::string& member) {
   Prepared p;
-  if (ContainsText("xbat", program_, false)) {
-    Result<XBatLine> bat = ExternXBat(e_, program_, member);
+  if (ContainsText("xbat", keywords_, false)) {
+    Result<XBatLine> bat = ExternXBat(e_, written_, member);
     if (!bat.ok()) {
       p.error = bat.status();
       p.shown = member;
@@ -205,7 +214,7 @@ BuiltinResult ChainRun::RunBuiltin(const BuiltinCommand& builtin, const std::str
   const auto haltCame = [this, haltBefore] { return !haltBefore && e_.HaltRequested(); };
   // The tools a command waits for (systemctl, mount.cifs) end on a halt that comes meanwhile.
   CaptureHaltScope scope(haltCame);
-  BuiltinCall call{e_, program_, e_.Expand(member), member, haltCame};
+  BuiltinCall call{e_, program_, e_.Expand(member), member, written_, haltCame};
   BuiltinResult r = builtin.handler(call);
   // A command that failed because a halt came meanwhile was broken off, not wrong.
   if (!r.ok && !haltBefore && e_.HaltRequested()) r.halted = true;
@@ -227,7 +236,7 @@ bool ChainRun::RunMember(const std::string& member, bool inChain) {
     CountExternError(e_);
     return false;
   }
-  const BuiltinCommand* builtin = FindBuiltin(program_);
+  const BuiltinCommand* builtin = FindBuiltin(keywords_);
   Prepared prepared;
   if (builtin)
     prepared.shown = prefix_ + e_.Expand(member);
@@ -243,7 +252,7 @@ bool ChainRun::RunMember(const std::string& member, bool inChain) {
 
 bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, Prepared& p) {
   const std::string secs = std::to_string(l_.WaitSeconds);
-  DebugTrace("exewait " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
+  DebugTrace("exewait " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(keywords_, p.shown));
   ExternSummary(e_, "( " + secs + " ) Sekunden auf Programmende warten");
   bool ok = false, halted = false;
   int code = 0;
@@ -311,7 +320,7 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
 }
 
 bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member, Prepared& p) {
-  DebugTrace("exestrt " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(program_, p.shown));
+  DebugTrace("exestrt " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(keywords_, p.shown));
   if (builtin) {
     // Built-in commands count their own errors in this form, except "xsepa", which
     // answers with its code in either form: a refused conversion is an error whether

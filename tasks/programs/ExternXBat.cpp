@@ -50,7 +50,11 @@ Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const s
   SealedValues seals;
   const ShellScript lines =
       BuildShellScript(ReplaceAllText(run.ExpandSealed(member, seals), "\xC2\xB6", "\n", true), seals);
-  const std::string rest = run.Expand(ReplaceAllText(program, "xBat", "", false));
+  // The rest of the program text gives the script's arguments: split as written, a value
+  // one argument.
+  SealedValues restSeals;
+  const std::string restSealed = run.ExpandSealed(ReplaceAllText(program, "xBat", "", false), restSeals);
+  const std::string rest = restSeals.Open(restSealed);
   if (!lines.refused.empty()) {
     XBatLine out;
     out.refusals = RefusalTexts(seals, lines.refused);
@@ -79,7 +83,7 @@ Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const s
     if (created) RemoveScript(script);
     return written;
   }
-  Result<std::vector<std::string>> words = SplitShellWords(rest);
+  Result<std::vector<std::string>> words = SplitShellWords(restSealed);
   if (!words.ok()) {
     RemoveScript(script);
     return words.status();
@@ -88,7 +92,7 @@ Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const s
   out.line.program = "/bin/sh";
   out.line.env = lines.env;
   out.line.args.push_back(script);
-  for (std::string& w : *words) out.line.args.push_back(std::move(w));
+  for (const std::string& w : *words) out.line.args.push_back(restSeals.Open(w));
   out.shown = Trim(script + " " + rest);
   out.script = script;
   return out;

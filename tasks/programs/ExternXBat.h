@@ -23,7 +23,8 @@ struct XBatLine {
 // Writes the script (created exclusively, mode 0700; its first line removes it as soon
 // as the shell has opened it) and answers how to start it; with a value the script may
 // not take where it stands, it writes nothing and answers the refusal. Fails with a German text
-// when the script cannot be written.
+// when the script cannot be written. The program text and the member are as written:
+// both are expanded here, the rest of the program text split into words before.
 Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const std::string& member);
 // Removes a script that was not started or whose shell ended before it opened it.
 void RemoveScript(const std::string& script);

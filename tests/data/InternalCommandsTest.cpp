@@ -106,6 +106,59 @@ INSTANTIATE_TEST_SUITE_P(
                     "Fehler: Fehler in Zeile 2"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A value of the expansion is one word of the command, whatever it holds: blanks do
+// not split it, and bytes that once guarded "%%" arrive as they are.
+struct ValueCase {
+  const char* name;
+  std::string value;     // what %wert% expands to
+  const char* commands;  // lines after "#"
+  std::vector<std::vector<std::string>> rows;
+  const char* log;
+};
+
+class CommandValues : public DataOpsFb, public ::testing::WithParamInterface<ValueCase> {};
+
+TEST_P(CommandValues, StayOneWord) {
+  const ValueCase& c = GetParam();
+  app_.Session.Opt("optSqlImpTyp3").SetChecked(true);
+  ImportText("c.csv", "A;Birne;x\nB;Kiwi;y\n");
+  tasks_->Expand = [&c](std::string_view text) {
+    std::string out(text);
+    for (std::size_t at = out.find("%wert%"); at != std::string::npos; at = out.find("%wert%", at + c.value.size()))
+      out.replace(at, 6, c.value);
+    return out;
+  };
+  Statement(std::string("# Befehle\n") + c.commands);
+  ops_->Scripts().sqlScriptZeilenPropertiesButtonClick();
+  std::vector<std::vector<std::string>> rows;
+  for (std::size_t r = 0; r < Cds().AllRows().size(); ++r) {
+    std::vector<std::string> row;
+    for (std::size_t k = 0; k < Cds().Fields().size(); ++k) row.push_back(Cell(r, k));
+    rows.push_back(row);
+  }
+  EXPECT_EQ(rows, c.rows) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), c.log)) << MemoDump(Sql());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CommandValues,
+    ::testing::Values(
+        ValueCase{"BlanksStayInTheReplacement", "neue Birne", "rep1 XF002 Birne %wert%",
+                  {{"A", "neue Birne", "x"}, {"B", "Kiwi", "y"}}, "Line > rep1 XF002 Birne neue Birne"},
+        ValueCase{"BlanksStayInTheSearchedText", "Birne x", "rep1 XF002 %wert% Apfel",
+                  {{"A", "Birne", "x"}, {"B", "Kiwi", "y"}}, "Daten wurden verarbeitet"},
+        ValueCase{"FormerGuardBytesArriveAsTheyAre", std::string("\x01\x01"), "rep1 XF002 Birne %wert%",
+                  {{"A", std::string("\x01\x01"), "x"}, {"B", "Kiwi", "y"}}, "Daten wurden verarbeitet"},
+        ValueCase{"PercentSignsOfAValueStay", "%%", "rep1 XF002 i %wert%",
+                  {{"A", "B%%rne", "x"}, {"B", "K%%wi", "y"}}, "Daten wurden verarbeitet"},
+        ValueCase{"AValueIsNoFurtherField", "XF003", "plus XF001 %wert% XF002",
+                  {{"AxBirne", "Birne", "x"}, {"ByKiwi", "Kiwi", "y"}}, "Daten wurden verarbeitet"},
+        ValueCase{"AFieldListInAValueIsOneName", "XF002 XF003", "plus XF001 %wert%",
+                  {{"A", "Birne", "x"}, {"B", "Kiwi", "y"}}, "Feld XF002 XF003 nicht gefunden"},
+        ValueCase{"TheRestAfterTwoBlanksIsExpandedWhole", "ganz neu", "rep2 XF003 x  %wert% und alt",
+                  {{"A", "Birne", "ganz neu und alt"}, {"B", "Kiwi", "y"}}, "Line > rep2 XF003 x  ganz neu und alt"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(DataOpsFb, ColumnCommandsArrangeTheGrid) {
   app_.Session.Opt("optSqlImpTyp3").SetChecked(true);
   ImportText("c.csv", "1;2;3\n");

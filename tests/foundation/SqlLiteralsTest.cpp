@@ -108,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StripCase{"BlockInString", "select '/* kein */' from t /* weg */", "select '/* kein */' from t"},
                       StripCase{"DashesInQuotedName", "select \"a--b\" from t -- c", "select \"a--b\" from t"},
                       StripCase{"EscapedQuote", "select 'it''s -- x' -- y", "select 'it''s -- x'"},
-                      StripCase{"StringOverLines", "select 'a\r\n-- b' from t", "select 'a\r\n-- b' from t"}),
+                      StripCase{"StringOverLines", "select 'a\r\n-- b' from t", "select 'a\r\n-- b' from t"},
+                      // A line of the script's own bytes is kept, whatever they are.
+                      StripCase{"ControlByteLineStays", "select 1\r\n\x01\r\nfrom t -- c", "select 1\r\n\x01\r\nfrom t"},
+                      StripCase{"ControlByteLineBesideComment", "select 1 --a\n\x01\n-- b\nfrom t",
+                                "select 1\r\n\x01\r\nfrom t"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(JoinCommaText, QuotesOnlyWhereNeeded) {

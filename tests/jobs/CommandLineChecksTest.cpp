@@ -134,15 +134,16 @@ TEST(CommandLineChecks, UnknownSwitchesAreListedAsWritten) {
       {"environment blanks", " /XFS=8 , /stop,", {}},
   };
   for (const Row& r : rows) {
-    std::string encoded;
-    // Values carry their "/" encoded, as in the option string.
+    OptionText options;
+    // Values carry their "/" as a value's, as in the option string.
     bool inValue = false;
     for (char c : r.options) {
       if (c == ',') inValue = false;
-      encoded += (c == '/' && inValue) ? kValueSlash : c;
+      if (c == '/' && inValue) options.AddValue("/");
+      else options.AddSwitches(std::string(1, c));
       if (c == '/') inValue = true;
     }
-    EXPECT_EQ(UnknownSwitches(encoded), r.unknown) << r.name;
+    EXPECT_EQ(UnknownSwitches(options), r.unknown) << r.name;
   }
 }
 

@@ -818,3 +818,51 @@ TEST(StoredFloat, Forms) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// A program line's parameter text keeps quotes of its own around the whole text, which
+// split it into words as a shell does; every other text loses a pair of quotes as the
+// reader always did, and the writer's own guard is dropped from both.
+struct QuotedText {
+  const char* name;
+  const char* section;
+  const char* option;
+  const char* stored;
+  const char* loaded;
+};
+
+class QuotedTexts : public test::JobFileDir, public ::testing::WithParamInterface<QuotedText> {};
+
+TEST_P(QuotedTexts, LoadAndSurviveASave) {
+  const QuotedText& c = GetParam();
+  const std::string entry = std::string(c.option) + "_Text=" + c.stored + "\r\n";
+  const bool job = std::string(c.section) == "job0";
+  Write("[JobList]\r\n0A=1\r\n\r\n[job0]\r\nFormVersion=0\r\n" + (job ? entry : "") +
+        "\r\n[common]\r\nFormVersion=0\r\n" + (job ? "" : entry) + "\r\n");
+  JobSession s;
+  Open(s);
+  EXPECT_EQ(s.Opt(c.option).Text(), c.loaded);
+  s.HasChanged = true;
+  ASSERT_TRUE(SaveForm(s, "test"));
+  JobSession t;
+  Open(t);
+  EXPECT_EQ(t.Opt(c.option).Text(), c.loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, QuotedTexts,
+    ::testing::Values(QuotedText{"ParametersQuotedWhole", "job0", "APNDPP", "\"Kopie von %qdateiname%\"",
+                                 "\"Kopie von %qdateiname%\""},
+                      QuotedText{"ParametersSingleQuoted", "job0", "APVDPP", "'a b'", "'a b'"},
+                      QuotedText{"ParametersOfTheLineBeforeAllJobs", "common", "XPAV", "\"x y\"", "\"x y\""},
+                      QuotedText{"ParametersGuardedBlanks", "job0", "APAN", "\" -v \"", " -v "},
+                      QuotedText{"ParametersGuardedQuotes", "common", "XPAN", "\"\"a b\"\"", "\"a b\""},
+                      QuotedText{"ParametersQuotedInside", "job0", "APAV", "-- \"a b\" c", "-- \"a b\" c"},
+                      QuotedText{"PathLosesItsQuotes", "job0", "SuchPfad", "\"/srv/Eigene Dateien\"", "/srv/Eigene Dateien"},
+                      QuotedText{"ProgramLosesItsQuotes", "job0", "APNDPR", "\"/opt/mein prog\"", "/opt/mein prog"}),
+    [](const ::testing::TestParamInfo<QuotedText>& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace kv

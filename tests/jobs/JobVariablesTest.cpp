@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/SealedValues.h"
 #include "jobs/options/JobSession.h"
 #include "platform/DateTime.h"
 
@@ -137,6 +138,32 @@ TEST_F(JobVariablesTest, EveryGroup) {
       {"xi[%X%+1]|xf[5/2]|x_sl(abc,2)", "5|2,5|ab"},
   };
   for (const Case& c : cases) EXPECT_EQ(Expand(c.in), c.out) << c.in;
+}
+
+TEST_F(JobVariablesTest, BatchEscapesLeaveOtherBytesAlone) {
+  // The percent signs of "<%" and "%>" are held apart while names are looked for; a
+  // text that holds other control bytes, itself or in a value, keeps them as they are.
+  const std::string ctl = "\x03\x03";
+  const struct {
+    const char* name;
+    std::string folder;  // the source folder (job text expanded on its own)
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"EscapesAroundAName", "/srv/quelle", "<%quelle%>|<%i", "%/srv/quelle%|%%i"},
+      {"ControlBytesInTheText", "/srv/quelle", "a" + ctl + "quelle" + ctl + "b", "a" + ctl + "quelle" + ctl + "b"},
+      {"ControlBytesBesideAnEscape", "/srv/quelle", ctl + "<%i" + ctl, ctl + "%%i" + ctl},
+      {"ControlBytesInAFolderText", "/srv/" + ctl + "x" + ctl, "%quelle%/<%i", "/srv/" + ctl + "x" + ctl + "/%%i"},
+      {"EscapesInAFolderText", "/srv/<%i", "%quelle%", "/srv/%%i"},
+      {"ShiftBytesBesideAnEscape", "/srv/quelle", "\x0E" "0\x0F<%i%>\x0E" "1\x0F", "\x0E" "0\x0F%%i%%\x0E" "1\x0F"},
+  };
+  for (const auto& c : cases) {
+    s.Model().SetText("SuchPfad", c.folder);
+    EXPECT_EQ(Expand(c.in), c.out) << c.name;
+    SealedValues seals;
+    JobVarResult r = getkarvenovarSealed(c.in, kRunStart, s, seals, env);
+    EXPECT_EQ(seals.Open(r.text), c.out) << c.name;
+  }
 }
 
 TEST_F(JobVariablesTest, RunTimeBaseAndProgramStart) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/SecretSwitches.h"
+#include "jobs/cmdline/CommandLineChecks.h"
 #include "jobs/cmdline/Switches.h"
 
 namespace kv {
@@ -30,8 +31,8 @@ CommandLineInput Input(const FakeFs& fs, std::vector<std::string> args, std::str
   return in;
 }
 
-// The option string as a user would read it ("/" restored).
-std::string Shown(const JoinedCommandLine& j) { return DecodeValueSlashes(NormaliseOptions(j.text)); }
+// The option string as a user would read it.
+std::string Shown(const JoinedCommandLine& j) { return NormaliseOptions(j.text).Text(); }
 
 TEST(OptionStringTest, CommandLinesGiveTheNormalisedOptionString) {
   FakeFs fs;
@@ -156,7 +157,7 @@ TEST(OptionStringTest, NoValueOrPathMatchesASwitch) {
   FakeFs fs;
   const JoinedCommandLine j =
       JoinCommandLine(Input(fs, {"/srv/start/stop", "/backup/halt", "/XFS=3", "/PD=/var/run/x.log"}));
-  const std::string o = NormaliseOptions(j.text);
+  const OptionText o = NormaliseOptions(j.text);
   for (const char* sw : {"/start", "/stop", "/halt", "/run", "/var", "/V=", "/S"}) EXPECT_FALSE(SwitchOccurs(sw, o)) << sw;
   EXPECT_TRUE(SwitchOccurs("/XFS=", o));
   // A source that does not exist is taken as a folder (the run reports it missing).
@@ -164,6 +165,32 @@ TEST(OptionStringTest, NoValueOrPathMatchesASwitch) {
   EXPECT_EQ(OptionValue("/F=", o), "*");
   EXPECT_EQ(OptionValue("/Z=", o), "/backup/halt");
   EXPECT_EQ(OptionValue("/PD=", o), "/var/run/x.log");
+}
+
+TEST(OptionStringTest, ValuesArriveWithEveryByteAndActAsNoSwitch) {
+  // A control byte that once stood for a value's "/" is a byte of the name like any
+  // other: kept in values, paths and the environment, and never turned into a "/".
+  const std::string us = "\x1F";
+  FakeFs fs;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string env;
+    const char* sw;
+    std::string value;
+  } cases[] = {
+      {"SwitchValue", {"j.kvc", "/PD=/var/log/a" + us + "b.log"}, "", "/PD=", "/var/log/a" + us + "b.log"},
+      {"JobFile", {"/home/u/a" + us + "/stop.kvc", "/XFS=3"}, "", "/INI=", "/home/u/a" + us + "/stop.kvc"},
+      {"Source", {"/srv/a" + us + "/stop", "/backup"}, "", "/Q=", "/srv/a" + us + "/stop"},
+      {"Target", {"/srv/q", "/backup/" + us + "halt" + us}, "", "/Z=", "/backup/" + us + "halt" + us},
+      {"Environment", {"j.kvc"}, "/Z=/mnt/x" + us + "/run y" + us, "/Z=", "/mnt/x" + us + "/run y" + us},
+  };
+  for (const auto& c : cases) {
+    const OptionText o = NormaliseOptions(JoinCommandLine(Input(fs, c.args, c.env)).text);
+    EXPECT_EQ(OptionValue(c.sw, o), c.value) << c.name;
+    for (const char* sw : {"/stop", "/halt", "/run"}) EXPECT_FALSE(SwitchOccurs(sw, o)) << c.name << " " << sw;
+    EXPECT_EQ(UnknownSwitches(o), std::vector<std::string>()) << c.name;
+  }
 }
 
 TEST(OptionStringTest, NormalisationAsTheOldProgramDidIt) {
@@ -176,9 +203,9 @@ TEST(OptionStringTest, HtmlUrlIsCutOut) {
   const std::vector<std::string> args = {"j.kvc", "/htmlurl=http://h/x?a=1", "/run"};
   EXPECT_EQ(HtmlUrlArgument(args), "http://h/x?a=1");
   FakeFs fs;
-  const std::string raw = JoinCommandLine(Input(fs, args)).text;
-  const std::string o = NormaliseOptions(RemoveHtmlUrl(raw, HtmlUrlArgument(args)));
-  EXPECT_EQ(DecodeValueSlashes(o), " /INI=/home/u/j.kvc, /run,");
+  const OptionText raw = JoinCommandLine(Input(fs, args)).text;
+  const OptionText o = NormaliseOptions(RemoveHtmlUrl(raw, HtmlUrlArgument(args)));
+  EXPECT_EQ(o.Text(), " /INI=/home/u/j.kvc, /run,");
   EXPECT_EQ(RemoveHtmlUrl("/a/htmlurl=", ""), "/a/htmlurl=");
   EXPECT_TRUE(TrayRequested({"j.kvc", "/TRAY"}));
   EXPECT_FALSE(TrayRequested({"/srv/tray/x"}));
@@ -193,7 +220,7 @@ TEST(OptionStringTest, TheFoundationKnowsThePasswordSwitchesBeforeTheStart) {
 
 TEST(OptionStringTest, PasswordsAreMaskedForDisplay) {
   FakeFs fs;
-  const std::string o = NormaliseOptions(
+  const OptionText o = NormaliseOptions(
       JoinCommandLine(Input(fs, {"j.kvc", "/XAQP=geheim", "/jaqp=g2", "/htmlpass=x/y", "/XAQU=user"})).text);
   const std::string shown = OptionsForDisplay(o);
   EXPECT_EQ(shown.find("geheim"), std::string::npos);

@@ -28,7 +28,7 @@ class SwitchesTest : public ::testing::Test {
   }
   Option& Opt(const char* name) { return app.Session.Opt(name); }
   AppState app;
-  std::string options;
+  OptionText options;
 };
 
 TEST_F(SwitchesTest, EveryRowNamesAnOptionOfItsKind) {

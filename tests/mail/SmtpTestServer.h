@@ -160,7 +160,9 @@ class SmtpTestServer {
         ::dup2(fileno(l), 1);
         ::dup2(fileno(l), 2);
       }
-      ::execl("/usr/bin/python3", "python3", script.c_str(), work_.c_str(), static_cast<char*>(nullptr));
+      // The full path as argv[0] too: Python finds its library from argv[0], and a bare
+      // name would take the library of another python3 first on PATH.
+      ::execl("/usr/bin/python3", "/usr/bin/python3", script.c_str(), work_.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
     if (l) std::fclose(l);

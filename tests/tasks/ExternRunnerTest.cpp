@@ -201,7 +201,8 @@ class NastyNames : public ProgramTest, public ::testing::WithParamInterface<Nast
 TEST_P(NastyNames, StayOneArgumentAndRunNothing) {
   const std::string out = tmp.Path("out.txt");
   const std::string args = Script("args.sh", "out=$1; shift; for a; do printf '<%s>\\n' \"$a\"; done > \"$out\"");
-  ASSERT_EQ(::chdir(tmp.Path("").c_str()), 0);
+  const InFolder in(tmp.Path(""));
+  ASSERT_TRUE(in.entered);
   vars["AktDatei"] = GetParam().value;
   const std::string expected = std::string("<") + GetParam().value + ">\n";
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,25 @@ const LineForm kForms[] = {
     {"Stdbuf", "stdbuf", "-oL sh -c 'REC %qdatei%'", "", ""},
     {"Ionice", "ionice", "-c 3 bash -c 'REC %qdatei%'", "", ""},
     {"XBat", "xbat", "REC %qdatei%", "", ""},
+    // The grammar of every day around the value: reserved words, loops, case, groups,
+    // functions, assignments, redirections, here-documents.
+    {"Assignment", "", "X=1 sh -c 'REC %qdatei%'", "", ""},
+    {"RedirectionBefore", "", ">/dev/null sh -c 'REC %qdatei%'", "", ""},
+    {"BraceGroup", "", "{ sh -c 'REC %qdatei%'; }", "", ""},
+    {"IfThen", "", "if true; then sh -c 'REC %qdatei%'; fi", "", ""},
+    {"Bang", "", "! sh -c 'REC %qdatei%; false'", "", ""},
+    {"XBatAssignment", "xbat", "X=1 sh -c 'REC %qdatei%'", "", ""},
+    {"IfTest", "", "if [ -n %qdatei% ]; then REC %qdatei%; else false; fi", "", ""},
+    {"ForList", "", "for f in %qdatei%; do REC \"$f\"; done", "", ""},
+    {"WhileLoop", "", "while true; do REC %qdatei%; break; done", "", ""},
+    {"CasePatternAndBody", "", "case %qdatei% in %qdatei%) REC %qdatei% ;; *) false ;; esac", "", ""},
+    {"Subshell", "", "( REC %qdatei% )", "", ""},
+    {"Function", "", "f() { REC \"$1\"; }; f %qdatei%", "", ""},
+    {"AssignmentThenUse", "", "X=%qdatei%; REC \"$X\"", "", ""},
+    {"AssignmentBeforeProgram", "", "X=%qdatei% sh -c 'REC \"$X\"'", "", ""},
+    {"RedirectionTarget", "", "echo x > %qdatei%.lst && REC %qdatei%", "", ""},
+    {"HereDocumentToCat", "", "REC \"$(cat <<EOF\n%qdatei%\nEOF\n)\"", "", ""},
+    {"XBatIf", "xbat", "if [ -n %qdatei% ]\xC2\xB6" "then REC %qdatei%\xC2\xB6" "fi", "", ""},
 };
 
 const char* const kNames[] = {
@@ -88,15 +108,21 @@ class HostileNames : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     engine.SetExpander(nullptr);  // the job's own expansion
-    ASSERT_EQ(::chdir(tmp.Path("").c_str()), 0);
+    in_ = std::make_unique<InFolder>(tmp.Path(""));
+    ASSERT_TRUE(in_->entered);
     tmp.MakeDir("src");
     out_ = tmp.Path("out");
     rec_ = Script("rec", "printf '%s\\0' \"$@\" > " + out_);
     Set("AktPfad", tmp.Path("src"));
     Set("ZielPfad", "/ziel;touch PWNED");
   }
+  void TearDown() override {
+    in_.reset();
+    ProgramTest::TearDown();
+  }
   std::string With(const char* text) const { return ReplaceEachText(text, "REC", rec_, true); }
 
+  std::unique_ptr<InFolder> in_;
   std::string out_, rec_;
 };
 
@@ -138,24 +164,32 @@ const UnprovenForm kUnproven[] = {
     {"NamedScript", "script", "-qec 'REC %qdatei%' /dev/null", false, true},
     {"Su", "", "su nobody -s /bin/sh -c 'REC %qdatei%'", false, false},
     {"NamedSu", "su", "nobody -s /bin/sh -c 'REC %qdatei%'", false, false},
-    {"Assignment", "", "X=1 sh -c 'REC %qdatei%'", false, true},
-    {"RedirectionBefore", "", ">/dev/null sh -c 'REC %qdatei%'", false, true},
-    {"BraceGroup", "", "{ sh -c 'REC %qdatei%'; }", false, true},
-    {"IfThen", "", "if true; then sh -c 'REC %qdatei%'; fi", false, true},
-    {"Bang", "", "! sh -c 'REC %qdatei%; false'", false, true},
     {"TimeInBash", "", "bash -c \"time sh -c 'REC %qdatei%' 2>/dev/null\"", false, true},
     {"EnvSplitString", "", "env -S 'sh -c \"REC %qdatei%\"'", false, true},
     {"NamedEnvSplitString", "env", "-S 'sh -c \"REC %qdatei%\"'", false, true},
     {"EnvClearsEnvironment", "", "env -i sh -c 'REC %qdatei%'", false, true},
     {"NamedEnvClearsEnvironment", "env", "-i sh -c 'REC %qdatei%'", false, true},
     {"HereDocument", "", "sh <<EOF\nREC %qdatei%\nEOF", false, true},
+    {"HereDocumentOfAFunction", "", "f() { sh; }\nf <<EOF\nREC %qdatei%\nEOF", false, true},
+    {"HereDocumentOfAProgramFromAVariable", "", "P=sh\n$P <<EOF\nREC %qdatei%\nEOF", false, true},
+    {"HereDocumentOfAnAlias", "", "alias c=sh\nc <<EOF\nREC %qdatei%\nEOF", false, true},
     {"CaseInCommandSubstitution", "", "echo \"$(case x in x) REC %qdatei% ;; esac)\"", false, true},
-    {"XBat", "xbat", "X=1 sh -c 'REC %qdatei%'", false, true},
     {"Arithmetic", "", "REC $((%qdateiname% + 0))", true, true},
     {"ArithmeticInBash", "", "bash -c 'REC $((%qdateiname% + 0))'", true, true},
     {"DoubleBracket", "", "bash -c '[[ %qdateiname% -lt 0 ]] || REC %qdateiname%'", true, true},
     {"ArithmeticCommand", "", "bash -c '(( %qdateiname% < 0 )) || REC %qdateiname%'", true, true},
     {"Let", "bash", "-c 'let \"y = %qdateiname% + 0\"; REC $y'", true, true},
+    {"CodeOfOtherInterpreter", "", "python3 -c \"import subprocess; subprocess.run(['REC', '%qdatei%'])\"", false, true},
+    {"NamedCodeOfOtherInterpreter", "python3", "-c \"import subprocess; subprocess.run(['REC', '%qdatei%'])\"", false,
+     true},
+    {"SedScript", "", "printf x | sed \"s|x|%qdatei%|\" | xargs -0 REC", false, true},
+    {"QuotedHereDocument", "", "REC \"$(cat <<'EOF'\n%qdatei%\nEOF\n)\"", false, true},
+    {"AssignedThenComputed", "bash", "-c 'X=%qdateiname%; REC $((X + 0))'", true, true},
+    {"FunctionArgumentComputed", "bash", "-c 'f() { REC $(($1 + 0)); }; f %qdateiname%'", true, true},
+    {"CopiedThenComputed", "bash", "-c 'X=%qdateiname%; Y=\"$X\"; REC $((Y + 0))'", true, true},
+    {"IndirectName", "bash", "-c 'X=%qdateiname%; REC \"${!X:-$X}\"'", true, true},
+    {"ReadThenComputed", "bash", "-c 'read -r X <<< %qdateiname%; REC $((X + 0))'", true, true},
+    {"PipedIntoReadThenComputed", "", "echo %qdateiname% | { read -r X; REC $((X + 0)); }", true, true},
 };
 
 const char* const kInertNames[] = {"bericht.pdf", "Gr\xC3\xB6\xC3\x9F" "e_M\xC3\xA4rz-2024.txt", "a+b,c:d@e=f", "42"};

@@ -166,32 +166,47 @@ std::string FilterSyntaxTable() {
 
 namespace {
 
-// The words of one expanded command line.
+// The expansion of one field of a command line: "%%" stays "%%" (LIKE patterns keep
+// their percent signs), so the text between two of them is expanded on its own.
+std::string ExpandCommandField(DataTasks& tasks, const std::string& field) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = field.find("%%"); at != std::string::npos; at = field.find("%%", from)) {
+    out += ExpandData(tasks, std::string_view(field).substr(from, at - from)) + "%%";
+    from = at + 2;
+  }
+  return out + ExpandData(tasks, std::string_view(field).substr(from));
+}
+
+// The words of one command line, split as the user wrote them and then each expanded
+// on its own: a value is one word whatever blanks it holds.
 struct CommandWords {
   std::vector<std::string> w;
   std::string cmd;       // the first word, trimmed and in lower case
-  std::string restTrim;  // the line without its first word, trimmed
+  std::string restTrim;  // the line without its first word, expanded as one field and trimmed
+  std::string shown;     // the expanded words as the log shows them
 
-  explicit CommandWords(const std::string& expanded) : w(SplitCommandWords(expanded)) {
+  CommandWords(DataTasks& tasks, const std::string& line) {
+    const std::vector<std::string> raw = SplitCommandWords(line);
+    // Where the words stand in the line: single blanks between them, two before a last
+    // word that holds the rest of the line.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      const bool rest = i > 0 && i + 1 == raw.size() && line.compare(at, 2, "  ") == 0;
+      if (i > 0) {
+        const std::size_t gap = rest ? 2 : 1;
+        shown.append(gap, ' ');
+        at += gap;
+      }
+      w.push_back(ExpandCommandField(tasks, raw[i]));
+      shown += w.back();
+      at += raw[i].size();
+    }
     cmd = AsciiLowerCase(Trim(w[0]));
-    std::string rest = expanded;
-    if (const std::size_t at = rest.find(w[0]); at != std::string::npos) rest.erase(at, w[0].size());
-    restTrim = Trim(rest);
+    restTrim = Trim(ExpandCommandField(tasks, line.substr(raw[0].size())));
   }
   std::string word(std::size_t i) const { return i < w.size() ? w[i] : std::string(); }
 };
-
-// The expansion of a command line: "%%" stays "%%" (LIKE patterns keep their percent
-// signs).
-std::string ExpandCommandLine(DataTasks& tasks, const std::string& line) {
-  std::string guarded = line;
-  for (std::size_t at = guarded.find("%%"); at != std::string::npos; at = guarded.find("%%", at + 2))
-    guarded.replace(at, 2, "\x01\x01");
-  std::string expanded = ExpandData(tasks, guarded);
-  for (std::size_t at = expanded.find("\x01\x01"); at != std::string::npos; at = expanded.find("\x01\x01", at + 2))
-    expanded.replace(at, 2, "%%");
-  return expanded;
-}
 
 // One run of a command list over the import buffer: the state that lives from line to
 // line, and one step per command.
@@ -399,11 +414,11 @@ void DataScripts::RunCommands() {
   for (int n = 0; n < lines.Count(); ++n) {
     if (run.Stopped()) continue;
     const std::string& line = lines[n];
-    const std::string expanded = ExpandCommandLine(tasks_, line);
-    if (expanded != line) log.SqlPanelInfo("Line < " + line);
-    log.SqlPanelInfo("Line > " + expanded);
+    const CommandWords words(tasks_, line);
+    if (words.shown != line) log.SqlPanelInfo("Line < " + line);
+    log.SqlPanelInfo("Line > " + words.shown);
     ProcessMessages();
-    run.RunLine(CommandWords(expanded));
+    run.RunLine(words);
     if (!run.LineError().empty()) {
       log.SqlError("Fehler in Zeile " + std::to_string(n + 1));
       log.SqlError(run.LineError());
