@@ -65,7 +65,8 @@ bool Engine::MakeTargetFolder(const std::string& folder, const std::string& like
   // Made below its root without following a link: a link where the source has a
   // folder is an error here, not a way to write elsewhere.
   int made = 0;
-  const CopyOutcome outcome = writeFailure_.Note(Copier1.MakeFolder(folder, &made, like));
+  // A failure is reported below, after its count.
+  const CopyOutcome outcome = Write(Copier1.MakeFolder(folder, &made, like));
   if (outcome.ok()) {
     dbg(app_, 183);
     if (made == 0) return true;
@@ -74,12 +75,11 @@ bool Engine::MakeTargetFolder(const std::string& folder, const std::string& like
     return true;
   }
   dbg(app_, 184);
-  const std::string reason = writeFailure_.ReasonOf(outcome);
   failedFolder_ = folder;  // reported once; each file of it then fails on its own
   app_.Count(ErrorKind::File);
   if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + ShownPath(folder));
   dbg(app_, 185);
-  FehlerOK(app_, "MD " + ShownPath(folder) + kCRLF + reason);
+  ReportWrite(outcome, {{"MD ", folder}});
   return false;
 }
 
@@ -184,7 +184,7 @@ void Engine::DoCopyFile() {
   } else {
     if (Debug2) DebugTrace("DoCopyFile_1 " + walked);
     NoteDeferredCopies(verdict, t, size, block);
-    ok = CopyAction(walked, t.target, t.archive1, t.version);
+    ok = CopyAction(walked, d, t.target, t.archive1, t.version);
     Copier1.ClearCommitNotes();
   }
   HaltUhr(1);
@@ -232,7 +232,8 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
   // is current, and when it holds the source's bytes the source goes now, as the move
   // would have removed it.
   const std::string& target = filePaths_.verdictTarget;
-  const CopyOutcome settled = writeFailure_.Note(Copier1.RemoveSourceOfEqualTarget(walked, target));
+  const CopyOutcome settled =
+      Write(Copier1.RemoveSourceOfEqualTarget(walked, target), {{"Verschieben ", walked, target}});
   if (settled.ok()) {
     if (FileStep().logOverwritten) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
     ++Files.OverCount;
@@ -240,8 +241,6 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
     return true;
   }
   if (!settled.failed()) return false;  // a skip, as for a copy
-  FehlerOK(app_, "Verschieben " + kCR + ShownPath(walked) + kCR + ShownPath(target) + kCRLF +
-                     writeFailure_.ReasonOf(settled));
   FileFailed(size);
   return true;
 }

@@ -69,9 +69,7 @@ bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& arc
   else if (s.archive)
     ok = CopyAside(file, archive1, File.ArchiveFlag, "Archivieren1 ", "Archivpfad1 ");
   if (ok) {
-    const CopyOutcome deleted = writeFailure_.Note(Copier1.DeleteFile(file));
-    ok = deleted.ok();
-    if (!ok) FehlerOK(app_, "Löschen " + ShownPath(file) + kCRLF + writeFailure_.ReasonOf(deleted));
+    ok = Write(Copier1.DeleteFile(file), {{"Löschen ", file}}).ok();
   }
   return ok;
 }

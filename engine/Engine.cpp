@@ -159,8 +159,8 @@ Engine::Engine(RunState& state, RunServices services)
   FileScan1.OnDoitFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1DoitFile(p, d, c); };
   FileScan1.OnSkipFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1SkipFile(p, d, c); };
   FileScan1.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
-  Copier1.OnCommitFailed = [this](const std::string& t, const std::string& e, const CommitNote& n) {
-    CommitFailed(t, e, n);
+  Copier1.OnCommitFailed = [this](const std::string& t, const CopyOutcome& failure, const CommitNote& n) {
+    CommitFailed(t, failure, n);
   };
   FileScan1.OnPassedOver = [this](const std::string& p, PassedOver why, int err) { EntryPassedOver(p, why, err); };
   Copier1.OnReadFile = [this](std::int64_t l, std::int64_t n, bool& c) { FileScan1ReadFile(l, n, c); };

@@ -10,6 +10,7 @@
 // (copy, move, archive, version, delete) are DoCopyFile and DoDelFile (CopyPass.cpp).
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,8 +141,9 @@ class Engine : public RunContext {
   void MakeFileTargetDir(const std::string& folder, const std::string& like = {});
   // The work for one file of the copy pass: program before, archive copy of the old
   // target, version copy, copy or move, archive-bit reset, program after. True on success.
-  bool CopyAction(const std::string& source, const std::string& target, const std::string& archive1,
-                  const std::string& version);
+  // record: the walk's record of the source.
+  bool CopyAction(const std::string& source, const FindRecord& record, const std::string& target,
+                  const std::string& archive1, const std::string& version);
   // The route of a per-file program line (the program as written, its expanded parameters).
   LineRoute FileLineRoute(ProgramPoint point, const std::string& program, const std::string& params);
   // A per-file program renames the target ("xRen"): renaming programs work on the source
@@ -249,7 +251,7 @@ class Engine : public RunContext {
   // The walk plan of a pass (WalkPlanning.cpp): what the walk reads besides names and
   // stats (the folders ahead, the target's folders with them, the stored attribute
   // bits), the small new files it copies ahead, and whether its copies become final in
-  // batches. After the walk, only the batches stay planned, until FinishCopies.
+  // batches. After the walk, only the batches stay planned, until CommitPassCopies.
   WalkPlan PlanWalk(kv::PassMode mode);
   void EndWalkPlan();
   void Statistics();
@@ -283,10 +285,11 @@ class Engine : public RunContext {
   // target again before the pass ends (no flat target, no per-file programs, no move,
   // no archive-bit reset); the pass end makes the rest final.
   bool CommitInBatches(kv::PassMode mode);
-  void FinishCopies();
+  // Makes the pass's deferred copies final; its later copies are final at once.
+  void CommitPassCopies();
   // A deferred copy that could not be made final: an error, and what its note says was
   // counted for it is taken back (the file failed, it was not copied).
-  void CommitFailed(const std::string& target, const std::string& error, const CommitNote& note);
+  void CommitFailed(const std::string& target, const CopyOutcome& failure, const CommitNote& note);
   // An entry the walk reported to no file event: skipped, or failed where a copy pass
   // would have had to read it.
   void EntryPassedOver(const std::string& path, PassedOver why, int err);
@@ -298,8 +301,25 @@ class Engine : public RunContext {
   // The steps of CopyAction: the move (its version copy first where asked for), the
   // copy to dest with its version copy, and the plain copy of a file.
   bool MoveAction(const std::string& source, const std::string& target, const std::string& version);
-  bool CopyWithVersion(const std::string& source, const std::string& dest, const std::string& version);
-  bool PlainCopy(const std::string& source, const std::string& dest);
+  // ---- the copier's writes (CopyWrite.cpp) ----------------------------------------
+  // What a write was, for its protocol line: "<action> \r<from>\r<to>", or
+  // "<action><from>" for a write of one path.
+  struct WriteLine {
+    std::string_view action, from;
+    std::string_view to = {};  // none: a write of one path
+  };
+  // Each write of the copier in a pass goes through here: a failure is kept as the reason
+  // of writes without one (a cancel), and a write that did not succeed is reported with
+  // each line (with none: its caller reports it, or it fails silently). The end of a
+  // cut-short move that keeps both files is no failure.
+  CopyOutcome Write(CopyOutcome outcome, std::initializer_list<WriteLine> lines = {});
+  // The report of a write that did not succeed: each line with the write's reason.
+  void ReportWrite(const CopyOutcome& outcome, std::initializer_list<WriteLine> lines);
+  // A line of the report with its reason.
+  std::string WriteLineText(const WriteLine& line, const std::string& reason);
+  bool CopyWithVersion(const std::string& source, const FindRecord& record, const std::string& dest,
+                       const std::string& version);
+  bool PlainCopy(const std::string& source, const FindRecord& record, const std::string& dest);
   // The steps of a per-file line that both points share (HTML part, file data, SEPA);
   // false for a rename and for a line for the runner.
   bool SharedFileStep(LineRoute route, const std::string& program, const std::string& params,
@@ -392,6 +412,7 @@ class Engine : public RunContext {
   FolderPlaces places_;
   std::string walkCleanRoot_;        // the root whose clean-up the walk took over
   // FileScan1's last failed write (or folder event): the reason of writes without one.
+  // Only Write (CopyWrite.cpp) notes into it.
   LastWriteFailure writeFailure_;
   std::uint64_t walkCleanScans_ = 0;  // FileScan1's completed walks before it
   struct RootId {

@@ -171,7 +171,7 @@ void Engine::Run(kv::PassMode passMode) {
     passStep_.reset();
     passRelease_.reset();
     try {
-      FinishCopies();
+      CommitPassCopies();
     } catch (const std::bad_alloc&) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {

@@ -118,13 +118,13 @@ std::string Engine::ExpandWalkedFolder(const std::string& folder) {
   return LocalFolder(Expand(folder));
 }
 
-void Engine::FinishCopies() {
+void Engine::CommitPassCopies() {
   Copier1.CommitCopies();
   FileScan1.Plan.DeferCommit = false;
   Copier1.Batching.Defer = false;
 }
 
-void Engine::CommitFailed(const std::string& target, const std::string& error, const CommitNote& note) {
+void Engine::CommitFailed(const std::string& target, const CopyOutcome& failure, const CommitNote& note) {
   // An archive copy whose failure kept its target from being replaced: the failure of
   // that target's copy, reported after it, counts for the file.
   if (!note.keptTarget) {
@@ -153,7 +153,8 @@ void Engine::CommitFailed(const std::string& target, const std::string& error, c
     // The file's own copy failed; a copy beside it is no failed size of the file.
     if (ReplacesTarget(c) || c == FileClass::VersionOnly) app_.ErrorSize += size;
   }
-  FehlerOK(app_, "Kopieren " + ShownPath(target) + kCRLF + error);
+  // The batch's own text: it names the file that changed or the archive copy that is missing.
+  FehlerOK(app_, WriteLineText({"Kopieren ", target}, failure.text));
 }
 
 void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {

@@ -82,7 +82,7 @@ WalkPlan Engine::PlanWalk(kv::PassMode mode) {
 }
 
 void Engine::EndWalkPlan() {
-  // The copies of the pass keep becoming final in batches until FinishCopies.
+  // The copies of the pass keep becoming final in batches until CommitPassCopies.
   WalkPlan after;
   after.Limits = FileScan1.Plan.Limits;
   after.DeferCommit = FileScan1.Plan.DeferCommit;
