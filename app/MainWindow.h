@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -287,7 +288,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QLabel* statusImage_ = nullptr;
   StatusLineLabel* runSummary_ = nullptr;
   QLabel* runTime_ = nullptr;
-  int shownStatusMode_ = -100;
+  std::optional<PassMode> shownStatusMode_;  // none: the next status is painted
   // How the last run ended: the tick only for a good one, else the error image, or the
   // warning image for a run that was halted.
   enum class RunOutcome { Good, Failed, Halted };

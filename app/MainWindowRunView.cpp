@@ -65,16 +65,16 @@ void TKARVENOF::UnwireRunView() {
 
 void TKARVENOF::OnRunShownStarting() {
   lastRun_ = RunOutcome::Good;
-  shownStatusMode_ = -100;  // the image changes with the failure mark
+  shownStatusMode_.reset();  // the image changes with the failure mark
   runSummary_->Clear();
   // The mark on "Protokoll" belongs to the run before; this one's comes at its end.
   MarkProtocolTab(0);
 }
 
 void TKARVENOF::PaintRunStatus() {
-  const int mode = engine_->Display.StatusMode;
-  // Every run begins by clearing the log book (pass mode -1).
-  if (mode == -1 && shownStatusMode_ != -1) OnRunShownStarting();
+  const PassMode mode = engine_->Display.StatusMode;
+  // Every run begins by clearing the log book.
+  if (mode == PassMode::ClearLog && shownStatusMode_ != PassMode::ClearLog) OnRunShownStarting();
   if (mode == shownStatusMode_) return;
   shownStatusMode_ = mode;
   const RunStatusLook look = StatusLook(mode);
@@ -88,8 +88,8 @@ void TKARVENOF::PaintRunStatus() {
   }
   const int h = statusBar()->fontMetrics().height();
   // Idle after a run with errors or a halt: their image, never the tick of a good run.
-  const bool failed = lastRun_ == RunOutcome::Failed && mode == 6;
-  const bool halted = lastRun_ == RunOutcome::Halted && mode == 6;
+  const bool failed = lastRun_ == RunOutcome::Failed && mode == PassMode::DeleteTargets;
+  const bool halted = lastRun_ == RunOutcome::Halted && mode == PassMode::DeleteTargets;
   const QIcon icon = failed   ? style()->standardIcon(QStyle::SP_MessageBoxCritical)
                      : halted ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
                               : StatusIcon(*style(), mode);
@@ -122,7 +122,7 @@ void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
   PaintErrorCounters();
   // As the exit status says it: a halt first, then errors.
   lastRun_ = summary.halted ? RunOutcome::Halted : summary.errors > 0 ? RunOutcome::Failed : RunOutcome::Good;
-  shownStatusMode_ = -100;
+  shownStatusMode_.reset();
   PaintRunStatus();
   // The caption says what the run copies now: after it, neither the last copied file
   // nor a name without a copy of its own ("*" of a pass that found nothing) stays.

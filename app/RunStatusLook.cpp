@@ -14,32 +14,32 @@ constexpr Rgb kRed{255, 204, 204};
 
 }  // namespace
 
-RunStatusLook StatusLook(int passMode) {
+RunStatusLook StatusLook(PassMode passMode) {
   switch (passMode) {
-    case -2: return {kBlue, 69};
-    case -1: return {kBlue, 71};
-    case 0: return {kBlue, 70};
-    case 1: return {kGreen, 111};
-    case 2: return {kYellow, 155};
-    case 3: return {kGreen, 118};
-    case 4: return {kGreen, 165};
-    case 5: return {kRed, 0};
-    case 7: return {kBlue, 186};
+    case PassMode::ResetCounters: return {kBlue, 69};
+    case PassMode::ClearLog: return {kBlue, 71};
+    case PassMode::JobStart: return {kBlue, 70};
+    case PassMode::Copy: return {kGreen, 111};
+    case PassMode::MirrorDelete: return {kYellow, 155};
+    case PassMode::CopyBack: return {kGreen, 118};
+    case PassMode::CopyGroup: return {kGreen, 165};
+    case PassMode::DeleteSource: return {kRed, 0};
+    case PassMode::MirrorVersions: return {kBlue, 186};
     default: return {kBlue, 172};
   }
 }
 
-QIcon StatusIcon(const QStyle& style, int passMode) {
+QIcon StatusIcon(const QStyle& style, PassMode passMode) {
   switch (passMode) {
-    case -2:
-    case 0: return style.standardIcon(QStyle::SP_BrowserReload);
-    case -1: return style.standardIcon(QStyle::SP_DialogResetButton);
-    case 1:
-    case 3:
-    case 4: return style.standardIcon(QStyle::SP_ArrowRight);
-    case 2: return style.standardIcon(QStyle::SP_FileDialogContentsView);
-    case 5: return style.standardIcon(QStyle::SP_TrashIcon);
-    case 7: return style.standardIcon(QStyle::SP_MediaPlay);
+    case PassMode::ResetCounters:
+    case PassMode::JobStart: return style.standardIcon(QStyle::SP_BrowserReload);
+    case PassMode::ClearLog: return style.standardIcon(QStyle::SP_DialogResetButton);
+    case PassMode::Copy:
+    case PassMode::CopyBack:
+    case PassMode::CopyGroup: return style.standardIcon(QStyle::SP_ArrowRight);
+    case PassMode::MirrorDelete: return style.standardIcon(QStyle::SP_FileDialogContentsView);
+    case PassMode::DeleteSource: return style.standardIcon(QStyle::SP_TrashIcon);
+    case PassMode::MirrorVersions: return style.standardIcon(QStyle::SP_MediaPlay);
     default: return style.standardIcon(QStyle::SP_DialogApplyButton);
   }
 }

@@ -185,18 +185,18 @@ bool Engine::ChkOverwriteAtr(const std::string& target) {
   return ChkOverwriteAtr(&r);
 }
 
-int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V) {
-  int verdict = 0;
+FileClass Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V) {
+  FileClass verdict = FileClass::Skip;
   targetCurrent_ = false;
   try {
     // The target is read once; every later test of it uses this record.
     bool exists = false;
     const bool found = getZielInfo(T, TargetFindData, exists);
-    if (PassMode == 6) return exists ? 9 : 0;
-    verdict = 1;
+    if (PassMode == kv::PassMode::DeleteTargets) return exists ? FileClass::Delete : FileClass::Skip;
+    verdict = FileClass::New;
     const CompareValues& v = Compared();
-    if (!v.nullByteCopy && D.Size == 0) return 0;
-    if (!ChkOptionsAge(D, AgeReference)) return 0;
+    if (!v.nullByteCopy && D.Size == 0) return FileClass::Skip;
+    if (!ChkOptionsAge(D, AgeReference)) return FileClass::Skip;
     if (exists && found) {
       Display.ZielDatum.SetDate(TargetFindData.LastWriteTime);
       Display.ZielSize = FindDataSizeKB(TargetFindData);
@@ -215,9 +215,9 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
     std::int64_t s = !found ? -1 : TargetFindData.LastWriteTime == D.LastWriteTime ? r : PackedFileAge(TargetFindData);
     if (!v.onlyNewer) {
       if (exists) {
-        verdict = 4;
-        if (r > s) verdict = 2;
-        else if (r < s) verdict = 3;
+        verdict = FileClass::Equal;
+        if (r > s) verdict = FileClass::Newer;
+        else if (r < s) verdict = FileClass::Older;
       }
     } else if (exists) {
       const long long tolerance = v.toleranceSeconds;
@@ -232,36 +232,36 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
       }
       const bool sizesDiffer = D.Size != TargetFindData.Size;
       if (v.unequalDate) {
-        if (r > s) verdict = 2;
-        else if (r < s) verdict = 3;
+        if (r > s) verdict = FileClass::Newer;
+        else if (r < s) verdict = FileClass::Older;
       }
-      if (v.unequalSize && sizesDiffer) verdict = r > s ? 2 : r < s ? 3 : 4;
-      if (verdict == 1) {
+      if (v.unequalSize && sizesDiffer) verdict = r > s ? FileClass::Newer : r < s ? FileClass::Older : FileClass::Equal;
+      if (verdict == FileClass::New) {
         const bool alsoSize = v.alsoSize;
         if (r > s) {
-          verdict = 2;
-          if (tolerance > 0 && Abs(r - s) <= tolerance && !(alsoSize && sizesDiffer)) verdict = 0;
+          verdict = FileClass::Newer;
+          if (tolerance > 0 && Abs(r - s) <= tolerance && !(alsoSize && sizesDiffer)) verdict = FileClass::Skip;
         } else if (r < s) {
-          verdict = 0;
+          verdict = FileClass::Skip;
         } else {
-          verdict = alsoSize && sizesDiffer ? 4 : 0;
+          verdict = alsoSize && sizesDiffer ? FileClass::Equal : FileClass::Skip;
         }
       }
-      if (verdict == 0 && v.versionCheck) {
+      if (verdict == FileClass::Skip && v.versionCheck) {
         struct stat vs {};
-        if (::lstat(V.c_str(), &vs) != 0) verdict = 7;
+        if (::lstat(V.c_str(), &vs) != 0) verdict = FileClass::VersionOnly;
       }
       // A folder under the file's name can never be replaced: a skip would stay one on
       // every run.
-      if (verdict == 0 && S_ISDIR(TargetFindData.Mode)) return kVerdictTargetIsFolder;
-      targetCurrent_ = verdict == 0;
+      if (verdict == FileClass::Skip && S_ISDIR(TargetFindData.Mode)) return FileClass::TargetIsFolder;
+      targetCurrent_ = verdict == FileClass::Skip;
       return verdict;
     }
     const CheckState update = v.update;
-    if (update == CheckState::Checked && !exists) return 0;
-    if (update == CheckState::Grayed && exists) return 0;
-    if (!ChkOptionsAtr(D, S, SourceAttrMask)) return 0;
-    if (!ChkOverwriteAtr(found ? &TargetFindData : nullptr)) return 0;
+    if (update == CheckState::Checked && !exists) return FileClass::Skip;
+    if (update == CheckState::Grayed && exists) return FileClass::Skip;
+    if (!ChkOptionsAtr(D, S, SourceAttrMask)) return FileClass::Skip;
+    if (!ChkOverwriteAtr(found ? &TargetFindData : nullptr)) return FileClass::Skip;
     const CheckState textFind = v.textFind;
     if (textFind != CheckState::Unchecked) {
       const std::string& text = v.findText;
@@ -273,8 +273,8 @@ int Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::str
         return verdict;
       }
       MemoAdd(Log().dxMemoFile, "\"" + text + "\" in " + S + (has ? " gefunden." : " nicht gefunden."));
-      if (has && textFind == CheckState::Grayed) return 0;
-      if (!has && textFind == CheckState::Checked) return 0;
+      if (has && textFind == CheckState::Grayed) return FileClass::Skip;
+      if (!has && textFind == CheckState::Checked) return FileClass::Skip;
     }
     return verdict;
   } catch (const std::bad_alloc&) {

@@ -150,33 +150,26 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
 bool Engine::CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
                        const char* folderText) {
   // The archive or version folder mirrors the folder of the file it keeps a copy of.
-  const CopyOutcome made = writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(dest), nullptr, ExtractFileDir(from)));
-  if (!made.ok()) {
-    FehlerOK(app_, folderText + ShownPath(dest) + kCRLF + writeFailure_.ReasonOf(made));
+  if (!Write(Copier1.MakeFolder(ExtractFileDir(dest), nullptr, ExtractFileDir(from)), {{folderText, dest}}).ok())
     return false;
-  }
-  const CopyOutcome copied =
-      writeFailure_.Note(Copier1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
-  if (!copied.ok()) {
-    FehlerOK(app_, copyText + ShownPath(dest) + kCRLF + writeFailure_.ReasonOf(copied));
+  if (!Write(Copier1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep), {{copyText, dest}}).ok())
     return false;
-  }
   ++flag;
   return true;
 }
 
-bool Engine::CopyAction(const std::string& source, const std::string& targetFile, const std::string& archive1,
-                        const std::string& version) {
+bool Engine::CopyAction(const std::string& source, const FindRecord& record, const std::string& targetFile,
+                        const std::string& archive1, const std::string& version) {
   bool ok = true;
   std::string target = targetFile;
-  const int verdict = File.FileVerdict;
+  const FileClass verdict = File.FileVerdict;
   const FileStepSettings& s = FileStep();
   if (s.testRun) {
     PerFileBefore(target, source, ok);
     return ok;
   }
 
-  if (verdict != 7) {
+  if (verdict != FileClass::VersionOnly) {
     PerFileBefore(target, source, ok);
     // The old target is copied away before it is replaced.
     if (s.archive && FilePresent(target))
@@ -193,7 +186,7 @@ bool Engine::CopyAction(const std::string& source, const std::string& targetFile
   if (s.move)
     ok = MoveAction(source, target, version);
   else
-    ok = CopyWithVersion(source, NulTarget ? std::string("NUL") : target, version);
+    ok = CopyWithVersion(source, record, NulTarget ? std::string("NUL") : target, version);
   if (!s.userLimit && s.showFreeSpace) {
     const std::int64_t available = GetAvailableSize(Display.AktZiel);
     Blocks.BlockSoll = static_cast<Currency>(static_cast<long double>(available) * kCurrencyScale / 1024);
@@ -206,11 +199,7 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
   const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
   bool ok = true;
   auto move = [&] {
-    const CopyOutcome moved = writeFailure_.Note(Copier1.MoveFile(source, target, keep, set, andMask));
-    ok = moved.ok();
-    if (!ok)
-      FehlerOK(app_, "Verschieben " + kCR + ShownPath(source) + kCR + ShownPath(target) + kCRLF +
-                         writeFailure_.ReasonOf(moved));
+    ok = Write(Copier1.MoveFile(source, target, keep, set, andMask), {{"Verschieben ", source, target}}).ok();
   };
   if (!FileStep().version) {
     move();
@@ -220,78 +209,51 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
     FehlerOK(app_, "Verschieben " + ShownPath(source) + " nicht gefunden!");
     return false;
   }
-  const CopyOutcome made =
-      writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)));
-  if (made.ok()) {
-    const CopyOutcome copied = writeFailure_.Note(Copier1.FastFileCopy(source, version, keep, set, andMask));
-    if (copied.ok())
-      ++File.VersionFlag;
-    else
-      FehlerOK(app_, "Version. " + kCR + ShownPath(source) + kCR + ShownPath(version) + kCRLF +
-                         writeFailure_.ReasonOf(copied));
-  } else {
-    FehlerOK(app_, "Versionspfad " + ShownPath(version) + kCRLF + writeFailure_.ReasonOf(made));
-  }
+  if (Write(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)), {{"Versionspfad ", version}})
+          .ok() &&
+      Write(Copier1.FastFileCopy(source, version, keep, set, andMask), {{"Version. ", source, version}}).ok())
+    ++File.VersionFlag;
   DelOverwrite(target);
   move();
   return ok;
 }
 
-bool Engine::CopyWithVersion(const std::string& source, const std::string& dest, const std::string& version) {
+bool Engine::CopyWithVersion(const std::string& source, const FindRecord& record, const std::string& dest,
+                             const std::string& version) {
   if (Debug2) {
     DebugTrace("FileScan1.FastFileCopy " + source);
     DebugTrace("FileScan1.FastFileCopy " + dest);
   }
-  if (!FileStep().version) return PlainCopy(source, dest);
+  if (!FileStep().version) return PlainCopy(source, record, dest);
   if (!FilePresent(source)) {
     FehlerOK(app_, "Kopieren " + ShownPath(source) + " nicht gefunden!");
     return false;
   }
-  const CopyOutcome made =
-      writeFailure_.Note(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)));
-  if (!made.ok()) {
-    FehlerOK(app_, "Versionspfad " + ShownPath(version) + kCRLF + writeFailure_.ReasonOf(made));
-    return PlainCopy(source, dest);
-  }
+  if (!Write(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)), {{"Versionspfad ", version}})
+           .ok())
+    return PlainCopy(source, record, dest);
   DelOverwrite(dest);
   // The version copy becomes final before the target (in its batch too): a run killed
   // between the two leaves the old target, which the next run finds to copy again with
   // its version copy, never a current target without one.
-  const CopyOutcome copied = writeFailure_.Note(
-      Copier1.FastFileCopy3(source, version, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep));
-  bool ok = copied.ok();
-  if (ok) {
-    ++File.VersionFlag;
-    ok = ArchivBitHandler(source);
-  } else {
-    const std::string reason = writeFailure_.ReasonOf(copied);
-    FehlerOK(app_, "Kopieren " + kCR + ShownPath(source) + kCR + ShownPath(dest) + kCRLF + reason);
-    FehlerOK(app_, "Version. " + kCR + ShownPath(source) + kCR + ShownPath(version) + kCRLF + reason);
-  }
-  return ok;
+  const bool ok = Write(Copier1.FastFileCopy3(source, version, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep),
+                        {{"Kopieren ", source, dest}, {"Version. ", source, version}})
+                      .ok();
+  if (!ok) return false;
+  ++File.VersionFlag;
+  return ArchivBitHandler(source);
 }
 
-bool Engine::PlainCopy(const std::string& source, const std::string& dest) {
+bool Engine::PlainCopy(const std::string& source, const FindRecord& record, const std::string& dest) {
   const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
   DelOverwrite(dest);
-  // The walk's record of the file is handed on where it is this source's and holds the
-  // stored attribute bits.
-  const bool stored = FileScan1.Plan.SourceStored == StoredAttributes::Read;
-  const FindRecord* walked = stored && File.Data && source.size() == File.Path.size() + File.Data->Name.size() &&
-                                     source.compare(0, File.Path.size(), File.Path) == 0 &&
-                                     source.compare(File.Path.size(), std::string::npos, File.Data->Name) == 0
-                                 ? File.Data
-                                 : nullptr;
-  const CopyOutcome copied = writeFailure_.Note(walked
-                                                    ? Copier1.FastFileCopy(source, dest, keep, set, andMask, *walked)
-                                                    : Copier1.FastFileCopy(source, dest, keep, set, andMask));
-  bool ok = copied.ok();
-  if (ok)
-    ok = ArchivBitHandler(source);
-  else
-    FehlerOK(app_, "Kopieren " + kCR + ShownPath(source) + kCR + ShownPath(dest) + kCRLF +
-                         writeFailure_.ReasonOf(copied));
-  return ok;
+  // The walk's record of the file is handed on where it holds the stored attribute bits.
+  const FindRecord* walked = FileScan1.Plan.SourceStored == StoredAttributes::Read ? &record : nullptr;
+  const bool ok = Write(walked ? Copier1.FastFileCopy(source, dest, keep, set, andMask, *walked)
+                              : Copier1.FastFileCopy(source, dest, keep, set, andMask),
+                       {{"Kopieren ", source, dest}})
+                      .ok();
+  return ok && ArchivBitHandler(source);
 }
 
 }  // namespace kv

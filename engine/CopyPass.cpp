@@ -4,6 +4,7 @@
 // DeletePass.cpp.
 #include "engine/CopyPass.h"
 
+#include "engine/FileCounts.h"
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
@@ -64,7 +65,8 @@ bool Engine::MakeTargetFolder(const std::string& folder, const std::string& like
   // Made below its root without following a link: a link where the source has a
   // folder is an error here, not a way to write elsewhere.
   int made = 0;
-  const CopyOutcome outcome = writeFailure_.Note(Copier1.MakeFolder(folder, &made, like));
+  // A failure is reported below, after its count.
+  const CopyOutcome outcome = Write(Copier1.MakeFolder(folder, &made, like));
   if (outcome.ok()) {
     dbg(app_, 183);
     if (made == 0) return true;
@@ -73,12 +75,11 @@ bool Engine::MakeTargetFolder(const std::string& folder, const std::string& like
     return true;
   }
   dbg(app_, 184);
-  const std::string reason = writeFailure_.ReasonOf(outcome);
   failedFolder_ = folder;  // reported once; each file of it then fails on its own
   app_.Count(ErrorKind::File);
   if (log) MemoAdd(Log().dxMemoDir, "MD FEHL " + ShownPath(folder));
   dbg(app_, 185);
-  FehlerOK(app_, "MD " + ShownPath(folder) + kCRLF + reason);
+  ReportWrite(outcome, {{"MD ", folder}});
   return false;
 }
 
@@ -117,41 +118,38 @@ void Engine::DoCopyFile() {
 
   const bool flat = s.flatTarget;
   const bool grouped = flat && s.groupByDate;
-  const std::optional<int> first = FileStepVerdict(d, walked, grouped);
+  const std::optional<FileClass> first = FileStepVerdict(d, walked, grouped);
   if (!first) {
     Anzeige("DoCopyFile");
     return;
   }
-  int verdict = *first;
-  const bool zeroFromStart = verdict == 0;
+  FileClass verdict = *first;
+  const bool zeroFromStart = verdict == FileClass::Skip;
 
   // Archive-bit day rule: outside the full-backup days only files changed since the
   // reference are taken.
   const bool archiveBit = s.archiveBit != CheckState::Unchecked;
-  if (verdict > 0 && archiveBit && !s.fullBackupDay) {
+  if (Acts(verdict) && archiveBit && !s.fullBackupDay) {
     const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
-    if (written < ArchiveBitReference) verdict = 0;
+    if (written < ArchiveBitReference) verdict = FileClass::Skip;
   }
   File.FileVerdict = verdict;
 
   const Currency size = FindDataSizeKB(d);
 
-  if (verdict == 0 && targetCurrent_ && !FolderExcluded && !NulTarget && s.move && !s.testRun &&
+  if (verdict == FileClass::Skip && targetCurrent_ && !FolderExcluded && !NulTarget && s.move && !s.testRun &&
       SettleCutShortMove(walked, size)) {
     Anzeige("DoCopyFile");
     return;
   }
 
   // ---- skip ------------------------------------------------------------------------
-  if (verdict < 1) {
-    verdict = 0;
-    File.FileVerdict = 0;
+  if (!Acts(verdict)) {
+    File.FileVerdict = FileClass::Skip;
     // A test run changes nothing, the source's attributes included.
     if (zeroFromStart && archiveBit && s.fullBackupDay && (d.Attributes & faArchive) && !s.testRun)
       ArchivBitHandler(walked);
-    if (s.logSkipped) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
-    ++Files.SkipCount;
-    Files.SkipSize += size;
+    CountFile(FileClass::Skip, walked, size);
     Anzeige("DoCopyFile");
     return;
   }
@@ -160,7 +158,7 @@ void Engine::DoCopyFile() {
   const std::int64_t unit = s.blockSize;
   const Currency block = FindDataSizeRoundKB(d, unit);
   const Currency targetBlock = FindDataSizeRoundKB(TargetFindData, unit);
-  const Currency added = verdict == 1 ? block : block - targetBlock;
+  const Currency added = verdict == FileClass::New ? block : block - targetBlock;
   if (s.userLimit && Blocks.BlockIst + added >= Blocks.BlockSoll) {
     ++Blocks.DateiFehl;
     Blocks.BlockFehl += block;
@@ -175,18 +173,18 @@ void Engine::DoCopyFile() {
   // ---- the action ---------------------------------------------------------------------
   StartUhr(1);
   bool ok;
-  if (verdict == 9 && !DeleteGuardHolds()) {
+  if (verdict == FileClass::Delete && !DeleteGuardHolds()) {
     HaltUhr(1);
     Anzeige("DoCopyFile");
     return;
   }
-  if (verdict == 9) {
+  if (verdict == FileClass::Delete) {
     if (Debug2) DebugTrace("DoDelFile_1 " + t.target);
     ok = ArchiveDeleteTarget(t.target, t.archive1, t.archive2, t.version);
   } else {
     if (Debug2) DebugTrace("DoCopyFile_1 " + walked);
     NoteDeferredCopies(verdict, t, size, block);
-    ok = CopyAction(walked, t.target, t.archive1, t.version);
+    ok = CopyAction(walked, d, t.target, t.archive1, t.version);
     Copier1.ClearCommitNotes();
   }
   HaltUhr(1);
@@ -202,9 +200,9 @@ void Engine::DoCopyFile() {
 }
 
 // ---- verdict -------------------------------------------------------------------------
-std::optional<int> Engine::FileStepVerdict(const FindRecord& d, const std::string& walked, bool grouped) {
-  if (FolderExcluded) return -1;
-  if (NulTarget) return 1;
+std::optional<FileClass> Engine::FileStepVerdict(const FindRecord& d, const std::string& walked, bool grouped) {
+  if (FolderExcluded) return FileClass::Excluded;
+  if (NulTarget) return FileClass::New;
   std::string& target = filePaths_.verdictTarget;
   std::string& version = filePaths_.verdictVersion;
   version.clear();
@@ -217,8 +215,8 @@ std::optional<int> Engine::FileStepVerdict(const FindRecord& d, const std::strin
   }
   target.append(d.Name);
   version.append(d.Name);
-  const int verdict = ChkOptions(d, walked, target, version);
-  if (verdict == kVerdictTargetIsFolder) {
+  const FileClass verdict = ChkOptions(d, walked, target, version);
+  if (verdict == FileClass::TargetIsFolder) {
     FehlerOK(app_, "Kopieren " + kCR + ShownPath(walked) + kCR + ShownPath(target) + kCRLF +
                        "Im Ziel gibt es einen Ordner mit dem Namen dieser Datei; er wird nicht ersetzt. "
                        "Benennen Sie den Ordner oder die Datei um.");
@@ -234,7 +232,8 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
   // is current, and when it holds the source's bytes the source goes now, as the move
   // would have removed it.
   const std::string& target = filePaths_.verdictTarget;
-  const CopyOutcome settled = writeFailure_.Note(Copier1.RemoveSourceOfEqualTarget(walked, target));
+  const CopyOutcome settled =
+      Write(Copier1.RemoveSourceOfEqualTarget(walked, target), {{"Verschieben ", walked, target}});
   if (settled.ok()) {
     if (FileStep().logOverwritten) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
     ++Files.OverCount;
@@ -242,8 +241,6 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
     return true;
   }
   if (!settled.failed()) return false;  // a skip, as for a copy
-  FehlerOK(app_, "Verschieben " + kCR + ShownPath(walked) + kCR + ShownPath(target) + kCRLF +
-                     writeFailure_.ReasonOf(settled));
   FileFailed(size);
   return true;
 }
@@ -307,77 +304,61 @@ Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool
 }
 
 // ---- accounting ----------------------------------------------------------------------------
-void Engine::CountDoneFile(int verdict, const std::string& walked, const FileTargets& t, Currency size,
-                           Currency block, Currency targetBlock) {
-  StringList& fileMemo = Log().dxMemoFile;
+void Engine::CountFile(FileClass c, const std::string& path, Currency size) {
+  const FileCountRow* row = FileCountRowOf(c);
+  if (!row) return;
   const FileStepSettings& s = FileStep();
-  if (File.ArchiveFlag > 0) {
-    if (s.logArchived) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
-    ++Files.ArcCount;
-    Files.ArcSize += size;
-  }
-  if (File.VersionFlag > 0) {
-    if (s.logVersioned) MemoAdd(fileMemo, FileProtocolLine(*this, "V+", walked, false));
-    ++Files.VerCount;
-    Files.VerSize += size;
-  }
-  auto syncRow = [&](Currency targetSize, const std::string& targetDate) {
-    SyncListAdd(File.Path, t.folder, t.name, targetSize, Display.AktSize, targetDate, Display.AktDatum);
-  };
-  switch (verdict) {
-    case 1:
+  if (row->tag && row->logs && s.*row->logs)
+    MemoAdd(Log().dxMemoFile,
+            FileProtocolLine(*this, row->afterOpLetter ? OpLetter + row->tag : std::string(row->tag), path,
+                             row->withTarget));
+  ++(Files.*row->count);
+  if (row->size) Files.*row->size += size;
+}
+
+void Engine::CountDoneFile(FileClass verdict, const std::string& walked, const FileTargets& t, Currency size,
+                           Currency block, Currency targetBlock) {
+  if (File.ArchiveFlag > 0) CountFile(FileClass::ArchiveCopy, walked, size);
+  if (File.VersionFlag > 0) CountFile(FileClass::VersionCopy, walked, size);
+  const FileCountRow* row = FileCountRowOf(verdict);
+  if (!row) return;
+  switch (row->space) {
+    case TargetSpace::Takes:
       ++Blocks.DateiIst;
       Blocks.BlockIst += block;
-      if (s.logCopied) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "+", walked, false));
-      ++Files.CopyCount;
-      Files.CopySize += size;
-      syncRow(0, std::string());
       break;
-    case 2:
-    case 3:
-    case 4: {
-      ++Blocks.DateiIst;
-      Blocks.BlockIst += block;
-      static const char* const kTags[] = {">", "<", "="};
-      const bool logs[] = {s.logUpdated, s.logDowngraded, s.logOverwritten};
-      if (logs[verdict - 2])
-        MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + kTags[verdict - 2], walked, true));
-      long long* counts[] = {&Files.UpdateCount, &Files.DownCount, &Files.OverCount};
-      Currency* sizes[] = {&Files.UpdateSize, &Files.DownSize, &Files.OverSize};
-      ++*counts[verdict - 2];
-      *sizes[verdict - 2] += size;
-      syncRow(Display.ZielSize, Display.ZielDatum);
-      break;
-    }
-    case 9:
+    case TargetSpace::Frees:
       --Blocks.DateiIst;
       Blocks.BlockIst -= targetBlock;
-      if (s.logDeleted)
-        MemoAdd(fileMemo, FileProtocolLine(*this, "D-", Folders.CurTargetFolder + File.Data->Name, false));
-      syncRow(Display.ZielSize, Display.ZielDatum);
-      ++Files.DelCount;
-      Files.DelSize += size;
       break;
-    default:  // 7: the version copy was the whole work
-      ++Files.VersionOnlyCount;
+    case TargetSpace::Untouched:
       break;
   }
+  // A deleted target is logged by its own path.
+  CountFile(verdict, verdict == FileClass::Delete ? Folders.CurTargetFolder + File.Data->Name : walked, size);
+  // Each file that reached or left the target is a row of the sync list: a new one
+  // without a target before it.
+  if (row->space == TargetSpace::Untouched) return;
+  if (verdict == FileClass::New)
+    SyncListAdd(File.Path, t.folder, t.name, 0, Display.AktSize, std::string(), Display.AktDatum);
+  else
+    SyncListAdd(File.Path, t.folder, t.name, Display.ZielSize, Display.AktSize, Display.ZielDatum, Display.AktDatum);
 }
 
 // ---- copies made final later ------------------------------------------------------------
-void Engine::NoteDeferredCopies(int verdict, const FileTargets& t, Currency size, Currency block) {
+void Engine::NoteDeferredCopies(FileClass verdict, const FileTargets& t, Currency size, Currency block) {
   // What the accounting raises for each copy of the action, to be taken back when that
   // copy cannot be made final at the end of its batch.
   if (!FileScan1.Plan.DeferCommit) return;
-  if (verdict == 7) {
+  if (verdict == FileClass::VersionOnly) {
     Copier1.NoteCommit(t.version, CommitNote{verdict, size, 0});
     return;
   }
   Copier1.NoteCommit(t.target, CommitNote{verdict, size, block});
   const FileStepSettings& s = FileStep();
-  if (s.version) Copier1.NoteCommit(t.version, CommitNote{kNoteVersionCopy, size, 0});
+  if (s.version) Copier1.NoteCommit(t.version, CommitNote{FileClass::VersionCopy, size, 0});
   if (s.archive) {
-    Copier1.NoteCommit(t.archive1, CommitNote{kNoteArchiveCopy, size, 0});
+    Copier1.NoteCommit(t.archive1, CommitNote{FileClass::ArchiveCopy, size, 0});
     Copier1.KeepUntilArchived(t.target, t.archive1);
   }
 }

@@ -16,8 +16,5 @@ std::string FileProtocolLine(const Engine& engine, const std::string& tag, const
 // "srv_share_dir_", "/data/sub/" gives "_data_sub_").
 std::string FlatTargetPrefix(const std::string& folder);
 
-// The verdict of ChkOptions for a file whose target name is taken by a folder: no copy
-// can replace it, so the file fails (it would otherwise count as skipped for ever).
-inline constexpr int kVerdictTargetIsFolder = -2;
 
 }  // namespace kv

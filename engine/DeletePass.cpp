@@ -36,12 +36,12 @@ void Engine::SyncListAdd(const std::string& walked, const std::string& counterpa
                          Currency counterpartSize, Currency walkedSize, const std::string& counterpartDate,
                          const std::string& walkedDate) {
   if (!FileStep().testRun) return;
-  if (Debug1) DebugTrace("synclist kvnmode " + std::to_string(PassMode));
+  if (Debug1) DebugTrace("synclist kvnmode " + std::to_string(static_cast<int>(PassMode)));
   SyncRow row;
   row.Name = name;
-  // Passes 2, 3, 5 and 7 walk the target: its counterpart is the source.
-  const bool walksTarget = PassMode == 2 || PassMode == 3 || PassMode == 5 || PassMode == 7;
-  if (PassMode == 3) {
+  // These passes walk the target: its counterpart is the source.
+  const bool walksTarget = WalksTargetSide(PassMode);
+  if (PassMode == kv::PassMode::CopyBack) {
     row.Todo = SyncRow::CopyToSource;
     row.SourceFolder = counterpart;
   } else if (walksTarget) {
@@ -69,9 +69,7 @@ bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& arc
   else if (s.archive)
     ok = CopyAside(file, archive1, File.ArchiveFlag, "Archivieren1 ", "Archivpfad1 ");
   if (ok) {
-    const CopyOutcome deleted = writeFailure_.Note(Copier1.DeleteFile(file));
-    ok = deleted.ok();
-    if (!ok) FehlerOK(app_, "Löschen " + ShownPath(file) + kCRLF + writeFailure_.ReasonOf(deleted));
+    ok = Write(Copier1.DeleteFile(file), {{"Löschen ", file}}).ok();
   }
   return ok;
 }
@@ -85,33 +83,31 @@ void Engine::DoDelFile() {
   const FileStepSettings& s = FileStep();
   if (s.logEachFile) MemoAdd(fileMemo, ": " + ShownPath(walked));
 
-  int decision = 0;
+  bool decision = false;
   int unknown = 0;  // errno of a counterpart that could not be looked at
   std::string& counterpart = filePaths_.counterpart;
   counterpart.clear();
   if (FolderExcluded) {
-    decision = 0;
-  } else if (PassMode == 5) {
-    decision = ChkOptionsAge(d, AgeReference) ? 1 : 0;
-    if (decision > 0) decision = ChkOptionsAtr(d, walked, SourceAttrMask) ? 1 : 0;
-    if (decision > 0) decision = ChkOverwriteAtr(&d) ? 1 : 0;
+    decision = false;
+  } else if (PassMode == kv::PassMode::DeleteSource) {
+    decision = ChkOptionsAge(d, AgeReference) && ChkOptionsAtr(d, walked, SourceAttrMask) && ChkOverwriteAtr(&d);
   } else {
     counterpart.assign(Folders.CurTargetFolder).append(d.Name);
     if (s.archiveBit != CheckState::Unchecked && !s.fullBackupDay)
-      decision = 1;
+      decision = true;
     else
       switch (CounterpartOf(FileScan1, counterpart, unknown)) {
         case CounterpartState::Present:
-          decision = 0;
+          decision = false;
           break;
         case CounterpartState::Unknown:
           break;  // a folder of the source that cannot be read is not an empty one
         case CounterpartState::Absent:
-          decision = ChkOverwriteAtr(&d) ? 1 : 0;
+          decision = ChkOverwriteAtr(&d);
           break;
       }
   }
-  File.FileVerdict = decision;
+  File.FileVerdict = decision ? FileClass::Delete : FileClass::Skip;
   const Currency size = FindDataSizeKB(d);
 
   if (unknown != 0) {
@@ -125,10 +121,8 @@ void Engine::DoDelFile() {
     return;
   }
 
-  if (decision < 1) {
-    if (s.logSkipped) MemoAdd(fileMemo, FileProtocolLine(*this, OpLetter + "=", walked, false));
-    ++Files.SkipCount;
-    Files.SkipSize += size;
+  if (!decision) {
+    CountFile(FileClass::Skip, walked, size);
     Anzeige("DoDelFile");
     return;
   }
@@ -147,12 +141,8 @@ void Engine::DoDelFile() {
   if (ok) {
     Blocks.BlockIst -= FindDataSizeRoundKB(d, s.blockSize);
     --Blocks.DateiIst;
-    if (File.ArchiveFlag > 0) {
-      if (s.logArchived) MemoAdd(fileMemo, FileProtocolLine(*this, "A+", walked, false));
-      ++Files.ArcCount;
-      Files.ArcSize += size;
-    }
-    if (s.logDeleted) MemoAdd(fileMemo, FileProtocolLine(*this, PassMode == 7 ? "V-" : "Z-", walked, false));
+    if (File.ArchiveFlag > 0) CountFile(FileClass::ArchiveCopy, walked, size);
+    if (s.logDeleted) MemoAdd(fileMemo, FileProtocolLine(*this, PassMode == kv::PassMode::MirrorVersions ? "V-" : "Z-", walked, false));
     SyncListAdd(File.Path, Folders.CurTargetFolder, d.Name, Display.ZielSize, Display.AktSize, Display.ZielDatum,
                 Display.AktDatum);
     ++Files.DelCount;

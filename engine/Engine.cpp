@@ -159,8 +159,8 @@ Engine::Engine(RunState& state, RunServices services)
   FileScan1.OnDoitFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1DoitFile(p, d, c); };
   FileScan1.OnSkipFile = [this](const std::string& p, const FindRecord& d, bool& c) { FileScan1SkipFile(p, d, c); };
   FileScan1.OnNotice = [this](const std::string& line) { MemoAdd(Log().dxMemoDir, line); };
-  Copier1.OnCommitFailed = [this](const std::string& t, const std::string& e, const CommitNote& n) {
-    CommitFailed(t, e, n);
+  Copier1.OnCommitFailed = [this](const std::string& t, const CopyOutcome& failure, const CommitNote& n) {
+    CommitFailed(t, failure, n);
   };
   FileScan1.OnPassedOver = [this](const std::string& p, PassedOver why, int err) { EntryPassedOver(p, why, err); };
   Copier1.OnReadFile = [this](std::int64_t l, std::int64_t n, bool& c) { FileScan1ReadFile(l, n, c); };
@@ -233,10 +233,10 @@ void Engine::StartRunPhase() {
     ProgramStartTime = RunStartStamp;
     app_.A_Start.Tag = 0;
     StartUhr(0);
-    Run(-1);
-    Run(-2);
+    Run(kv::PassMode::ClearLog);
+    Run(kv::PassMode::ResetCounters);
     RunFiles = RunFileTotals{};  // the reset above added the counters of the run before
-    Run(0);
+    Run(kv::PassMode::JobStart);
     if (SummeLog()) RunHeader();
     // Memory that ran out ends the run and the program: carrying on would only fail
     // again, and a command-line run would wait for a close that never comes.
@@ -353,8 +353,8 @@ void Engine::RunJobs() {
   StringList& all = Log().dxMemoAll;
   if (Debug1) DebugTrace("Try jobcount " + std::to_string(s.JobList.Count()));
   if (s.JobList.Count() == 0) {
-    Run(-2);
-    Run(0);
+    Run(kv::PassMode::ResetCounters);
+    Run(kv::PassMode::JobStart);
     Services().Web->CheckSelfUpdate(*this);
     JobStart();
     return;
@@ -381,7 +381,7 @@ void Engine::RunJobs() {
     for (int i = 0; i < s.JobList.Count(); ++i) {
       if (app_.HaltRequested()) break;
       if (!s.JobList.Checked(i)) continue;
-      Run(-2);
+      Run(kv::PassMode::ResetCounters);
       s.JobList.ItemIndex = i;
       s.EditJob = s.JobList.Items[static_cast<std::size_t>(i)].text;
       s.JobIndex = s.JobList.ItemIndex;
@@ -393,7 +393,7 @@ void Engine::RunJobs() {
         (void)RestoreForm(s);  // an unreadable job shows its defaults; the last error says why; the pass goes on
         s.JobListTag = tag;
       }
-      Run(0);
+      Run(kv::PassMode::JobStart);
       if (O("AXX").State() == CheckState::Unchecked) JobStart();
     }
   }
@@ -466,7 +466,7 @@ void Engine::A_HaltExecute() {
     if (s.JobList.Count() > 0) {
       const int i = s.JobList.ItemIndex;
       if (i >= 0 && i < s.JobList.Count()) s.EditJob = s.JobList.Items[static_cast<std::size_t>(i)].text;
-      RunStatus(6);
+      RunStatus(kv::PassMode::DeleteTargets);
     }
     if (Debug1) DebugTrace("Halt-10");
     // The halt forgets the change mark of a run, not the user's: while "Speichern" still

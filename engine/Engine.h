@@ -10,6 +10,7 @@
 // (copy, move, archive, version, delete) are DoCopyFile and DoDelFile (CopyPass.cpp).
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include "engine/DisplayText.h"
 #include "engine/FileStepSettings.h"
 #include "engine/FolderPlaces.h"
+#include "engine/PassMode.h"
 #include "engine/PassRoots.h"
 #include "engine/ProgramPoints.h"
 #include "engine/walk/Copier.h"
@@ -42,7 +44,7 @@ struct FileContext {
   std::string Path;               // walked folder with trailing "/"
   const FindRecord* Data = nullptr;
   bool* cancel = nullptr;
-  int FileVerdict = 0;
+  FileClass FileVerdict = FileClass::Skip;
   int ArchiveFlag = 0;
   int VersionFlag = 0;
 };
@@ -79,10 +81,10 @@ class Engine : public RunContext {
   void JobRun();
   bool QZCheck();
   bool ZCheck();
-  void Run(int passMode);
+  void Run(kv::PassMode passMode);
 
   // ---- run status ----------------------------------------------------------------
-  void RunStatus(int passMode);
+  void RunStatus(kv::PassMode passMode);
   void Anzeige(const std::string& reason);
   std::string JobOptionsText(const std::string& prefix, const std::string& title);
   std::string OptionStateText(const std::string& option, bool showUnchecked, bool lineEnd, int indent);
@@ -112,7 +114,7 @@ class Engine : public RunContext {
   CompareValues ResolveCompareValues();
   // Those of the running pass (taken when it began); outside a pass, as they stand now.
   const CompareValues& Compared();
-  int ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V);
+  FileClass ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V);
   // The last ChkOptions found the target current by the comparison (a skip that no
   // filter made): a move's source may then be one a kill left behind.
   bool targetCurrent_ = false;
@@ -139,8 +141,9 @@ class Engine : public RunContext {
   void MakeFileTargetDir(const std::string& folder, const std::string& like = {});
   // The work for one file of the copy pass: program before, archive copy of the old
   // target, version copy, copy or move, archive-bit reset, program after. True on success.
-  bool CopyAction(const std::string& source, const std::string& target, const std::string& archive1,
-                  const std::string& version);
+  // record: the walk's record of the source.
+  bool CopyAction(const std::string& source, const FindRecord& record, const std::string& target,
+                  const std::string& archive1, const std::string& version);
   // The route of a per-file program line (the program as written, its expanded parameters).
   LineRoute FileLineRoute(ProgramPoint point, const std::string& program, const std::string& params);
   // A per-file program renames the target ("xRen"): renaming programs work on the source
@@ -174,7 +177,7 @@ class Engine : public RunContext {
 
   // ---- run state (what the window and the tests read; the rest is private) ------
   // The pass of the running call of Run (-2 .. 7).
-  int PassMode = 6;
+  kv::PassMode PassMode = kv::PassMode::DeleteTargets;
   // The roots of the running pass and the folders the walk is in below them.
   PassFolders Folders;
   // Group text of the grouped target layout (empty: an ordinary folder event).
@@ -236,7 +239,7 @@ class Engine : public RunContext {
   bool RunJobProgram(const ProgramLineOptions& row, const char* trace);
   // The job's folder options as the pass roots read them.
   RootSettings ReadRootSettings();
-  void PassRoots(int mode);
+  void PassRoots(kv::PassMode mode);
   // The copier changes nothing outside the pass's roots (TFileScan::SetWriteRoots).
   void ConfineWrites();
   void AddFileRoots();
@@ -244,16 +247,16 @@ class Engine : public RunContext {
   // A folder of the pass (a root and the folders walked below it) for this file: only
   // a root's job text is expanded, never the names of the walked folders.
   std::string ExpandWalkedFolder(const std::string& folder);
-  void PassWalk(int mode);
+  void PassWalk(kv::PassMode mode);
   // The walk plan of a pass (WalkPlanning.cpp): what the walk reads besides names and
   // stats (the folders ahead, the target's folders with them, the stored attribute
   // bits), the small new files it copies ahead, and whether its copies become final in
-  // batches. After the walk, only the batches stay planned, until FinishCopies.
-  WalkPlan PlanWalk(int mode);
+  // batches. After the walk, only the batches stay planned, until CommitPassCopies.
+  WalkPlan PlanWalk(kv::PassMode mode);
   void EndWalkPlan();
   void Statistics();
   // A pass that writes or deletes needs its roots given and apart (reported, counted).
-  bool RootsOverlap(int mode);
+  bool RootsOverlap(kv::PassMode mode);
   void Report(const std::string& message, bool showCaption = true);
   // With the option checked, the drive of the folder option's tree must exist (reported
   // when it does not).
@@ -268,24 +271,25 @@ class Engine : public RunContext {
   void PumpDisplay(bool force);
   void RemoveIfEmpty(const std::string& folder);
   // Pass start: temporary files of interrupted copies in the trees the pass writes to.
-  void RemoveStaleCopies(int mode);
+  void RemoveStaleCopies(kv::PassMode mode);
   int StaleTempAge() const;
   // Whether the walk of the pass removes the stale temporary files of this root itself.
-  bool WalkCleansRoot(int mode, const std::string& root);
+  bool WalkCleansRoot(kv::PassMode mode, const std::string& root);
   // After the walk: the clean-up it took over, done the old way if it did not go through.
   void FinishWalkCleanup();
   // Deleting passes: the roots as they were at the start, and the test before each
   // deletion that they still are (a vanished or unmounted source stops the pass).
-  bool StartDeleteGuard(int mode);
+  bool StartDeleteGuard(kv::PassMode mode);
   bool DeleteGuardHolds();
   // Copies of passes 1 and 3 become final in batches where nothing reads a written
   // target again before the pass ends (no flat target, no per-file programs, no move,
   // no archive-bit reset); the pass end makes the rest final.
-  bool CommitInBatches(int mode);
-  void FinishCopies();
+  bool CommitInBatches(kv::PassMode mode);
+  // Makes the pass's deferred copies final; its later copies are final at once.
+  void CommitPassCopies();
   // A deferred copy that could not be made final: an error, and what its note says was
   // counted for it is taken back (the file failed, it was not copied).
-  void CommitFailed(const std::string& target, const std::string& error, const CommitNote& note);
+  void CommitFailed(const std::string& target, const CopyOutcome& failure, const CommitNote& note);
   // An entry the walk reported to no file event: skipped, or failed where a copy pass
   // would have had to read it.
   void EntryPassedOver(const std::string& path, PassedOver why, int err);
@@ -297,8 +301,25 @@ class Engine : public RunContext {
   // The steps of CopyAction: the move (its version copy first where asked for), the
   // copy to dest with its version copy, and the plain copy of a file.
   bool MoveAction(const std::string& source, const std::string& target, const std::string& version);
-  bool CopyWithVersion(const std::string& source, const std::string& dest, const std::string& version);
-  bool PlainCopy(const std::string& source, const std::string& dest);
+  // ---- the copier's writes (CopyWrite.cpp) ----------------------------------------
+  // What a write was, for its protocol line: "<action> \r<from>\r<to>", or
+  // "<action><from>" for a write of one path.
+  struct WriteLine {
+    std::string_view action, from;
+    std::string_view to = {};  // none: a write of one path
+  };
+  // Each write of the copier in a pass goes through here: a failure is kept as the reason
+  // of writes without one (a cancel), and a write that did not succeed is reported with
+  // each line (with none: its caller reports it, or it fails silently). The end of a
+  // cut-short move that keeps both files is no failure.
+  CopyOutcome Write(CopyOutcome outcome, std::initializer_list<WriteLine> lines = {});
+  // The report of a write that did not succeed: each line with the write's reason.
+  void ReportWrite(const CopyOutcome& outcome, std::initializer_list<WriteLine> lines);
+  // A line of the report with its reason.
+  std::string WriteLineText(const WriteLine& line, const std::string& reason);
+  bool CopyWithVersion(const std::string& source, const FindRecord& record, const std::string& dest,
+                       const std::string& version);
+  bool PlainCopy(const std::string& source, const FindRecord& record, const std::string& dest);
   // The steps of a per-file line that both points share (HTML part, file data, SEPA);
   // false for a rename and for a line for the runner.
   bool SharedFileStep(LineRoute route, const std::string& program, const std::string& params,
@@ -356,9 +377,9 @@ class Engine : public RunContext {
   void FileFailed(Currency size);
   // The group folders of the file's write date (the grouped flat target).
   void GroupByDate(const FindRecord& d);
-  // The verdict of ChkOptions (-1 in an excluded folder, 1 for the null target), or
-  // nothing when the file failed already (a folder in the target has its name).
-  std::optional<int> FileStepVerdict(const FindRecord& d, const std::string& walked, bool grouped);
+  // The verdict of ChkOptions (Excluded in an excluded folder, New for the null target),
+  // or nothing when the file failed already (a folder in the target has its name).
+  std::optional<FileClass> FileStepVerdict(const FindRecord& d, const std::string& walked, bool grouped);
   // A current target of a move killed before its source was removed; true when that
   // settled the file.
   bool SettleCutShortMove(const std::string& walked, Currency size);
@@ -368,12 +389,13 @@ class Engine : public RunContext {
     std::string target, version, archive1, archive2;  // the file's paths (empty folders: just the name)
   };
   FileTargets FileStepTargets(const FindRecord& d, bool flat, bool grouped);
-  // Notes the copies of the file's action that become final later (kNote... or the
-  // verdict for its target).
-  static constexpr int kNoteVersionCopy = 100, kNoteArchiveCopy = 101;
-  void NoteDeferredCopies(int verdict, const FileTargets& t, Currency size, Currency block);
+  // Notes the copies of the file's action that become final later, each with the class
+  // it was counted as.
+  void NoteDeferredCopies(FileClass verdict, const FileTargets& t, Currency size, Currency block);
+  // One count of the class (FileCounts.h) with its protocol line, for the file at path.
+  void CountFile(FileClass c, const std::string& path, Currency size);
   // The counters, protocol lines and sync row of a file whose action succeeded.
-  void CountDoneFile(int verdict, const std::string& walked, const FileTargets& t, Currency size, Currency block,
+  void CountDoneFile(FileClass verdict, const std::string& walked, const FileTargets& t, Currency size, Currency block,
                      Currency targetBlock);
   // The paths of DoCopyFile and DoDelFile, kept with their room from file to file.
   struct FilePaths {
@@ -390,6 +412,7 @@ class Engine : public RunContext {
   FolderPlaces places_;
   std::string walkCleanRoot_;        // the root whose clean-up the walk took over
   // FileScan1's last failed write (or folder event): the reason of writes without one.
+  // Only Write (CopyWrite.cpp) notes into it.
   LastWriteFailure writeFailure_;
   std::uint64_t walkCleanScans_ = 0;  // FileScan1's completed walks before it
   struct RootId {

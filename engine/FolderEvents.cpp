@@ -102,7 +102,7 @@ void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir
     FolderExcluded = s.folderListInclude ? !CheckExclude() : CheckExclude();
   skipDir = FolderExcluded;
   dbg(app_, 104);
-  if (!s.testRun && !FolderExcluded && (PassMode == 1 || PassMode == 3)) MakeEmptyTargetDir();
+  if (!s.testRun && !FolderExcluded && CopiesTree(PassMode)) MakeEmptyTargetDir();
   dbg(app_, 105);
   Anzeige("FileScan1ChDir");
   dbg(app_, 106);
@@ -181,7 +181,7 @@ void Engine::RemoveIfEmpty(const std::string& folder) {
   if (f.empty() || f == "/") return;
   // Only an empty folder goes (below its root, never through a link); anything else
   // fails silently.
-  if (writeFailure_.Note(Copier1.RemoveFolder(f)).ok()) {
+  if (Write(Copier1.RemoveFolder(f)).ok()) {
     ++Dirs.rdCount;
     if (FileStep().logFolders != CheckState::Unchecked) MemoAdd(Log().dxMemoDir, "RD -OK- " + ShownPath(f));
   }
@@ -199,16 +199,16 @@ void Engine::FileScan1ChDirBack(const std::string& Name) {
   if (s.testRun || FolderExcluded) return;
   dbg(app_, 112);
   switch (PassMode) {
-    case 1:
+    case kv::PassMode::Copy:
       if (s.move) RemoveIfEmpty(Name);
       break;
-    case 2:
+    case kv::PassMode::MirrorDelete:
       if (!DirExistsW(Folders.CurTargetFolder)) RemoveIfEmpty(Name);
       break;
-    case 5:
+    case kv::PassMode::DeleteSource:
       RemoveIfEmpty(Name);
       break;
-    case 6:
+    case kv::PassMode::DeleteTargets:
       RemoveIfEmpty(Folders.TargetRoot + After(Name, Folders.SourceRoot.size()));
       break;
     default:
@@ -251,7 +251,7 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   File.Path = Path;
   File.Data = &Data;
   File.cancel = &cancel;
-  File.FileVerdict = 0;
+  File.FileVerdict = FileClass::Skip;
   const FileStepSettings& s = FileStep();
   File.ArchiveFlag = s.testRun && s.archive ? 1 : 0;
   File.VersionFlag = s.testRun && s.version ? 1 : 0;
@@ -270,21 +270,10 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   Display.ZielAttrib.clear();
   Display.ZielSize = 0;
   dbg(app_, 144);
-  switch (PassMode) {
-    case 1:
-    case 3:
-    case 4:
-    case 6:
-      DoCopyFile();
-      break;
-    case 2:
-    case 5:
-    case 7:
-      DoDelFile();
-      break;
-    default:
-      break;
-  }
+  if (UsesCopyStep(PassMode))
+    DoCopyFile();
+  else if (UsesDeleteStep(PassMode))
+    DoDelFile();
   File.Data = nullptr;
   File.cancel = nullptr;
   dbg(app_, 148);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/FileCounts.h"
 #include "engine/MemoText.h"
 #include "engine/PassRoots.h"
 #include "engine/RootCheck.h"
@@ -27,15 +28,15 @@ namespace kv {
 
 namespace {
 
-const char* PassTitle(int mode, bool move) {
+const char* PassTitle(PassMode mode, bool move) {
   switch (mode) {
-    case 1: return move ? "Verschieben" : "Kopieren";
-    case 2: return "Abgleichen L-Ziel";
-    case 3: return "Abgleichen L-2";
-    case 4: return "Kopieren L-4";
-    case 5: return "Löschen L-S";
-    case 6: return "Löschen L-X";
-    case 7: return "Abgleichen L-Vers";
+    case PassMode::Copy: return move ? "Verschieben" : "Kopieren";
+    case PassMode::MirrorDelete: return "Abgleichen L-Ziel";
+    case PassMode::CopyBack: return "Abgleichen L-2";
+    case PassMode::CopyGroup: return "Kopieren L-4";
+    case PassMode::DeleteSource: return "Löschen L-S";
+    case PassMode::DeleteTargets: return "Löschen L-X";
+    case PassMode::MirrorVersions: return "Abgleichen L-Vers";
     default: return "";
   }
 }
@@ -89,10 +90,10 @@ void Engine::StatNumber(const std::string& text, long double number) {
   MemoAdd(Log().dxMemoAll, text);
 }
 
-void Engine::Run(int passMode) {
-  const std::string where = "Run(" + std::to_string(passMode) + ")";
+void Engine::Run(kv::PassMode passMode) {
+  const std::string where = "Run(" + std::to_string(static_cast<int>(passMode)) + ")";
   Guarded(*this, "Run(init)", [&] {
-    if (Debug2) DebugTrace("Run Mode " + std::to_string(passMode));
+    if (Debug2) DebugTrace("Run Mode " + std::to_string(static_cast<int>(passMode)));
     RunStatus(passMode);
     PassMode = passMode;
     Copier1.ReFresh = Checked("OptAnzeige");
@@ -100,13 +101,13 @@ void Engine::Run(int passMode) {
     Folders.CurLogFolder = LogFolder;
   });
   Guarded(*this, where, [&] {
-    if (passMode == -2) {
+    if (passMode == kv::PassMode::ResetCounters) {
       ClearFileCounters();
       ClearErrorCounters(app_);
       // Until the next job has loaded, a check reads the options as they stand.
       ForgetJobLimits(app_);
     }
-    if (passMode == -1) {
+    if (passMode == kv::PassMode::ClearLog) {
       app_.A_Halt.Tag = 0;
       cleanedRoots_.clear();
       places_.Clear();
@@ -116,7 +117,7 @@ void Engine::Run(int passMode) {
         m->Clear();
       if (OnNewLogBook) OnNewLogBook();
     }
-    if (passMode == 0) {
+    if (passMode == kv::PassMode::JobStart) {
       ReadJobLimits(app_);
       // The job's own folders are shown as it works on them; a job without an archive
       // or version folder shows none, not the one of the job before.
@@ -136,9 +137,9 @@ void Engine::Run(int passMode) {
       Blocks.DateiIst = Blocks.DateiFehl = Blocks.DateiSum = 0;
       for (TFileScan* scan : {&FileScan1, &FileScan2}) SetScanFilters(*this, *scan);
     }
-    if (passMode <= 0) errno = 0;
+    if (!WalksTree(passMode)) errno = 0;
   });
-  if (passMode >= 1 && passMode <= 7) {
+  if (WalksTree(passMode)) {
     // Out of memory may end the run anywhere in the pass: its file-step settings go with
     // it, whatever way it ends.
     struct EndOfPass {
@@ -170,7 +171,7 @@ void Engine::Run(int passMode) {
     passStep_.reset();
     passRelease_.reset();
     try {
-      FinishCopies();
+      CommitPassCopies();
     } catch (const std::bad_alloc&) {
       throw;  // out of memory ends the run (Engine::StartRunPhase)
     } catch (const std::exception& e) {
@@ -182,7 +183,7 @@ void Engine::Run(int passMode) {
       if (SummeLog()) Statistics();
     });
   }
-  RunStatus(6);
+  RunStatus(kv::PassMode::DeleteTargets);
 }
 
 RootSettings Engine::ReadRootSettings() {
@@ -200,7 +201,7 @@ RootSettings Engine::ReadRootSettings() {
   return s;
 }
 
-void Engine::PassRoots(int mode) {
+void Engine::PassRoots(kv::PassMode mode) {
   PassFolders roots = RootsOfPass(mode, ReadRootSettings(), [this](const std::string& text) { return Expand(text); });
   roots.CurLogFolder = std::move(Folders.CurLogFolder);  // the run's, expanded when it began
   Folders = std::move(roots);
@@ -224,8 +225,8 @@ void Engine::PassRoots(int mode) {
   if (SummeLog()) {
     const std::string q = ShownPath(f.SourceRoot);
     const std::string z = ShownPath(ExpandedRoot(f.TargetRoot, f.TargetRootHasVar));
-    StatText("|  Q.Ordner = ", mode == 5 ? z : q);
-    StatText("|  Z.Ordner = ", mode == 5 ? q : z);
+    StatText("|  Q.Ordner = ", mode == kv::PassMode::DeleteSource ? z : q);
+    StatText("|  Z.Ordner = ", mode == kv::PassMode::DeleteSource ? q : z);
     StatTextIf("|  Version  = ", Checked("OptVersion"), ShownPath(ExpandedRoot(f.VersionRoot, f.VersionRootHasVar)));
     StatTextIf("|  Archive1 = ", Checked("OptArchiv"), ShownPath(ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar)));
     StatTextIf("|  Archive2 = ", Checked("OptArchiv2"), ShownPath(f.Archive2Root));
@@ -235,7 +236,7 @@ void Engine::PassRoots(int mode) {
   }
 }
 
-bool Engine::RootsOverlap(int mode) {
+bool Engine::RootsOverlap(kv::PassMode mode) {
   // Renaming programs work on the source folder itself: identical roots are their
   // purpose (the copier never copies or moves a file onto itself).
   const bool renames = FileProgramRenames();
@@ -247,12 +248,12 @@ bool Engine::RootsOverlap(int mode) {
   const bool nul = NulTarget || IsNullTarget(Trim(Folders.TargetRoot));
   // Deleting by filter works on the target alone; it needs no source folder.
   const std::string targetRoot = ExpandedRoot(Folders.TargetRoot, Folders.TargetRootHasVar);
-  const bool noCounterpart = mode == 5 && Trim(targetRoot).empty();
+  const bool noCounterpart = mode == kv::PassMode::DeleteSource && Trim(targetRoot).empty();
   const PassFolders& f = Folders;
   const Pair pairs[] = {{targetRoot, !nul && !noCounterpart},
-                        {ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar), Checked("OptArchiv") && mode != 4},
-                        {f.Archive2Root, Checked("OptArchiv2") && mode != 4},
-                        {ExpandedRoot(f.VersionRoot, f.VersionRootHasVar), Checked("OptVersion") && mode != 7}};
+                        {ExpandedRoot(f.ArchiveRoot, f.ArchiveRootHasVar), Checked("OptArchiv") && mode != kv::PassMode::CopyGroup},
+                        {f.Archive2Root, Checked("OptArchiv2") && mode != kv::PassMode::CopyGroup},
+                        {ExpandedRoot(f.VersionRoot, f.VersionRootHasVar), Checked("OptVersion") && mode != kv::PassMode::MirrorVersions}};
   // An empty root would make every path of the pass a path below the file-system root.
   if (Trim(walked).empty() || (pairs[0].active && Trim(pairs[0].other).empty())) {
     Report("Quell- oder Zielordner ist nicht angegeben" + kCRLF + "  " + ShownPath(walked) + kCRLF + "  " +
@@ -280,14 +281,14 @@ bool Engine::RootsOverlap(int mode) {
     first = false;
     if (!p.active || p.other.empty() || walked.empty()) continue;
     if (!kv::RootsOverlap(walked, p.other)) continue;
-    if (isTarget && renames && (mode == 1 || mode == 3) && SameRoot(walked, p.other)) continue;
+    if (isTarget && renames && CopiesTree(mode) && SameRoot(walked, p.other)) continue;
     Report("Quell- und Zielordner überschneiden sich" + kCRLF + "  " + ShownPath(walked) + kCRLF + "  " +
            ShownPath(p.other));
     return true;
   }
   // The mirror of the version folder deletes what the source lacks: a version folder
   // that is or holds the job's target would take the target's own files with it.
-  if (mode == 7 && !nul) {
+  if (mode == kv::PassMode::MirrorVersions && !nul) {
     const std::string target = LocalFolder(Trim(Expand(Text("ZielPfad"))));
     if (!Trim(target).empty() && kv::RootsOverlap(walked, target)) {
       Report("Ziel-, Archiv- oder Versionsordner überschneiden sich" + kCRLF + "  " + ShownPath(target) + kCRLF + "  " +
@@ -315,19 +316,19 @@ bool Engine::RootsOverlap(int mode) {
   return false;
 }
 
-void Engine::PassWalk(int mode) {
+void Engine::PassWalk(kv::PassMode mode) {
   Copier1.Pause = static_cast<int>(Value("CopyPause"));
   Copier1.BufferSize = static_cast<int>(Value("CopyBlockSize") * 1024);
   const std::string include = Expand(Text("SuchDatei"));
   const std::string exclude = Expand(Text("FilterDatei"));
-  TFileScan& scan = mode == 4 ? FileScan2 : FileScan1;
-  // Passes 2, 3, 5 and 7 walk a tree the job writes to (and pass 4's outer walk does),
-  // and so does the copy of a two-way sync, whose pass 3 writes into the source; the
-  // others walk a source, whose files are all the user's.
-  FileScan1.SkipTempFiles = mode == 2 || mode == 3 || mode == 5 || mode == 7 || (mode == 1 && Checked("OptSync"));
+  TFileScan& scan = mode == kv::PassMode::CopyGroup ? FileScan2 : FileScan1;
+  // Some passes walk a tree the job writes to (and pass 4's outer walk does), and so
+  // does the copy of a two-way sync, whose way back writes into the source; the others
+  // walk a source, whose files are all the user's.
+  FileScan1.SkipTempFiles = WalksTargetSide(mode) || (mode == kv::PassMode::Copy && Checked("OptSync"));
   FileScan2.SkipTempFiles = true;
-  const char* name = mode == 4 ? "FileScan2" : "FileScan1";
-  if (mode == 4) {
+  const char* name = mode == kv::PassMode::CopyGroup ? "FileScan2" : "FileScan1";
+  if (mode == kv::PassMode::CopyGroup) {
     FileScan1.RecurseDirs = false;
     FileScan2.RecurseDirs = true;
     FileScan2.SetIncludeMasks(include);
@@ -339,7 +340,7 @@ void Engine::PassWalk(int mode) {
   FileScan1.SetExcludeMasks(exclude);
   if (!app_.HaltRequested()) {
     // A copy: the walk moves the current folders.
-    const std::string folder = mode == 4 ? Folders.CurTargetFolder : Folders.CurSourceFolder;
+    const std::string folder = mode == kv::PassMode::CopyGroup ? Folders.CurTargetFolder : Folders.CurSourceFolder;
     if (Debug2) {
       DebugTrace(name);
       DebugTrace(std::string(name) + ".find " + folder);
@@ -348,7 +349,7 @@ void Engine::PassWalk(int mode) {
     if (Debug2) DebugTrace(std::string(name) + ".ende " + folder);
   }
   // The walk's last failure: FileScan1's may be one of its writes as well.
-  const std::string& failure = mode == 4 ? FileScan2.WalkError() : writeFailure_.Text();
+  const std::string& failure = mode == kv::PassMode::CopyGroup ? FileScan2.WalkError() : writeFailure_.Text();
   if (!failure.empty()) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + name + ".LastError " + failure);
 }
 
@@ -364,23 +365,20 @@ void Engine::Statistics() {
   StatNumber("|     Angelegt      : " + CountText(Dirs.mdCount), Dirs.mdCount);
   StatNumber("|     Gelöscht      : " + CountText(Dirs.rdCount), Dirs.rdCount);
   MemoAdd(all, "|   Dateien");
-  const std::pair<const char*, long long> counts[] = {
-      {"|     Bearbeitet    : ", f.DoitCount},   {"|     Kopiert Neu   : ", f.CopyCount},
-      {"|     Aktualisiert  : ", f.UpdateCount}, {"|     Überschrieben : ", f.DownCount},
-      {"|     Identisch     : ", f.OverCount},   {"|     Archiviert    : ", f.ArcCount},
-      {"|     Versioniert   : ", f.VerCount},    {"|     Gelöscht      : ", f.DelCount},
-      {"|     Übersprungen  : ", f.SkipCount},   {"|     Gefiltert     : ", f.FiltCount},
-      {"|     Fehlerhaft    : ", app_.ErrorCount}};
-  for (const auto& [label, v] : counts) StatNumber(label + CountText(v), v);
+  const char* const failedLabel = "|     Fehlerhaft    : ";
+  for (const FileCountRow& row : FileCountRows()) {
+    if (!row.countLabel) continue;
+    const long long v = f.*row.count;
+    StatNumber(row.countLabel + CountText(v), v);
+  }
+  StatNumber(failedLabel + CountText(app_.ErrorCount), app_.ErrorCount);
   MemoAdd(all, "|   Datenmenge in KB");
-  const std::pair<const char*, Currency> sizes[] = {
-      {"|     Bearbeitet    : ", f.doitSize},   {"|     Kopiert       : ", f.CopySize},
-      {"|     Aktualisiert  : ", f.UpdateSize}, {"|     Überschrieben : ", f.DownSize},
-      {"|     Identisch     : ", f.OverSize},   {"|     Archiviert    : ", f.ArcSize},
-      {"|     Versioniert   : ", f.VerSize},    {"|     Gelöscht      : ", f.DelSize},
-      {"|     Übersprungen  : ", f.SkipSize},   {"|     Gefiltert     : ", f.FiltSize},
-      {"|     Fehlerhaft    : ", app_.ErrorSize}};
-  for (const auto& [label, v] : sizes) StatNumber(label + SizeText(v), static_cast<long double>(v));
+  for (const FileCountRow& row : FileCountRows()) {
+    if (!row.sizeLabel || !row.size) continue;
+    const Currency v = f.*row.size;
+    StatNumber(row.sizeLabel + SizeText(v), static_cast<long double>(v));
+  }
+  StatNumber(failedLabel + SizeText(app_.ErrorSize), static_cast<long double>(app_.ErrorSize));
   MemoAdd(all, "|   Geschwindigkeit KB/Sek");
   StatNumber("|     Bearbeitet    : " + SizeText(Display.doitByte * kCurrencyScale), Display.doitByte);
   StatNumber("|     Kopiert       : " + SizeText(Display.copyByte * kCurrencyScale), Display.copyByte);

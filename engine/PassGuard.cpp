@@ -11,6 +11,7 @@
 #include "engine/walk/FastCopy.h"
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
+#include "engine/FileCounts.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
@@ -26,12 +27,12 @@ int Engine::StaleTempAge() const {
   return std::max(StaleTempAgeSeconds, 0);
 }
 
-void Engine::RemoveStaleCopies(int mode) {
-  if (Checked("OptTest") || mode < 1 || mode > 7) return;
+void Engine::RemoveStaleCopies(kv::PassMode mode) {
+  if (Checked("OptTest") || !WalksTree(mode)) return;
   const int age = StaleTempAge();
   std::vector<std::string> roots;
   // The trees a pass writes into or deletes from.
-  if (mode == 1 || mode == 3 || mode == 4 || mode == 6) {
+  if (UsesCopyStep(mode)) {
     if (!NulTarget) roots.push_back(Folders.TargetRoot);
   } else {
     roots.push_back(Folders.SourceRoot);
@@ -58,11 +59,11 @@ void Engine::RemoveStaleCopies(int mode) {
   }
 }
 
-bool Engine::WalkCleansRoot(int mode, const std::string& root) {
+bool Engine::WalkCleansRoot(kv::PassMode mode, const std::string& root) {
   // The deleting passes walk the tree they write to. Their walk must reach every folder
   // the clean-up would (all subfolders, none left out by the folder list; a root that is
   // no link), and no protocol line may show the count before the walk (the folder log).
-  if (mode != 2 && mode != 5 && mode != 7) return false;
+  if (!UsesDeleteStep(mode)) return false;
   if (!Checked("OptSubPfad") || Checked("OptDirInclude") || CheckedOrGrayed("DirLog")) return false;
   if (ExcludeBackslashW(Folders.SourceRoot) != root) return false;
   struct stat st {};
@@ -117,13 +118,13 @@ std::string Engine::ExpandWalkedFolder(const std::string& folder) {
   return LocalFolder(Expand(folder));
 }
 
-void Engine::FinishCopies() {
+void Engine::CommitPassCopies() {
   Copier1.CommitCopies();
   FileScan1.Plan.DeferCommit = false;
   Copier1.Batching.Defer = false;
 }
 
-void Engine::CommitFailed(const std::string& target, const std::string& error, const CommitNote& note) {
+void Engine::CommitFailed(const std::string& target, const CopyOutcome& failure, const CommitNote& note) {
   // An archive copy whose failure kept its target from being replaced: the failure of
   // that target's copy, reported after it, counts for the file.
   if (!note.keptTarget) {
@@ -131,40 +132,29 @@ void Engine::CommitFailed(const std::string& target, const std::string& error, c
     ++Blocks.DateiFehl;
   }
   // The copy was counted when it was complete under its temporary name; it failed.
-  const Currency size = note.size;
-  switch (note.kind) {
-    case 1:
-    case 2:
-    case 3:
-    case 4: {
-      long long* counts[] = {&Files.CopyCount, &Files.UpdateCount, &Files.DownCount, &Files.OverCount};
-      Currency* sizes[] = {&Files.CopySize, &Files.UpdateSize, &Files.DownSize, &Files.OverSize};
-      --*counts[note.kind - 1];
-      *sizes[note.kind - 1] -= size;
+  const FileClass c = note.kind;
+  const FileCountRow* row = FileCountRowOf(c);
+  const bool counted = ReplacesTarget(c) || c == FileClass::VersionOnly || c == FileClass::VersionCopy ||
+                       c == FileClass::ArchiveCopy;
+  if (row && counted) {
+    const Currency size = note.size;
+    auto uncount = [&](const FileCountRow& r) {
+      --(Files.*r.count);
+      if (r.size) Files.*r.size -= size;
+    };
+    uncount(*row);
+    if (row->space == TargetSpace::Takes) {
       --Blocks.DateiIst;
       Blocks.BlockIst -= note.block;
       Blocks.BlockFehl += note.block;
-      app_.ErrorSize += size;
-      break;
     }
-    case 7:  // the version copy that was the file's whole work
-      --Files.VersionOnlyCount;
-      --Files.VerCount;
-      Files.VerSize -= size;
-      app_.ErrorSize += size;
-      break;
-    case kNoteVersionCopy:
-      --Files.VerCount;
-      Files.VerSize -= size;
-      break;
-    case kNoteArchiveCopy:
-      --Files.ArcCount;
-      Files.ArcSize -= size;
-      break;
-    default:
-      break;
+    // The version copy that was the file's whole work was counted as a version copy too.
+    if (c == FileClass::VersionOnly) uncount(*FileCountRowOf(FileClass::VersionCopy));
+    // The file's own copy failed; a copy beside it is no failed size of the file.
+    if (ReplacesTarget(c) || c == FileClass::VersionOnly) app_.ErrorSize += size;
   }
-  FehlerOK(app_, "Kopieren " + ShownPath(target) + kCRLF + error);
+  // The batch's own text: it names the file that changed or the archive copy that is missing.
+  FehlerOK(app_, WriteLineText({"Kopieren ", target}, failure.text));
 }
 
 void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {
@@ -172,8 +162,7 @@ void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {
   // an unreadable entry: its copy failed. Special files, links to folders and links that
   // lead nowhere (a dangling lock link of a browser profile is common) are no files to
   // copy; the deleting passes read nothing.
-  const bool copyPass = PassMode == 1 || PassMode == 3 || PassMode == 4;
-  if (!copyPass || FolderExcluded || why != PassedOver::Unreadable) {
+  if (!CopiesFiles(PassMode) || FolderExcluded || why != PassedOver::Unreadable) {
     ++Files.SkipCount;
     return;
   }
@@ -182,10 +171,10 @@ void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {
   FileFailed(0);
 }
 
-bool Engine::StartDeleteGuard(int mode) {
+bool Engine::StartDeleteGuard(kv::PassMode mode) {
   guardRoots_.clear();
   guardStopped_ = false;
-  if (mode != 2 && mode != 5 && mode != 6 && mode != 7) return true;
+  if (!Deletes(mode)) return true;
   auto record = [&](const std::string& root) {
     RootId id;
     id.path = ExcludeBackslashW(LocalFolder(Expand(root)));
@@ -199,10 +188,10 @@ bool Engine::StartDeleteGuard(int mode) {
     return id.exists;
   };
   record(Folders.SourceRoot);
-  if (mode == 6) record(Folders.TargetRoot);
+  if (mode == kv::PassMode::DeleteTargets) record(Folders.TargetRoot);
   // Passes 2 and 7 delete what the counterpart tree does not hold: without that tree
   // every file would look deleted.
-  if (mode == 2 || mode == 7) {
+  if (DeletesByCounterpart(mode)) {
     if (!record(Folders.TargetRoot)) {
       Report("Quellordner wurde nicht gefunden, es wird nichts gelöscht" + kCRLF + "  " +
              ShownPath(guardRoots_.back().path));

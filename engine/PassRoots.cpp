@@ -8,7 +8,7 @@ namespace {
 bool HoldsVariable(const std::string& root) { return root.find('%') != std::string::npos; }
 
 // The source's path put below the other roots, as the suffix rule says.
-void AddSourceSuffix(int mode, const RootSettings& settings, const TextExpander& expand, PassFolders& r) {
+void AddSourceSuffix(PassMode mode, const RootSettings& settings, const TextExpander& expand, PassFolders& r) {
   const bool all = settings.suffix == SourceSuffix::ComputerPath;
   auto P = [&](const std::string& x) { return all ? ComputerPath(x) : PathWithoutDrive(x); };
   auto Q = [&](const std::string& x) { return all ? x : PathWithoutDrive(x); };
@@ -20,7 +20,7 @@ void AddSourceSuffix(int mode, const RootSettings& settings, const TextExpander&
   const std::string T0 = r.TargetRoot;
   const bool archivPfad = settings.archiveFollowsTarget;
   switch (mode) {
-    case 1: {
+    case PassMode::Copy: {
       add(r.TargetRoot, P(S0));
       add(r.VersionRoot, P(S0));
       // The archives name the target folder as it reads: its job text expanded, the
@@ -32,7 +32,7 @@ void AddSourceSuffix(int mode, const RootSettings& settings, const TextExpander&
       add(r.Archive2Root, a);
       break;
     }
-    case 3: {
+    case PassMode::CopyBack: {
       // The way back walks the target's tree of this source, the one that pass 1
       // writes, into the source itself. A suffix on the source side instead would
       // put each side's tree into the other's, one level deeper on every run.
@@ -43,15 +43,15 @@ void AddSourceSuffix(int mode, const RootSettings& settings, const TextExpander&
       add(r.Archive2Root, a);
       break;
     }
-    case 4:
+    case PassMode::CopyGroup:
       add(r.TargetRoot, P(S0));
       add(r.VersionRoot, Q(r.TargetRoot));
       add(r.ArchiveRoot, Q(r.TargetRoot));
       add(r.Archive2Root, Q(r.TargetRoot));
       break;
-    case 2:
-    case 6:
-    case 7: {
+    case PassMode::MirrorDelete:
+    case PassMode::DeleteTargets:
+    case PassMode::MirrorVersions: {
       add(r.SourceRoot, P(T0));
       add(r.VersionRoot, P(T0));
       const std::string a = archivPfad ? Q(r.SourceRoot) : P(T0);
@@ -59,7 +59,7 @@ void AddSourceSuffix(int mode, const RootSettings& settings, const TextExpander&
       add(r.Archive2Root, a);
       break;
     }
-    case 5:
+    case PassMode::DeleteSource:
       add(r.SourceRoot, P(T0));
       add(r.VersionRoot, P(T0));
       add(r.ArchiveRoot, P(T0));
@@ -72,32 +72,32 @@ void AddSourceSuffix(int mode, const RootSettings& settings, const TextExpander&
 
 }  // namespace
 
-PassFolders RootsOfPass(int mode, const RootSettings& settings, const TextExpander& expand) {
+PassFolders RootsOfPass(PassMode mode, const RootSettings& settings, const TextExpander& expand) {
   PassFolders r;
   switch (mode) {
-    case 1:
+    case PassMode::Copy:
       r.SourceRoot = expand(settings.source);
       r.TargetRoot = settings.target;
       break;
-    case 2:
-    case 3:
-    case 5:
+    case PassMode::MirrorDelete:
+    case PassMode::CopyBack:
+    case PassMode::DeleteSource:
       r.SourceRoot = expand(settings.target);
       r.TargetRoot = expand(settings.source);
       break;
-    case 4:
-    case 6:
+    case PassMode::CopyGroup:
+    case PassMode::DeleteTargets:
       r.SourceRoot = expand(settings.source);
       r.TargetRoot = expand(settings.target);
       break;
-    case 7:
+    case PassMode::MirrorVersions:
       r.SourceRoot = expand(settings.version);
       r.TargetRoot = expand(settings.source);
       break;
     default:
       break;
   }
-  if (mode == 1) {
+  if (mode == PassMode::Copy) {
     r.VersionRoot = settings.version;
     r.ArchiveRoot = settings.archive;
     r.TargetRootHasVar = HoldsVariable(r.TargetRoot);
@@ -109,7 +109,7 @@ PassFolders RootsOfPass(int mode, const RootSettings& settings, const TextExpand
   }
   r.Archive2Root = expand(settings.archive2);
   if (settings.suffix != SourceSuffix::None) AddSourceSuffix(mode, settings, expand, r);
-  if (mode == 1) {
+  if (mode == PassMode::Copy) {
     for (const std::string* raw : {&settings.target, &settings.version, &settings.archive}) {
       if (!HoldsVariable(*raw)) continue;
       std::string prefix = NormalizePath(*raw);

@@ -2,6 +2,7 @@
 // The roots of a pass: the job's folder options, read once into a plain value, and the
 // roots a pass mode makes of them (before they are normalised), in the value that holds
 // the pass's folders.
+#include "engine/PassMode.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ struct PassFolders {
 using TextExpander = std::function<std::string(const std::string&)>;
 
 // The roots of pass mode 1 .. 7.
-PassFolders RootsOfPass(int mode, const RootSettings& settings, const TextExpander& expand);
+PassFolders RootsOfPass(PassMode mode, const RootSettings& settings, const TextExpander& expand);
 // The current folders set to the roots, as a walk from them begins.
 void StartAtRoots(PassFolders& folders);
 

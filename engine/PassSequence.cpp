@@ -73,27 +73,27 @@ void Engine::JobRun() {
     if (ChkDiskFree() && LoginsOk && !Checked("OptExtern")) {
       trace(5);
       if (Checked("OptSync")) {
-        if (ZCheck()) Run(3);
-        if (QZCheck()) Run(1);
+        if (ZCheck()) Run(kv::PassMode::CopyBack);
+        if (QZCheck()) Run(kv::PassMode::Copy);
       } else if (Checked("OptAbgleich")) {
         if (QZCheck()) {
           // What the delete passes skip, the target's files that the source holds, the
           // copy pass meets in the source: the line counts those files once, there.
           const long long skipped = Files.SkipCount;
-          Run(2);
-          if (Checked("OptVersAbgleich")) Run(7);
+          Run(kv::PassMode::MirrorDelete);
+          if (Checked("OptVersAbgleich")) Run(kv::PassMode::MirrorVersions);
           Files.SkipMetAgainCount += Files.SkipCount - skipped;
-          Run(1);
+          Run(kv::PassMode::Copy);
         }
       } else if (Checked("OptZielAll")) {
-        if (QZCheck()) Run(4);
+        if (QZCheck()) Run(kv::PassMode::CopyGroup);
       } else if (Checked("OptDelete")) {
-        if (ZCheck()) Run(5);
+        if (ZCheck()) Run(kv::PassMode::DeleteSource);
       } else if (Checked("OptDelete2")) {
         // No folder check here; the pass driver refuses overlapping roots itself.
-        Run(6);
+        Run(kv::PassMode::DeleteTargets);
       } else if (QZCheck()) {
-        Run(1);
+        Run(kv::PassMode::Copy);
       }
     }
     trace(9);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/DisplayText.h"
+#include "engine/PassMode.h"
 #include "foundation/NumberFormat.h"
 
 namespace kv {
@@ -22,7 +23,7 @@ struct RunDisplay {
   Currency ZielSize = 0;
   std::string doitTime, copyTime;
   std::int64_t doitByte = 0, doitFile = 0, copyByte = 0;  // rates per time unit
-  int StatusMode = 6;         // pass mode of the last RunStatus
+  PassMode StatusMode = PassMode::DeleteTargets;  // pass mode of the last RunStatus
   std::string RunStatusText;  // its status text, shown behind the job name
   // The copy of the current file as its progress events last reported it: the phase
   // image of the toolbar item (78 reading, 77 writing, 19 done or stopped), the bytes

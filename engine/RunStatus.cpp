@@ -15,17 +15,17 @@ namespace kv {
 
 namespace {
 
-const char* StatusText(int mode) {
+const char* StatusText(kv::PassMode mode) {
   switch (mode) {
-    case -2: return " (Zähler zurücksetzen)";
-    case -1: return " (Loganzeige löschen)";
-    case 0: return " (Zähler zurücksetzen)";
-    case 1: return " (Kopieren Quelle)";
-    case 2: return " (Abgleich Ziel)";
-    case 3: return " (Kopieren Ziel)";
-    case 4: return " (Kopieren Gruppe)";
-    case 5: return " (Löschen)";
-    case 7: return " (Zeitsteuerung)";
+    case kv::PassMode::ResetCounters: return " (Zähler zurücksetzen)";
+    case kv::PassMode::ClearLog: return " (Loganzeige löschen)";
+    case kv::PassMode::JobStart: return " (Zähler zurücksetzen)";
+    case kv::PassMode::Copy: return " (Kopieren Quelle)";
+    case kv::PassMode::MirrorDelete: return " (Abgleich Ziel)";
+    case kv::PassMode::CopyBack: return " (Kopieren Ziel)";
+    case kv::PassMode::CopyGroup: return " (Kopieren Gruppe)";
+    case kv::PassMode::DeleteSource: return " (Löschen)";
+    case kv::PassMode::MirrorVersions: return " (Zeitsteuerung)";
     default: return "";
   }
 }
@@ -44,7 +44,7 @@ std::int64_t RateOf(int slot, std::int64_t count, std::int64_t factor) {
 
 }  // namespace
 
-void Engine::RunStatus(int passMode) {
+void Engine::RunStatus(kv::PassMode passMode) {
   Display.StatusMode = passMode;
   Display.RunStatusText = StatusText(passMode);
   app_.RunStatusSuffix = Display.RunStatusText;

@@ -11,15 +11,15 @@
 
 namespace kv {
 
-bool Engine::CommitInBatches(int mode) {
-  if (mode != 1 && mode != 3) return false;
+bool Engine::CommitInBatches(kv::PassMode mode) {
+  if (!CopiesTree(mode)) return false;
   if (Checked("OptOnePfad") || Checked("OptMove") || Checked("APVD1") || Checked("APND1")) return false;
   // The source's archive bit must not be cleared before its copy is final.
   if (CheckedOrGrayed("OptArchivBit") || Checked("OptArchivBit2")) return false;
   return true;
 }
 
-WalkPlan Engine::PlanWalk(int mode) {
+WalkPlan Engine::PlanWalk(kv::PassMode mode) {
   WalkPlan plan;
   plan.Limits = FileScan1.Plan.Limits;
   plan.DeferCommit = CommitInBatches(mode);
@@ -43,17 +43,17 @@ WalkPlan Engine::PlanWalk(int mode) {
   // Programs run for each file may change the walked tree anywhere; the walk of pass 4
   // copies into the folder it is about to list; a walk of one folder has nothing ahead.
   const bool programs = Checked("APVD1") || Checked("APND1");
-  plan.ReadAhead = !programs && mode != 4 ? WalkReadAhead::On : WalkReadAhead::Off;
+  plan.ReadAhead = !programs && mode != kv::PassMode::CopyGroup ? WalkReadAhead::On : WalkReadAhead::Off;
   // The target folder of a walked folder is known ahead only in the plain layout: a
   // root without placeholders mirrored folder by folder (FileScan1ChDir).
   const bool layout = !NulTarget && !Folders.TargetRootHasVar && !Checked("OptOnePfad") && !Checked("OptZielAll") &&
                       !Folders.TargetRoot.empty() && Expand(Folders.TargetRoot) == Folders.TargetRoot;
-  const bool plain = (mode == 1 || mode == 3) && layout;
+  const bool plain = CopiesTree(mode) && layout;
   // The mirrors that delete ask of each walked file only whether its counterpart is
   // there: the workers list the counterpart folders by name. These passes write only the
   // walked tree, never the counterpart's (the roots do not overlap). Their roots never
   // hold placeholders (Folders.TargetRootHasVar is a copy pass's).
-  const bool mirror = (mode == 2 || mode == 7) && layout;
+  const bool mirror = DeletesByCounterpart(mode) && layout;
   if (plan.ReadAhead == WalkReadAhead::On && (plain || mirror)) {
     plan.TargetFolderOf = [source = Folders.SourceRoot, target = Folders.TargetRoot](const std::string& folder) {
       if (folder.size() < source.size() || folder.compare(0, source.size(), source) != 0) return std::string();
@@ -82,7 +82,7 @@ WalkPlan Engine::PlanWalk(int mode) {
 }
 
 void Engine::EndWalkPlan() {
-  // The copies of the pass keep becoming final in batches until FinishCopies.
+  // The copies of the pass keep becoming final in batches until CommitPassCopies.
   WalkPlan after;
   after.Limits = FileScan1.Plan.Limits;
   after.DeferCommit = FileScan1.Plan.DeferCommit;

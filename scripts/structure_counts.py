@@ -144,6 +144,18 @@ HAND_COUNT = (r"(?:\+\+|--)[^;\n]*\bError(?:CountAll|Count|Sql|Html|Extern)\b|"
 COUNT_HOME = "jobs/state/ErrorCounters.h"
 # An option read past the run's own accessors: the job session's model asked directly.
 SESSION_LOOKUP = r"\bSession\(\)\s*\.\s*(?:Opt|Find|Model\(\)\s*\.\s*(?:Opt|Find))\("
+# A file's class or a pass mode as a bare number: declared as an int, compared with or
+# set to a literal, or a number constant of its own.
+VERDICT_INT = (r"\bint\s+(?:verdict|FileVerdict|decision|PassMode|passMode|ChkOptions)\b|\bint\s+kind\s*=|"
+               r"std::optional<int>\s+FileStepVerdict\b|"
+               r"\b(?:Run|RunStatus|PassRoots|PassWalk|PlanWalk|RootsOverlap|RemoveStaleCopies|WalkCleansRoot|"
+               r"StartDeleteGuard|CommitInBatches|RootsOfPass|AddSourceSuffix|StatusText|PassTitle)\(int\b|"
+               r"\b(?:verdict|FileVerdict|decision|note\.kind|PassMode|passMode)\s*(?:==|!=|<=|>=|<|>|=)\s*-?\d|"
+               r"(?<![\w.])mode\s*(?:==|!=|<=|>=|<|>)\s*-?\d|\bkVerdict\w+\s*=|\bkNote\w+\s*=")
+# A write of the copier wrapped by the engine to keep its failure, outside the one call
+# that every write goes through.
+NOTE_WRAP = r"\bwriteFailure_\.Note\("
+WRITE_HOME = "engine/CopyWrite.cpp"
 # The per-file step of the copy and delete passes.
 PER_FILE_STEP = ["engine/CopyPass.cpp", "engine/CopyActions.cpp", "engine/FolderEvents.cpp", "engine/DeletePass.cpp"]
 # Functions over 100 lines that are data lists (catalogues, tables, word lists, page and
@@ -218,6 +230,8 @@ def goals(scan, longs):
          count_in(sources(["tasks"]), SESSION_LOOKUP), "0"),
         ("literal option look-ups in the per-file step", step, "0"),
         ("logic functions over 100 lines", len(logic), "0"),
+        ("verdict ints: file classes, pass modes (engine/)", count_in(sources(["engine"]), VERDICT_INT), "0"),
+        ("writeFailure_.Note wraps (engine/)", count_in([f for f in sources(["engine"]) if rel(f) != WRITE_HOME], NOTE_WRAP), "0"),
         ("RunContext& parameters named engine (tasks/)", count_in(sources(["tasks"]), engine_named), "0"),
         ("RunContext& parameters named engine (all product code)", count_in(product, engine_named), "-"),
     ]

@@ -25,9 +25,10 @@ void SwitchTimer(QTimer& timer, bool enabled, int intervalMs) {
 
 AutoModeHooks EngineAutoModeHooks(Engine& engine) {
   AutoModeHooks hooks;
-  // The automatic mode's new log book is the engine's (pass mode -1 clears the halt mark).
-  hooks.newLogBook = [&engine] { engine.Run(-1); };
-  hooks.runStatus = [&engine](const std::string&) { engine.RunStatus(7); };
+  // The automatic mode's new log book is the engine's (clearing it clears the halt mark);
+  // its status is the one the version mirror shares ("Zeitsteuerung").
+  hooks.newLogBook = [&engine] { engine.Run(PassMode::ClearLog); };
+  hooks.runStatus = [&engine](const std::string&) { engine.RunStatus(PassMode::MirrorVersions); };
   hooks.statusReport = [&engine](int kind, bool closeFirst) {
     if (closeFirst) MeldungFinal();
     if (StatusReportOpen(engine.Session(), kind)) MeldungStart();

@@ -24,6 +24,7 @@
 #include "engine/walk/CopyAhead.h"
 #include "engine/walk/CopyOutcome.h"
 #include "engine/walk/FastCopy.h"
+#include "engine/walk/FileClass.h"
 #include "engine/walk/FindRecord.h"
 #include "engine/walk/WalkPlan.h"
 #include "engine/walk/WriteRoots.h"
@@ -36,9 +37,10 @@ using tCopyEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::i
 using tEndeEvent = std::function<void(std::int64_t len, std::int64_t cnt, std::int64_t size, bool& cancel)>;
 
 // What the caller notes with a copy whose rename is deferred (CommitCopies); handed
-// back when that copy cannot be made final. `kind` 0: nothing noted.
+// back when that copy cannot be made final: what the copy was counted as (Skip:
+// nothing noted).
 struct CommitNote {
-  int kind = 0;
+  FileClass kind = FileClass::Skip;
   std::int64_t size = 0, block = 0;
   // Set by the copier: this archive copy's failure kept the copy that waited for it from
   // replacing its target; that copy's failure, reported after it, is the file's.
@@ -108,11 +110,11 @@ class Copier {
   // ---- deferred copies (CopyBatch.cpp) ----------------------------------------
   // Renames the deferred copies over their targets after flushing their file systems.
   // A copy that cannot be made final is removed and reported through OnCommitFailed
-  // (its target, the failure text); answers how many failed. Also runs by itself when
+  // (its target, the failure with its stage and error code); answers how many failed. Also runs by itself when
   // a batch is full, and when the object goes.
   int CommitCopies();
   std::size_t PendingCopies() const { return pending_.size(); }
-  std::function<void(const std::string& target, const std::string& error, const CommitNote& note)> OnCommitFailed;
+  std::function<void(const std::string& target, const CopyOutcome& failure, const CommitNote& note)> OnCommitFailed;
   // Notes the next deferred copy to `target` (until ClearCommitNotes).
   void NoteCommit(const std::string& target, const CommitNote& note) { commitNotes_.emplace_back(target, note); }
   // The next deferred copy to `target` replaces it only once the deferred copy to
@@ -180,7 +182,8 @@ class Copier {
   bool CopyChunks(CopyRun& run);
   bool CopyChunkInKernel(CopyRun& run, std::int64_t want, std::int64_t& got);
   bool SourceUnchanged(CopyRun& run);
-  bool FinishCopies(CopyRun& run);
+  // The copies dressed, flushed and closed, then named or left to their batch.
+  bool CompleteTargets(CopyRun& run);
   // The copy a worker made ahead of this one, if it serves: the source is still as the
   // worker found it, and the copy is one the copier would make the same way.
   std::optional<PreparedCopy> TakePreparedCopy(const std::string& source, const std::vector<std::string>& targets,
@@ -227,7 +230,8 @@ class Copier {
   std::vector<PendingCopy> pending_;
   std::int64_t pendingBytes_ = 0;
   struct CommitFailure {
-    std::string target, error;
+    std::string target;
+    CopyOutcome failure;
     CommitNote note;
   };
   // At most the few paths of one file's copy action.

@@ -45,6 +45,7 @@ std::vector<Copier::CommitFailure> Copier::CommitBatch(CopyIo& io, std::vector<P
   };
   for (PendingCopy& p : batch) {
     int e = 0;
+    CopyStage stage = CopyStage::Finish;  // a failure until the copy is flushed; then its name's
     if (std::find(failedDevs.begin(), failedDevs.end(), p.dev) != failedDevs.end()) {
       UniqueFd named;
       if (!p.unnamed) named.Reset(::openat(p.dir.Fd(), p.temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
@@ -75,6 +76,7 @@ std::vector<Copier::CommitFailure> Copier::CommitBatch(CopyIo& io, std::vector<P
           if (f.target == p.after->path) f.note.keptTarget = true;
     }
     const bool go = e == 0 && !unarchived;
+    if (e == 0) stage = CopyStage::Name;
     if (go && p.unnamed) {
       if (io.LinkNoReplace(p.unnamed.Get(), p.dir.Fd(), p.name) == 0) {
         renamed = true;
@@ -101,18 +103,19 @@ std::vector<Copier::CommitFailure> Copier::CommitBatch(CopyIo& io, std::vector<P
     if (!changed && !unarchived && e == 0) continue;
     // Not made final: its temporary file goes, or is gone.
     if (!unnamed) (void)io.Unlink(p.dir.Fd(), p.temp, 0);
-    std::string error = changed ? "Die Zieldatei wurde während des Kopierens geändert: " + p.target
-                        : unarchived
-                            ? "Die Archivkopie der Zieldatei fehlt, die Zieldatei bleibt unverändert: " + p.after->path
-                            : SysFailureText(e);
-    failures.push_back({p.target, std::move(error), p.note});
+    CopyOutcome failure =
+        changed      ? CopyOutcome::Failure(stage, 0, "Die Zieldatei wurde während des Kopierens geändert: " + p.target)
+        : unarchived ? CopyOutcome::Failure(
+                           stage, 0, "Die Archivkopie der Zieldatei fehlt, die Zieldatei bleibt unverändert: " + p.after->path)
+                     : CopyOutcome::Failure(stage, e);
+    failures.push_back({p.target, std::move(failure), p.note});
   }
   return failures;
 }
 
 int Copier::ReportCommitFailures(const std::vector<CommitFailure>& failures) {
   if (OnCommitFailed)
-    for (const CommitFailure& f : failures) OnCommitFailed(f.target, f.error, f.note);
+    for (const CommitFailure& f : failures) OnCommitFailed(f.target, f.failure, f.note);
   return static_cast<int>(failures.size());
 }
 

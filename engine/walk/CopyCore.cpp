@@ -82,7 +82,7 @@ CopyOutcome Copier::CopyCore(const std::string& source, const std::vector<std::s
   CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
   CopyRun run(source, targets, keep, set, andMask, kind, walked);
   run.prepared = TakePreparedCopy(source, targets, keep, set, andMask, kind);
-  if (OpenCopySource(run) && OpenCopyTargets(run) && CopyBytes(run) && SourceUnchanged(run) && FinishCopies(run))
+  if (OpenCopySource(run) && OpenCopyTargets(run) && CopyBytes(run) && SourceUnchanged(run) && CompleteTargets(run))
     return CopyOutcome::Done();
   // A step that failed said why; else a handler cancelled.
   return run.failure.failed() ? std::move(run.failure) : CopyOutcome::Of(CopyResult::Cancelled);
@@ -333,7 +333,7 @@ int NameCopies(std::vector<Output>& outs) {
 
 }  // namespace
 
-bool Copier::FinishCopies(CopyRun& run) {
+bool Copier::CompleteTargets(CopyRun& run) {
   std::vector<Output>& outs = run.outs;
   const bool deferred = Batching.Defer && run.kind == CopyKind::Copy;
   const bool dressed = run.copiedAhead && !outs[0].existed && run.dressedAhead;

@@ -2,6 +2,9 @@
 // name before its batch is flushed, and a failed flush makes nothing final.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "CopyFaults.h"
 #include "EngineTestUtil.h"
 #include "engine/walk/Copier.h"
@@ -16,8 +19,9 @@ class CommitBatch : public ::testing::Test {
   void SetUp() override {
     scan.SetCopyIo(&io);
     scan.Batching.Defer = true;
-    scan.OnCommitFailed = [this](const std::string& target, const std::string& error, const CommitNote&) {
-      failures.push_back(target + " | " + error);
+    scan.OnCommitFailed = [this](const std::string& target, const CopyOutcome& outcome, const CommitNote&) {
+      failures.push_back(target + " | " + outcome.text);
+      outcomes.push_back(outcome);
     };
   }
   void TearDown() override { scan.OnCommitFailed = nullptr; }
@@ -30,6 +34,7 @@ class CommitBatch : public ::testing::Test {
   FaultyCopyIo io;
   Copier scan;
   std::vector<std::string> failures;
+  std::vector<CopyOutcome> outcomes;
 };
 
 TEST_F(CommitBatch, OneFlushPerBatchAndNothingFinalBefore) {
@@ -76,6 +81,50 @@ TEST_F(CommitBatch, AFailedFlushMakesNothingFinal) {
   EXPECT_EQ(SortedNames(P("dst")), std::vector<std::string>{"a"});
   ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[0].rfind(P("dst/a") + " | Systemfehler: 5 ", 0), 0u) << failures[0];
+}
+
+TEST_F(CommitBatch, AFailureKeepsItsStageAndErrorCode) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;  // after the copy, before its batch
+    CopyStage stage;
+    int error;
+  };
+  const Case cases[] = {
+      {"the flush fails",
+       [this] {
+         io.allSyncsFail = true;
+         io.allFsyncsFail = true;
+       },
+       CopyStage::Finish, EIO},
+      {"the rename fails",
+       [this] {
+         io.failRename = io.renames;
+         io.error = EACCES;
+       },
+       CopyStage::Name, EACCES},
+      {"the target was written meanwhile", [this] { WriteFile(P("dst/a"), "written meanwhile"); },
+       CopyStage::Name, 0},
+  };
+  tmp.MakeDir("src");
+  tmp.MakeDir("dst");
+  WriteFile(P("src/a"), "new a");
+  for (const Case& c : cases) {
+    WriteFile(P("dst/a"), "old a");
+    outcomes.clear();
+    ASSERT_TRUE(Copy("a")) << c.name;
+    c.fault();
+    EXPECT_EQ(scan.CommitCopies(), 1) << c.name;
+    io.allSyncsFail = io.allFsyncsFail = false;
+    io.failRename = -1;
+    io.error = EIO;
+    ASSERT_EQ(outcomes.size(), 1u) << c.name;
+    EXPECT_TRUE(outcomes[0].failed()) << c.name;
+    EXPECT_EQ(outcomes[0].stage, c.stage) << c.name;
+    EXPECT_EQ(outcomes[0].error, c.error) << c.name;
+    EXPECT_FALSE(outcomes[0].text.empty()) << c.name;
+    EXPECT_NE(ReadFile(P("dst/a")), "new a") << c.name;
+  }
 }
 
 TEST_F(CommitBatch, OnceTheProgramEndsEachFileIsFlushedOnItsOwn) {

@@ -57,8 +57,8 @@ class CopyActionTest : public EngineTest {
     Check("OptNurNeu");
   }
   void RunJob() {
-    engine.Run(-2);
-    engine.Run(0);
+    engine.Run(PassMode::ResetCounters);
+    engine.Run(PassMode::JobStart);
     engine.JobRun();
   }
   std::string S(const std::string& rel) { return tmp.Path("src/" + rel); }
@@ -579,8 +579,8 @@ TEST_F(CopyActionTest, VanishedSourceRootDeletesNothing) {
   }
   // The source is missing when the mirror pass starts.
   ASSERT_EQ(::rename(tmp.Path("src").c_str(), tmp.Path("src.away").c_str()), 0);
-  engine.Run(0);
-  engine.Run(2);
+  engine.Run(PassMode::JobStart);
+  engine.Run(PassMode::MirrorDelete);
   EXPECT_TRUE(HasPart(Errors(), "Quellordner wurde nicht gefunden, es wird nichts gelöscht"));
   EXPECT_EQ(SortedNames(tmp.Path("dst")), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
 
@@ -597,8 +597,8 @@ TEST_F(CopyActionTest, VanishedSourceRootDeletesNothing) {
     }
     engine.FileScan1DoitFile(p, d, c);
   };
-  engine.Run(0);
-  engine.Run(2);
+  engine.Run(PassMode::JobStart);
+  engine.Run(PassMode::MirrorDelete);
   EXPECT_TRUE(unmounted);
   EXPECT_TRUE(HasPart(Errors(), "es wird nichts gelöscht"));
   EXPECT_EQ(SortedNames(tmp.Path("dst")), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
@@ -641,8 +641,8 @@ TEST_F(CopyActionTest, MirrorKeepsFilesWhoseSourceCannotBeChecked) {
     app.Log.dxMemoErr.Clear();
     app.ErrorCount = 0;
     engine.Files = {};
-    engine.Run(0);
-    engine.Run(2);
+    engine.Run(PassMode::JobStart);
+    engine.Run(PassMode::MirrorDelete);
     ::chmod(P("src/sub").c_str(), 0755);
     EXPECT_EQ(ReadFile(P("dst/sub/kept.txt")), "old");
     EXPECT_FALSE(PathExists(P("dst/gone.txt")));
@@ -852,7 +852,7 @@ TEST_F(CopyActionTest, StaleTemporaryFilesGoAtThePassStart) {
   engine.StaleTempAgeSeconds = 0;
   Make("src/sub/f.txt", "newer", Now());
   app.Log.dxMemoAll.Clear();
-  engine.Run(-1);
+  engine.Run(PassMode::ClearLog);
   RunJob();
   EXPECT_FALSE(PathExists(D(stale)));
   EXPECT_EQ(ReadFile(D("sub/f.txt")), "newer");

@@ -32,8 +32,8 @@ class CopyAheadRun : public EngineTest {
     Opt("OptArchivBit").SetState(CheckState::Unchecked);
   }
   void RunJob() {
-    engine.Run(-2);
-    engine.Run(0);
+    engine.Run(PassMode::ResetCounters);
+    engine.Run(PassMode::JobStart);
     engine.JobRun();
   }
   // Runs the job into `target`, through the given copier (nullptr: the system's). The walk

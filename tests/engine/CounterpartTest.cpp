@@ -250,9 +250,9 @@ TEST_F(MirrorCounterparts, DeleteWhatALiveLookFindsGone) {
     }
     doit(p, d, cancel);
   };
-  engine.Run(-1);
-  engine.Run(0);
-  engine.Run(2);
+  engine.Run(PassMode::ClearLog);
+  engine.Run(PassMode::JobStart);
+  engine.Run(PassMode::MirrorDelete);
   engine.FileScan1.OnChkDir = chkDir;
   engine.FileScan1.OnDoitFile = doit;
 

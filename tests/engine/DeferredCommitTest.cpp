@@ -35,8 +35,8 @@ class Deferred : public ::testing::Test {
     tmp.MakeDir("src");
     tmp.MakeDir("dst");
     scan.Batching.Defer = true;
-    scan.OnCommitFailed = [this](const std::string& target, const std::string& error, const CommitNote&) {
-      failures.push_back(target + " | " + error);
+    scan.OnCommitFailed = [this](const std::string& target, const CopyOutcome& outcome, const CommitNote&) {
+      failures.push_back(target + " | " + outcome.text);
     };
   }
   void TearDown() override { scan.OnCommitFailed = nullptr; }
@@ -144,7 +144,7 @@ TEST_F(Deferred, AFullBatchBecomesFinalBesideTheNextCopies) {
     auto copier = std::make_unique<Copier>();
     copier->Batching.Defer = true;
     copier->Batching.Files = 3;
-    copier->OnCommitFailed = [&](const std::string& target, const std::string&, const CommitNote&) {
+    copier->OnCommitFailed = [&](const std::string& target, const CopyOutcome&, const CommitNote&) {
       reported.push_back(target);
     };
     const int n = 10;

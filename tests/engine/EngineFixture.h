@@ -61,8 +61,8 @@ class EngineTest : public ::testing::Test {
   }
   // The current job as a run goes through it: counters cleared, its repetition, its passes.
   void RunTheJob() {
-    engine.Run(-2);
-    engine.Run(0);
+    engine.Run(PassMode::ResetCounters);
+    engine.Run(PassMode::JobStart);
     engine.JobRun();
   }
   void Set(const char* n, const std::string& text) { Opt(n).SetText(text); }

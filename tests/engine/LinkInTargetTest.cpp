@@ -147,7 +147,7 @@ TEST_F(LinkInTargetTest, AFileLinkInTheTargetIsReplacedNotWrittenThrough) {
   // names stays as it was.
   tmp.MakeDir("dst/sub");
   ASSERT_EQ(::symlink(tmp.Path("elsewhere/sub/a.txt").c_str(), tmp.Path("dst/sub/a.txt").c_str()), 0);
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_EQ(ReadFile(tmp.Path("elsewhere/sub/a.txt")), "outside");
   EXPECT_EQ(ReadFile(tmp.Path("dst/sub/a.txt")), "new content");
 }
@@ -166,7 +166,7 @@ TEST_F(TempLookAlikeTest, ASourceFileNamedLikeATemporaryFileIsCopied) {
   const std::string own = ExtractFileName(NewTempFilePath("data.bin"));
   const std::string names[] = {".report.kvtmp-Zz9Zz9", own};
   for (const std::string& n : names) Make("src/" + n, n, EncodeDateTime(2024, 1, 1, 10, 0, 0));
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   for (const std::string& n : names) EXPECT_EQ(ReadFile(tmp.Path("dst/" + n)), n) << n;
   EXPECT_EQ(app.ErrorCount, 0);
   EXPECT_EQ(engine.Files.CopyCount, 2);
@@ -179,7 +179,7 @@ TEST_F(TempLookAlikeTest, ATwoWaySyncLeavesItsOwnLeftoversInTheSource) {
   const std::string own = ExtractFileName(NewTempFilePath("data.bin"));
   Make("src/" + own, "half", EncodeDateTime(2024, 1, 1, 10, 0, 0));
   Make("src/.report.kvtmp-Zz9Zz9", "user", EncodeDateTime(2024, 1, 1, 10, 0, 0));
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_FALSE(PathExists(tmp.Path("dst/" + own)));
   EXPECT_EQ(ReadFile(tmp.Path("dst/.report.kvtmp-Zz9Zz9")), "user");
 }
@@ -190,7 +190,7 @@ TEST_F(TempLookAlikeTest, TheMirrorKeepsALookAlikeThatHasASourceAndLeavesOnlyIts
   Make("dst/.report.kvtmp-Zz9Zz9", "user", EncodeDateTime(2024, 1, 1, 10, 0, 0));
   const std::string leftover = ExtractFileName(NewTempFilePath("x.bin"));
   Make("dst/" + leftover, "half", EncodeDateTime(2024, 1, 1, 10, 0, 0));
-  engine.Run(2);
+  engine.Run(PassMode::MirrorDelete);
   EXPECT_TRUE(FileExists(tmp.Path("dst/.report.kvtmp-Zz9Zz9")));
   EXPECT_TRUE(FileExists(tmp.Path("dst/" + leftover)));  // a running copy's: it may still be writing it
   EXPECT_EQ(app.ErrorCount, 0);

@@ -82,7 +82,7 @@ TEST_F(PassTest, TwoWaySyncWithASourcePathSuffixKeepsOneTreeEachSide) {
     const std::string src = Make(suffix + "/src/a.txt", "a", Now() - 1);
     Set("SuchPfad", ExtractFileDir(src));
     Set("ZielPfad", tmp.Path(suffix + "/dst"));
-    engine.Run(1);
+    engine.Run(PassMode::Copy);
     const std::string mirror = ExcludeBackslashW(engine.Folders.TargetRoot);
     ASSERT_NE(mirror, tmp.Path(suffix + "/dst"));
     for (int run = 0; run < 3; ++run) {
@@ -173,8 +173,8 @@ TEST_F(PassTest, DeleteByFilterNeedsNoSourceFolder) {
     Set("SuchPfad", c.source.empty() ? "" : tmp.Path(c.source));
     Set("ZielPfad", c.target.empty() ? "" : tmp.Path(c.target));
     app.Log.dxMemoErr.Clear();
-    engine.Run(0);
-    engine.Run(5);
+    engine.Run(PassMode::JobStart);
+    engine.Run(PassMode::DeleteSource);
     const std::string label = "source '" + c.source + "' target '" + c.target + "'";
     EXPECT_EQ(FileExistsW(tmp.Path("dst/a.tmp")), !c.deletes) << label;
     EXPECT_EQ(FileExistsW(tmp.Path("dst/sub/c.tmp")), !c.deletes) << label;
@@ -242,8 +242,8 @@ TEST_F(PassTest, OverlappingRootsAreRefusedForEveryWritingPass) {
     Set("VersionPfad", tmp.Path(version));
     app.Log.dxMemoErr.Clear();
     engine.Files = FileCounters{};
-    engine.Run(0);
-    engine.Run(7);
+    engine.Run(PassMode::JobStart);
+    engine.Run(PassMode::MirrorVersions);
     EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "ordner überschneiden sich")) << version;
     EXPECT_TRUE(PathExists(tmp.Path("dst/only-in-target.txt"))) << version;
     EXPECT_EQ(engine.Files.DelCount, 0) << version;
@@ -251,43 +251,43 @@ TEST_F(PassTest, OverlappingRootsAreRefusedForEveryWritingPass) {
 }
 
 TEST_F(PassTest, RootsAndSuffixes) {
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_EQ(engine.Folders.SourceRoot, tmp.Path("src") + "/");
   EXPECT_EQ(engine.Folders.TargetRoot, tmp.Path("dst") + "/");
   EXPECT_EQ(engine.Folders.CurTargetFolder, engine.Folders.TargetRoot);
 
   Check("OptQuelPfad");
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_EQ(engine.Folders.TargetRoot, NormalizePath(tmp.Path("dst") + "/" + PathWithoutDrive(tmp.Path("src"))));
   Check("OptOnePfad");
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_EQ(engine.Folders.TargetRoot, tmp.Path("dst") + "/");
   Check("OptOnePfad", false);
   Check("OptQuelPfad", false);
 
   // Pass 1 keeps a placeholder of the target for the copy pass; pass 6 expands it.
   Set("ZielPfad", tmp.Path("dst") + "/%MY_KV_DIR%");
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_TRUE(engine.Folders.TargetRootHasVar);
   EXPECT_NE(engine.Folders.TargetRoot.find('%'), std::string::npos);
-  engine.Run(2);
+  engine.Run(PassMode::MirrorDelete);
   EXPECT_FALSE(engine.Folders.TargetRootHasVar);
-  EXPECT_EQ(engine.PassMode, 2);
-  EXPECT_EQ(engine.Display.StatusMode, 6);  // every call ends with the idle status
+  EXPECT_EQ(engine.PassMode, PassMode::MirrorDelete);
+  EXPECT_EQ(engine.Display.StatusMode, PassMode::DeleteTargets);  // every call ends with the idle status
 }
 
 TEST_F(PassTest, PrepareModes) {
   engine.Files.CopyCount = 5;
   app.ErrorCount = 3;
   app.ErrorCountAll = 7;
-  engine.Run(-2);
+  engine.Run(PassMode::ResetCounters);
   EXPECT_EQ(engine.Files.CopyCount, 0);
   EXPECT_EQ(app.ErrorCount, 0);
   EXPECT_EQ(app.ErrorCountAll, 7);  // the run total survives the jobs
 
   app.A_Halt.Tag = 1;
   app.Log.dxMemoAll.Add("x");
-  engine.Run(-1);
+  engine.Run(PassMode::ClearLog);
   EXPECT_EQ(app.A_Halt.Tag, 0);
   EXPECT_EQ(app.Log.dxMemoAll.Count(), 0);
 
@@ -296,13 +296,13 @@ TEST_F(PassTest, PrepareModes) {
   Check("OptNurGroesse");
   Opt("VonGroesse").SetValue(10);
   Opt("BisGroesse").SetValue(20);
-  engine.Run(0);
+  engine.Run(PassMode::JobStart);
   EXPECT_EQ(engine.Blocks.BlockSoll, 2048 * kCurrencyScale);
   EXPECT_TRUE(engine.FileScan1.SizeFilter);
   EXPECT_EQ(engine.FileScan1.MaxSize, 20);
   Check("OptNurGroesse", false);
   Check("OptZielMax", false);
-  engine.Run(0);
+  engine.Run(PassMode::JobStart);
   EXPECT_FALSE(engine.FileScan2.SizeFilter);
   EXPECT_EQ(engine.FileScan2.MinSize, 0);
   EXPECT_GT(engine.Blocks.BlockSoll, 0);
@@ -347,7 +347,7 @@ TEST_F(PassTest, GroupedTargetFolders) {
   Check("OptGrpPfad");
   Opt("OptGrpPfad").SetTag(2);
   Set("ZielPfad", "/bak");
-  engine.PassMode = 1;
+  engine.PassMode = PassMode::Copy;
   engine.GroupText = "2023/07/04";
   bool cancel = false, skip = false;
   const long long dirs = engine.Dirs.DirCount;
@@ -374,7 +374,7 @@ TEST_F(PassTest, WalkStopsOnABrokenJob) {
     }
     engine.FileScan1DoitFile(p, d, c);
   };
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_TRUE(app.kvnBreak);
   EXPECT_EQ(seen, 3);
   EXPECT_EQ(engine.Files.DoitCount, 2);
@@ -383,8 +383,8 @@ TEST_F(PassTest, WalkStopsOnABrokenJob) {
 TEST_F(PassTest, StatisticsBlock) {
   Make("src/a.txt", "12345", Now());
   Make("src/sub/b.txt", "1", Now());
-  engine.Run(0);
-  engine.Run(1);
+  engine.Run(PassMode::JobStart);
+  engine.Run(PassMode::Copy);
   const StringList& all = app.Log.dxMemoAll;
   EXPECT_TRUE(Has(all, "|  Q.Ordner = " + tmp.Path("src") + "/"));
   EXPECT_TRUE(Has(all, "|  Z.Ordner = " + tmp.Path("dst") + "/"));
@@ -402,8 +402,8 @@ TEST_F(PassTest, StatisticsBlock) {
   // Only values above zero, but the folder count always.
   Check("LogNotNullOnly");
   app.Log.dxMemoAll.Clear();
-  engine.Run(0);
-  engine.Run(1);
+  engine.Run(PassMode::JobStart);
+  engine.Run(PassMode::Copy);
   EXPECT_FALSE(HasPart(all, "|     Gelöscht      : "));
   EXPECT_FALSE(HasPart(all, "|  Filter   = "));
   EXPECT_FALSE(HasPart(all, "|     Angelegt      : "));
@@ -443,7 +443,7 @@ TEST_F(PassTest, FreeSpaceCheck) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "|        Soll : "));
   // A full target stops the walk at its first file.
   Make("src/a.txt", "a", Now());
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_EQ(engine.Files.DoitCount, 0);
 }
 
@@ -452,7 +452,7 @@ TEST_F(PassTest, EmptyFoldersMadeAndRemoved) {
   tmp.MakeDir("src/empty");
   Check("OptEmptyFolderCopy");
   Check("DirLog");
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_TRUE(DirExistsW(tmp.Path("dst/empty")));
   EXPECT_TRUE(Has(app.Log.dxMemoDir, "MD -OK- " + tmp.Path("dst/empty/")));
   EXPECT_EQ(engine.Dirs.mdCount, 2);  // a and empty
@@ -460,7 +460,7 @@ TEST_F(PassTest, EmptyFoldersMadeAndRemoved) {
   // Mirror pass: a target folder whose source counterpart is gone goes when empty.
   tmp.MakeDir("dst/gone");
   Check("OptDirLeer");
-  engine.Run(2);
+  engine.Run(PassMode::MirrorDelete);
   EXPECT_FALSE(DirExistsW(tmp.Path("dst/gone")));
   EXPECT_TRUE(DirExistsW(tmp.Path("dst/empty")));
   EXPECT_TRUE(Has(app.Log.dxMemoDir, "RD -OK- " + tmp.Path("dst/gone")));

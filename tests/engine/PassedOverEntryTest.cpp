@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CountCase {
   const char* name;
-  int mode;
+  PassMode mode;
   PassedOver why;
   int err;
   bool failed;
@@ -99,15 +99,15 @@ TEST_P(PassedOverCounts, SkippedOrFailed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Passes, PassedOverCounts,
-    ::testing::Values(CountCase{"CopyPassLinkToNothing", 1, PassedOver::LinkNoTarget, ENOENT, false},
-                      CountCase{"CopyPassLinkLoop", 1, PassedOver::LinkNoTarget, ELOOP, false},
-                      CountCase{"TwoWayPassLinkToNothing", 3, PassedOver::LinkNoTarget, ENOENT, false},
-                      CountCase{"EveryFolderPassLinkToNothing", 4, PassedOver::LinkNoTarget, ENOENT, false},
-                      CountCase{"CopyPassSpecialFile", 1, PassedOver::Special, 0, false},
-                      CountCase{"CopyPassFolderLink", 1, PassedOver::FolderLink, 0, false},
-                      CountCase{"CopyPassUnreadable", 1, PassedOver::Unreadable, EACCES, true},
-                      CountCase{"TwoWayPassUnreadable", 3, PassedOver::Unreadable, EIO, true},
-                      CountCase{"DeletePassUnreadable", 2, PassedOver::Unreadable, EACCES, false}),
+    ::testing::Values(CountCase{"CopyPassLinkToNothing", PassMode::Copy, PassedOver::LinkNoTarget, ENOENT, false},
+                      CountCase{"CopyPassLinkLoop", PassMode::Copy, PassedOver::LinkNoTarget, ELOOP, false},
+                      CountCase{"TwoWayPassLinkToNothing", PassMode::CopyBack, PassedOver::LinkNoTarget, ENOENT, false},
+                      CountCase{"EveryFolderPassLinkToNothing", PassMode::CopyGroup, PassedOver::LinkNoTarget, ENOENT, false},
+                      CountCase{"CopyPassSpecialFile", PassMode::Copy, PassedOver::Special, 0, false},
+                      CountCase{"CopyPassFolderLink", PassMode::Copy, PassedOver::FolderLink, 0, false},
+                      CountCase{"CopyPassUnreadable", PassMode::Copy, PassedOver::Unreadable, EACCES, true},
+                      CountCase{"TwoWayPassUnreadable", PassMode::CopyBack, PassedOver::Unreadable, EIO, true},
+                      CountCase{"DeletePassUnreadable", PassMode::MirrorDelete, PassedOver::Unreadable, EACCES, false}),
     [](const ::testing::TestParamInfo<CountCase>& row) { return std::string(row.param.name); });
 
 }  // namespace

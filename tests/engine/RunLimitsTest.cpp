@@ -84,7 +84,7 @@ TEST_F(RunWaitTest, ARootBeyondThePathLengthIsRefusedOnce) {
   std::string deep = tmp.Path("dst");
   while (deep.size() < 5000) deep += "/x";
   Set("ZielPfad", deep);
-  engine.Run(1);
+  engine.Run(PassMode::Copy);
   EXPECT_EQ(app.ErrorCount, 1);
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Pfad zu lang (5"));
   EXPECT_TRUE(SortedNames(tmp.Path("dst")).empty());

@@ -73,7 +73,7 @@ class ShareFolders : public EngineTest {
     app.Log.dxMemoFile.Clear();
     app.Log.dxMemoDir.Clear();
     app.Log.dxMemoErr.Clear();
-    engine.Run(0);
+    engine.Run(PassMode::JobStart);
     engine.JobRun();
   }
 };

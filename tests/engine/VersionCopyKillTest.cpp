@@ -87,7 +87,7 @@ class VersionCopyKill : public EngineTest {
   }
   // A run of its own, as a rerun of the program is: it clears away what a killed run left.
   void RunJob() {
-    engine.Run(-1);
+    engine.Run(PassMode::ClearLog);
     RunTheJob();
   }
   void Clear() {

@@ -30,8 +30,8 @@ class WalkReads : public EngineTest {
     Check("OptNurNeu");
   }
   void RunJob() {
-    engine.Run(-2);
-    engine.Run(0);
+    engine.Run(PassMode::ResetCounters);
+    engine.Run(PassMode::JobStart);
     engine.JobRun();
   }
   // A file with the stored system bit; false where the file system keeps no such bits.
@@ -151,15 +151,15 @@ TEST_F(WalkReads, TheMirrorPassRemovesStaleTemporaryFilesAsItWalks) {
     Make("dst/a/b/f.txt", "f", t0);
     Make(stale, "half", t0);
     Opt("DirLog").SetState(c.folderLog);
-    engine.Run(-1);
-    engine.Run(0);
+    engine.Run(PassMode::ClearLog);
+    engine.Run(PassMode::JobStart);
     bool walked = false;
     engine.FileScan1.OnChDir = [&](const std::string& n, bool& cancel, bool& skipDir) {
       chDir(n, cancel, skipDir);
       walked = true;
       if (c.halted) cancel = true;
     };
-    engine.Run(2);
+    engine.Run(PassMode::MirrorDelete);
     engine.FileScan1.OnChDir = chDir;
     EXPECT_TRUE(walked);
     EXPECT_FALSE(PathExists(tmp.Path(stale)));
