@@ -51,6 +51,13 @@ inline void UseMariaDb(JobSession& s) {
   s.Opt("sqlPass").SetText(ServerValue("MY_PASSWORD"));
 }
 
+// The export of the job written to folder/out as "feindlich", report "HOSTILE_BACK".
+inline void ExportIntoOut(JobSession& s, const std::string& folder) {
+  s.Opt("sqlExpFolder").SetText(folder + "/out");
+  s.Opt("sqlExpFile").SetText("feindlich");
+  s.Opt("sqlExpReportName").SetText("HOSTILE_BACK");
+}
+
 // Reads the whole result into texts (DbValueText), "<null>" for nulls.
 std::vector<std::vector<std::string>> AllRows(DbResult& r);
 

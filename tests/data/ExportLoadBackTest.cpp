@@ -148,9 +148,7 @@ class ExportLoadBack : public DataOpsFb, public ::testing::WithParamInterface<So
     DataOpsFb::SetUp();
     if (HasFatalFailure()) return;
     JobSession& s = app_.Session;
-    s.Opt("sqlExpFolder").SetText(dir_ + "/out");
-    s.Opt("sqlExpFile").SetText("feindlich");
-    s.Opt("sqlExpReportName").SetText("HOSTILE_BACK");
+    ExportIntoOut(s, dir_);
     for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 2 || k == 6);
     if (source() == Source::MariaDb) {
       UseMariaDb(s);

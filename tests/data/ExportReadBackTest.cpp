@@ -266,9 +266,7 @@ class ExportReadBack : public DataOpsFb, public ::testing::WithParamInterface<En
     DataOpsFb::SetUp();
     if (HasFatalFailure()) return;
     JobSession& s = app_.Session;
-    s.Opt("sqlExpFolder").SetText(dir_ + "/out");
-    s.Opt("sqlExpFile").SetText("feindlich");
-    s.Opt("sqlExpReportName").SetText("HOSTILE_BACK");
+    ExportIntoOut(s, dir_);
     for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(true);
     s.Opt("OptSqlExpCsv2").SetChecked(true);
     s.Opt("OptSqlExpCsv5").SetChecked(true);

@@ -30,7 +30,21 @@ struct CommandCase {
   const char* log;       // a text the log must hold; empty: none
 };
 
-class Commands : public DataOpsFb, public ::testing::WithParamInterface<CommandCase> {};
+// The import buffer's cells, row by row.
+class BufferFixture : public DataOpsFb {
+ protected:
+  std::vector<std::vector<std::string>> BufferRows() {
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t r = 0; r < Cds().AllRows().size(); ++r) {
+      std::vector<std::string> row;
+      for (std::size_t k = 0; k < Cds().Fields().size(); ++k) row.push_back(Cell(r, k));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+};
+
+class Commands : public BufferFixture, public ::testing::WithParamInterface<CommandCase> {};
 
 TEST_P(Commands, ChangeTheBuffer) {
   const CommandCase& c = GetParam();
@@ -38,12 +52,7 @@ TEST_P(Commands, ChangeTheBuffer) {
   ImportText("c.csv", "A;Äpfel und äpfel;x;12\nB;Birne;y;1,5\nA;Kiwi;z;7\n");
   Statement(std::string("# Befehle\n") + c.commands);
   ops_->Scripts().sqlScriptZeilenPropertiesButtonClick();
-  std::vector<std::vector<std::string>> rows;
-  for (std::size_t r = 0; r < Cds().AllRows().size(); ++r) {
-    std::vector<std::string> row;
-    for (std::size_t k = 0; k < Cds().Fields().size(); ++k) row.push_back(Cell(r, k));
-    rows.push_back(row);
-  }
+  const std::vector<std::vector<std::string>> rows = BufferRows();
   EXPECT_EQ(rows, c.rows) << MemoDump(Sql());
   if (*c.log) {
     EXPECT_TRUE(MemoHas(Sql(), c.log)) << MemoDump(Sql());
@@ -116,7 +125,7 @@ struct ValueCase {
   const char* log;
 };
 
-class CommandValues : public DataOpsFb, public ::testing::WithParamInterface<ValueCase> {};
+class CommandValues : public BufferFixture, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(CommandValues, StayOneWord) {
   const ValueCase& c = GetParam();
@@ -130,12 +139,7 @@ TEST_P(CommandValues, StayOneWord) {
   };
   Statement(std::string("# Befehle\n") + c.commands);
   ops_->Scripts().sqlScriptZeilenPropertiesButtonClick();
-  std::vector<std::vector<std::string>> rows;
-  for (std::size_t r = 0; r < Cds().AllRows().size(); ++r) {
-    std::vector<std::string> row;
-    for (std::size_t k = 0; k < Cds().Fields().size(); ++k) row.push_back(Cell(r, k));
-    rows.push_back(row);
-  }
+  const std::vector<std::vector<std::string>> rows = BufferRows();
   EXPECT_EQ(rows, c.rows) << MemoDump(Sql());
   EXPECT_TRUE(MemoHas(Sql(), c.log)) << MemoDump(Sql());
 }
