@@ -22,12 +22,11 @@
 #include "controls/TextEdits.h"
 #include "jobs/jobfile/JobFile.h"
 #include "tasks/data/DataPageRules.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The password editors whose caption "[Passwort]" switches them between masked and plain.
 constexpr const char* kPasswordEdits[] = {"sqlPass", "SqlPass2"};

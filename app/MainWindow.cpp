@@ -42,17 +42,14 @@
 #include "platform/ProgramParts.h"
 #include "tasks/programs/ExternPage.h"
 #include "tasks/protocol/RunProtocol.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-constexpr const char* kLogPage = "Protokoll";
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 860;
-constexpr const char* kVersionPage = "Version";
 
 // Wide enough for the two columns of the form pages, and never larger than the screen's
 // free area (a 1024 x 768 screen gets a window it can show whole). The allowance is for

@@ -45,6 +45,10 @@ class QVBoxLayout;
 
 namespace kv {
 
+// The captions of the pages the window finds by name: the log book and the version page.
+inline constexpr const char* kLogPage = "Protokoll";
+inline constexpr const char* kVersionPage = "Version";
+
 class CopyProgressItem;
 class MonitorTestBox;
 class DialogHooks;

@@ -24,14 +24,9 @@
 #include "tasks/mail/MailControls.h"
 #include "tasks/mail/MailSettingsFile.h"
 #include "tasks/programs/ExternPage.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
-
-namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-
-}  // namespace
 
 void TKARVENOF::BuildActions() {
   auto make = [this](const char* name, const char* caption, auto handler, bool hideRun = false) {

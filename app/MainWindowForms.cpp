@@ -19,14 +19,9 @@
 #include "app/forms/PageForm.h"
 #include "controls/kvlbledt.h"
 #include "jobs/window/PageRules.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-}  // namespace
 
 QWidget* TKARVENOF::FormCommandButton(const std::string& name, QWidget* parent) {
   // The login copies of the page rules (their captions say what they copy where), the

@@ -32,12 +32,11 @@
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
 #include "tasks/programs/ExternPage.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 bool Offscreen() { return QGuiApplication::platformName() == QLatin1String("offscreen"); }
 

@@ -37,6 +37,7 @@
 #include "jobs/options/OptionCatalog.h"
 #include "jobs/window/PageRules.h"
 #include "tasks/programs/ExternPage.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
@@ -60,8 +61,6 @@ const ListButton kListButtons[] = {
     {"A_ListeSave", "Übernehmen", "Aktuelle Eintragsbeschreibung in Liste übernehmen", &A_ListeSaveExecute},
 };
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 // The catalogue page of an option: the part before " / ", and the sub-page after it.
 std::pair<std::string, std::string> SplitPage(const std::string& page) {
   const std::size_t sep = page.find(" / ");
@@ -80,8 +79,6 @@ constexpr MemoPage kMemoPages[] = {
     {"dxMemoSql", "SQL"},               {"dxMemoMonitor", "Monitor"}, {"dxMemoSystem", "System"},
 };
 
-constexpr const char* kLogPage = "Protokoll";
-constexpr const char* kVersionPage = "Version";
 constexpr const char* kHistoryPage = "Historie";
 
 // A login's user and password follow its switch ("XAQ", "XAQU", "XAQP").

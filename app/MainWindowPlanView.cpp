@@ -6,14 +6,9 @@
 #include <QVBoxLayout>
 
 #include "app/MainWindow.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
-
-namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-}  // namespace
 
 QWidget* TKARVENOF::BuildPlanView() {
   auto* group = new QGroupBox(QStringLiteral("Plan der Automatik"));

@@ -23,12 +23,11 @@
 #include "foundation/UiHost.h"
 #include "jobs/cmdline/CommandLineChecks.h"
 #include "jobs/jobfile/JobFileCommands.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 constexpr const char* kRunTimePrefix = "Laufzeit ";
 

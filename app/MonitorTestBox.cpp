@@ -10,12 +10,11 @@
 #include "app/FormRowLayout.h"
 #include "controls/kvlbledt.h"
 #include "jobs/auto/AutoMode.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A monitor of the current job that watches: the test start did start one.
 bool Watches(AutoMode& mode, int job) {

@@ -19,12 +19,12 @@
 #include "foundation/MessageBoxes.h"
 #include "jobs/state/PageDisplay.h"
 #include "jobs/window/PageRules.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toStdString(); }
 
 // The login passwords that the label "[Passwort]" shows or masks together.

@@ -6,12 +6,11 @@
 #include <QTreeView>
 
 #include "platform/FileIo.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A proposed name with a wildcard ("*.KVC") is a mask, which the filter says already:
 // the name field stays empty for the user's own name.

@@ -9,13 +9,11 @@
 #include <QVBoxLayout>
 
 #include "engine/SyncList.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QStyle::StandardPixmap TodoPicture(int todo) {
   switch (todo) {

@@ -14,7 +14,7 @@ namespace {
 
 using shell::kComputed;
 
-std::string BaseName(std::string_view word) {
+std::string CommandBaseName(std::string_view word) {
   const std::size_t slash = word.find_last_of('/');
   return std::string(slash == std::string_view::npos ? word : word.substr(slash + 1));
 }
@@ -81,7 +81,7 @@ ShellScriptCall FindShellScript(const std::vector<std::string>& words) {
   std::size_t i = 0;
   while (i < words.size()) {
     if (Computed(words[i])) return {};
-    const std::string name = BaseName(words[i]);
+    const std::string name = CommandBaseName(words[i]);
     if (IsShellProgram(name)) {
       call.word = ShellScriptAfter(words, i + 1);
       return call;

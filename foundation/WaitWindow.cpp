@@ -137,11 +137,11 @@ std::string HelpBoxText() {
   return std::string("Die Hilfe wird noch überarbeitet") + kCrLf + "und steht in Kürze zur Verfügung" + kCrLf;
 }
 
-std::string InfoBoxText(const StringList& progInfo) {
+std::string InfoBoxText(const StringList& lines) {
   std::string s;
-  if (progInfo.Count() > 10) {
-    for (int i = 3; i <= 11 && i < progInfo.Count(); ++i) {
-      const std::string& line = progInfo[i];
+  if (lines.Count() > 10) {
+    for (int i = 3; i <= 11 && i < lines.Count(); ++i) {
+      const std::string& line = lines[i];
       switch (i) {
         case 4: s += "Version : " + line + kCrLf; break;
         case 5: s += "Kurzname : " + line + kCrLf + kCrLf; break;

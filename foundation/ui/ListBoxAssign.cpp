@@ -13,11 +13,10 @@
 
 #include "foundation/MessageBoxes.h"
 #include "foundation/SearchDialogRules.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 // Colours of the form in red, green, blue.
 const QColor kLightBlue(0xA9, 0xCA, 0xF7);

@@ -12,12 +12,11 @@
 
 #include "foundation/ui/WaitWindow.h"
 #include "foundation/ui/XDialogForm.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // One box of the platform's standard dialog with the program's German captions.
 bool Box(QMessageBox::Icon icon, const QString& title, const std::string& text, bool yesNo) {

@@ -11,11 +11,10 @@
 #include <QStyle>
 
 #include "foundation/SearchDialogRules.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 namespace {
-
-QString U(const char* s) { return QString::fromUtf8(s); }
 
 template <class W>
 W* Make(QWidget* parent, const char* name, QRect at) {

@@ -20,6 +20,7 @@
 #include "foundation/UiHost.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
@@ -31,8 +32,6 @@ constexpr int kPanelHeight = 50;
 constexpr int kButtonWidth = 90;
 constexpr int kButtonHeight = 28;
 constexpr int kListSaveMs = 60000;
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 TF::BoxFunction& Boxes() {
   static TF::BoxFunction boxes;

@@ -22,12 +22,11 @@
 #include <exception>
 
 #include "foundation/XDialog.h"
+#include "foundation/ui/QtText.h"
 
 namespace kv {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // CR LF as the label shows it.
 QString LabelText(const std::string& s) { return Q(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }

@@ -137,15 +137,15 @@ TEST(ProcessCommandLines, AnEndedCopyThatIsNotReapedIsNoCopy) {
 }
 
 TEST(UiHostDefaults, QuestionsAreAnsweredAsInSilentMode) {
-  struct Case {
+  struct Question {
     int buttons, result;
   };
-  const std::vector<Case> cases = {
+  const std::vector<Question> cases = {
       {0b1011, kMrYes}, {0b0100, kMrOk}, {0b0110, kMrOk}, {0b0010, kMrNo},
       {0b1000, kMrCancel}, {1 << 7, kMrAll}, {1 << 8, kMrNone}, {0, kMrNone},
   };
   UiHost host;
-  for (const Case& c : cases) EXPECT_EQ(host.ShowMsgDlg("?", 3, c.buttons, 0), c.result) << c.buttons;
+  for (const Question& c : cases) EXPECT_EQ(host.ShowMsgDlg("?", 3, c.buttons, 0), c.result) << c.buttons;
   EXPECT_TRUE(host.ShowPopupMessage("x", kWaitPopupFlags, 5));
   EXPECT_TRUE(host.ShowContinueBox("x"));
   EXPECT_EQ(GetUiHost(), nullptr);

@@ -17,12 +17,12 @@ namespace {
 // 15 January 2026 (week 2); "now" is 6 March 2026.
 const TDateTime kRunStart = EncodeDateTime(2026, 3, 5, 14, 7, 9, 42);
 const TDateTime kProgramStart = EncodeDateTime(2026, 1, 15, 10, 20, 30, 40);
-TDateTime FixedNow() { return EncodeDateTime(2026, 3, 6, 1, 2, 3, 4); }
+TDateTime MarchMorning() { return EncodeDateTime(2026, 3, 6, 1, 2, 3, 4); }
 
 class JobVariablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetClockForTesting(&FixedNow);
+    SetClockForTesting(&MarchMorning);
     s.SetJobFileName("/home/u/jobs/Sicherung.kvc");
     s.EditJob = "Tagessicherung";
     auto& m = s.Model();

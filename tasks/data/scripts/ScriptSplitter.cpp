@@ -8,7 +8,7 @@ namespace kv {
 
 namespace {
 
-bool IdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool IdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
 // A statement whose body is PSQL: its ";" inside BEGIN .. END do not end it.
 bool IsPsqlHead(const std::string& upper) {
@@ -110,9 +110,9 @@ std::vector<std::pair<std::size_t, std::size_t>> SplitFirebirdScriptRanges(std::
       i = stop;
       continue;
     }
-    if (IdentChar(c) && (i == 0 || !IdentChar(s[i - 1]))) {
+    if (IdentifierChar(c) && (i == 0 || !IdentifierChar(s[i - 1]))) {
       std::size_t j = i;
-      while (j < s.size() && IdentChar(s[j])) ++j;
+      while (j < s.size() && IdentifierChar(s[j])) ++j;
       const std::string word = AsciiUpperCase(s.substr(i, j - i));
       if (term == ";" && IsPsqlHead(Head(cur + std::string(s.substr(i, j - i))))) {
         if (word == "BEGIN") seenBegin = true;
