@@ -12,6 +12,12 @@ endif()
 if(KV_WERROR)
   target_compile_options(kv_options INTERFACE -Werror)
 endif()
+# In a group of units GCC takes every unit but the first for an included header and
+# warns of a test fixture in an unnamed namespace as it would in a header; the units on
+# their own (the plain build) keep the warning.
+if(KV_UNITY)
+  target_compile_options(kv_options INTERFACE -Wno-subobject-linkage)
+endif()
 if(KV_SANITIZE)
   target_compile_options(kv_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(kv_options INTERFACE -fsanitize=address,undefined)

@@ -10,6 +10,8 @@
 #   KV_TSAN=1      builds the threaded parts' test programs with ThreadSanitizer into
 #                  build-tsan and runs their tests (with KV_SANITIZE=1 its build and the
 #                  package's run at the lowest priority beside the sanitizer stage)
+#   KV_UNITY=0     compiles each unit of the sanitizer trees on its own; default 1, units
+#                  in groups (the CMake option KV_UNITY): the headers are parsed once a group
 #   KV_JOBS=N      build jobs (default: the number of CPUs); KV_TEST_JOBS=N tests at a
 #                  time (default: two more than KV_JOBS)
 #   KV_PACKAGE=1   builds the Debian package, checks it with lintian and hardening-check
@@ -26,6 +28,7 @@ JOBS="${KV_JOBS:-$(nproc)}"
 # time waiting for a program they started (the automatic mode's tests for its once-a-minute
 # check), and a slot that waits would leave a CPU idle.
 TEST_JOBS="${KV_TEST_JOBS:-$((JOBS + 2))}"
+export KV_UNITY_FLAG="-DKV_UNITY=$([ "${KV_UNITY:-1}" = 1 ] && echo ON || echo OFF)"
 
 # Prints how long a stage took, for CI's log.
 stage() {
@@ -66,7 +69,7 @@ later_builds() {
 tsan_build() {
   env KV_BUILD_DIR=build-tsan KV_BUILD_TYPE=Debug \
     KV_TARGETS="kv_platform_tests kv_foundation_tests kv_jobs_tests kv_data_tests kv_engine_tests" \
-    ./scripts/build.sh -DKV_TSAN=ON
+    ./scripts/build.sh -DKV_TSAN=ON "$KV_UNITY_FLAG"
 }
 tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/cmake/tsan.supp" \
@@ -108,7 +111,7 @@ if [ "${KV_SANITIZE:-0}" = "1" ]; then
     >build-asan/Testing/later-builds.log 2>&1 &
   builds_pid=$!
   trap 'kill -- -"$builds_pid" 2>/dev/null || true' EXIT
-  stage "sanitizer build" env KV_BUILD_DIR=build-asan KV_BUILD_TYPE=Debug ./scripts/build.sh -DKV_SANITIZE=ON
+  stage "sanitizer build" env KV_BUILD_DIR=build-asan KV_BUILD_TYPE=Debug ./scripts/build.sh -DKV_SANITIZE=ON "$KV_UNITY_FLAG"
   tests_status=0
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     stage "sanitizer tests" sanitizer_tests || tests_status=$?
