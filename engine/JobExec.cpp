@@ -218,10 +218,10 @@ void Engine::JobInit() {
                                  {"OptAQA", "OptAKA", "OptAZA", 0x20}};
     for (const Bits& b : kBits) {
       if (O(b.q).State() == CheckState::Checked) SourceAttrMask |= b.bit;
-      if (O(b.k).State() == CheckState::Unchecked) attributes.keepFromSource &= ~b.bit;
+      if (O(b.k).State() == CheckState::Unchecked) attributes.AttrKeepMask &= ~b.bit;
       const CheckState z = O(b.z).State();
-      if (z == CheckState::Checked) attributes.setOnTarget |= b.bit;
-      if (z == CheckState::Unchecked) attributes.allowedOnTarget &= ~b.bit;
+      if (z == CheckState::Checked) attributes.AttrSetMask |= b.bit;
+      if (z == CheckState::Unchecked) attributes.AttrAndMask &= ~b.bit;
     }
     CopyAttributes = attributes;
   } catch (const std::bad_alloc&) {

@@ -6,13 +6,15 @@
 namespace kv {
 
 struct AttributeRule {
-  int keepFromSource = 0xFFFF;   // the source's bits the target takes over
-  int setOnTarget = 0;           // bits every target gets
-  int allowedOnTarget = 0xFFFF;  // bits a target may keep; the others are cleared last
+  // The job's three masks, computed as it starts: CopyAttrMask, TargetAttrSet and
+  // TargetAttrKeep, in the copier's names.
+  int AttrKeepMask = 0xFFFF;  // the source's bits the target takes over
+  int AttrSetMask = 0;        // bits every target gets
+  int AttrAndMask = 0xFFFF;   // bits a target may keep; the others are cleared last
 
   // The target's bits for a source with these bits. The default rule copies them unchanged.
   [[nodiscard]] constexpr int Apply(int sourceAttrs) const {
-    return ((sourceAttrs & keepFromSource) | setOnTarget) & allowedOnTarget;
+    return ((sourceAttrs & AttrKeepMask) | AttrSetMask) & AttrAndMask;
   }
   bool operator==(const AttributeRule&) const = default;
 };

@@ -19,14 +19,14 @@ TEST(AttributeRule, GivesTheTargetItsBits) {
   const Case cases[] = {
       {"unchanged by default", AttributeRule{}, faHidden | faArchive, faHidden | faArchive},
       {"unchanged, nothing set", AttributeRule{}, 0, 0},
-      {"keep none", AttributeRule{.keepFromSource = 0}, kAllFour, 0},
-      {"keep all but hidden", AttributeRule{.keepFromSource = 0xFFFF & ~faHidden}, faHidden | faSysFile, faSysFile},
-      {"set read-only", AttributeRule{.setOnTarget = faReadOnly}, faArchive, faReadOnly | faArchive},
-      {"set what is not taken over", AttributeRule{.keepFromSource = 0, .setOnTarget = faArchive}, faHidden,
+      {"keep none", AttributeRule{.AttrKeepMask = 0}, kAllFour, 0},
+      {"keep all but hidden", AttributeRule{.AttrKeepMask = 0xFFFF & ~faHidden}, faHidden | faSysFile, faSysFile},
+      {"set read-only", AttributeRule{.AttrSetMask = faReadOnly}, faArchive, faReadOnly | faArchive},
+      {"set what is not taken over", AttributeRule{.AttrKeepMask = 0, .AttrSetMask = faArchive}, faHidden,
        faArchive},
-      {"AND clears hidden", AttributeRule{.allowedOnTarget = 0xFFFF & ~faHidden}, faHidden | faReadOnly, faReadOnly},
+      {"AND clears hidden", AttributeRule{.AttrAndMask = 0xFFFF & ~faHidden}, faHidden | faReadOnly, faReadOnly},
       {"AND clears a bit that was set",
-       AttributeRule{.setOnTarget = faReadOnly, .allowedOnTarget = 0xFFFF & ~faReadOnly}, 0, 0},
+       AttributeRule{.AttrSetMask = faReadOnly, .AttrAndMask = 0xFFFF & ~faReadOnly}, 0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.rule.Apply(c.source), c.target) << c.name;
 }

@@ -880,7 +880,7 @@ TEST_F(CopyActionTest, TheAttributeOptionsGiveTheCopyItsReadOnlyBit) {
   // Read-only is the bit every file system keeps (the owner's write permission).
   struct Case {
     const char* name;
-    bool keepFromSource;    // OptAKR
+    bool AttrKeepMask;    // OptAKR
     CheckState onTarget;    // OptAZR: set, cleared, or as the source gives it
     bool sourceReadOnly;
     bool targetReadOnly;
@@ -901,7 +901,7 @@ TEST_F(CopyActionTest, TheAttributeOptionsGiveTheCopyItsReadOnlyBit) {
     }
     const std::string source = Make("src/a.txt", "a", t0);
     ASSERT_EQ(::chmod(source.c_str(), c.sourceReadOnly ? 0444 : 0644), 0);
-    Check("OptAKR", c.keepFromSource);
+    Check("OptAKR", c.AttrKeepMask);
     Opt("OptAZR").SetState(c.onTarget);
     // As a start runs the job: the rule is built as the job's repetition begins.
     engine.Run(PassMode::ResetCounters);

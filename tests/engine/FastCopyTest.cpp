@@ -282,7 +282,7 @@ TEST_F(Copy, AttributesFromTheThreeMasks) {
 
   ::chmod(src.c_str(), 0644);
   // Hidden and archive not taken from the source, read-only set on the target, system stays.
-  const AttributeRule rule{.keepFromSource = 0xFFFF & ~(faHidden | faArchive), .setOnTarget = faReadOnly};
+  const AttributeRule rule{.AttrKeepMask = 0xFFFF & ~(faHidden | faArchive), .AttrSetMask = faReadOnly};
   ASSERT_TRUE(scan.FastFileCopy(src, dst, rule).ok());
   EXPECT_EQ(GetDosAttributes(dst), faReadOnly | faSysFile);
 }
@@ -407,7 +407,7 @@ TEST_F(Copy, MoveWithinAFileSystemRenames) {
   Old();
   struct stat before {};
   ::stat(src.c_str(), &before);
-  const CopyOutcome moved = scan.MoveFile(src, dst, AttributeRule{.setOnTarget = faReadOnly});
+  const CopyOutcome moved = scan.MoveFile(src, dst, AttributeRule{.AttrSetMask = faReadOnly});
   ASSERT_TRUE(moved.ok()) << moved.text;
   EXPECT_FALSE(PathExists(src));
   EXPECT_EQ(ReadFile(dst), "moving");
