@@ -18,6 +18,8 @@ Node Var(const char* description, const char* name) {
 }
 // An item whose caption is given whole.
 Node Item(const char* caption, const char* name, const char* hint = "") { return {caption, name, hint, {}}; }
+// An item that passes a program keyword without being a command entry (no hint).
+Node Item(const char* caption, ProgramKeyword keyword) { return {caption, std::string(KeywordText(keyword)), "", {}}; }
 Node Heading(const char* caption) { return {caption, "", "", {}, true}; }
 // Environment items pass their caption.
 Node Env(const char* name) { return {name, name, "", {}}; }
@@ -147,7 +149,7 @@ Nodes Build() {
            Sub("Netzwerk", {Env("net.IP4"), Env("net_IP4"), Env("net-IP4")}),
            Sub("Prozessor", {Env("Number_of_Processors"), Env("Processor_Architecture"), Env("Processor_Identifier"),
                              Env("Processor_Level"), Env("Processor_Revision")}),
-           Sub("Speicher", {Item("Freier Speicher in MB", "xFrei")})}),
+           Sub("Speicher", {Item("Freier Speicher in MB", W::XFrei)})}),
       Sub("Netware", {Env("Benutzer"), Env("User"), Env("Usr"), Env("NwUserName"), Env("NwGroupName"), Env("NwLanguage")}),
       Sub("Extra",
           {Sub("Funktionen nur in Extern",
