@@ -50,6 +50,8 @@ struct ProgramKeywordRow {
   MenuUse menu;
 };
 
+// The built-in commands stand in the order they are looked for (the first one a program
+// text names wins: "http" before "xRep", "xRen" before "xMap", "xService" before "xSepa").
 inline constexpr std::array kProgramKeywords = {
     ProgramKeywordRow{ProgramKeyword::Http, "http", KeywordKind::BuiltinCommand, MenuUse::None},
     ProgramKeywordRow{ProgramKeyword::XRen, "xRen", KeywordKind::BuiltinCommand, MenuUse::Command},
