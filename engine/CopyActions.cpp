@@ -152,7 +152,7 @@ bool Engine::CopyAside(const std::string& from, const std::string& dest, int& fl
   // The archive or version folder mirrors the folder of the file it keeps a copy of.
   if (!Write(Copier1.MakeFolder(ExtractFileDir(dest), nullptr, ExtractFileDir(from)), {{folderText, dest}}).ok())
     return false;
-  if (!Write(Copier1.FastFileCopy(from, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep), {{copyText, dest}}).ok())
+  if (!Write(Copier1.FastFileCopy(from, dest, CopyAttributes), {{copyText, dest}}).ok())
     return false;
   ++flag;
   return true;
@@ -196,10 +196,9 @@ bool Engine::CopyAction(const std::string& source, const FindRecord& record, con
 }
 
 bool Engine::MoveAction(const std::string& source, const std::string& target, const std::string& version) {
-  const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
   bool ok = true;
   auto move = [&] {
-    ok = Write(Copier1.MoveFile(source, target, keep, set, andMask), {{"Verschieben ", source, target}}).ok();
+    ok = Write(Copier1.MoveFile(source, target, CopyAttributes), {{"Verschieben ", source, target}}).ok();
   };
   if (!FileStep().version) {
     move();
@@ -211,7 +210,7 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
   }
   if (Write(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)), {{"Versionspfad ", version}})
           .ok() &&
-      Write(Copier1.FastFileCopy(source, version, keep, set, andMask), {{"Version. ", source, version}}).ok())
+      Write(Copier1.FastFileCopy(source, version, CopyAttributes), {{"Version. ", source, version}}).ok())
     ++File.VersionFlag;
   DelOverwrite(target);
   move();
@@ -236,7 +235,7 @@ bool Engine::CopyWithVersion(const std::string& source, const FindRecord& record
   // The version copy becomes final before the target (in its batch too): a run killed
   // between the two leaves the old target, which the next run finds to copy again with
   // its version copy, never a current target without one.
-  const bool ok = Write(Copier1.FastFileCopy3(source, version, dest, CopyAttrMask, TargetAttrSet, TargetAttrKeep),
+  const bool ok = Write(Copier1.FastFileCopy3(source, version, dest, CopyAttributes),
                         {{"Kopieren ", source, dest}, {"Version. ", source, version}})
                       .ok();
   if (!ok) return false;
@@ -245,12 +244,11 @@ bool Engine::CopyWithVersion(const std::string& source, const FindRecord& record
 }
 
 bool Engine::PlainCopy(const std::string& source, const FindRecord& record, const std::string& dest) {
-  const int keep = CopyAttrMask, set = TargetAttrSet, andMask = TargetAttrKeep;
   DelOverwrite(dest);
   // The walk's record of the file is handed on where it holds the stored attribute bits.
   const FindRecord* walked = FileScan1.Plan.SourceStored == StoredAttributes::Read ? &record : nullptr;
-  const bool ok = Write(walked ? Copier1.FastFileCopy(source, dest, keep, set, andMask, *walked)
-                              : Copier1.FastFileCopy(source, dest, keep, set, andMask),
+  const bool ok = Write(walked ? Copier1.FastFileCopy(source, dest, CopyAttributes, *walked)
+                              : Copier1.FastFileCopy(source, dest, CopyAttributes),
                        {{"Kopieren ", source, dest}})
                       .ok();
   return ok && ArchivBitHandler(source);

@@ -26,6 +26,7 @@
 #include "engine/PassMode.h"
 #include "engine/PassRoots.h"
 #include "engine/ProgramPoints.h"
+#include "engine/walk/AttributeRule.h"
 #include "engine/walk/Copier.h"
 #include "engine/walk/FileScan.h"
 #include "engine/RunDisplay.h"
@@ -343,8 +344,8 @@ class Engine : public RunContext {
   bool FolderExcluded = false;
   StringList DirTreeList, DirOnlyList;
   std::string OpLetter = "C";
-  // Set per repetition by JobInit.
-  int CopyAttrMask = 0xFFFF, TargetAttrSet = 0, TargetAttrKeep = 0xFFFF;
+  // The attribute bits of every copy and move of the passes (set per repetition by JobInit).
+  AttributeRule CopyAttributes;
   // The current target's record, read by getZielInfo.
   FindRecord TargetFindData;
   // The file being handled by the file event.

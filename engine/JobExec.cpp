@@ -205,9 +205,7 @@ void Engine::JobInit() {
     if (Debug1) DebugTrace("JobInit age-Soll = " + DateTimeToStr(FileDateToDateTime(AgeReference)));
 
     SourceAttrMask = 0;
-    CopyAttrMask = 0xFFFF;
-    TargetAttrSet = 0;
-    TargetAttrKeep = 0xFFFF;
+    AttributeRule attributes;
     struct Bits {
       const char* q;
       const char* k;
@@ -220,11 +218,12 @@ void Engine::JobInit() {
                                  {"OptAQA", "OptAKA", "OptAZA", 0x20}};
     for (const Bits& b : kBits) {
       if (O(b.q).State() == CheckState::Checked) SourceAttrMask |= b.bit;
-      if (O(b.k).State() == CheckState::Unchecked) CopyAttrMask &= ~b.bit;
+      if (O(b.k).State() == CheckState::Unchecked) attributes.AttrKeepMask &= ~b.bit;
       const CheckState z = O(b.z).State();
-      if (z == CheckState::Checked) TargetAttrSet |= b.bit;
-      if (z == CheckState::Unchecked) TargetAttrKeep &= ~b.bit;
+      if (z == CheckState::Checked) attributes.AttrSetMask |= b.bit;
+      if (z == CheckState::Unchecked) attributes.AttrAndMask &= ~b.bit;
     }
+    CopyAttributes = attributes;
   } catch (const std::bad_alloc&) {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {

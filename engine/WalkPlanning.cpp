@@ -72,7 +72,7 @@ WalkPlan Engine::PlanWalk(kv::PassMode mode) {
   const bool oneTarget = !Checked("OptTest") && !Checked("OptVersion") && !Checked("OptArchiv") &&
                          !Checked("OptZielMax") && !Checked("OptZielFreiCheck");
   if (plain && plan.TargetFolderOf && plan.DeferCommit && everyNewFile && oneTarget) {
-    plan.CopyAheadFor = CopyAheadLook{CopyAttrMask, TargetAttrSet, TargetAttrKeep};
+    plan.CopyAheadFor = CopyAheadLook{CopyAttributes};
     plan.MayCopyAhead = [this] { return !FolderExcluded; };
     // Without folder lists every folder is entered and none is excluded: the files of the
     // folders read ahead are copied as surely as those of the folder the walk is in.

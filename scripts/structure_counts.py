@@ -157,6 +157,27 @@ VERDICT_INT = (r"\bint\s+(?:verdict|FileVerdict|decision|PassMode|passMode|ChkOp
 NOTE_WRAP = r"\bwriteFailure_\.Note\("
 WRITE_HOME = "engine/CopyWrite.cpp"
 # The per-file step of the copy and delete passes.
+# The program keywords spelled as a text of their own outside their catalogue, in the
+# layers that read the catalogue (comments aside).
+KEYWORD_HOME = "jobs/options/ProgramKeywords.h"
+KEYWORD_ROW = re.compile(r'ProgramKeywordRow\{ProgramKeyword::\w+, "([^"]+)"')
+
+
+def keyword_literals():
+    home = os.path.join(ROOT, KEYWORD_HOME)
+    words = KEYWORD_ROW.findall(open(home, encoding="utf-8").read()) if os.path.exists(home) else []
+    if not words:
+        return 0
+    rx = re.compile(r'"(?:%s)"' % "|".join(re.escape(w) for w in words), re.I)
+    total = 0
+    for f in sources(["jobs", "engine", "tasks"]):
+        if os.path.samefile(f, home):
+            continue
+        for line in open(f, encoding="utf-8", errors="replace"):
+            total += len(rx.findall(line.split("//", 1)[0]))
+    return total
+
+
 PER_FILE_STEP = ["engine/CopyPass.cpp", "engine/CopyActions.cpp", "engine/FolderEvents.cpp", "engine/DeletePass.cpp"]
 # Functions over 100 lines that are data lists (catalogues, tables, word lists, page and
 # action builders) rather than logic.
@@ -230,6 +251,7 @@ def goals(scan, longs):
          count_in(sources(["tasks"]), SESSION_LOOKUP), "0"),
         ("literal option look-ups in the per-file step", step, "0"),
         ("logic functions over 100 lines", len(logic), "0"),
+        ("program keyword literals outside their catalogue", keyword_literals(), "0"),
         ("verdict ints: file classes, pass modes (engine/)", count_in(sources(["engine"]), VERDICT_INT), "0"),
         ("writeFailure_.Note wraps (engine/)", count_in([f for f in sources(["engine"]) if rel(f) != WRITE_HOME], NOTE_WRAP), "0"),
         ("RunContext& parameters named engine (tasks/)", count_in(sources(["tasks"]), engine_named), "0"),

@@ -6,6 +6,7 @@
 
 #include "engine/services/ProgramRunner.h"
 #include "foundation/TextUtils.h"
+#include "jobs/options/ProgramKeywords.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -17,21 +18,22 @@ enum class Where { Expanded, Written, Params };
 struct Route {
   std::initializer_list<ProgramPoint> points;
   Where where;
-  std::string_view keyword;
+  ProgramKeyword keyword;
   LineRoute route;
 };
 
 using P = ProgramPoint;
+using W = ProgramKeyword;
 
 constexpr std::initializer_list<ProgramPoint> kJob = {P::BeforeJob, P::AfterJob};
 constexpr std::initializer_list<ProgramPoint> kFile = {P::BeforeFile, P::AfterFile};
 constexpr std::initializer_list<ProgramPoint> kBefore = {P::BeforeFile};
 
 const Route kRoutes[] = {
-    {kJob, Where::Expanded, "xHtml", LineRoute::HtmlPart},  {kJob, Where::Expanded, "xDaten", LineRoute::DataPart},
-    {kFile, Where::Expanded, "xHtml", LineRoute::HtmlPart}, {kFile, Where::Expanded, "xDaten", LineRoute::FileData},
-    {kFile, Where::Params, "run=daten", LineRoute::FileData}, {kBefore, Where::Written, "xBlob", LineRoute::FileData},
-    {kFile, Where::Written, "xRen", LineRoute::Rename},     {kFile, Where::Written, "xSepa", LineRoute::Sepa},
+    {kJob, Where::Expanded, W::XHtml, LineRoute::HtmlPart},   {kJob, Where::Expanded, W::XDaten, LineRoute::DataPart},
+    {kFile, Where::Expanded, W::XHtml, LineRoute::HtmlPart},  {kFile, Where::Expanded, W::XDaten, LineRoute::FileData},
+    {kFile, Where::Params, W::RunDaten, LineRoute::FileData}, {kBefore, Where::Written, W::XBlob, LineRoute::FileData},
+    {kFile, Where::Written, W::XRen, LineRoute::Rename},      {kFile, Where::Written, W::XSepa, LineRoute::Sepa},
 };
 
 bool At(const Route& r, ProgramPoint p) {
@@ -48,7 +50,7 @@ LineRoute ProgramRunner::RouteOf(const RouteQuery& q) const {
     if (!At(r, q.point)) continue;
     const std::string_view text =
         r.where == Where::Expanded ? q.expandedProgram : r.where == Where::Params ? q.expandedParams : written;
-    if (ContainsText(r.keyword, text, false)) return r.route;
+    if (MentionsKeyword(r.keyword, text)) return r.route;
   }
   return LineRoute::Program;
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/walk/AttributeRule.h"
 #include "engine/walk/CopyAhead.h"
 #include "engine/walk/CopyOutcome.h"
 #include "engine/walk/FastCopy.h"
@@ -82,26 +83,25 @@ class Copier {
 
   // ---- copy and move (FastCopy.cpp) ------------------------------------------
   // The target gets the source's modification time at two-second precision and the
-  // attributes ((source AND AttrKeepMask) OR AttrSetMask) AND AttrAndMask.
+  // attribute bits the rule gives it of the source's (AttributeRule.h).
   // Ok when the target is complete. On failure or cancel the old target is untouched.
   // A source that changes while it is copied fails the copy.
-  [[nodiscard]] CopyOutcome FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                                         int AttrSetMask, int AttrAndMask);
+  [[nodiscard]] CopyOutcome FastFileCopy(const std::string& Source, const std::string& Target,
+                                         const AttributeRule& attributes);
   // The same for a file a walk has just reported, whose record holds the stored bits:
   // its record spares the copy a second reading of them while the open source is still
   // as the walk saw it (same type, size and time; otherwise they are read again).
-  [[nodiscard]] CopyOutcome FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                                         int AttrSetMask, int AttrAndMask, const FindRecord& walked);
+  [[nodiscard]] CopyOutcome FastFileCopy(const std::string& Source, const std::string& Target,
+                                         const AttributeRule& attributes, const FindRecord& walked);
   // The same to two targets at once, reading the source once. Ok when both are complete.
   // Target1 takes its name first, also in a batch.
   [[nodiscard]] CopyOutcome FastFileCopy3(const std::string& Source, const std::string& Target1,
-                                          const std::string& Target2, int AttrKeepMask, int AttrSetMask,
-                                          int AttrAndMask);
+                                          const std::string& Target2, const AttributeRule& attributes);
   // Renames within a file system; across file systems copies, flushes and then
   // deletes the source. Ok when the file is at the target and gone from the source.
   // A source that is not complete at the target is never deleted.
-  [[nodiscard]] CopyOutcome MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                                     int AttrSetMask, int AttrAndMask);
+  [[nodiscard]] CopyOutcome MoveFile(const std::string& Source, const std::string& Target,
+                                     const AttributeRule& attributes);
   // The end of a move that was cut short between its copy and the removal of the
   // source: when the target holds the source's bytes (compared byte for byte, the
   // target flushed to the disk first), the source goes (Ok). Kept leaves both alone.
@@ -170,10 +170,11 @@ class Copier {
  private:
   enum class CopyKind { Copy, Move };
   // FastFileCopy of one target, with the walk's record of the source where it may stand in.
-  CopyOutcome CopyOne(const std::string& source, const std::string& target, int keep, int set, int andMask,
+  CopyOutcome CopyOne(const std::string& source, const std::string& target, const AttributeRule& attributes,
                       const FindRecord* walked);
-  CopyOutcome CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep, int set,
-                       int andMask, CopyKind kind, const char* traceTag, const FindRecord* walked = nullptr);
+  CopyOutcome CopyCore(const std::string& source, const std::vector<std::string>& targets,
+                       const AttributeRule& attributes, CopyKind kind, const char* traceTag,
+                       const FindRecord* walked = nullptr);
   // The steps of CopyCore (CopyCore.cpp), each false when it failed and put why in the run.
   struct CopyRun;
   bool OpenCopySource(CopyRun& run);
@@ -187,10 +188,10 @@ class Copier {
   // The copy a worker made ahead of this one, if it serves: the source is still as the
   // worker found it, and the copy is one the copier would make the same way.
   std::optional<PreparedCopy> TakePreparedCopy(const std::string& source, const std::vector<std::string>& targets,
-                                               int keep, int set, int andMask, CopyKind kind);
+                                               const AttributeRule& attributes, CopyKind kind);
   // Whether a copy made ahead in the target root may take its name in the folder.
   bool HomeCopyFits(const std::string& folder, int dir);
-  CopyOutcome CopyForMove(const std::string& source, const std::string& target, int keep, int set, int andMask);
+  CopyOutcome CopyForMove(const std::string& source, const std::string& target, const AttributeRule& attributes);
   void PumpIfDue(std::chrono::milliseconds interval);
   void PauseWait();
 

@@ -237,7 +237,7 @@ bool CopyAhead::Copy(Item& item) {
   if (::fstat(c.source.Get(), &after) != 0 || !SameContentState(c.before, after)) return false;
   // The modification time is the record's, checked above.
   const CopyLook look = LookOfSource(c.source.Get(), c.before, item.file.source, look_.fromRecord ? &r : nullptr,
-                                     look_.keep, look_.set, look_.andMask, item.file.time);
+                                     look_.attributes, item.file.time);
   // Stored attribute bits are set through a name, which this copy does not have yet.
   if (look.attrs != faArchive || (look.newMode & S_IWUSR) == 0) return false;
   if (DressTemp(c.data.Get(), std::string(), look, nullptr) != 0) return false;

@@ -41,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/walk/AttributeRule.h"
 #include "engine/walk/FindRecord.h"
 #include "engine/walk/ReadAhead.h"
 #include "engine/walk/TempCopy.h"
@@ -48,11 +49,11 @@
 
 namespace kv {
 
-// The attribute rule of the copies (the copier's keep, set and andMask), and whether the
-// copier takes the source's bits from the walk's record (which holds the stored bits
-// only where the walk read them) or reads them itself.
+// The attribute rule of the copies (the copier's), and whether the copier takes the
+// source's bits from the walk's record (which holds the stored bits only where the walk
+// read them) or reads them itself.
 struct CopyAheadLook {
-  int keep = 0, set = 0, andMask = 0;
+  AttributeRule attributes;
   bool fromRecord = false;
   bool operator==(const CopyAheadLook&) const = default;
 };

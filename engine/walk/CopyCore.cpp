@@ -45,12 +45,13 @@ struct Output {
 
 // The state of one CopyCore, from the open source to the named copies.
 struct Copier::CopyRun {
-  CopyRun(const std::string& source_, const std::vector<std::string>& targets_, int keep_, int set_, int andMask_,
+  CopyRun(const std::string& source_, const std::vector<std::string>& targets_, const AttributeRule& attributes_,
           CopyKind kind_, const FindRecord* walked_)
-      : source(source_), targets(targets_), keep(keep_), set(set_), andMask(andMask_), kind(kind_), walked(walked_), outs(targets_.size()) {}
+      : source(source_), targets(targets_), attributes(attributes_), kind(kind_), walked(walked_),
+        outs(targets_.size()) {}
   const std::string& source;
   const std::vector<std::string>& targets;
-  const int keep, set, andMask;
+  const AttributeRule attributes;
   const CopyKind kind;
   const FindRecord* const walked;
 
@@ -76,12 +77,12 @@ struct Copier::CopyRun {
   }
 };
 
-CopyOutcome Copier::CopyCore(const std::string& source, const std::vector<std::string>& targets, int keep,
-                                int set, int andMask, CopyKind kind, const char* traceTag,
-                                const FindRecord* walked) {
+CopyOutcome Copier::CopyCore(const std::string& source, const std::vector<std::string>& targets,
+                             const AttributeRule& attributes, CopyKind kind, const char* traceTag,
+                             const FindRecord* walked) {
   CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
-  CopyRun run(source, targets, keep, set, andMask, kind, walked);
-  run.prepared = TakePreparedCopy(source, targets, keep, set, andMask, kind);
+  CopyRun run(source, targets, attributes, kind, walked);
+  run.prepared = TakePreparedCopy(source, targets, attributes, kind);
   if (OpenCopySource(run) && OpenCopyTargets(run) && CopyBytes(run) && SourceUnchanged(run) && CompleteTargets(run))
     return CopyOutcome::Done();
   // A step that failed said why; else a handler cancelled.
@@ -338,8 +339,7 @@ bool Copier::CompleteTargets(CopyRun& run) {
   const bool deferred = Batching.Defer && run.kind == CopyKind::Copy;
   const bool dressed = run.copiedAhead && !outs[0].existed && run.dressedAhead;
   const CopyLook look = dressed ? CopyLook{}
-                                : LookOfSource(run.src.Get(), run.before, run.source, run.walked, run.keep, run.set,
-                                               run.andMask);
+                                : LookOfSource(run.src.Get(), run.before, run.source, run.walked, run.attributes);
   bool newFolder = false;
   bool awaited = false;  // a copy later in this action waits for one of these
   std::vector<std::optional<AwaitedCopy>> after;  // only where the action has archive copies

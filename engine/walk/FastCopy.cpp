@@ -98,39 +98,37 @@ int OpenLongFileName(const std::string& name, int flags, mode_t mode) {
 }
 // ---- Copier: copy and move ----------------------------------------------------
 
-CopyOutcome Copier::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                                    int AttrSetMask, int AttrAndMask) {
-  return CopyOne(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask, nullptr);
+CopyOutcome Copier::FastFileCopy(const std::string& Source, const std::string& Target,
+                                 const AttributeRule& attributes) {
+  return CopyOne(Source, Target, attributes, nullptr);
 }
 
-CopyOutcome Copier::FastFileCopy(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                                 int AttrSetMask, int AttrAndMask, const FindRecord& walked) {
-  return CopyOne(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask, &walked);
+CopyOutcome Copier::FastFileCopy(const std::string& Source, const std::string& Target,
+                                 const AttributeRule& attributes, const FindRecord& walked) {
+  return CopyOne(Source, Target, attributes, &walked);
 }
 
-CopyOutcome Copier::CopyOne(const std::string& source, const std::string& target, int keep, int set,
-                               int andMask, const FindRecord* walked) {
+CopyOutcome Copier::CopyOne(const std::string& source, const std::string& target, const AttributeRule& attributes,
+                            const FindRecord* walked) {
   if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
   if (source == target) return CopyOutcome::Of(CopyResult::Refused);
-  return CopyCore(source, {target}, keep, set, andMask, CopyKind::Copy, "FastFileCopy", walked);
+  return CopyCore(source, {target}, attributes, CopyKind::Copy, "FastFileCopy", walked);
 }
 
 CopyOutcome Copier::FastFileCopy3(const std::string& Source, const std::string& Target1,
-                                     const std::string& Target2, int AttrKeepMask, int AttrSetMask,
-                                     int AttrAndMask) {
+                                  const std::string& Target2, const AttributeRule& attributes) {
   if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
   if (Source == Target1 || Source == Target2 || Target1 == Target2) return CopyOutcome::Of(CopyResult::Refused);
-  return CopyCore(Source, {Target1, Target2}, AttrKeepMask, AttrSetMask, AttrAndMask,
-                  CopyKind::Copy, "FastFileCopy3");
+  return CopyCore(Source, {Target1, Target2}, attributes, CopyKind::Copy, "FastFileCopy3");
 }
 
-CopyOutcome Copier::CopyForMove(const std::string& source, const std::string& target, int keep, int set,
-                                   int andMask) {
-  return CopyCore(source, {target}, keep, set, andMask, CopyKind::Move, "MoveFile");
+CopyOutcome Copier::CopyForMove(const std::string& source, const std::string& target,
+                                const AttributeRule& attributes) {
+  return CopyCore(source, {target}, attributes, CopyKind::Move, "MoveFile");
 }
 
-CopyOutcome Copier::MoveFile(const std::string& Source, const std::string& Target, int AttrKeepMask,
-                                int AttrSetMask, int AttrAndMask) {
+CopyOutcome Copier::MoveFile(const std::string& Source, const std::string& Target,
+                             const AttributeRule& attributes) {
   if (ReFresh) PumpIfDue(std::chrono::milliseconds(100));
   if (Source == Target) return CopyOutcome::Of(CopyResult::Refused);
   // The source goes from its folder as well: it is taken from below a root, not through a link.
@@ -156,28 +154,26 @@ CopyOutcome Copier::MoveFile(const std::string& Source, const std::string& Targe
     const int srcAttrs = GetDosAttributes(Source);
     if (io_->Rename(from->Fd(), srcName, to->Fd(), name) == 0) {
       if (srcAttrs < 0) return CopyOutcome::Done();
-      const int attrs = ((srcAttrs & AttrKeepMask) | AttrSetMask) & AttrAndMask;
-      const Status s = SetDosAttributes(Target, attrs);
+      const Status s = SetDosAttributes(Target, attributes.Apply(srcAttrs));
       if (!s) return CopyOutcome::Failure(CopyStage::Finish, s.code);
       return CopyOutcome::Done();
     }
     // A bind mount of the same file system answers EXDEV.
     if (errno != EXDEV) return CopyOutcome::Failure(CopyStage::Name, errno);
   }
-  CopyOutcome copied = CopyForMove(Source, Target, AttrKeepMask, AttrSetMask, AttrAndMask);
+  CopyOutcome copied = CopyForMove(Source, Target, attributes);
   if (!copied.ok()) return copied;
   if (io_->Unlink(from->Fd(), srcName, 0) != 0) return CopyOutcome::Failure(CopyStage::Remove, errno);
   return CopyOutcome::Done();
 }
 
 std::optional<PreparedCopy> Copier::TakePreparedCopy(const std::string& source,
-                                                        const std::vector<std::string>& targets, int keep, int set,
-                                                        int andMask, CopyKind kind) {
+                                                     const std::vector<std::string>& targets,
+                                                     const AttributeRule& attributes, CopyKind kind) {
   if (!copyAhead_ || kind != CopyKind::Copy || !Batching.Defer || targets.size() != 1 || IsNullTarget(targets[0]))
     return std::nullopt;
   // The workers copied with this rule, taking the bits where the walk hands its records on.
-  const CopyAheadLook& look = copyAhead_->Look();
-  if (!(look == CopyAheadLook{keep, set, andMask, look.fromRecord})) return std::nullopt;
+  if (copyAhead_->Look().attributes != attributes) return std::nullopt;
   std::optional<PreparedCopy> prepared = copyAhead_->Take(source);
   if (!prepared) return prepared;
   // The source as the worker copied it: the same file with the same content and state.

@@ -87,12 +87,12 @@ CopyLookTime LookTimeOf(std::int64_t mtimeNs) {
 }
 
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
-                      int keep, int set, int andMask) {
-  return LookOfSource(sourceFd, before, source, walked, keep, set, andMask, LookTimeOf(FromStat(before).mtimeNs));
+                      const AttributeRule& attributes) {
+  return LookOfSource(sourceFd, before, source, walked, attributes, LookTimeOf(FromStat(before).mtimeNs));
 }
 
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
-                      int keep, int set, int andMask, const CopyLookTime& time) {
+                      const AttributeRule& attributes, const CopyLookTime& time) {
   CopyLook look;
   look.hasTime = time.hasTime;
   if (look.hasTime) look.times[1] = timespec{static_cast<time_t>(time.sec), static_cast<long>(time.nsec)};
@@ -102,7 +102,7 @@ CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string
                         walked->WriteTimeNs == FromStat(before).mtimeNs && walked->Attributes >= 0;
   int srcAttrs = asWalked ? walked->Attributes : DosAttributesOfOpenFile(sourceFd, ExtractFileName(source), FromStat(before));
   if (srcAttrs < 0) srcAttrs = faArchive;
-  look.attrs = ((srcAttrs & keep) | set) & andMask;
+  look.attrs = attributes.Apply(srcAttrs);
   look.newMode = (before.st_mode & 0777) & ~CurrentUmask();
   return look;
 }

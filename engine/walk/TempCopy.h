@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/walk/AttributeRule.h"
 #include "engine/walk/FastCopy.h"
 #include "engine/walk/FindRecord.h"
 #include "platform/UniqueFd.h"
@@ -63,8 +64,8 @@ class TempFile {
 };
 
 // What a copy gives its new file of the source as it was opened: the modification time
-// to the nanosecond, the attribute bits
-// ((source AND keep) OR set) AND andMask, and the permissions of a file that replaces none.
+// to the nanosecond, the attribute bits the rule gives it of the source's, and the
+// permissions of a file that replaces none.
 struct CopyLook {
   bool hasTime = false;
   timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
@@ -74,7 +75,7 @@ struct CopyLook {
 // The source's bits come from the walk's record where the open file (sourceFd) is still
 // as the walk read it (same type, size and time, bits read), else from the file itself.
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
-                      int keep, int set, int andMask);
+                      const AttributeRule& attributes);
 // The time of a look, of a modification time (nanoseconds since 1970).
 struct CopyLookTime {
   bool hasTime = false;
@@ -84,7 +85,7 @@ struct CopyLookTime {
 CopyLookTime LookTimeOf(std::int64_t mtimeNs);
 // The same with the time of `before` already taken (by the walk's thread): for workers.
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
-                      int keep, int set, int andMask, const CopyLookTime& time);
+                      const AttributeRule& attributes, const CopyLookTime& time);
 // Gives the open temporary file its look; `old` is the target it replaces (whose owner
 // and permissions it keeps where this process may give them), nullptr for none. errno or 0.
 int DressTemp(int fd, const std::string& tempPath, const CopyLook& look, const struct stat* old);

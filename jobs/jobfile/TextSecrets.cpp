@@ -5,6 +5,7 @@
 #include "foundation/TextUtils.h"
 #include "jobs/jobfile/PasswordEnvelope.h"
 #include "jobs/options/OptionModel.h"
+#include "jobs/options/ProgramKeywords.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -72,7 +73,7 @@ std::string ShownWhenUnreadable(const Option& o, const std::string& stored) {
 bool WholeValueIsSecret(const OptionModel& m, const Option& o, const std::string& text) {
   if (HoldsUrlPassword(text)) return true;
   const char* program = ProgramOfParams(o.Name());
-  return program && !Trim(text).empty() && ContainsText("xmap", m.Opt(program).Text(), false);
+  return program && !Trim(text).empty() && MentionsKeyword(ProgramKeyword::XMap, m.Opt(program).Text());
 }
 
 }  // namespace

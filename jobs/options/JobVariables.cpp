@@ -14,6 +14,7 @@
 #include "foundation/SealedValues.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
+#include "jobs/options/AttachmentSlots.h"
 #include "jobs/options/JobFilePlace.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
@@ -425,10 +426,11 @@ class Expansion {
       }
     }
     if (Has("%xMAD", t)) {
-      Put(t, "%xMAD%", [&] { return JobText(ExtractFileName(Text("XMAD"))); });
-      for (int i = 1; i <= 5; ++i) {
-        std::string n = "XMAD" + std::to_string(i);
-        Put(t, "%" + n + "%", [&] { return JobText(ExtractFileName(Text(n))); });
+      for (std::size_t i = 0; i < kAttachmentSlots.size(); ++i) {
+        const char* slot = kAttachmentSlots[i];
+        // The first slot's placeholder is written "%xMAD%" (found in any case).
+        const std::string name = i == 0 ? std::string("%xMAD%") : "%" + std::string(slot) + "%";
+        Put(t, name, [&] { return JobText(ExtractFileName(Text(slot))); });
       }
     }
   }

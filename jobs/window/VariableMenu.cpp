@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/TextUtils.h"
+#include "jobs/options/ProgramKeywords.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -47,6 +48,14 @@ const ProgramGroup* GroupOf(int code) {
   return nullptr;
 }
 
+// An item that names a program keyword meant for the menu goes to a program or
+// parameter edit, not in as a placeholder.
+bool NamesMenuCommand(std::string_view name) {
+  for (const ProgramKeywordRow& row : kProgramKeywords)
+    if (row.menu == MenuUse::Command && ContainsText(row.text, name, false)) return true;
+  return false;
+}
+
 size_t Clamp(size_t pos, const std::string& text) { return std::min(pos, text.size()); }
 
 // Runs of the separator reduced to one, except a pair at the very start.
@@ -80,9 +89,7 @@ std::vector<VariableInsertion> menu_var1(std::string_view name, int code) {
                                      name, false)
                          ? std::string(name)
                          : "%" + std::string(name) + "%";
-  const bool command = ContainsAnyText(
-      {"xRen", "xMap", "xBat", "xRep", "xDub", "xPar", "xFrei", "xSepa", "x7zip", "xFmpg", "xHtml", "xService"}, name,
-      false);
+  const bool command = NamesMenuCommand(name);
   if (!command) {
     const VariableTarget t = VariableTargetOf(code);
     if (t.kind == K::None) return {};
@@ -91,17 +98,18 @@ std::vector<VariableInsertion> menu_var1(std::string_view name, int code) {
   const ProgramGroup* group = GroupOf(code);
   const bool programTarget = code >= 20 && code <= 25;
   auto control = [](int c) { return std::string(VariableTargetOf(c).control); };
-  if (ContainsText("xPar", name, false)) {
+  using W = ProgramKeyword;
+  if (MentionsKeyword(W::XPar, name)) {
     // A parameter template needs a program edit as the target.
     if (!programTarget) return {};
-    return {{control(group->parameter), Trim(ReplaceEachText(name, "xPar", "", false)), K::Plain, true}};
+    return {{control(group->parameter), Trim(ReplaceEachText(name, KeywordText(W::XPar), "", false)), K::Plain, true}};
   }
   if (!group) return {};
   std::vector<VariableInsertion> out{{control(group->program), std::string(name), K::Plain, false}};
   if (programTarget) {
-    if (ContainsText("xRep", name, false))
+    if (MentionsKeyword(W::XRep, name))
       out.push_back({control(group->parameter), "c:\\temp\\*.txt alt neu /a /i /b", K::Plain, true});
-    else if (ContainsText("xDub", name, false))
+    else if (MentionsKeyword(W::XDub, name))
       out.push_back({control(group->parameter), "c:\\temp\\*.txt /i /b", K::Plain, true});
   }
   return out;

@@ -2,11 +2,14 @@
 #include "jobs/window/VariableMenu.h"
 #include <cstdio>
 
+#include "jobs/options/ProgramKeywords.h"
+
 namespace kv {
 namespace {
 
 using Node = VariableMenuNode;
 using Nodes = std::vector<Node>;
+using W = ProgramKeyword;
 
 Node Sub(const char* caption, Nodes children) { return {caption, "", "", std::move(children)}; }
 // A placeholder item: its caption shows the description and the placeholder.
@@ -15,6 +18,8 @@ Node Var(const char* description, const char* name) {
 }
 // An item whose caption is given whole.
 Node Item(const char* caption, const char* name, const char* hint = "") { return {caption, name, hint, {}}; }
+// An item that passes a program keyword without being a command entry (no hint).
+Node Item(const char* caption, ProgramKeyword keyword) { return {caption, std::string(KeywordText(keyword)), "", {}}; }
 Node Heading(const char* caption) { return {caption, "", "", {}, true}; }
 // Environment items pass their caption.
 Node Env(const char* name) { return {name, name, "", {}}; }
@@ -27,7 +32,11 @@ Node Login(const char* caption, const char* x) {
 Node Mvar(const char* description, const char* control) {
   return {std::string(description) + " %mvar_" + control + "%", std::string("mvar_") + control, "", {}};
 }
-Node Command(const char* caption, const char* command) { return {caption, command, command, {}}; }
+// A program keyword for the program edit; its hint is the keyword too.
+Node Command(const char* caption, ProgramKeyword keyword) {
+  const std::string text(KeywordText(keyword));
+  return {caption, text, text, {}};
+}
 
 Nodes ModuloItems(const char* prefix, const char* suffix, int from, int to) {
   Nodes out;
@@ -140,20 +149,20 @@ Nodes Build() {
            Sub("Netzwerk", {Env("net.IP4"), Env("net_IP4"), Env("net-IP4")}),
            Sub("Prozessor", {Env("Number_of_Processors"), Env("Processor_Architecture"), Env("Processor_Identifier"),
                              Env("Processor_Level"), Env("Processor_Revision")}),
-           Sub("Speicher", {Item("Freier Speicher in MB", "xFrei")})}),
+           Sub("Speicher", {Item("Freier Speicher in MB", W::XFrei)})}),
       Sub("Netware", {Env("Benutzer"), Env("User"), Env("Usr"), Env("NwUserName"), Env("NwGroupName"), Env("NwLanguage")}),
       Sub("Extra",
           {Sub("Funktionen nur in Extern",
-               {Command("xRen (Dateien umbenennen, in Parameter alt neu)", "xRen"),
-                Command("xSepa (SEPA-Datei in Parameter umwandeln)", "xSepa"),
-                Command("xBat (Batch in Parameter ausführen)", "xBat"),
-                Command("xMap (in Parameter Laufwerk und Freigabe verbinden)", "xMap"),
-                Command("xFrei (freien Speicher prüfen, in Parameter MB)", "xFrei"),
-                Command("xService (in Parameter stop | start | restart Servicename [opt. pcname])", "xService"),
-                Command("xRep (Text in Dateien ersetzen)", "xRep"),
-                Command("xDub (doppelte Zeilen entfernen)", "xDub"),
-                Command("x7zip (7z.exe im Programmordner mit Parameter)", "x7zip"),
-                Command("xFmpg (ffmpeg.exe im Programmordner mit Parameter)", "xFmpg"),
+               {Command("xRen (Dateien umbenennen, in Parameter alt neu)", W::XRen),
+                Command("xSepa (SEPA-Datei in Parameter umwandeln)", W::XSepa),
+                Command("xBat (Batch in Parameter ausführen)", W::XBat),
+                Command("xMap (in Parameter Laufwerk und Freigabe verbinden)", W::XMap),
+                Command("xFrei (freien Speicher prüfen, in Parameter MB)", W::XFrei),
+                Command("xService (in Parameter stop | start | restart Servicename [opt. pcname])", W::XService),
+                Command("xRep (Text in Dateien ersetzen)", W::XRep),
+                Command("xDub (doppelte Zeilen entfernen)", W::XDub),
+                Command("x7zip (7z.exe im Programmordner mit Parameter)", W::X7zip),
+                Command("xFmpg (ffmpeg.exe im Programmordner mit Parameter)", W::XFmpg),
                 Sub("Nützliche Parameter",
                     {Sub("7zip", {Item("Neues Archiv erstellen",
                                        "xPar a -bso1 -bse1 %auftragordner%\\log\\%zeitstempel%-logs.zip %logbuch%\\*.* > "
@@ -166,7 +175,7 @@ Nodes Build() {
                                "xPar -y -i \"%qdatei%\" -ab 320k -map_metadata 0 -id3v2_version 3 -write_id3v1 1 "
                                "\"%qdateiordner%%qdateiname%.mp3\"")}),
                      Sub("Umleitungen", {Item("Pipe Std + Err in text.log", "pipe", "pipe")})}),
-                Command("xHtml - Internet Auftrag ausführen", "xHtml"),
+                Command("xHtml - Internet Auftrag ausführen", W::XHtml),
                 Item("Datenscript starten vor oder nach jeder Datei (Bitte den Button D im Parameterfeld verwenden)", "")}),
            Sub("Funktionen in allen Textfeldern",
                {Item("x_sl(abcde,2) - liefert die linken 2 Zeichen = ab", "x_sl(abc,2)"),

@@ -2,6 +2,7 @@
 
 #include "engine/MemoText.h"
 #include "foundation/TextUtils.h"
+#include "jobs/options/ProgramKeywords.h"
 #include "tasks/data/DataPageRules.h"
 #include "platform/Text.h"
 
@@ -64,10 +65,11 @@ std::string DataTasks::StatementText() {
 int DataTasks::DataPartPerFile() {
   if (run_.O("OptTest").Checked() || !run_.O("optSqlImport").Checked()) return 0;
   const bool before = run_.O("APVD1").Checked(), after = run_.O("APND1").Checked();
-  if (before && ContainsText("xDaten", ExpandText(run_.O("APVDPR").Text()), false)) return 1;
-  if (after && ContainsText("xDaten", ExpandText(run_.O("APNDPR").Text()), false)) return 1;
-  if (before && ContainsText("run=daten", ExpandText(run_.O("APVDPP").Text()), false)) return 1;
-  if (after && ContainsText("run=daten", ExpandText(run_.O("APNDPP").Text()), false)) return 1;
+  using W = ProgramKeyword;
+  if (before && MentionsKeyword(W::XDaten, ExpandText(run_.O("APVDPR").Text()))) return 1;
+  if (after && MentionsKeyword(W::XDaten, ExpandText(run_.O("APNDPR").Text()))) return 1;
+  if (before && MentionsKeyword(W::RunDaten, ExpandText(run_.O("APVDPP").Text()))) return 1;
+  if (after && MentionsKeyword(W::RunDaten, ExpandText(run_.O("APNDPP").Text()))) return 1;
   return 0;
 }
 

@@ -2,8 +2,8 @@
 
 #include "engine/services/RunContext.h"
 #include "foundation/MessageBoxes.h"
+#include "jobs/options/AttachmentSlots.h"
 #include "platform/FileIo.h"
-#include "tasks/mail/AttachmentSlots.h"
 
 namespace kv {
 

@@ -1,6 +1,7 @@
 #include "tasks/programs/BuiltinCommands.h"
 
 #include "foundation/TextUtils.h"
+#include "jobs/options/ProgramKeywords.h"
 
 namespace kv {
 
@@ -13,10 +14,12 @@ BuiltinResult NoRename(BuiltinCall&) { return {}; }
 }  // namespace
 
 const std::vector<BuiltinCommand>& BuiltinCommands() {
+  using W = ProgramKeyword;
   static const std::vector<BuiltinCommand> table = {
-      {"http", ExternHttp},       {"xren", NoRename},   {"xfrei", ExternXFrei},
-      {"xmap", ExternXMap},       {"xrep", ExternXRep}, {"xdub", ExternXDub},
-      {"xservice", ExternXService}, {"xsepa", ExternXSepa},
+      {KeywordText(W::Http), ExternHttp},         {KeywordText(W::XRen), NoRename},
+      {KeywordText(W::XFrei), ExternXFrei},       {KeywordText(W::XMap), ExternXMap},
+      {KeywordText(W::XRep), ExternXRep},         {KeywordText(W::XDub), ExternXDub},
+      {KeywordText(W::XService), ExternXService}, {KeywordText(W::XSepa), ExternXSepa},
   };
   return table;
 }

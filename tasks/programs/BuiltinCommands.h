@@ -40,7 +40,8 @@ struct BuiltinCommand {
   BuiltinHandler handler;
 };
 
-// http, xren, xfrei, xmap, xrep, xdub, xservice, xsepa.
+// http, xRen, xFrei, xMap, xRep, xDub, xService, xSepa: every keyword of the kind
+// built-in command (jobs/options/ProgramKeywords.h), in the order they are looked for.
 const std::vector<BuiltinCommand>& BuiltinCommands();
 // The command the program text names; nullptr for an outside program.
 const BuiltinCommand* FindBuiltin(std::string_view program);

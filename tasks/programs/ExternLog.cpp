@@ -4,6 +4,7 @@
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/TextUtils.h"
+#include "jobs/options/ProgramKeywords.h"
 
 namespace kv {
 
@@ -41,7 +42,7 @@ void ExternSummary(RunContext& run, const std::string& text) {
 }
 
 std::string MaskedParams(const std::string& program, const std::string& params) {
-  if (!ContainsText("xmap", program, false)) return params;
+  if (!MentionsKeyword(ProgramKeyword::XMap, program)) return params;
   // Words as xmap reads them: single blanks; the third word is the password.
   std::string out;
   std::size_t start = 0;

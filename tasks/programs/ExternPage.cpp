@@ -6,6 +6,7 @@
 #include "foundation/MessageBoxes.h"
 #include "foundation/TextUtils.h"
 #include "jobs/jobfile/JobFile.h"
+#include "jobs/options/ProgramKeywords.h"
 #include "jobs/state/PageDisplay.h"
 #include "jobs/state/RunLock.h"
 
@@ -80,7 +81,7 @@ bool ExternPage::ButtonClick(const std::string& edit, int button) {
   } else if (part == 1 && !perFileParams) {
     if (button == 1) (void)MsgInfo(ExpandedLineText(*l));  // an OK box: nothing to answer
   } else if (perFileParams) {
-    if (button == 0) engine_.O(l->program).SetText("xDaten");
+    if (button == 0) engine_.O(l->program).SetText(std::string(KeywordText(ProgramKeyword::XDaten)));
     else if (button == 2) (void)MsgInfo(ExpandedLineText(*l));  // an OK box: nothing to answer
   } else {
     if (button == 0) ChooseFile(edit);

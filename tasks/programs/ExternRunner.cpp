@@ -15,6 +15,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
+#include "jobs/options/ProgramKeywords.h"
 #include "platform/Text.h"
 #include "tasks/programs/BuiltinCommands.h"
 #include "tasks/programs/ExternLog.h"
@@ -143,7 +144,7 @@ bool ChainRun::Run() {
 
 Prepared ChainRun::PrepareOutside(const std::string& member) {
   Prepared p;
-  if (ContainsText("xbat", keywords_, false)) {
+  if (MentionsKeyword(ProgramKeyword::XBat, keywords_)) {
     Result<XBatLine> bat = ExternXBat(e_, written_, member);
     if (!bat.ok()) {
       p.error = bat.status();
@@ -349,11 +350,11 @@ bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member,
 std::string ToolProgram(const std::string& program) {
   std::string p = program;
   // The whole text is replaced, not only the word.
-  if (ContainsText("x7zip", p, false)) {
+  if (MentionsKeyword(ProgramKeyword::X7zip, p)) {
     p = FindOnPath("7z");
     if (p.empty()) p = "7z";
   }
-  if (ContainsText("xFmpg", p, false)) {
+  if (MentionsKeyword(ProgramKeyword::XFmpg, p)) {
     p = FindOnPath("ffmpeg");
     if (p.empty()) p = "ffmpeg";
   }

@@ -13,6 +13,7 @@
 #include "foundation/ShellScript.h"
 #include "foundation/ShellWords.h"
 #include "foundation/TextUtils.h"
+#include "jobs/options/ProgramKeywords.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
@@ -53,7 +54,7 @@ Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const s
   // The rest of the program text gives the script's arguments: split as written, a value
   // one argument.
   SealedValues restSeals;
-  const std::string restSealed = run.ExpandSealed(ReplaceAllText(program, "xBat", "", false), restSeals);
+  const std::string restSealed = run.ExpandSealed(ReplaceAllText(program, KeywordText(ProgramKeyword::XBat), "", false), restSeals);
   const std::string rest = restSeals.Open(restSealed);
   if (!lines.refused.empty()) {
     XBatLine out;

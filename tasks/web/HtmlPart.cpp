@@ -22,7 +22,7 @@
 #include "platform/Folders.h"
 #include "platform/Text.h"
 #include "foundation/BrowserAgents.h"
-#include "tasks/mail/AttachmentSlots.h"
+#include "jobs/options/AttachmentSlots.h"
 #include "tasks/web/HtmlProxy.h"
 #include "tasks/web/RequestFailure.h"
 

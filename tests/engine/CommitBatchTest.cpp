@@ -27,7 +27,7 @@ class CommitBatch : public ::testing::Test {
   void TearDown() override { scan.OnCommitFailed = nullptr; }
   std::string P(const std::string& rel) { return tmp.Path(rel); }
   bool Copy(const std::string& name) {
-    return scan.FastFileCopy(P("src/" + name), P("dst/" + name), 0xFFFF, 0, 0xFFFF).ok();
+    return scan.FastFileCopy(P("src/" + name), P("dst/" + name), AttributeRule{}).ok();
   }
 
   TempDir tmp;
@@ -197,7 +197,7 @@ TEST_F(CommitBatch, PendingCopiesBecomeFinalWhenTheCopierGoes) {
   {
     Copier other;
     other.Batching.Defer = true;
-    ASSERT_TRUE(other.FastFileCopy(P("src/a"), P("dst/a"), 0xFFFF, 0, 0xFFFF).ok());
+    ASSERT_TRUE(other.FastFileCopy(P("src/a"), P("dst/a"), AttributeRule{}).ok());
     EXPECT_FALSE(FileExists(P("dst/a")));
   }
   EXPECT_EQ(ReadFile(P("dst/a")), "a");

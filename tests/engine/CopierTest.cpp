@@ -18,8 +18,6 @@ using kv::test::WriteFile;
 
 namespace {
 
-constexpr int kAll = 65535;
-
 struct OutcomeCase {
   const char* name;
   const char* source;  // names in the test folder; the source file is src.bin
@@ -74,7 +72,7 @@ TEST(CopierOutcome, EachFailureComesBackAsItsResultStageAndError) {
     Copier copier;
     copier.SetCopyIo(&io);
     copier.BufferSize = 1000;
-    const CopyOutcome outcome = copier.FastFileCopy(dir.Path(c.source), dir.Path(c.target), kAll, 0, kAll);
+    const CopyOutcome outcome = copier.FastFileCopy(dir.Path(c.source), dir.Path(c.target), AttributeRule{});
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.stage, c.stage);
     EXPECT_EQ(outcome.error, c.error);
@@ -92,7 +90,7 @@ TEST(CopierOutcome, ACancelledCopyHasNoReasonOfItsOwn) {
   Copier copier;
   copier.BufferSize = 1000;
   copier.OnEndeFile = [](std::int64_t, std::int64_t cnt, std::int64_t, bool& cancel) { cancel = cnt >= 2000; };
-  const CopyOutcome outcome = copier.FastFileCopy(dir.Path("src.bin"), dir.Path("dst.bin"), kAll, 0, kAll);
+  const CopyOutcome outcome = copier.FastFileCopy(dir.Path("src.bin"), dir.Path("dst.bin"), AttributeRule{});
   EXPECT_EQ(outcome.result, CopyResult::Cancelled);
   EXPECT_EQ(outcome.stage, CopyStage::None);
   EXPECT_EQ(outcome.error, 0);

@@ -876,5 +876,42 @@ TEST_F(CopyActionTest, FlatTargetWithSourcePathPrefix) {
   EXPECT_FALSE(PathExists(D("sub")));
 }
 
+TEST_F(CopyActionTest, TheAttributeOptionsGiveTheCopyItsReadOnlyBit) {
+  // Read-only is the bit every file system keeps (the owner's write permission).
+  struct Case {
+    const char* name;
+    bool AttrKeepMask;    // OptAKR
+    CheckState onTarget;    // OptAZR: set, cleared, or as the source gives it
+    bool sourceReadOnly;
+    bool targetReadOnly;
+  };
+  const Case cases[] = {
+      {"taken over unchanged", true, CheckState::Grayed, true, true},
+      {"a writable source gives a writable copy", true, CheckState::Grayed, false, false},
+      {"not taken over from the source", false, CheckState::Grayed, true, false},
+      {"set on every copy", true, CheckState::Checked, false, true},
+      {"set although not taken over", false, CheckState::Checked, false, true},
+      {"cleared on every copy", true, CheckState::Unchecked, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* tree : {"src", "dst"}) {
+      std::filesystem::remove_all(tmp.Path(tree));
+      tmp.MakeDir(tree);
+    }
+    const std::string source = Make("src/a.txt", "a", t0);
+    ASSERT_EQ(::chmod(source.c_str(), c.sourceReadOnly ? 0444 : 0644), 0);
+    Check("OptAKR", c.AttrKeepMask);
+    Opt("OptAZR").SetState(c.onTarget);
+    // As a start runs the job: the rule is built as the job's repetition begins.
+    engine.Run(PassMode::ResetCounters);
+    engine.Run(PassMode::JobStart);
+    engine.JobStart();
+    ASSERT_EQ(ReadFile(D("a.txt")), "a") << Errors().Text();
+    EXPECT_EQ((GetDosAttributes(D("a.txt")) & faReadOnly) != 0, c.targetReadOnly);
+    EXPECT_EQ((GetDosAttributes(source) & faReadOnly) != 0, c.sourceReadOnly);
+  }
+}
+
 }  // namespace
 }  // namespace kv::test

@@ -421,7 +421,7 @@ TEST(CopyAheadWorkers, AFolderGivenUpLetsTheWaitingWorkersGoOn) {
   const std::string lastWithRoom = first[CopyAhead::kAhead - 1].source;
   const std::string next = second.front().source;
 
-  CopyAhead ahead(CopyAheadLook{~0, faArchive, ~0, false}, 2);
+  CopyAhead ahead(CopyAheadLook{AttributeRule{.AttrSetMask = faArchive}, false}, 2);
   const int home = ::open(tmp.Path("home").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(home, 0);
   ASSERT_TRUE(ahead.SetHome(home));

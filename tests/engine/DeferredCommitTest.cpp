@@ -18,8 +18,6 @@
 namespace kv::test {
 namespace {
 
-constexpr int kAll = 0xFFFF;
-
 // A file system that cannot refuse a taken name in the rename itself.
 class NoNoReplaceIo : public FaultyCopyIo {
  public:
@@ -42,7 +40,7 @@ class Deferred : public ::testing::Test {
   void TearDown() override { scan.OnCommitFailed = nullptr; }
   std::string P(const std::string& rel) { return tmp.Path(rel); }
   bool Copy(const std::string& name) {
-    const CopyOutcome outcome = scan.FastFileCopy(P("src/" + name), P("dst/" + name), kAll, 0, kAll);
+    const CopyOutcome outcome = scan.FastFileCopy(P("src/" + name), P("dst/" + name), AttributeRule{});
     if (!outcome.ok()) failure = outcome;
     return outcome.ok();
   }
@@ -152,7 +150,7 @@ TEST_F(Deferred, AFullBatchBecomesFinalBesideTheNextCopies) {
     WriteFile(dir.Path("dst/f0"), "old");
     for (int i = 0; i < n; ++i) {
       const std::string name = "f" + std::to_string(i);
-      ASSERT_TRUE(copier->FastFileCopy(dir.Path("src/" + name), dir.Path("dst/" + name), kAll, 0, kAll).ok())
+      ASSERT_TRUE(copier->FastFileCopy(dir.Path("src/" + name), dir.Path("dst/" + name), AttributeRule{}).ok())
           << c.name;
       if (i == 0 && c.rewriteFirst) WriteFile(dir.Path("dst/f0"), "written meanwhile");
       // The first batch (f0-f2) is in flight after f2 and reported when f3-f5 are full.
@@ -206,8 +204,8 @@ TEST(WalkedRecord, StandsInForTheSourcesAttributesOnlyWhileTheSourceIsAsWalked) 
     r.Size += c.sizeDelta;
     Copier scan;
     // The record is handed on only where it holds the stored bits (as the engine does).
-    const CopyOutcome copied = c.walkRead == StoredAttributes::Read ? scan.FastFileCopy(src, dst, kAll, 0, kAll, r)
-                                                                    : scan.FastFileCopy(src, dst, kAll, 0, kAll);
+    const CopyOutcome copied = c.walkRead == StoredAttributes::Read ? scan.FastFileCopy(src, dst, AttributeRule{}, r)
+                                                                    : scan.FastFileCopy(src, dst, AttributeRule{});
     ASSERT_TRUE(copied.ok()) << c.what;
     EXPECT_EQ(GetDosAttributes(dst), c.expected) << c.what;
     EXPECT_EQ(ReadFile(dst), "content") << c.what;

@@ -66,7 +66,6 @@ class Copy : public ::testing::Test {
   std::string src, dst;
   Copier scan;
   Progress progress;
-  static constexpr int kAll = 65535;
 };
 
 }  // namespace
@@ -84,7 +83,7 @@ TEST_F(Copy, ChunkEventsTheSameOnEveryCopyPath) {
     scan.SetCopyIo(io);
     scan.BufferSize = 1000;
     progress.events.clear();
-    const CopyOutcome copied = scan.FastFileCopy(src, dst, kAll, 0, kAll);
+    const CopyOutcome copied = scan.FastFileCopy(src, dst, AttributeRule{});
     ASSERT_TRUE(copied.ok()) << copied.text;
     EXPECT_EQ(progress.events, expected);
     EXPECT_EQ(ReadFile(dst), data);
@@ -94,7 +93,7 @@ TEST_F(Copy, ChunkEventsTheSameOnEveryCopyPath) {
 
 TEST_F(Copy, SmallFileIsOneChunkWithTheDefaultSize) {
   WriteFile(src, Pattern(1000));
-  ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll).ok());
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, AttributeRule{}).ok());
   EXPECT_EQ(progress.events,
             (std::vector<Event>{{'R', 1000, 0, 0}, {'C', 1000, 500, 1000}, {'E', 1000, 1000, 1000}}));
 }
@@ -104,7 +103,7 @@ TEST_F(Copy, EmptySourceRaisesNoEvent) {
   kv::test::SetMtime(src, 2019, 1, 2, 3, 4, 6);
   ::chmod(src.c_str(), 0444);
   Old();
-  ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll).ok());
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, AttributeRule{}).ok());
   EXPECT_TRUE(progress.events.empty());
   EXPECT_EQ(ReadFile(dst), "");
   EXPECT_EQ(FileAge(dst), FileAge(src));
@@ -129,7 +128,7 @@ TEST_F(Copy, CancelKeepsTheOldTargetAndLeavesNoPartialFile) {
       for (const auto& n : SortedNames(dir.Root())) sawTemp |= IsTempFileName(n);
       return true;
     };
-    EXPECT_FALSE(scan.FastFileCopy(src, dst, kAll, 0, kAll).ok()) << c.kind << c.cnt;
+    EXPECT_FALSE(scan.FastFileCopy(src, dst, AttributeRule{}).ok()) << c.kind << c.cnt;
     EXPECT_TRUE(sawTemp);
     EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT");
     ExpectOnly({"src.bin", "dst.bin"});
@@ -157,7 +156,7 @@ TEST_F(Copy, InjectedFaultsFailTheCopyAndKeepTheOldTarget) {
     io.error = c.error;
     scan.SetCopyIo(&io);
     scan.BufferSize = 1000;
-    const CopyOutcome outcome = scan.FastFileCopy(src, dst, kAll, 0, kAll);
+    const CopyOutcome outcome = scan.FastFileCopy(src, dst, AttributeRule{});
     EXPECT_EQ(outcome.result, CopyResult::Failed) << c.what;
     EXPECT_EQ(outcome.error, c.error) << c.what;
     EXPECT_EQ(outcome.text, SysFailureText(c.error)) << c.what;
@@ -175,7 +174,7 @@ TEST_F(Copy, ExceptionInAHandlerIsCaught) {
   scan.OnCopyFile = [](std::int64_t, std::int64_t, std::int64_t, bool&) {
     throw std::runtime_error("Fehler im Handler");
   };
-  const CopyOutcome outcome = scan.FastFileCopy(src, dst, kAll, 0, kAll);
+  const CopyOutcome outcome = scan.FastFileCopy(src, dst, AttributeRule{});
   EXPECT_EQ(outcome.result, CopyResult::Failed);
   EXPECT_EQ(outcome.text, "Fehler im Handler");
   EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT");
@@ -184,18 +183,18 @@ TEST_F(Copy, ExceptionInAHandlerIsCaught) {
 
 TEST_F(Copy, SourceAndTargetAlike) {
   WriteFile(src, "keep me");
-  const CopyOutcome missing = scan.FastFileCopy(dir.Path("missing"), dst, kAll, 0, kAll);
+  const CopyOutcome missing = scan.FastFileCopy(dir.Path("missing"), dst, AttributeRule{});
   EXPECT_EQ(missing.stage, CopyStage::Source);
   EXPECT_EQ(missing.text,
             "Systemfehler: 2 Das System kann die angegebene Datei nicht finden. Prüfen Sie, ob Datei und Ordner "
             "vorhanden sind und das Laufwerk oder die Freigabe eingehängt ist.");
-  const CopyOutcome same = scan.FastFileCopy(src, src, kAll, 0, kAll);
+  const CopyOutcome same = scan.FastFileCopy(src, src, AttributeRule{});
   EXPECT_EQ(same.result, CopyResult::Refused);  // equal texts: nothing happens at all
   EXPECT_EQ(same.text, "");
   // The same file under another name is refused too.
-  EXPECT_FALSE(scan.FastFileCopy(src, dir.Path("./src.bin"), kAll, 0, kAll).ok());
+  EXPECT_FALSE(scan.FastFileCopy(src, dir.Path("./src.bin"), AttributeRule{}).ok());
   ASSERT_EQ(::link(src.c_str(), dir.Path("hard.bin").c_str()), 0);
-  EXPECT_FALSE(scan.FastFileCopy(src, dir.Path("hard.bin"), kAll, 0, kAll).ok());
+  EXPECT_FALSE(scan.FastFileCopy(src, dir.Path("hard.bin"), AttributeRule{}).ok());
   EXPECT_EQ(ReadFile(src), "keep me");
   EXPECT_TRUE(progress.events.empty());
   ExpectOnly({"src.bin", "hard.bin"});
@@ -203,8 +202,8 @@ TEST_F(Copy, SourceAndTargetAlike) {
 
 TEST_F(Copy, SpecialSourcesFailAtOnce) {
   ASSERT_EQ(::mkfifo(src.c_str(), 0600), 0);  // reading it would block the run
-  EXPECT_FALSE(scan.FastFileCopy(src, dst, kAll, 0, kAll).ok());
-  EXPECT_FALSE(scan.FastFileCopy(dir.Root(), dst, kAll, 0, kAll).ok());
+  EXPECT_FALSE(scan.FastFileCopy(src, dst, AttributeRule{}).ok());
+  EXPECT_FALSE(scan.FastFileCopy(dir.Root(), dst, AttributeRule{}).ok());
   EXPECT_FALSE(FileExists(dst));
 }
 
@@ -216,7 +215,7 @@ TEST_F(Copy, TwoTargetsFromOneRead) {
   FaultyCopyIo io;
   scan.SetCopyIo(&io);
   scan.BufferSize = 1000;
-  ASSERT_TRUE(scan.FastFileCopy3(src, dst, dst2, kAll, 0, kAll).ok());
+  ASSERT_TRUE(scan.FastFileCopy3(src, dst, dst2, AttributeRule{}).ok());
   EXPECT_EQ(io.reads, 3);  // read once, written twice
   EXPECT_EQ(io.writes, 6);
   EXPECT_EQ(progress.events.size(), 9u);
@@ -225,8 +224,8 @@ TEST_F(Copy, TwoTargetsFromOneRead) {
   EXPECT_EQ(FileAge(dst), FileAge(src));
   EXPECT_EQ(FileAge(dst2), FileAge(src));
 
-  EXPECT_FALSE(scan.FastFileCopy3(src, dst, dst, kAll, 0, kAll).ok());
-  EXPECT_FALSE(scan.FastFileCopy3(src, src, dst2, kAll, 0, kAll).ok());
+  EXPECT_FALSE(scan.FastFileCopy3(src, dst, dst, AttributeRule{}).ok());
+  EXPECT_FALSE(scan.FastFileCopy3(src, src, dst2, AttributeRule{}).ok());
 }
 
 TEST_F(Copy, TwoTargetsFailTogether) {
@@ -238,7 +237,7 @@ TEST_F(Copy, TwoTargetsFailTogether) {
   io.failWrite = 3;  // the second target's write of the second chunk
   scan.SetCopyIo(&io);
   scan.BufferSize = 1000;
-  EXPECT_FALSE(scan.FastFileCopy3(src, dst, dst2, kAll, 0, kAll).ok());
+  EXPECT_FALSE(scan.FastFileCopy3(src, dst, dst2, AttributeRule{}).ok());
   EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT");
   EXPECT_EQ(ReadFile(dst2), "OLD TARGET CONTENT");
   ExpectOnly({"src.bin", "dst.bin", "ver.bin"});
@@ -263,7 +262,7 @@ TEST_F(Copy, ExactModificationTime) {
     SCOPED_TRACE(c.name);
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(DateTimeToUnix(c.when)), c.nsec}};
     ASSERT_EQ(::utimensat(AT_FDCWD, src.c_str(), times, 0), 0);
-    ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll).ok());
+    ASSERT_TRUE(scan.FastFileCopy(src, dst, AttributeRule{}).ok());
     struct stat s {}, d {};
     ASSERT_EQ(::stat(src.c_str(), &s), 0);
     ASSERT_EQ(::stat(dst.c_str(), &d), 0);
@@ -278,12 +277,13 @@ TEST_F(Copy, AttributesFromTheThreeMasks) {
   if ((GetDosAttributes(src) & faSysFile) == 0) GTEST_SKIP() << "no extended attributes here";
   ::chmod(src.c_str(), 0444);
 
-  ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll).ok());
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, AttributeRule{}).ok());
   EXPECT_EQ(GetDosAttributes(dst), faReadOnly | faHidden | faSysFile | faArchive);
 
   ::chmod(src.c_str(), 0644);
-  // keep 65501 drops hidden (2) and archive (32), set 1 makes it read-only, system stays.
-  ASSERT_TRUE(scan.FastFileCopy(src, dst, 65501, faReadOnly, kAll).ok());
+  // Hidden and archive not taken from the source, read-only set on the target, system stays.
+  const AttributeRule rule{.AttrKeepMask = 0xFFFF & ~(faHidden | faArchive), .AttrSetMask = faReadOnly};
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, rule).ok());
   EXPECT_EQ(GetDosAttributes(dst), faReadOnly | faSysFile);
 }
 
@@ -292,7 +292,7 @@ TEST_F(Copy, ReplacedTargetKeepsItsPermissions) {
   ::chmod(src.c_str(), 0600);
   Old();
   ::chmod(dst.c_str(), 0640);
-  ASSERT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll).ok());
+  ASSERT_TRUE(scan.FastFileCopy(src, dst, AttributeRule{}).ok());
   struct stat st {};
   ::stat(dst.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -304,7 +304,7 @@ TEST_F(Copy, NullTargetReadsThrough) {
   scan.BufferSize = 1000;
   for (const char* nul : {"NUL", "/dev/null"}) {
     progress.events.clear();
-    EXPECT_TRUE(scan.FastFileCopy(src, nul, kAll, 0, kAll).ok());
+    EXPECT_TRUE(scan.FastFileCopy(src, nul, AttributeRule{}).ok());
     EXPECT_EQ(progress.events.size(), 6u);
   }
   ExpectOnly({"src.bin"});
@@ -318,7 +318,7 @@ TEST_F(Copy, RefreshLetsEventsRunAndPauseWaits) {
   scan.ReFresh = true;
   scan.Pause = 1;
   scan.BufferSize = 1000;
-  EXPECT_TRUE(scan.FastFileCopy(src, dst, kAll, 0, kAll).ok());
+  EXPECT_TRUE(scan.FastFileCopy(src, dst, AttributeRule{}).ok());
   SetMessagePump(nullptr);
   EXPECT_GT(pumped, 0);
 }
@@ -326,7 +326,7 @@ TEST_F(Copy, RefreshLetsEventsRunAndPauseWaits) {
 TEST_F(Copy, LongTargetName) {
   const std::string name(250, 'n');
   WriteFile(src, "x");
-  const CopyOutcome copied = scan.FastFileCopy(src, dir.Path(name), kAll, 0, kAll);
+  const CopyOutcome copied = scan.FastFileCopy(src, dir.Path(name), AttributeRule{});
   ASSERT_TRUE(copied.ok()) << copied.text;
   EXPECT_EQ(ReadFile(dir.Path(name)), "x");
 }
@@ -338,7 +338,7 @@ TEST(CopyPause, AHaltEndsAPauseOfWeeks) {
   scan.Pause = 0x7fffffff;  // 24 days after each chunk
   int asked = 0;
   scan.StopQuery = [&] { return ++asked >= 3; };  // the halt comes during the pause
-  EXPECT_TRUE(scan.FastFileCopy(dir.Path("a.bin"), dir.Path("b.bin"), 63, 0, 63).ok());
+  EXPECT_TRUE(scan.FastFileCopy(dir.Path("a.bin"), dir.Path("b.bin"), AttributeRule{}).ok());
   EXPECT_EQ(asked, 3);
   EXPECT_EQ(ReadFile(dir.Path("b.bin")), "data");  // the chunk before it is kept whole
 }
@@ -407,7 +407,7 @@ TEST_F(Copy, MoveWithinAFileSystemRenames) {
   Old();
   struct stat before {};
   ::stat(src.c_str(), &before);
-  const CopyOutcome moved = scan.MoveFile(src, dst, kAll, faReadOnly, kAll);
+  const CopyOutcome moved = scan.MoveFile(src, dst, AttributeRule{.AttrSetMask = faReadOnly});
   ASSERT_TRUE(moved.ok()) << moved.text;
   EXPECT_FALSE(PathExists(src));
   EXPECT_EQ(ReadFile(dst), "moving");
@@ -427,7 +427,7 @@ TEST_F(Copy, MoveAcrossFileSystemsCopiesThenDeletes) {
   io.exdevFrom = src;
   scan.SetCopyIo(&io);
   scan.BufferSize = 1000;
-  const CopyOutcome moved = scan.MoveFile(src, dst, kAll, 0, kAll);
+  const CopyOutcome moved = scan.MoveFile(src, dst, AttributeRule{});
   ASSERT_TRUE(moved.ok()) << moved.text;
   EXPECT_FALSE(PathExists(src));
   EXPECT_EQ(ReadFile(dst), data);
@@ -468,7 +468,7 @@ TEST_F(Copy, FailedMoveAcrossFileSystemsKeepsTheSource) {
     c.setUp(io);
     scan.SetCopyIo(&io);
     scan.BufferSize = 1000;
-    EXPECT_FALSE(scan.MoveFile(src, dst, kAll, 0, kAll).ok()) << c.what;
+    EXPECT_FALSE(scan.MoveFile(src, dst, AttributeRule{}).ok()) << c.what;
     EXPECT_TRUE(FileExists(src)) << c.what;
     EXPECT_EQ(ReadFile(src).substr(0, data.size()), data) << c.what;
     EXPECT_EQ(ReadFile(dst), "OLD TARGET CONTENT") << c.what;
@@ -483,17 +483,17 @@ TEST_F(Copy, MoveLetsAHandlerExceptionThroughAndCleansUp) {
   scan.SetCopyIo(&io);
   scan.BufferSize = 1000;
   scan.OnEndeFile = [](std::int64_t, std::int64_t, std::int64_t, bool&) { throw std::runtime_error("x"); };
-  EXPECT_THROW((void)scan.MoveFile(src, dst, kAll, 0, kAll), std::runtime_error);
+  EXPECT_THROW((void)scan.MoveFile(src, dst, AttributeRule{}), std::runtime_error);
   ExpectOnly({"src.bin"});
 }
 
 TEST_F(Copy, MoveRefusals) {
   WriteFile(src, "stay");
-  EXPECT_FALSE(scan.MoveFile(src, src, kAll, 0, kAll).ok());
+  EXPECT_FALSE(scan.MoveFile(src, src, AttributeRule{}).ok());
   ASSERT_EQ(::link(src.c_str(), dst.c_str()), 0);  // two names of one file
-  EXPECT_FALSE(scan.MoveFile(src, dst, kAll, 0, kAll).ok());
-  EXPECT_FALSE(scan.MoveFile(src, dir.Path("no/such/folder/x"), kAll, 0, kAll).ok());
-  EXPECT_EQ(scan.MoveFile(dir.Path("missing"), dir.Path("x"), kAll, 0, kAll).error, ENOENT);
+  EXPECT_FALSE(scan.MoveFile(src, dst, AttributeRule{}).ok());
+  EXPECT_FALSE(scan.MoveFile(src, dir.Path("no/such/folder/x"), AttributeRule{}).ok());
+  EXPECT_EQ(scan.MoveFile(dir.Path("missing"), dir.Path("x"), AttributeRule{}).error, ENOENT);
   EXPECT_EQ(ReadFile(src), "stay");
   ExpectOnly({"src.bin", "dst.bin"});
 }
@@ -509,7 +509,7 @@ TEST_F(Copy, MoveToAnotherRealFileSystem) {
   const std::string data = Pattern(5000);
   WriteFile(src, data);
   scan.BufferSize = 4096;
-  const CopyOutcome moved = scan.MoveFile(src, target, kAll, 0, kAll);
+  const CopyOutcome moved = scan.MoveFile(src, target, AttributeRule{});
   const std::string got = ReadFile(target);
   ::unlink(target.c_str());
   ::rmdir(tmpl.c_str());

@@ -112,13 +112,13 @@ TEST_F(LinkInTargetTest, TheCopierStaysBelowItsRoots) {
       {"a folder made through a link", [&] { return scan.MakeFolder(tmp.Path("dst/sub/new/deeper")); },
        "Verknüpfung im Pfad wird nicht verfolgt"},
       {"a copy through a link",
-       [&] { return scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/sub/a.txt"), 63, 0, 63); },
+       [&] { return scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/sub/a.txt"), AttributeRule{}); },
        "Verknüpfung im Pfad wird nicht verfolgt"},
       {"a copy out by ..",
-       [&] { return scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/real/../../elsewhere/x.txt"), 63, 0, 63); },
+       [&] { return scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/real/../../elsewhere/x.txt"), AttributeRule{}); },
        "außerhalb"},
       {"a copy outside every root",
-       [&] { return scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("elsewhere/y.txt"), 63, 0, 63); },
+       [&] { return scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("elsewhere/y.txt"), AttributeRule{}); },
        "außerhalb"},
       {"a delete through a link", [&] { return scan.DeleteFile(tmp.Path("dst/sub/a.txt")); },
        "Verknüpfung im Pfad wird nicht verfolgt"},
@@ -138,7 +138,7 @@ TEST_F(LinkInTargetTest, TheCopierStaysBelowItsRoots) {
   int made = 0;
   EXPECT_TRUE(scan.MakeFolder(tmp.Path("dst/real/a/b"), &made).ok());
   EXPECT_EQ(made, 2);
-  EXPECT_TRUE(scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/real/a/b/a.txt"), 63, 0, 63).ok());
+  EXPECT_TRUE(scan.FastFileCopy(tmp.Path("src/sub/a.txt"), tmp.Path("dst/real/a/b/a.txt"), AttributeRule{}).ok());
   EXPECT_EQ(ReadFile(tmp.Path("dst/real/a/b/a.txt")), "new content");
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/Identity.h"
 #include "foundation/MemoryStatus.h"
 #include "foundation/ServiceControl.h"
+#include "jobs/options/ProgramKeywords.h"
 #include "tasks/programs/BuiltinCommands.h"
 #include "platform/EventPump.h"
 
@@ -38,12 +39,26 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, Dispatch,
     ::testing::Values(DispatchRow{"HttpAddress", "https://example.org/x", "http"},
                       DispatchRow{"ProgramNamedHttpd", "/usr/sbin/httpd", "http"},
-                      DispatchRow{"AnyCase", "XFREI", "xfrei"}, DispatchRow{"Map", " xMap ", "xmap"},
-                      DispatchRow{"HttpBeforeXrep", "xrep-http", "http"}, DispatchRow{"Rename", "xRen", "xren"},
-                      DispatchRow{"Service", "xService", "xservice"}, DispatchRow{"Sepa", "xSepa", "xsepa"},
-                      DispatchRow{"Dub", "xdub", "xdub"}, DispatchRow{"Outside", "/bin/true", ""},
-                      DispatchRow{"BatIsOutside", "xBat", ""}),
+                      DispatchRow{"AnyCase", "XFREI", "xFrei"}, DispatchRow{"Map", " xMap ", "xMap"},
+                      DispatchRow{"HttpBeforeXrep", "xrep-http", "http"}, DispatchRow{"Rename", "xRen", "xRen"},
+                      DispatchRow{"Service", "xService", "xService"}, DispatchRow{"Sepa", "xSepa", "xSepa"},
+                      DispatchRow{"Dub", "xdub", "xDub"}, DispatchRow{"Outside", "/bin/true", ""},
+                      DispatchRow{"BatIsOutside", "xBat", ""}, DispatchRow{"RepIsNotRen", "xrep", "xRep"},
+                      DispatchRow{"RenBeforeMap", "xmap-xren", "xRen"},
+                      DispatchRow{"ServiceBeforeSepa", "xsepa xservice", "xService"},
+                      DispatchRow{"ToolsAreOutside", "x7zip xFmpg", ""}, DispatchRow{"RoutesAreOutside", "xHtml xDaten", ""}),
     [](const ::testing::TestParamInfo<DispatchRow>& i) { return i.param.name; });
+
+// The table binds a handler to every keyword the catalogue calls a built-in command and
+// to no other, in the catalogue's order.
+TEST(BuiltinTable, HoldsTheCatalogueBuiltinsInOrder) {
+  std::vector<std::string_view> catalogue;
+  for (const ProgramKeywordRow& row : kProgramKeywords)
+    if (row.kind == KeywordKind::BuiltinCommand) catalogue.push_back(row.text);
+  std::vector<std::string_view> table;
+  for (const BuiltinCommand& c : BuiltinCommands()) table.push_back(c.keyword);
+  EXPECT_EQ(table, catalogue);
+}
 
 using BuiltinTest = ProgramTest;
 

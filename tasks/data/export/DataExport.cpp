@@ -5,6 +5,7 @@
 #include "foundation/NumberFormat.h"
 #include "foundation/Placeholders.h"
 #include "foundation/TextUtils.h"
+#include "jobs/options/AttachmentSlots.h"
 #include "jobs/jobfile/JobFile.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
@@ -13,7 +14,6 @@
 #include "tasks/data/export/ExportWriters.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/GridData.h"
-#include "tasks/mail/AttachmentSlots.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The protocol mail's attachment slots "Datei-0" .. "Datei-5", in their order on the
 // page: the files the mail carries. The data export and the HTML part put their files
-// into them; their own tables name the slot of each row from here.
+// into them, and the placeholders %xMAD% .. %XMAD5% give their file names.
 #include <array>
 
 namespace kv {
