@@ -17,6 +17,7 @@
 #include "foundation/ServiceControl.h"
 #include "foundation/TextUtils.h"
 #include "foundation/net/UrlDownload.h"
+#include "support/EnvGuard.h"
 #include "support/TestHttpServer.h"
 
 namespace kv::test {
@@ -138,12 +139,14 @@ TEST_F(BuiltinFields, AServiceNameFromAValueIsOneArgument) {
   tmp.MakeDir("bin");
   const std::string got = tmp.Path("systemctl.args");
   Script("bin/systemctl", "printf '%s\\0' \"$@\" >> '" + got + "'\necho LoadState=not-found\necho ActiveState=inactive");
-  const char* old = std::getenv("PATH");
-  const std::string saved = old ? old : "";
-  ::setenv("PATH", (tmp.Path("bin") + ":" + saved).c_str(), 1);
-  vars = {{"V", "mein dienst;reboot"}};
-  const bool ok = Run("xservice", "start %V%");
-  ::setenv("PATH", saved.c_str(), 1);
+  bool ok = false;
+  {
+    const test::EnvGuard path("PATH");
+    const char* old = std::getenv("PATH");
+    path.Set(tmp.Path("bin") + ":" + (old ? old : ""));
+    vars = {{"V", "mein dienst;reboot"}};
+    ok = Run("xservice", "start %V%");
+  }
   EXPECT_FALSE(ok);  // the stand-in knows no service
   const std::string args = ReadText(got);
   EXPECT_NE(args.find(std::string("start\0--\0mein dienst;reboot\0", 26)), std::string::npos);
@@ -151,11 +154,10 @@ TEST_F(BuiltinFields, AServiceNameFromAValueIsOneArgument) {
 }
 
 TEST_F(BuiltinFields, TheRestOfABatchLineGivesOneArgumentAValue) {
-  ::setenv("XDG_RUNTIME_DIR", tmp.Path("").c_str(), 1);
+  const test::EnvGuard runtime("XDG_RUNTIME_DIR", tmp.Path(""));
   const std::string out = tmp.Path("bat.args");
   vars = {{"V", "Kopie von X;touch " + tmp.Path("PWNED")}};
   EXPECT_TRUE(Run("xBat %V% zwei", "printf '%s\\0' \"$@\" > '" + out + "'"));
-  ::unsetenv("XDG_RUNTIME_DIR");
   EXPECT_EQ(ReadText(out), vars["V"] + std::string(1, '\0') + "zwei" + std::string(1, '\0'));
   EXPECT_FALSE(FileExists(tmp.Path("PWNED")));
 }

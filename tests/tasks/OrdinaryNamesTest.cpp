@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "foundation/TextUtils.h"
+#include "support/EnvGuard.h"
 #include "tasks/ProgramTestUtil.h"
 
 namespace kv::test {
@@ -83,10 +85,10 @@ class OrdinaryNames : public ProgramTest {
     out_ = tmp.Path("out");
     rec_ = Script("rec", "printf '%s\\0' \"$@\" >> '" + out_ + "'");
     Set("AktPfad", folder_);
-    ::setenv("XDG_RUNTIME_DIR", tmp.Path("").c_str(), 1);  // the xbat scripts
+    runtime_.emplace("XDG_RUNTIME_DIR", tmp.Path(""));  // the xbat scripts
   }
   void TearDown() override {
-    ::unsetenv("XDG_RUNTIME_DIR");
+    runtime_.reset();
     in_.reset();
     ProgramTest::TearDown();
   }
@@ -106,6 +108,7 @@ class OrdinaryNames : public ProgramTest {
   }
 
   std::unique_ptr<InFolder> in_;
+  std::optional<test::EnvGuard> runtime_;
   std::string folder_, out_, rec_;
 };
 
