@@ -52,7 +52,7 @@ const ProgramGroup* GroupOf(int code) {
 // parameter edit, not in as a placeholder.
 bool NamesMenuCommand(std::string_view name) {
   for (const ProgramKeywordRow& row : kProgramKeywords)
-    if (row.menu == MenuUse::Command && ContainsText(row.text, name, false)) return true;
+    if (row.menu == MenuUse::Command && MentionsKeyword(row.id, name)) return true;
   return false;
 }
 

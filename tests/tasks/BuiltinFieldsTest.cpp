@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,19 +79,13 @@ class BuiltinFields : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     // A relative path names the working folder (the home folder for a start from cron).
-    in_ = std::make_unique<InFolder>(tmp.Path(""));
-    ASSERT_TRUE(in_->entered);
-  }
-  void TearDown() override {
-    in_.reset();
-    ProgramTest::TearDown();
+    ASSERT_TRUE(MoveIntoTemp());
   }
   std::map<std::string, std::string> FilesBelow(const std::string& folder) {
     std::map<std::string, std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(folder)) out[e.path().filename().string()] = ReadText(e.path());
     return out;
   }
-  std::unique_ptr<InFolder> in_;
 };
 
 TEST_F(BuiltinFields, AValueInAnyFieldOfAFileEditIsThatField) {

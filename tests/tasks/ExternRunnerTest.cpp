@@ -201,8 +201,7 @@ class NastyNames : public ProgramTest, public ::testing::WithParamInterface<Nast
 TEST_P(NastyNames, StayOneArgumentAndRunNothing) {
   const std::string out = tmp.Path("out.txt");
   const std::string args = Script("args.sh", "out=$1; shift; for a; do printf '<%s>\\n' \"$a\"; done > \"$out\"");
-  const InFolder in(tmp.Path(""));
-  ASSERT_TRUE(in.entered);
+  ASSERT_TRUE(MoveIntoTemp());
   vars["AktDatei"] = GetParam().value;
   const std::string expected = std::string("<") + GetParam().value + ">\n";
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,21 +107,15 @@ class HostileNames : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     engine.SetExpander(nullptr);  // the job's own expansion
-    in_ = std::make_unique<InFolder>(tmp.Path(""));
-    ASSERT_TRUE(in_->entered);
+    ASSERT_TRUE(MoveIntoTemp());
     tmp.MakeDir("src");
     out_ = tmp.Path("out");
     rec_ = Script("rec", "printf '%s\\0' \"$@\" > " + out_);
     Set("AktPfad", tmp.Path("src"));
     Set("ZielPfad", "/ziel;touch PWNED");
   }
-  void TearDown() override {
-    in_.reset();
-    ProgramTest::TearDown();
-  }
   std::string With(const char* text) const { return ReplaceEachText(text, "REC", rec_, true); }
 
-  std::unique_ptr<InFolder> in_;
   std::string out_, rec_;
 };
 

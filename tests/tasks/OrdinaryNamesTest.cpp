@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "foundation/TextUtils.h"
@@ -78,19 +76,13 @@ class OrdinaryNames : public ProgramTest {
   void SetUp() override {
     ProgramTest::SetUp();
     engine.SetExpander(nullptr);  // the job's own expansion
-    in_ = std::make_unique<InFolder>(tmp.Path(""));
-    ASSERT_TRUE(in_->entered);
+    ASSERT_TRUE(MoveIntoTemp());
     folder_ = tmp.Path("Eigene Dateien");
     tmp.MakeDir("Eigene Dateien");
     out_ = tmp.Path("out");
     rec_ = Script("rec", "printf '%s\\0' \"$@\" >> '" + out_ + "'");
     Set("AktPfad", folder_);
-    runtime_.emplace("XDG_RUNTIME_DIR", tmp.Path(""));  // the xbat scripts
-  }
-  void TearDown() override {
-    runtime_.reset();
-    in_.reset();
-    ProgramTest::TearDown();
+    runtime_.Set(tmp.Path(""));  // the xbat scripts
   }
   std::string With(const char* text) const { return ReplaceEachText(text, "REC", rec_, true); }
   std::string Expected(const char* form, const OrdinaryName& n) const {
@@ -107,8 +99,7 @@ class OrdinaryNames : public ProgramTest {
     return out;
   }
 
-  std::unique_ptr<InFolder> in_;
-  std::optional<test::EnvGuard> runtime_;
+  test::EnvGuard runtime_{"XDG_RUNTIME_DIR"};
   std::string folder_, out_, rec_;
 };
 

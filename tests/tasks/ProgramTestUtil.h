@@ -2,7 +2,6 @@
 // A job for the program-runner tests: the engine fixture with the real program
 // service, an expander that knows a few placeholders of the test, and small helpers
 // that write scripts and read what they left.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,33 +83,17 @@ class ProgramTest : public EngineTest {
     return false;
   }
 
+  // Makes the temporary folder the working folder, for a relative path in a line; the
+  // fixture changes back when it ends.
+  [[nodiscard]] bool MoveIntoTemp() { return ::chdir(tmp.Path("").c_str()) == 0; }
+
   ProgramService programs;
   std::map<std::string, std::string> vars;
 
  private:
   // Some tests move into the temporary folder, which goes away after them (made before
-  // it is left, destroyed before the folder is removed).
+  // it is entered, destroyed before the folder is removed).
   WorkingFolderGuard cwd_;
-};
-
-// Works in a folder while it lives and goes back to the folder it came from then, also
-// when that one is gone (a test before left its removed temporary folder).
-class InFolder {
- public:
-  explicit InFolder(const std::string& path) : back_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    entered = ::chdir(path.c_str()) == 0;
-  }
-  ~InFolder() {
-    if (back_ < 0) return;
-    (void)::fchdir(back_);
-    ::close(back_);
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-  bool entered = false;
-
- private:
-  int back_;
 };
 
 }  // namespace kv::test
