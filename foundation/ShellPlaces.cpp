@@ -8,7 +8,7 @@
 
 namespace kv {
 
-namespace {
+namespace shell {
 
 std::string_view BaseName(std::string_view word) {
   const std::size_t slash = word.find_last_of('/');
@@ -18,6 +18,13 @@ std::string_view BaseName(std::string_view word) {
 bool OneOf(std::string_view word, std::initializer_list<std::string_view> list) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
+
+}  // namespace shell
+
+namespace {
+
+using shell::BaseName;
+using shell::OneOf;
 
 // A code point beyond ASCII that is a letter or a mark of a script, roughly: the Latin-1
 // signs, the general punctuation (spaces, joiners, direction marks), the ideographic

@@ -11,6 +11,7 @@
 // the value is written into the text as it stands, which is sound only for an inert
 // value; and where the shell computes (arithmetic, [[ ]], let, ${..} other than a
 // default, a variable that holds a value and is computed with) only a number is.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,5 +63,14 @@ ValuePlace StdinPlace(const std::vector<std::string>& words, char computed);
 // behind an assignment, a redirection, a reserved word, a brace, or a builtin that
 // reads its arguments as names or code; Arithmetic for "[[" and "let"; else Proven.
 ValuePlace CommandPlace(std::string_view first);
+
+namespace shell {
+
+// The word after its last "/" (the program's name of "/bin/sh").
+std::string_view BaseName(std::string_view word);
+// The word is one of the list.
+bool OneOf(std::string_view word, std::initializer_list<std::string_view> list);
+
+}  // namespace shell
 
 }  // namespace kv

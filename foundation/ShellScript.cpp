@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <memory>
 
 #include "foundation/SealedValues.h"
 #include "foundation/ShellTracker.h"
@@ -12,12 +11,8 @@ namespace kv {
 
 namespace {
 
+using shell::Computed;
 using shell::kComputed;
-
-std::string CommandBaseName(std::string_view word) {
-  const std::size_t slash = word.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? word : word.substr(slash + 1));
-}
 
 // The options of a wrapper that take the next word as their value.
 const std::map<std::string, std::vector<std::string>>& Wrappers() {
@@ -36,8 +31,6 @@ const std::map<std::string, std::vector<std::string>>& Wrappers() {
   };
   return table;
 }
-
-bool Computed(std::string_view word) { return word.find(kComputed) != std::string_view::npos; }
 
 // "-i" of env, also in a cluster ("-iv").
 bool ClusterHasI(std::string_view a) {
@@ -81,7 +74,7 @@ ShellScriptCall FindShellScript(const std::vector<std::string>& words) {
   std::size_t i = 0;
   while (i < words.size()) {
     if (Computed(words[i])) return {};
-    const std::string name = CommandBaseName(words[i]);
+    const std::string name(shell::BaseName(words[i]));
     if (IsShellProgram(name)) {
       call.word = ShellScriptAfter(words, i + 1);
       return call;
@@ -125,7 +118,7 @@ ShellScriptCall FindShellScript(const std::vector<std::string>& words) {
 
 ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals, ValuePlace least) {
   std::vector<shell::Slot> slots;
-  const auto flow = std::make_shared<shell::ValueFlow>();
+  shell::ValueFlow flow;
   shell::Tracker tracker(slots, least, flow);
   std::map<std::size_t, std::string> names;  // value index -> variable name
   // The text's pieces: literal text, or the slot of a value (~index).
@@ -146,7 +139,7 @@ ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals,
         pieces.emplace_back(std::string(), slot);
       });
   tracker.End();
-  const ValuePlace arguments = flow->LowerComputed(slots);
+  const ValuePlace arguments = flow.LowerComputed(slots);
   ShellScript out;
   out.computesArguments = arguments == ValuePlace::Arithmetic;
   std::vector<bool> referenced(seals.Count(), false), refused(seals.Count(), false);

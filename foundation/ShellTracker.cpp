@@ -1,25 +1,15 @@
 #include "foundation/ShellTracker.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "foundation/ShellScript.h"
 #include "foundation/ShellWords.h"
 
 namespace kv::shell {
 
-namespace {
-
-std::string BaseName(std::string_view word) {
-  const std::size_t slash = word.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? word : word.substr(slash + 1));
-}
-
-bool OneOf(std::string_view word, std::initializer_list<std::string_view> list) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
-
 bool Computed(std::string_view word) { return word.find(kComputed) != std::string_view::npos; }
+
+namespace {
 
 bool NameStart(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9'); }
@@ -229,7 +219,7 @@ std::string Tracker::Reference(std::size_t slot, const std::string& name) {
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
     if (it->kind == Kind::HereDoc) {
       it->lineHasValue = true;
-      for (const std::string& variable : documents_[it->document].into) flow_->assigned[variable].push_back(slot);
+      for (const std::string& variable : documents_[it->document].into) flow_.assigned[variable].push_back(slot);
       break;
     }
     if (IsCommandFrame(it->kind)) it->wordSlots.push_back(slot);
@@ -313,12 +303,12 @@ bool Tracker::TakeGrammarWord(Frame& f) {
       return false;
     case Mode::LoopList:
       // An item of the list: the loop's variable takes it as it is.
-      for (std::size_t id : f.wordSlots) flow_->assigned[f.loopName].push_back(id);
+      for (std::size_t id : f.wordSlots) flow_.assigned[f.loopName].push_back(id);
       TakeCopies(f, f.loopName);
       return true;
     case Mode::FunctionName:
       if (plain && IsName(f.word))
-        flow_->functions.insert(f.word);
+        flow_.functions.insert(f.word);
       else
         Lose();
       f.mode = Mode::Command;
@@ -386,7 +376,7 @@ bool Tracker::TakeAssignment(Frame& f) {
   if (name.back() == '+') name.remove_suffix(1);
   if (!IsName(name)) return false;
   f.prefix = true;
-  std::vector<std::size_t>& into = flow_->assigned[std::string(name)];
+  std::vector<std::size_t>& into = flow_.assigned[std::string(name)];
   into.insert(into.end(), f.wordSlots.begin(), f.wordSlots.end());
   TakeCopies(f, std::string(name));
   return true;
@@ -404,7 +394,7 @@ std::set<std::string> Tracker::WordNames(const Frame& f) const {
 
 void Tracker::TakeCopies(const Frame& f, const std::string& into) {
   for (const std::string& from : WordNames(f))
-    if (from != into) flow_->copies[into].insert(from);
+    if (from != into) flow_.copies[into].insert(from);
 }
 
 void Tracker::TakeCommandWord(Frame& f, bool script) {
@@ -418,8 +408,8 @@ void Tracker::TakeCommandWord(Frame& f, bool script) {
   } else {
     // The arguments of a script for a further shell or of a function of the text.
     const ShellScriptCall call = FindShellScript(f.words);
-    if ((call.word != 0 && call.word < f.words.size()) || flow_->functions.count(f.words.front()) > 0) {
-      std::vector<std::size_t>& into = flow_->assigned["@"];
+    if ((call.word != 0 && call.word < f.words.size()) || flow_.functions.count(f.words.front()) > 0) {
+      std::vector<std::size_t>& into = flow_.assigned["@"];
       into.insert(into.end(), f.wordSlots.begin(), f.wordSlots.end());
       TakeCopies(f, "@");
     }
@@ -430,7 +420,7 @@ void Tracker::TakeCommandWord(Frame& f, bool script) {
       std::string_view name(f.word.data(), eq == std::string::npos ? 0 : eq);
       if (!name.empty() && name.back() == '+') name.remove_suffix(1);
       if (IsName(name) && eq < f.quotedFrom) {
-        std::vector<std::size_t>& into = flow_->assigned[std::string(name)];
+        std::vector<std::size_t>& into = flow_.assigned[std::string(name)];
         into.insert(into.end(), f.wordSlots.begin(), f.wordSlots.end());
         TakeCopies(f, std::string(name));
       }
@@ -467,7 +457,7 @@ void Tracker::EndCommand() {
   Frame& f = CommandFrame();
   // The input of a compound or of a function of the text goes to commands of its own,
   // which are not known here.
-  const bool ownCommands = f.closesCompound || (!f.words.empty() && flow_->functions.count(f.words.front()) > 0);
+  const bool ownCommands = f.closesCompound || (!f.words.empty() && flow_.functions.count(f.words.front()) > 0);
   const ValuePlace input = ownCommands ? ValuePlace::Script : StdinPlace(f.words, kComputed);
   for (std::size_t id : f.inputSlots) Lower(slots_[id].place, input);
   // What the commands before a "|" wrote is this command's input ("( read X )" too).
@@ -484,7 +474,7 @@ void Tracker::EndCommand() {
       if (IsName(f.words[i])) readInto.push_back(f.words[i]);
     if (readInto.empty()) readInto.push_back(f.words.front() == "read" ? "REPLY" : "MAPFILE");
     for (const std::string& name : readInto) {
-      std::vector<std::size_t>& into = flow_->assigned[name];
+      std::vector<std::size_t>& into = flow_.assigned[name];
       into.insert(into.end(), piped.begin(), piped.end());
     }
   }
@@ -545,14 +535,14 @@ void Tracker::NoteComputed(std::string_view text, bool arithmetic) {
     if (NameStart(text[i])) {
       const std::size_t from = i;
       while (i < text.size() && NameChar(text[i])) ++i;
-      flow_->computed.insert(std::string(text.substr(from, i - from)));
+      flow_.computed.insert(std::string(text.substr(from, i - from)));
       continue;
     }
     // $1, ${1}, $@, $*: the arguments.
     if (arithmetic && text[i] == '$') {
       std::size_t j = i + 1;
       if (j < text.size() && text[j] == '{') ++j;
-      if (j < text.size() && (Digit(text[j]) || text[j] == '@' || text[j] == '*')) flow_->computed.insert("@");
+      if (j < text.size() && (Digit(text[j]) || text[j] == '@' || text[j] == '*')) flow_.computed.insert("@");
     }
     ++i;
   }
@@ -853,7 +843,7 @@ bool Tracker::StepFunctionParens(Frame& top) {
   else
     return false;
   // "NAME()": the body that follows is followed like any other commands.
-  flow_->functions.insert(name);
+  flow_.functions.insert(name);
   top.word.clear();
   top.wordSlots.clear();
   top.inWord = false;
@@ -931,7 +921,7 @@ void Tracker::EndBrace(std::string_view text) {
   CommandFrame().wordNames.insert(name);
   // ${!X} takes X's value as a name and ${X@P} expands it as a prompt: both evaluate it.
   if ((indirect && (i >= text.size() || (text[i] != '*' && text[i] != '@'))) || text.substr(i) == "@P")
-    flow_->computed.insert(name);
+    flow_.computed.insert(name);
 }
 
 void Tracker::StepWordCharacter(char c, char next, char next2) {

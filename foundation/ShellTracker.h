@@ -27,6 +27,9 @@ namespace kv::shell {
 // such a word is never taken for a program or an option.
 constexpr char kComputed = '\x0E';
 
+// The word holds a computed part.
+bool Computed(std::string_view word);
+
 // One occurrence of a value: its reference, and how sure its place is.
 struct Slot {
   std::size_t value;
@@ -116,8 +119,8 @@ struct HereDocument {
 // Follows one shell's reading of its text, item by item.
 class Tracker {
  public:
-  Tracker(std::vector<Slot>& slots, ValuePlace least, std::shared_ptr<ValueFlow> flow)
-      : slots_(slots), least_(least), flow_(std::move(flow)) {
+  // The flow outlives the tracker (the builder owns it, like the slots).
+  Tracker(std::vector<Slot>& slots, ValuePlace least, ValueFlow& flow) : slots_(slots), least_(least), flow_(flow) {
     stack_.emplace_back(Kind::Command);
   }
 
@@ -251,7 +254,7 @@ class Tracker {
   bool innerIsEval_ = false;
   std::vector<Slot>& slots_;
   ValuePlace least_;
-  std::shared_ptr<ValueFlow> flow_;
+  ValueFlow& flow_;
   std::vector<HereDocument> documents_;
   std::size_t nextDocument_ = 0;  // the next document whose body begins
   bool lost_ = false;

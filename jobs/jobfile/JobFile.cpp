@@ -71,13 +71,8 @@ std::string Unquote(std::string v) {
 // The parameter texts of the program lines, which are split into words as a shell splits
 // them: their quotes are the user's own. A pair around the whole text that the writer
 // would not have added (nothing inside needs the guard) belongs to the text and stays, so
-// a line written by an older version or by hand keeps its one quoted argument.
-bool IsProgramParameters(std::string_view control) {
-  for (const char* name : {"XPAV", "XPAN", "APAV", "APAN", "APVDPP", "APNDPP"})
-    if (control == name) return true;
-  return false;
-}
-
+// a line written by an older version or by hand keeps its one quoted argument
+// (ProgramOfParams knows which options they are).
 std::string UnquoteParameters(std::string v) {
   if (v.size() < 2 || (v.front() != '"' && v.front() != '\'') || v.back() != v.front()) return v;
   std::string inside = v.substr(1, v.size() - 2);
@@ -204,7 +199,7 @@ void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::
           DebugTrace(" RestoreForm Passwort " + o.Name() + " nicht lesbar: " + s.text);
           if (IsProtectedPassword(Unquote(v))) o.KeepUnreadableSealed(Unquote(v));
         }
-      } else if (Status s = OpenTextSecrets(o, IsProgramParameters(e.control) ? UnquoteParameters(v) : Unquote(v)); !s) {
+      } else if (Status s = OpenTextSecrets(o, ProgramOfParams(e.control) != nullptr ? UnquoteParameters(v) : Unquote(v)); !s) {
         // Never the value itself: only which field could not be read.
         DebugTrace(" RestoreForm Anmeldung in " + o.Name() + " nicht lesbar: " + s.text);
       }
@@ -324,20 +319,27 @@ bool ClosedTemporary(const JobSession& s, const IniFile& ini) {
 }
 
 // The kept file onto the disk (temporary file, rename); the time it took sets the pace of
-// the saves of a run of many jobs.
-Status WriteKeptJobFile(JobSession& s) {
+// the saves of a run of many jobs. The file was checked first (ClosedTemporary,
+// CheckWritable): WriteKeptJobFile does it, StoreJobFile has done it.
+Status StoreCheckedJobFile(JobSession& s) {
   IniFile& kept = *s.KeptJobFile;
-  if (ClosedTemporary(s, kept)) {
-    s.UnwrittenSections.clear();
-    return Status::Ok();
-  }
-  if (Status st = CheckWritable(kept.FileName()); !st) return st;
   const auto start = std::chrono::steady_clock::now();
   Status st = kept.Store(JobFileDurability(kept.FileName()), FileAccess::OwnerOnly);
   s.JobFileWriteEnd = std::chrono::steady_clock::now();
   s.JobFileWriteTook = s.JobFileWriteEnd - start;
   if (st) s.UnwrittenSections.clear();
   return st;
+}
+
+// The kept file, checked and written.
+Status WriteKeptJobFile(JobSession& s) {
+  const IniFile& kept = *s.KeptJobFile;
+  if (ClosedTemporary(s, kept)) {
+    s.UnwrittenSections.clear();
+    return Status::Ok();
+  }
+  if (Status st = CheckWritable(kept.FileName()); !st) return st;
+  return StoreCheckedJobFile(s);
 }
 
 // A save while saves are paced waits for the next one when the last write is too recent:
@@ -356,6 +358,7 @@ bool SaveWaits(const JobSession& s) {
 // or paced save. A file marked read-only fails at once, also when the save would wait.
 // A save that fails outside a wait leaves the file as it was, and the next read takes
 // that again; while saves wait, what they changed stays kept for the next write.
+// kept is the session's kept file (KeptJobFile gave it).
 Status StoreJobFile(JobSession& s, const IniFile& kept) {
   if (ClosedTemporary(s, kept)) {
     s.UnwrittenSections.clear();
@@ -363,7 +366,7 @@ Status StoreJobFile(JobSession& s, const IniFile& kept) {
   }
   Status st = CheckWritable(kept.FileName());
   if (st && SaveWaits(s)) return st;
-  if (st) st = WriteKeptJobFile(s);
+  if (st) st = StoreCheckedJobFile(s);
   if (!st && !s.HoldingSaves && s.PacingSaves == 0) {
     s.KeptJobFile.reset();
     s.UnwrittenSections.clear();
@@ -392,12 +395,7 @@ Status KeptJobFile(JobSession& s, std::shared_ptr<IniFile>& out) {
   if (kept && kept->FileName() != path) {
     // Another job file now: what waits for the one before is written first (a failure
     // is the failed save it is, and the new file goes on).
-    if (!s.UnwrittenSections.empty()) {
-      if (Status st = WriteKeptJobFile(s); !st) {
-        s.HasChanged = true;
-        ReportSaveFailure(s, st);
-      }
-    }
+    (void)WriteWaitingSaves(s);
     kept.reset();
     s.UnwrittenSections.clear();
   }

@@ -10,11 +10,6 @@
 
 namespace kv {
 
-namespace {
-
-constexpr std::string_view kProxyOption = "OptHTMLproxy";
-
-// The program option whose line the parameter option belongs to.
 const char* ProgramOfParams(std::string_view params) {
   static const struct {
     const char* params;
@@ -25,6 +20,10 @@ const char* ProgramOfParams(std::string_view params) {
     if (params == p.params) return p.program;
   return nullptr;
 }
+
+namespace {
+
+constexpr std::string_view kProxyOption = "OptHTMLproxy";
 
 // True when some address in the text carries a password in its user part.
 bool HoldsUrlPassword(std::string_view text) {

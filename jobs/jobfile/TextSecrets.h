@@ -6,6 +6,7 @@
 // (docs/PasswordEnvelope.md), like the password fields; the clear form of older files
 // is read as it stands and written sealed by the next save.
 #include <string>
+#include <string_view>
 
 #include "platform/Status.h"
 
@@ -13,6 +14,10 @@ namespace kv {
 
 class Option;
 class OptionModel;
+
+// The program option whose line the parameter option belongs to ("XPAV" -> "XPRV"), or
+// nullptr when the option is no program's parameters.
+const char* ProgramOfParams(std::string_view params);
 
 // The stored form of a text option's value: the value itself when it holds no secret.
 // A value that could not be opened when it was read is stored as it was read, as long

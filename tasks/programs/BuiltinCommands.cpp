@@ -1,6 +1,7 @@
 #include "tasks/programs/BuiltinCommands.h"
 
-#include "foundation/TextUtils.h"
+#include <utility>
+
 #include "jobs/options/ProgramKeywords.h"
 
 namespace kv {
@@ -15,18 +16,19 @@ BuiltinResult NoRename(BuiltinCall&) { return {}; }
 
 const std::vector<BuiltinCommand>& BuiltinCommands() {
   using W = ProgramKeyword;
+  const auto row = [](W id, BuiltinHandler handler) { return BuiltinCommand{id, KeywordText(id), std::move(handler)}; };
   static const std::vector<BuiltinCommand> table = {
-      {KeywordText(W::Http), ExternHttp},         {KeywordText(W::XRen), NoRename},
-      {KeywordText(W::XFrei), ExternXFrei},       {KeywordText(W::XMap), ExternXMap},
-      {KeywordText(W::XRep), ExternXRep},         {KeywordText(W::XDub), ExternXDub},
-      {KeywordText(W::XService), ExternXService}, {KeywordText(W::XSepa), ExternXSepa},
+      row(W::Http, ExternHttp),         row(W::XRen, NoRename),
+      row(W::XFrei, ExternXFrei),       row(W::XMap, ExternXMap),
+      row(W::XRep, ExternXRep),         row(W::XDub, ExternXDub),
+      row(W::XService, ExternXService), row(W::XSepa, ExternXSepa),
   };
   return table;
 }
 
 const BuiltinCommand* FindBuiltin(std::string_view program) {
   for (const BuiltinCommand& c : BuiltinCommands())
-    if (ContainsText(c.keyword, program, false)) return &c;
+    if (MentionsKeyword(c.id, program)) return &c;
   return nullptr;
 }
 

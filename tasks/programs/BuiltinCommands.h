@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "jobs/options/ProgramKeywords.h"
+
 namespace kv {
 
 class RunContext;
@@ -36,7 +38,8 @@ struct BuiltinResult {
 using BuiltinHandler = std::function<BuiltinResult(BuiltinCall& call)>;
 
 struct BuiltinCommand {
-  std::string_view keyword;
+  ProgramKeyword id;
+  std::string_view keyword;  // KeywordText(id)
   BuiltinHandler handler;
 };
 

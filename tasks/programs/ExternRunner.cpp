@@ -218,7 +218,7 @@ BuiltinResult ChainRun::RunBuiltin(const BuiltinCommand& builtin, const std::str
   BuiltinCall call{e_, program_, e_.Expand(member), member, written_, haltCame};
   BuiltinResult r = builtin.handler(call);
   // A command that failed because a halt came meanwhile was broken off, not wrong.
-  if (!r.ok && !haltBefore && e_.HaltRequested()) r.halted = true;
+  if (!r.ok && haltCame()) r.halted = true;
   return r;
 }
 
