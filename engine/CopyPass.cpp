@@ -235,9 +235,7 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
   const CopyOutcome settled =
       Write(Copier1.RemoveSourceOfEqualTarget(walked, target), {{"Verschieben ", walked, target}});
   if (settled.ok()) {
-    if (FileStep().logOverwritten) MemoAdd(Log().dxMemoFile, FileProtocolLine(*this, OpLetter + "=", walked, true));
-    ++Files.OverCount;
-    Files.OverSize += size;
+    CountFile(FileClass::Equal, walked, size);
     return true;
   }
   if (!settled.failed()) return false;  // a skip, as for a copy
@@ -305,15 +303,17 @@ Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool
 
 // ---- accounting ----------------------------------------------------------------------------
 void Engine::CountFile(FileClass c, const std::string& path, Currency size) {
-  const FileCountRow* row = FileCountRowOf(c);
-  if (!row) return;
+  if (const FileCountRow* row = FileCountRowOf(c)) CountFile(*row, path, size);
+}
+
+void Engine::CountFile(const FileCountRow& row, const std::string& path, Currency size) {
   const FileStepSettings& s = FileStep();
-  if (row->tag && row->logs && s.*row->logs)
+  if (row.tag && row.logs && s.*row.logs)
     MemoAdd(Log().dxMemoFile,
-            FileProtocolLine(*this, row->afterOpLetter ? OpLetter + row->tag : std::string(row->tag), path,
-                             row->withTarget));
-  ++(Files.*row->count);
-  if (row->size) Files.*row->size += size;
+            FileProtocolLine(*this, row.afterOpLetter ? OpLetter + row.tag : std::string(row.tag), path,
+                             row.withTarget));
+  ++(Files.*row.count);
+  if (row.size) Files.*row.size += size;
 }
 
 void Engine::CountDoneFile(FileClass verdict, const std::string& walked, const FileTargets& t, Currency size,
@@ -334,8 +334,11 @@ void Engine::CountDoneFile(FileClass verdict, const std::string& walked, const F
     case TargetSpace::Untouched:
       break;
   }
-  // A deleted target is logged by its own path.
-  CountFile(verdict, verdict == FileClass::Delete ? Folders.CurTargetFolder + File.Data->Name : walked, size);
+  // A deleted target is logged by its own path, made only for its line.
+  if (verdict == FileClass::Delete)
+    CountFile(*row, FileStep().logDeleted ? Folders.CurTargetFolder + File.Data->Name : std::string(), size);
+  else
+    CountFile(*row, walked, size);
   // Each file that reached or left the target is a row of the sync list: a new one
   // without a target before it.
   if (row->space == TargetSpace::Untouched) return;

@@ -260,7 +260,7 @@ void Engine::StartRunPhase() {
       MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " .A_Startexecute [002] " + e.what());
     }
     // After "/stop" the window closes once the run is over, whatever ended it.
-    if (outOfMemory || app_.Optionen.Contains("/stop")) {
+    if (outOfMemory || StopSwitchGiven()) {
       app_.A_Start.Tag = -1;
       app_.Host().SetTimer1(true, 100);
     }

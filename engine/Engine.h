@@ -39,6 +39,7 @@
 
 namespace kv {
 
+struct FileCountRow;
 
 // Per-file state of the file event, shared with DoCopyFile and DoDelFile.
 struct FileContext {
@@ -395,6 +396,7 @@ class Engine : public RunContext {
   void NoteDeferredCopies(FileClass verdict, const FileTargets& t, Currency size, Currency block);
   // One count of the class (FileCounts.h) with its protocol line, for the file at path.
   void CountFile(FileClass c, const std::string& path, Currency size);
+  void CountFile(const FileCountRow& row, const std::string& path, Currency size);
   // The counters, protocol lines and sync row of a file whose action succeeded.
   void CountDoneFile(FileClass verdict, const std::string& walked, const FileTargets& t, Currency size, Currency block,
                      Currency targetBlock);

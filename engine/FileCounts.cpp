@@ -36,14 +36,32 @@ constexpr std::array<FileCountRow, 11> kRows{{
      TargetSpace::Untouched},
 }};
 
+// The row of each class by its number (-1: no row counts it), so that a file's count
+// finds its row without a search.
+constexpr std::size_t ClassIndex(FileClass c) { return static_cast<std::size_t>(c); }
+constexpr std::array<int, kFileClassCount> kRowOfClass = [] {
+  std::array<int, kFileClassCount> index{};
+  index.fill(-1);
+  for (std::size_t i = 0; i < kRows.size(); ++i)
+    if (kRows[i].counts) index[ClassIndex(*kRows[i].counts)] = static_cast<int>(i);
+  return index;
+}();
+
+// No class is counted by two rows.
+constexpr bool EachClassOneRow() {
+  for (std::size_t i = 0; i < kRows.size(); ++i)
+    if (kRows[i].counts && kRowOfClass[ClassIndex(*kRows[i].counts)] != static_cast<int>(i)) return false;
+  return true;
+}
+static_assert(EachClassOneRow(), "kRows must count each FileClass in one row at most");
+
 }  // namespace
 
 std::span<const FileCountRow> FileCountRows() { return kRows; }
 
 const FileCountRow* FileCountRowOf(FileClass c) {
-  for (const FileCountRow& row : kRows)
-    if (row.counts == c) return &row;
-  return nullptr;
+  const int row = kRowOfClass[ClassIndex(c)];
+  return row < 0 ? nullptr : &kRows[static_cast<std::size_t>(row)];
 }
 
 }  // namespace kv

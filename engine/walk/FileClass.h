@@ -1,6 +1,8 @@
 #pragma once
 // What a pass does with a walked file, found by the comparison of source and target;
 // also what a deferred copy was made for, so that its failure takes back what was counted.
+#include <cstddef>
+
 namespace kv {
 
 enum class FileClass {
@@ -17,6 +19,8 @@ enum class FileClass {
   VersionCopy,  // the version copy beside the target
   ArchiveCopy,  // the old target's copy in the archive
 };
+// The number of classes (ArchiveCopy stands last).
+inline constexpr std::size_t kFileClassCount = static_cast<std::size_t>(FileClass::ArchiveCopy) + 1;
 
 // Whether the file step acts on the file (copies, moves, deletes).
 constexpr bool Acts(FileClass c) {

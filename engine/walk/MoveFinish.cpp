@@ -35,13 +35,9 @@ CopyOutcome Copier::RemoveSourceOfEqualTarget(const std::string& source, const s
   if (!from) return CopyOutcome::Failure(CopyStage::Folder, 0, from.status().text);
   const std::string srcName = ExtractFileName(source);
   constexpr int kRead = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  UniqueFd src(::openat(from->Fd(), srcName.c_str(), kRead | O_NOFOLLOW));
-  // A link to a file is moved as the file it leads to (MoveFile): that file is compared,
-  // and the link goes.
-  struct stat entry {};
-  if (!src && errno == ELOOP && ::fstatat(from->Fd(), srcName.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISLNK(entry.st_mode))
-    src.Reset(::openat(from->Fd(), srcName.c_str(), kRead));
+  // A link to a file is moved as the file it leads to (MoveFile): the open follows it,
+  // that file is compared, and the link goes.
+  const UniqueFd src(::openat(from->Fd(), srcName.c_str(), kRead));
   if (!src) return CopyOutcome::Failure(CopyStage::Source, errno);
   Result<FolderLease> to = roots_.Open(*io_, ExtractFileDir(target), MissingFolders::Fail);
   if (!to) return CopyOutcome::Of(CopyResult::Kept);  // no target folder: nothing was copied
