@@ -41,12 +41,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlDataTypeValue2,
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SqlFieldLiteral, QuotesTextAndDatesTheDialectsWay) {
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), Col(DbType::Text), true, 2), "'O'+char(39)+'Brien'");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::Null(), Col(DbType::Date), true, 1), "null");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfInt(7), Col(DbType::Integer), true, 1), "7");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfDecimal(-12345, 2), Col(DbType::Decimal), true, 1), "-123.45");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("a\\'b"), Col(DbType::Text), true, 5), "'a\\\\''b'");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), Col(DbType::Text), false, 1), "O'Brien");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), true, 2), "'O'+char(39)+'Brien'");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::Null(), true, 1), "null");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfInt(7), true, 1), "7");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfDecimal(-12345, 2), true, 1), "-123.45");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("a\\'b"), true, 5), "'a\\\\''b'");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), false, 1), "O'Brien");
 }
 
 TEST(QuoteIdentifier, DoublesTheDialectsOwnQuote) {

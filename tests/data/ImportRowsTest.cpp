@@ -14,11 +14,11 @@ namespace {
 
 bool Same(const DbValue& a, const DbValue& b) {
   return a.Type == b.Type && a.Int == b.Int && a.Scale == b.Scale && a.Float == b.Float && a.Bytes == b.Bytes &&
-         a.When.Year == b.When.Year && a.When.Fraction == b.When.Fraction;
+         a.When.Year == b.When.Year && a.When.Nanosecond == b.When.Nanosecond;
 }
 
 TEST(ImportRow, KeepsEveryKindOfCellAndChangesOneInPlace) {
-  DbDateTime when{1850, 2, 28, 23, 59, 58, 1234};
+  DbDateTime when{1850, 2, 28, 23, 59, 58, false, 123400000};
   const std::vector<DbValue> cells = {DbValue::OfText(""), DbValue::OfText(std::string(300, 'x')), DbValue::Null(),
                                       DbValue::OfInt(-7), DbValue::OfDecimal(-123400, 4), DbValue::OfFloat(87.1),
                                       DbValue::OfBool(true), DbValue::OfDateTime(when),
