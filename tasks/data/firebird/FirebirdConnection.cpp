@@ -3,7 +3,9 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -297,6 +299,13 @@ class InputMessage {
   void* data() { return buf_.empty() ? nullptr : buf_.data(); }
 
  private:
+  // A double that a float holds exactly goes as one: the engine then widens it without a
+  // change, where its conversion of a double refuses the largest floats.
+  static bool SinglePrecision(double d) {
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    return static_cast<double>(static_cast<float>(d)) == d;
+  }
+
   static bool AsBlob(const DbValue& v) {
     return v.Type == DbType::Blob || (v.Type == DbType::Text && v.Bytes.size() > 32000);
   }
@@ -317,7 +326,12 @@ class InputMessage {
           b->setLength(st, i, 8);
         }
         break;
-      case DbType::Float: b->setType(st, i, SQL_DOUBLE + 1); b->setLength(st, i, 8); break;
+      case DbType::Float:
+        if (SinglePrecision(v.Float))
+          b->setType(st, i, SQL_FLOAT + 1), b->setLength(st, i, 4);
+        else
+          b->setType(st, i, SQL_DOUBLE + 1), b->setLength(st, i, 8);
+        break;
       case DbType::Boolean: b->setType(st, i, SQL_BOOLEAN + 1); b->setLength(st, i, 1); break;
       case DbType::Date: b->setType(st, i, SQL_TYPE_DATE + 1); b->setLength(st, i, 4); break;
       case DbType::Time: b->setType(st, i, SQL_TYPE_TIME + 1); b->setLength(st, i, 4); break;
@@ -353,7 +367,14 @@ class InputMessage {
         else
           std::memcpy(p, &v.Int, 8);
         break;
-      case DbType::Float: std::memcpy(p, &v.Float, 8); break;
+      case DbType::Float:
+        if (SinglePrecision(v.Float)) {
+          const float f = static_cast<float>(v.Float);
+          std::memcpy(p, &f, 4);
+        } else {
+          std::memcpy(p, &v.Float, 8);
+        }
+        break;
       case DbType::Boolean: *p = v.Int ? 1 : 0; break;
       case DbType::Date: {
         ISC_DATE d = util->encodeDate(static_cast<unsigned>(w.Year), static_cast<unsigned>(w.Month),
