@@ -507,14 +507,14 @@ Status BindParams(SQLHSTMT stmt, const DbParams& params, std::vector<Bound>& bou
     b.ind = 0;
     switch (v.Type) {
       case DbType::Null: b.ind = SQL_NULL_DATA; break;
+      case DbType::Float: cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, b.f = v.Float, data = &b.f, size = 15; break;
+      case DbType::Boolean: cType = SQL_C_BIT, sqlType = SQL_BIT, b.bit = v.Int ? 1 : 0, data = &b.bit; break;
       case DbType::Integer:
         if (!v.IsWide()) {
           cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, b.i = v.Int, data = &b.i, size = 19;
           break;
         }
-        [[fallthrough]];
-      case DbType::Float: cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, b.f = v.Float, data = &b.f, size = 15; break;
-      case DbType::Boolean: cType = SQL_C_BIT, sqlType = SQL_BIT, b.bit = v.Int ? 1 : 0, data = &b.bit; break;
+        [[fallthrough]];  // beyond 64 bits: its digits, as a decimal's
       case DbType::Decimal: {
         // The exact digits; the precision is their count, so a DECIMAL(38) keeps all.
         b.text = DbNumberText(v, '.');

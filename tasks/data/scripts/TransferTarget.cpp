@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "foundation/FloatText.h"
+#include "foundation/SqlLiterals.h"
+#include "platform/Text.h"
 
 namespace kv {
 
@@ -38,6 +40,10 @@ std::string Shown(const DbValue& v) {
     case DbType::Integer:
     case DbType::Decimal: return DbNumberText(v, '.');
     case DbType::Float: return FloatToStrExact(v.Float, '.');
+    case DbType::Text:
+    case DbType::Blob:
+      return v.Bytes.size() > 32 ? SqlHexLiteral(v.Bytes.substr(0, 32)) + "… (" + std::to_string(v.Bytes.size()) + " Bytes)"
+                                 : SqlHexLiteral(v.Bytes);
     default: return DbDateTimeIso(v);
   }
 }
@@ -77,6 +83,12 @@ std::string ValueRefusal(const DbValue& value, const DbColumn& target) {
       if (time && FractionDigits(value.When.Nanosecond) > target.Scale)
         return Shown(value) + " hat mehr Nachkommastellen der Sekunde, als die Spalte hält (" +
                std::to_string(target.Scale) + ")";
+      return {};
+    case DbType::Text:
+      // The connections speak UTF-8: other bytes in a text column would be text no more
+      // (Firebird takes a binary BLOB into a UTF8 column as it is).
+      if ((value.Type == DbType::Blob || value.Type == DbType::Text) && !IsValidUtf8(value.Bytes))
+        return Shown(value) + " sind Bytes, die kein UTF-8-Text sind, die Spalte hält Text";
       return {};
     default: return {};
   }
