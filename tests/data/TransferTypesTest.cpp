@@ -213,13 +213,15 @@ class TransferRefusals : public TransferTypes, public ::testing::WithParamInterf
 TEST_P(TransferRefusals, FailTheRowWithItsColumn) {
   const Refused& r = GetParam();
   Prepare(r.from, r.to);
-  Tables({{r.fromType, r.toType}});
-  Insert(1, {r.fits});
-  Insert(2, {r.refused});
+  Tables({{r.fromType, r.toType}, {"varchar(10)", "varchar(10)"}});
+  Insert(1, {r.fits, "'vorher'"});
+  Insert(2, {r.refused, "'danach'"});
   Transfer();
   EXPECT_TRUE(MemoHas(Sql(), " Datensätze-Soll:2 OK:1 Fehler:1")) << MemoDump(Sql());
   EXPECT_TRUE(MemoHas(Sql(), "Fehler: Zeile 2: ")) << MemoDump(Sql());
   EXPECT_TRUE(MemoHas(Sql(), r.says)) << MemoDump(Sql());
+  // The failed statement in the log shows every value of the row, also those behind the refused one.
+  EXPECT_TRUE(MemoHas(Sql(), ",'danach')")) << MemoDump(Sql());
   const auto held = Rows(*target_, "Z");
   ASSERT_EQ(held.size(), 1u) << MemoDump(Sql());
   EXPECT_EQ(held[0][1], r.arrives);

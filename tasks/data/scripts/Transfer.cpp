@@ -213,12 +213,11 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
       ++read;
       Status st;
       if (literal) {
-        params.assign(cols.size(), DbValue{});
-        for (std::size_t c = 0; c < cols.size() && st.ok(); ++c) {
-          params[c] = source.Value(c);
-          const std::string refused = targetCols.empty() ? std::string() : ValueRefusal(params[c], targetCols[c]);
-          if (!refused.empty()) st = Status::Error(-1, "Spalte " + cols[c].Name + ": " + refused);
-        }
+        params.resize(cols.size());
+        for (std::size_t c = 0; c < cols.size(); ++c) params[c] = source.Value(c);
+        for (std::size_t c = 0; c < targetCols.size() && st.ok(); ++c)
+          if (const std::string refused = ValueRefusal(params[c], targetCols[c]); !refused.empty())
+            st = Status::Error(-1, "Spalte " + cols[c].Name + ": " + refused);
         if (st.ok()) st = ExecuteRow(bound, params, target);
       } else {
         st = ExecuteRow(RowStatement(head, tail, source, dialect), {}, target);
