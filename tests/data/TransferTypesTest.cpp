@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "'2020-01-01 10:00:00'", "Date 2020-01-01",
                 "Spalte C1: 2020-01-01 10:00:00 hat eine Uhrzeit, die Spalte hält nur das Datum"},
         Refused{"SpanOfHoursIntoFirebird", Engine::Maria, Engine::FbEmbedded, "time", "time", "'23:59:59'",
-                "'100:00:00'", "Time 23:59:59", "100:00:00 ist keine Uhrzeit, die Firebird hält"},
+                "'100:00:00'", "Time 23:59:59",
+                "Spalte C1: 100:00:00 ist keine Uhrzeit des Tages, die Spalte hält 00:00:00 bis 23:59:59"},
         Refused{"UnsignedBeyondBigint", Engine::Maria, Engine::FbEmbedded, "bigint unsigned", "bigint",
                 "9223372036854775807", "9223372036854775808", "Integer 9223372036854775807", "out of range"},
         Refused{"TextTooLongForMariaDb", Engine::FbEmbedded, Engine::Maria, "varchar(10)", "varchar(3)", "'abc'",
@@ -260,19 +261,20 @@ struct RefusalCase {
   DbType target;
   int scale;
   const char* refusal;  // "": the column holds it (or the engine decides)
+  int dialect = kSqlDialectFirebird;
 };
 
 std::ostream& operator<<(std::ostream& os, const RefusalCase& c) { return os << c.name; }
 
-class ValueRefusals : public ::testing::TestWithParam<RefusalCase> {};
-TEST_P(ValueRefusals, NameWhatTheColumnWouldChange) {
+class ColumnRefusals : public ::testing::TestWithParam<RefusalCase> {};
+TEST_P(ColumnRefusals, NameWhatTheColumnWouldChange) {
   DbColumn target;
   target.Type = GetParam().target;
   target.Scale = GetParam().scale;
-  EXPECT_EQ(ValueRefusal(GetParam().value, target), GetParam().refusal);
+  EXPECT_EQ(ColumnRefusal(GetParam().value, target, GetParam().dialect), GetParam().refusal);
 }
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ValueRefusals,
+    Cases, ColumnRefusals,
     ::testing::Values(
         RefusalCase{"NullFitsAnyColumn", DbValue::Null(), DbType::Integer, 0, ""},
         RefusalCase{"WholeFloatIntoWholeNumbers", DbValue::OfFloat(1e3), DbType::Integer, 0, ""},
@@ -288,7 +290,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"StampIntoATime", DbValue::OfDateTime({2020, 1, 1, 1, 2, 3, false, 0}), DbType::Time, 4,
                     "2020-01-01 01:02:03 hat ein Datum, die Spalte hält nur die Uhrzeit"},
         RefusalCase{"FractionWithinTheColumn", DbValue::OfTime({0, 0, 0, 1, 2, 3, false, 500000000}), DbType::Time, 1,
-                    ""}),
+                    ""},
+        RefusalCase{"SpanIntoATimeOfDay", DbValue::OfTime({0, 0, 0, 0, 30, 0, true, 0}), DbType::Time, 4,
+                    "-00:30:00 ist keine Uhrzeit des Tages, die Spalte hält 00:00:00 bis 23:59:59"},
+        RefusalCase{"SpanIntoMySqlsTime", DbValue::OfTime({0, 0, 0, 838, 59, 59, true, 0}), DbType::Time, 0, "",
+                    kSqlDialectMySql}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A session without a strict mode would cut the text to its column and say nothing but a

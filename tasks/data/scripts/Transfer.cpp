@@ -216,7 +216,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
         params.resize(cols.size());
         for (std::size_t c = 0; c < cols.size(); ++c) params[c] = source.Value(c);
         for (std::size_t c = 0; c < targetCols.size() && st.ok(); ++c)
-          if (const std::string refused = ValueRefusal(params[c], targetCols[c]); !refused.empty())
+          if (const std::string refused = ColumnRefusal(params[c], targetCols[c], dialect); !refused.empty())
             st = Status::Error(-1, "Spalte " + cols[c].Name + ": " + refused);
         if (st.ok()) st = ExecuteRow(bound, params, target);
       } else {

@@ -59,7 +59,7 @@ std::vector<DbColumn> DescribeTarget(DbConnection& db, const std::string& quoted
   return (*r)->Columns();
 }
 
-std::string ValueRefusal(const DbValue& value, const DbColumn& target) {
+std::string ColumnRefusal(const DbValue& value, const DbColumn& target, int dialect) {
   if (value.IsNull()) return {};
   const bool time = value.Type == DbType::Time || value.Type == DbType::DateTime;
   switch (target.Type) {
@@ -80,6 +80,8 @@ std::string ValueRefusal(const DbValue& value, const DbColumn& target) {
         return Shown(value) + " hat ein Datum, die Spalte hält nur die Uhrzeit";
       if (value.Type == DbType::Time && target.Type == DbType::DateTime)
         return Shown(value) + " hat kein Datum, die Spalte hält Datum und Uhrzeit";
+      if (value.Type == DbType::Time && dialect != kSqlDialectMySql && (value.When.Negative || value.When.Hour > 23))
+        return Shown(value) + " ist keine Uhrzeit des Tages, die Spalte hält 00:00:00 bis 23:59:59";
       if (time && FractionDigits(value.When.Nanosecond) > target.Scale)
         return Shown(value) + " hat mehr Nachkommastellen der Sekunde, als die Spalte hält (" +
                std::to_string(target.Scale) + ")";

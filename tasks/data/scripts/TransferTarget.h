@@ -20,8 +20,9 @@ std::vector<DbColumn> DescribeTarget(DbConnection& db, const std::string& quoted
 
 // Why the target column cannot hold the value unchanged ("hat mehr Nachkommastellen, als
 // die Spalte hält (2)"); empty when it can or when the engine itself decides (texts,
-// floats, numbers too large).
-std::string ValueRefusal(const DbValue& value, const DbColumn& target);
+// floats, numbers too large). The dialect says whether a time column holds a span of
+// hours (MySQL) or a time of day (the others).
+std::string ColumnRefusal(const DbValue& value, const DbColumn& target, int dialect);
 
 // A MariaDB/MySQL session in a strict mode for the time of the transfer, so that the
 // server refuses a value it would otherwise cut, round or zero with a warning: the
