@@ -40,13 +40,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlDataTypeValue2,
                                            LiteralCase{"Blob", DbType::Blob, "x", "null"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct FieldLiteralCase {
+  const char* name;
+  DbValue value;
+  int dialect;
+  const char* literal;
+};
+
+std::ostream& operator<<(std::ostream& os, const FieldLiteralCase& c) { return os << c.name; }
+
+DbValue Wide(const char* text) {
+  DbValue v;
+  EXPECT_TRUE(ParseDbNumber(text, 0, v));
+  return v;
+}
+
+class SqlFieldLiterals : public ::testing::TestWithParam<FieldLiteralCase> {};
+TEST_P(SqlFieldLiterals, WriteTheValueExactlyInTheDialect) {
+  EXPECT_EQ(SqlFieldLiteral(GetParam().value, true, GetParam().dialect), GetParam().literal);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlFieldLiterals,
+    ::testing::Values(
+        FieldLiteralCase{"UnsignedBeyond64Bits", Wide("18446744073709551615"), 1, "18446744073709551615"},
+        FieldLiteralCase{"WideDecimal", Wide("-12345678901234567890.50"), 5, "-12345678901234567890.50"},
+        FieldLiteralCase{"DoubleReadsBack", DbValue::OfFloat(0.1), 1, "0.1"},
+        FieldLiteralCase{"SmallestSubnormal", DbValue::OfFloat(4.9406564584124654e-324), 5,
+                         "5E-324"},
+        FieldLiteralCase{"BooleanFirebird", DbValue::OfBool(true), 1, "TRUE"},
+        FieldLiteralCase{"BooleanMsSql", DbValue::OfBool(false), 2, "0"},
+        FieldLiteralCase{"DateIsoForMariaDb", DbValue::OfDate(1582, 10, 4), 5, "'1582-10-04'"},
+        FieldLiteralCase{"DateMsSqlInAnyLanguage", DbValue::OfDate(1582, 10, 4), 2, "'15821004'"},
+        FieldLiteralCase{"StampWithItsFraction", DbValue::OfDateTime({2020, 1, 1, 0, 0, 1, false, 123400000}), 1,
+                         "'2020-01-01 00:00:01.1234'"},
+        FieldLiteralCase{"StampMsSqlInAnyLanguage", DbValue::OfDateTime({2020, 1, 1, 0, 0, 1, false, 1234500}), 2,
+                         "'2020-01-01T00:00:01.0012345'"},
+        FieldLiteralCase{"SpanOfHours", DbValue::OfTime({0, 0, 0, 838, 59, 59, true, 0}), 5, "'-838:59:59'"},
+        FieldLiteralCase{"BytesFirebird", DbValue::OfBlob(std::string("\0\xFF", 2)), 1, "x'00FF'"},
+        FieldLiteralCase{"BytesMsSql", DbValue::OfBlob(std::string("\0\xFF", 2)), 2, "0x00FF"},
+        FieldLiteralCase{"TextThatIsNoUtf8", DbValue::OfText("\xFF"), 5, "x'FF'"},
+        FieldLiteralCase{"MsSqlUnicodeText", DbValue::OfText("Grüße 'x'"), 2, "N'Grüße ''x'''"},
+        FieldLiteralCase{"TextNullIsAText", DbValue::OfText("null"), 1, "'null'"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST(SqlFieldLiteral, QuotesTextAndDatesTheDialectsWay) {
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), Col(DbType::Text), true, 2), "'O'+char(39)+'Brien'");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::Null(), Col(DbType::Date), true, 1), "null");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfInt(7), Col(DbType::Integer), true, 1), "7");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfDecimal(-12345, 2), Col(DbType::Decimal), true, 1), "-123.45");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("a\\'b"), Col(DbType::Text), true, 5), "'a\\\\''b'");
-  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), Col(DbType::Text), false, 1), "O'Brien");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), true, 2), "'O'+char(39)+'Brien'");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::Null(), true, 1), "null");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfInt(7), true, 1), "7");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfDecimal(-12345, 2), true, 1), "-123.45");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("a\\'b"), true, 5), "'a\\\\''b'");
+  EXPECT_EQ(SqlFieldLiteral(DbValue::OfText("O'Brien"), false, 1), "O'Brien");
 }
 
 TEST(QuoteIdentifier, DoublesTheDialectsOwnQuote) {

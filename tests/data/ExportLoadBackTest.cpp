@@ -105,11 +105,11 @@ std::vector<DbValue> RowOf(std::size_t index) {
                                1, -1};
   const DbValue decimals[] = {DbValue::OfDecimal(999999999999999999, 2), DbValue::OfDecimal(-999999999999999999, 2),
                               DbValue::OfDecimal(8710, 2), DbValue::OfDecimal(1, 2), DbValue::OfDecimal(0, 2)};
-  const DbDateTime stamps[] = {{2020, 1, 15, 13, 14, 15, 1234},
-                               {9999, 12, 31, 23, 59, 59, 9999},
-                               {1, 1, 1, 0, 0, 0, 1},
-                               {1900, 3, 1, 12, 0, 0, 5000},
-                               {2020, 2, 29, 0, 0, 0, 0}};
+  const DbDateTime stamps[] = {{2020, 1, 15, 13, 14, 15, false, 123400000},
+                               {9999, 12, 31, 23, 59, 59, false, 999900000},
+                               {1, 1, 1, 0, 0, 0, false, 100000},
+                               {1900, 3, 1, 12, 0, 0, false, 500000000},
+                               {2020, 2, 29, 0, 0, 0, false, 0}};
   const DbValue null = DbValue::Null();
   const bool text = h.kind == Kind::Text;
   const std::optional<std::string> win1252 = Utf8ToWin1252(h.text);

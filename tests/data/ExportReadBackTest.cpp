@@ -42,8 +42,9 @@ const std::string kT3 = "\xCE\xA9 \xC5\x82 \xF0\x9F\x98\x80\x01";  // Ω ł 😀
 const std::string kB1("\0\xFF'\"\r\n", 6);
 const std::string kTb5 = "a\\b_x0041_\\";  // backslashes, and what looks like a spreadsheet escape
 
+// fraction in 1/10000 second, as Firebird keeps it
 DbValue Stamp(int y, int mo, int d, int h, int mi, int s, int fraction) {
-  return DbValue::OfDateTime({y, mo, d, h, mi, s, fraction});
+  return DbValue::OfDateTime({y, mo, d, h, mi, s, false, fraction * 100000});
 }
 
 // The rows of the table, in the order of kCaptions.

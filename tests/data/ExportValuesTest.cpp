@@ -11,8 +11,9 @@
 namespace kv::test {
 namespace {
 
+// fraction in 1/10000 second, as Firebird keeps it
 DbValue Stamp(int y, int mo, int d, int h, int mi, int s, int fraction) {
-  return DbValue::OfDateTime({y, mo, d, h, mi, s, fraction});
+  return DbValue::OfDateTime({y, mo, d, h, mi, s, false, fraction * 100000});
 }
 
 std::string Repeat(std::string_view text, int times) {
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "'0001-01-01 00:00:00.0001'", "'0001-01-01 00:00:00.0001'"},
         ValueCase{"MidnightIsTheDateAlone", Stamp(2020, 2, 29, 0, 0, 0, 0), "29.02.2020", "'2020-02-29 00:00:00'",
                   "'2020-02-29 00:00:00'"},
-        ValueCase{"TimeWithFraction", DbValue::OfTime(13, 14, 15, 1234), "13:14:15.1234", "'13:14:15.1234'",
+        ValueCase{"TimeWithFraction", DbValue::OfTime({0, 0, 0, 13, 14, 15, false, 123400000}), "13:14:15.1234", "'13:14:15.1234'",
                   "'13:14:15.1234'"},
         ValueCase{"Bytes", DbValue::OfBlob(std::string("\0\xFF'", 3)), "x'00FF27'", "x'00FF27'", "x'00FF27'"},
         ValueCase{"TextThatIsNoUtf8", DbValue::OfText("a\xFF"), "x'61FF'", "x'61FF'", "x'61FF'"},

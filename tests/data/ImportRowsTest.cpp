@@ -14,15 +14,23 @@ namespace {
 
 bool Same(const DbValue& a, const DbValue& b) {
   return a.Type == b.Type && a.Int == b.Int && a.Scale == b.Scale && a.Float == b.Float && a.Bytes == b.Bytes &&
-         a.When.Year == b.When.Year && a.When.Fraction == b.When.Fraction;
+         a.When.Year == b.When.Year && a.When.Nanosecond == b.When.Nanosecond && a.When.Negative == b.When.Negative;
+}
+
+DbValue Number(const char* text) {
+  DbValue v;
+  EXPECT_TRUE(ParseDbNumber(text, 0, v)) << text;
+  return v;
 }
 
 TEST(ImportRow, KeepsEveryKindOfCellAndChangesOneInPlace) {
-  DbDateTime when{1850, 2, 28, 23, 59, 58, 1234};
+  DbDateTime when{1850, 2, 28, 23, 59, 58, false, 123400000};
   const std::vector<DbValue> cells = {DbValue::OfText(""), DbValue::OfText(std::string(300, 'x')), DbValue::Null(),
                                       DbValue::OfInt(-7), DbValue::OfDecimal(-123400, 4), DbValue::OfFloat(87.1),
                                       DbValue::OfBool(true), DbValue::OfDateTime(when),
-                                      DbValue::OfBlob(std::string("\0\xFF\x80", 3)), DbValue::OfText("Tür")};
+                                      DbValue::OfBlob(std::string("\0\xFF\x80", 3)),
+                                      Number("18446744073709551615"), Number("-12345678901234567890.123"),
+                                      DbValue::OfTime({0, 0, 0, 838, 59, 59, true, 500000000}), DbValue::OfText("Tür")};
   ImportRow row(cells);
   ASSERT_EQ(row.size(), cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_TRUE(Same(row[i], cells[i])) << i;

@@ -228,7 +228,7 @@ TEST_F(TransferFb, AMariaDbTargetGetsItsOwnQuoting) {
   (void)(*my)->Execute("drop database " + db);
   ASSERT_EQ(rows.size(), 1u) << MemoDump(Sql());
   EXPECT_EQ(rows[0][0], "O'Neil");
-  EXPECT_TRUE(MemoHas(Sql(), "MS-SQL-Transfer :  Datensätze-Soll:3 OK:3 Fehler:0")) << MemoDump(Sql());
+  EXPECT_TRUE(MemoHas(Sql(), "MY-SQL-Transfer :  Datensätze-Soll:3 OK:3 Fehler:0")) << MemoDump(Sql());
 }
 
 }  // namespace

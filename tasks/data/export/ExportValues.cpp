@@ -126,8 +126,8 @@ std::string ExportSqlLiteral(const DbValue& v, int dialect) {
   const bool mySql = dialect == kSqlDialectMySql;
   switch (v.Type) {
     case DbType::Null: return "null";
-    case DbType::Integer: return std::to_string(v.Int);
-    case DbType::Decimal: return DecimalText(v.Int, v.Scale, '.');
+    case DbType::Integer:
+    case DbType::Decimal: return DbNumberText(v, '.');
     case DbType::Float: {
       const std::string digits = FloatToStrExact(v.Float, '.');
       // NAN and INF are no SQL numbers: as text the database refuses the line.

@@ -131,7 +131,7 @@ std::string DateSerial(const DbValue& v) {
     serial = static_cast<double>(days(v.When.Year, v.When.Month, v.When.Day) - days(1899, 12, 30));
   }
   if (v.Type != DbType::Date)
-    serial += (v.When.Hour * 3600.0 + v.When.Minute * 60.0 + v.When.Second + v.When.Fraction / 10000.0) / 86400.0;
+    serial += (v.When.Hour * 3600.0 + v.When.Minute * 60.0 + v.When.Second + v.When.Nanosecond / 1e9) / 86400.0;
   return ShortestNumber(serial);
 }
 
@@ -172,8 +172,9 @@ bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info, ExportNo
     const std::string ref = ColumnName(col) + std::to_string(row + 1);
     const bool early = (v.Type == DbType::Date || v.Type == DbType::DateTime) &&
                        (v.When.Year < 1900 || (v.When.Year == 1900 && v.When.Month < 3));
-    const bool fine = v.When.Fraction % 10 != 0;
-    const bool ms = v.When.Fraction != 0;
+    // A span of hours (MySQL's TIME) is no time of day either.
+    const bool fine = v.When.Nanosecond % 1000000 != 0 || v.When.Negative || v.When.Hour > 23;
+    const bool ms = v.When.Nanosecond != 0;
     switch (v.Type) {
       case DbType::Date:
         if (!early) return number(ref, kStyleDate, DateSerial(v));
@@ -186,7 +187,7 @@ bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info, ExportNo
         break;
       case DbType::Integer:
       case DbType::Decimal: {
-        const std::string digits = v.Type == DbType::Integer ? std::to_string(v.Int) : DecimalText(v.Int, v.Scale, '.');
+        const std::string digits = DbNumberText(v, '.');
         if (SpreadsheetKeepsDigits(digits)) return number(ref, kStyleNumber, digits);
         break;
       }

@@ -3,7 +3,9 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +25,9 @@ constexpr int kCharsetUtf8 = 4;
 constexpr int kCharsetNone = 0;
 constexpr int kCharsetOctets = 1;
 constexpr unsigned kBlobChunk = 65535;
+// Times are kept to 1/10000 second, four digits of the fraction.
+constexpr int kFractionDigits = 4;
+constexpr int kNanosPerFraction = 100000;
 
 IMaster* Master() { return fb_get_master_interface(); }
 
@@ -132,7 +137,7 @@ void DecodeTime(IUtil* util, ISC_TIME t, DbDateTime& w) {
   unsigned h = 0, mi = 0, s = 0, f = 0;
   util->decodeTime(t, &h, &mi, &s, &f);
   w.Hour = static_cast<int>(h), w.Minute = static_cast<int>(mi), w.Second = static_cast<int>(s);
-  w.Fraction = static_cast<int>(f);
+  w.Nanosecond = static_cast<int>(f) * kNanosPerFraction;
 }
 
 struct FieldLayout {
@@ -171,11 +176,11 @@ DbColumn ColumnOf(IMessageMetadata* meta, ThrowStatusWrapper* st, unsigned i, co
       break;
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: c.Type = DbType::Float; break;
+    case SQL_D_FLOAT: c.Type = DbType::Float; break;  // Size: 4 single, 8 double precision
     case SQL_BOOLEAN: c.Type = DbType::Boolean; break;
     case SQL_TYPE_DATE: c.Type = DbType::Date; break;
-    case SQL_TYPE_TIME: c.Type = DbType::Time; break;
-    case SQL_TIMESTAMP: c.Type = DbType::DateTime; break;
+    case SQL_TYPE_TIME: c.Type = DbType::Time, c.Scale = kFractionDigits; break;
+    case SQL_TIMESTAMP: c.Type = DbType::DateTime, c.Scale = kFractionDigits; break;
     case SQL_BLOB:
       c.Type = f.subType == 1 ? DbType::Text : DbType::Blob;
       c.TextBlob = f.subType == 1;
@@ -248,6 +253,24 @@ DbValue DecodeField(Session& s, ThrowStatusWrapper* st, const FieldLayout& f, un
   }
 }
 
+// A value the engine cannot take as it is fails before the statement runs: the
+// encoding of dates and times would change it without a word.
+Status FirebirdHolds(const DbValue& v, std::size_t number) {
+  const DbDateTime& w = v.When;
+  const auto refused = [&](const std::string& why) {
+    return Status::Error(-1, "Parameter " + std::to_string(number) + ": " + DbDateTimeIso(v) + " " + why);
+  };
+  if (v.Type == DbType::Time || v.Type == DbType::DateTime) {
+    if (w.Nanosecond % kNanosPerFraction != 0)
+      return refused("hat mehr Nachkommastellen der Sekunde, als Firebird hält (" + std::to_string(kFractionDigits) +
+                     ")");
+    if (w.Negative || w.Hour > 23) return refused("ist keine Uhrzeit, die Firebird hält (00:00:00 bis 23:59:59)");
+  }
+  if ((v.Type == DbType::Date || v.Type == DbType::DateTime) && (w.Year < 1 || w.Year > 9999))
+    return refused("liegt außerhalb der Daten, die Firebird hält (0001-01-01 bis 9999-12-31)");
+  return Status::Ok();
+}
+
 // The input message of the bound parameters, built from the values' own types; the
 // engine converts them to the types of the markers.
 class InputMessage {
@@ -276,15 +299,39 @@ class InputMessage {
   void* data() { return buf_.empty() ? nullptr : buf_.data(); }
 
  private:
+  // A double that a float holds exactly goes as one: the engine then widens it without a
+  // change, where its conversion of a double refuses the largest floats.
+  static bool SinglePrecision(double d) {
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    return static_cast<double>(static_cast<float>(d)) == d;
+  }
+
   static bool AsBlob(const DbValue& v) {
     return v.Type == DbType::Blob || (v.Type == DbType::Text && v.Bytes.size() > 32000);
   }
 
   static void Describe(IMetadataBuilder* b, ThrowStatusWrapper* st, unsigned i, const DbValue& v) {
     switch (v.Type) {
-      case DbType::Integer: b->setType(st, i, SQL_INT64 + 1); b->setScale(st, i, 0); b->setLength(st, i, 8); break;
-      case DbType::Decimal: b->setType(st, i, SQL_INT64 + 1); b->setScale(st, i, -v.Scale); b->setLength(st, i, 8); break;
-      case DbType::Float: b->setType(st, i, SQL_DOUBLE + 1); b->setLength(st, i, 8); break;
+      case DbType::Integer:
+      case DbType::Decimal:
+        if (v.IsWide()) {
+          // Beyond 64 bits as its digits: the engine reads them into the marker's type or
+          // says that it cannot hold them.
+          b->setType(st, i, SQL_VARYING + 1);
+          b->setLength(st, i, static_cast<unsigned>(v.Bytes.size()));
+          b->setCharSet(st, i, kCharsetUtf8);
+        } else {
+          b->setType(st, i, SQL_INT64 + 1);
+          b->setScale(st, i, v.Type == DbType::Decimal ? -v.Scale : 0);
+          b->setLength(st, i, 8);
+        }
+        break;
+      case DbType::Float:
+        if (SinglePrecision(v.Float))
+          b->setType(st, i, SQL_FLOAT + 1), b->setLength(st, i, 4);
+        else
+          b->setType(st, i, SQL_DOUBLE + 1), b->setLength(st, i, 8);
+        break;
       case DbType::Boolean: b->setType(st, i, SQL_BOOLEAN + 1); b->setLength(st, i, 1); break;
       case DbType::Date: b->setType(st, i, SQL_TYPE_DATE + 1); b->setLength(st, i, 4); break;
       case DbType::Time: b->setType(st, i, SQL_TYPE_TIME + 1); b->setLength(st, i, 4); break;
@@ -314,8 +361,20 @@ class InputMessage {
     const DbDateTime& w = v.When;
     switch (v.Type) {
       case DbType::Integer:
-      case DbType::Decimal: std::memcpy(p, &v.Int, 8); break;
-      case DbType::Float: std::memcpy(p, &v.Float, 8); break;
+      case DbType::Decimal:
+        if (v.IsWide())
+          Varying(p, v.Bytes);
+        else
+          std::memcpy(p, &v.Int, 8);
+        break;
+      case DbType::Float:
+        if (SinglePrecision(v.Float)) {
+          const float f = static_cast<float>(v.Float);
+          std::memcpy(p, &f, 4);
+        } else {
+          std::memcpy(p, &v.Float, 8);
+        }
+        break;
       case DbType::Boolean: *p = v.Int ? 1 : 0; break;
       case DbType::Date: {
         ISC_DATE d = util->encodeDate(static_cast<unsigned>(w.Year), static_cast<unsigned>(w.Month),
@@ -325,7 +384,8 @@ class InputMessage {
       }
       case DbType::Time: {
         ISC_TIME t = util->encodeTime(static_cast<unsigned>(w.Hour), static_cast<unsigned>(w.Minute),
-                                      static_cast<unsigned>(w.Second), static_cast<unsigned>(w.Fraction));
+                                      static_cast<unsigned>(w.Second),
+                                      static_cast<unsigned>(w.Nanosecond / kNanosPerFraction));
         std::memcpy(p, &t, sizeof t);
         break;
       }
@@ -334,7 +394,8 @@ class InputMessage {
         ts.timestamp_date = util->encodeDate(static_cast<unsigned>(w.Year), static_cast<unsigned>(w.Month),
                                              static_cast<unsigned>(w.Day));
         ts.timestamp_time = util->encodeTime(static_cast<unsigned>(w.Hour), static_cast<unsigned>(w.Minute),
-                                             static_cast<unsigned>(w.Second), static_cast<unsigned>(w.Fraction));
+                                             static_cast<unsigned>(w.Second),
+                                             static_cast<unsigned>(w.Nanosecond / kNanosPerFraction));
         std::memcpy(p, &ts, sizeof ts);
         break;
       }
@@ -343,12 +404,16 @@ class InputMessage {
           ISC_QUAD id = WriteBlob(s, st, v.Bytes);
           std::memcpy(p, &id, sizeof id);
         } else {
-          const std::uint16_t n = static_cast<std::uint16_t>(v.Bytes.size());
-          std::memcpy(p, &n, 2);
-          std::memcpy(p + 2, v.Bytes.data(), n);
+          Varying(p, v.Bytes);
         }
         break;
     }
+  }
+
+  static void Varying(unsigned char* p, const std::string& bytes) {
+    const std::uint16_t n = static_cast<std::uint16_t>(bytes.size());
+    std::memcpy(p, &n, 2);
+    std::memcpy(p + 2, bytes.data(), n);
   }
 
   IMessageMetadata* meta_ = nullptr;
@@ -486,6 +551,8 @@ class FbConnection : public DbConnection {
 
   Result<std::unique_ptr<DbResult>> Query(std::string_view sql, const DbParams& params) override {
     if (!s_->att) return Status::Error(-1, "Die Verbindung ist geschlossen");
+    for (std::size_t i = 0; i < params.size(); ++i)
+      if (Status held = FirebirdHolds(params[i], i + 1); !held.ok()) return held;
     EndResult();
     Call st;
     IStatement* stmt = nullptr;

@@ -7,6 +7,12 @@ namespace kv {
 
 namespace {
 
+// Cells whose bytes follow their fixed part: texts and bytes, and numbers, whose digits
+// follow when they do not fit 64 bits (none otherwise).
+bool HasBytes(DbType t) {
+  return t == DbType::Text || t == DbType::Blob || t == DbType::Integer || t == DbType::Decimal;
+}
+
 // The encoding of one cell, appended to out.
 void Encode(const DbValue& v, std::string& out) {
   out.push_back(static_cast<char>(v.Type));
@@ -24,16 +30,15 @@ void Encode(const DbValue& v, std::string& out) {
     case DbType::Time:
     case DbType::DateTime: raw(v.When); break;
     case DbType::Text:
-    case DbType::Blob: {
-      // The length in 7-bit groups, low first: one byte up to 127.
-      for (std::size_t n = v.Bytes.size();; n >>= 7) {
-        out.push_back(static_cast<char>((n & 0x7F) | (n > 0x7F ? 0x80 : 0)));
-        if (n <= 0x7F) break;
-      }
-      out += v.Bytes;
-      break;
-    }
+    case DbType::Blob: break;
   }
+  if (!HasBytes(v.Type)) return;
+  // The length in 7-bit groups, low first: one byte up to 127.
+  for (std::size_t n = v.Bytes.size();; n >>= 7) {
+    out.push_back(static_cast<char>((n & 0x7F) | (n > 0x7F ? 0x80 : 0)));
+    if (n <= 0x7F) break;
+  }
+  out += v.Bytes;
 }
 
 std::size_t FixedSize(DbType t) {
@@ -67,8 +72,8 @@ ImportRow::ImportRow(const std::vector<DbValue>& values) {
 
 std::size_t ImportRow::CellEnd(std::size_t at) const {
   const auto type = static_cast<DbType>(data_[at]);
-  if (type != DbType::Text && type != DbType::Blob) return at + 1 + FixedSize(type);
-  const char* p = data_.data() + at + 1;
+  if (!HasBytes(type)) return at + 1 + FixedSize(type);
+  const char* p = data_.data() + at + 1 + FixedSize(type);
   const std::size_t length = ReadLength(p);
   return static_cast<std::size_t>(p - data_.data()) + length;
 }
@@ -96,11 +101,12 @@ DbValue ImportRow::Decode(std::size_t at) const {
     case DbType::Time:
     case DbType::DateTime: std::memcpy(&v.When, p, sizeof v.When); break;
     case DbType::Text:
-    case DbType::Blob: {
-      const std::size_t length = ReadLength(p);
-      v.Bytes.assign(p, length);
-      break;
-    }
+    case DbType::Blob: break;
+  }
+  if (HasBytes(v.Type)) {
+    p += FixedSize(v.Type);
+    const std::size_t length = ReadLength(p);
+    v.Bytes.assign(p, length);
   }
   return v;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One row of the import buffer, held compactly: its cells one after another in a single
-// string (a type byte; a text or bytes behind their length, a number in its 8 bytes),
-// so that a million imported lines take little more memory than their text. Cells are
-// read as copies; a cell is changed through Set.
+// string (a type byte; a text or bytes behind their length, a number in its 8 bytes and
+// the digits of one beyond 64 bits behind theirs), so that a million imported lines take
+// little more memory than their text. Cells are read as copies; a cell is changed
+// through Set.
 #include <cstdint>
 #include <string>
 #include <vector>

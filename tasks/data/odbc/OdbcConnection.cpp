@@ -3,7 +3,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "platform/Text.h"
@@ -15,6 +17,9 @@ namespace kv {
 namespace {
 
 constexpr SQLLEN kChunk = 65536;
+// The text of an exact number (65 digits, a sign and a point) or a time with nine
+// fraction digits, and its terminator.
+constexpr SQLLEN kNumberTextWidth = 80;
 
 Status Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char* what) {
   std::string text;
@@ -54,42 +59,82 @@ std::u16string ToUtf16(std::string_view s) {
   return out;
 }
 
-// "-12.3400" into -123400 at scale 4; false when it does not fit 18 digits.
-bool ParseDecimal(const std::string& text, std::int64_t& unscaled, int& scale) {
-  unscaled = 0;
-  scale = 0;
-  bool negative = false, point = false, digits = false;
-  int count = 0;
-  for (char c : text) {
-    if (c == '-' && !digits) {
-      negative = true;
-    } else if (c == '+' && !digits) {
-    } else if (c == '.' || c == ',') {
-      if (point) return false;
-      point = true;
-    } else if (c >= '0' && c <= '9') {
-      digits = true;
-      if (count >= 18) return false;
-      if (unscaled != 0 || c != '0') ++count;
-      unscaled = unscaled * 10 + (c - '0');
-      if (point) ++scale;
-    } else if (c != ' ') {
-      return false;
-    }
+// MS SQL Server's time(n) as the SQL Server drivers name it.
+constexpr SQLSMALLINT kSqlSsTime2 = -154;
+
+// How a column's values are fetched. Exact numbers and times come as the driver's text:
+// a 64-bit integer would change a DECIMAL(20) or an unsigned BIGINT beyond 2^63, and
+// SQL_TIME_STRUCT has no fraction (and no sign, where a TIME is a span of hours).
+SQLSMALLINT FetchType(const DbColumn& c, SQLSMALLINT sqlType, bool isUnsigned, bool utf8Text) {
+  switch (c.Type) {
+    case DbType::Integer:
+      if (sqlType == SQL_DECIMAL || sqlType == SQL_NUMERIC) return SQL_C_CHAR;
+      return sqlType == SQL_BIGINT && isUnsigned ? SQL_C_UBIGINT : SQL_C_SBIGINT;
+    case DbType::Decimal:
+    case DbType::Time: return SQL_C_CHAR;
+    case DbType::Float: return SQL_C_DOUBLE;
+    case DbType::Boolean: return SQL_C_BIT;
+    case DbType::Date: return SQL_C_TYPE_DATE;
+    case DbType::DateTime: return SQL_C_TYPE_TIMESTAMP;
+    case DbType::Blob: return SQL_C_BINARY;
+    default: return utf8Text ? SQL_C_CHAR : SQL_C_WCHAR;
   }
-  if (negative) unscaled = -unscaled;
-  return digits;
 }
 
-// The decimal text of the driver at the column's own scale, as the engine keeps it; a
-// number beyond 18 digits stays text.
-DbValue DecimalValue(const std::string& text, int columnScale) {
-  std::int64_t unscaled = 0;
-  int scale = 0;
-  if (!ParseDecimal(text, unscaled, scale)) return DbValue::OfText(text);
-  while (scale < columnScale && unscaled < 922337203685477580LL && unscaled > -922337203685477580LL)
-    unscaled *= 10, ++scale;
-  return DbValue::OfDecimal(unscaled, scale);
+// The driver's text of an exact number at the column's own scale; text that is no
+// number stays text, so nothing is changed on the way.
+DbValue NumberValue(std::string_view text, const DbColumn& c) {
+  DbValue v;
+  if (!ParseDbNumber(text, c.Type == DbType::Decimal ? c.Scale : 0, v)) return DbValue::OfText(text);
+  if (c.Type == DbType::Integer && v.Type == DbType::Decimal && v.Scale == 0) v.Type = DbType::Integer;
+  return v;
+}
+
+// "13:14:15.5", "-838:59:59", "100:00:00.1234567" (hours of any width); false for any
+// other text.
+bool ParseTimeText(std::string_view t, DbDateTime& w) {
+  w = DbDateTime{};
+  std::size_t i = 0;
+  if (i < t.size() && t[i] == '-') w.Negative = true, ++i;
+  auto number = [&](int& out, std::size_t minDigits, std::size_t maxDigits) {
+    std::size_t n = 0;
+    out = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && n < maxDigits) out = out * 10 + (t[i++] - '0'), ++n;
+    return n >= minDigits;
+  };
+  if (!number(w.Hour, 1, 4) || i >= t.size() || t[i++] != ':') return false;
+  if (!number(w.Minute, 2, 2) || i >= t.size() || t[i++] != ':') return false;
+  if (!number(w.Second, 2, 2) || w.Minute > 59 || w.Second > 59) return false;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    int digits = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+      // Digits beyond the nanosecond are no part of any engine's times; a driver that
+      // wrote one would be read as the text it is.
+      if (++digits > 9) return false;
+      w.Nanosecond = w.Nanosecond * 10 + (t[i++] - '0');
+    }
+    for (int d = digits; d < 9; ++d) w.Nanosecond *= 10;
+  }
+  while (i < t.size() && t[i] == ' ') ++i;
+  return i == t.size();
+}
+
+DbValue TimeValue(std::string_view text) {
+  DbDateTime w;
+  if (!ParseTimeText(text, w)) return DbValue::OfText(text);
+  if (w.Negative && w.Hour == 0 && w.Minute == 0 && w.Second == 0 && w.Nanosecond == 0) w.Negative = false;
+  return DbValue::OfTime(w);
+}
+
+// A value fetched as text (numbers and times) to its type.
+DbValue FromText(std::string_view text, const DbColumn& c) {
+  return c.Type == DbType::Time ? TimeValue(text) : NumberValue(text, c);
+}
+
+DbValue StampValue(const SQL_TIMESTAMP_STRUCT& t) {
+  DbDateTime w{t.year, t.month, t.day, t.hour, t.minute, t.second, false, static_cast<int>(t.fraction)};
+  return DbValue::OfDateTime(w);
 }
 
 DbType TypeOf(SQLSMALLINT sqlType, SQLSMALLINT digits) {
@@ -107,7 +152,8 @@ DbType TypeOf(SQLSMALLINT sqlType, SQLSMALLINT digits) {
     case SQL_TYPE_DATE:
     case SQL_DATE: return DbType::Date;
     case SQL_TYPE_TIME:
-    case SQL_TIME: return DbType::Time;
+    case SQL_TIME:
+    case kSqlSsTime2: return DbType::Time;
     case SQL_TYPE_TIMESTAMP:
     case SQL_TIMESTAMP: return DbType::DateTime;
     case SQL_BINARY:
@@ -145,14 +191,21 @@ class OdbcResult : public DbResult {
       if (!Ok(SQLDescribeCol(stmt_, static_cast<SQLUSMALLINT>(i), name, sizeof name, &nameLen, &type, &size, &digits,
                              &nullable)))
         return Diagnostics(SQL_HANDLE_STMT, stmt_, "SQLDescribeCol");
+      SQLLEN isUnsigned = SQL_FALSE;
+      if (!Ok(SQLColAttribute(stmt_, static_cast<SQLUSMALLINT>(i), SQL_DESC_UNSIGNED, nullptr, 0, nullptr,
+                              &isUnsigned)))
+        isUnsigned = SQL_FALSE;
       DbColumn c;
       c.Name = reinterpret_cast<char*>(name);
       c.Type = TypeOf(type, digits);
       c.Size = static_cast<int>(std::min<SQLULEN>(size, 0x7FFFFFFF));
+      if (c.Type == DbType::Float) c.Size = type == SQL_REAL ? 4 : 8;
+      if (type == SQL_BIGINT && isUnsigned == SQL_TRUE) c.Size = 20;
       c.Scale = digits;
       c.TextBlob = type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR;
       c.Nullable = nullable != SQL_NO_NULLS;
       columns_.push_back(c);
+      fetch_.push_back(FetchType(c, type, isUnsigned == SQL_TRUE, h_->utf8Text));
     }
     row_.resize(columns_.size());
     if (!columns_.empty()) TryBlockFetch();
@@ -172,7 +225,7 @@ class OdbcResult : public DbResult {
     }
     if (!Ok(r)) return Fail("SQLFetch");
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-      Status st = Read(static_cast<SQLUSMALLINT>(i + 1), columns_[i], row_[i]);
+      Status st = Read(static_cast<SQLUSMALLINT>(i + 1), columns_[i], fetch_[i], row_[i]);
       if (!st.ok()) {
         Release();
         return st;
@@ -188,21 +241,24 @@ class OdbcResult : public DbResult {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       const DbColumn& c = columns_[i];
       Block& b = blocks[i];
-      switch (c.Type) {
-        case DbType::Integer: b.cType = SQL_C_SBIGINT, b.width = sizeof(SQLBIGINT); break;
-        case DbType::Float: b.cType = SQL_C_DOUBLE, b.width = sizeof(double); break;
-        case DbType::Boolean: b.cType = SQL_C_BIT, b.width = 1; break;
-        case DbType::Decimal: b.cType = SQL_C_CHAR, b.width = 64; break;
-        case DbType::Date: b.cType = SQL_C_TYPE_DATE, b.width = sizeof(SQL_DATE_STRUCT); break;
-        case DbType::Time: b.cType = SQL_C_TYPE_TIME, b.width = sizeof(SQL_TIME_STRUCT); break;
-        case DbType::DateTime: b.cType = SQL_C_TYPE_TIMESTAMP, b.width = sizeof(SQL_TIMESTAMP_STRUCT); break;
-        case DbType::Text:
+      b.cType = fetch_[i];
+      switch (b.cType) {
+        case SQL_C_SBIGINT:
+        case SQL_C_UBIGINT: b.width = sizeof(SQLBIGINT); break;
+        case SQL_C_DOUBLE: b.width = sizeof(double); break;
+        case SQL_C_BIT: b.width = 1; break;
+        case SQL_C_TYPE_DATE: b.width = sizeof(SQL_DATE_STRUCT); break;
+        case SQL_C_TYPE_TIMESTAMP: b.width = sizeof(SQL_TIMESTAMP_STRUCT); break;
+        case SQL_C_CHAR:
+        case SQL_C_WCHAR:
+          if (c.Type != DbType::Text) {
+            // Numbers of up to 65 digits with sign and point; times with nine fraction digits.
+            b.width = kNumberTextWidth;
+            break;
+          }
           if (c.TextBlob || c.Size <= 0 || c.Size > 2000) return;
           // Room for four UTF-8 bytes or two UTF-16 units a character, and the terminator.
-          if (h_->utf8Text)
-            b.cType = SQL_C_CHAR, b.width = static_cast<SQLLEN>(c.Size) * 4 + 1;
-          else
-            b.cType = SQL_C_WCHAR, b.width = static_cast<SQLLEN>(c.Size) * 4 + 2;
+          b.width = static_cast<SQLLEN>(c.Size) * 4 + (b.cType == SQL_C_CHAR ? 1 : 2);
           break;
         default: return;
       }
@@ -269,34 +325,27 @@ class OdbcResult : public DbResult {
       return;
     }
     const char* p = b.data.data() + row * static_cast<std::size_t>(b.width);
-    switch (c.Type) {
-      case DbType::Integer: { SQLBIGINT x; std::memcpy(&x, p, sizeof x); v = DbValue::OfInt(x); return; }
-      case DbType::Float: { double x; std::memcpy(&x, p, sizeof x); v = DbValue::OfFloat(x); return; }
-      case DbType::Boolean: v = DbValue::OfBool(*p != 0); return;
-      case DbType::Decimal:
-        v = DecimalValue(std::string(p, strnlen(p, static_cast<std::size_t>(b.width))), c.Scale);
-        return;
-      case DbType::Date: {
+    switch (b.cType) {
+      case SQL_C_SBIGINT: { SQLBIGINT x; std::memcpy(&x, p, sizeof x); v = DbValue::OfInt(x); return; }
+      case SQL_C_UBIGINT: { SQLUBIGINT x; std::memcpy(&x, p, sizeof x); v = Unsigned(x); return; }
+      case SQL_C_DOUBLE: { double x; std::memcpy(&x, p, sizeof x); v = DbValue::OfFloat(x); return; }
+      case SQL_C_BIT: v = DbValue::OfBool(*p != 0); return;
+      case SQL_C_TYPE_DATE: {
         SQL_DATE_STRUCT d; std::memcpy(&d, p, sizeof d);
         v = DbValue::OfDate(d.year, d.month, d.day);
         return;
       }
-      case DbType::Time: {
-        SQL_TIME_STRUCT t; std::memcpy(&t, p, sizeof t);
-        v = DbValue::OfTime(t.hour, t.minute, t.second);
+      case SQL_C_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT t; std::memcpy(&t, p, sizeof t);
+        v = StampValue(t);
         return;
       }
-      case DbType::DateTime: {
-        SQL_TIMESTAMP_STRUCT t; std::memcpy(&t, p, sizeof t);
-        v = DbValue::OfDateTime({t.year, t.month, t.day, t.hour, t.minute, t.second, static_cast<int>(t.fraction / 100000)});
+      case SQL_C_CHAR: {
+        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(ind), static_cast<std::size_t>(b.width) - 1);
+        v = c.Type == DbType::Text ? DbValue::OfText(std::string_view(p, n)) : FromText(std::string_view(p, n), c);
         return;
       }
       default: {
-        if (b.cType == SQL_C_CHAR) {
-          const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(ind), static_cast<std::size_t>(b.width) - 1);
-          v = DbValue::OfText(std::string_view(p, n));
-          return;
-        }
         const std::size_t bytes = std::min<std::size_t>(static_cast<std::size_t>(ind), static_cast<std::size_t>(b.width) - 2);
         std::u16string u(bytes / 2, u'\0');
         std::memcpy(u.data(), p, u.size() * 2);
@@ -304,6 +353,14 @@ class OdbcResult : public DbResult {
         return;
       }
     }
+  }
+
+  // An unsigned BIGINT: beyond 2^63 - 1 as its digits.
+  static DbValue Unsigned(SQLUBIGINT x) {
+    if (x <= static_cast<SQLUBIGINT>(std::numeric_limits<std::int64_t>::max())) return DbValue::OfInt(static_cast<std::int64_t>(x));
+    DbValue v;
+    (void)ParseDbNumber(std::to_string(x), 0, v);  // decimal digits always read
+    return v;
   }
 
   Status Fail(const char* what) {
@@ -335,54 +392,47 @@ class OdbcResult : public DbResult {
     return Status::Ok();
   }
 
-  Status Read(SQLUSMALLINT col, const DbColumn& c, DbValue& v) {
+  Status Read(SQLUSMALLINT col, const DbColumn& c, SQLSMALLINT cType, DbValue& v) {
     SQLLEN ind = 0;
     SQLRETURN r = SQL_SUCCESS;
-    switch (c.Type) {
-      case DbType::Integer: {
+    switch (cType) {
+      case SQL_C_SBIGINT: {
         SQLBIGINT x = 0;
-        r = SQLGetData(stmt_, col, SQL_C_SBIGINT, &x, 0, &ind);
+        r = SQLGetData(stmt_, col, cType, &x, 0, &ind);
         v = DbValue::OfInt(x);
         break;
       }
-      case DbType::Float: {
+      case SQL_C_UBIGINT: {
+        SQLUBIGINT x = 0;
+        r = SQLGetData(stmt_, col, cType, &x, 0, &ind);
+        v = Unsigned(x);
+        break;
+      }
+      case SQL_C_DOUBLE: {
         double x = 0;
-        r = SQLGetData(stmt_, col, SQL_C_DOUBLE, &x, 0, &ind);
+        r = SQLGetData(stmt_, col, cType, &x, 0, &ind);
         v = DbValue::OfFloat(x);
         break;
       }
-      case DbType::Boolean: {
+      case SQL_C_BIT: {
         unsigned char x = 0;
-        r = SQLGetData(stmt_, col, SQL_C_BIT, &x, 0, &ind);
+        r = SQLGetData(stmt_, col, cType, &x, 0, &ind);
         v = DbValue::OfBool(x != 0);
         break;
       }
-      case DbType::Decimal: {
-        char text[80] = {0};
-        r = SQLGetData(stmt_, col, SQL_C_CHAR, text, sizeof text, &ind);
-        if (Ok(r) && ind != SQL_NULL_DATA) v = DecimalValue(text, c.Scale);
-        break;
-      }
-      case DbType::Date: {
+      case SQL_C_TYPE_DATE: {
         SQL_DATE_STRUCT d{};
-        r = SQLGetData(stmt_, col, SQL_C_TYPE_DATE, &d, sizeof d, &ind);
+        r = SQLGetData(stmt_, col, cType, &d, sizeof d, &ind);
         v = DbValue::OfDate(d.year, d.month, d.day);
         break;
       }
-      case DbType::Time: {
-        SQL_TIME_STRUCT t{};
-        r = SQLGetData(stmt_, col, SQL_C_TYPE_TIME, &t, sizeof t, &ind);
-        v = DbValue::OfTime(t.hour, t.minute, t.second);
-        break;
-      }
-      case DbType::DateTime: {
+      case SQL_C_TYPE_TIMESTAMP: {
         SQL_TIMESTAMP_STRUCT t{};
-        r = SQLGetData(stmt_, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind);
-        v = DbValue::OfDateTime({t.year, t.month, t.day, t.hour, t.minute, t.second,
-                                 static_cast<int>(t.fraction / 100000)});
+        r = SQLGetData(stmt_, col, cType, &t, sizeof t, &ind);
+        v = StampValue(t);
         break;
       }
-      case DbType::Blob: {
+      case SQL_C_BINARY: {
         bool isNull = false;
         v = DbValue::OfBlob("");
         Status st = ReadLong(col, SQL_C_BINARY, v.Bytes, isNull);
@@ -391,8 +441,14 @@ class OdbcResult : public DbResult {
         return Status::Ok();
       }
       default: {
+        if (c.Type != DbType::Text) {
+          char text[kNumberTextWidth] = {0};
+          r = SQLGetData(stmt_, col, SQL_C_CHAR, text, sizeof text, &ind);
+          if (Ok(r) && ind != SQL_NULL_DATA) v = FromText(text, c);
+          break;
+        }
         bool isNull = false;
-        if (h_->utf8Text) {
+        if (cType == SQL_C_CHAR) {
           v = DbValue::OfText("");
           Status st = ReadLong(col, SQL_C_CHAR, v.Bytes, isNull);
           if (!st.ok()) return st;
@@ -420,6 +476,7 @@ class OdbcResult : public DbResult {
   std::shared_ptr<Handles> h_;
   SQLHSTMT stmt_;
   std::vector<DbColumn> columns_;
+  std::vector<SQLSMALLINT> fetch_;  // the C type each column is fetched as
   std::vector<DbValue> row_;
   std::vector<Block> blocks_;
   SQLULEN fetched_ = 0, at_ = 0;
@@ -430,7 +487,6 @@ struct Bound {
   std::u16string wide;
   std::string text;
   SQL_DATE_STRUCT date{};
-  SQL_TIME_STRUCT time{};
   SQL_TIMESTAMP_STRUCT stamp{};
   SQLBIGINT i = 0;
   double f = 0;
@@ -451,30 +507,43 @@ Status BindParams(SQLHSTMT stmt, const DbParams& params, std::vector<Bound>& bou
     b.ind = 0;
     switch (v.Type) {
       case DbType::Null: b.ind = SQL_NULL_DATA; break;
-      case DbType::Integer: cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, b.i = v.Int, data = &b.i, size = 19; break;
       case DbType::Float: cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, b.f = v.Float, data = &b.f, size = 15; break;
       case DbType::Boolean: cType = SQL_C_BIT, sqlType = SQL_BIT, b.bit = v.Int ? 1 : 0, data = &b.bit; break;
-      case DbType::Decimal:
-        b.text = DecimalText(v.Int, v.Scale, '.');
-        cType = SQL_C_CHAR, sqlType = SQL_DECIMAL, size = 18, digits = static_cast<SQLSMALLINT>(v.Scale);
+      case DbType::Integer:
+        if (!v.IsWide()) {
+          cType = SQL_C_SBIGINT, sqlType = SQL_BIGINT, b.i = v.Int, data = &b.i, size = 19;
+          break;
+        }
+        [[fallthrough]];  // beyond 64 bits: its digits, as a decimal's
+      case DbType::Decimal: {
+        // The exact digits; the precision is their count, so a DECIMAL(38) keeps all.
+        b.text = DbNumberText(v, '.');
+        const auto count = std::count_if(b.text.begin(), b.text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+        cType = SQL_C_CHAR, sqlType = SQL_DECIMAL, digits = static_cast<SQLSMALLINT>(v.Scale);
+        size = static_cast<SQLULEN>(std::max<std::ptrdiff_t>(count, 18));
         data = b.text.data(), length = static_cast<SQLLEN>(b.text.size()), b.ind = length;
         break;
+      }
       case DbType::Date:
         b.date = {static_cast<SQLSMALLINT>(v.When.Year), static_cast<SQLUSMALLINT>(v.When.Month),
                   static_cast<SQLUSMALLINT>(v.When.Day)};
         cType = SQL_C_TYPE_DATE, sqlType = SQL_TYPE_DATE, size = 10, data = &b.date;
         break;
       case DbType::Time:
-        b.time = {static_cast<SQLUSMALLINT>(v.When.Hour), static_cast<SQLUSMALLINT>(v.When.Minute),
-                  static_cast<SQLUSMALLINT>(v.When.Second)};
-        cType = SQL_C_TYPE_TIME, sqlType = SQL_TYPE_TIME, size = 8, data = &b.time;
+        // As text: SQL_TIME_STRUCT has no fraction and no sign.
+        b.text = DbTimeText(v.When);
+        cType = SQL_C_CHAR, sqlType = SQL_VARCHAR, size = b.text.size();
+        data = b.text.data(), length = static_cast<SQLLEN>(b.text.size()), b.ind = length;
         break;
       case DbType::DateTime:
         b.stamp = {static_cast<SQLSMALLINT>(v.When.Year), static_cast<SQLUSMALLINT>(v.When.Month),
                    static_cast<SQLUSMALLINT>(v.When.Day), static_cast<SQLUSMALLINT>(v.When.Hour),
                    static_cast<SQLUSMALLINT>(v.When.Minute), static_cast<SQLUSMALLINT>(v.When.Second),
-                   static_cast<SQLUINTEGER>(v.When.Fraction) * 100000u};
-        cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, size = 23, data = &b.stamp;
+                   static_cast<SQLUINTEGER>(v.When.Nanosecond)};
+        digits = static_cast<SQLSMALLINT>(FractionDigits(v.When.Nanosecond));
+        cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP;
+        size = digits > 0 ? 20 + static_cast<SQLULEN>(digits) : 19;
+        data = &b.stamp;
         break;
       case DbType::Text:
         b.wide = ToUtf16(v.Bytes);

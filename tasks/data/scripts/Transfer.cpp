@@ -1,6 +1,7 @@
 #include "tasks/data/scripts/Transfer.h"
 
 #include <cctype>
+#include <optional>
 
 #include "foundation/NumberFormat.h"
 #include "foundation/SqlLiterals.h"
@@ -12,6 +13,7 @@
 #include "tasks/data/GridData.h"
 #include "tasks/data/sql/DataSetHelpers.h"
 #include "tasks/data/sql/SqlValueForms.h"
+#include "tasks/data/scripts/TransferTarget.h"
 
 namespace kv {
 
@@ -65,20 +67,34 @@ std::string MatchColumns(const std::string& match, CheckState names, int dialect
   return matchList;
 }
 
-// The statement up to its values: the table is the option's text, quoted, so that it
-// cannot change the statement.
-std::string InsertHead(const std::string& table, bool matching, const std::vector<DbColumn>& cols, CheckState names,
-                       int dialect) {
-  std::string head = (matching ? "UPDATE OR INSERT INTO " : "INSERT INTO ") + QuotedTable(table, dialect) + "(";
+// The column list of the statement, each name quoted by the state of OptSqlFeldNamen.
+std::string ColumnList(const std::vector<DbColumn>& cols, CheckState names, int dialect) {
+  std::string list;
   for (std::size_t c = 0; c < cols.size(); ++c) {
     const std::string col = TransferColumnName(cols[c].Name, names, dialect);
-    head += (c ? "," : "") + col;
+    list += (c ? "," : "") + col;
     DebugTrace("A" + std::to_string(c) + ": " + cols[c].Name);
     DebugTrace("B" + std::to_string(c) + ": " + col);
   }
-  head += ")VALUES(";
+  return list;
+}
+
+// The statement up to its values: the table is the option's text, quoted, so that it
+// cannot change the statement.
+std::string InsertHead(const std::string& quotedTable, bool matching, const std::string& columnList) {
+  std::string head = (matching ? "UPDATE OR INSERT INTO " : "INSERT INTO ") + quotedTable + "(" + columnList + ")VALUES(";
   DebugTrace("C: " + head);
   return head;
+}
+
+// The log prefix of the target's kind.
+std::string TransferPrefix(DbKind kind) {
+  switch (kind) {
+    case DbKind::MsSql: return "MS-SQL-Transfer : ";
+    case DbKind::MySql: return "MY-SQL-Transfer : ";
+    case DbKind::Firebird: break;
+  }
+  return "FB-SQL-Transfer : ";
 }
 
 }  // namespace
@@ -108,7 +124,7 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
   const std::string table = ExpandData(tasks_, run.O("SqlTableName").Text());
   const DbKind targetKind = KindOf(run.Session(), 2);
   const bool odbcTarget = targetKind != DbKind::Firebird;
-  log.Prefix = odbcTarget ? "MS-SQL-Transfer : " : "FB-SQL-Transfer : ";
+  log.Prefix = TransferPrefix(targetKind);
   SqlLog::TaskScope task(log);
   DataConnections& con = tasks_.Connections();
   con.StatementCounter = 0;
@@ -144,6 +160,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
   const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(run.Session(), 2));
   std::int64_t planned = source.PlannedRows(), okRows = 0, errors = 0;
   bool result = false;
+  std::optional<std::string> sessionMode;  // a MySQL target's own mode, while it is strict
   [&] {
     if (IsBlank(table)) {
       log.SqlError("keine Tabelle im Feld Daten - Import - Tabellenname angegeben");
@@ -165,30 +182,53 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
     const CheckState names = run.O("OptSqlFeldNamen").State();
     const std::string matchList = MatchColumns(match, names, dialect);
     const bool literal = run.O("OptSqlFeldInhalte").Checked();
-    const std::string head = InsertHead(table, !match.empty(), cols, names, dialect);
+    const std::string quotedTable = QuotedTable(table, dialect);
+    const std::string columnList = ColumnList(cols, names, dialect);
+    const std::string head = InsertHead(quotedTable, !match.empty(), columnList);
+    const std::string tail = match.empty() ? std::string() : " MATCHING(" + matchList + ")";
+    // Typed values are bound to markers: each arrives in its own type, however long,
+    // whatever bytes it holds; what its column cannot hold unchanged fails its row.
+    std::string bound = head;
+    for (std::size_t c = 0; c < cols.size(); ++c) bound += c ? ",?" : "?";
+    bound += ")" + tail;
+    std::vector<DbColumn> targetCols;
+    if (literal) {
+      if (dialect == kSqlDialectMySql) {
+        auto mode = EnterStrictMode(*TargetDb(target));
+        if (mode.ok())
+          sessionMode = *mode;
+        else
+          log.SqlErrorLine("strenger Modus nicht gesetzt: " + mode.status().text);
+      }
+      targetCols = DescribeTarget(*TargetDb(target), quotedTable, columnList);
+      if (targetCols.size() != cols.size()) targetCols.clear();
+    }
     if (planned >= 0) log.SqlPanelInfo(FormatInt64(0, planned) + " Datenzeilen");
     const ErrorLimits limits = run.CurrentErrorLimits();
     bool stop = false;
     std::string note = " F:0";
     std::int64_t read = 0;
+    DbParams params;
     for (bool more = true; more && !stop;) {
       ++read;
-      // The statement is put together from its parts; nothing of it is read again. A
-      // literal is the value's own text; a value the source delivers as SQL (contents
-      // not quoted) has its forms expanded on its own.
-      std::string sql = head;
-      for (std::size_t c = 0; c < cols.size(); ++c) {
-        const std::string value = SqlFieldLiteral(source.Value(c), cols[c], literal, dialect);
-        sql += (c ? "," : "") + (literal ? value : ExpandSqlValueForms(value, dialect));
+      Status st;
+      if (literal) {
+        params.resize(cols.size());
+        for (std::size_t c = 0; c < cols.size(); ++c) params[c] = source.Value(c);
+        for (std::size_t c = 0; c < targetCols.size() && st.ok(); ++c)
+          if (const std::string refused = ColumnRefusal(params[c], targetCols[c], dialect); !refused.empty())
+            st = Status::Error(-1, "Spalte " + cols[c].Name + ": " + refused);
+        if (st.ok()) st = ExecuteRow(bound, params, target);
+      } else {
+        st = ExecuteRow(RowStatement(head, tail, source, dialect), {}, target);
       }
-      sql += ")";
-      if (!match.empty()) sql += " MATCHING(" + matchList + ")";
-      const Status st = ExecuteRow(sql, target);
       if (st.ok()) {
         ++okRows;
         con.IBScript1Statement();
       } else {
-        ReportFailedRow(sql, st, target);
+        const std::string shown = literal ? LoggedStatement(head, tail, params, dialect)
+                                          : RowStatement(head, tail, source, dialect);
+        ReportFailedRow(shown, Status::Error(st.code, "Zeile " + std::to_string(read) + ": " + st.text), target);
         result = false;
         ++errors;
         note = " F:" + std::to_string(errors);
@@ -215,10 +255,31 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
     }
     if (planned < 0) planned = read;
   }();
+  if (sessionMode)
+    if (DbConnection* db = TargetDb(target))
+      if (Status back = LeaveStrictMode(*db, *sessionMode); !back.ok())
+        log.SqlErrorLine("Modus der Sitzung nicht zurückgesetzt: " + back.text);
   if (planned < 0) planned = 0;
   log.SqlSummaryInfo(" Datensätze-Soll:" + std::to_string(planned) + " OK:" + std::to_string(okRows) +
                      " Fehler:" + std::to_string(errors));
   return result;
+}
+
+std::string DataTransfer::RowStatement(const std::string& head, const std::string& tail, TransferSource& source,
+                                       int dialect) {
+  // Ready SQL from the source (contents not quoted): a text is pasted as it is and has
+  // its value forms expanded where it writes them; a typed value goes as its literal.
+  std::string sql = head;
+  for (std::size_t c = 0; c < source.Columns().size(); ++c)
+    sql += (c ? "," : "") + ExpandSqlValueForms(SqlFieldLiteral(source.Value(c), false, dialect), dialect);
+  return sql + ")" + tail;
+}
+
+std::string DataTransfer::LoggedStatement(const std::string& head, const std::string& tail, const DbParams& values,
+                                          int dialect) {
+  std::string sql = head;
+  for (std::size_t c = 0; c < values.size(); ++c) sql += (c ? "," : "") + SqlFieldLiteral(values[c], true, dialect);
+  return sql + ")" + tail;
 }
 
 DbConnection* DataTransfer::TargetDb(int target) {
@@ -226,11 +287,11 @@ DbConnection* DataTransfer::TargetDb(int target) {
   return target == 1 ? con.Firebird(2) : con.Odbc(2);
 }
 
-Status DataTransfer::ExecuteRow(const std::string& sql, int target) {
+Status DataTransfer::ExecuteRow(const std::string& sql, const DbParams& params, int target) {
   Status st = Status::Error(-1, "die Verbindung wurde getrennt");
   if (target == 1) ProcessMessages();
   if (DbConnection* db = TargetDb(target)) {
-    auto r = db->Execute(target == 1 ? sql : sql + ";");
+    auto r = db->Execute(sql, params);
     st = !r.ok() ? r.status() : target == 1 ? db->Commit() : Status::Ok();
   }
   return st;

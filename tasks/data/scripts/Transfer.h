@@ -42,8 +42,14 @@ class DataTransfer {
   // DB-2, fetched anew before every use: the halt action may close it while pending
   // messages are processed.
   DbConnection* TargetDb(int target);
-  // One row's statement on DB-2; Firebird commits each row.
-  Status ExecuteRow(const std::string& sql, int target);
+  // One row's statement on DB-2 with its bound values; Firebird commits each row.
+  Status ExecuteRow(const std::string& sql, const DbParams& params, int target);
+  // The row's statement with the source's ready SQL (contents not quoted).
+  static std::string RowStatement(const std::string& head, const std::string& tail, TransferSource& source,
+                                  int dialect);
+  // The statement of bound values as the log shows it: each value as its literal.
+  static std::string LoggedStatement(const std::string& head, const std::string& tail, const DbParams& values,
+                                     int dialect);
   // The failed statement in the log; on Firebird the row's rollback.
   void ReportFailedRow(const std::string& sql, const Status& st, int target);
 

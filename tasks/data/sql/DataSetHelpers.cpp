@@ -1,5 +1,7 @@
 #include "tasks/data/sql/DataSetHelpers.h"
 
+#include <algorithm>
+
 #include "foundation/FileHelpers.h"
 #include "foundation/FloatText.h"
 #include "foundation/LastError.h"
@@ -7,6 +9,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "platform/FileIo.h"
+#include "platform/Text.h"
 
 namespace kv {
 
@@ -57,14 +60,60 @@ std::string sqlDataTypeValue2(std::string_view sourceText, const DbColumn& targe
   return "null";
 }
 
-std::string SqlFieldLiteral(const DbValue& value, const DbColumn& column, bool literal, int dialect) {
-  if (!literal) return DbValueText(value);
-  if (value.IsNull()) return "null";
-  const int kind = SqlFieldKind(column);
-  if (kind == 0 && value.Type == DbType::Decimal) return DecimalText(value.Int, value.Scale, '.');
-  if (kind == 0 && value.Type == DbType::Float) return FloatToStrSep(value.Float, '.');
-  if (kind == 1) return DbValueText(value);
-  return SqlQuoteForDialect(DbValueText(value), dialect);
+namespace {
+
+bool HasNonAscii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+}
+
+// Dates and times as ISO texts. MS SQL Server reads "yyyy-mm-dd" in a datetime column by
+// the session's language (day and month swapped in German), but "yyyymmdd" and
+// "yyyy-mm-ddThh:mm:ss" in every language and every date type.
+std::string DateTimeLiteral(const DbValue& v, int dialect) {
+  std::string iso = DbDateTimeIso(v);
+  if (dialect == kSqlDialectMsSql && v.Type == DbType::Date) iso.erase(std::remove(iso.begin(), iso.end(), '-'), iso.end());
+  if (dialect == kSqlDialectMsSql && v.Type == DbType::DateTime) iso[10] = 'T';
+  return "'" + iso + "'";
+}
+
+std::string BytesLiteral(std::string_view bytes, int dialect) {
+  if (dialect == kSqlDialectMsSql) {
+    std::string hex = SqlHexLiteral(bytes);  // x'..' becomes 0x..
+    return "0x" + hex.substr(2, hex.size() - 3);
+  }
+  return dialect == kSqlDialectMySql ? SqlHexLiteral(bytes) : SqlBinaryLiteral(bytes);
+}
+
+}  // namespace
+
+std::string SqlFieldLiteral(const DbValue& value, bool literal, int dialect) {
+  switch (value.Type) {
+    case DbType::Null: return "null";
+    case DbType::Integer:
+    case DbType::Decimal: return DbNumberText(value, '.');
+    case DbType::Float: {
+      const std::string digits = FloatToStrExact(value.Float, '.');
+      // NAN and INF are no SQL numbers: as text the target refuses them.
+      return value.Float - value.Float == 0.0 ? digits : SqlQuoteForDialect(digits, dialect);
+    }
+    case DbType::Boolean:
+      if (dialect == kSqlDialectMsSql) return value.Int ? "1" : "0";
+      return value.Int ? "TRUE" : "FALSE";
+    case DbType::Date:
+    case DbType::Time:
+    case DbType::DateTime: return DateTimeLiteral(value, dialect);
+    case DbType::Blob:
+      if (!literal) return value.Bytes;
+      return BytesLiteral(value.Bytes, dialect);
+    case DbType::Text:
+      if (!literal) return value.Bytes;
+      if (!IsValidUtf8(value.Bytes)) return BytesLiteral(value.Bytes, dialect);
+      // An N'...' text keeps every character in an nvarchar column.
+      if (dialect == kSqlDialectMsSql && HasNonAscii(value.Bytes))
+        return "N'" + SqlStringBody(value.Bytes, dialect) + "'";
+      return SqlQuoteForDialect(value.Bytes, dialect);
+  }
+  return "null";
 }
 
 std::string QuoteIdentifier(std::string_view name, int dialect) {

@@ -29,9 +29,15 @@ std::string FieldKindText(const DbColumn& column);
 // kinds SqlQuoted(SqlFloatValue), dates and times SqlQuoted of their converters; a
 // BLOB or Boolean column gives "null" and a trace line of the column's name and type.
 std::string sqlDataTypeValue2(std::string_view sourceText, const DbColumn& target, bool thousandsPoint);
-// The value as SQL: with literal clear its text unchanged; else classes 0 and 1
-// unquoted, 2 and 3 quoted the dialect's way (SqlQuoteForDialect), "null" for null.
-std::string SqlFieldLiteral(const DbValue& value, const DbColumn& column, bool literal, int dialect);
+// The value as SQL of the dialect, exactly as it is: null for null; numbers unquoted
+// with a point and every digit (doubles in the shortest form that reads back as the
+// same double); TRUE/FALSE (MS SQL 1/0); dates and times as ISO texts with their
+// fraction (MS SQL 'yyyymmdd' and 'yyyy-mm-ddThh:mm:ss', which it reads in any
+// language); texts quoted the dialect's way (SqlQuoteForDialect; MS SQL N'...' for
+// characters beyond ASCII), bytes and texts that are no UTF-8 in hexadecimal (MS SQL
+// 0x..). With literal clear a text or bytes value is its text unchanged (the source
+// delivers ready SQL); the other types are written as above.
+std::string SqlFieldLiteral(const DbValue& value, bool literal, int dialect);
 
 // An identifier in the dialect's quotes, its own quote character doubled: "x" for
 // Firebird, [x] for MS SQL Server, `x` for MySQL.

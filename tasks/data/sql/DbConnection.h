@@ -17,8 +17,8 @@ namespace kv {
 struct DbColumn {
   std::string Name;        // the column's alias as the result names it
   DbType Type = DbType::Text;
-  int Size = 0;            // text: bytes the engine declares; decimal: precision
-  int Scale = 0;           // decimal: digits after the point
+  int Size = 0;            // text: bytes the engine declares; decimal: precision; float: 4 single, 8 double
+  int Scale = 0;           // decimal: digits after the point; time, timestamp: digits of the fraction
   bool TextBlob = false;   // a BLOB of text (memo)
   bool Nullable = true;
 };

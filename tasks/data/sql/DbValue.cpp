@@ -1,5 +1,6 @@
 #include "tasks/data/sql/DbValue.h"
 
+#include <algorithm>
 
 #include "foundation/FloatText.h"
 #include "platform/DateTime.h"
@@ -49,10 +50,17 @@ DbValue DbValue::OfDate(int year, int month, int day) {
   r.When.Year = year, r.When.Month = month, r.When.Day = day;
   return r;
 }
-DbValue DbValue::OfTime(int hour, int minute, int second, int fraction) {
+DbValue DbValue::OfTime(int hour, int minute, int second) {
   DbValue r;
   r.Type = DbType::Time;
-  r.When.Hour = hour, r.When.Minute = minute, r.When.Second = second, r.When.Fraction = fraction;
+  r.When.Hour = hour, r.When.Minute = minute, r.When.Second = second;
+  return r;
+}
+DbValue DbValue::OfTime(const DbDateTime& when) {
+  DbValue r;
+  r.Type = DbType::Time;
+  r.When.Hour = when.Hour, r.When.Minute = when.Minute, r.When.Second = when.Second;
+  r.When.Negative = when.Negative, r.When.Nanosecond = when.Nanosecond;
   return r;
 }
 DbValue DbValue::OfDateTime(const DbDateTime& when) {
@@ -74,6 +82,64 @@ std::string DecimalText(std::int64_t unscaled, int scale, char point) {
     digits.append(static_cast<std::size_t>(-scale), '0');
   }
   return negative ? "-" + digits : digits;
+}
+
+bool ParseDbNumber(std::string_view text, int minScale, DbValue& out) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const std::size_t point = text.find('.');
+  std::string whole(text.substr(0, point));
+  std::string fraction(point == std::string_view::npos ? std::string_view() : text.substr(point + 1));
+  if (whole.empty() && fraction.empty()) return false;
+  for (const std::string* part : {&whole, &fraction})
+    for (char c : *part)
+      if (c < '0' || c > '9') return false;
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  if (minScale > 0 && fraction.size() < static_cast<std::size_t>(minScale))
+    fraction.append(static_cast<std::size_t>(minScale) - fraction.size(), '0');
+  const bool isInteger = point == std::string_view::npos && minScale <= 0;
+  // The unscaled digits decide whether 64 bits hold the number.
+  std::string digits = whole + fraction;
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.empty()) negative = false;
+  const std::string_view limit = negative ? "9223372036854775808" : "9223372036854775807";
+  const bool fits = digits.size() < limit.size() || (digits.size() == limit.size() && digits <= limit);
+  out = DbValue{};
+  out.Type = isInteger ? DbType::Integer : DbType::Decimal;
+  out.Scale = isInteger ? 0 : static_cast<int>(fraction.size());
+  if (fits) {
+    std::uint64_t magnitude = 0;
+    for (char c : digits) magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    out.Int = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    return true;
+  }
+  out.Bytes = (negative ? "-" : "") + (whole.empty() ? std::string("0") : whole);
+  if (out.Scale > 0) out.Bytes += "." + fraction;
+  return true;
+}
+
+std::string DbNumberText(const DbValue& v, char point) {
+  if (v.IsWide()) {
+    std::string out = v.Bytes;
+    if (point != '.')
+      for (char& c : out)
+        if (c == '.') c = point;
+    return out;
+  }
+  if (v.Type == DbType::Decimal) return DecimalText(v.Int, v.Scale, point);
+  return std::to_string(v.Int);
+}
+
+int FractionDigits(int nanosecond) {
+  if (nanosecond <= 0) return 0;
+  int digits = 9;
+  while (digits > 0 && nanosecond % 10 == 0) nanosecond /= 10, --digits;
+  return digits;
 }
 
 namespace {
@@ -105,7 +171,8 @@ std::string DatePart(const DbDateTime& w) {
 
 std::string TimePart(const DbDateTime& w) {
   std::string out;
-  out.reserve(8);
+  out.reserve(9);
+  if (w.Negative) out.push_back('-');
   Digits(out, w.Hour, 2);
   out.push_back(':');
   Digits(out, w.Minute, 2);
@@ -114,25 +181,25 @@ std::string TimePart(const DbDateTime& w) {
   return out;
 }
 
-// The time with its fraction of 1/10000 second after a ".", trailing zeros left out.
-std::string TimePartExact(const DbDateTime& w) {
-  std::string out = TimePart(w);
-  if (w.Fraction <= 0) return out;
-  std::string digits;
-  Digits(digits, w.Fraction % 10000, 4);
-  while (digits.back() == '0') digits.pop_back();
-  return out + "." + digits;
-}
-
-bool AtMidnight(const DbDateTime& w) { return w.Hour == 0 && w.Minute == 0 && w.Second == 0 && w.Fraction == 0; }
+bool AtMidnight(const DbDateTime& w) { return w.Hour == 0 && w.Minute == 0 && w.Second == 0 && w.Nanosecond == 0; }
 
 }  // namespace
+
+std::string DbTimeText(const DbDateTime& w) {
+  std::string out = TimePart(w);
+  const int n = FractionDigits(w.Nanosecond);
+  if (n == 0) return out;
+  std::string digits;
+  Digits(digits, w.Nanosecond % 1000000000, 9);
+  digits.resize(static_cast<std::size_t>(n));
+  return out + "." + digits;
+}
 
 std::string DbValueText(const DbValue& v) {
   switch (v.Type) {
     case DbType::Null: return {};
-    case DbType::Integer: return std::to_string(v.Int);
-    case DbType::Decimal: return DecimalText(v.Int, v.Scale, Locale().DecimalSeparator);
+    case DbType::Integer:
+    case DbType::Decimal: return DbNumberText(v, Locale().DecimalSeparator);
     case DbType::Float: return FloatToStrSep(v.Float, Locale().DecimalSeparator);
     case DbType::Boolean: return v.Int ? "True" : "False";
     case DbType::Text:
@@ -152,10 +219,10 @@ std::string DbValueText(const DbValue& v) {
 std::string DbValueTextExact(const DbValue& v) {
   switch (v.Type) {
     case DbType::Float: return FloatToStrExact(v.Float, Locale().DecimalSeparator);
-    case DbType::Time: return TimePartExact(v.When);
+    case DbType::Time: return DbTimeText(v.When);
     case DbType::DateTime:
       if (AtMidnight(v.When)) return DatePart(v.When);
-      return DatePart(v.When) + " " + TimePartExact(v.When);
+      return DatePart(v.When) + " " + DbTimeText(v.When);
     default: return DbValueText(v);
   }
 }
@@ -172,8 +239,8 @@ std::string DbDateTimeIso(const DbValue& v) {
   }
   switch (v.Type) {
     case DbType::Date: return date;
-    case DbType::Time: return TimePartExact(w);
-    case DbType::DateTime: return date + " " + TimePartExact(w);
+    case DbType::Time: return DbTimeText(w);
+    case DbType::DateTime: return date + " " + DbTimeText(w);
     default: return {};
   }
 }

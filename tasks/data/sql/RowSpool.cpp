@@ -21,15 +21,22 @@ void PutInt(std::vector<char>& out, std::int64_t v) {
   out.insert(out.end(), p, p + sizeof v);
 }
 
+void PutBytes(std::vector<char>& out, const std::string& bytes) {
+  PutInt(out, static_cast<std::int64_t>(bytes.size()));
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
 void PutValue(std::vector<char>& out, const DbValue& v) {
   out.push_back(static_cast<char>(v.Type));
   switch (v.Type) {
     case DbType::Null: break;
-    case DbType::Integer:
     case DbType::Boolean: PutInt(out, v.Int); break;
+    case DbType::Integer:
     case DbType::Decimal:
+      // A wide number's digits follow (none for one of 64 bits).
       PutInt(out, v.Int);
-      PutInt(out, v.Scale);
+      if (v.Type == DbType::Decimal) PutInt(out, v.Scale);
+      PutBytes(out, v.Bytes);
       break;
     case DbType::Float: {
       std::int64_t bits = 0;
@@ -38,15 +45,12 @@ void PutValue(std::vector<char>& out, const DbValue& v) {
       break;
     }
     case DbType::Text:
-    case DbType::Blob:
-      PutInt(out, static_cast<std::int64_t>(v.Bytes.size()));
-      out.insert(out.end(), v.Bytes.begin(), v.Bytes.end());
-      break;
+    case DbType::Blob: PutBytes(out, v.Bytes); break;
     case DbType::Date:
     case DbType::Time:
     case DbType::DateTime:
       for (int part : {v.When.Year, v.When.Month, v.When.Day, v.When.Hour, v.When.Minute, v.When.Second,
-                       v.When.Fraction})
+                       v.When.Negative ? 1 : 0, v.When.Nanosecond})
         PutInt(out, part);
       break;
   }
@@ -131,6 +135,13 @@ Status RowSpool::ReadNext() {
     return Status::Ok();
   };
   auto takeInt = [&](std::int64_t& v) { return take(&v, sizeof v); };
+  auto takeBytes = [&](std::string& bytes) {
+    std::int64_t n = 0;
+    Status st = takeInt(n);
+    if (!st.ok()) return st;
+    bytes.resize(static_cast<std::size_t>(n));
+    return take(bytes.data(), bytes.size());
+  };
   std::int64_t columns = 0;
   if (Status st = takeInt(columns); !st.ok()) return st;
   row_.assign(static_cast<std::size_t>(columns), DbValue{});
@@ -142,34 +153,32 @@ Status RowSpool::ReadNext() {
     Status st = Status::Ok();
     switch (v.Type) {
       case DbType::Null: break;
-      case DbType::Integer:
       case DbType::Boolean: st = takeInt(v.Int); break;
+      case DbType::Integer:
       case DbType::Decimal:
         st = takeInt(v.Int);
-        if (st.ok()) st = takeInt(a);
+        if (st.ok() && v.Type == DbType::Decimal) st = takeInt(a);
         v.Scale = static_cast<int>(a);
+        if (st.ok()) st = takeBytes(v.Bytes);
         break;
       case DbType::Float:
         st = takeInt(a);
         std::memcpy(&v.Float, &a, sizeof a);
         break;
       case DbType::Text:
-      case DbType::Blob:
-        st = takeInt(a);
-        if (st.ok()) {
-          v.Bytes.resize(static_cast<std::size_t>(a));
-          st = take(v.Bytes.data(), v.Bytes.size());
-        }
-        break;
+      case DbType::Blob: st = takeBytes(v.Bytes); break;
       case DbType::Date:
       case DbType::Time:
-      case DbType::DateTime:
+      case DbType::DateTime: {
+        int negative = 0;
         for (int* part : {&v.When.Year, &v.When.Month, &v.When.Day, &v.When.Hour, &v.When.Minute, &v.When.Second,
-                          &v.When.Fraction}) {
+                          &negative, &v.When.Nanosecond}) {
           if (st.ok()) st = takeInt(a);
           *part = static_cast<int>(a);
         }
+        v.When.Negative = negative != 0;
         break;
+      }
     }
     if (!st.ok()) return st;
   }
