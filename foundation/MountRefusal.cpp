@@ -110,6 +110,9 @@ MountRefusal ReadMountRefusal(std::string_view output, const ExitInfo& exit, con
       return {n, RefusalKind::MountForbidden, Forbidden(place, place.toolSetuid || fstab)};
     case ENOENT:
       return {n, RefusalKind::NoShare, NoShare(place)};
+    case ENODEV:  // no fstab line or setuid bit helps here: the kernel lacks the file system
+      return {n, RefusalKind::Other,
+              "das System kann keine Freigaben einhängen: der Kernel kennt das Dateisystem cifs nicht (Modul cifs)"};
     case ENXIO:
     case ENETDOWN:
     case ENETUNREACH:

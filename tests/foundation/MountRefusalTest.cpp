@@ -65,6 +65,11 @@ TEST(MountRefusal, SaysWhatRefusedInGerman) {
        usage, false, EPERM, RefusalKind::MountForbidden, "nur root darf Freigaben einh\xC3\xA4ngen"},
       {"another kernel error", std::string("mount error(22): Invalid argument\n") + kManual, Status32(), false, EINVAL,
        RefusalKind::Other, "Einh\xC3\xA4ngen fehlgeschlagen: Falscher Parameter. (mount.cifs: mount error(22): Invalid argument)"},
+      {"a kernel without cifs",
+       std::string("mount error: cifs filesystem not supported by the system\nmount error(19): No such device\n") +
+           kManual,
+       Status32(), false, ENODEV, RefusalKind::Other,
+       "das System kann keine Freigaben einh\xC3\xA4ngen: der Kernel kennt das Dateisystem cifs nicht"},
       {"not a word", "", Status32(), false, EIO, RefusalKind::Other, "mount.cifs endete mit Status 32"},
       {"killed", "", killed, false, EIO, RefusalKind::Other, "mount.cifs endete mit Signal 9"},
   };
