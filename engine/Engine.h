@@ -74,9 +74,16 @@ class Engine : public RunContext {
   void JobStart();
   void JobInit();
   void JobEnde();
+  // The job's logins in their order (engine/JobLogins.cpp); LoginsOk says whether all
+  // that were needed succeeded. A halt breaks them off: mount.cifs is ended, nothing more
+  // is tried, and no error is counted.
   void NetLogins();
   bool NetLogin(bool enabled, const std::string& user, const std::string& password,
                 const std::string& path);
+  // The logins of the loaded job's source folder at this moment, without the run's lines:
+  // a folder monitor logs in before it watches a share. Ok when none is needed; else the
+  // reason, beginning "Anmeldung an".
+  [[nodiscard]] Status SourceLogin();
   void JobHtmlDatenRun();
 
   // ---- pass sequence and pass driver --------------------------------------------

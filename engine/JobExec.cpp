@@ -7,7 +7,6 @@
 #include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
-#include "foundation/DriveMapping.h"
 #include "foundation/LastError.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/TextUtils.h"
@@ -264,86 +263,6 @@ void Engine::JobEnde() {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {
     ErrorEntry("JobEnde", e.what());
-  }
-}
-
-void Engine::NetLogins() {
-  LoginsOk = true;
-  struct Login {
-    const char* enable;
-    const char* unlessJob;
-    const char* user;
-    const char* pass;
-    const char* path;
-  };
-  static const Login kLogins[] = {
-      {"XAQ", "JAQ", "XAQU", "XAQP", "SuchPfad"},     {"XAZ", "JAZ", "XAZU", "XAZP", "ZielPfad"},
-      {"XAV", "JAV", "XAVU", "XAVP", "VersionPfad"},  {"XAA", "JAA", "XAAU", "XAAP", "ArchivPfad"},
-      {"XAP", nullptr, "XAPU", "XAPP", "LogPfad"},    {"JAQ", nullptr, "JAQU", "JAQP", "SuchPfad"},
-      {"JAZ", nullptr, "JAZU", "JAZP", "ZielPfad"},   {"JAV", nullptr, "JAVU", "JAVP", "VersionPfad"},
-      {"JAA", nullptr, "JAAU", "JAAP", "ArchivPfad"},
-  };
-  for (const Login& l : kLogins) {
-    if (!LoginsOk) break;
-    const bool enabled = Checked(l.enable) && (l.unlessJob == nullptr || !Checked(l.unlessJob));
-    LoginsOk = NetLogin(enabled, Text(l.user), Text(l.pass), Text(l.path));
-  }
-}
-
-bool Engine::NetLogin(bool enabled, const std::string& user, const std::string& password,
-                      const std::string& path) {
-  bool result = true;
-  try {
-    if (!enabled) return true;
-    const TDateTime base = Session().RunStartTime;
-    const std::string u = Expand(user);
-    // The password goes to the login only; it is never written anywhere.
-    const std::string pw = getkarvenovar(password, base, Session(), {}, SecretForm::Clear).text;
-    const std::string p = Expand(path);
-    if (pw.find(':') != std::string::npos) return true;
-    std::string remote;
-    std::string name;
-    const std::size_t at = u.find('@');
-    if (at != std::string::npos) {
-      name = u.substr(0, at);
-      remote = u.substr(at + 1);
-    } else {
-      remote = DrivePart(Trim(p));
-      name = u;
-    }
-    // Only a share takes a login: a local folder, or a drive letter (whose share "xmap"
-    // has connected already), needs none, and nothing is said of it.
-    if (!IsNetworkPath(Trim(remote))) return true;
-    const std::string msg = " Anmeldung an " + remote + " als Benutzer " + name;
-    if (SummeLog()) MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + msg);
-    Session().SetProgressCaption(msg);
-    ProcessMessages();
-    int attempt = 1;
-    bool ok = NetAddConnection(remote, name, pw);
-    if (!ok) {
-      ProcessMessages();
-      attempt = 2;
-      ok = NetAddConnection(remote, name, pw);
-    }
-    if (!ok) {
-      result = false;
-      const std::string reason = "Systemfehler:" + std::to_string(LastErrorCode) + " " + LastErrorText;
-      FehlerOK(app_, msg + " fehlgeschlagen: " + reason);
-      // Why, at once, where mount.cifs's own lines would have gone.
-      Notice(Trim(msg) + " fehlgeschlagen: " + LastErrorText);
-      app_.Count(ErrorKind::File);
-      Session().SetProgressCaption(msg + " fehlgeschlagen: ");
-      return false;
-    }
-    const std::string done = msg + " OK (" + std::to_string(attempt) + ")";
-    if (SummeLog()) MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + done);
-    Session().SetProgressCaption(done);
-    return true;
-  } catch (const std::bad_alloc&) {
-    throw;  // out of memory ends the run (Engine::StartRunPhase)
-  } catch (const std::exception& e) {
-    ErrorEntry("NetLogin", e.what());
-    return result;
   }
 }
 

@@ -35,6 +35,13 @@ void TakeSourceRootBits(const std::string& target, const std::string& source) {
   if (want != (made.st_mode & 0777)) (void)::chmod(target.c_str(), want);
 }
 
+// What a check says of a folder that is not there: one on a share that is not mounted,
+// or on a drive letter without its link, is not connected (its local path still names
+// the share or drive), whatever the check looks for.
+std::string MissingOr(const std::string& local, const std::string& missing) {
+  return NamesShareOrDrive(local) ? std::string("Freigabe oder Laufwerk ist nicht verbunden") : missing;
+}
+
 }  // namespace
 
 void Engine::Report(const std::string& message, bool showCaption) {
@@ -111,7 +118,7 @@ bool Engine::TreeDriveExists(const char* option, const char* folderOption, const
   if (!Checked(option)) return true;
   const std::string drive = DrivePart(Trim(Expand(Text(folderOption))));
   if (DriveExists(drive)) return true;
-  Report(missingText + kCRLF + "  " + drive);
+  Report(MissingOr(LocalFolder(drive), missingText) + kCRLF + "  " + drive);
   return false;
 }
 
@@ -126,7 +133,7 @@ bool Engine::ZCheck() {
     const std::string target = Trim(Expand(Text("ZielPfad")));
     if (!FolderThere(target)) {
       ok = false;
-      Report("Zielordner wurde nicht gefunden" + kCRLF + "  " + target);
+      Report(MissingOr(LocalFolder(target), "Zielordner wurde nicht gefunden") + kCRLF + "  " + target);
     }
     if (!TreeDriveExists("OptArchiv", "ArchivPfad", "Archivordner wurde nicht gefunden")) ok = false;
   } catch (const std::bad_alloc&) {
@@ -170,7 +177,7 @@ bool Engine::QZCheck() {
     labelChecks("Opt_QLW_Label", "Opt_QLW_Serial", sDrive, source, "Quell-LW-Label:", "Quell-LW-Seriennummer:");
     if (!FolderThere(source)) {
       ok = false;
-      Report("Quellordner wurde nicht gefunden" + kCRLF + "  " + source);
+      Report(MissingOr(LocalFolder(source), "Quellordner wurde nicht gefunden") + kCRLF + "  " + source);
     }
     NulTarget = AnsiUpperCase(target) == "NUL" || IsNullTarget(target);
     // Every check is still made, but a job that cannot run (a check above failed)
@@ -204,7 +211,8 @@ bool Engine::QZCheck() {
       } else if (!FolderThere(target)) {
         if (!(local && mayCreate && make())) {
           ok = false;
-          const std::string msg = "Ziel-Ordner: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + target + why;
+          const std::string msg =
+              MissingOr(localTarget, "Ziel-Ordner: Kein Zugriff oder nicht gefunden") + kCRLF + "  " + target + why;
           if (Debug2) {
             DebugTrace("Ziel-Laufwerk: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + tDrive);
             DebugTrace("? Drive Exist " + tDrive);

@@ -7,10 +7,10 @@
 #include <cctype>
 #include <cerrno>
 
+#include "foundation/CifsMount.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
-#include "foundation/MountRefusal.h"
 #include "foundation/ProcessRun.h"
 #include "foundation/ShareReachability.h"
 #include "foundation/SystemHelpers.h"
@@ -57,39 +57,13 @@ std::string ShareSource(const std::string& remote) {
   return host.empty() || share.empty() ? std::string() : "//" + host + "/" + share;
 }
 
+// Mounts the share on the mount point (made here); 0 or the error code with its reason
+// in the last-error pair.
 int MountShare(const std::string& mountPoint, const std::string& source, const std::string& user,
-               const std::string& password) {
-  const std::string tool = FindOnPath("mount.cifs");
-  if (tool.empty()) return Fail(ENOENT, MountToolMissingText());
-  std::string dir;
-  if (Status s = UserPrivateTempDir(dir); !s.ok()) return Fail(s.code, s.text);
-  std::string cred = dir + "/cred-XXXXXX";
-  UniqueFd fd(::mkstemp(cred.data()));  // mode 0600
-  if (!fd) return Fail(errno, "Zugangsdatei : " + SystemErrorText(errno));
-  const std::string body = "username=" + user + "\npassword=" + password + "\n";
-  const bool written = ::write(fd.Get(), body.data(), body.size()) == static_cast<ssize_t>(body.size());
-  const bool closed = fd.Close() == 0;
-  int code = 0;
-  if (!written || !closed) {
-    code = Fail(EIO, "Zugangsdatei konnte nicht geschrieben werden");
-  } else if (!ForceDirsW(mountPoint)) {
-    code = Fail(errno, "Ordner " + mountPoint + " : " + SystemErrorText(errno));
-  } else {
-    ProcessLine line{tool, {source, mountPoint, "-o",
-                            "credentials=" + cred + ",uid=" + std::to_string(::getuid()) +
-                                ",gid=" + std::to_string(::getgid())}};
-    // Its lines are read here, not passed on: the refusal says in German why.
-    ExitInfo exit;
-    Result<std::string> out = RunCapture(line, 60, &exit, {}, Captured::OutputAndErrors);
-    if (!out.ok()) {
-      code = Fail(out.status().code, out.status().text);
-    } else if (!exit.Success()) {
-      const MountRefusal refusal = ReadMountRefusal(*out, exit);
-      code = Fail(refusal.code, refusal.reason);
-    }
-  }
-  (void)::unlink(cred.c_str());  // holds the password: gone whatever happened
-  return code;
+               const std::string& password, const std::function<bool()>& halted = {}) {
+  if (!ForceDirsW(mountPoint)) return Fail(errno, "Ordner " + mountPoint + " : " + SystemErrorText(errno));
+  const Status mounted = MountCifs(source, mountPoint, user, password, halted);
+  return mounted.ok() ? 0 : Fail(mounted.code, mounted.text);
 }
 
 // Where a login without a drive letter mounts its share: "@host/share" beside the
@@ -102,25 +76,28 @@ std::string LoginMountOf(const std::string& host, const std::string& share) {
 
 }  // namespace
 
-bool NetAddConnection(const std::string& remoteName, const std::string& user, const std::string& password) {
+Status NetAddConnection(const std::string& remoteName, const std::string& user, const std::string& password,
+                        const std::function<bool()>& halted) {
   // A network path is never a local folder, even where "//srv/x" names one.
   const bool network = IsNetworkPath(remoteName);
   if (DriveExists(remoteName) || (!network && !remoteName.empty() && remoteName[0] == '/' && DirExistsW(remoteName))) {
     ClearLastError();
-    return true;
+    return {};
   }
   const std::string source = network ? ShareSource(remoteName) : std::string();
   const std::string mountPoint =
       source.empty() ? std::string() : LoginMountOf(NetworkPathHost(remoteName), NetworkPathShare(remoteName));
-  if (mountPoint.empty()) return FailWith(Status::Error(ENOENT, "Freigabe ist nicht erreichbar: " + remoteName));
-  if (int code = MountShare(mountPoint, source, user, password); code != 0) {
-    LastErrorText = "Freigabe " + source + " ist nicht erreichbar: " + LastErrorText;
-    return false;
+  if (mountPoint.empty()) {
+    const Status failed = Status::Error(ENOENT, "Freigabe ist nicht erreichbar: " + remoteName);
+    (void)FailWith(failed);  // the pair as every drive routine leaves it
+    return failed;
   }
+  if (MountShare(mountPoint, source, user, password, halted) != 0)
+    return Status::Error(LastErrorCode, LastErrorText);
   // The job's folders on this share are read from this mount from now on.
   NoteShareMount(NetworkPathHost(remoteName), NetworkPathShare(remoteName), mountPoint);
   ClearLastError();
-  return true;
+  return {};
 }
 
 void SetDriveLinkBaseForTesting(const std::string& folder) {

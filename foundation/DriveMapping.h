@@ -2,11 +2,13 @@
 // Drive letters on Linux: a "drive" X is a per-user symbolic link named X in the
 // folder "drives" of the program's data folder. A substitute drive links to a local
 // folder; a mapped network drive links to the mount point of its share: a share that
-// the system has mounted already, else one mounted here through mount.cifs with a
-// credentials file (mode 0600, removed right after the mount). The password never
-// appears on a command line. Failures leave code and German text in the last-error
-// pair.
+// the system has mounted already, else one mounted here through mount.cifs, which gets
+// the password through a pipe (CifsMount.h): it is never in a file, on a command line
+// or in a message. Failures leave code and German text in the last-error pair.
+#include <functional>
 #include <string>
+
+#include "platform/Status.h"
 
 namespace kv {
 
@@ -35,13 +37,15 @@ std::string DriveRemoteName(const std::string& drive);
 // The network login of a share without a drive letter ("//host/share", "\\host\share",
 // "smb://host/share"). A share that is reachable already (mounted by the system, or a
 // local folder) needs none. Otherwise the share is mounted below the drives' folder
-// through mount.cifs with a credentials file, as a mapped drive is, and the job's
-// folders on the share are read from that mount (NoteShareMount). Mounting needs a
-// mount.cifs that this user may run (root, or the tool installed setuid). A refusal
-// says in German why mount.cifs refused (a wrong password, no such share, the server
-// away, this user may not mount; MountRefusal.h); its own lines are not passed on. The
-// password is never logged. False with the reason in the last-error pair.
-bool NetAddConnection(const std::string& remoteName, const std::string& user, const std::string& password);
+// through mount.cifs, as a mapped drive is, and the job's folders on the share are read
+// from that mount (NoteShareMount). Mounting needs a mount.cifs that this user may run
+// (root, or the tool installed setuid with its line in /etc/fstab). A refusal says in
+// German why (the server away, the user or password refused, no such share, the system
+// forbids the mount; MountRefusal.h); mount.cifs's own lines are not passed on. The
+// password is never logged. A halt test that answers true meanwhile ends mount.cifs at
+// once (ECANCELED). The failure's code and reason are in the last-error pair as well.
+[[nodiscard]] Status NetAddConnection(const std::string& remoteName, const std::string& user,
+                                      const std::string& password, const std::function<bool()>& halted = {});
 
 // For tests: the data folder that holds "drives" (empty: the program's).
 void SetDriveLinkBaseForTesting(const std::string& folder);

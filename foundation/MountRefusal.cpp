@@ -1,9 +1,12 @@
 #include "foundation/MountRefusal.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "foundation/ProcessRun.h"
 #include "foundation/TextUtils.h"
+#include "platform/JobFolders.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
 
@@ -14,11 +17,6 @@ namespace {
 const char* const kWrongLogin =
     "Zugriff verweigert: Benutzername oder Kennwort stimmt nicht, oder der Benutzer darf die Freigabe nicht "
     "benutzen";
-const char* const kNotAllowed =
-    "Einhängen ist diesem Benutzer nicht erlaubt (nur root darf Freigaben einhängen, oder mount.cifs ist setuid "
-    "installiert)";
-const char* const kNoServer = "der Server ist nicht erreichbar";
-const char* const kNoShare = "der Server kennt diese Freigabe nicht";
 
 // The number of the first "mount error(N)"; -1 without one.
 int MountErrorNumber(std::string_view output) {
@@ -50,21 +48,71 @@ std::string FirstLine(std::string_view output) {
   return {};
 }
 
+std::string HostOf(const MountPlace& place) {
+  const std::string host = NetworkPathHost(place.source);
+  return host.empty() ? place.source : host;
+}
+
+std::string ServerAway(const MountPlace& place) {
+  return "Freigabe " + place.source + " ist nicht erreichbar: der Server " + HostOf(place) + " antwortet nicht";
+}
+
+std::string NoShare(const MountPlace& place) {
+  return "der Server " + HostOf(place) + " kennt die Freigabe " + place.source + " nicht";
+}
+
+std::string Forbidden(const MountPlace& place, bool setuid) {
+  const std::string line = UserMountFstabLine(place);
+  if (setuid)
+    return "das System erlaubt das Einhängen nicht: mount.cifs ist setuid installiert, aber /etc/fstab hat "
+           "keine Zeile, die diesem Benutzer die Freigabe erlaubt; nötig ist die Zeile \"" + line + "\"";
+  return "das System erlaubt das Einhängen nicht: nur root darf Freigaben einhängen; ein Benutzer "
+         "braucht mount.cifs setuid installiert und in /etc/fstab die Zeile \"" + line + "\"";
+}
+
+// fstab separates its fields by blanks; a blank inside a field is written in octal.
+std::string FstabField(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case ' ': out += "\\040"; break;
+      case '\t': out += "\\011"; break;
+      case '\n': out += "\\012"; break;
+      case '\\': out += "\\134"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string MountToolMissingText() { return "mount.cifs ist nicht installiert (Paket cifs-utils)"; }
+std::string ToolMissingText(std::string_view tool, std::string_view package) {
+  return std::string(tool) + " ist nicht installiert (Paket " + std::string(package) + ")";
+}
 
-MountRefusal ReadMountRefusal(std::string_view output, const ExitInfo& exit) {
+std::string MountToolMissingText() { return ToolMissingText("mount.cifs", "cifs-utils"); }
+
+std::string UserMountFstabLine(const MountPlace& place) {
+  return FstabField(place.source) + " " + FstabField(place.mountPoint) + " cifs noauto,user,uid=" +
+         std::to_string(::getuid()) + ",gid=" + std::to_string(::getgid()) + " 0 0";
+}
+
+bool IsLoginRefusal(int code) { return code == EACCES || code == EKEYREJECTED || code == EKEYEXPIRED; }
+
+MountRefusal ReadMountRefusal(std::string_view output, const ExitInfo& exit, const MountPlace& place) {
+  // Only a setuid mount.cifs compares the mount with /etc/fstab.
+  const bool fstab = Says(output, "/etc/fstab");
   const int n = MountErrorNumber(output);
+  if (IsLoginRefusal(n)) return {n, RefusalKind::LoginRefused, kWrongLogin};
   switch (n) {
-    case EACCES:
-    case EKEYREJECTED:
-    case EKEYEXPIRED:
-      return {n, kWrongLogin};
     case EPERM:
-      return {n, kNotAllowed};
+      return {n, RefusalKind::MountForbidden, Forbidden(place, place.toolSetuid || fstab)};
     case ENOENT:
-      return {n, kNoShare};
+      return {n, RefusalKind::NoShare, NoShare(place)};
+    case ENODEV:  // no fstab line or setuid bit helps here: the kernel lacks the file system
+      return {n, RefusalKind::Other,
+              "das System kann keine Freigaben einhängen: der Kernel kennt das Dateisystem cifs nicht (Modul cifs)"};
     case ENXIO:
     case ENETDOWN:
     case ENETUNREACH:
@@ -73,7 +121,7 @@ MountRefusal ReadMountRefusal(std::string_view output, const ExitInfo& exit) {
     case EHOSTDOWN:
     case EHOSTUNREACH:
     case EINPROGRESS:
-      return {n, kNoServer};
+      return {n, RefusalKind::ServerAway, ServerAway(place)};
     default:
       break;
   }
@@ -81,14 +129,15 @@ MountRefusal ReadMountRefusal(std::string_view output, const ExitInfo& exit) {
   // or address leads nowhere.
   if (Says(output, "permission denied: no match") || Says(output, "not installed setuid") ||
       Says(output, "must be superuser") || Says(output, "only root can"))
-    return {EPERM, kNotAllowed};
+    return {EPERM, RefusalKind::MountForbidden, Forbidden(place, place.toolSetuid || fstab)};
   if (Says(output, "could not resolve address") || Says(output, "Unable to find suitable address") ||
       Says(output, "could not find target server"))
-    return {EHOSTUNREACH, kNoServer};
+    return {EHOSTUNREACH, RefusalKind::ServerAway, ServerAway(place)};
   const std::string line = FirstLine(output);
   if (n > 0)
-    return {n, "Einhängen fehlgeschlagen: " + SystemErrorCause(n) + (line.empty() ? "" : " (mount.cifs: " + line + ")")};
-  return {EIO, "mount.cifs endete mit " + ExitText(exit) + (line.empty() ? "" : " (" + line + ")")};
+    return {n, RefusalKind::Other,
+            "Einhängen fehlgeschlagen: " + SystemErrorCause(n) + (line.empty() ? "" : " (mount.cifs: " + line + ")")};
+  return {EIO, RefusalKind::Other, "mount.cifs endete mit " + ExitText(exit) + (line.empty() ? "" : " (" + line + ")")};
 }
 
 }  // namespace kv

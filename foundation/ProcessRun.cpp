@@ -43,6 +43,8 @@ SpawnRequest RequestOf(const ProcessLine& line) {
   r.program = line.program;
   r.args = line.args;
   r.env = line.env;
+  r.envRemoved = line.envRemoved;
+  r.stdinFd = line.stdinFd;
   return r;
 }
 

@@ -21,6 +21,10 @@ struct ProcessLine {
   std::vector<std::string> args;
   // Set in the program's environment (the values a shell line refers to).
   Env env;
+  // Left out of the environment it inherits, and its standard input when not /dev/null
+  // (SpawnRequest).
+  std::vector<std::string> envRemoved;
+  int stdinFd = -1;
 };
 
 enum class EndAfterWait { No, Yes };

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "foundation/DateUtils.h"
+#include "foundation/CifsMount.h"
 #include "foundation/DriveMapping.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/FoundationLists.h"
@@ -250,6 +251,8 @@ bool FoundationStartup() {
   SetIdentity();
   // The job folders name the drives of "xmap" by their letters.
   RegisterDriveLinks();
+  // A password file that an earlier version's killed login left behind.
+  RemoveLeftCredentialFiles();
 
   // 6.
   CreateComponents();

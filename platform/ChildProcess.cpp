@@ -134,7 +134,10 @@ Result<ChildProcess> SpawnProcess(const SpawnRequest& request) {
   if (!S_ISREG(st.st_mode) || ::access(file.c_str(), X_OK) != 0) return Status::FromErrno(EACCES, file);
 
   SpawnSetup setup;
-  ::posix_spawn_file_actions_addopen(&setup.actions_, 0, "/dev/null", O_RDONLY, 0);
+  if (request.stdinFd >= 0)
+    ::posix_spawn_file_actions_adddup2(&setup.actions_, request.stdinFd, 0);
+  else
+    ::posix_spawn_file_actions_addopen(&setup.actions_, 0, "/dev/null", O_RDONLY, 0);
   if (!request.stdoutFile.empty())
     ::posix_spawn_file_actions_addopen(&setup.actions_, 1, request.stdoutFile.c_str(),
                                        O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -165,16 +168,17 @@ Result<ChildProcess> SpawnProcess(const SpawnRequest& request) {
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  // The inherited environment, without the names the request sets.
+  // The inherited environment, without the names the request sets or removes.
   std::vector<std::string> own;
   std::vector<char*> envp;
   char** childEnv = environ;
-  if (!request.env.empty()) {
+  if (!request.env.empty() || !request.envRemoved.empty()) {
     for (char** e = environ; e && *e; ++e) {
       const std::string_view entry(*e);
       const std::string_view name = entry.substr(0, entry.find('='));
       bool replaced = false;
       for (const auto& [n, v] : request.env) replaced = replaced || name == n;
+      for (const std::string& n : request.envRemoved) replaced = replaced || name == n;
       if (!replaced) envp.push_back(*e);
     }
     own.reserve(request.env.size());

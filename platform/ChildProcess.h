@@ -21,11 +21,16 @@ struct SpawnRequest {
   std::string program;            // a path, or a name looked up on PATH
   std::vector<std::string> args;  // argv[1..]
   std::string workingDir;         // empty: the current folder
-  // Standard input is /dev/null; output and errors go where ours go unless named here.
+  // Output and errors go where ours go unless named here.
   std::string stdoutFile;  // empty: inherited
   std::string stderrFile;  // empty: inherited
   // Set in the child's environment, over what it inherits from this process.
   std::vector<std::pair<std::string, std::string>> env;
+  // Standard input is /dev/null unless a descriptor of ours is named (the read end of a
+  // pipe that hands the child a secret).
+  int stdinFd = -1;
+  // Left out of what the child inherits (a variable that would take a secret's place).
+  std::vector<std::string> envRemoved = {};
 };
 
 // How a waited child ended.

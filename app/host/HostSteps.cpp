@@ -29,6 +29,8 @@ AutoModeHooks EngineAutoModeHooks(Engine& engine) {
   // its status is the one the version mirror shares ("Zeitsteuerung").
   hooks.newLogBook = [&engine] { engine.Run(PassMode::ClearLog); };
   hooks.runStatus = [&engine](const std::string&) { engine.RunStatus(PassMode::MirrorVersions); };
+  // A monitor on a share logs in with its job's login before it watches.
+  hooks.sourceLogin = [&engine] { return engine.SourceLogin(); };
   hooks.statusReport = [&engine](int kind, bool closeFirst) {
     if (closeFirst) MeldungFinal();
     if (StatusReportOpen(engine.Session(), kind)) MeldungStart();

@@ -104,6 +104,7 @@ void AutoMode::Halt() {
     m->Job = -1;
     m->AwaitingFolder = false;
   }
+  loginRefusals_.clear();
   TimeView.Clear();
   app_.Host().SetTimer2(false, 1000);
   app_.Host().SetTrayAnimating(false);

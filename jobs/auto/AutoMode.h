@@ -11,6 +11,7 @@
 // RunState::StartRun (A_StartExecute), the day change halts through RunState::HaltRun.
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +49,10 @@ struct AutoModeHooks {
   // it again), and the plan that came out empty (the mode cannot wait for anything).
   std::function<void(const std::string&)> notice;
   std::function<void()> planEmpty;
+  // The loaded job's logins of its source folder (the engine's SourceLogin): a monitor on
+  // a share logs in before it watches. Ok when none is needed, else the reason. When
+  // empty no login is made.
+  std::function<Status()> sourceLogin;
 };
 
 class AutoMode {
@@ -136,6 +141,10 @@ class AutoMode {
   void RearmMonitors();
   // Reopens a monitor that lost its folder; false while the folder is not there.
   bool Rearm(TFolderMon& m);
+  // A monitor on a share logs in with its job's login (the loaded job) first; one that
+  // cannot waits for its folder, says why once per reason, and tries again at every due
+  // check. True when the folder needs no login or the login succeeded.
+  bool MonitorLogin(TFolderMon& m);
   // A monitor that waited for its folder watches it again: it says so, and what came
   // into the folder while nothing watched starts its job as on entering the mode.
   void WatchesAgain(TFolderMon& m);
@@ -164,6 +173,8 @@ class AutoMode {
   // While the plan is rebuilt: the job and folder of each monitor that waited for its
   // folder before.
   std::vector<std::pair<int, std::string>> awaitedBeforeRebuild_;
+  // Per job whose monitor could not log in to its share: the reason last reported.
+  std::map<int, std::string> loginRefusals_;
   // Last so that the monitors stop before anything they report to goes.
   std::array<std::unique_ptr<TFolderMon>, kMonitorCount> FolderMons;
 };

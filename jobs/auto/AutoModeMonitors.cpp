@@ -13,6 +13,7 @@
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/options/JobVariables.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -135,6 +136,7 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   mon->SetFilter(filter);
   mon->SetWatchSubtree(opts.Checked("optFolderMon2"));
   if (filter == 0) return;  // no change kind chosen: silently inactive
+  if (!MonitorLogin(*mon)) return;
   const bool held = mon->HoldsWatch();
   Status st = mon->Start();
   const std::pair<int, std::string> key{job, mon->Folder()};
@@ -283,8 +285,37 @@ void AutoMode::LookIntoFolder(TFolderMon& m) {
   }
 }
 
+bool AutoMode::MonitorLogin(TFolderMon& m) {
+  if (!hooks_.sourceLogin || !IsNetworkPath(Trim(m.Folder()))) return true;
+  const Status st = hooks_.sourceLogin();
+  if (st.ok()) {
+    loginRefusals_.erase(m.Job);
+    return true;
+  }
+  m.AwaitingFolder = true;
+  if (st.code == ECANCELED) return false;  // broken off by the halt: nothing to report
+  const auto [it, first] = loginRefusals_.try_emplace(m.Job, st.text);
+  if (!first && it->second == st.text) return false;  // said already
+  it->second = st.text;
+  const std::string text = "Monitor " + std::to_string(m.Index) + " " + m.Folder() + " : " + st.text +
+                           "; die Anmeldung wird bei jeder Planpr\xC3\xBC" "fung wiederholt";
+  if (first)
+    MonitorError(text, MonitorProtocol());
+  else
+    MonitorLog(Stamp(Clock()) + " " + text, MonitorProtocol());
+  Notice(text);
+  return false;
+}
+
 bool AutoMode::Rearm(TFolderMon& m) {
-  if (!DirectoryExists(m.Folder())) return false;
+  if (loginRefusals_.count(m.Job) > 0) {
+    // The login is its job's: that job is loaded for it, and the one loaded before again.
+    const int loaded = app_.Session.JobIndex;
+    const bool loggedIn = SelectJob(m.Job) && MonitorLogin(m);
+    if (loaded != m.Job) (void)SelectJob(loaded);  // a job that cannot be loaded is traced there
+    if (!loggedIn) return false;
+  }
+  if (!DirectoryExists(m.WatchedFolder())) return false;
   Status st = m.Start();
   if (st) {
     m.AwaitingFolder = false;

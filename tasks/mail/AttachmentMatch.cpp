@@ -10,6 +10,7 @@
 #include "foundation/VisibleValue.h"
 #include "platform/BeneathRoot.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/UniqueDir.h"
 #include "platform/UniqueFd.h"
 
@@ -63,11 +64,23 @@ std::string LinkOnTheWay(const RootedFolder& f) {
 }  // namespace
 
 AttachmentMatch MatchAttachment(const std::string& pathWithMask, const std::vector<std::string>& roots) {
-  AttachmentMatch match{pathWithMask, false, {}, {}};
-  const std::string dir = ExtractPathW(pathWithMask);
-  const std::string mask = ExtractFileName(pathWithMask);
+  AttachmentMatch match{pathWithMask, pathWithMask, false, {}, {}};
+  const LocalFolder local = ResolveJobFolder(pathWithMask);
+  const std::string dir = ExtractPathW(local.path);
+  const std::string mask = ExtractFileName(local.path);
   if (mask.empty()) return match;  // a folder is no attachment
-  const RootedFolder rooted = RootOf(dir, roots);
+  // The folder as the slot names it, for the lines.
+  const std::string named =
+      local.Resolved() ? pathWithMask.substr(0, pathWithMask.find_last_of(local.separator == '\\' ? "\\/" : "/") + 1)
+                       : dir;
+  if (NamesShareOrDrive(local.path)) {
+    match.folderRefused = VisibleValue(named) + " : Freigabe oder Laufwerk ist nicht verbunden";
+    return match;
+  }
+  std::vector<std::string> places;
+  for (const std::string& r : roots) places.push_back(LocalPathOf(r));
+  if (local.Resolved()) places.push_back(local.place);
+  const RootedFolder rooted = RootOf(dir, places);
   // The root is opened as the user set it; every folder below it without a link.
   const UniqueFd rootFd(::open(rooted.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!rootFd) return match;
@@ -97,11 +110,12 @@ AttachmentMatch MatchAttachment(const std::string& pathWithMask, const std::vect
     struct stat st {};
     if (::fstatat(dirFd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISLNK(st.st_mode)) {
-      match.skippedLinks.push_back(dir + name);
+      match.skippedLinks.push_back(named + name);
       continue;
     }
     if (!S_ISREG(st.st_mode)) continue;  // folders, devices and pipes are no attachments
     match.path = dir + name;
+    match.shown = named + name;
     match.found = true;
     break;
   }

@@ -112,7 +112,7 @@ StringList ProtocolMail::Attachments(RunContext& run) {
       protocol_.ProtoList.Add(note);
     }
     // One protocol line, whatever the name holds.
-    std::string line = head + VisibleValue(match.path);
+    std::string line = head + VisibleValue(match.shown);
     if (match.found) {
       run.Log().dxMemoAll.Add(line);
       protocol_.ProtoList.Add(line);

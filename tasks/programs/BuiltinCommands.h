@@ -29,7 +29,8 @@ struct BuiltinCall {
 
 struct BuiltinResult {
   bool ok = false;
-  // The code the end line is chosen by: 0, or the answer of "xsepa".
+  // 0, or the failure code of a command whose failure is an error in either form of the
+  // line, waiting or not: the answer of "xsepa", the failure of "xmap".
   int code = 0;
   // Ended by the halt or a termination signal: not done, and no error.
   bool halted = false;

@@ -1,7 +1,10 @@
 // "xmap": a drive letter for a local folder (substitute drive) or a share; "/d" removes it.
+#include <cerrno>
+
 #include "engine/services/RunContext.h"
 #include "foundation/DriveMapping.h"
 #include "foundation/LastError.h"
+#include "foundation/MountRefusal.h"
 #include "foundation/ShareReachability.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
@@ -23,8 +26,16 @@ int xMapAdd(const std::string& drive, const std::string& share, const std::strin
     return -3;
   }
   int rc = MapNetworkDrive(drive, share, user, password, false);
-  if (rc != 0) rc = MapNetworkDrive(drive, share, "", "", false);
-  if (rc != 0) rc = MapNetworkDrive(drive, share, GetWinUserName(), "", false);
+  // The tries without the password stand in for the system's own login of the user. They
+  // help only where the server refused the login; the reason told is the first try's,
+  // the one with the user and password the line names.
+  if (rc != 0 && IsLoginRefusal(rc)) {
+    const int code = LastErrorCode;
+    const std::string reason = LastErrorText;
+    rc = MapNetworkDrive(drive, share, "", "", false);
+    if (rc != 0 && IsLoginRefusal(rc)) rc = MapNetworkDrive(drive, share, GetWinUserName(), "", false);
+    if (rc != 0) SetLastError(code, reason);
+  }
   if (rc == 0) ClearLastError();
   return rc;
 }
@@ -53,30 +64,32 @@ BuiltinResult ExternXMap(BuiltinCall& c) {
   const std::string shown = MaskedParams(c.program, c.params);
   // The words of the text as written, each expanded: a value is one word.
   const std::vector<std::string> words = ExpandedArgWords(e, c.rawParams);
+  // Every failure is an error in either form of the line: the job's folders on the
+  // drive are not there.
   if (words.size() < 2) {
     ExternLogFehlerOK(e, prog, shown, "Zu wenige Parameter angegeben");
-    return {};
+    return {false, EINVAL};
   }
   const std::string drive = Trim(words[0]).substr(0, 1);
   if (ContainsText("/d", words[1], false)) {
-    if (xMapDel(drive) == 0) {
-      ExternLogInfo(e, prog, drive, "Verbindung getrennt");
-      return {true, 0};
+    if (const int rc = xMapDel(drive); rc != 0) {
+      ExternLogFehlerOK(e, prog, shown, LastErrorText);
+      return {false, rc};
     }
-    ExternLogFehlerOK(e, prog, shown, LastErrorText);
-    return {};
+    ExternLogInfo(e, prog, drive, "Verbindung getrennt");
+    return {true, 0};
   }
   const std::string& share = words[1];
   const std::string password = words.size() > 2 ? words[2] : std::string();
   std::string user = words.size() > 3 ? words[3] : std::string();
   const int at = PosCase("/user:", user, false);
   if (at > 0) user.erase(static_cast<std::size_t>(at - 1), 6);
-  if (xMapAdd(drive, share, user, password) == 0) {
-    ExternLogInfo(e, prog, drive, "Verbindung hergestellt");
-    return {true, 0};
+  if (const int rc = xMapAdd(drive, share, user, password); rc != 0) {
+    ExternLogFehlerOK(e, prog, shown, LastErrorText);
+    return {false, rc};
   }
-  ExternLogFehlerOK(e, prog, shown, LastErrorText);
-  return {};
+  ExternLogInfo(e, prog, drive, "Verbindung hergestellt");
+  return {true, 0};
 }
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FoundationLists.h"
+#include "foundation/MountRefusal.h"
 #include "foundation/ProcessRun.h"
 #include "foundation/SealedValues.h"
 #include "foundation/ShellScript.h"
@@ -34,6 +35,21 @@ std::string P80(const std::string& text) {
   std::size_t n = 80;
   while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
   return text.substr(0, n);
+}
+
+// Which package brings the tool of a program text that names one ("x7zip", "xFmpg")
+// when the tool is not installed: a line for the failure of its start.
+std::string MissingToolNote(const std::string& program) {
+  struct Tool {
+    ProgramKeyword keyword;
+    const char* program;
+    const char* package;
+  };
+  static constexpr Tool kTools[] = {{ProgramKeyword::X7zip, "7z", "p7zip-full"}, {ProgramKeyword::XFmpg, "ffmpeg", "ffmpeg"}};
+  for (const Tool& t : kTools)
+    if (MentionsKeyword(t.keyword, program) && FindOnPath(t.program).empty())
+      return kCRLF + "  " + ToolMissingText(t.program, t.package);
+  return {};
 }
 
 bool HasDisplay() {
@@ -284,7 +300,9 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
     std::string failure;
     switch (code) {
       case kRunEnded: break;
-      case kRunStartFailed: failure = head + " : KARVENOF" + kCRLF + Trim(report.error.substr(0, 254)); break;
+      case kRunStartFailed:
+        failure = head + " : KARVENOF" + kCRLF + Trim(report.error.substr(0, 254)) + MissingToolNote(l_.Program);
+        break;
       case kRunStillRunning: failure = head + " nach " + secs + " Sekunden nicht beendet"; break;
       case kRunEndedByForce: failure = head + " wurde nach " + secs + " Sekunden beendet"; break;
       case kRunEndFailed:
@@ -308,10 +326,11 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
     }
     if (!failure.empty()) (void)e_.ReportError(failure);  // the break flags carry its answer
   }
-  std::string outcome = ok                          ? "normal beendet"
-                        : halted                    ? "von Benutzer angehalten"
-                        : code == kRunEndedByForce ? "wurde nach Wartezeit beendet"
-                                                    : "mit Fehler beendet";
+  // A built-in command's code is its own, not a code of the program runner.
+  std::string outcome = ok                                     ? "normal beendet"
+                        : halted                               ? "von Benutzer angehalten"
+                        : !builtin && code == kRunEndedByForce ? "wurde nach Wartezeit beendet"
+                                                               : "mit Fehler beendet";
   if (!status.empty()) outcome += " (" + status + ")";
   ExternSummary(e_, Head(p) + " " + outcome);
   TakeNewErrLines();
@@ -323,9 +342,9 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
 bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member, Prepared& p) {
   DebugTrace("exestrt " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(keywords_, p.shown));
   if (builtin) {
-    // Built-in commands count their own errors in this form, except "xsepa", which
-    // answers with its code in either form: a refused conversion is an error whether
-    // or not the line waits for it.
+    // Built-in commands count their own errors in this form, except those that answer
+    // with a code ("xsepa", "xmap"): a refused conversion or a drive not connected is an
+    // error whether or not the line waits for it.
     const BuiltinResult r = RunBuiltin(*builtin, member);
     if (!r.ok && !r.halted && r.code != 0) CountExternError(e_);
     return r.ok;
@@ -334,7 +353,7 @@ bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member,
   const bool failed = !p.error.ok() || ShellExec(p.line);
   if (failed) {
     if (!p.script.empty()) RemoveScript(p.script);
-    const std::string why = !p.error.ok() ? p.error.text : ShellExecErrorText;
+    const std::string why = (!p.error.ok() ? p.error.text : ShellExecErrorText) + MissingToolNote(l_.Program);
     ExternSummary(e_, Head(p) + " Start-Fehler");
     // FehlerOK's answer lives on in the break flags.
     (void)e_.ReportError(kCRLF + "|    " + Head(p) + " nicht gefunden " + kCRLF + "|    " + Trim(why));

@@ -19,6 +19,7 @@
 #include "jobs/jobfile/JobFileLadder.h"
 #include "platform/FileBatch.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/Text.h"
 #include "tasks/protocol/ProtocolFile.h"
 #include "tasks/protocol/ProtocolHtml.h"
@@ -218,7 +219,9 @@ std::pair<std::string, std::string> RunProtocol::ProtocolFileNames(RunContext& r
       Trim(when.LogFolder ? *when.LogFolder : Expand(run, OptText(run, "LogPfad"), s.RunStartTime));
   std::string path;
   if (!folder.empty()) {
-    path = IncludeTrailingPathDelimiter(anchored(folder)) + file;
+    // A folder on a share lies in the share's mount (its login made it); one whose
+    // share is not mounted stays as named, and is never made (LogSaveBtnClick).
+    path = IncludeTrailingPathDelimiter(anchored(LocalPathOf(folder))) + file;
   } else {
     std::string base = ExtractFileDir(name);
     if (base.empty()) base = jobDir;
@@ -256,7 +259,7 @@ void RunProtocol::LogSaveBtnClick(RunContext& run, const ProtocolRun& when) {
   // The old content is read under the folder's lock and only from files that the save
   // can replace; a file that exists but cannot be read is never overwritten (its runs
   // would be lost), the save then goes to the temp folder.
-  const bool made = ForceFileDir(LastLogFileName);
+  const bool made = !NamesShareOrDrive(LastLogFileName) && ForceFileDir(LastLogFileName);
   auto lock = std::make_unique<FolderLock>(ExtractFileDir(LastLogFileName));
   bool usable = made && ProbeProtocolFile(LastLogFileName) && ProbeProtocolFile(LastLogFileName2);
   if (usable && !(LoadOldContent(LastLogFileName, ProtoInfoList2) && LoadOldContent(LastLogFileName2, ProtoList2))) {

@@ -31,14 +31,15 @@ class ShareLoginEndToEnd : public test::ProgramRunTest {
     fs::create_directories(home + "/bin");
     fs::create_directories(home + "/quelle");
     ASSERT_TRUE(WriteFileAtomic(home + "/quelle/brief.txt", "Brief an den Share\n").ok());
-    // The stand-in notes each call with the mode and user of its credentials file, and
-    // what it was given besides; the password must not be among it.
+    // The stand-in notes each call with the user of its options and whether the
+    // password on the descriptor PASSWD_FD names is the job's; the password itself
+    // goes nowhere.
     StandIn(
         "#!/bin/sh\n"
-        "# mount.cifs SOURCE MOUNTPOINT -o credentials=FILE,...\n"
-        "creds=${4#credentials=}; creds=${creds%%,*}\n"
-        "printf '%s %s mode=%s %s\\n' \"$1\" \"$2\" \"$(stat -c %a \"$creds\")\" "
-        "\"$(grep '^username=' \"$creds\")\" >>'" +
+        "# mount.cifs SOURCE MOUNTPOINT -o OPTIONS, the password on PASSWD_FD\n"
+        "pw=$(cat <&\"$PASSWD_FD\"); [ \"$pw\" = geheim ] && given=richtig || given=falsch\n"
+        "printf '%s %s %s password=%s\\n' \"$1\" \"$2\" \"$(echo \"$4\" | tr , '\\n' | grep '^username=')\" "
+        "\"$given\" >>'" +
         home + "/calls'\n"
         "printf '%s\\n' \"$*\" >>'" +
         home + "/arguments'\n"
@@ -75,10 +76,14 @@ class ShareLoginEndToEnd : public test::ProgramRunTest {
   }
 
   // Runs the job file with /run inside the private namespaces, after `before` (shell
-  // lines run there first). Afterwards the share's mount is copied to home/share-after.
-  // The program's status, or 90 and above when the namespace could not be set up.
-  int RunInNamespaces(const std::string& before = {}) {
+  // lines run there first), or the shell lines `run` that start the program themselves
+  // and leave its status in rc. Afterwards the share's mount is copied to
+  // home/share-after. The program's status, or 90 and above when the namespace could
+  // not be set up.
+  int RunInNamespaces(const std::string& before = {}, std::string run = {}) {
     const std::string h = "'" + home + "'";
+    if (run.empty())
+      run = "\"$KV_PROGRAM\" " + h + "/auftrag.kvc /run >>" + h + "/stdout.txt 2>>" + h + "/stderr.txt; rc=$?\n";
     const std::string script =
         "set -u\n"
         "ip link set lo up || exit 90\n"
@@ -91,8 +96,7 @@ class ShareLoginEndToEnd : public test::ProgramRunTest {
         "i=0; while [ ! -e " + h + "/listening ]; do\n"
         "  i=$((i+1)); [ $i -le 1200 ] || exit 91; sleep 0.05\n"
         "done\n" +
-        before +
-        "\"$KV_PROGRAM\" " + h + "/auftrag.kvc /run >>" + h + "/stdout.txt 2>>" + h + "/stderr.txt; rc=$?\n" +
+        before + run +
         "if [ -s " + h + "/mount-point ]; then cp -r \"$(cat " + h + "/mount-point)\" " + h + "/share-after; fi\n" +
         "kill $lp; wait $lp 2>/dev/null\n"
         "exit $rc\n";
@@ -113,6 +117,22 @@ class ShareLoginEndToEnd : public test::ProgramRunTest {
     return rc == 0 ? Wait(pid, 180) : -2;
   }
 
+  // Replaces a key of the job file (or adds it to its section), as a hand edit would.
+  void SetKey(const std::string& section, const std::string& key, const std::string& value) {
+    std::string text = Read(job);
+    const std::size_t at = text.find("\r\n" + key + "=");
+    if (at != std::string::npos) {
+      const std::size_t end = text.find("\r\n", at + 2);
+      text.replace(at + 2, end - at - 2, key + "=" + value);
+    } else {
+      const std::string head = "[" + section + "]\r\n";
+      const std::size_t sec = text.find(head);
+      ASSERT_NE(sec, std::string::npos) << section;
+      text.insert(sec + head.size(), key + "=" + value + "\r\n");
+    }
+    ASSERT_TRUE(WriteFileAtomic(job, text).ok());
+  }
+
   std::string Protocol() const {
     const std::vector<std::string> logs = Protocols("_V.LOG");
     return logs.size() == 1 ? DecodeTextFile(Read(logs[0])) : std::string();
@@ -124,9 +144,9 @@ class ShareLoginEndToEnd : public test::ProgramRunTest {
   std::string job;
 };
 
-// A login on the job's source or target: the share is mounted once with the user in a
-// credentials file of mode 0600, the file arrives, and the protocol names the folders
-// as the job does. A share the system has mounted already needs no login.
+// A login on the job's source or target: the share is mounted once with the user in its
+// options and the password through a pipe, the file arrives, and the protocol names the
+// folders as the job does. A share the system has mounted already needs no login.
 TEST_F(ShareLoginEndToEnd, ALoginMountsTheShareAndTheJobCopiesFromAndToIt) {
   const std::string local = home + "/ziel/";
   const struct Case {
@@ -176,7 +196,7 @@ TEST_F(ShareLoginEndToEnd, ALoginMountsTheShareAndTheJobCopiesFromAndToIt) {
     }
     const std::string calls = Read(home + "/calls");
     EXPECT_EQ(calls.find("//127.0.0.1/share "), 0u) << calls;
-    EXPECT_NE(calls.find(" mode=600 username=anna\n"), std::string::npos) << calls;
+    EXPECT_NE(calls.find(" username=anna password=richtig\n"), std::string::npos) << calls;
     EXPECT_EQ(calls.find('\n'), calls.size() - 1) << "mounted more than once: " << calls;
     EXPECT_EQ(Read(home + "/arguments").find("geheim"), std::string::npos);
     EXPECT_NE(Protocol().find("Anmeldung an //127.0.0.1/share als Benutzer anna OK (1)"), std::string::npos)
@@ -217,6 +237,58 @@ TEST_F(ShareLoginEndToEnd, ARefusedLoginSaysWhy) {
   EXPECT_EQ(Stderr().find("Refer to the mount.cifs(8)"), std::string::npos) << What();
   EXPECT_EQ(Stderr().find("Password for"), std::string::npos) << What();
   EXPECT_FALSE(FileExists(home + "/ziel/vom-share.txt"));
+}
+
+// The program-wide login of the protocol folder (page Mail/Login, "XAP") mounts its
+// share, and the protocol is written in the mount, not into a local folder named like
+// the share.
+TEST_F(ShareLoginEndToEnd, TheProtocolFolderOnAShareIsWrittenThroughItsLogin) {
+  MakeJob(home + "/quelle/", home + "/ziel/", {});
+  if (HasFatalFailure()) return;
+  SetKey("common", "LogPfad_Text", "//127.0.0.1/share/logs/");
+  SetKey("common", "XAP_Checked", "True");
+  SetKey("common", "XAPU_Text", "anna");
+  SetKey("common", "XAPP_Text", "geheim");
+  ASSERT_EQ(RunInNamespaces(), 0) << What();
+  EXPECT_EQ(Read(home + "/ziel/brief.txt"), "Brief an den Share\n");
+  std::string protocol;
+  if (fs::is_directory(home + "/share-after/logs"))
+    for (const auto& e : fs::directory_iterator(home + "/share-after/logs"))
+      if (e.path().string().ends_with("_V.LOG")) protocol = DecodeTextFile(Read(e.path().string()));
+  EXPECT_NE(protocol.find("Anmeldung an //127.0.0.1/share als Benutzer anna OK (1)"), std::string::npos) << What();
+  EXPECT_EQ(protocol.find("geheim"), std::string::npos);
+  for (const std::string& log : Protocols("_V.LOG"))
+    EXPECT_EQ(log.rfind(home + "/share-after/logs/", 0), 0u) << "a protocol outside the share: " << log;
+  EXPECT_NE(Read(home + "/calls").find("//127.0.0.1/share "), std::string::npos);
+}
+
+// A folder monitor on a share whose job carries the login: the job logs in before the
+// monitor watches, and a file that arrives on the share starts the job, which copies it.
+TEST_F(ShareLoginEndToEnd, AMonitorOnAShareWatchesThroughItsJobsLogin) {
+  MakeJob("//127.0.0.1/share/dir/", home + "/ziel/", {"/JAQ", "/JAQU=anna", "/JAQP=geheim"});
+  if (HasFatalFailure()) return;
+  for (const char* key : {"optFolderMon1_Checked", "OptFolderMonDoNew_Checked", "OptFolderMonFileName_Checked"})
+    SetKey("job0", key, "True");
+  SetKey("job0", "OptFolderMonWait_Value", "0");
+  const std::string h = "'" + home + "'";
+  // The automatic mode waits; a file comes to the share; once the job has copied it (or
+  // after two and a half minutes) the mode is ended.
+  const std::string run =
+      "\"$KV_PROGRAM\" " + h + "/auftrag.kvc /time >>" + h + "/stdout.txt 2>>" + h + "/stderr.txt & kp=$!\n" +
+      "i=0; until grep -q 'Automatik wartet auf' " + h + "/stderr.txt; do\n"
+      "  i=$((i+1)); [ $i -le 1200 ] || break; sleep 0.05\n"
+      "done\n"
+      "[ -s " + h + "/mount-point ] && printf 'neu\\n' > \"$(cat " + h + "/mount-point)/dir/neu.txt\"\n" +
+      "i=0; until [ -f " + h + "/ziel/neu.txt ]; do\n"
+      "  i=$((i+1)); [ $i -le 3000 ] || break; sleep 0.05\n"
+      "done\n"
+      "kill -TERM $kp; wait $kp; rc=0\n";
+  ASSERT_EQ(RunInNamespaces({}, run), 0) << What();
+  EXPECT_EQ(Read(home + "/ziel/neu.txt"), "neu\n") << What();
+  const std::string calls = Read(home + "/calls");
+  EXPECT_EQ(calls.rfind("//127.0.0.1/share ", 0), 0u) << calls;
+  EXPECT_NE(calls.find(" username=anna password=richtig\n"), std::string::npos) << calls;
+  EXPECT_EQ(Stderr().find("wartet auf den Ordner"), std::string::npos) << What();
 }
 
 }  // namespace

@@ -21,10 +21,12 @@ declare -A text=(
 # feature | documents | words (";" between them)
 rows=(
   "share logins mount through mount.cifs|README Handbuch man|mount.cifs;//server/freigabe/ordner;smb://server/freigabe/ordner"
-  "the password goes through a credentials file|README Handbuch|mount.cifs;0600"
+  "the password goes through a pipe, never a file|README Handbuch|mount.cifs;PASSWD_FD;cred-XXXXXX"
   "where the logins mount their shares|README Handbuch|mount.cifs;~/.local/share/karveno/drives/.mnt/"
   "a drive letter is an xmap drive|README Handbuch man|xmap;X:\\"
-  "why mount.cifs refused, in German|README Handbuch|Zugriff verweigert: Benutzername oder Kennwort stimmt nicht;der Server ist nicht erreichbar;Einhängen ist diesem Benutzer nicht erlaubt;mount.cifs ist nicht installiert (Paket cifs-utils)"
+  "why mount.cifs refused, in German|README Handbuch|Zugriff verweigert: Benutzername oder Kennwort stimmt nicht;ist nicht erreichbar: der Server server antwortet nicht;kennt die Freigabe //server/freigabe nicht;das System erlaubt das Einhängen nicht;/etc/fstab;mount.cifs ist nicht installiert (Paket cifs-utils)"
+  "a share that is not mounted|README Handbuch|Freigabe oder Laufwerk ist nicht verbunden"
+  "a halt ends a login|README Handbuch|SIGTERM;SIGINT;mount.cifs"
   "a one-part word in the target's place is a path|README Handbuch man|/sicherung;/kopien"
   "a preset unchecks the login switches|README Handbuch man|/JAQ;/JAQU=;/kx"
   "a job file that cannot be read or is a folder|README Handbuch|Die Auftragsdatei;kann nicht gelesen werden;ist ein Ordner"
@@ -44,6 +46,9 @@ gone=(
   "meldet KARVENO sich nicht selbst an einer Freigabe an"
   "Netzanmeldungen macht das Programm nicht selbst"
   "no share to mount on the test machines"
+  "credentials file"
+  "Anmeldedatei"
+  "Einhängen ist diesem Benutzer nicht erlaubt"
 )
 for doc in README Handbuch man; do
   for g in "${gone[@]}"; do

@@ -117,20 +117,20 @@ TEST_F(ShareFolders, AShareThatIsNotMountedIsNeverTheLocalFolderOfItsName) {
   Make("src/a.txt", "a", Now() - 1);
   Make("dst/a.txt", "a", Now() - 1);
   Make("dst/alt.txt", "alt", Now() - 1);
+  // Every mode says so in the same words, whichever of its folders lies on the share.
   struct Row {
     const char* name;
     const char* mode;  // the copy mode's option, or null for a plain copy
     std::string source, target;
-    const char* reported;
   };
   const Row rows[] = {
-      {"copy from it", nullptr, asShare + "/src/", tmp.Path("dst/neu/"), "Quellordner wurde nicht gefunden"},
-      {"copy into it", nullptr, tmp.Path("src/"), asShare + "/dst/neu/", "Ziel-Ordner: Kein Zugriff oder nicht gefunden"},
-      {"mirror into it", "OptAbgleich", tmp.Path("src/"), asShare + "/dst/", "Ziel-Ordner: Kein Zugriff"},
-      {"delete the source's files from it", "OptDelete2", tmp.Path("src/"), asShare + "/dst/",
-       "Freigabe oder Laufwerk ist nicht verbunden"},
-      {"delete by filter in it", "OptDelete", tmp.Path("src/"), asShare + "/dst/", "Zielordner wurde nicht gefunden"},
-      {"a drive letter without link", nullptr, "Q:\\src", tmp.Path("dst/neu/"), "Quellordner wurde nicht gefunden"},
+      {"copy from it", nullptr, asShare + "/src/", tmp.Path("dst/neu/")},
+      {"copy into it", nullptr, tmp.Path("src/"), asShare + "/dst/neu/"},
+      {"mirror into it", "OptAbgleich", tmp.Path("src/"), asShare + "/dst/"},
+      {"two-way sync with it", "OptSync", tmp.Path("src/"), asShare + "/dst/"},
+      {"delete the source's files from it", "OptDelete2", tmp.Path("src/"), asShare + "/dst/"},
+      {"delete by filter in it", "OptDelete", tmp.Path("src/"), asShare + "/dst/"},
+      {"a drive letter without link", nullptr, "Q:\\src", tmp.Path("dst/neu/")},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -138,8 +138,10 @@ TEST_F(ShareFolders, AShareThatIsNotMountedIsNeverTheLocalFolderOfItsName) {
     if (r.mode) Check(r.mode);
     Set("SuchPfad", r.source);
     Set("ZielPfad", r.target);
+    app.Log.dxMemoErr.Clear();
     CopyJob();
-    EXPECT_TRUE(HasPart(app.Log.dxMemoErr, r.reported)) << app.Log.dxMemoErr.Text();
+    EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Freigabe oder Laufwerk ist nicht verbunden")) << app.Log.dxMemoErr.Text();
+    EXPECT_FALSE(HasPart(app.Log.dxMemoErr, "nicht gefunden")) << app.Log.dxMemoErr.Text();
     // Nothing read, written or deleted in the local folders of the same names.
     EXPECT_FALSE(std::filesystem::exists(tmp.Path("dst/neu")));
     EXPECT_TRUE(FileExistsW(tmp.Path("dst/alt.txt")));

@@ -51,7 +51,7 @@ TEST(DrivePart, NetworkVolumeExistsOnlyWhenMounted) {
     EXPECT_FALSE(NetAddConnection("//srv/other", "user", "secret"));
     SetDriveLinkBaseForTesting("");
   }
-  EXPECT_NE(LastErrorText.find("Freigabe //srv/other ist nicht erreichbar"), std::string::npos);
+  EXPECT_NE(LastErrorText.find("mount.cifs ist nicht installiert"), std::string::npos);
   EXPECT_EQ(LastErrorText.find("secret"), std::string::npos);
   EXPECT_GE(GetAvailableSize("//srv/share/sub"), 0);
   EXPECT_EQ(GetAvailableSize("//srv/other/sub"), -1);

@@ -1,13 +1,16 @@
 // The network login of a share without a drive letter, against a mount.cifs stand-in
 // on a private PATH (these machines mount nothing): the share is mounted below the
-// drives' folder with a credentials file that only its owner can read and that is gone
-// afterwards; the password is on no command line and in no message.
+// drives' folder; the password reaches mount.cifs through the pipe its PASSWD_FD names
+// and lies in no file, on no command line and in no message.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "foundation/DriveMapping.h"
 #include "foundation/LastError.h"
@@ -34,113 +37,173 @@ class ShareLogin : public ::testing::Test {
     std::filesystem::create_directories(tmp.Path("state"));
     std::filesystem::create_directories(tmp.Path("data"));
     SetDriveLinkBaseForTesting(tmp.Path("data"));
-    // Records its arguments, the mode and content of the credentials file it is given,
-    // and ends with the status in state/exit (0 when there is none).
+    // Records its arguments, what its environment says of the user and the password,
+    // and the password it reads from the descriptor PASSWD_FD names; ends with the
+    // status in state/exit (0 when there is none).
     const std::string st = tmp.Path("state");
     const std::string script = "#!/bin/sh\n"
                                "st=" + st + "\n"
                                "echo \"$@\" > $st/args\n"
-                               "cred=$(echo \"$4\" | /usr/bin/sed 's/^credentials=\\([^,]*\\),.*/\\1/')\n"
-                               "/usr/bin/stat -c %a \"$cred\" > $st/mode\n"
-                               "/usr/bin/cat \"$cred\" > $st/cred\n"
+                               "echo \"fd=${PASSWD_FD-none} user=${USER-none} passwd=${PASSWD-none} "
+                               "file=${PASSWD_FILE-none}\" > $st/env\n"
+                               "[ -n \"$PASSWD_FD\" ] && /usr/bin/cat <&$PASSWD_FD > $st/password\n"
                                "[ -f $st/exit ] && exit $(/usr/bin/cat $st/exit)\n"
                                "exit 0\n";
-    ASSERT_TRUE(WriteFileAtomic(tmp.Path("bin/mount.cifs"), script));
-    ASSERT_EQ(::chmod(tmp.Path("bin/mount.cifs").c_str(), 0755), 0);
+    StandIn(script);
   }
   void TearDown() override {
     SetDriveLinkBaseForTesting("");
     SetMountTableForTesting(nullptr);
   }
+  void StandIn(const std::string& script) {
+    ASSERT_TRUE(WriteFileAtomic(tmp.Path("bin/mount.cifs"), script));
+    ASSERT_EQ(::chmod(tmp.Path("bin/mount.cifs").c_str(), 0755), 0);
+  }
   std::string MountPoint(const std::string& rest) const { return tmp.Path("data") + "/drives/.mnt/@" + rest; }
+  std::string Ids() const { return "uid=" + std::to_string(::getuid()) + ",gid=" + std::to_string(::getgid()); }
 
   test::TempDir tmp;
 };
 
-TEST_F(ShareLogin, MountsTheShareWithACredentialsFileOfItsOwn) {
+TEST_F(ShareLogin, MountsTheShareAndHandsThePasswordThroughAPipe) {
   struct Row {
     const char* name;
     std::string remote;
-    std::string mountPoint;
+    std::string user;
+    std::string options;  // what follows "-o"
+    std::string env;      // the stand-in's view of its environment
   };
+  const std::string mp = MountPoint("srv/daten");
   const Row rows[] = {
-      {"slashes", "//srv/daten", MountPoint("srv/daten")},
-      {"backslashes", "\\\\srv\\daten", MountPoint("srv/daten")},
-      {"smb address", "smb://srv/daten", MountPoint("srv/daten")},
+      {"slashes", "//srv/daten", "anna", Ids() + ",username=anna", "fd=0 user=anna passwd=none file=none"},
+      {"backslashes", "\\\\srv\\daten", "anna", Ids() + ",username=anna", "fd=0 user=anna passwd=none file=none"},
+      {"smb address", "smb://srv/daten", "anna", Ids() + ",username=anna", "fd=0 user=anna passwd=none file=none"},
+      // mount.cifs splits its options at commas and reads "name%password" from USER.
+      {"a comma in the user name", "//srv/daten", "Meier, Anna", Ids(), "fd=0 user=Meier, Anna passwd=none file=none"},
+      {"a percent sign in the user name", "//srv/daten", "an%na", Ids() + ",username=an%na",
+       "fd=0 user=none passwd=none file=none"},
+      {"no user", "//srv/daten", "", Ids(), "fd=0 user=ich passwd=none file=none"},
+  };
+  // What the program's own environment holds must not take the pipe's place.
+  const test::EnvGuard path("PATH", tmp.Path("bin") + ":/usr/bin:/bin");
+  const test::EnvGuard user("USER", "ich");
+  const test::EnvGuard passwd("PASSWD", "aus-der-Umgebung");
+  const test::EnvGuard passwdFile("PASSWD_FILE", tmp.Path("state/env"));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(tmp.Path("state/args"));
+    const Status st = NetAddConnection(r.remote, r.user, "Geheim 1,2");
+    ASSERT_TRUE(st.ok()) << st.text;
+    EXPECT_EQ(LastErrorCode, 0);
+    EXPECT_EQ(ReadText(tmp.Path("state/args")), "//srv/daten " + mp + " -o " + r.options + "\n");
+    EXPECT_EQ(ReadText(tmp.Path("state/env")), r.env + "\n");
+    EXPECT_EQ(ReadText(tmp.Path("state/password")), "Geheim 1,2");
+    EXPECT_TRUE(std::filesystem::is_directory(mp));
+    ForgetShareMount("srv", "daten");
+  }
+}
+
+TEST_F(ShareLogin, AUserNameMountCifsCannotTakeIsRefusedBeforeTheCall) {
+  const test::EnvGuard path("PATH", tmp.Path("bin") + ":/usr/bin:/bin");
+  const Status st = NetAddConnection("//srv/daten", "Meier,%Anna", "Geheim");
+  EXPECT_EQ(st.code, EINVAL);
+  EXPECT_NE(st.text.find("Komma"), std::string::npos) << st.text;
+  EXPECT_FALSE(std::filesystem::exists(tmp.Path("state/args")));
+}
+
+// Each way mount.cifs refuses, as the tool writes it, gives its German reason; the
+// password is in none of them, and none of the tool's lines reach the terminal.
+TEST_F(ShareLogin, ARefusalSaysWhatRefusedIt) {
+  struct Row {
+    const char* name;
+    std::string lines;  // what the stand-in writes on standard error
+    int exit;
+    int code;
+    std::string says;
+    std::string never;
+  };
+  const std::string mp = MountPoint("srv/daten");
+  const Row rows[] = {
+      {"the server refuses the password", "mount error(13): Permission denied", 32, EACCES,
+       "Zugriff verweigert: Benutzername oder Kennwort stimmt nicht", "nicht erreichbar"},
+      {"the server is away", "mount error(112): Host is down", 32, EHOSTDOWN,
+       "Freigabe //srv/daten ist nicht erreichbar: der Server srv antwortet nicht", "Kennwort"},
+      {"nobody listens", "mount error(111): could not connect to 10.0.0.9Unable to find suitable address.", 32,
+       ECONNREFUSED, "Freigabe //srv/daten ist nicht erreichbar", "Kennwort"},
+      {"no such share", "mount error(2): No such file or directory", 32, ENOENT,
+       "der Server srv kennt die Freigabe //srv/daten nicht", "nicht erreichbar"},
+      {"a setuid tool without the fstab line",
+       "mount.cifs: permission denied: no match for " + mp + " found in /etc/fstab", 1, EPERM,
+       "/etc/fstab hat keine Zeile, die diesem Benutzer die Freigabe erlaubt; n\xC3\xB6tig ist die Zeile \"//srv/daten " +
+           mp + " cifs noauto,user," + Ids() + " 0 0\"",
+       "nicht erreichbar"},
+      {"only root may mount", "mount error(1): Operation not permitted", 32, EPERM,
+       "nur root darf Freigaben einh\xC3\xA4ngen; ein Benutzer braucht mount.cifs setuid installiert und in /etc/fstab "
+       "die Zeile \"//srv/daten " + mp + " cifs noauto,user,",
+       "nicht erreichbar"},
+      {"a status and no word", "", 32, EIO, "mount.cifs endete mit Status 32", "Kennwort"},
   };
   const test::EnvGuard path("PATH", tmp.Path("bin") + ":/usr/bin:/bin");
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    std::filesystem::remove(tmp.Path("state/args"));
-    ASSERT_TRUE(NetAddConnection(r.remote, "anna", "Geheim 1,2")) << LastErrorText;
-    EXPECT_EQ(LastErrorCode, 0);
-    const std::string args = ReadText(tmp.Path("state/args"));
-    EXPECT_EQ(args.rfind("//srv/daten " + r.mountPoint + " -o credentials=", 0), 0u) << args;
-    EXPECT_NE(args.find(",uid=" + std::to_string(::getuid()) + ",gid=" + std::to_string(::getgid())),
-              std::string::npos)
-        << args;
-    EXPECT_EQ(args.find("Geheim"), std::string::npos) << args;
-    EXPECT_EQ(ReadText(tmp.Path("state/mode")), "600\n");
-    EXPECT_EQ(ReadText(tmp.Path("state/cred")), "username=anna\npassword=Geheim 1,2\n");
-    EXPECT_TRUE(std::filesystem::is_directory(r.mountPoint));
-    // The credentials file is gone.
-    const std::string cred = args.substr(args.find("credentials=") + 12);
-    EXPECT_FALSE(std::filesystem::exists(cred.substr(0, cred.find(','))));
+    StandIn("#!/bin/sh\n"
+            "cat > /dev/null\n"
+            "printf '%s\\n' '" + r.lines + "' >&2\n"
+            "echo 'Refer to the mount.cifs(8) manual page (e.g. man mount.cifs)' >&2\n"
+            "exit " + std::to_string(r.exit) + "\n");
+    ::testing::internal::CaptureStderr();
+    const Status st = NetAddConnection("//srv/daten", "anna", "Geheim99");
+    const std::string leaked = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(st.code, r.code);
+    EXPECT_EQ(LastErrorCode, r.code);
+    EXPECT_EQ(LastErrorText, st.text);
+    EXPECT_NE(st.text.find(r.says), std::string::npos) << st.text;
+    EXPECT_EQ(st.text.find(r.never), std::string::npos) << st.text;
+    EXPECT_EQ(st.text.find("Geheim99"), std::string::npos) << st.text;
+    EXPECT_EQ(st.text.find("Refer to"), std::string::npos) << st.text;
+    EXPECT_EQ(leaked, "");
   }
 }
 
-TEST_F(ShareLogin, FailuresSayWhyAndNeverShowThePassword) {
+TEST_F(ShareLogin, FailuresBeforeTheCallSayWhy) {
   struct Row {
     const char* name;
     std::string remote;
-    std::string path;      // PATH for the call
-    const char* exit;      // the stand-in's status; null: it must not be called
+    std::string path;  // PATH for the call
     std::string says;
   };
   const Row rows[] = {
-      {"the mount is refused", "//srv/daten", tmp.Path("bin"), "32",
-       "Freigabe //srv/daten ist nicht erreichbar: mount.cifs endete mit Status 32"},
-      {"no mount.cifs", "//srv/daten", tmp.Path("state"), nullptr, "mount.cifs ist nicht installiert (Paket cifs-utils)"},
-      {"a share that leaves the folder", "//srv/..", tmp.Path("bin"), nullptr, "Freigabe ist nicht erreichbar: //srv/.."},
-      {"no share at all", "\\\\srv", tmp.Path("bin"), nullptr, "Freigabe ist nicht erreichbar: \\\\srv"},
-      {"a local folder that is not there", tmp.Path("fehlt"), tmp.Path("bin"), nullptr,
+      {"no mount.cifs", "//srv/daten", tmp.Path("state"), "mount.cifs ist nicht installiert (Paket cifs-utils)"},
+      {"a share that leaves the folder", "//srv/..", tmp.Path("bin"), "Freigabe ist nicht erreichbar: //srv/.."},
+      {"no share at all", "\\\\srv", tmp.Path("bin"), "Freigabe ist nicht erreichbar: \\\\srv"},
+      {"a local folder that is not there", tmp.Path("fehlt"), tmp.Path("bin"),
        "Freigabe ist nicht erreichbar: " + tmp.Path("fehlt")},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    std::filesystem::remove(tmp.Path("state/args"));
-    if (r.exit) {
-      ASSERT_TRUE(WriteFileAtomic(tmp.Path("state/exit"), r.exit));
-    }
     const test::EnvGuard path("PATH", r.path);
-    EXPECT_FALSE(NetAddConnection(r.remote, "anna", "Geheim99"));
+    const Status st = NetAddConnection(r.remote, "anna", "Geheim99");
+    EXPECT_FALSE(st.ok());
     EXPECT_NE(LastErrorCode, 0);
-    EXPECT_NE(LastErrorText.find(r.says), std::string::npos) << LastErrorText;
-    EXPECT_EQ(LastErrorText.find("Geheim99"), std::string::npos) << LastErrorText;
-    EXPECT_EQ(std::filesystem::exists(tmp.Path("state/args")), r.exit != nullptr);
-    std::filesystem::remove(tmp.Path("state/exit"));
+    EXPECT_NE(st.text.find(r.says), std::string::npos) << st.text;
+    EXPECT_EQ(st.text.find("Geheim99"), std::string::npos) << st.text;
+    EXPECT_FALSE(std::filesystem::exists(tmp.Path("state/args")));
   }
 }
 
-TEST_F(ShareLogin, ARefusalSaysWhyAndKeepsTheToolsLinesToItself) {
-  // As mount.cifs refuses a wrong password: its lines on standard error, status 32.
-  const std::string script = "#!/bin/sh\n"
-                             "echo 'mount error(13): Permission denied' >&2\n"
-                             "echo 'Refer to the mount.cifs(8) manual page (e.g. man mount.cifs)' >&2\n"
-                             "exit 32\n";
-  ASSERT_TRUE(WriteFileAtomic(tmp.Path("bin/mount.cifs"), script));
+// A halt while mount.cifs hangs ends it at once; one that came before leaves it unstarted.
+TEST_F(ShareLogin, AHaltEndsAHangingMount) {
+  StandIn("#!/bin/sh\necho started > " + tmp.Path("state/args") + "\nexec sleep 60\n");
   const test::EnvGuard path("PATH", tmp.Path("bin") + ":/usr/bin:/bin");
-  ::testing::internal::CaptureStderr();
-  const bool ok = NetAddConnection("//srv/daten", "anna", "Falsch1");
-  const std::string leaked = ::testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(ok);
-  EXPECT_EQ(LastErrorCode, 13);
-  EXPECT_NE(LastErrorText.find("Freigabe //srv/daten ist nicht erreichbar: Zugriff verweigert: Benutzername oder "
-                               "Kennwort stimmt nicht"),
-            std::string::npos)
-      << LastErrorText;
-  EXPECT_EQ(leaked.find("mount error"), std::string::npos) << leaked;
-  EXPECT_EQ(leaked.find("Refer to"), std::string::npos) << leaked;
+  const auto started = [this] { return std::filesystem::exists(tmp.Path("state/args")); };
+  const auto t0 = std::chrono::steady_clock::now();
+  const Status halted = NetAddConnection("//srv/daten", "anna", "Geheim", started);
+  EXPECT_EQ(halted.code, ECANCELED) << halted.text;
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << "waited for mount.cifs";
+  std::filesystem::remove(tmp.Path("state/args"));
+  const Status before = NetAddConnection("//srv/daten", "anna", "Geheim", [] { return true; });
+  EXPECT_EQ(before.code, ECANCELED) << before.text;
+  EXPECT_FALSE(started());
 }
 
 TEST_F(ShareLogin, TheJobsFoldersOnTheShareLieInItsMount) {
@@ -157,7 +220,7 @@ TEST_F(ShareLogin, TheJobsFoldersOnTheShareLieInItsMount) {
   EXPECT_EQ(LocalPathOf("\\\\srv\\daten\\dir\\"), tmp.Path("system") + "/dir/");
   // Not mounted yet: the login mounts it (the stand-in) and notes where.
   SetMountTableForTesting(nullptr);
-  ASSERT_TRUE(NetAddConnection("\\\\srv\\daten", "anna", "Geheim")) << LastErrorText;
+  ASSERT_TRUE(NetAddConnection("\\\\srv\\daten", "anna", "Geheim").ok()) << LastErrorText;
   SetMountTableForTesting([&] {
     return "36 25 0:44 / " + tmp.Path("system") + " rw,relatime shared:1 - cifs //srv/daten rw\n" +
            "37 25 0:45 / " + mp + " rw,relatime shared:1 - cifs //srv/daten rw\n";
@@ -172,8 +235,8 @@ TEST_F(ShareLogin, AReachableShareNeedsNoMount) {
   std::filesystem::create_directories(mp);
   SetMountTableForTesting([mp] { return "36 25 0:44 / " + mp + " rw,relatime shared:1 - cifs //Srv/Share rw\n"; });
   const test::EnvGuard path("PATH", tmp.Path("bin"));
-  EXPECT_TRUE(NetAddConnection("//srv/share", "anna", "Geheim"));
-  EXPECT_TRUE(NetAddConnection(tmp.Path("data"), "anna", "Geheim"));  // a local folder
+  EXPECT_TRUE(NetAddConnection("//srv/share", "anna", "Geheim").ok());
+  EXPECT_TRUE(NetAddConnection(tmp.Path("data"), "anna", "Geheim").ok());  // a local folder
   EXPECT_FALSE(std::filesystem::exists(tmp.Path("state/args")));
 }
 

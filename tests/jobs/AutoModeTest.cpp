@@ -15,6 +15,8 @@
 #include "foundation/DateUtils.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/auto/SchedulePlan.h"
+#include "platform/JobFolders.h"
+#include "platform/MountTable.h"
 #include "platform/TempDir.h"
 
 namespace kv {
@@ -894,6 +896,78 @@ TEST_F(AutoMonitorTest, WithoutAWindowTheModeSaysWhatItWaitsFor) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], "Monitor 0 \xC3\xBC" "berwacht wieder den Ordner " + dir.Path("later"));
   EXPECT_EQ(empty, 0);
+}
+
+// A monitor on a share logs in with its job's login before it watches (a local folder
+// needs none). One that cannot waits for its folder, says why once per reason, and logs
+// in again at every due check until the share is there; the job loaded meanwhile stays.
+TEST_F(AutoMonitorTest, AMonitorOnAShareLogsInFirstAndRetriesWithItsReason) {
+  std::vector<std::string> lines;
+  hooks.notice = [&](const std::string& text) { lines.push_back(text); };
+  std::vector<int> loggedInFor;  // the job loaded at each login
+  Status answer = Status::Error(EACCES, "Anmeldung an //srv/daten als Benutzer anna fehlgeschlagen: Zugriff verweigert");
+  hooks.sourceLogin = [&] {
+    loggedInFor.push_back(S().JobIndex);
+    return answer;
+  };
+  ASSERT_TRUE(dir.MakeDir("lokal"));
+  MakeJobs(3);
+  Job(0, Daily(23, 0));
+  MonitorJob(1, "//srv/daten/dir");
+  MonitorJob(2, dir.Path("lokal"));
+  Enter();
+  EXPECT_EQ(loggedInFor, std::vector<int>{1});
+  EXPECT_FALSE(mode->FolderMon(0).IsActive());
+  EXPECT_TRUE(mode->FolderMon(1).IsActive());
+  const std::string said = "Monitor 0 //srv/daten/dir : Anmeldung an //srv/daten als Benutzer anna fehlgeschlagen: "
+                           "Zugriff verweigert; die Anmeldung wird bei jeder Planpr\xC3\xBC" "fung wiederholt";
+  EXPECT_TRUE(MemoHas("Fehler: " + said));
+  EXPECT_EQ(app.ErrorCountAll, 1);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], said);
+
+  const struct {
+    const char* name;
+    Status answer;
+    int errors;          // the run's error count afterwards
+    std::string memo;    // a line of the monitor memo afterwards
+    bool says;           // a line for standard error
+    bool watches;
+  } steps[] = {
+      {"the same refusal again", answer, 1, said, false, false},
+      {"another reason", Status::Error(EHOSTDOWN, "Anmeldung an //srv/daten als Benutzer anna fehlgeschlagen: weg"), 1,
+       "Monitor 0 //srv/daten/dir : Anmeldung an //srv/daten als Benutzer anna fehlgeschlagen: weg;", true, false},
+      {"broken off by a halt", Status::Error(ECANCELED, "beim Anhalten"), 1, "", false, false},
+      {"the login succeeds", Status::Ok(), 1, " Monitor 0 \xC3\xBC" "berwacht wieder: //srv/daten/dir", true, true},
+  };
+  ASSERT_TRUE(dir.MakeDir("mnt"));
+  ASSERT_TRUE(dir.MakeDir("mnt/dir"));
+  int minute = 1;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    answer = step.answer;
+    if (step.watches) {
+      // As the login leaves it: mounted, and noted as the share's mount.
+      const std::string mnt = dir.Path("mnt");
+      SetMountTableForTesting([mnt] { return "36 25 0:44 / " + mnt + " rw,relatime shared:1 - cifs //srv/daten rw\n"; });
+      NoteShareMount("srv", "daten", mnt);
+    }
+    const std::size_t logins = loggedInFor.size();
+    const std::size_t notices = lines.size();
+    ASSERT_TRUE(LoadJob(S(), 0).ok());
+    CheckAt(At(6, 2, 7, minute++));
+    ASSERT_EQ(loggedInFor.size(), logins + 1);
+    EXPECT_EQ(loggedInFor.back(), 1);
+    EXPECT_EQ(S().JobIndex, 0);
+    EXPECT_EQ(app.ErrorCountAll, step.errors);
+    if (!step.memo.empty()) {
+      EXPECT_TRUE(MemoHas(step.memo)) << step.memo;
+    }
+    EXPECT_EQ(lines.size(), notices + (step.says ? 1u : 0u));
+    EXPECT_EQ(mode->FolderMon(0).IsActive(), step.watches);
+  }
+  ForgetShareMount("srv", "daten");
+  SetMountTableForTesting(nullptr);
 }
 
 // The plan is rebuilt after every run; a monitor still waiting for its folder does not

@@ -37,6 +37,35 @@ TEST(ChildProcess, ExitStatusAndSignalAreRead) {
   EXPECT_FALSE(c->Exit().Success());
 }
 
+// A secret goes to a child on its standard input from a pipe, and a variable that would
+// take its place is left out of the environment the child inherits.
+TEST(ChildProcess, StandardInputFromADescriptorAndVariablesLeftOut) {
+  char dir[] = "/tmp/kv-child-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string out = std::string(dir) + "/out";
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  UniqueFd reader(fds[0]);
+  ASSERT_EQ(::write(fds[1], "Kenn wort", 9), 9);
+  ::close(fds[1]);
+  ASSERT_EQ(::setenv("KV_CHILD_SECRET", "alt", 1), 0);
+  SpawnRequest r{"/bin/sh", {"-c", "read -r pw; echo \"$pw|${KV_CHILD_SECRET-weg}|$KV_CHILD_OWN\""}, {}, out, {},
+                 {{"KV_CHILD_OWN", "da"}}};
+  r.stdinFd = reader.Get();
+  r.envRemoved = {"KV_CHILD_SECRET"};
+  Result<ChildProcess> c = SpawnProcess(r);
+  ::unsetenv("KV_CHILD_SECRET");
+  ASSERT_TRUE(c.ok()) << c.status().text;
+  Result<WaitResult> w = c->WaitFor(10000);
+  ASSERT_TRUE(w.ok());
+  EXPECT_EQ(*w, WaitResult::Ended);
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "Kenn wort|weg|da");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ChildProcess, StartErrorsNameTheCause) {
   EXPECT_FALSE(SpawnProcess({"/no/such", {}, {}, {}, {}, {}}).ok());
   Result<ChildProcess> dir = SpawnProcess({"/tmp", {}, {}, {}, {}, {}});

@@ -2,6 +2,8 @@
 // files, folders and a systemctl stand-in.
 #include <gtest/gtest.h>
 #include <set>
+#include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "ProgramTestUtil.h"
@@ -120,6 +122,52 @@ TEST_F(BuiltinTest, MapPasswordIsNeverShown) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "********"));
   EXPECT_FALSE(AnyHas(app, "Geheim123"));
   for (const std::string& l : LastErrList) EXPECT_EQ(l.find("Geheim123"), std::string::npos);
+  SetDriveLinkBaseForTesting("");
+}
+
+// A failed "xmap" leaves the job's folders on the drive missing: a counted error whether
+// or not its line waits. Only a login the server refused is tried again without the
+// password, and the reason told is that of the try with the user and password written.
+TEST_F(BuiltinTest, AFailedMapIsACountedErrorInEitherForm) {
+  SetDriveLinkBaseForTesting(tmp.Path("data"));
+  tmp.MakeDir("bin");
+  const EnvGuard path("PATH", tmp.Path("bin") + ":/usr/bin:/bin");
+  struct Row {
+    const char* name;
+    std::string params;
+    std::string refusal;  // what the stand-in writes, for the first try and the later ones
+    std::string later;
+    long long seconds;    // 0: the line does not wait
+    int tries;
+    std::string says;
+  };
+  const Row rows[] = {
+      {"a refused password, waiting", "S: //srv/share Falsch /user:anna", "mount error(13): Permission denied",
+       "mount error(2): No such file or directory", 10, 2, "Zugriff verweigert: Benutzername oder Kennwort"},
+      {"a refused password, not waiting", "S: //srv/share Falsch /user:anna", "mount error(13): Permission denied",
+       "mount error(13): Permission denied", 0, 3, "Zugriff verweigert: Benutzername oder Kennwort"},
+      {"the server away", "S: //srv/share Geheim /user:anna", "mount error(112): Host is down", "", 0, 1,
+       "Freigabe //srv/share ist nicht erreichbar"},
+      {"the system forbids the mount", "S: //srv/share Geheim /user:anna", "mount error(1): Operation not permitted",
+       "", 10, 1, "/etc/fstab"},
+      {"too few words", "S:", "", "", 0, 0, "Zu wenige Parameter angegeben"},
+      {"a drive that is not connected removed", "T: /d", "", "", 0, 0, "Kein verbundenes Laufwerk T gefunden"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::filesystem::remove(tmp.Path("calls"));
+    Script("bin/mount.cifs", "cat > /dev/null\necho x >> '" + tmp.Path("calls") +
+                                 "'\n[ \"$(wc -l < '" + tmp.Path("calls") + "')\" -gt 1 ] && echo '" + r.later +
+                                 "' >&2 || echo '" + r.refusal + "' >&2\nexit 32");
+    const int before = app.ErrorExtern;
+    app.Log.dxMemoErr.Clear();
+    EXPECT_FALSE(Run("xmap", r.params, r.seconds));
+    EXPECT_EQ(app.ErrorExtern, before + 1);
+    EXPECT_TRUE(HasPart(app.Log.dxMemoErr, r.says)) << (app.Log.dxMemoErr.Empty() ? "" : app.Log.dxMemoErr[0]);
+    const std::string calls = ReadText(tmp.Path("calls"));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), '\n'), r.tries);
+    EXPECT_FALSE(IsDriveMapped("S"));
+  }
   SetDriveLinkBaseForTesting("");
 }
 

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "platform/FileBytes.h"
+#include "platform/JobFolders.h"
+#include "platform/MountTable.h"
 #include "tasks/MailTaskFixture.h"
 
 namespace kv {
@@ -127,6 +129,53 @@ TEST_F(ProtocolMailAttachments, ANameWithALineBreakIsOneFile) {
     EXPECT_NE(app.Log.dxMemoAll.IndexOf("Anhang-0 : " + t.Path("ziel/") + c.shown), -1) << app.Log.dxMemoAll.Text();
     ASSERT_EQ(::unlink(t.Path("ziel/" + c.file).c_str()), 0);
   }
+}
+
+// A mask on a share is read in the mount the share's login made, and the protocol names
+// it as the slot does; a share that is not mounted is never read as a local folder.
+TEST_F(ProtocolMailAttachments, AMaskOnAShareIsReadInItsMount) {
+  Folder("mnt");
+  Folder("mnt/anhang");
+  test::Write(t.Path("mnt/anhang/bericht.log"), "vom Share\r\n");
+  // As the share's login leaves it: mounted, and noted as its mount.
+  const std::string mnt = t.Path("mnt");
+  SetMountTableForTesting([mnt] { return "36 25 0:44 / " + mnt + " rw,relatime shared:1 - cifs //srv/daten rw\n"; });
+  NoteShareMount("srv", "daten", mnt);
+  const struct {
+    const char* name;
+    std::string slot;
+    std::string line;  // the protocol's line of the slot
+    bool attached;
+  } cases[] = {
+      {"slashes", "//srv/daten/anhang/*.log", "Anhang-0 : //srv/daten/anhang/bericht.log", true},
+      {"backslashes", "\\\\srv\\daten\\anhang\\*.log", "Anhang-0 : \\\\srv\\daten\\anhang\\bericht.log", true},
+      {"a share that is not mounted", "//srv/andere/anhang/*.log", "Anhang-0 : //srv/andere/anhang/*.log nicht gefunden!",
+       false},
+  };
+  Set("ZielPfad", t.Path("ziel"));
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rcpt = "share" + std::to_string(++n) + "@example.org";
+    app.Log.dxMemoAll.Clear();
+    app.Log.dxMemoErr.Clear();
+    Set("XMAD", c.slot);
+    Set("XMAA", rcpt);
+    Send();
+    auto m = Only(rcpt);
+    EXPECT_NE(app.Log.dxMemoAll.IndexOf(c.line), -1) << app.Log.dxMemoAll.Text();
+    if (c.attached) {
+      EXPECT_EQ(m["part.2.filename"], "bericht.log");
+      EXPECT_EQ(m["part.2.text"], "vom Share\\n");
+    } else {
+      EXPECT_EQ(m["tree"], "multipart/alternative(text/plain,text/html)");
+      EXPECT_NE(app.Log.dxMemoErr.IndexOf("Anhang-0 : //srv/andere/anhang/ : Freigabe oder Laufwerk ist nicht verbunden"),
+                -1)
+          << app.Log.dxMemoErr.Text();
+    }
+  }
+  ForgetShareMount("srv", "daten");
+  SetMountTableForTesting(nullptr);
 }
 
 // A protocol mail that could not be sent is reported as failed to the run's end (which

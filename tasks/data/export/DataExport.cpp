@@ -9,6 +9,7 @@
 #include "jobs/jobfile/JobFile.h"
 #include "platform/DateTime.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/Text.h"
 #include "tasks/data/DataConnections.h"
 #include "tasks/data/export/ExportWriters.h"
@@ -79,7 +80,13 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
     }
     const std::string base = ExportBase();
     const std::string folder = base.substr(0, base.size() - ExtractFileName(base).size());
-    if (!folder.empty() && !ForceDirsW(folder)) {
+    // A folder on a share lies in the share's mount (its login made it); one whose share
+    // is not mounted is never made under its own name, which is a folder of the local root.
+    if (!folder.empty() && NamesShareOrDrive(LocalPathOf(folder))) {
+      log.SqlError("Freigabe oder Laufwerk ist nicht verbunden: " + folder);
+      return;
+    }
+    if (!folder.empty() && !ForceDirsW(LocalPathOf(folder))) {
       log.SqlError(folder + " nicht vorhanden");
       return;
     }
@@ -98,24 +105,27 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
     std::string last;
     for (const ExportFormatRow& f : kExportFormats) {
       if (!run.O(f.box).Checked()) continue;
+      // The lines and the attachment slots name the file as the job does; it is written
+      // where it lies.
       const std::string path = base + (f.format == ExportFormat::Text ? "." + textExt : std::string(f.extension));
+      const std::string local = LocalPathOf(path);
       Status st = Status::Ok();
       ExportNotes notes;
       switch (f.format) {
         case ExportFormat::Xls:
           log.Prefix = "SQL-Export : ";
-          st = WriteXls(grid, path, info, notes);
+          st = WriteXls(grid, local, info, notes);
           if (!st.ok()) log.Prefix = "XLS-Export5: " + path + " : ";
           break;
         case ExportFormat::Xlsx:
-          st = WriteXlsx(grid, path, info, notes);
+          st = WriteXlsx(grid, local, info, notes);
           if (!st.ok()) log.Prefix = "XLS-Export5: " + path + " : ";
           break;
-        case ExportFormat::Text: st = WriteTextExport(grid, path, sep, quote, notes); break;
-        case ExportFormat::Html: st = WriteHtmlExport(grid, path, info.Title, notes); break;
-        case ExportFormat::Xml: st = WriteXmlExport(grid, path, notes); break;
+        case ExportFormat::Text: st = WriteTextExport(grid, local, sep, quote, notes); break;
+        case ExportFormat::Html: st = WriteHtmlExport(grid, local, info.Title, notes); break;
+        case ExportFormat::Xml: st = WriteXmlExport(grid, local, notes); break;
         case ExportFormat::Sql: {
-          const bool written = sqlGenInsert(report, path);
+          const bool written = sqlGenInsert(report, local);
           log.Prefix = "SQL-Export : ";
           if (!written) continue;
           break;

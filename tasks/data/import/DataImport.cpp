@@ -4,6 +4,7 @@
 #include "foundation/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/StreamedFile.h"
 #include "platform/Text.h"
 #include "tasks/data/import/DataOpsCommon.h"
@@ -105,6 +106,18 @@ std::vector<std::string> DataImport::SplitRecord(std::string_view record, char s
   return out;
 }
 
+namespace {
+
+// A file on a share that is not mounted is not connected rather than missing.
+std::string NotThereText(const std::string& path) {
+  if (NamesShareOrDrive(LocalPathOf(path))) return "Freigabe oder Laufwerk ist nicht verbunden: " + path;
+  return "Datei " + path + " nicht gefunden";
+}
+
+}  // namespace
+
+// As the job names it; the file is read where it lies (LocalPathOf): a share in the mount
+// its login made.
 std::string DataImport::ImportPath() {
   return FolderFile(ExpandData(tasks_, tasks_.Run().O("sqlImpFolder").Text()), ExpandData(tasks_, tasks_.Run().O("sqlimpFile").Text()));
 }
@@ -154,9 +167,9 @@ void DataImport::ImportData() {
     cds_.Reset();
   }
   std::string path = ImportPath();
-  if (!FileExists(path)) {
+  if (!FileExists(LocalPathOf(path))) {
     // Counted as a data error: a run whose import file is missing did not succeed.
-    log.SqlError("Datei " + path + " nicht gefunden");
+    log.SqlError(NotThereText(path));
     run.Flags().kvnBreak = true;
     return;
   }
@@ -184,7 +197,7 @@ void DataImport::ImportData() {
   // Without a byte-order mark or the UTF-8 option, a file that is no UTF-8 is read as
   // Windows-1252; otherwise what cannot be decoded is replaced in its own line.
   TextFileLines lines;
-  if (Status st = lines.Open(path, run.O("OptSqlImpFormatUtf8").Checked() ? TextFileEncoding::Utf8
+  if (Status st = lines.Open(LocalPathOf(path), run.O("OptSqlImpFormatUtf8").Checked() ? TextFileEncoding::Utf8
                                                                            : TextFileEncoding::Detect);
       !st.ok()) {
     log.SqlError(st.text);
@@ -276,7 +289,7 @@ void DataImport::ImportWorkbook(const std::string& path, char separator, RecordR
     log.SqlError("Fehler " + st.text);
   };
   XlsxWorkbook book;
-  if (Status st = book.Open(path); !st.ok()) return failed(path, " nicht eingelesen", st);
+  if (Status st = book.Open(LocalPathOf(path)); !st.ok()) return failed(path, " nicht eingelesen", st);
   log.SqlPanelInfo(" Titel : " + Quoted(book.Title()));
   log.SqlPanelInfo(" Auth. : " + Quoted(book.Author()));
   log.SqlPanelInfo(" Appl. : " + Quoted(book.Application()));
@@ -305,7 +318,7 @@ void DataImport::ImportWorkbook(const std::string& path, char separator, RecordR
   log.SqlPanelInfo(Quoted(csvPath) + " wird gespeichert.");
   StreamedFile csv;
   // The import reads the file as UTF-8 or Windows-1252 by its options: a mark tells.
-  if (Status st = csv.Open(csvPath); !st.ok() || !(st = csv.Append("\xEF\xBB\xBF")).ok())
+  if (Status st = csv.Open(LocalPathOf(csvPath)); !st.ok() || !(st = csv.Append("\xEF\xBB\xBF")).ok())
     return failed(csvPath, " nicht gespeichert", st);
   log.SqlPanelInfo(Quoted(csvPath) + " ausgewählt");
   log.SqlPanelInfo(Quoted(csvPath) + " wird eingelesen");
@@ -408,11 +421,11 @@ void DataImport::ImportBlob() {
 }
 
 bool DataImport::ReadNamedFile(const std::string& path, std::string& bytes) {
-  if (!FileExists(path)) {
-    tasks_.Log().SqlError("Datei " + path + " nicht gefunden");
+  if (!FileExists(LocalPathOf(path))) {
+    tasks_.Log().SqlError(NotThereText(path));
     return false;
   }
-  if (Status st = ReadFileBytes(path, bytes); !st.ok()) {
+  if (Status st = ReadFileBytes(LocalPathOf(path), bytes); !st.ok()) {
     tasks_.Log().SqlError(st.text);
     return false;
   }
