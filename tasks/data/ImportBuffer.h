@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tasks/data/import/ImportRow.h"
+#include "tasks/data/ImportRow.h"
 #include "tasks/data/sql/DbConnection.h"
 
 namespace kv {

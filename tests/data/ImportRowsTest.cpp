@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "DbTestEnv.h"
-#include "tasks/data/import/ImportRow.h"
+#include "tasks/data/ImportRow.h"
 #include "tasks/data/import/TextFileLines.h"
 
 namespace kv::test {

@@ -1,4 +1,4 @@
-#include "tasks/data/import/ImportRow.h"
+#include "tasks/data/ImportRow.h"
 
 #include <cstring>
 #include <stdexcept>
