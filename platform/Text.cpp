@@ -6,8 +6,9 @@
 namespace kv {
 namespace {
 
-// Code points of the bytes 0x80..0x9F in Windows-1252; 0 marks the five unused bytes,
-// which are kept as the C1 control of the same value.
+// Code points of the bytes 0x80..0x9F in Windows-1252; 0 marks the five unused bytes.
+// Read, such a byte is kept as the C1 control of the same value; written, those
+// controls do not fit, since no reader of Windows-1252 takes the byte.
 constexpr std::array<std::uint16_t, 32> kHigh = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -175,8 +176,7 @@ std::optional<std::string> Utf8ToWin1252(std::string_view s) {
     }
     bool found = false;
     for (std::size_t k = 0; k < kHigh.size(); ++k) {
-      const std::uint32_t mapped = kHigh[k] ? kHigh[k] : static_cast<std::uint32_t>(0x80 + k);
-      if (mapped == cp) {
+      if (kHigh[k] == cp) {
         out.push_back(static_cast<char>(0x80 + k));
         found = true;
         break;

@@ -13,7 +13,9 @@ bool IsValidUtf8(std::string_view s);
 
 // Every byte of a Windows-1252 text as its UTF-8 form ("\xB6" becomes U+00B6).
 std::string Win1252ToUtf8(std::string_view s);
-// The UTF-8 text in Windows-1252, or nothing when a character does not fit.
+// The UTF-8 text in Windows-1252, or nothing when a character does not fit; the C1
+// controls U+0081, U+008D, U+008F, U+0090 and U+009D, whose bytes Windows-1252 leaves
+// undefined, do not fit either (a reader of the code page refuses those bytes).
 std::optional<std::string> Utf8ToWin1252(std::string_view s);
 
 // Bytes of a text file as UTF-8: a UTF-8 byte-order mark is dropped; a text that is
