@@ -212,14 +212,11 @@ bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileN
   log.SqlPanelInfo(std::to_string(grid.Columns().size()) + " Datenfelder");
   // Names and literals follow the database the rows came from (the import's too: DB-1).
   const int dialect = DialectOf(KindOf(tasks_.Run().Session(), 1));
-  const std::string head = InsertHead(table, grid, dialect);
   if (!ForceFileDir(fileName)) {
     log.SqlError("Ordner anlegen " + fileName);
     return false;
   }
-  std::string out;
-  for (std::size_t r = 0; r < grid.RowCount(); ++r) out += InsertLine(head, grid, r, dialect) + "\r\n";
-  if (Status st = WriteFileAtomic(fileName, EncodeSqlScript(out, dialect)); !st.ok()) {
+  if (Status st = WriteSqlExport(grid, fileName, table, dialect); !st.ok()) {
     log.SqlError(st.text);
     return false;
   }

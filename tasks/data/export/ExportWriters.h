@@ -2,7 +2,8 @@
 // The files of the result export, each from what the grid shows: text with separator
 // and quote marks, an HTML table, an XML document, the spreadsheets XLSX (Office Open
 // XML) and XLS (Excel 97-2003, BIFF8 in a compound document), and the INSERT script.
-// Every file is written to a temporary name beside it and then renamed.
+// Every file is written to a temporary name beside it and then renamed; all but XLS
+// (whose compound document is built whole) are written as the rows come.
 #include <string>
 
 #include "platform/Status.h"
@@ -48,6 +49,12 @@ std::string SheetCaption(const GridColumn& column);
 // The header colour of the spreadsheets (red 166, green 202, blue 240).
 inline constexpr unsigned char kHeaderRgb[3] = {166, 202, 240};
 
+// The INSERT script of sqlGenInsert: one line per row into the table. UTF-8 without a
+// byte-order mark for Firebird and MySQL (isql takes a mark for a token; the literals'
+// introducers name UTF-8), the program's text file form (Windows-1252, else UTF-8 with
+// a mark) for MS SQL Server.
+[[nodiscard]] Status WriteSqlExport(const GridData& grid, const std::string& path, const std::string& table,
+                                    int dialect);
 // One INSERT line of sqlGenInsert for a row: every field, names quoted and values as
 // literals (ExportSqlLiteral) of the dialect.
 std::string InsertHead(const std::string& table, const GridData& grid, int dialect);
