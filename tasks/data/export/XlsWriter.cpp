@@ -309,7 +309,8 @@ Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& 
         notes.Add(grid.Columns()[cols[k]].Caption, kCutForm);
     for (std::size_t r = 0; r < grid.RowCount(); ++r)
       for (std::size_t k = 0; k < cols.size(); ++k) {
-        const std::string text = ExportText(grid.Value(r, cols[k]), grid.Columns()[cols[k]].Caption, notes);
+        const GridColumn& column = grid.Columns()[cols[k]];
+        const std::string text = ExportText(grid.Value(r, cols[k]), column.Caption, notes, FloatWidthOf(column.Field));
         double v = 0;
         if (LocaleNumber(text, v)) Number(s, r + 1, k, v);
         else if (Label(s, r + 1, k, kXfCell, text)) notes.Add(grid.Columns()[cols[k]].Caption, kCutForm);

@@ -149,6 +149,7 @@ class OdbcResult : public DbResult {
       c.Name = reinterpret_cast<char*>(name);
       c.Type = TypeOf(type, digits);
       c.Size = static_cast<int>(std::min<SQLULEN>(size, 0x7FFFFFFF));
+      if (c.Type == DbType::Float) c.Size = type == SQL_REAL ? 4 : 8;  // bytes, as Firebird gives them
       c.Scale = digits;
       c.TextBlob = type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR;
       c.Nullable = nullable != SQL_NO_NULLS;
