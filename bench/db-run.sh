@@ -17,12 +17,9 @@ ROOT="$PWD"
 # shellcheck source=bench/lib.sh
 . bench/lib.sh
 ROWS="${1:-1000000}"
-BUILD="${KV_BUILD_DIR:-build}"
-cmake -S . -B "$BUILD" -DKV_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "${KV_JOBS:-3}" --target kv_db_bench kv_import_bench >/dev/null
-BENCH="$ROOT/$BUILD/bench/kv_db_bench"
-[[ "$BUILD" = /* ]] && BENCH="$BUILD/bench/kv_db_bench"
-IMPORT_BENCH="$(dirname "$BENCH")/kv_import_bench"
+bench_build kv_db_bench kv_import_bench
+BENCH="$BENCH_BIN/kv_db_bench"
+IMPORT_BENCH="$BENCH_BIN/kv_import_bench"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/karveno-dbbench.XXXXXX")"
 cleanup() { "$ROOT/scripts/test-db-servers.sh" stop "$WORK/servers" || true; rm -rf "$WORK"; }

@@ -10,15 +10,11 @@
 # KV_BUILD_DIR: the build folder (default build); the bench is built there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT="$PWD"
 # shellcheck source=bench/lib.sh
 . bench/lib.sh
 ROWS="${1:-1000000}"
-BUILD="${KV_BUILD_DIR:-build}"
-cmake -S . -B "$BUILD" -DKV_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "${KV_JOBS:-3}" --target kv_import_bench >/dev/null
-BENCH="$ROOT/$BUILD/bench/kv_import_bench"
-[[ "$BUILD" = /* ]] && BENCH="$BUILD/bench/kv_import_bench"
+bench_build kv_import_bench
+BENCH="$BENCH_BIN/kv_import_bench"
 TIME=/usr/bin/time
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/karveno-exportbench.XXXXXX")"
@@ -43,7 +39,7 @@ for f in xlsx txt csv html xml sql; do measure "$WORK/$f.t" "$BENCH" "$CSV" "$WO
 measure "$WORK/xls.t" "$BENCH" "$WORK/rows-xls.csv" "$WORK/out" xls
 
 read -r import_s import_kb < <(tail -1 "$WORK/import.t")
-read -r importx_s importx_kb < <(tail -1 "$WORK/import-xls.t")
+read -r _ importx_kb < <(tail -1 "$WORK/import-xls.t")
 printf "%-24s %8s %10s %8s %s\n" "" "Zeit s" "max. MB" "x Import" "Export (Zeit, Datei)"
 printf "%-24s %8s %10d %8s\n" "Import allein" "$import_s" $((import_kb / 1024)) "1.00"
 for f in xlsx txt csv html xml sql xls; do

@@ -46,3 +46,13 @@ bench_import_csv() {
   awk -v n="$2" 'BEGIN { for (i = 0; i < n; i++)
     printf "%d;Artikel Nummer %d;%d,25;%02d.01.2020;Lager Nord %d\n", i, i, (i * 3) % 100000, 1 + i % 28, i % 7 }' >"$1"
 }
+
+# bench_build <targets>: configures the build folder (KV_BUILD_DIR, default build) with the
+# benches and builds the targets; BENCH_BIN is the absolute folder of the bench programs.
+bench_build() {
+  local build="${KV_BUILD_DIR:-build}"
+  cmake -S . -B "$build" -DKV_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" -j "${KV_JOBS:-3}" --target "$@" >/dev/null
+  # shellcheck disable=SC2034  # read by the scripts that source this file
+  BENCH_BIN="$(cd "$build/bench" && pwd)"
+}

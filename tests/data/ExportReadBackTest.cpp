@@ -88,19 +88,6 @@ Table XmlForms() {
   return t;
 }
 
-// The first characters of a text that fit in units UTF-16 code units, a pair not split.
-std::string FirstUnits(const std::string& text, std::size_t units) {
-  std::size_t at = 0, used = 0;
-  while (at < text.size()) {
-    std::uint32_t cp = 0;
-    const std::size_t n = Utf8DecodeAt(text, at, cp);
-    const std::size_t need = cp >= 0x10000 ? 2 : 1;
-    if (n == 0 || used + need > units) break;
-    used += need, at += n;
-  }
-  return text.substr(0, at);
-}
-
 // XLS: the texts of the grid, those that read as numbers of the locale as numbers, a
 // cell record's text at most 4,000 characters.
 Table XlsForms() {

@@ -5,27 +5,14 @@
 // value; the SQL script is loaded by the database's own client (isql-fb, mariadb) into
 // a table of the same types, which the engine itself compares with the original,
 // column by column.
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
 
-#include "DataOpsTestEnv.h"
 #include "ForeignReaders.h"
-#include "platform/Text.h"
+#include "SourceFixture.h"
 #include "tasks/data/export/ExportValues.h"
-#include "tasks/data/odbc/OdbcConnection.h"
-#include "tasks/data/sql/ConnectionString.h"
 
 namespace kv::test {
 namespace {
-
-enum class Source { EmbeddedFirebird, FirebirdServer, MariaDb };
-struct SourceCase {
-  const char* name;
-  Source source;
-  friend void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
-};
 
 // What a value is to a spreadsheet and to XML: a number or a date may come back as a
 // number or a date cell, bytes come back from XML as bytes.
@@ -153,30 +140,10 @@ std::string TextAt(const TypeCase& c, std::size_t row) {
 }
 bool NullAt(const TypeCase& c, std::size_t row) { return ValueAt(c, row) == "null"; }
 
-std::string ReadAll(const std::string& path) {
-  std::string bytes;
-  (void)ReadFileBytes(path, bytes);  // a missing file reads empty and fails the comparison
-  return bytes;
-}
-
 std::string FromHexLiteral(const std::string& text) {  // x'00FF' -> its bytes
   std::string out;
   for (std::size_t i = 2; i + 2 < text.size(); i += 2) out += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
   return out;
-}
-
-// The first characters of a text that fit in units UTF-16 code units, a pair not split:
-// what a cell of the old spreadsheet format holds of it.
-std::string FirstUnits(const std::string& text, std::size_t units) {
-  std::size_t at = 0, used = 0;
-  while (at < text.size()) {
-    std::uint32_t cp = 0;
-    const std::size_t n = Utf8DecodeAt(text, at, cp);
-    const std::size_t need = cp >= 0x10000 ? 2 : 1;
-    if (n == 0 || used + need > units) break;
-    used += need, at += n;
-  }
-  return text.substr(0, at);
 }
 
 // A text of the program's date and time forms ("31.12.9999 23:59:59.5", "13:14:15",
@@ -221,7 +188,7 @@ std::string Mismatch(Reader reader, const TypeCase& c, std::size_t row, const Re
          " bytes), wanted " + ::testing::PrintToString(want.substr(0, 80)) + " (" + std::to_string(want.size()) + ")";
 }
 
-class ExportTypes : public DataOpsFb, public ::testing::WithParamInterface<SourceCase> {
+class ExportTypes : public SourceTest {
  protected:
   void SetUp() override {
     DataOpsFb::SetUp();
@@ -231,37 +198,13 @@ class ExportTypes : public DataOpsFb, public ::testing::WithParamInterface<Sourc
     ExportIntoOut(s, dir_);
     s.Opt("sqlExpFile").SetText("typen");
     s.Opt("sqlExpReportName").SetText(maria() ? "T_BACK" : "t_back");
+    ASSERT_NO_FATAL_FAILURE(OpenSource("kvtypes"));
     std::string columns = "ID integer";
     for (const TypeCase& c : cases_) columns += std::string(", ") + c.name + " " + c.type;
-    if (maria()) {
-      UseMariaDb(s);
-      schema_ = "kvtypes_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand() % 100000);
-      ASSERT_NO_FATAL_FAILURE(Connect());
-      KV_ASSERT_OK(db_->Execute("create database " + schema_ + " default character set utf8mb4"));
-      KV_ASSERT_OK(db_->Execute("use " + schema_));
-      for (const char* table : {"T", "T_BACK"})
-        KV_ASSERT_OK(db_->Execute(std::string("create table ") + table + " (" + columns + ") default charset utf8mb4"));
-    } else {
-      if (source() == Source::FirebirdServer) {
-        server_ = ServerValue("FB_SERVER");
-        path_ = ServerValue("FB_DBDIR") + "/" + name_ + ".fdb";
-        std::filesystem::remove(path_);
-        // The connection that creates it stays the test's own until the end, so that the
-        // server never closes the database between two attachments.
-        auto created = CreateFirebirdDatabase(Login(), "UTF8");
-        ASSERT_TRUE(created.ok()) << created.status().text;
-        db_ = std::move(created).value();
-        s.Opt("sqlServer").SetText(server_);
-        s.Opt("sqlDatabase").SetText(path_);
-        s.Opt("sqlUser").SetText(ServerValue("FB_USER"));
-        s.Opt("sqlPass").SetText(ServerValue("FB_PASSWORD"));
-      } else {
-        ASSERT_NO_FATAL_FAILURE(Connect());
-      }
-      for (const char* table : {"t", "t_back"})
-        KV_ASSERT_OK(db_->Execute(std::string("create table ") + table + " (" + columns + ")"));
-      KV_ASSERT_OK(db_->Commit());
-    }
+    for (const char* table : {"t", "t_back"})
+      KV_ASSERT_OK(db_->Execute("create table " + Table(table) + " (" + columns + ")" +
+                                (maria() ? " default charset utf8mb4" : "")));
+    if (!maria()) KV_ASSERT_OK(db_->Commit());
     for (std::size_t r = 0; r <= kRows; ++r) {
       std::string values = std::to_string(r + 1);
       for (const TypeCase& c : cases_) values += ", " + (r == kRows || ValueAt(c, r) == kLong ? "null" : ValueAt(c, r));
@@ -275,34 +218,6 @@ class ExportTypes : public DataOpsFb, public ::testing::WithParamInterface<Sourc
                                     {DbValue::OfText(LongText())}));
     if (!maria()) KV_ASSERT_OK(db_->Commit());
   }
-  void TearDown() override {
-    if (maria() && !schema_.empty()) {
-      if (!db_) Connect();
-      if (db_) (void)db_->Execute("drop database " + schema_);  // the server outlives the test
-    }
-    if (db_) (void)db_->Close();  // the test's own connection; nothing is left to keep
-    DataOpsFb::TearDown();
-  }
-  bool maria() const { return GetParam().source == Source::MariaDb; }
-  Source source() const { return GetParam().source; }
-  FirebirdLogin Login() const {
-    if (server_.empty()) return {path_, "SYSDBA", "x"};
-    return {server_ + ":" + path_, ServerValue("FB_USER"), ServerValue("FB_PASSWORD")};
-  }
-  void Connect() {
-    if (maria()) {
-      auto my = OpenOdbc(MySqlConnectionString(ServerValue("MY_SERVER"), ServerValue("MY_USER"), ServerValue("MY_PASSWORD")),
-                         OdbcText::Utf8);
-      ASSERT_TRUE(my.ok()) << my.status().text;
-      db_ = std::move(my).value();
-      if (!schema_.empty()) (void)db_->Execute("use " + schema_);  // a failure shows in the next statement
-    } else {
-      auto fb = OpenFirebird(Login());
-      ASSERT_TRUE(fb.ok()) << fb.status().text;
-      db_ = std::move(fb).value();
-    }
-  }
-  std::string Table(const std::string& name) const { return maria() ? schema_ + "." + AsciiUpperCase(name) : name; }
   std::string Base() const { return dir_ + "/out/typen"; }
 
   // The cases whose values the program reads exactly, through the query the export
@@ -366,29 +281,7 @@ class ExportTypes : public DataOpsFb, public ::testing::WithParamInterface<Sourc
     }
   }
 
-  // Runs the script as it stands with the database's own client; its output.
-  std::string LoadWithTheClient(const std::string& script, int& rc) {
-    std::string cmd;
-    if (maria()) {
-      const std::string server = ServerValue("MY_SERVER");
-      const std::string options = dir_ + "/client.cnf";
-      WriteText(options, "[client]\nhost=" + server.substr(0, server.find(':')) + "\nport=" +
-                             server.substr(server.find(':') + 1) + "\nuser=" + ServerValue("MY_USER") +
-                             "\npassword=\"" + ServerValue("MY_PASSWORD") + "\"\ndatabase=" + schema_ + "\n");
-      cmd = "mariadb --defaults-file='" + options + "' < '" + script + "'";
-    } else if (server_.empty()) {
-      cmd = "isql-fb -q -user SYSDBA -i '" + script + "' '" + path_ + "'";
-    } else {
-      cmd = "isql-fb -q -user '" + ServerValue("FB_USER") + "' -password '" + ServerValue("FB_PASSWORD") + "' -i '" +
-            script + "' '" + server_ + ":" + path_ + "'";
-    }
-    rc = std::system((cmd + " > '" + dir_ + "/client.out' 2>&1").c_str());
-    return ReadAll(dir_ + "/client.out");
-  }
-
   std::vector<TypeCase> cases_;
-  std::unique_ptr<DbConnection> db_;
-  std::string schema_, server_;
 };
 
 TEST_P(ExportTypes, EveryFormatWritesTheExactValueAndTheScriptLoadsItBack) {
@@ -419,19 +312,11 @@ TEST_P(ExportTypes, EveryFormatWritesTheExactValueAndTheScriptLoadsItBack) {
   Expect("TXT", Reader::Csv, Base() + ".TXT", cases, '\t');
 
   // The script, loaded by the database's own client; the engine compares every column.
-  tasks_->Connections().DataBaseDisconnectAll(true);
-  if (source() == Source::EmbeddedFirebird) {
-    KV_ASSERT_OK(db_->Close());  // the client gets the file to itself
-    db_.reset();
-  }
   int rc = -1;
   const std::string output = LoadWithTheClient(Base() + ".SQL", rc);
   EXPECT_EQ(rc, 0) << output.substr(0, 2000);
   EXPECT_EQ(output, "");
-  if (!db_) {
-    ASSERT_NO_FATAL_FAILURE(Connect());
-  }
-  if (!maria()) KV_ASSERT_OK(db_->Commit());  // a snapshot taken after the load
+  ASSERT_TRUE(db_);
   const auto count = [&](const std::string& sql) {
     auto r = db_->Query(sql);
     EXPECT_TRUE(r.ok()) << sql << ": " << r.status().text;
@@ -451,11 +336,7 @@ TEST_P(ExportTypes, EveryFormatWritesTheExactValueAndTheScriptLoadsItBack) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ExportTypes,
-                         ::testing::Values(SourceCase{"EmbeddedFirebird", Source::EmbeddedFirebird},
-                                           SourceCase{"FirebirdServer", Source::FirebirdServer},
-                                           SourceCase{"MariaDb", Source::MariaDb}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, ExportTypes, kEverySource, [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kv::test

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "DataOpsTestEnv.h"
+#include "platform/Text.h"
 
 namespace kv::test {
 
@@ -89,6 +90,18 @@ std::string ReadAll(const std::string& path) {
 }
 
 }  // namespace
+
+std::string FirstUnits(const std::string& text, std::size_t units) {
+  std::size_t at = 0, used = 0;
+  while (at < text.size()) {
+    std::uint32_t cp = 0;
+    const std::size_t n = Utf8DecodeAt(text, at, cp);
+    const std::size_t need = cp >= 0x10000 ? 2 : 1;
+    if (n == 0 || used + need > units) break;
+    used += need, at += n;
+  }
+  return text.substr(0, at);
+}
 
 ReadCells ReadWith(Reader reader, const std::string& file, const std::string& folder, char delimiter) {
   const char* script = reader == Reader::Csv    ? kCsvReader

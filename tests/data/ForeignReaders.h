@@ -22,6 +22,10 @@ struct ReadCell {
 // The cells by (row, column), both from 0; XML rows count from 1 (its first element).
 using ReadCells = std::map<std::pair<int, int>, ReadCell>;
 
+// The first characters of a text that fit in units UTF-16 code units, a pair not split:
+// what a cell of the old spreadsheet format (XLS) holds of a longer text.
+std::string FirstUnits(const std::string& text, std::size_t units);
+
 // Runs the reader on the file, its script and output in folder. The reader's failure,
 // and any warning it gives (a part it had to make up), fails the calling test.
 ReadCells ReadWith(Reader reader, const std::string& file, const std::string& folder, char delimiter = ';');

@@ -18,19 +18,24 @@ struct ExactCase {
   const char* text;
 };
 
+// The text read back as a double (with a point and a lower-case exponent, as from_chars
+// wants them).
+double ReadBack(const std::string& text) {
+  std::string plain = text;
+  for (char& ch : plain) ch = ch == ',' ? '.' : ch == 'E' ? 'e' : ch;
+  double back = 0;
+  const auto res = std::from_chars(plain.data(), plain.data() + plain.size(), back);
+  EXPECT_EQ(res.ec, std::errc()) << plain;
+  return back;
+}
+
 class FloatExact : public ::testing::TestWithParam<ExactCase> {};
 
 TEST_P(FloatExact, WritesTheShortestTextThatReadsBack) {
   const ExactCase& c = GetParam();
   const std::string text = FloatToStrExact(c.value, ',');
   EXPECT_EQ(text, c.text);
-  // Read back (with a point and a lower-case exponent, as from_chars wants them).
-  std::string plain = text;
-  for (char& ch : plain) ch = ch == ',' ? '.' : ch == 'E' ? 'e' : ch;
-  double back = 0;
-  const auto res = std::from_chars(plain.data(), plain.data() + plain.size(), back);
-  ASSERT_EQ(res.ec, std::errc()) << plain;
-  EXPECT_EQ(back, c.value) << plain;
+  EXPECT_EQ(ReadBack(text), c.value) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,13 +67,9 @@ TEST_P(SingleExact, WritesTheShortestTextThatReadsBackWithinTheRange) {
   const SingleCase& c = GetParam();
   const std::string text = SingleToStrExact(c.value, ',');
   EXPECT_EQ(text, c.text);
-  std::string plain = text;
-  for (char& ch : plain) ch = ch == ',' ? '.' : ch == 'E' ? 'e' : ch;
-  double back = 0;
-  const auto res = std::from_chars(plain.data(), plain.data() + plain.size(), back);
-  ASSERT_EQ(res.ec, std::errc()) << plain;
-  EXPECT_EQ(static_cast<float>(back), c.value) << plain;
-  EXPECT_LE(std::abs(back), std::numeric_limits<float>::max()) << plain;
+  const double back = ReadBack(text);
+  EXPECT_EQ(static_cast<float>(back), c.value) << text;
+  EXPECT_LE(std::abs(back), std::numeric_limits<float>::max()) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(

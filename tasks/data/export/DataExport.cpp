@@ -115,7 +115,7 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
         case ExportFormat::Html: st = WriteHtmlExport(grid, path, info.Title, notes); break;
         case ExportFormat::Xml: st = WriteXmlExport(grid, path, notes); break;
         case ExportFormat::Sql: {
-          const bool written = sqlGenInsert(report, path);
+          const bool written = GenInsert(grid, report, path);
           log.Prefix = "SQL-Export : ";
           if (!written) continue;
           break;
@@ -197,6 +197,10 @@ void DataExport::sqlExpLoadPropertiesButtonClick() {
 }
 
 bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileName) {
+  return GenInsert(GridData(tasks_.Grid(), cds_), table, fileName);
+}
+
+bool DataExport::GenInsert(const GridData& grid, const std::string& table, const std::string& fileName) {
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Insert-Script generieren : ";
   SqlLog::TaskScope task(log);
@@ -204,7 +208,6 @@ bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileN
     log.SqlError("kein Tabellen-Name im Feld Report-Name angegeben");
     return false;
   }
-  const GridData grid(tasks_.Grid(), cds_);
   if (!grid.Bound()) {
     log.SqlError("keine Daten vorhanden");
     return false;
