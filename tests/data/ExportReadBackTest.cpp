@@ -88,12 +88,12 @@ Table XmlForms() {
   return t;
 }
 
-// XLS: the texts of the grid, those that read as numbers of the locale as numbers, a
-// cell record's text at most 4,000 characters.
+// XLS: the texts of the grid; numbers a cell holds exactly as numbers, whole numbers of
+// more than 15 digits as text; a cell record's text at most 4,000 characters.
 Table XlsForms() {
   Table t = TextForms();
-  const char* numbers[5][3] = {{"9.223372036854776e+18", "87.1", nullptr},
-                               {"-9.223372036854776e+18", "-0.01", nullptr},
+  const char* numbers[5][3] = {{nullptr, "87.1", "1e-300"},
+                               {nullptr, "-0.01", "1.7976931348623157e+308"},
                                {"0.0", "0.0", "0.1"},
                                {nullptr, nullptr, nullptr},
                                {"1.0", "1234567.89", "-2.5"}};

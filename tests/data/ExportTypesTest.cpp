@@ -169,6 +169,16 @@ double NumberOf(const std::string& text) {
   return std::strtod(plain.c_str(), nullptr);
 }
 
+// The significant digits of a number's text ("-0,00120E5" -> "12"): a number cell holds
+// the value exactly when its shortest digits (Python's repr) are the value's own.
+std::string DigitsOf(const std::string& text) {
+  std::string digits;
+  for (char ch : text.substr(0, text.find_first_of("eE")))
+    if (ch >= '0' && ch <= '9' && (ch != '0' || !digits.empty())) digits += ch;
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  return digits;
+}
+
 // Whether the cell a reader found holds the value whose exact text is text: the text
 // itself; for a spreadsheet's number or date cell the same number or moment; bytes from
 // XML as the bytes; NULL as no cell where the format tells it from the empty text.
@@ -180,7 +190,8 @@ std::string Mismatch(Reader reader, const TypeCase& c, std::size_t row, const Re
   if (!cell) return "no cell, wanted " + ::testing::PrintToString(want.substr(0, 80));
   if (reader == Reader::Xlsx && NullAt(c, row))
     return cell->kind == ReadCell::Kind::None ? "" : "a value for NULL: " + cell->value.substr(0, 80);
-  if (cell->kind == ReadCell::Kind::Number && c.kind == Kind::Number && NumberOf(cell->value) == NumberOf(text))
+  if (cell->kind == ReadCell::Kind::Number && c.kind == Kind::Number && NumberOf(cell->value) == NumberOf(text) &&
+      DigitsOf(cell->value) == DigitsOf(text))
     return "";
   if (cell->kind == ReadCell::Kind::DateTime && c.kind == Kind::DateTime && cell->value == IsoOf(text)) return "";
   if ((cell->kind == ReadCell::Kind::Text || cell->kind == ReadCell::Kind::Bytes) && cell->value == want) return "";

@@ -95,6 +95,35 @@ bool LocaleNumber(const std::string& text, double& value) {
   return true;
 }
 
+namespace {
+
+// Whole numbers with more digits than a spreadsheet keeps (15) stay exact only as text.
+bool SpreadsheetKeepsDigits(const std::string& digits) {
+  std::size_t significant = 0;
+  bool leading = true;
+  for (char c : digits) {
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++significant;
+  }
+  return significant <= 15;
+}
+
+}  // namespace
+
+std::string SheetNumber(const DbValue& v, FloatWidth width) {
+  switch (v.Type) {
+    case DbType::Integer:
+    case DbType::Decimal: {
+      std::string digits = v.Type == DbType::Integer ? std::to_string(v.Int) : DecimalText(v.Int, v.Scale, '.');
+      return SpreadsheetKeepsDigits(digits) ? digits : std::string();
+    }
+    case DbType::Float: return v.Float - v.Float == 0.0 ? ExportFloatText(v.Float, width, '.') : std::string();
+    default: return {};
+  }
+}
+
 std::string TextField(const std::string& value, const std::string& separator, const std::string& quote) {
   // Without a chosen quote mark a field is quoted only when it must be, the way a
   // spreadsheet reads it back; the quote mark inside is doubled.

@@ -25,6 +25,12 @@ SheetInfo SheetInfoFor(const std::string& reportName);
 // separators): "1234,5" and "-7" read; "1.234,5" and "ABC" do not.
 bool LocaleNumber(const std::string& text, double& value);
 
+// The number cell a spreadsheet holds for v exactly, in digits with a point: whole
+// numbers and decimals of at most 15 significant digits (what a spreadsheet keeps),
+// finite floats in the shortest digits of their width; empty for any other value (the
+// value is then a text cell).
+std::string SheetNumber(const DbValue& v, FloatWidth width);
+
 // Each writer notes in notes the values it wrote in a form of its own.
 [[nodiscard]] Status WriteTextExport(const GridData& grid, const std::string& path, const std::string& separator,
                                      const std::string& quote, ExportNotes& notes);

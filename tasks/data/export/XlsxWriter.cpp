@@ -53,19 +53,6 @@ std::string CellEsc(const std::string& s) {
   return out;
 }
 
-// Whole numbers with more digits than a spreadsheet keeps (15) stay exact only as text.
-bool SpreadsheetKeepsDigits(const std::string& digits) {
-  std::size_t significant = 0;
-  bool leading = true;
-  for (char c : digits) {
-    if (c < '0' || c > '9') continue;
-    if (leading && c == '0') continue;
-    leading = false;
-    ++significant;
-  }
-  return significant <= 15;
-}
-
 std::string ColumnName(std::size_t c) {
   std::string name;
   for (std::size_t n = c + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
@@ -185,14 +172,12 @@ bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info, ExportNo
         if (!fine) return number(ref, ms ? kStyleTimeMs : kStyleTime, DateSerial(v));
         break;
       case DbType::Integer:
-      case DbType::Decimal: {
-        const std::string digits = v.Type == DbType::Integer ? std::to_string(v.Int) : DecimalText(v.Int, v.Scale, '.');
-        if (SpreadsheetKeepsDigits(digits)) return number(ref, kStyleNumber, digits);
+      case DbType::Decimal:
+      case DbType::Float: {
+        const std::string digits = SheetNumber(v, width);
+        if (!digits.empty()) return number(ref, kStyleNumber, digits);
         break;
       }
-      case DbType::Float:
-        if (v.Float - v.Float == 0.0) return number(ref, kStyleNumber, ExportFloatText(v.Float, width, '.'));
-        break;
       default: break;
     }
     const std::string t = ExportText(v, column, notes, width);
