@@ -4,7 +4,7 @@
 # against isql-fb, MariaDB (started on a free loopback port) against mariadb --batch.
 # Then the import of a CSV file of as many rows (about 62 MB) into the import buffer,
 # alone and with the XLSX export of it, and the import of that workbook, beside what a
-# user would pick instead: MariaDB's
+# user would pick instead (the export in every format: bench/export-memory.sh): MariaDB's
 # LOAD DATA LOCAL INFILE and an isql-fb script of INSERT statements into embedded
 # Firebird; each with its time and peak memory (/usr/bin/time), and the ratios.
 #
@@ -14,13 +14,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
+# shellcheck source=bench/lib.sh
+. bench/lib.sh
 ROWS="${1:-1000000}"
-BUILD="${KV_BUILD_DIR:-build}"
-cmake -S . -B "$BUILD" -DKV_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD" -j "${KV_JOBS:-3}" --target kv_db_bench kv_import_bench >/dev/null
-BENCH="$ROOT/$BUILD/bench/kv_db_bench"
-[[ "$BUILD" = /* ]] && BENCH="$BUILD/bench/kv_db_bench"
-IMPORT_BENCH="$(dirname "$BENCH")/kv_import_bench"
+bench_build kv_db_bench kv_import_bench
+BENCH="$BENCH_BIN/kv_db_bench"
+IMPORT_BENCH="$BENCH_BIN/kv_import_bench"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/karveno-dbbench.XXXXXX")"
 cleanup() { "$ROOT/scripts/test-db-servers.sh" stop "$WORK/servers" || true; rm -rf "$WORK"; }
@@ -72,8 +71,7 @@ $TIME -f "%e s, max. %M KB" mariadb --no-defaults -S "$MY_SOCKET" -u root --batc
 
 echo "--- Import: $ROWS Zeilen CSV"
 CSV="$WORK/rows.csv"
-awk -v n="$ROWS" 'BEGIN { for (i = 0; i < n; i++)
-  printf "%d;Artikel Nummer %d;%d,25;%02d.01.2020;Lager Nord %d\n", i, i, (i * 3) % 100000, 1 + i % 28, i % 7 }' >"$CSV"
+bench_import_csv "$CSV" "$ROWS"
 echo "Datei: $(($(stat -c %s "$CSV") / 1000000)) MB; Last: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Seconds and peak kilobytes of a command, as "S KB" on the last line of FILE.
 measure() {

@@ -1,5 +1,5 @@
-# Shared by bench/many-jobs.sh and bench/percent-mask.sh (source it from bench/..):
-# the program, a private headless home for its runs, one measured run, the median.
+# Shared by the bench scripts (source it from bench/..): the program, a private headless
+# home for its runs, one measured run, the median, the import file of the data benches.
 
 # The program (KARVENO, default build/app/karveno, built when missing) as an absolute path.
 bench_program() {
@@ -38,4 +38,21 @@ PY
 # The median of the numbers given.
 bench_median() {
   printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# bench_import_csv <file> <rows>: the import file of the data benches, ";" between five
+# fields (a number, a text, a decimal with a comma, a date, a text): about 62 bytes a row.
+bench_import_csv() {
+  awk -v n="$2" 'BEGIN { for (i = 0; i < n; i++)
+    printf "%d;Artikel Nummer %d;%d,25;%02d.01.2020;Lager Nord %d\n", i, i, (i * 3) % 100000, 1 + i % 28, i % 7 }' >"$1"
+}
+
+# bench_build <targets>: configures the build folder (KV_BUILD_DIR, default build) with the
+# benches and builds the targets; BENCH_BIN is the absolute folder of the bench programs.
+bench_build() {
+  local build="${KV_BUILD_DIR:-build}"
+  cmake -S . -B "$build" -DKV_BUILD_BENCH=ON >/dev/null
+  cmake --build "$build" -j "${KV_JOBS:-3}" --target "$@" >/dev/null
+  # shellcheck disable=SC2034  # read by the scripts that source this file
+  BENCH_BIN="$(cd "$build/bench" && pwd)"
 }

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 
 namespace kv {
 namespace {
 
-// Code points of the bytes 0x80..0x9F in Windows-1252; 0 marks the five unused bytes,
-// which are kept as the C1 control of the same value.
+// Code points of the bytes 0x80..0x9F in Windows-1252; 0 marks the five unused bytes.
+// Read, such a byte is kept as the C1 control of the same value; written, those
+// controls do not fit, since no reader of Windows-1252 takes the byte.
 constexpr std::array<std::uint16_t, 32> kHigh = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -152,38 +154,62 @@ std::string Win1252ToUtf8(std::string_view s) {
   return out;
 }
 
-std::optional<std::string> Utf8ToWin1252(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
+namespace {
+
+// The Windows-1252 byte of a code point beyond ASCII, or -1 when the code page has none.
+int Win1252Byte(std::uint32_t cp) {
+  if (cp >= 0xA0 && cp <= 0xFF) return static_cast<int>(cp);
+  for (std::size_t k = 0; k < kHigh.size(); ++k)
+    if (kHigh[k] == cp) return static_cast<int>(0x80 + k);
+  return -1;
+}
+
+// Walks the text in Windows-1252 bytes; false at the first character that does not fit
+// (or bytes that are no UTF-8). out may be null for the test alone.
+bool ToWin1252(std::string_view s, std::string* out) {
   std::size_t i = 0;
   while (i < s.size()) {
     // A run of plain ASCII (nearly all of a job file) is the same in both.
     std::size_t ascii = i;
     while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
     if (ascii > i) {
-      out.append(s.substr(i, ascii - i));
+      if (out) out->append(s.substr(i, ascii - i));
       i = ascii;
       continue;
     }
     std::uint32_t cp = 0;
     const std::size_t len = Utf8DecodeAt(s, i, cp);
-    if (len == 0) return std::nullopt;
+    if (len == 0) return false;
     i += len;
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      out.push_back(static_cast<char>(cp));
-      continue;
-    }
-    bool found = false;
-    for (std::size_t k = 0; k < kHigh.size(); ++k) {
-      const std::uint32_t mapped = kHigh[k] ? kHigh[k] : static_cast<std::uint32_t>(0x80 + k);
-      if (mapped == cp) {
-        out.push_back(static_cast<char>(0x80 + k));
-        found = true;
-        break;
-      }
-    }
-    if (!found) return std::nullopt;
+    const int byte = Win1252Byte(cp);
+    if (byte < 0) return false;
+    if (out) out->push_back(static_cast<char>(byte));
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Utf8ToWin1252(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  if (!ToWin1252(s, &out)) return std::nullopt;
+  return out;
+}
+
+bool FitsWin1252(std::string_view utf8) { return ToWin1252(utf8, nullptr); }
+
+TextFileForm TextFileFormFor(std::string_view utf8) {
+  return FitsWin1252(utf8) ? TextFileForm::Windows1252 : TextFileForm::Utf8WithMark;
+}
+
+std::string TextFileHead(TextFileForm form) { return form == TextFileForm::Utf8WithMark ? "\xEF\xBB\xBF" : ""; }
+
+std::string EncodeTextPiece(std::string_view utf8, TextFileForm form) {
+  if (form == TextFileForm::Utf8WithMark) return std::string(utf8);
+  std::string out;
+  out.reserve(utf8.size());
+  if (!ToWin1252(utf8, &out)) throw std::invalid_argument("EncodeTextPiece: text does not fit Windows-1252");
   return out;
 }
 
@@ -202,10 +228,8 @@ std::string DecodeTextFile(std::string_view bytes) {
 }
 
 std::string EncodeTextFile(std::string_view utf8) {
-  if (auto ansi = Utf8ToWin1252(utf8)) return *ansi;
-  std::string out = "\xEF\xBB\xBF";
-  out.append(utf8);
-  return out;
+  const TextFileForm form = TextFileFormFor(utf8);
+  return TextFileHead(form) + EncodeTextPiece(utf8, form);
 }
 
 std::string AnsiLowerCase(std::string_view s) { return FoldCase<false>(s); }

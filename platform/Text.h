@@ -13,8 +13,25 @@ bool IsValidUtf8(std::string_view s);
 
 // Every byte of a Windows-1252 text as its UTF-8 form ("\xB6" becomes U+00B6).
 std::string Win1252ToUtf8(std::string_view s);
-// The UTF-8 text in Windows-1252, or nothing when a character does not fit.
+// The UTF-8 text in Windows-1252, or nothing when a character does not fit; the C1
+// controls U+0081, U+008D, U+008F, U+0090 and U+009D, whose bytes Windows-1252 leaves
+// undefined, do not fit either (a reader of the code page refuses those bytes).
 std::optional<std::string> Utf8ToWin1252(std::string_view s);
+
+// The same test alone: every character of the UTF-8 text fits Windows-1252.
+bool FitsWin1252(std::string_view utf8);
+
+// The two forms of a text file in the ANSI rule.
+enum class TextFileForm { Windows1252, Utf8WithMark };
+// Windows-1252 when every character of the text fits, else UTF-8 with a byte-order mark.
+// A file written piece by piece decides it from all its pieces before the first byte
+// (Windows-1252 while every piece fits), then writes its head and its pieces.
+TextFileForm TextFileFormFor(std::string_view utf8);
+// The bytes a file of the form begins with: the byte-order mark, or nothing.
+std::string TextFileHead(TextFileForm form);
+// A piece of text as bytes of the form; a piece that does not fit Windows-1252 is a
+// caller's fault there (an exception).
+std::string EncodeTextPiece(std::string_view utf8, TextFileForm form);
 
 // Bytes of a text file as UTF-8: a UTF-8 byte-order mark is dropped; a text that is
 // valid UTF-8 with at least one multi-byte character is taken as it is; any other

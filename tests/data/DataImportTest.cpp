@@ -13,6 +13,8 @@ struct CsvCase {
   int separatorBox;  // 0 none, 1 tab, 2 comma, 3 semicolon, 4 blank
   const char* content;
   std::vector<std::vector<std::string>> rows;
+  // The warning about lines wider than the first one; none when empty.
+  std::string wider = {};
 };
 
 class CsvImport : public DataOpsFb, public ::testing::WithParamInterface<CsvCase> {};
@@ -29,6 +31,12 @@ TEST_P(CsvImport, SplitsTheLinesIntoTheBuffer) {
   if (!c.separatorBox) {
     EXPECT_TRUE(MemoHas(Sql(), "Kein Trennzeichen angegeben, Pipe | wird verwendet"));
   }
+  if (c.wider.empty()) {
+    EXPECT_FALSE(MemoHas(Sql(), "als die erste Zeile")) << MemoDump(Sql());
+  } else {
+    EXPECT_TRUE(MemoHas(Sql(), "SQL-Import : Warnung: " + c.wider)) << MemoDump(Sql());
+  }
+  EXPECT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -37,7 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"PipeWhenNoBoxIsChecked", 0, "a|b|c\r\n", {{"a", "b", "c"}}},
         CsvCase{"QuotedSeparatorStaysOneField", 3, "1;\"x;y\";\"sag \"\"hi\"\"\"\r\n2;z;w\r\n",
                 {{"1", "x;y", "sag \"hi\""}, {"2", "z", "w"}}},
-        CsvCase{"LongerLinesKeepTheFirstWidth", 2, "a,b\nc,d,e\nf\n", {{"a", "b"}, {"c", "d"}, {"f", ""}}},
+        // The first line gives the width; what lies beyond it is named in a warning.
+        CsvCase{"LongerLinesKeepTheFirstWidth", 2, "a,b\nc,d,e\nf\n", {{"a", "b"}, {"c", "d"}, {"f", ""}},
+                "1 Zeile hat mehr Spalten als die erste Zeile (2 Spalten), bis zu 3 Spalten, zuerst Zeile 2; Spalte 3 "
+                "dieser Zeilen wurde nicht übernommen"},
+        CsvCase{"ACommentLineFirst", 1, "# L\xC3\xA4nder\nAD\tAndorra\nx\nAE\tEmirate\tAsien\n",
+                {{"# Länder"}, {"AD"}, {"x"}, {"AE"}},
+                "2 Zeilen haben mehr Spalten als die erste Zeile (1 Spalte), bis zu 3 Spalten, zuerst Zeile 2; Spalten 2 "
+                "bis 3 dieser Zeilen wurden nicht übernommen"},
+        CsvCase{"QuotedSeparatorsAreNoColumns", 2, "a,b\n\"x,y\",\"z,\"\n", {{"a", "b"}, {"x,y", "z,"}}},
         CsvCase{"BlankSeparatesOnlyWhenChosen", 4, "a b  c\n", {{"a", "b", "", "c"}}},
         CsvCase{"TabSeparated", 1, "K\xC3\xBChl\tx\n", {{"Kühl", "x"}}},
         CsvCase{"AnsiTextBecomesUtf8", 2, "M\xFC" "ller,1\n", {{"Müller", "1"}}}),
@@ -285,8 +301,9 @@ class Workbook : public DataOpsFb {
   }
 
  protected:
-  // Writes dir_/Mappe.xlsx with the sheet, the shared strings and styles with style 1 a date.
-  void Write(const std::string& sheetXml, const std::string& sharedXml = {}) {
+  // Writes dir_/Mappe.xlsx with the sheet, the shared strings and styles with style 1 a
+  // date; workbookPr is the workbook's properties element, if any.
+  void Write(const std::string& sheetXml, const std::string& sharedXml = {}, const std::string& workbookPr = {}) {
     const std::string parts = dir_ + "/parts";
     std::filesystem::remove_all(parts);
     const auto part = [&](const std::string& name, const std::string& text) {
@@ -295,8 +312,8 @@ class Workbook : public DataOpsFb {
     };
     const std::string ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
     part("xl/workbook.xml", "<workbook " + ns +
-                                " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-                                "<sheets><sheet name=\"Blatt\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+                                " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+                                workbookPr + "<sheets><sheet name=\"Blatt\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     part("xl/_rels/workbook.xml.rels",
          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
          "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
@@ -334,13 +351,14 @@ struct SheetCase {
   const char* name;
   std::string sheet, shared;
   std::vector<std::vector<std::string>> rows;
+  std::string workbookPr = {};
 };
 
 class WorkbookRows : public Workbook, public ::testing::WithParamInterface<SheetCase> {};
 
 TEST_P(WorkbookRows, ArriveAsTheSheetHoldsThem) {
   const SheetCase& c = GetParam();
-  Write(c.sheet, c.shared);
+  Write(c.sheet, c.shared, c.workbookPr);
   Import();
   EXPECT_EQ(Rows(), c.rows) << MemoDump(Sql());
   EXPECT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
@@ -386,6 +404,18 @@ INSTANTIATE_TEST_SUITE_P(
                   Workbook::Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45356.250005787037</v></c>"
                                   "<c r=\"B1\" s=\"1\"><v>0.50000142361111112</v></c></row>"),
                   "", {{"05.03.2024 06:00:00.5", "12:00:00.123"}}},
+        // The 1904 date system (Mac spreadsheets) counts the days from 01.01.1904; a time
+        // of day alone is the same in both.
+        SheetCase{"DatesOfThe1904System",
+                  Workbook::Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45292</v></c><c r=\"B1\" s=\"1\"><v>1</v></c>"
+                                  "<c r=\"C1\" s=\"1\"><v>45356.25</v></c><c r=\"D1\" s=\"1\"><v>0.5</v></c>"
+                                  "<c r=\"E1\"><v>45292</v></c></row>"),
+                  "", {{"02.01.2028", "02.01.1904", "06.03.2028 06:00:00", "12:00:00", "45292"}},
+                  "<workbookPr date1904=\"1\"/>"},
+        SheetCase{"Dates1904AsTrue", Workbook::Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45292</v></c></row>"), "",
+                  {{"02.01.2028"}}, "<workbookPr date1904=\"true\"/>"},
+        SheetCase{"Dates1904Off", Workbook::Sheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45292</v></c></row>"), "",
+                  {{"01.01.2024"}}, "<workbookPr date1904=\"0\" defaultThemeVersion=\"124226\"/>"},
         // Skipped rows come as empty rows, skipped cells as empty cells.
         SheetCase{"GapsAreEmpty",
                   Workbook::Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c></row>"

@@ -6,28 +6,15 @@
 // database's own client (isql-fb, mariadb) into a fresh table of the same types and
 // gives every value back; the XLSX export of the same table, imported again, gives every
 // value as the text exports write it.
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <optional>
 
-#include "DataOpsTestEnv.h"
+#include "SourceFixture.h"
 #include "platform/Text.h"
 #include "tasks/data/export/ExportValues.h"
-#include "tasks/data/odbc/OdbcConnection.h"
-#include "tasks/data/sql/ConnectionString.h"
 
 namespace kv::test {
 namespace {
-
-enum class Source { EmbeddedFirebird, FirebirdServer, MariaDb };
-struct SourceCase {
-  const char* name;
-  Source source;
-  friend void PrintTo(const SourceCase& c, std::ostream* os) { *os << c.name; }
-};
 
 // A row of the table: its text goes into the text columns (and, as bytes, into the BLOB);
 // the NULL row holds NULL there, the long row a text longer than one Firebird literal.
@@ -123,12 +110,6 @@ std::vector<DbValue> RowOf(std::size_t index) {
           h.kind == Kind::Null ? null : DbValue::OfText(h.text)};
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string bytes;
-  (void)ReadFileBytes(path, bytes);  // a missing file reads empty and fails the comparison
-  return bytes;
-}
-
 // A value as the comparison sees it: its type and its exact text (a BLOB's bytes).
 std::string Canonical(const DbValue& v) {
   return std::to_string(static_cast<int>(v.Type)) + ":" + (v.Type == DbType::Blob ? v.Bytes : DbValueTextExact(v));
@@ -142,7 +123,7 @@ std::string WithoutTrailingZeros(std::string number) {
   return number;
 }
 
-class ExportLoadBack : public DataOpsFb, public ::testing::WithParamInterface<SourceCase> {
+class ExportLoadBack : public SourceTest {
  protected:
   void SetUp() override {
     DataOpsFb::SetUp();
@@ -150,34 +131,13 @@ class ExportLoadBack : public DataOpsFb, public ::testing::WithParamInterface<So
     JobSession& s = app_.Session;
     ExportIntoOut(s, dir_);
     for (int k = 1; k <= 6; ++k) s.Opt("OptSqlExpTyp" + std::to_string(k)).SetChecked(k == 2 || k == 6);
-    if (source() == Source::MariaDb) {
-      UseMariaDb(s);
-      schema_ = "kvload_" + std::to_string(::getpid()) + "_" + std::to_string(std::rand() % 100000);
-      ASSERT_NO_FATAL_FAILURE(Connect());
-      KV_ASSERT_OK(db_->Execute("create database " + schema_ + " default character set utf8mb4"));
-      KV_ASSERT_OK(db_->Execute("use " + schema_));
+    ASSERT_NO_FATAL_FAILURE(OpenSource("kvload"));
+    if (maria()) {
       for (const char* table : {"HOSTILE", "HOSTILE_BACK"})
         KV_ASSERT_OK(db_->Execute(std::string("create table ") + table +
                                   " (ID int, T varchar(200), L varchar(200) character set latin1, I bigint, "
                                   "N decimal(18,2), TS datetime(4), B longblob, TB longtext) default charset utf8mb4"));
     } else {
-      if (source() == Source::FirebirdServer) {
-        // The database on the server, which the program reaches over the network.
-        server_ = ServerValue("FB_SERVER");
-        path_ = ServerValue("FB_DBDIR") + "/" + name_ + ".fdb";
-        std::filesystem::remove(path_);
-        // The connection that creates it stays the test's own until the end, so that the
-        // server never closes the database between two attachments.
-        auto created = CreateFirebirdDatabase(Login(), "UTF8");
-        ASSERT_TRUE(created.ok()) << created.status().text;
-        db_ = std::move(created).value();
-        s.Opt("sqlServer").SetText(server_);
-        s.Opt("sqlDatabase").SetText(path_);
-        s.Opt("sqlUser").SetText(ServerValue("FB_USER"));
-        s.Opt("sqlPass").SetText(ServerValue("FB_PASSWORD"));
-      } else {
-        ASSERT_NO_FATAL_FAILURE(Connect());
-      }
       // The column L holds texts in Windows-1252, where the script's UTF-8 must be
       // converted. (The server of the fixture has no international character sets, only
       // those built in: there it is a second UTF-8 column.)
@@ -188,65 +148,15 @@ class ExportLoadBack : public DataOpsFb, public ::testing::WithParamInterface<So
                                   "tb blob sub_type text)"));
       KV_ASSERT_OK(db_->Commit());
     }
-    const std::string insert = source() == Source::MariaDb ? "insert into HOSTILE values (?, ?, ?, ?, ?, ?, ?, ?)"
-                                                           : "insert into hostile values (?, ?, ?, ?, ?, ?, ?, ?)";
+    const std::string insert = maria() ? "insert into HOSTILE values (?, ?, ?, ?, ?, ?, ?, ?)"
+                                       : "insert into hostile values (?, ?, ?, ?, ?, ?, ?, ?)";
     for (std::size_t i = 0; i < HostileTexts().size(); ++i) {
       auto inserted = db_->Execute(insert, RowOf(i));
       ASSERT_TRUE(inserted.ok()) << HostileTexts()[i].name << ": " << inserted.status().text;
     }
-    if (source() != Source::MariaDb) KV_ASSERT_OK(db_->Commit());
-  }
-  void TearDown() override {
-    if (source() == Source::MariaDb && !schema_.empty()) {
-      if (!db_) Connect();
-      if (db_) (void)db_->Execute("drop database " + schema_);  // the server outlives the test
-    }
-    if (db_) (void)db_->Close();  // the test's own connection; nothing is left to keep
-    DataOpsFb::TearDown();
-  }
-  Source source() const { return GetParam().source; }
-  FirebirdLogin Login() const {
-    if (server_.empty()) return {path_, "SYSDBA", "x"};
-    return {server_ + ":" + path_, ServerValue("FB_USER"), ServerValue("FB_PASSWORD")};
-  }
-  void Connect() {
-    if (source() == Source::MariaDb) {
-      // Texts as the program reads them, the driver's UTF-8 (its wide texts end at a NUL).
-      auto my = OpenOdbc(MySqlConnectionString(ServerValue("MY_SERVER"), ServerValue("MY_USER"), ServerValue("MY_PASSWORD")),
-                         OdbcText::Utf8);
-      ASSERT_TRUE(my.ok()) << my.status().text;
-      db_ = std::move(my).value();
-      if (!schema_.empty()) (void)db_->Execute("use " + schema_);  // a failure shows in the next statement
-    } else {
-      auto fb = OpenFirebird(Login());
-      ASSERT_TRUE(fb.ok()) << fb.status().text;
-      db_ = std::move(fb).value();
-    }
-  }
-  std::string Table(const char* name) const {
-    return source() == Source::MariaDb ? schema_ + "." + AsciiUpperCase(name) : std::string(name);
+    if (!maria()) KV_ASSERT_OK(db_->Commit());
   }
   std::string Base() const { return dir_ + "/out/feindlich"; }
-
-  // Runs the script as it stands with the database's own client; its output.
-  std::string LoadWithTheClient(const std::string& script, int& rc) {
-    std::string cmd;
-    if (source() == Source::MariaDb) {
-      const std::string server = ServerValue("MY_SERVER");
-      const std::string options = dir_ + "/client.cnf";
-      WriteText(options, "[client]\nhost=" + server.substr(0, server.find(':')) + "\nport=" +
-                             server.substr(server.find(':') + 1) + "\nuser=" + ServerValue("MY_USER") +
-                             "\npassword=\"" + ServerValue("MY_PASSWORD") + "\"\ndatabase=" + schema_ + "\n");
-      cmd = "mariadb --defaults-file='" + options + "' < '" + script + "'";
-    } else if (server_.empty()) {
-      cmd = "isql-fb -q -user SYSDBA -i '" + script + "' '" + path_ + "'";
-    } else {
-      cmd = "isql-fb -q -user '" + ServerValue("FB_USER") + "' -password '" + ServerValue("FB_PASSWORD") + "' -i '" +
-            script + "' '" + server_ + ":" + path_ + "'";
-    }
-    rc = std::system((cmd + " > '" + dir_ + "/client.out' 2>&1").c_str());
-    return ReadAll(dir_ + "/client.out");
-  }
 
   // The rows of a table as the program reads them.
   std::vector<std::vector<DbValue>> Rows(const char* table) {
@@ -264,9 +174,6 @@ class ExportLoadBack : public DataOpsFb, public ::testing::WithParamInterface<So
     r->reset();
     return rows;
   }
-
-  std::unique_ptr<DbConnection> db_;
-  std::string schema_, server_;
 };
 
 TEST_P(ExportLoadBack, TheDatabasesOwnClientLoadsTheScriptAndTheWorkbookImportsBack) {
@@ -277,20 +184,11 @@ TEST_P(ExportLoadBack, TheDatabasesOwnClientLoadsTheScriptAndTheWorkbookImportsB
   ASSERT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
   ASSERT_TRUE(MemoHas(Sql(), "SQL-Export : " + std::to_string(cases) + " Zeilen exportiert")) << MemoDump(Sql());
 
-  // Embedded Firebird opens its file for one process: the client gets it to itself.
-  tasks_->Connections().DataBaseDisconnectAll(true);
-  if (source() == Source::EmbeddedFirebird) {
-    KV_ASSERT_OK(db_->Close());
-    db_.reset();
-  }
   int rc = -1;
   const std::string output = LoadWithTheClient(Base() + ".SQL", rc);
   EXPECT_EQ(rc, 0) << output.substr(0, 2000);
   EXPECT_EQ(output, "");
-  if (!db_) {
-    ASSERT_NO_FATAL_FAILURE(Connect());
-  }
-  if (source() != Source::MariaDb) KV_ASSERT_OK(db_->Commit());  // a snapshot taken after the load
+  ASSERT_TRUE(db_);
 
   const auto original = Rows("hostile");
   const auto loaded = Rows("hostile_back");
@@ -327,11 +225,7 @@ TEST_P(ExportLoadBack, TheDatabasesOwnClientLoadsTheScriptAndTheWorkbookImportsB
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ExportLoadBack,
-                         ::testing::Values(SourceCase{"EmbeddedFirebird", Source::EmbeddedFirebird},
-                                           SourceCase{"FirebirdServer", Source::FirebirdServer},
-                                           SourceCase{"MariaDb", Source::MariaDb}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, ExportLoadBack, kEverySource, [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kv::test

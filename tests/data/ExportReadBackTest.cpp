@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "DataOpsTestEnv.h"
+#include "ForeignReaders.h"
 #include "platform/Text.h"
 #include "tasks/data/odbc/OdbcConnection.h"
 #include "tasks/data/sql/ConnectionString.h"
@@ -88,25 +89,12 @@ Table XmlForms() {
   return t;
 }
 
-// The first characters of a text that fit in units UTF-16 code units, a pair not split.
-std::string FirstUnits(const std::string& text, std::size_t units) {
-  std::size_t at = 0, used = 0;
-  while (at < text.size()) {
-    std::uint32_t cp = 0;
-    const std::size_t n = Utf8DecodeAt(text, at, cp);
-    const std::size_t need = cp >= 0x10000 ? 2 : 1;
-    if (n == 0 || used + need > units) break;
-    used += need, at += n;
-  }
-  return text.substr(0, at);
-}
-
-// XLS: the texts of the grid, those that read as numbers of the locale as numbers, a
-// cell record's text at most 4,000 characters.
+// XLS: the texts of the grid; numbers a cell holds exactly as numbers, whole numbers of
+// more than 15 digits as text; a cell record's text at most 4,000 characters.
 Table XlsForms() {
   Table t = TextForms();
-  const char* numbers[5][3] = {{"9.223372036854776e+18", "87.1", nullptr},
-                               {"-9.223372036854776e+18", "-0.01", nullptr},
+  const char* numbers[5][3] = {{nullptr, "87.1", "1e-300"},
+                               {nullptr, "-0.01", "1.7976931348623157e+308"},
                                {"0.0", "0.0", "0.1"},
                                {nullptr, nullptr, nullptr},
                                {"1.0", "1234567.89", "-2.5"}};
@@ -134,78 +122,10 @@ Table XlsxForms() {
   };
 }
 
-// Prints every cell as "row col h<hex>" (the value's UTF-8 or its bytes; numbers by repr,
-// dates by isoformat, None as <None>).
-const char* const kPrelude = R"(import sys, binascii, re, pathlib
-def out(r, c, v):
-    if v is None: s = b'<None>'
-    elif isinstance(v, bytes): s = v
-    elif isinstance(v, float): s = repr(v).encode()
-    elif isinstance(v, int): s = str(v).encode()
-    elif hasattr(v, 'isoformat'): s = v.isoformat().encode()
-    else: s = v.encode('utf-8')
-    print(r, c, 'h' + binascii.hexlify(s).decode())  # never an empty word
-path = sys.argv[1]
-raw = pathlib.Path(path).read_bytes()
-def text_of(raw):
-    # Strictly in the declared encoding: UTF-8 after a byte-order mark, else Windows-1252.
-    return raw[3:].decode('utf-8') if raw.startswith(b'\xef\xbb\xbf') else raw.decode('cp1252')
-)";
-
-const char* const kCsvReader = R"(import csv, io
-for r, row in enumerate(csv.reader(io.StringIO(text_of(raw), newline=''), delimiter=';')):
-    for c, v in enumerate(row): out(r, c, v)
-)";
-
-const char* const kXmlReader = R"(import xml.etree.ElementTree as E, base64
-for r, z in enumerate(E.parse(path).getroot().iter('Zeile'), start=1):
-    for c, f in enumerate(z.iter('Feld')):
-        v = f.text or ''
-        if f.get('kodierung') == 'base64': v = base64.b64decode(v)
-        out(r, c, v)
-)";
-
-const char* const kHtmlReader = R"(from html.parser import HTMLParser
-class P(HTMLParser):
-    def __init__(s):
-        super().__init__(convert_charrefs=True); s.r = -1; s.c = 0; s.cell = None
-    def handle_starttag(s, tag, attrs):
-        if tag == 'tr': s.r += 1; s.c = 0
-        if tag in ('td', 'th'): s.cell = ''
-    def handle_endtag(s, tag):
-        if tag in ('td', 'th'): out(s.r, s.c, s.cell); s.c += 1; s.cell = None
-    def handle_data(s, d):
-        if s.cell is not None: s.cell += d
-p = P(); p.feed(raw.decode('utf-8')); p.close()
-)";
-
-// openpyxl gives the spreadsheet escapes _xHHHH_ as they stand; a reader of the format
-// turns them back into their characters.
-const char* const kXlsxReader = R"(import openpyxl
-ws = openpyxl.load_workbook(path).active
-for r, row in enumerate(ws.iter_rows(values_only=True)):
-    for c, v in enumerate(row):
-        if isinstance(v, str): v = re.sub('_x([0-9A-Fa-f]{4})_', lambda m: chr(int(m.group(1), 16)), v)
-        out(r, c, v)
-)";
-
-const char* const kXlsReader = R"(import xlrd
-s = xlrd.open_workbook(path).sheet_by_index(0)
-for r in range(s.nrows):
-    for c in range(s.ncols):
-        out(r, c, s.cell(r, c).value)
-)";
-
 std::string ReadAll(const std::string& path) {
   std::string bytes;
   (void)ReadFileBytes(path, bytes);  // a missing file reads empty and fails the comparison
   return bytes;
-}
-
-std::string FromHex(const std::string& hex) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return out;
 }
 
 // A SQL script cut into its statements at each ";" outside a literal (with MySQL a
@@ -311,19 +231,9 @@ class ExportReadBack : public DataOpsFb, public ::testing::WithParamInterface<En
   std::string Base() const { return dir_ + "/out/feindlich"; }
 
   // The cells a reader found, by row and column.
-  std::map<std::pair<int, int>, std::string> Read(const char* reader, const std::string& file) {
-    WriteText(dir_ + "/reader.py", std::string(kPrelude) + reader);
-    const std::string cmd = "/usr/bin/python3 -W error '" + dir_ + "/reader.py' '" + file + "' > '" + dir_ +
-                            "/reader.out' 2> '" + dir_ + "/reader.err'";
-    const int rc = std::system(cmd.c_str());
-    const std::string output = ReadAll(dir_ + "/reader.out");
-    // A warning of the reader (a part it had to make up) fails as well.
-    EXPECT_EQ(rc, 0) << file << "\n" << ReadAll(dir_ + "/reader.err").substr(0, 2000);
+  std::map<std::pair<int, int>, std::string> Read(Reader reader, const std::string& file) {
     std::map<std::pair<int, int>, std::string> cells;
-    std::istringstream in(output);
-    int r = 0, c = 0;
-    std::string hex;
-    while (in >> r >> c >> hex) cells[{r, c}] = FromHex(hex.substr(1));
+    for (const auto& [at, cell] : ReadWith(reader, file, dir_)) cells[at] = cell.value;
     return cells;
   }
   // Compares the data rows (after a caption row, which holds the captions).
@@ -374,11 +284,11 @@ TEST_P(ExportReadBack, EveryFormatReadsBackWithTheStandardReaderOfItsKind) {
   EXPECT_TRUE(MemoHas(Sql(), "4 Werte der Spalte B als Hexadezimaltext x'…' geschrieben")) << MemoDump(Sql());
   EXPECT_TRUE(MemoHas(Sql(), "1 Wert der Spalte TB auf 4.000 Zeichen gekürzt geschrieben")) << MemoDump(Sql());
 
-  Expect("CSV", Read(kCsvReader, Base() + ".CSV"), TextForms());
-  Expect("HTML", Read(kHtmlReader, Base() + ".HTML"), TextForms());
-  Expect("XML", Read(kXmlReader, Base() + ".XML"), XmlForms(), false);
-  Expect("XLSX", Read(kXlsxReader, Base() + ".XLSX"), XlsxForms());
-  Expect("XLS", Read(kXlsReader, Base() + ".XLS"), XlsForms());
+  Expect("CSV", Read(Reader::Csv, Base() + ".CSV"), TextForms());
+  Expect("HTML", Read(Reader::Html, Base() + ".HTML"), TextForms());
+  Expect("XML", Read(Reader::Xml, Base() + ".XML"), XmlForms(), false);
+  Expect("XLSX", Read(Reader::Xlsx, Base() + ".XLSX"), XlsxForms());
+  Expect("XLS", Read(Reader::Xls, Base() + ".XLS"), XlsForms());
 
   // The SQL script, loaded into a table of the same types, gives every value back.
   // UTF-8 without a byte-order mark, which the databases' own clients read as a token.

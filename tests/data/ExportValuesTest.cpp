@@ -51,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"DecimalKeepsItsScale", DbValue::OfDecimal(8710, 2), "87,10", "87.10", "87.10"},
         ValueCase{"NegativeDecimalBelowOne", DbValue::OfDecimal(-1, 2), "-0,01", "-0.01", "-0.01"},
         ValueCase{"LargestDouble", DbValue::OfFloat(std::numeric_limits<double>::max()), "1,7976931348623157E308",
-                  "1.7976931348623157E308", "1.7976931348623157E308"},
-        ValueCase{"TinyDouble", DbValue::OfFloat(1e-300), "1E-300", "1E-300", "1E-300"},
-        ValueCase{"OneTenth", DbValue::OfFloat(0.1), "0,1", "0.1", "0.1"},
+                  "9007199254740991*power(2,971)", "1.7976931348623157E308"},
+        ValueCase{"TinyDouble", DbValue::OfFloat(1e-300), "1E-300", "6032057205060441*power(2,-1049)", "1E-300"},
+        ValueCase{"OneTenth", DbValue::OfFloat(0.1), "0,1", "1E-1", "1E-1"},
         ValueCase{"NotANumberIsNoSqlNumber", DbValue::OfFloat(std::numeric_limits<double>::quiet_NaN()), "NAN",
                   "'NAN'", "'NAN'"},
         ValueCase{"Boolean", DbValue::OfBool(true), "True", "TRUE", "TRUE"},
@@ -89,6 +89,55 @@ INSTANTIATE_TEST_SUITE_P(
                   "_UTF8 'M\xC3\xBCller'||ascii_char(13)||'x'", "_utf8mb4'M\xC3\xBCller\\rx'"},
         ValueCase{"ManyLineBreaksAreOneHexadecimalLiteral", DbValue::OfText(Repeat("\r\n", 17)), Repeat("\r\n", 17),
                   "_UTF8 x'" + Repeat("0D0A", 17) + "'", "'" + Repeat("\\r\\n", 17) + "'"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Floats in the script as their target's own loader reads them back: with an exponent
+// (an approximate number, never an exact decimal first), for Firebird digits below 2^53
+// with a scale of at most 22 either way, which its parser reads without rounding, or
+// else an exact product of an integer and a power of two; a single in its own digits,
+// never above its largest value.
+struct FloatCase {
+  const char* name;
+  double value;
+  FloatWidth width;
+  const char* firebird;
+  const char* mySql;
+};
+
+class FloatLiterals : public ::testing::TestWithParam<FloatCase> {};
+
+TEST_P(FloatLiterals, ReadBackAsTheSameValue) {
+  const FloatCase& c = GetParam();
+  EXPECT_EQ(FloatSqlLiteral(c.value, c.width, kSqlDialectFirebird), c.firebird);
+  EXPECT_EQ(FloatSqlLiteral(c.value, c.width, kSqlDialectMySql), c.mySql);
+  EXPECT_EQ(FloatSqlLiteral(c.value, c.width, kSqlDialectMsSql), c.mySql);
+}
+
+constexpr double kLargestSingle = std::numeric_limits<float>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FloatLiterals,
+    ::testing::Values(
+        FloatCase{"Whole", 42, FloatWidth::Double, "4.2E1", "4.2E1"},
+        FloatCase{"Negative", -2.5, FloatWidth::Double, "-2.5E0", "-2.5E0"},
+        FloatCase{"Zero", 0.0, FloatWidth::Double, "0E0", "0E0"},
+        FloatCase{"NegativeZero", -0.0, FloatWidth::Double, "-0E0", "-0E0"},
+        // Zeros after the digits keep a large scale within 10^22.
+        FloatCase{"LargeWithFewDigits", 1.5e30, FloatWidth::Double, "1.50000000E30", "1.5E30"},
+        FloatCase{"SeventeenDigits", 0.1 + 0.2, FloatWidth::Double, "1351079888211149*power(2,-52)",
+                  "3.0000000000000004E-1"},
+        // Firebird reads 1E-307 one unit off and refuses the smallest normal double.
+        FloatCase{"NearTheSmallestNormal", 1e-307, FloatWidth::Double, "5060056332682765*power(2,-1072)", "1E-307"},
+        FloatCase{"SmallestNormal", std::numeric_limits<double>::min(), FloatWidth::Double, "1*power(2,-1022)",
+                  "2.2250738585072014E-308"},
+        FloatCase{"SmallestSubnormal", std::numeric_limits<double>::denorm_min(), FloatWidth::Double,
+                  "1*power(2,-1074)", "5E-324"},
+        FloatCase{"LargestSingleAsDouble", kLargestSingle, FloatWidth::Double, "16777215*power(2,104)",
+                  "3.4028234663852886E38"},
+        FloatCase{"LargestSingle", kLargestSingle, FloatWidth::Single, "16777215*power(2,104)", "3.4028234E38"},
+        FloatCase{"SingleOneTenth", static_cast<double>(0.1f), FloatWidth::Single, "1E-1", "1E-1"},
+        FloatCase{"SmallestSubnormalSingle", static_cast<double>(std::numeric_limits<float>::denorm_min()),
+                  FloatWidth::Single, "1*power(2,-149)", "1E-45"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A text longer than a Firebird literal holds: a BLOB of pieces cut between characters,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/Text.h"
 #include "platform/TextDecoding.h"
 
@@ -18,6 +20,37 @@ TEST(Text, EncodeFallsBackToUtf8WithBom) {
   EXPECT_EQ(EncodeTextFile(greek), "\xEF\xBB\xBF" + greek);
   EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBF" + greek), greek);
   EXPECT_EQ(DecodeTextFile("\xE4"), "\xC3\xA4");
+}
+
+// Which texts a file of Windows-1252 holds: every character the code page defines, and
+// not the five C1 controls whose bytes it leaves undefined (they come back from a file
+// read as Windows-1252, but no reader of the code page takes those bytes).
+TEST(Text, Win1252HoldsOnlyDefinedCharacters) {
+  const struct {
+    const char* name;
+    std::string utf8;
+    std::optional<std::string> ansi;
+  } cases[] = {
+      {"ascii and controls", std::string("a\0\t\x7F", 4), std::string("a\0\t\x7F", 4)},
+      {"latin-1", "\xC2\xA0\xC3\xBF", std::string("\xA0\xFF")},
+      {"euro and quotes", "\xE2\x82\xAC\xE2\x80\x9E\xC5\xB8", std::string("\x80\x84\x9F")},
+      {"U+0081", "a\xC2\x81" "b", std::nullopt},
+      {"U+008D", "\xC2\x8D", std::nullopt},
+      {"U+008F", "\xC2\x8F", std::nullopt},
+      {"U+0090", "\xC2\x90", std::nullopt},
+      {"U+009D", "\xC2\x9D", std::nullopt},
+      {"U+0085 is no byte of the code page either", "\xC2\x85", std::nullopt},
+      {"beyond", "\xCE\xA9", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8ToWin1252(c.utf8), c.ansi) << c.name;
+    // The file form: the code page where the text fits, else UTF-8 behind a mark.
+    EXPECT_EQ(EncodeTextFile(c.utf8), c.ansi ? *c.ansi : "\xEF\xBB\xBF" + c.utf8) << c.name;
+  }
+  // A file of older versions with such a byte still reads without loss, and is written
+  // back in a form its readers take.
+  EXPECT_EQ(DecodeTextFile("x\x81y\xE4"), "x\xC2\x81y\xC3\xA4");
+  EXPECT_EQ(EncodeTextFile(DecodeTextFile("x\x81y\xE4")), "\xEF\xBB\xBFx\xC2\x81y\xC3\xA4");
 }
 
 TEST(Text, CaseFoldingKeepsLength) {

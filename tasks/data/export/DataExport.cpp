@@ -125,7 +125,7 @@ void DataExport::sqlExpSavePropertiesButtonClick() {
         case ExportFormat::Html: st = WriteHtmlExport(grid, local, info.Title, notes); break;
         case ExportFormat::Xml: st = WriteXmlExport(grid, local, notes); break;
         case ExportFormat::Sql: {
-          const bool written = sqlGenInsert(report, local);
+          const bool written = GenInsert(grid, report, local);
           log.Prefix = "SQL-Export : ";
           if (!written) continue;
           break;
@@ -207,6 +207,10 @@ void DataExport::sqlExpLoadPropertiesButtonClick() {
 }
 
 bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileName) {
+  return GenInsert(GridData(tasks_.Grid(), cds_), table, fileName);
+}
+
+bool DataExport::GenInsert(const GridData& grid, const std::string& table, const std::string& fileName) {
   SqlLog& log = tasks_.Log();
   log.Prefix = "SQL-Insert-Script generieren : ";
   SqlLog::TaskScope task(log);
@@ -214,7 +218,6 @@ bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileN
     log.SqlError("kein Tabellen-Name im Feld Report-Name angegeben");
     return false;
   }
-  const GridData grid(tasks_.Grid(), cds_);
   if (!grid.Bound()) {
     log.SqlError("keine Daten vorhanden");
     return false;
@@ -222,14 +225,11 @@ bool DataExport::sqlGenInsert(const std::string& table, const std::string& fileN
   log.SqlPanelInfo(std::to_string(grid.Columns().size()) + " Datenfelder");
   // Names and literals follow the database the rows came from (the import's too: DB-1).
   const int dialect = DialectOf(KindOf(tasks_.Run().Session(), 1));
-  const std::string head = InsertHead(table, grid, dialect);
   if (!ForceFileDir(fileName)) {
     log.SqlError("Ordner anlegen " + fileName);
     return false;
   }
-  std::string out;
-  for (std::size_t r = 0; r < grid.RowCount(); ++r) out += InsertLine(head, grid, r, dialect) + "\r\n";
-  if (Status st = WriteFileAtomic(fileName, EncodeSqlScript(out, dialect)); !st.ok()) {
+  if (Status st = WriteSqlExport(grid, fileName, table, dialect); !st.ok()) {
     log.SqlError(st.text);
     return false;
   }

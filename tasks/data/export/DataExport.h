@@ -11,6 +11,8 @@
 
 namespace kv {
 
+class GridData;
+
 class DataExport {
  public:
   DataExport(DataTasks& tasks, ImportBuffer& cds) : tasks_(tasks), cds_(cds) {}
@@ -36,6 +38,9 @@ class DataExport {
   std::string ExportBase();
 
  private:
+  // sqlGenInsert on a grid already read (the export's own, not a second one).
+  bool GenInsert(const GridData& grid, const std::string& table, const std::string& fileName);
+
   DataTasks& tasks_;
   ImportBuffer& cds_;
   std::string lastFile_;

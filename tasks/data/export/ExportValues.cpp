@@ -4,6 +4,7 @@
 
 #include "foundation/FloatText.h"
 #include "foundation/SqlLiterals.h"
+#include "platform/DateTime.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -30,11 +31,12 @@ std::vector<std::string> ExportNotes::Lines() const {
   return lines;
 }
 
-std::string ExportText(const DbValue& v, const std::string& column, ExportNotes& notes) {
+std::string ExportText(const DbValue& v, const std::string& column, ExportNotes& notes, FloatWidth width) {
   if (IsBinaryValue(v)) {
     notes.Add(column, kHexForm);
     return SqlHexLiteral(v.Bytes);
   }
+  if (v.Type == DbType::Float) return ExportFloatText(v.Float, width, Locale().DecimalSeparator);
   return DbValueTextExact(v);
 }
 
@@ -122,17 +124,16 @@ std::string FirebirdTextPieces(std::string_view text) {
 
 }  // namespace
 
-std::string ExportSqlLiteral(const DbValue& v, int dialect) {
+std::string ExportSqlLiteral(const DbValue& v, int dialect, FloatWidth width) {
   const bool mySql = dialect == kSqlDialectMySql;
   switch (v.Type) {
     case DbType::Null: return "null";
     case DbType::Integer:
     case DbType::Decimal: return DbNumberText(v, '.');
-    case DbType::Float: {
-      const std::string digits = FloatToStrExact(v.Float, '.');
+    case DbType::Float:
+      if (v.Float - v.Float == 0.0) return FloatSqlLiteral(v.Float, width, dialect);
       // NAN and INF are no SQL numbers: as text the database refuses the line.
-      return v.Float - v.Float == 0.0 ? digits : TextLiteral(digits, dialect);
-    }
+      return TextLiteral(FloatToStrExact(v.Float, '.'), dialect);
     case DbType::Boolean:
       if (dialect == kSqlDialectMsSql) return v.Int ? "1" : "0";  // a bit column
       return v.Int ? "TRUE" : "FALSE";
@@ -146,10 +147,6 @@ std::string ExportSqlLiteral(const DbValue& v, int dialect) {
       return TextLiteral(v.Bytes, dialect);
   }
   return "null";
-}
-
-std::string EncodeSqlScript(const std::string& utf8, int dialect) {
-  return dialect == kSqlDialectMsSql ? EncodeTextFile(utf8) : utf8;
 }
 
 }  // namespace kv

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "tasks/data/export/FloatLiterals.h"
 #include "tasks/data/sql/DbValue.h"
 
 namespace kv {
@@ -35,14 +36,15 @@ class ExportNotes {
 };
 inline constexpr const char* kHexForm = "als Hexadezimaltext x'…'";
 
-// The value's text in the text formats (TXT/CSV, HTML, the spreadsheets' text cells);
-// bytes as x'…', noted for the column.
-std::string ExportText(const DbValue& v, const std::string& column, ExportNotes& notes);
+// The value's text in the text formats (TXT/CSV, HTML, XML, the spreadsheets' text
+// cells); bytes as x'…', noted for the column; a float in the digits of its width.
+std::string ExportText(const DbValue& v, const std::string& column, ExportNotes& notes,
+                       FloatWidth width = FloatWidth::Double);
 
 // The value as a literal of the INSERT script for the dialect of the connection it came
 // from, one that the same column type reads back unchanged when the dialect's own client
 // (isql, mysql/mariadb) runs the script: numbers as SQL numbers (a point, no grouping;
-// doubles in the shortest form that reads back exactly), dates and times as ISO texts
+// floats as FloatSqlLiteral writes them for their width), dates and times as ISO texts
 // with the fraction, bytes in hexadecimal, null for NULL. A text is written as it is
 // (the text "null" is a text): quotes doubled; for Firebird a NUL or CR as ascii_char(n)
 // between literals (a text with many of them as one hexadecimal literal _UTF8 x'…'),
@@ -51,10 +53,6 @@ std::string ExportText(const DbValue& v, const std::string& column, ExportNotes&
 // the script, written in UTF-8, reads the same whatever character set the client uses.
 // For Firebird, whose literals hold at most 65,535 bytes, longer texts and bytes are a
 // BLOB joined from pieces; MySQL reads one literal of any length.
-std::string ExportSqlLiteral(const DbValue& v, int dialect);
-// How the script of the dialect is encoded: UTF-8 without a byte-order mark for
-// Firebird and MySQL (isql takes a mark for a token; the introducers name UTF-8), the
-// program's text file form (Windows-1252, else UTF-8 with a mark) for MS SQL Server.
-std::string EncodeSqlScript(const std::string& utf8, int dialect);
+std::string ExportSqlLiteral(const DbValue& v, int dialect, FloatWidth width = FloatWidth::Double);
 
 }  // namespace kv

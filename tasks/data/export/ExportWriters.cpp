@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "foundation/SqlLiterals.h"
 #include "tasks/data/sql/DataSetHelpers.h"
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"
+#include "platform/StreamedFile.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -92,6 +95,35 @@ bool LocaleNumber(const std::string& text, double& value) {
   return true;
 }
 
+namespace {
+
+// Whole numbers with more digits than a spreadsheet keeps (15) stay exact only as text.
+bool SpreadsheetKeepsDigits(const std::string& digits) {
+  std::size_t significant = 0;
+  bool leading = true;
+  for (char c : digits) {
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    ++significant;
+  }
+  return significant <= 15;
+}
+
+}  // namespace
+
+std::string SheetNumber(const DbValue& v, FloatWidth width) {
+  switch (v.Type) {
+    case DbType::Integer:
+    case DbType::Decimal: {
+      std::string digits = DbNumberText(v, '.');
+      return SpreadsheetKeepsDigits(digits) ? digits : std::string();
+    }
+    case DbType::Float: return v.Float - v.Float == 0.0 ? ExportFloatText(v.Float, width, '.') : std::string();
+    default: return {};
+  }
+}
+
 std::string TextField(const std::string& value, const std::string& separator, const std::string& quote) {
   // Without a chosen quote mark a field is quoted only when it must be, the way a
   // spreadsheet reads it back; the quote mark inside is doubled.
@@ -111,38 +143,73 @@ std::string TextField(const std::string& value, const std::string& separator, co
   return out + mark;
 }
 
+namespace {
+
+// Whether a file of the grid's texts can be Windows-1252: the given names (captions, a
+// statement head) and every text of the columns fit. Everything else an export writes
+// of a value (numbers, dates, x'…' for bytes) is ASCII. Read through all rows before
+// the first byte is written, up to the first text that does not fit.
+TextFileForm GridTextForm(const GridData& grid, const std::vector<std::size_t>& cols, std::string_view names) {
+  if (!FitsWin1252(names)) return TextFileForm::Utf8WithMark;
+  for (std::size_t r = 0; r < grid.RowCount(); ++r)
+    for (std::size_t c : cols) {
+      const DbValue& v = grid.Value(r, c);
+      if (v.Type == DbType::Text && !IsBinaryValue(v) && !FitsWin1252(v.Bytes)) return TextFileForm::Utf8WithMark;
+    }
+  return TextFileForm::Windows1252;
+}
+
+// An export file written as its rows come: the head, one piece per row, the tail, so
+// that a large result never stands whole in memory. The pieces are UTF-8, or bytes of
+// the form when one is given. A row of the grid's spool that could not be read fails
+// the file, which then replaces nothing.
+Status StreamExport(const GridData& grid, const std::string& path, std::optional<TextFileForm> form,
+                    const std::string& head, const std::function<std::string(std::size_t row)>& row,
+                    const std::string& tail) {
+  const auto bytes = [&](const std::string& utf8) { return form ? EncodeTextPiece(utf8, *form) : utf8; };
+  StreamedFile file;
+  Status st = file.Open(path);
+  if (st.ok()) st = file.Append((form ? TextFileHead(*form) : std::string()) + bytes(head));
+  for (std::size_t r = 0; st.ok() && r < grid.RowCount(); ++r) st = file.Append(bytes(row(r)));
+  if (st.ok()) st = file.Append(bytes(tail));
+  if (st.ok() && !grid.ReadError().empty()) st = Status::Error(-1, grid.ReadError());
+  return st.ok() ? file.Commit() : st;
+}
+
+FloatWidth WidthOf(const GridData& grid, std::size_t column) { return FloatWidthOf(grid.Columns()[column].Field); }
+
+}  // namespace
+
 Status WriteTextExport(const GridData& grid, const std::string& path, const std::string& separator,
                        const std::string& quote, ExportNotes& notes) {
   const std::vector<std::size_t> cols = VisibleColumns(grid);
-  std::string out;
-  auto line = [&](auto value) {
+  const auto line = [&](auto value) {
+    std::string out;
     for (std::size_t k = 0; k < cols.size(); ++k) {
       if (k > 0) out += separator;
       out += TextField(value(cols[k]), separator, quote);
     }
-    out += "\r\n";
+    return out + "\r\n";
   };
-  line([&](std::size_t c) { return grid.Columns()[c].Caption; });
-  for (std::size_t r = 0; r < grid.RowCount(); ++r)
-    line([&](std::size_t c) { return ExportText(grid.Value(r, c), grid.Columns()[c].Caption, notes); });
-  return WriteFileAtomic(path, EncodeTextFile(out));
+  const std::string captions = line([&](std::size_t c) { return grid.Columns()[c].Caption; });
+  return StreamExport(grid, path, GridTextForm(grid, cols, captions), captions, [&](std::size_t r) {
+    return line([&](std::size_t c) { return ExportText(grid.Value(r, c), grid.Columns()[c].Caption, notes, WidthOf(grid, c)); });
+  }, "");
 }
 
 Status WriteHtmlExport(const GridData& grid, const std::string& path, const std::string& title,
                        ExportNotes& notes) {
   const std::vector<std::size_t> cols = VisibleColumns(grid);
-  std::string out = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" + HtmlEscape(title) +
-                    "</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>";
-  for (std::size_t c : cols) out += "<th>" + HtmlEscape(grid.Columns()[c].Caption) + "</th>";
-  out += "</tr>\r\n";
-  for (std::size_t r = 0; r < grid.RowCount(); ++r) {
-    out += "<tr>";
+  std::string head = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" + HtmlEscape(title) +
+                     "</title>\r\n</head>\r\n<body>\r\n<table border=\"1\">\r\n<tr>";
+  for (std::size_t c : cols) head += "<th>" + HtmlEscape(grid.Columns()[c].Caption) + "</th>";
+  head += "</tr>\r\n";
+  return StreamExport(grid, path, std::nullopt, head, [&](std::size_t r) {
+    std::string out = "<tr>";
     for (std::size_t c : cols)
-      out += "<td>" + HtmlEscape(ExportText(grid.Value(r, c), grid.Columns()[c].Caption, notes)) + "</td>";
-    out += "</tr>\r\n";
-  }
-  out += "</table>\r\n</body>\r\n</html>\r\n";
-  return WriteFileAtomic(path, out);
+      out += "<td>" + HtmlEscape(ExportText(grid.Value(r, c), grid.Columns()[c].Caption, notes, WidthOf(grid, c))) + "</td>";
+    return out + "</tr>\r\n";
+  }, "</table>\r\n</body>\r\n</html>\r\n");
 }
 
 bool XmlCanHold(const std::string& text) {
@@ -173,17 +240,17 @@ std::string Base64(const std::string& bytes) {
 
 Status WriteXmlExport(const GridData& grid, const std::string& path, ExportNotes& notes) {
   const std::vector<std::size_t> cols = VisibleColumns(grid);
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Daten>\r\n";
-  for (std::size_t r = 0; r < grid.RowCount(); ++r) {
-    out += "  <Zeile>\r\n";
+  return StreamExport(grid, path, std::nullopt, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Daten>\r\n", [&](std::size_t r) {
+    std::string out = "  <Zeile>\r\n";
     for (std::size_t c : cols) {
       // A value that XML cannot hold as text (bytes, control characters) is written
       // whole in base64 and marked so; the file stays well-formed and nothing is lost.
       // A carriage return is kept as a reference.
       const DbValue& v = grid.Value(r, c);
-      const std::string value = v.Type == DbType::Blob ? v.Bytes : DbValueTextExact(v);
+      const bool binary = IsBinaryValue(v);
+      const std::string value = binary ? v.Bytes : ExportText(v, grid.Columns()[c].Caption, notes, WidthOf(grid, c));
       out += "    <Feld name=\"" + XmlEscape(grid.Columns()[c].Caption) + "\"";
-      if (v.Type != DbType::Blob && XmlCanHold(value)) {
+      if (!binary && XmlCanHold(value)) {
         std::string text = XmlEscape(value);
         for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos; at += 5) text.replace(at, 1, "&#13;");
         out += ">" + text;
@@ -193,10 +260,18 @@ Status WriteXmlExport(const GridData& grid, const std::string& path, ExportNotes
       }
       out += "</Feld>\r\n";
     }
-    out += "  </Zeile>\r\n";
-  }
-  out += "</Daten>\r\n";
-  return WriteFileAtomic(path, out);
+    return out + "  </Zeile>\r\n";
+  }, "</Daten>\r\n");
+}
+
+Status WriteSqlExport(const GridData& grid, const std::string& path, const std::string& table, int dialect) {
+  const std::string head = InsertHead(table, grid, dialect);
+  std::vector<std::size_t> all(grid.Columns().size());
+  for (std::size_t c = 0; c < all.size(); ++c) all[c] = c;
+  // MS SQL Server's script is a text file of the ANSI rule; the others UTF-8 as it is.
+  std::optional<TextFileForm> form;
+  if (dialect == kSqlDialectMsSql) form = GridTextForm(grid, all, head);
+  return StreamExport(grid, path, form, "", [&](std::size_t r) { return InsertLine(head, grid, r, dialect) + "\r\n"; }, "");
 }
 
 std::string InsertHead(const std::string& table, const GridData& grid, int dialect) {
@@ -214,7 +289,8 @@ std::string InsertHead(const std::string& table, const GridData& grid, int diale
 
 std::string InsertLine(const std::string& head, const GridData& grid, std::size_t row, int dialect) {
   std::string line = head;
-  for (std::size_t c = 0; c < grid.Columns().size(); ++c) line += (c ? "," : "") + ExportSqlLiteral(grid.Value(row, c), dialect);
+  for (std::size_t c = 0; c < grid.Columns().size(); ++c)
+    line += (c ? "," : "") + ExportSqlLiteral(grid.Value(row, c), dialect, WidthOf(grid, c));
   return line + ");";
 }
 

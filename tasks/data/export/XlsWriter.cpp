@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -309,10 +310,17 @@ Status WriteXls(const GridData& grid, const std::string& path, const SheetInfo& 
         notes.Add(grid.Columns()[cols[k]].Caption, kCutForm);
     for (std::size_t r = 0; r < grid.RowCount(); ++r)
       for (std::size_t k = 0; k < cols.size(); ++k) {
-        const std::string text = ExportText(grid.Value(r, cols[k]), grid.Columns()[cols[k]].Caption, notes);
+        // Numbers a cell holds exactly and texts that read as numbers of the locale
+        // are number cells, everything else (a number a cell would round too) a label.
+        const GridColumn& column = grid.Columns()[cols[k]];
+        const DbValue& value = grid.Value(r, cols[k]);
+        const FloatWidth width = FloatWidthOf(column.Field);
+        const std::string digits = SheetNumber(value, width);
+        const std::string text = digits.empty() ? ExportText(value, column.Caption, notes, width) : std::string();
         double v = 0;
-        if (LocaleNumber(text, v)) Number(s, r + 1, k, v);
-        else if (Label(s, r + 1, k, kXfCell, text)) notes.Add(grid.Columns()[cols[k]].Caption, kCutForm);
+        if (!digits.empty()) Number(s, r + 1, k, std::strtod(digits.c_str(), nullptr));
+        else if (value.Type == DbType::Text && LocaleNumber(text, v)) Number(s, r + 1, k, v);
+        else if (Label(s, r + 1, k, kXfCell, text)) notes.Add(column.Caption, kCutForm);
       }
   }
   s.Record(0x000A, Bytes());

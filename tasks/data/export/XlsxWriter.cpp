@@ -53,19 +53,6 @@ std::string CellEsc(const std::string& s) {
   return out;
 }
 
-// Whole numbers with more digits than a spreadsheet keeps (15) stay exact only as text.
-bool SpreadsheetKeepsDigits(const std::string& digits) {
-  std::size_t significant = 0;
-  bool leading = true;
-  for (char c : digits) {
-    if (c < '0' || c > '9') continue;
-    if (leading && c == '0') continue;
-    leading = false;
-    ++significant;
-  }
-  return significant <= 15;
-}
-
 std::string ColumnName(std::size_t c) {
   std::string name;
   for (std::size_t n = c + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
@@ -167,7 +154,7 @@ bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info, ExportNo
   // no cell at all. What a spreadsheet cannot hold exactly is a text cell: dates before
   // 1 March 1900 (its calendar counts a 29 February 1900), times finer than the
   // millisecond, whole numbers of more than 15 digits.
-  auto value = [&](std::size_t row, std::size_t col, const DbValue& v, const std::string& column) {
+  auto value = [&](std::size_t row, std::size_t col, const DbValue& v, const std::string& column, FloatWidth width) {
     if (v.IsNull()) return;
     const std::string ref = ColumnName(col) + std::to_string(row + 1);
     const bool early = (v.Type == DbType::Date || v.Type == DbType::DateTime) &&
@@ -186,17 +173,15 @@ bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info, ExportNo
         if (!fine) return number(ref, ms ? kStyleTimeMs : kStyleTime, DateSerial(v));
         break;
       case DbType::Integer:
-      case DbType::Decimal: {
-        const std::string digits = DbNumberText(v, '.');
-        if (SpreadsheetKeepsDigits(digits)) return number(ref, kStyleNumber, digits);
+      case DbType::Decimal:
+      case DbType::Float: {
+        const std::string digits = SheetNumber(v, width);
+        if (!digits.empty()) return number(ref, kStyleNumber, digits);
         break;
       }
-      case DbType::Float:
-        if (v.Float - v.Float == 0.0) return number(ref, kStyleNumber, ShortestNumber(v.Float));
-        break;
       default: break;
     }
-    const std::string t = ExportText(v, column, notes);
+    const std::string t = ExportText(v, column, notes, width);
     double d = 0;
     if (v.Type == DbType::Text && LocaleNumber(t, d)) return number(ref, kStyleNumber, ShortestNumber(d));
     text(ref, 0, t);
@@ -216,7 +201,10 @@ bool AddSheet(zipFile zip, const GridData& grid, const SheetInfo& info, ExportNo
     x += "</row>";
     for (std::size_t r = 0; r < grid.RowCount(); ++r) {
       x += "<row r=\"" + std::to_string(r + 2) + "\">";
-      for (std::size_t k = 0; k < cols.size(); ++k) value(r + 1, k, grid.Value(r, cols[k]), grid.Columns()[cols[k]].Caption);
+      for (std::size_t k = 0; k < cols.size(); ++k) {
+        const GridColumn& column = grid.Columns()[cols[k]];
+        value(r + 1, k, grid.Value(r, cols[k]), column.Caption, FloatWidthOf(column.Field));
+      }
       x += "</row>";
       if (x.size() >= kPiece) flush();
     }

@@ -1,5 +1,7 @@
 #include "tasks/data/import/DataImport.h"
 
+#include <algorithm>
+
 #include "foundation/NumberFormat.h"
 #include "foundation/SqlLiterals.h"
 #include "foundation/TextUtils.h"
@@ -46,7 +48,23 @@ bool IsOldExcelFile(const std::string& path) {
   return head.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 0) == 0;
 }
 
+std::string Counted(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace
+
+// The buffer has the columns of the first record; what later records hold beyond them
+// is not taken, and the log says so with the lines and columns it concerns.
+std::string DataImport::WiderRecordsWarning(const RecordReading& r) {
+  const std::size_t from = r.Width + 1, to = r.MostFields;
+  const std::string columns = from == to ? "Spalte " + std::to_string(from) + " dieser Zeilen wurde"
+                                         : "Spalten " + std::to_string(from) + " bis " + std::to_string(to) +
+                                               " dieser Zeilen wurden";
+  return "Warnung: " + Counted(r.WiderRecords, "Zeile hat", "Zeilen haben") + " mehr Spalten als die erste Zeile (" +
+         Counted(r.Width, "Spalte", "Spalten") + "), bis zu " + Counted(to, "Spalte", "Spalten") + ", zuerst Zeile " +
+         std::to_string(r.FirstWider) + "; " + columns + " nicht übernommen";
+}
 
 char DataImport::ImportSeparator() const {
   char sep = '|';
@@ -225,6 +243,7 @@ void DataImport::FinishImport(const RecordReading& reading) {
     return;
   }
   if (reading.Failed) return;
+  if (reading.WiderRecords > 0) log.SqlPanelInfo(WiderRecordsWarning(reading));
   AttachGrid();
   log.SqlSummaryInfo(FormatInt64(0, static_cast<std::int64_t>(cds_.AllRows().size())) + " Zeilen importiert");
 }
@@ -267,7 +286,11 @@ bool DataImport::AddRecord(RecordReading& r, std::vector<std::string> values, bo
   }
   if (r.Trim)
     for (std::string& v : values) v = Trim(v);
-  if (values.size() > r.Width) values.resize(r.Width);
+  if (values.size() > r.Width) {
+    if (r.WiderRecords++ == 0) r.FirstWider = line;
+    r.MostFields = std::max(r.MostFields, values.size());
+    values.resize(r.Width);
+  }
   std::size_t failed = 0;
   if (Status st = cds_.AppendTexts(values, &failed); !st.ok())
     log.SqlError(r.Path + " Fehler : " + "Datenfeld (" + cds_.Fields()[failed].Column.Name + ") in Zeile " +

@@ -47,6 +47,9 @@ class DataImport {
     bool Headings, BuildNames, Trim;
     std::size_t Line = 0;   // the records read so far
     std::size_t Width = 0;  // the fields of the first record
+    // Records with more fields than the first one, whose further fields the buffer has
+    // no column for: how many, the first of them and the most fields one had.
+    std::size_t WiderRecords = 0, FirstWider = 0, MostFields = 0;
     bool Failed = false;    // the first record was refused: nothing is imported
   };
   void ImportData();
@@ -56,6 +59,8 @@ class DataImport {
   // The workbook's first sheet, converted into a CSV file beside it as its rows are
   // taken into the buffer.
   void ImportWorkbook(const std::string& path, char separator, RecordReading& reading);
+  // The warning line about records wider than the first one.
+  static std::string WiderRecordsWarning(const RecordReading& reading);
   // The end of a data import: the grid and the summary.
   void FinishImport(const RecordReading& reading);
   void ImportBlob();

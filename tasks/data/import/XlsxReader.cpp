@@ -224,6 +224,9 @@ class SharedStrings {
   bool inItem_ = false;
 };
 
+// Where a workbook's serial day numbers count from.
+enum class DateSystem { From1900, From1904 };
+
 // The styles whose number format shows a date or time (built-in 14 to 22, 45 to 47,
 // or a custom format with day, year or hour letters outside quotes).
 std::vector<bool> DateStyles(const pugi::xml_document& styles) {
@@ -247,11 +250,13 @@ std::vector<bool> DateStyles(const pugi::xml_document& styles) {
   return out;
 }
 
-// A serial day number of the workbook (days since 30.12.1899) in the program's
-// formats: dd.mm.yyyy, with hh:nn:ss when it has a time of day, and the milliseconds a
-// spreadsheet keeps when there are any, without trailing zeros as the program writes a
-// timestamp's fraction (".5" for half a second).
-std::string SerialDateText(double serial) {
+// A serial day number of the workbook in the program's formats: dd.mm.yyyy, with
+// hh:nn:ss when it has a time of day, and the milliseconds a spreadsheet keeps when
+// there are any, without trailing zeros as the program writes a timestamp's fraction
+// (".5" for half a second). A serial below 1 is a time of day alone. The workbook's
+// date system says where the days count from: 30.12.1899, or 01.01.1904 in a workbook
+// marked date1904 (as spreadsheets on the Mac write them), 1462 days later.
+std::string SerialDateText(double serial, DateSystem system) {
   long long days = static_cast<long long>(std::floor(serial));
   long long ms = std::llround((serial - static_cast<double>(days)) * 86400000.0);
   if (ms >= 86400000) {
@@ -266,8 +271,9 @@ std::string SerialDateText(double serial) {
     fraction = digits;
     while (fraction.back() == '0') fraction.pop_back();
   }
-  // Civil date from days since 1970-01-01 (the serial 25569).
-  long long z = days - 25569 + 719468;
+  // Civil date from days since 1970-01-01 (the serial 25569 of the 1900 system).
+  const long long from1900 = days + (system == DateSystem::From1904 ? 1462 : 0);
+  long long z = from1900 - 25569 + 719468;
   const long long era = (z >= 0 ? z : z - 146096) / 146097;
   const long long doe = z - era * 146097;
   const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
@@ -318,6 +324,7 @@ struct XlsxWorkbook::Parts {
   std::string Title, Author, Application;
   std::vector<Sheet> Sheets;
   std::vector<bool> DateStyles;
+  DateSystem Dates = DateSystem::From1900;
   SharedStrings Shared;
 
   Parts() = default;
@@ -333,8 +340,9 @@ namespace {
 // The rows of one sheet, given to the sink as they end.
 class SheetRows {
  public:
-  SheetRows(const std::vector<bool>& dateStyles, const SharedStrings& shared, const XlsxWorkbook::RowSink& sink)
-      : dateStyles_(dateStyles), shared_(shared), sink_(sink) {}
+  SheetRows(const std::vector<bool>& dateStyles, DateSystem dates, const SharedStrings& shared,
+            const XlsxWorkbook::RowSink& sink)
+      : dateStyles_(dateStyles), dates_(dates), shared_(shared), sink_(sink) {}
   const std::string& Fault() const { return fault_; }
 
   bool Start(std::string_view name, MemberXml& xml) {
@@ -442,7 +450,7 @@ class SheetRows {
       if (!ParseWhole(value_, number))
         text = value_;
       else if (style_ < dateStyles_.size() && dateStyles_[style_])
-        text = SerialDateText(number);
+        text = SerialDateText(number, dates_);
       else
         text = FloatToStrExact(number, Locale().DecimalSeparator);
     }
@@ -453,6 +461,7 @@ class SheetRows {
   }
 
   const std::vector<bool>& dateStyles_;
+  const DateSystem dates_;
   const SharedStrings& shared_;
   const XlsxWorkbook::RowSink& sink_;
   std::vector<std::string> cells_;
@@ -505,6 +514,7 @@ Status XlsxWorkbook::Open(const std::string& path) {
     }
   if (!ReadMember(p.Zip, "xl/workbook.xml", xml) || !doc.load_buffer(xml.data(), xml.size()))
     return Status::Error(-1, "Arbeitsmappe nicht lesbar: " + path);
+  if (doc.child("workbook").child("workbookPr").attribute("date1904").as_bool()) p.Dates = DateSystem::From1904;
   for (pugi::xml_node s : doc.child("workbook").child("sheets").children("sheet"))
     p.Sheets.push_back({s.attribute("name").as_string(), targets[s.attribute("r:id").as_string()]});
 
@@ -524,7 +534,7 @@ Status XlsxWorkbook::ReadRows(std::size_t sheet, const RowSink& sink) {
   MemberXml xml(p.Zip, p.Sheets[sheet].Member);
   if (!xml.Present()) return Status::Error(-1, where + p.Sheets[sheet].Member + " fehlt in der Arbeitsmappe");
   if (Status st = xml.Open(); !st.ok()) return Status::Error(-1, where + st.text);
-  SheetRows rows(p.DateStyles, p.Shared, sink);
+  SheetRows rows(p.DateStyles, p.Dates, p.Shared, sink);
   if (Walk(xml, rows)) return Status::Ok();
   if (!rows.Fault().empty()) return Status::Error(-1, where + rows.Fault());
   if (!xml.Fault().empty()) return Status::Error(-1, where + xml.Fault());

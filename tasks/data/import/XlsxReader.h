@@ -3,7 +3,8 @@
 // import: document title, author and application, and per sheet its name and cell
 // texts. The small parts are read whole once; a sheet is pulled from the zip row by row,
 // so that reading it takes the memory of the shared strings and one row, whatever the
-// number of rows. Shared strings, inline strings, numbers (dates by their style) and
+// number of rows. Shared strings, inline strings, numbers (dates by their style, counted
+// in the workbook's date system: from 1900, or from 1904 as Mac spreadsheets mark it) and
 // booleans are read.
 #include <functional>
 #include <memory>

@@ -199,7 +199,7 @@ class OdbcResult : public DbResult {
       c.Name = reinterpret_cast<char*>(name);
       c.Type = TypeOf(type, digits);
       c.Size = static_cast<int>(std::min<SQLULEN>(size, 0x7FFFFFFF));
-      if (c.Type == DbType::Float) c.Size = type == SQL_REAL ? 4 : 8;
+      if (c.Type == DbType::Float) c.Size = type == SQL_REAL ? 4 : 8;  // bytes, as Firebird gives them
       if (type == SQL_BIGINT && isUnsigned == SQL_TRUE) c.Size = 20;
       c.Scale = digits;
       c.TextBlob = type == SQL_LONGVARCHAR || type == SQL_WLONGVARCHAR;

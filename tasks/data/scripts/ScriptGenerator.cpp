@@ -35,33 +35,36 @@ std::string ListWithBreaks(const std::vector<std::string>& items, std::size_t ev
 }  // namespace
 
 std::string GenInsert(const std::string& table, const std::vector<TargetColumn>& columns, const std::string& prefix,
-                      bool decimalPoint) {
+                      bool decimalPoint, int dialect) {
   std::vector<std::string> names, values;
   for (const TargetColumn& c : columns) {
-    names.push_back(c.Name);
+    names.push_back(QuoteIdentifier(c.Name, dialect));
     values.push_back(ValueForm(c, prefix, decimalPoint));
   }
-  return "  INSERT INTO " + AnsiUpperCase(table) + " " + kBr + "   (" + ListWithBreaks(names, 10) + ")" + kBr +
+  return "  INSERT INTO " + QuotedTable(table, dialect) + " " + kBr + "   (" + ListWithBreaks(names, 10) + ")" + kBr +
          "   VALUES " + kBr + "   (" + ListWithBreaks(values, 10) + ");";
 }
 
-std::string GenUpdate(const std::string& table, const std::vector<TargetColumn>& columns, bool decimalPoint) {
+std::string GenUpdate(const std::string& table, const std::vector<TargetColumn>& columns, bool decimalPoint,
+                      int dialect) {
   std::vector<std::string> pairs;
-  for (const TargetColumn& c : columns) pairs.push_back(c.Name + "=" + ValueForm(c, "", decimalPoint));
-  std::string out = "  UPDATE " + AnsiUpperCase(table) + kBr + "   SET " + kBr + "    " + ListWithBreaks(pairs, 6);
+  for (const TargetColumn& c : columns)
+    pairs.push_back(QuoteIdentifier(c.Name, dialect) + "=" + ValueForm(c, "", decimalPoint));
+  std::string out = "  UPDATE " + QuotedTable(table, dialect) + kBr + "   SET " + kBr + "    " + ListWithBreaks(pairs, 6);
   if (!columns.empty())
-    out += std::string(kBr) + "  WHERE " + columns[0].Name + "=" + ValueForm(columns[0], "", decimalPoint);
+    out += std::string(kBr) + "  WHERE " + QuoteIdentifier(columns[0].Name, dialect) + "=" +
+           ValueForm(columns[0], "", decimalPoint);
   return out;
 }
 
-std::string GenSelectInto(const std::string& table, const std::vector<TargetColumn>& columns) {
+std::string GenSelectInto(const std::string& table, const std::vector<TargetColumn>& columns, int dialect) {
   std::vector<std::string> names, targets;
   for (const TargetColumn& c : columns) {
-    names.push_back(c.Name);
+    names.push_back(QuoteIdentifier(c.Name, dialect));
     targets.push_back(":" + c.Name);
   }
   return std::string("  SELECT ") + kBr + "   " + ListWithBreaks(names, 10) + kBr + "    FROM " +
-         AnsiUpperCase(table) + kBr + "   WHERE ID = 0 -- ? " + kBr + "   INTO " + kBr + "   " +
+         QuotedTable(table, dialect) + kBr + "   WHERE ID = 0 -- ? " + kBr + "   INTO " + kBr + "   " +
          ListWithBreaks(targets, 10) + ";";
 }
 
@@ -113,9 +116,9 @@ void ScriptGenerator::sqlImpGenInsertPropertiesButtonClick(GeneratedScript kind)
   const bool decimalPoint = run.O("OptSqlImpDecimalPoint").Checked();
   std::string text;
   switch (kind) {
-    case GeneratedScript::Insert: text = Frame(GenInsert(table, columns, "", decimalPoint)) + kBr; break;
-    case GeneratedScript::Update: text = Frame(GenUpdate(table, columns, decimalPoint)) + kBr; break;
-    case GeneratedScript::SelectInto: text = Frame(GenSelectInto(table, columns)) + kBr; break;
+    case GeneratedScript::Insert: text = Frame(GenInsert(table, columns, "", decimalPoint, dialect)) + kBr; break;
+    case GeneratedScript::Update: text = Frame(GenUpdate(table, columns, decimalPoint, dialect)) + kBr; break;
+    case GeneratedScript::SelectInto: text = Frame(GenSelectInto(table, columns, dialect)) + kBr; break;
     case GeneratedScript::ExecuteBlock: {
       StringList declarations, targets;
       const std::string upper = AnsiUpperCase(table);
@@ -151,7 +154,7 @@ void ScriptGenerator::sqlImpGenInsertPropertiesButtonClick(GeneratedScript kind)
         assign += Dashes() + kBr;
       }
       text = Frame(std::string("EXECUTE BLOCK") + kBr + "AS" + kBr + decl + "BEGIN" + kBr + assign +
-                   GenInsert(table, columns, "XZ_", decimalPoint) + kBr + "END" + kBr);
+                   GenInsert(table, columns, "XZ_", decimalPoint, dialect) + kBr + "END" + kBr);
       break;
     }
   }

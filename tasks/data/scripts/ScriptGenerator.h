@@ -21,11 +21,15 @@ struct TargetColumn {
   bool Float = false;  // float, currency or BCD
 };
 
-// The statements of the generator (line breaks CR LF, the table in upper case).
+// The statements of the generator (line breaks CR LF). The table and the column names
+// are identifiers quoted for the dialect (Firebird "NAME", MySQL `name`, MS SQL [name]),
+// so that a name with blanks, quotes or a keyword stays a name; the table as
+// QuotedTable writes it (Firebird in upper case, as an unquoted name reads).
 std::string GenInsert(const std::string& table, const std::vector<TargetColumn>& columns, const std::string& prefix,
-                      bool decimalPoint);
-std::string GenUpdate(const std::string& table, const std::vector<TargetColumn>& columns, bool decimalPoint);
-std::string GenSelectInto(const std::string& table, const std::vector<TargetColumn>& columns);
+                      bool decimalPoint, int dialect);
+std::string GenUpdate(const std::string& table, const std::vector<TargetColumn>& columns, bool decimalPoint,
+                      int dialect);
+std::string GenSelectInto(const std::string& table, const std::vector<TargetColumn>& columns, int dialect);
 
 class ScriptGenerator {
  public:
