@@ -4,6 +4,8 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -254,6 +256,49 @@ TEST_F(WindowEditors, ActivePageIsTheCataloguePageCaption) {
   // The settings menu shows a page.
   w.Action("m_e_D")->trigger();
   EXPECT_EQ(w.ActivePage(), "Filter");
+}
+
+TEST_F(WindowEditors, PageMenuNamesEveryPageInItsLetterOrder) {
+  struct Item {
+    const char* action;
+    const char* caption;
+    const char* page;
+  };
+  const Item items[] = {
+      {"m_e_A", "&A - Auftrag", "Auftrag"},
+      {"m_e_B", "&B - Auswahl", "Auswahl"},
+      {"m_e_C", "&C - Einstellung", "Einstellung"},
+      {"m_e_D", "&D - Ordnerfilter", "Filter"},
+      {"m_e_E", "&E - Mail/Login", "Mail/Login"},
+      {"m_e_F", "&F - Planung", "Planung"},
+      {"m_e_G", "&G - Monitor", "Monitor"},
+      {"m_e_H", "&H - Externe Programme", "Extern"},
+      {"m_e_I", "&I - HTML - Funktionen", "Html"},
+      {"m_e_J", "&J - Datenbank - Funktionen", "Daten"},
+      {"m_e_K", "&K - Sync - Voransicht", "Sync"},
+      {"m_e_L", "&L - Protokolle", "Protokoll"},
+      {"m_e_M", "&M - Versionsinfos", "Version"},
+  };
+  AppState app;
+  TKARVENOF w(app, in);
+  QMenu* menu = nullptr;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->text() == QStringLiteral("Ein&stellungen")) menu = a->menu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> shown;
+  for (QAction* a : menu->actions())
+    if (a->isVisible()) shown.push_back(a->objectName().toStdString());
+  std::vector<std::string> expected;
+  for (const Item& i : items) expected.push_back(i.action);
+  EXPECT_EQ(shown, expected);
+  for (const Item& i : items) {
+    SCOPED_TRACE(i.action);
+    EXPECT_EQ(w.Action(i.action)->text(), QString::fromUtf8(i.caption));
+    w.ShowPage("Auftrag");
+    w.Action(i.action)->trigger();
+    EXPECT_EQ(w.ActivePage(), i.page);
+  }
+  w.close();
 }
 
 }  // namespace
