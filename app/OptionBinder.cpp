@@ -101,8 +101,12 @@ std::string OptionBinder::ShownCaption(const Option& o) {
 }
 
 std::string OptionBinder::ShownHint(const Option& o) {
-  if (!o.Hint().empty()) return o.Hint();
   const OptionSpec& entry = o.Spec();
+  // The catalogue's switch token, where the window knows the whole hint it begins.
+  if (const std::string full = FieldHint(o.Name());
+      !entry.hintToken.empty() && o.Hint() == entry.hintToken && full.rfind(entry.hintToken + " ", 0) == 0)
+    return full;
+  if (!o.Hint().empty()) return o.Hint();
   std::string hint = FieldHint(o.Name());
   if (hint.empty()) hint = entry.hintToken;
   if (!entry.grayedMeaning.empty()) hint += (hint.empty() ? "" : "\n") + entry.grayedMeaning;

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <set>
@@ -243,6 +245,40 @@ TEST_F(WindowEditors, TheRunLockDisablesTheLockedPagesAndTheJobList) {
   EXPECT_TRUE(w.JobListWidget()->isEnabled());
   EXPECT_TRUE(w.Action("A_Start")->isEnabled());
   EXPECT_FALSE(w.Action("A_Halt")->isEnabled());
+  w.close();
+}
+
+// A run locks the page the user works on: the focused field is disabled, but the page
+// does not scroll to another field meanwhile, and the focus comes back afterwards.
+TEST_F(WindowEditors, ARunLeavesThePageWhereTheUserWas) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  w.ShowPage("Einstellung");
+  Pump();
+  w.resize(1016, 600);  // lower than the page
+  Pump();
+  QWidget* field = w.Binder().Editor("CopyPause");
+  ASSERT_NE(field, nullptr);
+  QScrollArea* scroll = nullptr;
+  for (QWidget* p = field->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page must scroll for the case to show";
+  field->setFocus();
+  Pump();
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused == field || field->isAncestorOf(focused));
+  const int top = scroll->verticalScrollBar()->value();
+  DisableControls(app);
+  Pump();
+  EXPECT_FALSE(field->isEnabled());
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), top);
+  EnableControls(app);
+  Pump();
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), top);
+  EXPECT_EQ(QApplication::focusWidget(), focused);
   w.close();
 }
 
