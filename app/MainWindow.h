@@ -296,6 +296,9 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QString monitorNoteText_;
   bool monitorPaintQueued_ = false;
   QString shownIdleMonitors_;
+  // The note of the last save that found the job's monitor idle, and that job (-1: none).
+  QString idleSaveNote_;
+  int idleSaveNoteJob_ = -1;
   TkvTextEdit* editJob_ = nullptr;
   TkvButtonEdit* editExcludeDir_ = nullptr;
   QLabel* panel1_ = nullptr;

@@ -39,6 +39,11 @@ void TKARVENOF::PaintMonitorIdle() {
     monitorNoteText_ = monitorNote_->text();
   }
   const MonitorIdle why = SwitchedOnIdle(app_.Session.Model());
+  // Mended: the save's note on this job leaves the status line.
+  if (why == MonitorIdle::None && idleSaveNoteJob_ == app_.Session.JobIndex) {
+    runSummary_->ClearNote(idleSaveNote_);
+    idleSaveNoteJob_ = -1;
+  }
   const QString text =
       why == MonitorIdle::None ? monitorNoteText_ : monitorNoteText_ + QString::fromUtf8(" – inaktiv: ") + Q(MonitorIdleText(why));
   if (monitorNote_->text() == text) return;
@@ -56,12 +61,16 @@ void TKARVENOF::ReportIdleMonitorAfterSave() {
                            app_.Session.EditJob + "\u201C";
   autoMode_->MonitorLog(DateTimeStampText(Now()) + " " + line, false);
   if (monitorTest_) monitorTest_->Refresh();
-  ShowStatusNote(Q(line));
+  idleSaveNote_ = Q(line);
+  idleSaveNoteJob_ = app_.Session.JobIndex;
+  ShowStatusNote(idleSaveNote_);
 }
 
 void TKARVENOF::ReportIdleMonitorsOfPlan() {
   if (!app_.AutomatikActive) {
-    shownIdleMonitors_.clear();  // the next entry into the mode says it again
+    // The mode's note leaves with the mode; the next entry into it says it again.
+    if (!shownIdleMonitors_.isEmpty()) runSummary_->ClearNote(shownIdleMonitors_);
+    shownIdleMonitors_.clear();
     return;
   }
   QString note;
@@ -75,6 +84,7 @@ void TKARVENOF::ReportIdleMonitorsOfPlan() {
   if (idle > 1) note += QString::fromUtf8(" (und %1 weitere)").arg(idle - 1);
   // Said once when it changes, not again at every rebuild of the plan after a run.
   if (note == shownIdleMonitors_) return;
+  if (!shownIdleMonitors_.isEmpty()) runSummary_->ClearNote(shownIdleMonitors_);
   shownIdleMonitors_ = note;
   if (!note.isEmpty()) ShowStatusNote(note);
 }

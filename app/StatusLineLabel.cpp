@@ -100,6 +100,10 @@ void StatusLineLabel::SetNote(const QString& note) {
   update();
 }
 
+void StatusLineLabel::ClearNote(const QString& note) {
+  if (counts_ == note && reason_.isEmpty() && protocol_.isEmpty()) Clear();
+}
+
 void StatusLineLabel::Clear() {
   counts_.clear();
   reason_.clear();

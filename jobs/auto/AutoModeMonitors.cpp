@@ -64,6 +64,7 @@ std::string AutoMode::WaitingText() const {
       if (m->Job >= 0 && m->PlanEntry == row.Id) mon = m.get();
     if (!mon) {
       text += "Auftrag " + row.Nr + " " + row.Auftrag;
+      if (!row.Idle.empty()) text += " " + row.Idle;
       continue;
     }
     // The row reads "name (folder/mask)"; the line names the folder first.

@@ -71,6 +71,18 @@ TEST_F(WindowMonitorIdle, TheWindowSaysWhyTheMonitorWouldNeverStartItsJob) {
   EXPECT_TRUE(saved.startsWith(why + QStringLiteral(" (Seite Monitor"))) << saved.toStdString();
   EXPECT_TRUE(saved.endsWith(QString::fromUtf8("Auftrag 1 „Eingang“"))) << saved.toStdString();
   EXPECT_TRUE(w.MonitorTest()->Memo()->toPlainText().contains(why));
+  // Mended, the note leaves the status line; the memo keeps its line.
+  app.Session.Opt("OptFolderMonFileName").SetChecked(true);
+  app.Session.Opt("OptFolderMonDoNew").SetChecked(true);
+  EXPECT_EQ(Note(w), plain);
+  EXPECT_EQ(w.RunSummaryLabel()->text(), QString());
+  EXPECT_TRUE(w.MonitorTest()->Memo()->toPlainText().contains(why));
+  app.Session.Opt("OptFolderMonFileName").SetChecked(false);
+  app.Session.Opt("OptFolderMonDoNew").SetChecked(false);
+  Pump();
+  w.Action("A_Sichern")->setEnabled(true);
+  w.Action("A_Sichern")->trigger();
+  EXPECT_TRUE(w.RunSummaryLabel()->text().startsWith(why)) << w.RunSummaryLabel()->text().toStdString();
 
   // The automatic mode: the plan's row, the status line and the monitor's own line.
   w.Action("A_TIMER")->trigger();
@@ -88,6 +100,9 @@ TEST_F(WindowMonitorIdle, TheWindowSaysWhyTheMonitorWouldNeverStartItsJob) {
   w.Action("A_Halt")->setEnabled(true);
   w.Action("A_Halt")->trigger();
   ASSERT_TRUE(RunUntil([&] { return plan->topLevelItemCount() == 0; }, 5000));
+  // The mode's note leaves with the mode.
+  EXPECT_TRUE(RunUntil([&] { return w.RunSummaryLabel()->text().isEmpty(); }, 5000))
+      << w.RunSummaryLabel()->text().toStdString();
   w.close();
 }
 
