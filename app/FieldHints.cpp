@@ -14,6 +14,10 @@ std::string FieldHint(const std::string& name) {
       {"ArchivPfad", "Archivordner: hierhin kommen Dateien, die im Ziel ersetzt oder gelöscht werden"},
       {"ArchivPfad2", "Zweiter Archivordner"},
       {"VersionPfad", "Versionsordner: hierhin kommen ältere Fassungen der Dateien"},
+      // "Planung": the release window of a job.
+      {"OptFreigabe", "/JZZ - Programm nur im angegebenen Tages- und Zeitbereich ausführen"},
+      {"OptMonat", "/JMB - Programm nur im angegebenen Monat ausführen"},
+      {"OptFreigabeTagNr", "und oder am x. ten Tag im Monat (z.B. am 1. und 5. oder nur am 5.)"},
       // "Extern": the hints of the page.
       {"XPV", "/XPV - Externer Programmaufruf vor allen Aufträgen"},
       {"XPN", "/XPN - Externer Programmaufruf nach allen Aufträgen"},

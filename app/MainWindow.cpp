@@ -145,7 +145,10 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   DebugTrace("KARVENO FormCreate");
   resize(StartSize(*this));
   binder_ = std::make_unique<OptionBinder>(app_.Session.Model(), this);
-  changeSubscription_ = app_.Session.Model().SubscribeAll([this](Option&) { QueueSaveActionPaint(); });
+  changeSubscription_ = app_.Session.Model().SubscribeAll([this](Option&) {
+    QueueSaveActionPaint();
+    QueueMonitorIdlePaint();
+  });
   BuildActions();
   BuildRunView();
   BuildMenus();
@@ -154,6 +157,7 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   BuildExternButtons();
   BuildDataPanel();
   WireOptionEvents();
+  QueueMonitorIdlePaint();
   app_.Session.OnWindowCaption = [this](const std::string& c) { setWindowTitle(Q(c)); };
   app_.Session.OnProgressCaption = [this](const std::string& c) { kopieren_->SetCaption(c); };
   app_.Pages.OnChanged = [this](const std::string& field) { PaintDisplay(field); };

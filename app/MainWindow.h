@@ -226,6 +226,14 @@ class TKARVENOF : public QMainWindow, public WindowHost
   // The plan of the automatic mode (TimeView) on "Planung", and what it says.
   QWidget* BuildPlanView();
   void RefreshPlanView();
+  // A monitor that would never start its job says so (MainWindowMonitorNotes.cpp):
+  // beside its switch on "Monitor", after the user's save in the test memo and the
+  // status line, and in the status line when the automatic mode plans such a monitor.
+  void PaintMonitorIdle();
+  void QueueMonitorIdlePaint();
+  void ReportIdleMonitorAfterSave();
+  void ReportIdleMonitorsOfPlan();
+  void ShowStatusNote(const QString& note);
   TkvTextEdit* AddDisplayField(const PageDisplayField& field, QWidget* parent);
   // The error counters of the run in their fields on "Auftrag".
   void PaintErrorCounters();
@@ -282,6 +290,15 @@ class TKARVENOF : public QMainWindow, public WindowHost
   QTreeWidget* planView_ = nullptr;
   QLabel* planState_ = nullptr;
   std::string shownPlan_;
+  // The note beside the monitor's switch as the page has it, and what the status line
+  // last said of the plan's monitors that cannot start their jobs.
+  QLabel* monitorNote_ = nullptr;
+  QString monitorNoteText_;
+  bool monitorPaintQueued_ = false;
+  QString shownIdleMonitors_;
+  // The note of the last save that found the job's monitor idle, and that job (-1: none).
+  QString idleSaveNote_;
+  int idleSaveNoteJob_ = -1;
   TkvTextEdit* editJob_ = nullptr;
   TkvButtonEdit* editExcludeDir_ = nullptr;
   QLabel* panel1_ = nullptr;

@@ -44,7 +44,8 @@ void TKARVENOF::BuildActions() {
     // With the full-window editor open, the save takes its text first (and closes it).
     if (TTextOverlay* overlay = TextOverlayOf(this); overlay && overlay->IsOpen())
       overlay->TextEditSavePropertiesButtonClick();
-    (void)A_SichernExecute(app_, SaveOrigin::User);
+    // A failed save says why itself.
+    if (A_SichernExecute(app_, SaveOrigin::User)) ReportIdleMonitorAfterSave();
     RefreshJobList();
   }, true)
       ->setToolTip(U("Konfiguration speichern"));
@@ -198,7 +199,8 @@ void TKARVENOF::BuildMenus() {
       {"m_e_E", "&E - Mail/Login"},       {"m_e_F", "&F - Planung"},
       {"m_e_G", "&G - Monitor"},          {"m_e_H", "&H - Externe Programme"},
       {"m_e_I", "&I - HTML - Funktionen"}, {"m_e_J", "&J - Datenbank - Funktionen"},
-      {"m_e_L", "&L - Protokolle"},       {"m_e_M", "&M - Versionsinfos"},
+      {"m_e_K", "&K - Sync - Voransicht"}, {"m_e_L", "&L - Protokolle"},
+      {"m_e_M", "&M - Versionsinfos"},
       {"m_e_N", "&N - Historie"},
   };
   for (const auto& [name, caption] : items) {
@@ -234,7 +236,8 @@ void TKARVENOF::ShowSettingsPage(const std::string& item) {
       {"m_e_E", {"Mail/Login", "XAM"}},      {"m_e_F", {"Planung", "ProgZeitsteuerung"}},
       {"m_e_G", {"Monitor", "optFolderMon1"}}, {"m_e_H", {"Extern", "XPV"}},
       {"m_e_I", {"Html", "OptHtmlSelect"}},  {"m_e_J", {"Daten", "OptConnectionHold"}},
-      {"m_e_L", {"Protokoll", ""}},          {"m_e_M", {"Version", "VersionInfo"}},
+      {"m_e_K", {"Sync", ""}},               {"m_e_L", {"Protokoll", ""}},
+      {"m_e_M", {"Version", "VersionInfo"}},
       {"m_e_N", {"Historie", "WebBrowser1"}},
   };
   auto it = kPages.find(item);

@@ -241,7 +241,7 @@ bool TKARVENOF::FormKeyDown(int key, Qt::KeyboardModifiers modifiers, QWidget* f
   if (TTextOverlay* overlay = TextOverlayOf(this); overlay && overlay->FormKey(key, modifiers, focused)) return true;
   if (key == Qt::Key_S && (modifiers & Qt::ControlModifier)) {
     // The text overlay's own save would come first; the window has no overlay.
-    (void)A_SichernExecute(app_, SaveOrigin::User);  // reports its own failure
+    if (A_SichernExecute(app_, SaveOrigin::User)) ReportIdleMonitorAfterSave();  // a failure says why itself
     RefreshJobList();
     return true;
   }

@@ -251,7 +251,7 @@ void TKARVENOF::BuildPages() {
           StackWhenNarrow(columns, scroll);
         // The monitors' test box under their options, as high as the page allows.
         if (page == "Monitor") {
-          monitorTest_ = new MonitorTestBox(*autoMode_, [this] { return app_.Session.JobIndex; }, inner);
+          monitorTest_ = new MonitorTestBox(*autoMode_, inner);
           box->addWidget(monitorTest_, 1);
           continue;
         }

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <utility>
 
 #include "app/FormRowLayout.h"
 #include "controls/kvlbledt.h"
@@ -14,19 +13,8 @@
 
 namespace kv {
 
-namespace {
-
-// A monitor of the current job that watches: the test start did start one.
-bool Watches(AutoMode& mode, int job) {
-  for (int i = 0; i < AutoMode::kMonitorCount; ++i)
-    if (mode.FolderMon(i).Job == job && mode.FolderMon(i).IsActive()) return true;
-  return false;
-}
-
-}  // namespace
-
-MonitorTestBox::MonitorTestBox(AutoMode& mode, std::function<int()> currentJob, QWidget* parent)
-    : QGroupBox(QStringLiteral(" Testinfo "), parent), mode_(mode), currentJob_(std::move(currentJob)) {
+MonitorTestBox::MonitorTestBox(AutoMode& mode, QWidget* parent)
+    : QGroupBox(QStringLiteral(" Testinfo "), parent), mode_(mode) {
   setObjectName(QStringLiteral("Group_Testinfo"));
   auto* box = new QVBoxLayout(this);
   box->setSpacing(4);
@@ -84,13 +72,8 @@ MonitorTestBox::MonitorTestBox(AutoMode& mode, std::function<int()> currentJob, 
 }
 
 void MonitorTestBox::Click(int index) {
-  const int before = mode_.dxMemoMonitorTest.Count();
+  // A start that cannot watch says why in the memo itself (the automatic mode's line).
   mode_.FolderMonTestButtonsClick(index);
-  // A monitor without a change kind to watch stays off without a word in the mode;
-  // here the user pressed a button and learns why nothing comes.
-  if (index == 0 && !Watches(mode_, currentJob_()) && mode_.dxMemoMonitorTest.Count() == before)
-    mode_.dxMemoMonitorTest.Add(
-        "Monitor nicht gestartet: keine der Änderungen, die überwacht werden sollen, ist ausgewählt");
   Refresh();
 }
 

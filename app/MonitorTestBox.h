@@ -5,7 +5,6 @@
 // ("  Ereignisse") and the labels "Ereignis" and "um" show what the monitors report.
 #include <QGroupBox>
 #include <QString>
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -20,8 +19,8 @@ class MonitorTestBox : public QGroupBox {
   Q_OBJECT
 
  public:
-  // currentJob: the job whose monitor the buttons start and stop (the selected one).
-  MonitorTestBox(AutoMode& mode, std::function<int()> currentJob, QWidget* parent = nullptr);
+  // The buttons start and stop the monitor of the selected job.
+  explicit MonitorTestBox(AutoMode& mode, QWidget* parent = nullptr);
   // Shows the test memo and the last event as the monitors left them.
   void Refresh();
   // The buttons by the index the automatic mode knows them: 0 start, 1 stop, 2 clear.
@@ -34,7 +33,6 @@ class MonitorTestBox : public QGroupBox {
   void Click(int index);
 
   AutoMode& mode_;
-  std::function<int()> currentJob_;
   QPushButton* buttons_[3] = {};
   TkvMemo* memo_ = nullptr;
   TkvLabel* file_ = nullptr;

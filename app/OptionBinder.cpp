@@ -1,5 +1,6 @@
 #include "app/OptionBinder.h"
 
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -100,8 +101,12 @@ std::string OptionBinder::ShownCaption(const Option& o) {
 }
 
 std::string OptionBinder::ShownHint(const Option& o) {
-  if (!o.Hint().empty()) return o.Hint();
   const OptionSpec& entry = o.Spec();
+  // The catalogue's switch token, where the window knows the whole hint it begins.
+  if (const std::string full = FieldHint(o.Name());
+      !entry.hintToken.empty() && o.Hint() == entry.hintToken && full.rfind(entry.hintToken + " ", 0) == 0)
+    return full;
+  if (!o.Hint().empty()) return o.Hint();
   std::string hint = FieldHint(o.Name());
   if (hint.empty()) hint = entry.hintToken;
   if (!entry.grayedMeaning.empty()) hint += (hint.empty() ? "" : "\n") + entry.grayedMeaning;
@@ -337,7 +342,7 @@ void OptionBinder::ApplyAppearance(Option& o) {
   const Binding* b = Find(o);
   if (!b) return;
   QWidget* w = b->widget;
-  w->setEnabled(o.Enabled());
+  SetEditorEnabled(w, o.Enabled());
   const QString caption = Q(ShownCaption(o));
   if (b->role == CaptionRole::Hidden) {
     const QString hint = Q(ShownHint(o));
@@ -406,7 +411,31 @@ void OptionBinder::RefreshAll() {
 
 void OptionBinder::RefreshEnabled() {
   for (auto& [o, b] : bindings_)
-    if (b.widget) b.widget->setEnabled(o->Enabled());
+    if (b.widget) SetEditorEnabled(b.widget, o->Enabled());
+}
+
+void OptionBinder::SetEditorEnabled(QWidget* w, bool enabled) {
+  QWidget* window = w->window();
+  QWidget* focus = window->focusWidget();
+  const auto holds = [w](QWidget* f) { return f && (f == w || w->isAncestorOf(f)); };
+  if (!enabled && w->isEnabled() && holds(focus)) {
+    // Qt hands the focus of a disabled editor to the next enabled widget, and the page's
+    // scroll area scrolls to it: a run (which locks the pages) would leave the page
+    // somewhere else. The focus waits on the scroll area instead, which does not scroll.
+    QWidget* place = w->parentWidget();
+    while (place && !qobject_cast<QAbstractScrollArea*>(place)) place = place->parentWidget();
+    if (!place) place = window;
+    place->setFocus(Qt::OtherFocusReason);
+    parkedFocus_ = focus;
+    parkedAt_ = place;
+  }
+  w->setEnabled(enabled);
+  // Unlocked again, and the focus is still where it waited: it goes back to the editor.
+  if (enabled && holds(parkedFocus_)) {
+    if (parkedAt_ && window->focusWidget() == parkedAt_) parkedFocus_->setFocus(Qt::OtherFocusReason);
+    parkedFocus_ = nullptr;
+    parkedAt_ = nullptr;
+  }
 }
 
 void OptionBinder::SetPasswordsShown(bool shown) {

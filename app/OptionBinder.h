@@ -76,6 +76,9 @@ class OptionBinder : public QObject {
   void ToEditor(Option& o);
   void FromEditor(Option& o);
   void ApplyAppearance(Option& o);
+  // The editor enabled or disabled; a disabled editor's focus waits where the page does
+  // not scroll, and comes back when the editor is enabled again.
+  void SetEditorEnabled(QWidget* w, bool enabled);
   void Bind(Option& o, QWidget* widget, LabelledEditor* editor);
   // The editor of the option's kind with the wiring of that kind; both null for the
   // kinds without an editor.
@@ -103,6 +106,9 @@ class OptionBinder : public QObject {
   std::unordered_map<const QWidget*, Option*> byWidget_;
   // An editor is being filled from its option: its change must not write back.
   bool filling_ = false;
+  // The focus of an editor that a lock disabled, and where it waits meanwhile.
+  QPointer<QWidget> parkedFocus_;
+  QPointer<QWidget> parkedAt_;
 };
 
 }  // namespace kv

@@ -91,6 +91,19 @@ void StatusLineLabel::SetSummary(const QString& summary, const QString& firstErr
   update();
 }
 
+void StatusLineLabel::SetNote(const QString& note) {
+  counts_ = note;
+  reason_.clear();
+  protocol_.clear();
+  setText(note);
+  setToolTip(note);
+  update();
+}
+
+void StatusLineLabel::ClearNote(const QString& note) {
+  if (counts_ == note && reason_.isEmpty() && protocol_.isEmpty()) Clear();
+}
+
 void StatusLineLabel::Clear() {
   counts_.clear();
   reason_.clear();

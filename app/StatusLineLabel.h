@@ -33,6 +33,10 @@ class StatusLineLabel : public QLabel {
   explicit StatusLineLabel(QWidget* parent = nullptr);
   // The summary line of a run (RunSummaryLine) and its first error (may be empty).
   void SetSummary(const QString& summary, const QString& firstError);
+  // A note of the window in place of the summary (a monitor that cannot start its job).
+  void SetNote(const QString& note);
+  // Removes the note if the label still shows it.
+  void ClearNote(const QString& note);
   void Clear();
   // What the label shows at its width.
   QString ShownText() const;

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStatusBar>
@@ -12,6 +13,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/MainWindow.h"
 #include "app/SqlHighlighter.h"
@@ -129,6 +131,31 @@ TTextOverlay::TTextOverlay(TKARVENOF& window) : QWidget(&window), window_(window
   hSQL->ApplyWindowColours();
   hBat = new BatchHighlighter();
   hBat->setParent(this);
+  // The search actions belong to the overlay, not to the window: opening it suspends
+  // the window's actions, and these are what it is opened for.
+  const struct {
+    SearchAction action;
+    const char* name;
+    const char* caption;
+    QKeySequence key;
+  } searches[] = {
+      {SearchAction::Find, "actSearch", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+      {SearchAction::FindNext, "actSearchNext", "Find &next", QKeySequence(Qt::Key_F3)},
+      {SearchAction::FindPrevious, "actSearchPrev", "Find &previous", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+      {SearchAction::Replace, "actSearchReplace", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_R)},
+  };
+  for (const auto& s : searches) {
+    auto* a = new QAction(QString::fromUtf8(s.caption), this);
+    a->setObjectName(QString::fromLatin1(s.name));
+    // The menus show the key; the key handler does the work wherever the editor has the
+    // focus (F3 elsewhere opens the field's folder), so the shortcut itself never fires
+    // outside the menus' own widgets.
+    a->setShortcut(s.key);
+    a->setShortcutContext(Qt::WidgetShortcut);
+    connect(a, &QAction::triggered, this, [this, action = s.action] { RunSearchAction(action); });
+    actions_[static_cast<int>(s.action)] = a;
+  }
+  UpdateSearchActions();
   window_.installEventFilter(this);
   hide();
 }
@@ -160,6 +187,58 @@ bool TTextOverlay::OpenForSql(QPlainTextEdit* sqlStatement) {
   return true;
 }
 
+QPlainTextEdit* TTextOverlay::SearchTarget() const {
+  if (IsOpen()) return xEditText;
+  return sqlStatement_.data();
+}
+
+void TTextOverlay::UpdateSearchActions() {
+  QPlainTextEdit* editor = SearchTarget();
+  const SearchEditorState state{editor && editor->isEnabled(), editor && editor->isReadOnly()};
+  for (int i = 0; i < 4; ++i) actions_[i]->setEnabled(SearchActionEnabled(static_cast<SearchAction>(i), state, search_));
+}
+
+void TTextOverlay::RunSearchAction(SearchAction action) {
+  UpdateSearchActions();
+  QPlainTextEdit* editor = SearchTarget();
+  if (!editor || !Action(action)->isEnabled()) return;
+  // From the menu with another page in front: the SQL editor is shown first.
+  if (editor == sqlStatement_ && !editor->isVisible()) window_.ShowPage("Daten");
+  editor->setFocus();
+  switch (action) {
+    case SearchAction::Find: ShowSearchReplaceDialog(editor, false); break;
+    case SearchAction::FindNext: SearchReplaceStep(editor, false, false); break;
+    case SearchAction::FindPrevious: SearchReplaceStep(editor, false, true); break;
+    case SearchAction::Replace: ShowSearchReplaceDialog(editor, true); break;
+  }
+  UpdateSearchActions();
+}
+
+void TTextOverlay::AddSearchMenus(QPlainTextEdit* sqlStatement) {
+  sqlStatement_ = sqlStatement;
+  if (QMenuBar* bar = window_.menuBar()) {
+    auto* menu = new QMenu(QStringLiteral("S&uchen"), bar);
+    menu->setObjectName(QStringLiteral("SuchenMenu"));
+    for (QAction* a : actions_) menu->addAction(a);
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdateSearchActions(); });
+    // Before "Hilfe", the last of the menus.
+    const QList<QAction*> menus = bar->actions();
+    bar->insertMenu(menus.isEmpty() ? nullptr : menus.last(), menu);
+  }
+  for (QPlainTextEdit* editor : {static_cast<QPlainTextEdit*>(xEditText), sqlStatement}) {
+    if (!editor) continue;
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& at) {
+      std::unique_ptr<QMenu> menu(editor->createStandardContextMenu(at));
+      menu->addSeparator();
+      for (QAction* a : actions_) menu->addAction(a);
+      UpdateSearchActions();
+      menu->exec(editor->viewport()->mapToGlobal(at));
+    });
+  }
+  UpdateSearchActions();
+}
+
 void TTextOverlay::Show() {
   // Suspend the window's actions, hide the toolbars and the pages, lock the job selector.
   suspended_.clear();
@@ -175,6 +254,7 @@ void TTextOverlay::Show() {
   raise();
   xEditText->setFocus();
   if (QComboBox* selector = window_.JobSelector()) selector->setEnabled(false);
+  UpdateSearchActions();
 }
 
 void TTextOverlay::Close() {
@@ -186,6 +266,7 @@ void TTextOverlay::Close() {
   if (QWidget* pages = window_.Pages()) pages->show();
   if (QComboBox* selector = window_.JobSelector()) selector->setEnabled(true);
   target_ = {};
+  UpdateSearchActions();
 }
 
 void TTextOverlay::PlaceOverWindow() {
@@ -251,7 +332,8 @@ bool TTextOverlay::sqlStatementKeyDown(QPlainTextEdit* editor, int key, Qt::Keyb
   const bool alt = modifiers & Qt::AltModifier;
   if (ctrl && key == Qt::Key_F) return ShowSearchReplaceDialog(editor, false), true;
   if (ctrl && key == Qt::Key_R) return ShowSearchReplaceDialog(editor, true), true;
-  if (key == Qt::Key_F3) return SearchReplaceStep(editor, false, ctrl), true;
+  // F3 goes on forwards; Shift+F3 ("Find previous") and Ctrl+F3 go back.
+  if (key == Qt::Key_F3) return SearchReplaceStep(editor, false, ctrl || (modifiers & Qt::ShiftModifier)), true;
   if (alt && (key == Qt::Key_Up || key == Qt::Key_Down)) {
     QTextCursor c = editor->textCursor();
     if (!c.hasSelection()) return true;
@@ -311,6 +393,7 @@ void TTextOverlay::ShowSearchReplaceDialog(QPlainTextEdit* editor, bool replace)
     DebugTrace(std::string("karveno-F002:") + e.what());
   }
   SearchFromCaret = search_.fromCursor;
+  UpdateSearchActions();  // a search text makes "Find next" and "Find previous" available
   if (!search_.searchText.empty()) {
     SearchReplaceStep(editor, replace, search_.backwards);
     SearchFromCaret = true;
@@ -386,12 +469,14 @@ void TTextOverlay::SearchReplaceStep(QPlainTextEdit* editor, bool replace, bool 
 TTextOverlay* WireTextOverlay(TKARVENOF& window) {
   auto* overlay = new TTextOverlay(window);
   // The SQL editor of the data part, where the window has one.
-  if (auto* sql = window.findChild<QPlainTextEdit*>(QStringLiteral("sqlStatement"))) {
+  auto* sql = window.findChild<QPlainTextEdit*>(QStringLiteral("sqlStatement"));
+  if (sql) {
     auto* h = new SqlHighlighter(sql->document());
     h->setParent(sql);
     h->SetSQLDialect(TSQLDialect::sqlFirebird2);
     h->ApplyWindowColours();
   }
+  overlay->AddSearchMenus(sql);
   return overlay;
 }
 

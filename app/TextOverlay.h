@@ -2,8 +2,9 @@
 // The text and SQL editor overlay: F2 in a text edit, button edit or memo of the option
 // pages, or in the SQL editor sqlStatement, replaces the pages by the panel
 // xEditTextPanel with the editor xEditText; "save" writes the text back, "cancel" drops
-// it. The search and replace keys of the SQL editors (Ctrl+F, Ctrl+R, F3, Ctrl+F3,
-// Alt+Up, Alt+Down) live here too. The load and save rules are jobs/window/TextOverlay.
+// it. The search and replace keys of the SQL editors (Ctrl+F, Ctrl+R, F3, Shift+F3 and
+// Ctrl+F3, Alt+Up, Alt+Down) and their search actions live here too. The load and save
+// rules are jobs/window/TextOverlay.
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
@@ -74,6 +75,19 @@ class TTextOverlay : public QWidget
   void ShowSearchReplaceDialog(QPlainTextEdit* editor, bool replace);
   void SearchReplaceStep(QPlainTextEdit* editor, bool replace, bool backwards);
 
+  // The search actions actSearch ("&Find...", Ctrl+F), actSearchNext ("Find &next",
+  // F3), actSearchPrev ("Find &previous", Shift+F3) and actSearchReplace
+  // ("&Replace...", Ctrl+R), in the menu "Suchen" and the editors' context menus. Their
+  // keys are those of the key handler, which works also where an action is off.
+  QAction* Action(SearchAction action) const { return actions_[static_cast<int>(action)]; }
+  // The editor they work on: the overlay's while it is open, else the SQL editor.
+  QPlainTextEdit* SearchTarget() const;
+  // Each action on or off by its rule (SearchActionEnabled).
+  void UpdateSearchActions();
+  void RunSearchAction(SearchAction action);
+  // The window's menu "Suchen" and the context menus of the SQL editor and the overlay.
+  void AddSearchMenus(QPlainTextEdit* sqlStatement);
+
   TextSearchState& SearchState() { return search_; }
   bool SearchFromCaret = false;
   // Dialog and sound hooks (tests answer them); by default the dialogs are shown modally.
@@ -101,6 +115,8 @@ class TTextOverlay : public QWidget
   TextOverlayTarget target_;
   TextSearchState search_;
   std::vector<QPointer<QAction>> suspended_;
+  QAction* actions_[4] = {};
+  QPointer<QPlainTextEdit> sqlStatement_;
 };
 
 // Creates the window's overlay, colours its SQL editor when there is one and returns it.

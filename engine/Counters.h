@@ -44,6 +44,8 @@ struct FileCounters {
 // statistics blocks less the skips that a mirror's copy pass counts again.
 struct RunFileTotals {
   long long copied = 0, skipped = 0, deleted = 0;
+  // Jobs of the run that ran as a dry run ("OptTest") and as a real one.
+  int dryJobs = 0, realJobs = 0;
   void Add(const FileCounters& f) {
     copied += f.CopiedSum();
     skipped += f.SkipCount - f.SkipMetAgainCount;

@@ -113,6 +113,7 @@ void ReportRunOutcome(RunContext& run, const RunState& state, const RunFileTotal
   summary.copied = all.copied;
   summary.skipped = all.skipped;
   summary.deleted = all.deleted;
+  summary.dryRun = all.dryJobs > 0 && all.realJobs == 0;
   summary.errors = state.ErrorCountAll;
   summary.firstError = state.FirstError;
   summary.halted = state.HaltRequested() || state.JobHalted;

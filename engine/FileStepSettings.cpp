@@ -69,6 +69,13 @@ FileStepSettings ReadFileStepSettings(RunContext& run) {
   s.logDeleted = run.Checked("DelLog");
   s.logArchived = run.Checked("ArcLog");
   s.logVersioned = run.Checked("VerLog");
+  // A dry run is there to show what a run would do: the files it would copy, overwrite,
+  // archive, version and delete are listed whatever the log ticks say (its deletions
+  // above all, before they happen).
+  if (s.testRun) {
+    s.logCopied = s.logUpdated = s.logDowngraded = s.logOverwritten = true;
+    s.logDeleted = s.logArchived = s.logVersioned = true;
+  }
   s.logErrors = run.Checked("ErrorLog");
   s.logFolders = run.O("DirLog").State();
   return s;

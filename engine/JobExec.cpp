@@ -46,6 +46,7 @@ void Engine::JobStart() {
     if (step < 1) step = 1;
     if (app_.BreakAll) return;
     if (!ChkFreigabeZeit(app_)) return;
+    ++(Checked("OptTest") ? RunFiles.dryJobs : RunFiles.realJobs);
     NetLogins();
 
     for (long long rep = from; rep <= to; rep += step) {

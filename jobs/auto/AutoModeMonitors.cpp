@@ -9,6 +9,7 @@
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
 #include "jobs/auto/AutoMode.h"
+#include "jobs/auto/MonitorOptionRules.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/options/JobVariables.h"
@@ -18,12 +19,6 @@
 
 namespace kv {
 namespace {
-
-// The change-kind boxes in the order of the monitor's filter bits 0..7.
-constexpr const char* kKindBoxes[8] = {
-    "OptFolderMonFileName",     "optFolderMonDirName",        "optFolderMonAttr",
-    "optFolderMonSize",         "optFolderMonLastWriteTime",  "optFolderMonLastAccessTime",
-    "optFolderMonCreationTime", "optFolderMonSecurityAttr"};
 
 std::string Stamp(TDateTime now) { return DateTimeStampText(now); }
 
@@ -70,6 +65,7 @@ std::string AutoMode::WaitingText() const {
       if (m->Job >= 0 && m->PlanEntry == row.Id) mon = m.get();
     if (!mon) {
       text += "Auftrag " + row.Nr + " " + row.Auftrag;
+      if (!row.Idle.empty()) text += " " + row.Idle;
       continue;
     }
     // The row reads "name (folder/mask)"; the line names the folder first.
@@ -80,6 +76,7 @@ std::string AutoMode::WaitingText() const {
       name.erase(name.size() - suffix.size());
     text += "\xC3\x84nderungen in " + shown + " (Auftrag " + row.Nr + " \"" + name + "\"";
     text += mon->AwaitingFolder ? std::string(", sobald es den Ordner gibt)") : std::string(")");
+    if (!row.Idle.empty()) text += " " + row.Idle;
   }
   return text;
 }
@@ -99,6 +96,7 @@ void AutoMode::AddMonitorRow(int i) {
   row.Nr = std::to_string(i + 1);
   row.Auftrag = app_.Session.EditJob + " (" + shown + ")";
   row.Flag = "0";
+  if (const MonitorIdle why = MonitorIdleReason(m); why != MonitorIdle::None) row.Idle = "inaktiv: " + MonitorIdleText(why);
   // Once per entry into the mode the first job whose folder already holds a matching
   // file is started as if an event had come.
   if (m.Checked("optFolderMon3") && AutomatikState == 1 && HasFileMatching(WatchedPlace(folder), mask)) {
@@ -112,16 +110,24 @@ void AutoMode::AddMonitorRow(int i) {
 }
 
 void AutoMode::FolderMonStart(int job, int planEntry) {
+  // A monitor of this row that watches, or waits for its folder, is there already. One
+  // that was refused before (nothing to watch) is free again: the user may have mended
+  // the cause since, and a second "starten" must take the options as they are now.
+  for (auto& m : FolderMons)
+    if (m->Job == job && m->PlanEntry == planEntry && (m->IsActive() || m->AwaitingFolder)) return;
   TFolderMon* mon = nullptr;
   for (auto& m : FolderMons) {
-    if (m->Job == job && m->PlanEntry == planEntry) return;
     // A monitor waiting for its folder keeps its slot.
-    if (!m->IsActive() && !m->AwaitingFolder) {
-      mon = m.get();
-      break;
-    }
+    if (m->IsActive() || m->AwaitingFolder) continue;
+    if (m->Job == job && m->PlanEntry == planEntry) m->Job = -1;
+    if (!mon) mon = m.get();
   }
-  if (!mon) return;  // all 100 busy: the job keeps its row but gets no monitor
+  if (!mon) {  // all 100 busy: the job keeps its row but gets no monitor
+    MonitorLog(Stamp(Clock()) + " Monitor nicht gestartet: alle " + std::to_string(kMonitorCount) +
+                   " Monitore sind belegt",
+               MonitorProtocol());
+    return;
+  }
   OptionModel& opts = M();
   mon->Job = job;
   mon->PlanEntry = planEntry;
@@ -130,15 +136,24 @@ void AutoMode::FolderMonStart(int job, int planEntry) {
   mon->DoNew = opts.Checked("OptFolderMonDoNew");
   mon->DoChanged = opts.Checked("OptFolderMonDoChanged");
   mon->DoDeleted = opts.Checked("OptFolderMonDoDeleted");
-  TFolderChangeKinds filter = 0;
-  for (int k = 0; k < 8; ++k)
-    if (opts.Checked(kKindBoxes[k])) filter |= FolderKindBit(static_cast<TFolderChangeKind>(k));
+  const TFolderChangeKinds filter = MonitorChangeKinds(opts);
   mon->SetFilter(filter);
   mon->SetWatchSubtree(opts.Checked("optFolderMon2"));
-  if (filter == 0) return;  // no change kind chosen: silently inactive
+  // A monitor that cannot start its job says why, where its starts and events show.
+  const MonitorIdle why = MonitorIdleReason(opts);
+  const auto sayIdle = [&](const char* state) {
+    MonitorLog(Stamp(Clock()) + " Monitor " + std::to_string(mon->Index) + state + MonitorIdleText(why) + " (" +
+                   MonitorIdleRemedy(why) + ")",
+               MonitorProtocol());
+  };
+  if (filter == 0) {  // nothing to watch: the monitor stays off
+    sayIdle(" nicht gestartet: ");
+    return;
+  }
   if (!MonitorLogin(*mon)) return;
   const bool held = mon->HoldsWatch();
   Status st = mon->Start();
+  if (st && why == MonitorIdle::NoStartEvent) sayIdle(" startet den Auftrag nie: ");
   const std::pair<int, std::string> key{job, mon->Folder()};
   const bool awaitedBefore =
       std::find(awaitedBeforeRebuild_.begin(), awaitedBeforeRebuild_.end(), key) != awaitedBeforeRebuild_.end();

@@ -19,6 +19,9 @@ struct PlanRow {
   std::string Nr;     // job number (index + 1), "0" for the program schedule
   std::string Auftrag;
   std::string Flag;   // monitor rows: "0", "1" event pending, "2" file found at entry
+  // A monitor row that can never start its job: why ("inaktiv: keine Änderungsart
+  // gewählt"); empty otherwise. Shown with the row, never part of its cells' values.
+  std::string Idle;
 
   bool IsMonitor() const { return Tag == "--"; }
   // The date and time of a dated row; false when the cells do not read as such.

@@ -108,10 +108,16 @@ std::string NoticeLine(std::string_view text) {
 
 std::string RunSummaryLine(const RunState::RunSummary& r, Figures figures) {
   auto n = [figures](long long v) { return figures == Figures::Grouped ? FormatThousands(v) : std::to_string(v); };
-  std::string line = r.mailing ? "KARVENO: Serienmail " + n(r.sent) + " gesendet, " + n(r.refused) +
-                                     " Adressen abgelehnt, " + n(r.errors) + " Fehler"
-                               : "KARVENO: " + n(r.copied) + " kopiert, " + n(r.skipped) + " übersprungen, " +
-                                     n(r.deleted) + " gelöscht, " + n(r.errors) + " Fehler";
+  std::string line;
+  if (r.mailing)
+    line = "KARVENO: Serienmail " + n(r.sent) + " gesendet, " + n(r.refused) + " Adressen abgelehnt, " +
+           n(r.errors) + " Fehler";
+  else if (r.dryRun)  // nothing was copied or deleted: the figures are what a run would do
+    line = "KARVENO: Probelauf, würde " + n(r.copied) + " kopieren, " + n(r.deleted) + " löschen, " +
+           n(r.skipped) + " übersprungen, " + n(r.errors) + " Fehler";
+  else
+    line = "KARVENO: " + n(r.copied) + " kopiert, " + n(r.skipped) + " übersprungen, " + n(r.deleted) +
+           " gelöscht, " + n(r.errors) + " Fehler";
   if (r.halted) line += ", angehalten";
   if (r.mailFailed) line += ", Protokoll-Mail nicht gesendet";
   line += r.protocolFile.empty() ? "; kein Protokoll gespeichert" : "; Protokoll: " + r.protocolFile;

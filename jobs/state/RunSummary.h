@@ -8,6 +8,8 @@ namespace kv {
 struct RunSummary {
   long long copied = 0, skipped = 0, deleted = 0, errors = 0;
   bool halted = false;
+  // Every job of the run was a dry run: the figures say what a run would do.
+  bool dryRun = false;
   std::string protocolFile;  // the full protocol; empty when none was saved
   std::string firstError;    // the message of the first reported error; may be empty
   // A mass mailing: letters sent and addresses refused instead of the file figures.

@@ -72,6 +72,17 @@ SearchStepOptions BuildSearchStepOptions(const TextSearchState& state, bool repl
   return o;
 }
 
+bool SearchActionEnabled(SearchAction action, const SearchEditorState& editor, const TextSearchState& state) {
+  if (!editor.enabled) return false;
+  switch (action) {
+    case SearchAction::Find: return true;
+    case SearchAction::FindNext:
+    case SearchAction::FindPrevious: return !state.searchText.empty();
+    case SearchAction::Replace: return !editor.readOnly;
+  }
+  return false;
+}
+
 bool AskBeforeReplace(std::string_view searchText, std::string_view replaceText) { return searchText != replaceText; }
 
 }  // namespace kv

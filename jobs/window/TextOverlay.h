@@ -43,6 +43,19 @@ struct TextSearchState;
 SearchStepOptions BuildSearchStepOptions(const TextSearchState& state, bool replace, bool backwards,
                                          bool searchFromCaret);
 
+// The search actions of the SQL editor and the overlay (actSearch "&Find...",
+// actSearchNext "Find &next", actSearchPrev "Find &previous", actSearchReplace
+// "&Replace...") and when each can be chosen: all of them need an editor to work on that
+// takes input (the overlay's, else the SQL editor; none while a run locks it); the next
+// and previous match a search text given before; a replacement an editor that may be
+// changed.
+enum class SearchAction { Find, FindNext, FindPrevious, Replace };
+struct SearchEditorState {
+  bool enabled = false;
+  bool readOnly = false;
+};
+bool SearchActionEnabled(SearchAction action, const SearchEditorState& editor, const TextSearchState& state);
+
 // The confirmation of one replacement: equal texts are skipped without asking.
 bool AskBeforeReplace(std::string_view searchText, std::string_view replaceText);
 

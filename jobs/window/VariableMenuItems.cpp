@@ -2,7 +2,9 @@
 #include "jobs/window/VariableMenu.h"
 #include <cstdio>
 
+#include "foundation/Placeholders.h"
 #include "jobs/options/ProgramKeywords.h"
+#include "platform/DateTime.h"
 
 namespace kv {
 namespace {
@@ -15,6 +17,16 @@ Node Sub(const char* caption, Nodes children) { return {caption, "", "", std::mo
 // A placeholder item: its caption shows the description and the placeholder.
 Node Var(const char* description, const char* name) {
   return {std::string(description) + " %" + name + "%", name, "", {}};
+}
+// A date or time item: its caption shows what the placeholder gives on 1 January 2001 at
+// 23:59:59.999 (the start of a run at that moment too), taken from the expander itself,
+// so the menu never shows a form the program does not make.
+Node Dated(const char* description, const char* name) {
+  static const TDateTime example = EncodeDateTime(2001, 1, 1, 23, 59, 59, 999);
+  PlaceholderContext ctx;
+  ctx.programStart = example;
+  const std::string placeholder = std::string("%") + name + "%";
+  return {std::string(description) + " <" + ExpandDateVars(placeholder, example, ctx) + "> " + placeholder, name, "", {}};
 }
 // An item whose caption is given whole.
 Node Item(const char* caption, const char* name, const char* hint = "") { return {caption, name, hint, {}}; }
@@ -78,29 +90,27 @@ Nodes Build() {
            Var("Auftragsende", "protoauftrende")}),
       Sub("Datum und Uhrzeit",
           {Sub("Starttermin",
-               {Heading("Globales Startdatum alle Aufträge"), Var("Startdatum Iso <20010101>", "startisodate"),
-                Var("Startdatum Ordner <2001-01-01>", "startdirdate"), Var("Startdatum Log <2001.01.01>", "startlogdate"),
-                Heading("Globales Start JahrMonat alle Aufträge"), Var("Start JahrMonat Iso <200101>", "startisojahrmonat"),
-                Var("Start JahrMonat Ordner <2001-01>", "startdirjahrmonat"),
-                Var("Start JahrMonat Log <2001.01>", "startlogjahrmonat"),
-                Heading("Globale Startzeit alle Aufträge"), Var("Startzeit Iso <235959>", "startisotime"),
-                Var("Startzeit Ordner <23-59-59>", "startdirtime"), Var("Startzeit Log <23.59.59>", "startlogtime")}),
+               {Heading("Globales Startdatum alle Aufträge"), Dated("Startdatum Iso", "startisodate"),
+                Dated("Startdatum Ordner", "startdirdate"), Dated("Startdatum Log", "startlogdate"),
+                Heading("Globales Start JahrMonat alle Aufträge"), Dated("Start JahrMonat Iso", "startisojahrmonat"),
+                Dated("Start JahrMonat Ordner", "startdirjahrmonat"), Dated("Start JahrMonat Log", "startlogjahrmonat"),
+                Heading("Globale Startzeit alle Aufträge"), Dated("Startzeit Iso", "startisotime"),
+                Dated("Startzeit Ordner", "startdirtime"), Dated("Startzeit Log", "startlogtime")}),
            Sub("Aktuelle Zeit",
-               {Var("Zeit <23:59:59>", "zeit"), Var("Zeit Iso <235959>", "isotime"), Var("Zeit Ordner <23-59-59>", "dirtime"),
-                Var("Zeit Log <23.59.59>", "logtime"), Var("Stunde <23>", "stunde"), Var("Minute <59>", "minute"),
-                Var("Sekunde <59>", "sekunde"), Var("Millisekunde <999>", "milli")}),
+               {Dated("Zeit", "zeit"), Dated("Zeit Iso", "isotime"), Dated("Zeit Ordner", "dirtime"),
+                Dated("Zeit Log", "logtime"), Dated("Stunde", "stunde"), Dated("Minute", "minute"),
+                Dated("Sekunde", "sekunde"), Dated("Millisekunde", "milli")}),
            Sub("Aktuelles Datum",
-               {Var("Datum <01.01.2001>", "datum"), Var("Datum Iso <20010101>", "isodate"),
-                Var("Datum Ordner <2001-01-01>", "dirdate"), Var("Datum Log <2001.01.01>", "logdate"),
-                Var("JahrMonat Iso <200101>", "isojahrmonat"), Var("JahrMonat Ordner <2001-01>", "dirjahrmonat"),
-                Var("JahrMonat Log <2001.01>", "logjahrmonat"), Var("Jahr <2001>", "jahr"), Var("Monat <01>", "monat"),
-                Var("Tag <01>", "tag"), Var("Monat kurz <Jan>", "monatkurz"), Var("Monat lang <Januar>", "monatlang"),
-                Var("Wochentag <1>", "wtag"), Var("Wochentag kurz <Mo>", "wtagkurz"),
-                Var("Wochentag lang <Montag>", "wtaglang"), Var("Kalenderwoche <01>", "woche")}),
+               {Dated("Datum", "datum"), Dated("Datum Iso", "isodate"), Dated("Datum Ordner", "dirdate"),
+                Dated("Datum Log", "logdate"), Dated("JahrMonat Iso", "isojahrmonat"),
+                Dated("JahrMonat Ordner", "dirjahrmonat"), Dated("JahrMonat Log", "logjahrmonat"), Dated("Jahr", "jahr"),
+                Dated("Monat", "monat"), Dated("Tag", "tag"), Dated("Monat kurz", "monatkurz"),
+                Dated("Monat lang", "monatlang"), Dated("Wochentag", "wtag"), Dated("Wochentag kurz", "wtagkurz"),
+                Dated("Wochentag lang", "wtaglang"), Dated("Kalenderwoche", "woche")}),
            Sub("Archivierung Datum",
-               {Var("Vorjahr <2000>", "vorjahr"), Var("Vormonat mit Jahr <200012>", "vormonatjahr"),
-                Var("Vormonat <12>", "vormonat"), Var("Letzter Tag des Vormonats <31>", "vormonatltag"),
-                Var("Vortag <31>", "vortag"), Var("Gestern <20001231>", "gestern")}),
+               {Dated("Vorjahr", "vorjahr"), Dated("Jahr des Vormonats", "vormonatjahr"), Dated("Vormonat", "vormonat"),
+                Dated("Letzter Tag des Vormonats", "vormonatltag"), Dated("Vortag", "vortag"),
+                Dated("Gestern", "gestern")}),
            Sub("Datum-Stempel", {Var("Auftrag mit Datum", "auftragdatum"), Var("Bezeichnung mit Datum", "bezeichnungdatum")}),
            Sub("Zeit-Stempel", {Var("Zeitstempel", "zeitstempel"), Var("Auftrag mit Zeitstempel", "auftragstempel"),
                                 Var("Bezeichnung mit Zeitstempel", "bezeichnungstempel")})}),

@@ -4,7 +4,11 @@
 
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include <set>
@@ -244,6 +248,40 @@ TEST_F(WindowEditors, TheRunLockDisablesTheLockedPagesAndTheJobList) {
   w.close();
 }
 
+// A run locks the page the user works on: the focused field is disabled, but the page
+// does not scroll to another field meanwhile, and the focus comes back afterwards.
+TEST_F(WindowEditors, ARunLeavesThePageWhereTheUserWas) {
+  AppState app;
+  TKARVENOF w(app, in);
+  w.show();
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  w.ShowPage("Einstellung");
+  Pump();
+  w.resize(1016, 600);  // lower than the page
+  Pump();
+  QWidget* field = w.Binder().Editor("CopyPause");
+  ASSERT_NE(field, nullptr);
+  QScrollArea* scroll = nullptr;
+  for (QWidget* p = field->parentWidget(); p && !scroll; p = p->parentWidget()) scroll = qobject_cast<QScrollArea*>(p);
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the page must scroll for the case to show";
+  field->setFocus();
+  Pump();
+  QWidget* focused = QApplication::focusWidget();
+  ASSERT_TRUE(focused == field || field->isAncestorOf(focused));
+  const int top = scroll->verticalScrollBar()->value();
+  DisableControls(app);
+  Pump();
+  EXPECT_FALSE(field->isEnabled());
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), top);
+  EnableControls(app);
+  Pump();
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), top);
+  EXPECT_EQ(QApplication::focusWidget(), focused);
+  w.close();
+}
+
 TEST_F(WindowEditors, ActivePageIsTheCataloguePageCaption) {
   AppState app;
   TKARVENOF w(app, in);
@@ -254,6 +292,49 @@ TEST_F(WindowEditors, ActivePageIsTheCataloguePageCaption) {
   // The settings menu shows a page.
   w.Action("m_e_D")->trigger();
   EXPECT_EQ(w.ActivePage(), "Filter");
+}
+
+TEST_F(WindowEditors, PageMenuNamesEveryPageInItsLetterOrder) {
+  struct Item {
+    const char* action;
+    const char* caption;
+    const char* page;
+  };
+  const Item items[] = {
+      {"m_e_A", "&A - Auftrag", "Auftrag"},
+      {"m_e_B", "&B - Auswahl", "Auswahl"},
+      {"m_e_C", "&C - Einstellung", "Einstellung"},
+      {"m_e_D", "&D - Ordnerfilter", "Filter"},
+      {"m_e_E", "&E - Mail/Login", "Mail/Login"},
+      {"m_e_F", "&F - Planung", "Planung"},
+      {"m_e_G", "&G - Monitor", "Monitor"},
+      {"m_e_H", "&H - Externe Programme", "Extern"},
+      {"m_e_I", "&I - HTML - Funktionen", "Html"},
+      {"m_e_J", "&J - Datenbank - Funktionen", "Daten"},
+      {"m_e_K", "&K - Sync - Voransicht", "Sync"},
+      {"m_e_L", "&L - Protokolle", "Protokoll"},
+      {"m_e_M", "&M - Versionsinfos", "Version"},
+  };
+  AppState app;
+  TKARVENOF w(app, in);
+  QMenu* menu = nullptr;
+  for (QAction* a : w.menuBar()->actions())
+    if (a->text() == QStringLiteral("Ein&stellungen")) menu = a->menu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> shown;
+  for (QAction* a : menu->actions())
+    if (a->isVisible()) shown.push_back(a->objectName().toStdString());
+  std::vector<std::string> expected;
+  for (const Item& i : items) expected.push_back(i.action);
+  EXPECT_EQ(shown, expected);
+  for (const Item& i : items) {
+    SCOPED_TRACE(i.action);
+    EXPECT_EQ(w.Action(i.action)->text(), QString::fromUtf8(i.caption));
+    w.ShowPage("Auftrag");
+    w.Action(i.action)->trigger();
+    EXPECT_EQ(w.ActivePage(), i.page);
+  }
+  w.close();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The text and SQL editor overlay in the window: F2 opens it on the focused text field,
 // Ctrl+S writes back ("¶" for the line breaks of one-line fields), Esc drops the text;
-// the search and replace keys of its editor.
+// the search and replace keys of its editor and its search actions.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -274,6 +276,96 @@ TEST_F(TextOverlayWindow, SqlTextIsColouredAndWrittenBack) {
   QTest::keyClick(o->Editor(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(sql->toPlainText(),
             QStringLiteral("select x_euro(betrag), 'Text' from buchung\n-- Kommentar\nwhere id = 42 and jahr = 2026"));
+}
+
+// The four search actions with their keys, in the menu "Suchen": on the SQL editor of
+// the page "Daten", and on the overlay's editor while it is open (when the window's own
+// actions are suspended). "Find next" and "Find previous" wait for a search text,
+// "Replace..." for an editor that may be changed.
+TEST_F(TextOverlayWindow, SearchActionsWorkFromTheMenuAndKeepTheirRule) {
+  AppState app;
+  TKARVENOF w(app, in);
+  ShowFirst(w);
+  TTextOverlay* o = TextOverlayOf(&w);
+  int beeps = 0;
+  o->Beep = [&] { ++beeps; };
+  struct Named {
+    SearchAction action;
+    const char* name;
+    const char* caption;
+    QKeySequence key;
+  };
+  const Named named[] = {
+      {SearchAction::Find, "actSearch", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
+      {SearchAction::FindNext, "actSearchNext", "Find &next", QKeySequence(Qt::Key_F3)},
+      {SearchAction::FindPrevious, "actSearchPrev", "Find &previous", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+      {SearchAction::Replace, "actSearchReplace", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_R)},
+  };
+  QMenu* menu = w.menuBar()->findChild<QMenu*>(QStringLiteral("SuchenMenu"));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(named[i].name);
+    QAction* a = o->Action(named[i].action);
+    EXPECT_EQ(menu->actions()[i], a);
+    EXPECT_EQ(a->objectName().toStdString(), named[i].name);
+    EXPECT_EQ(a->text().toStdString(), named[i].caption);
+    EXPECT_EQ(a->shortcut(), named[i].key);
+  }
+  auto enabled = [&] {
+    o->UpdateSearchActions();
+    std::string out;
+    for (const Named& n : named) out += o->Action(n.action)->isEnabled() ? '1' : '0';
+    return out;
+  };
+  // Before any search: Find and Replace.
+  EXPECT_EQ(enabled(), "1001");
+
+  auto* sql = w.findChild<QPlainTextEdit*>(QStringLiteral("sqlStatement"));
+  ASSERT_NE(sql, nullptr);
+  sql->setPlainText(QStringLiteral("select kunde from auftrag where kunde = 1 or kunde = 2"));
+  w.ShowPage("Auftrag");
+  o->RunSearchDialog = [](TTextSearchDialog& d) {
+    d.SetSearchText(QStringLiteral("kunde"));
+    d.done(QDialog::Accepted);
+    return true;
+  };
+  // From the menu with another page in front: the SQL editor's page comes first.
+  o->Action(SearchAction::Find)->trigger();
+  EXPECT_EQ(w.ActivePage(), "Daten");
+  EXPECT_EQ(sql->textCursor().selectionStart(), 7);
+  EXPECT_EQ(enabled(), "1111");
+  o->Action(SearchAction::FindNext)->trigger();
+  EXPECT_EQ(sql->textCursor().selectionStart(), 32);
+  o->Action(SearchAction::FindPrevious)->trigger();
+  EXPECT_EQ(sql->textCursor().selectionStart(), 7);
+  // The keys in the editor: F3 forwards, Shift+F3 back.
+  Focus(w, sql);
+  QTest::keyClick(sql, Qt::Key_F3);
+  EXPECT_EQ(sql->textCursor().selectionStart(), 32);
+  QTest::keyClick(sql, Qt::Key_F3);
+  EXPECT_EQ(sql->textCursor().selectionStart(), 45);
+  QTest::keyClick(sql, Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(sql->textCursor().selectionStart(), 32);
+  // A read-only editor may be searched, not changed.
+  sql->setReadOnly(true);
+  EXPECT_EQ(enabled(), "1110");
+  sql->setReadOnly(false);
+
+  // In the overlay the actions work on its editor, while the window's are suspended.
+  QTest::keyClick(sql, Qt::Key_F2);
+  ASSERT_TRUE(o->IsOpen());
+  EXPECT_EQ(o->SearchTarget(), o->Editor());
+  EXPECT_FALSE(w.Action("A_Start")->isEnabled());
+  EXPECT_EQ(enabled(), "1111");
+  o->Editor()->moveCursor(QTextCursor::Start);
+  o->Action(SearchAction::FindNext)->trigger();
+  EXPECT_EQ(o->Editor()->textCursor().selectionStart(), 7);
+  o->Action(SearchAction::FindPrevious)->trigger();
+  EXPECT_FALSE(o->Editor()->textCursor().hasSelection());  // nothing before it
+  EXPECT_EQ(beeps, 1);
+  o->TextEditCancelPropertiesButtonClick();
+  EXPECT_EQ(o->SearchTarget(), sql);
 }
 
 // A real dialog hands the focus back to the window when it closes; the editor's search

@@ -1,7 +1,7 @@
 // The hints and captions of the window's own controls as the users' manual names them:
 // the buttons of the job list and the folder list with "verschieben" beside the moves,
-// "Einzelstart", the job selector and its steps, the connection fields of the data page, the error counters; and the
-// key of "Speichern" in the menu "Datei".
+// "Einzelstart", the job selector and its steps, the connection fields of the data page, the
+// release window's switches, the error counters; and the key of "Speichern" in the menu "Datei".
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -47,6 +47,9 @@ const HintCase kCases[] = {
     {"Db2User", "", "SqlUser2", "", "Anmeldename"},
     {"Db1Password", "", "sqlPass", "", "Anmeldepasswort"},
     {"Db2Password", "", "SqlPass2", "", "Anmeldepasswort"},
+    {"ReleaseTimeWindow", "", "OptFreigabe", "", "/JZZ - Programm nur im angegebenen Tages- und Zeitbereich ausführen"},
+    {"ReleaseMonths", "", "OptMonat", "", "/JMB - Programm nur im angegebenen Monat ausführen"},
+    {"ReleaseDayNumber", "", "OptFreigabeTagNr", "", "und oder am x. ten Tag im Monat (z.B. am 1. und 5. oder nur am 5.)"},
     {"ErrorCount", "SB_AuftragForm", "ErrorCount", "Anzahl", "Anzahl der aufgetretenen Fehler"},
     {"ErrorSize", "SB_AuftragForm", "ErrorSize", "KBytes", "Gesamtgröße der fehlerhaften Dateien"},
     {"ErrorCountAll", "SB_AuftragForm", "ErrorCountAll", "Alle Aufträge", "Anzahl aller aufgetretenen Fehler"},

@@ -29,7 +29,8 @@ struct BoxCase {
 const BoxCase kCases[] = {
     {"WatchesTheSourceFolder", true, true, "Monitor 0 eingeschaltet"},
     {"NoChangeKindChosen", true, false,
-     "Monitor nicht gestartet: keine der Änderungen, die überwacht werden sollen, ist ausgewählt"},
+     "Monitor 0 nicht gestartet: keine Änderungsart gewählt (Seite Monitor, „Ereignisse die überwacht werden sollen“ "
+     "ankreuzen)"},
     {"SourceFolderMissing", false, true, "Fehler: "},
 };
 

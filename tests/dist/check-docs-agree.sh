@@ -30,6 +30,7 @@ rows=(
   "a one-part word in the target's place is a path|README Handbuch man|/sicherung;/kopien"
   "a preset unchecks the login switches|README Handbuch man|/JAQ;/JAQU=;/kx"
   "a job file that cannot be read or is a folder|README Handbuch|Die Auftragsdatei;kann nicht gelesen werden;ist ein Ordner"
+  "a dry run's line says what it would do|README Handbuch|KARVENO: Probelauf, würde 3 kopieren, 1 löschen, 0 übersprungen, 0 Fehler;Programm-Einstellungen"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r feature docs words <<<"$row"

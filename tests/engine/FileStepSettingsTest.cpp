@@ -60,13 +60,23 @@ class FileStepSettingsTest : public EngineTest {
   }
 };
 
+// A dry run lists what it would copy, overwrite, archive, version and delete, whatever
+// those lines' ticks say; every other box sets its own field alone.
+bool SetByTheDryRun(const BoxCase& c) {
+  for (const char* n : {"CopyLog", "UpdateLog", "DownLog", "OverLog", "DelLog", "ArcLog", "VerLog"})
+    if (std::string(c.option) == n) return true;
+  return false;
+}
+
 TEST_F(FileStepSettingsTest, EachBoxSetsItsOwnFieldAndNoOther) {
   for (const BoxCase& box : kBoxes) {
     SCOPED_TRACE(box.option);
     UncheckAllBoxes();
     Check(box.option);
+    const bool dry = std::string(box.option) == "OptTest";
     const FileStepSettings s = ReadFileStepSettings(engine);
-    for (const BoxCase& other : kBoxes) EXPECT_EQ(s.*other.field, &other == &box) << other.option;
+    for (const BoxCase& other : kBoxes)
+      EXPECT_EQ(s.*other.field, &other == &box || (dry && SetByTheDryRun(other))) << other.option;
   }
 }
 

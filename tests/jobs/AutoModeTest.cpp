@@ -638,6 +638,90 @@ TEST_F(AutoMonitorTest, MissingFolderAndEmptyFilter) {
   ASSERT_GT(app.Log.dxMemoMonitor.Count(), 0);
 }
 
+// A monitor that could never start its job says why: in the test memo, in its plan row
+// and in what the mode says it waits for.
+struct IdleCase {
+  const char* name;
+  bool kind;      // "Änderung der Dateinamen"
+  bool startNew;  // "Ereignis-Filter: ... neu angelegt wird"
+  bool watches;   // the monitor runs
+  const char* row;   // the plan row's reason ("" none)
+  const char* memo;  // a line of the test memo ("" none of the two kinds)
+  friend void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MonitorIdleTest : public AutoMonitorTest, public ::testing::WithParamInterface<IdleCase> {};
+
+TEST_P(MonitorIdleTest, AMonitorThatCannotStartItsJobSaysWhy) {
+  const IdleCase& c = GetParam();
+  std::vector<std::string> notices;
+  hooks.notice = [&](const std::string& text) { notices.push_back(text); };
+  MakeJobs(1);
+  MonitorJob(0, dir.Root());
+  Job(0, [&](OptionModel& m) {
+    m.SetChecked("OptFolderMonFileName", c.kind);
+    m.SetChecked("optFolderMonLastWriteTime", false);
+    m.SetChecked("OptFolderMonDoNew", c.startNew);
+  });
+  Enter();
+  ASSERT_EQ(mode->TimeView.Count(), 1);
+  EXPECT_EQ(mode->TimeView.Row(0).Idle, c.row);
+  EXPECT_EQ(mode->FolderMon(0).IsActive(), c.watches);
+  if (*c.memo) {
+    EXPECT_TRUE(MemoHas(c.memo)) << mode->dxMemoMonitorTest.Text();
+  } else {
+    EXPECT_FALSE(MemoHas(" nicht gestartet: ")) << mode->dxMemoMonitorTest.Text();
+    EXPECT_FALSE(MemoHas(" startet den Auftrag nie: ")) << mode->dxMemoMonitorTest.Text();
+  }
+  // Without a window the line of what the mode waits for names it.
+  ASSERT_FALSE(notices.empty());
+  if (*c.row)
+    EXPECT_NE(notices.back().find(std::string(" ") + c.row), std::string::npos) << notices.back();
+  else
+    EXPECT_EQ(notices.back().find("inaktiv"), std::string::npos) << notices.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonitorIdleTest,
+    ::testing::Values(
+        IdleCase{"NoChangeKind", false, true, false, "inaktiv: keine Änderungsart gewählt",
+                 " Monitor 0 nicht gestartet: keine Änderungsart gewählt (Seite Monitor, „Ereignisse die überwacht "
+                 "werden sollen“ ankreuzen)"},
+        IdleCase{"NoStartEvent", true, false, true, "inaktiv: kein Ereignis-Filter gewählt",
+                 " Monitor 0 startet den Auftrag nie: kein Ereignis-Filter gewählt (Seite Monitor, „Ereignis-Filter: "
+                 "Auftrag starten wenn ein“ ankreuzen)"},
+        IdleCase{"NeitherTicked", false, false, false, "inaktiv: keine Änderungsart gewählt", " Monitor 0 nicht gestartet: "},
+        IdleCase{"BothTicked", true, true, true, "", ""}),
+    [](const ::testing::TestParamInfo<IdleCase>& p) { return std::string(p.param.name); });
+
+// The test box's "starten" after a refused start: once the cause is mended, it watches,
+// and "stoppen" stops that monitor (no stale one of the refused start is left).
+TEST_F(AutoMonitorTest, ATestStartRefusedOnceStartsOnceTheCauseIsMended) {
+  MakeJobs(1);
+  MonitorJob(0, dir.Root());
+  ASSERT_TRUE(LoadJob(S(), 0).ok());
+  mode = std::make_unique<AutoMode>(app, hooks);
+  M().SetChecked("OptFolderMonFileName", false);
+  M().SetChecked("optFolderMonLastWriteTime", false);
+  mode->FolderMonTestButtonsClick(0);
+  EXPECT_TRUE(MemoHas(" Monitor 0 nicht gestartet: keine Änderungsart gewählt"));
+  EXPECT_FALSE(mode->FolderMon(0).IsActive());
+
+  M().SetChecked("OptFolderMonFileName", true);
+  mode->FolderMonTestButtonsClick(0);
+  ASSERT_TRUE(mode->FolderMon(0).IsActive());
+  EXPECT_TRUE(MemoHas(" Monitor 0 eingeschaltet"));
+  int ofJob = 0;
+  for (int i = 0; i < AutoMode::kMonitorCount; ++i) ofJob += mode->FolderMon(i).Job == 0;
+  EXPECT_EQ(ofJob, 1);
+  // A second "starten" while it watches starts no second monitor.
+  mode->FolderMonTestButtonsClick(0);
+  EXPECT_FALSE(mode->FolderMon(1).IsActive());
+  mode->FolderMonTestButtonsClick(1);
+  EXPECT_FALSE(mode->FolderMon(0).IsActive());
+  EXPECT_TRUE(MemoHas(" Monitor 0 ausgeschaltet"));
+}
+
 TEST_F(AutoMonitorTest, FileFoundAtEntryFlagsOnlyTheFirstJob) {
   ASSERT_TRUE(dir.MakeDir("a"));
   ASSERT_TRUE(dir.MakeDir("b"));

@@ -185,6 +185,22 @@ TEST(CommandLineChecks, SummaryLineNamesCountsAndProtocol) {
             "KARVENO: 3 kopiert, 1 übersprungen, 2 gelöscht, 4 Fehler, angehalten; kein Protokoll gespeichert");
 }
 
+// A dry run copied and deleted nothing: its figures say what a run would do.
+TEST(CommandLineChecks, SummaryLineOfADryRunSaysWhatARunWouldDo) {
+  AppState::RunSummary r;
+  r.dryRun = true;
+  r.copied = 1200;
+  r.skipped = 5;
+  r.deleted = 1;
+  r.protocolFile = "/p/x_V.LOG";
+  EXPECT_EQ(RunSummaryLine(r),
+            "KARVENO: Probelauf, würde 1200 kopieren, 1 löschen, 5 übersprungen, 0 Fehler; Protokoll: /p/x_V.LOG");
+  r.halted = true;
+  EXPECT_EQ(RunSummaryLine(r, Figures::Grouped),
+            "KARVENO: Probelauf, würde 1.200 kopieren, 1 löschen, 5 übersprungen, 0 Fehler, angehalten; "
+            "Protokoll: /p/x_V.LOG");
+}
+
 // The command line's figures stay plain digits for the scripts that read them; the
 // window groups them as its other fields do.
 TEST(CommandLineChecks, SummaryLineGroupsFiguresOnlyWhenAsked) {

@@ -115,6 +115,19 @@ TEST(VariableMenuTreeTest, ItemsPassTheirNames) {
   EXPECT_EQ(menu_var1(pipe->name, 6)[0].text, "%pipe%");
 }
 
+// The date and time items show what the expander gives on 1 January 2001 at 23:59:59.999.
+TEST(VariableMenuTreeTest, DateItemsShowTheExpandersForms) {
+  const char* captions[] = {
+      "Datum Iso <20010101> %isodate%",          "Datum Ordner <2001/01/01> %dirdate%",
+      "Datum Log <2001-01-01> %logdate%",        "Datum <01.01.2001> %datum%",
+      "Gestern <31.12.2000> %gestern%",          "Jahr des Vormonats <2000> %vormonatjahr%",
+      "Vormonat <12> %vormonat%",                "Zeit Ordner <23/59/59/999> %dirtime%",
+      "Startzeit Iso <235959999> %startisotime%", "Wochentag kurz <Mo> %wtagkurz%",
+      "Kalenderwoche <01> %woche%",
+  };
+  for (const char* caption : captions) EXPECT_NE(FindVariableMenuItem(caption), nullptr) << caption;
+}
+
 TEST(VariableTargetTest, CodesAndControls) {
   EXPECT_EQ(VariableCodeOf("ArchivPfad2"), 32);
   EXPECT_EQ(VariableCodeOf("ProgDashboardProxy"), 59);
