@@ -24,5 +24,8 @@ std::string MaskSwitchValues(std::string_view text, const std::vector<std::strin
                              std::string_view terminators);
 // The same with the registered switches.
 std::string MaskSecretSwitches(std::string_view text, std::string_view terminators);
+// The password of every address "smb://user:password@host/..." in the text replaced by
+// "***".
+std::string MaskAddressPasswords(std::string_view text);
 
 }  // namespace kv
