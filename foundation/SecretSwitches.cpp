@@ -64,13 +64,13 @@ std::string MaskSwitchValues(std::string_view text, const std::vector<std::strin
   return out;
 }
 
-std::string MaskAddressPasswords(std::string_view text) {
+std::string MaskAddressPasswords(std::string_view text, std::string_view terminators) {
   std::string out(text);
   int from = 1;
   for (int pos; (pos = PosExCase("smb://", out, false, from)) > 0;) {
     const std::size_t user = static_cast<std::size_t>(pos - 1) + 6;
     // The user part ends at the host's "@", before the first "/" or blank after it.
-    const std::size_t end = std::min(out.find_first_of("/ \t", user), out.size());
+    const std::size_t end = std::min(out.find_first_of("/" + std::string(terminators), user), out.size());
     const std::size_t at = out.rfind('@', end == 0 ? 0 : end - 1);
     const std::size_t colon = out.find(':', user);
     if (at != std::string::npos && at >= user && colon < at && at - colon > 1)

@@ -192,7 +192,7 @@ std::string MaskedArgument(std::string_view argument) {
   std::string out(argument);
   for (const std::string& sw : PasswordSwitchTexts())
     if (out.size() > sw.size() && AnsiStartsText(sw, out)) return out.substr(0, sw.size()) + "***";
-  return MaskAddressPasswords(out);
+  return MaskAddressPasswords(out, "");
 }
 
 std::vector<std::string> ArgumentsAsShown(const std::vector<std::string>& arguments) {

@@ -28,6 +28,11 @@ rows=(
   "a one-part word in the target's place is a path|README Handbuch man|/sicherung;/kopien"
   "a preset unchecks the login switches|README Handbuch man|/JAQ;/JAQU=;/kx"
   "a job file that cannot be read or is a folder|README Handbuch|Die Auftragsdatei;kann nicht gelesen werden;ist ein Ordner"
+  "a job file that is a link into nothing or no regular file|README Handbuch|ist eine Verknüpfung ins Leere;ist keine gewöhnliche Datei"
+  "passwords go in the environment variable|README Handbuch man|karveno=/JAQP=\$PASSWORT;***"
+  "a comma is part of the value|README Handbuch man|/Z=/mnt/ziel,neu"
+  "a drive folder with its trailing backslash|README Handbuch man|X:\\ordner\\"
+  "a missing drive is reported|README Handbuch man|/run/media;/mnt;/etc/fstab"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r feature docs words <<<"$row"
@@ -44,6 +49,8 @@ gone=(
   "meldet KARVENO sich nicht selbst an einer Freigabe an"
   "Netzanmeldungen macht das Programm nicht selbst"
   "no share to mount on the test machines"
+  "Passwort erscheint nie in einer Befehlszeile"
+  "Switches are found by substring"
 )
 for doc in README Handbuch man; do
   for g in "${gone[@]}"; do
