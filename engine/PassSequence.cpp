@@ -15,6 +15,7 @@
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/auto/ReleaseWindow.h"
+#include "platform/DrivePresence.h"
 #include "platform/EventPump.h"
 #include "platform/JobFolders.h"
 #include "platform/Text.h"
@@ -221,6 +222,14 @@ bool Engine::QZCheck() {
     }
     if (!TreeDriveExists("OptArchiv", "ArchivPfad", "Archivordner wurde nicht gefunden")) ok = false;
     if (!TreeDriveExists("OptVersion", "VersionPfad", "Versionsordner wurde nicht gefunden")) ok = false;
+    // The second archive folder is made by the mirror's delete pass: on a drive that is
+    // not there it would be made on the disk that holds the drive's empty place.
+    if (Checked("OptArchiv2")) {
+      if (const std::string drive = MissingDriveOf(LocalFolder(Trim(Expand(Text("ArchivPfad2"))))); !drive.empty()) {
+        ok = false;
+        Report("Archivordner wurde nicht gefunden" + kCRLF + "  " + drive);
+      }
+    }
   } catch (const std::bad_alloc&) {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {

@@ -96,22 +96,11 @@ void SetDriveLayoutForTesting(std::optional<DriveLayout> layout) {
 }
 
 std::vector<std::string> ParseFstabMountPoints(const std::string& text) {
+  // device mount-point type options [dump pass], "#" to the end of the line a comment
   std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
-    std::vector<std::string> fields;
-    for (std::size_t i = 0; i < line.size();) {
-      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-      if (i >= line.size() || line[i] == '#') break;
-      std::size_t j = i;
-      while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-      fields.push_back(line.substr(i, j - i));
-      i = j;
-    }
+  for (std::vector<std::string_view> fields : TableFields(text, " \t")) {
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      if (fields[i].front() == '#') fields.resize(i);
     if (fields.size() < 3) continue;
     const std::string point = WithoutTrailingSlashes(UnescapeMountField(fields[1]));
     if (point.empty() || point.front() != '/' || point == "/" || fields[2] == "swap") continue;

@@ -171,7 +171,8 @@ TEST(OptionStringTest, NoValueOrPathMatchesASwitch) {
 
 TEST(OptionStringTest, ValuesArriveWithEveryByteAndActAsNoSwitch) {
   // A control byte that once stood for a value's "/" is a byte of the name like any
-  // other: kept in values, paths and the environment, and never turned into a "/".
+  // other: kept in values, paths and the environment, and never turned into a "/"; a
+  // comma is one too.
   const std::string us = "\x1F";
   FakeFs fs;
   const struct {
@@ -186,31 +187,13 @@ TEST(OptionStringTest, ValuesArriveWithEveryByteAndActAsNoSwitch) {
       {"Source", {"/srv/a" + us + "/stop", "/backup"}, "", "/Q=", "/srv/a" + us + "/stop"},
       {"Target", {"/srv/q", "/backup/" + us + "halt" + us}, "", "/Z=", "/backup/" + us + "halt" + us},
       {"Environment", {"j.kvc"}, "/Z=/mnt/x" + us + "/run y" + us, "/Z=", "/mnt/x" + us + "/run y" + us},
-  };
-  for (const auto& c : cases) {
-    const OptionList o = JoinCommandLine(Input(fs, c.args, c.env)).options;
-    EXPECT_EQ(OptionValue(c.sw, o), c.value) << c.name;
-    for (const char* sw : {"/stop", "/halt", "/run"}) EXPECT_FALSE(SwitchOccurs(sw, o)) << c.name << " " << sw;
-    EXPECT_EQ(UnknownSwitches(o), std::vector<std::string>()) << c.name;
-  }
-}
-
-TEST(OptionStringTest, EveryValueStaysWholeFromEveryWayIn) {
-  // Commas, slashes and blanks belong to the value, from an argument and from the
-  // environment variable alike; the first "/INI=" (the environment's) wins.
-  FakeFs fs;
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    std::string env;
-    const char* sw;
-    std::string value;
-  } cases[] = {
-      {"ArgumentWithComma", {"j.kvc", "/Z=/mnt/ziel,neu", "/run"}, "", "/Z=", "/mnt/ziel,neu"},
+      // Commas, slashes and blanks belong to the value, from an argument and from the
+      // environment variable alike; the first "/INI=" (the environment's) wins.
+      {"ArgumentWithComma", {"j.kvc", "/Z=/mnt/ziel,neu"}, "", "/Z=", "/mnt/ziel,neu"},
       {"PasswordWithComma", {"j.kvc", "/JAQP=a,b"}, "", "/JAQP=", "a,b"},
-      {"ValueEndingInComma", {"j.kvc", "/Q=/srv/a,", "/run"}, "", "/Q=", "/srv/a,"},
-      {"EnvironmentWithComma", {"j.kvc"}, "/Q=/srv/a,b /run", "/Q=", "/srv/a,b"},
-      {"EnvironmentWithBlanks", {"j.kvc"}, "/PB=Bericht, Teil 2 /run", "/PB=", "Bericht, Teil 2"},
+      {"ValueEndingInComma", {"j.kvc", "/Q=/srv/a,"}, "", "/Q=", "/srv/a,"},
+      {"EnvironmentWithComma", {"j.kvc"}, "/Q=/srv/a,b /XPS", "/Q=", "/srv/a,b"},
+      {"EnvironmentWithBlanks", {"j.kvc"}, "/PB=Bericht, Teil 2 /XPS", "/PB=", "Bericht, Teil 2"},
       {"EnvironmentJobFileFirst", {"/home/u/zwei.kvc"}, "/INI=/home/u/eins,1.kvc", "/INI=", "/home/u/eins,1.kvc"},
       {"PositionalTarget", {"/data/a,b", "/ziel,neu"}, "", "/Z=", "/ziel,neu"},
       {"PositionalSource", {"/data/a,b", "/ziel,neu"}, "", "/Q=", "/data/a,b"},
@@ -218,6 +201,8 @@ TEST(OptionStringTest, EveryValueStaysWholeFromEveryWayIn) {
   for (const auto& c : cases) {
     const OptionList o = JoinCommandLine(Input(fs, c.args, c.env)).options;
     EXPECT_EQ(OptionValue(c.sw, o), c.value) << c.name;
+    for (const char* sw : {"/stop", "/halt", "/run"}) EXPECT_FALSE(SwitchOccurs(sw, o)) << c.name << " " << sw;
+    EXPECT_EQ(UnknownSwitches(o), std::vector<std::string>()) << c.name;
   }
 }
 
