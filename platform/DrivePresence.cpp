@@ -66,8 +66,8 @@ bool IsMounted(const std::string& folder, const std::vector<std::string>& mounts
          self.st_dev != parent.st_dev;
 }
 
-// A drive is mounted at a folder from parent down to existing (parent excluded when it
-// is not itself one): the nearest existing folder then lies on that drive.
+// A drive is mounted at a folder from existing up to parent (both included): the
+// nearest existing folder then lies on that drive.
 bool DriveMountedBetween(const std::string& parent, const std::string& existing,
                          const std::vector<std::string>& mounts) {
   for (std::string p = existing; AtOrBelow(p, parent); p = Parent(p)) {
@@ -136,8 +136,11 @@ std::string MissingDriveOf(const std::string& path) {
   auto placeOfDrives = [&](const std::vector<std::string>& parents, bool userLevel) {
     for (const std::string& given : parents) {
       const std::string parent = WithoutTrailingSlashes(given);
-      const bool place = existing == parent || (userLevel && Parent(existing) == parent);
-      if (place && !DriveMountedBetween(parent, existing, mounts)) return true;
+      // Only a drive mounted at the nearest folder itself holds the new folder (a disk
+      // at /mnt, a stick at /media/USER); the place of the users' folders on a file
+      // system of its own (a tmpfs at /media) is no drive.
+      if (existing == parent && (userLevel || !IsMounted(existing, mounts))) return true;
+      if (userLevel && Parent(existing) == parent && !IsMounted(existing, mounts)) return true;
     }
     return false;
   };

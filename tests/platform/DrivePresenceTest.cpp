@@ -97,6 +97,12 @@ TEST_F(DriveLayoutTest, AMissingFolderWhereOnlyADriveCouldBeLiesOnADriveThatIsNo
   table += MountLine(5, tmp.Path("usb"), "vfat");
   EXPECT_EQ(MissingDriveOf(tmp.Path("usb/backup/neu")), "");
   EXPECT_FALSE(IsUnmountedFstabPoint(tmp.Path("usb")));
+  // A file system at the place of the users' folders is no drive of theirs; a disk
+  // mounted at the place of drives itself holds what is made there.
+  table += MountLine(6, tmp.Path("media"), "tmpfs") + MountLine(7, tmp.Path("mnt"), "ext4");
+  EXPECT_EQ(MissingDriveOf(tmp.Path("media/anna/STICK2/x")), tmp.Path("media/anna/STICK2"));
+  EXPECT_EQ(MissingDriveOf(tmp.Path("media/bert/STICK/x")), tmp.Path("media/bert"));
+  EXPECT_EQ(MissingDriveOf(tmp.Path("mnt/kv-stick/sicherung")), "");
 }
 
 // The same with real mounts, in a mount namespace of its own: the test starts its own
@@ -107,13 +113,14 @@ constexpr const char* kChildMark = "KV_DRIVE_NAMESPACE_CHILD";
 void ChildPart(const std::string& root) {
   ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << "unshare";
   ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << "private mounts";
-  const std::string usb = root + "/usb", mnt = root + "/mnt";
+  const std::string usb = root + "/usb", mnt = root + "/mnt", media = root + "/media";
   std::filesystem::create_directories(usb);
   std::filesystem::create_directories(mnt);
+  std::filesystem::create_directories(media);
   ASSERT_TRUE(WriteFileAtomic(root + "/fstab", "/dev/sdz1 " + usb + " vfat noauto 0 0\n"));
   DriveLayout layout;
   layout.removableParents = {mnt};
-  layout.userRemovableParents = {};
+  layout.userRemovableParents = {media};
   layout.fstab = root + "/fstab";
   SetDriveLayoutForTesting(layout);
   EXPECT_EQ(MissingDriveOf(usb + "/sicherung"), usb);
@@ -128,6 +135,14 @@ void ChildPart(const std::string& root) {
   // Unmounted again: not there again.
   ASSERT_EQ(::umount(usb.c_str()), 0);
   EXPECT_EQ(MissingDriveOf(usb + "/sicherung"), usb);
+  // The users' folders on a tmpfs of their own: a user's stick is there when it is mounted.
+  ASSERT_EQ(::mount("kvtest", media.c_str(), "tmpfs", 0, "size=1m"), 0);
+  std::filesystem::create_directories(media + "/anna");
+  EXPECT_EQ(MissingDriveOf(media + "/anna/STICK2/sicherung"), media + "/anna/STICK2");
+  EXPECT_EQ(MissingDriveOf(media + "/bert/STICK/sicherung"), media + "/bert");
+  std::filesystem::create_directories(media + "/anna/STICK2");
+  ASSERT_EQ(::mount("kvtest", (media + "/anna/STICK2").c_str(), "tmpfs", 0, "size=1m"), 0);
+  EXPECT_EQ(MissingDriveOf(media + "/anna/STICK2/sicherung"), "");
   SetDriveLayoutForTesting(std::nullopt);
 }
 
