@@ -25,7 +25,7 @@ add_custom_target(karveno-icon DEPENDS "${kv_program_dir}/karveno.svg")
 add_dependencies(karveno karveno-icon)
 
 # The maintainer of the package, its changelog and its copyright file.
-set(KV_MAINTAINER "Seed 2cb70a8d maintainers <maintainers@users.noreply.c-seed-2cb70a8d.example>")
+set(KV_MAINTAINER "KARVENO maintainers <maintainers@karveno.example>")
 
 # The man page's FILES entries: one "path<TAB>text" line per installed path.
 set(kv_man_files "")

@@ -7,7 +7,7 @@
 namespace kv {
 
 std::string FolderPlaces::Local(const std::string& text) {
-  const LocalFolder f = ResolveJobFolder(text);
+  const LocalFolder f = ResolveUserFolder(text).local;
   if (!f.Resolved()) return f.path;
   std::string folder = f.place;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();

@@ -9,9 +9,10 @@ namespace kv {
 
 class FolderPlaces {
  public:
-  // The local path of a job folder (platform/JobFolders.h); the share or drive it
-  // lies on is remembered for Shown. A share that is not mounted and a drive without
-  // link stay as written (NamesShareOrDrive then says so).
+  // The local path of a job folder (ResolveUserFolder, platform/JobFolders.h; a
+  // relative one below the current folder); the share or drive it lies on is
+  // remembered for Shown. A share that is not mounted and a drive without link stay as
+  // written (NamesShareOrDrive then says so).
   std::string Local(const std::string& text);
   // A path below a remembered share or drive as the user wrote it ("//host/share/dir/"
   // for a folder of that share's mount); any other path as it is.

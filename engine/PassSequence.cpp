@@ -15,6 +15,7 @@
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/auto/ReleaseWindow.h"
+#include "platform/DrivePresence.h"
 #include "platform/EventPump.h"
 #include "platform/JobFolders.h"
 #include "platform/Text.h"
@@ -116,7 +117,10 @@ void Engine::JobRun() {
 
 bool Engine::TreeDriveExists(const char* option, const char* folderOption, const char* missingText) {
   if (!Checked(option)) return true;
-  const std::string drive = DrivePart(Trim(Expand(Text(folderOption))));
+  // A share or drive letter by its name, any other folder by the place it stands for.
+  const std::string text = Trim(Expand(Text(folderOption)));
+  const std::string local = LocalFolder(text);
+  const std::string drive = DrivePart(NamesShareOrDrive(text) ? text : local);
   if (DriveExists(drive)) return true;
   Report(MissingOr(LocalFolder(drive), missingText) + kCRLF + "  " + drive);
   return false;
@@ -195,35 +199,44 @@ bool Engine::QZCheck() {
       // the way, a full or read-only disk).
       std::string why;
       auto make = [&] {
-        if (ForceDirsW(localTarget)) {
+        if (ForceDirsOnDrive(localTarget)) {
           TakeSourceRootBits(localTarget, LocalFolder(source));
           return true;
         }
         why = kCRLF + LastErrorText;
         return false;
       };
-      if (DriveExists(tDrive)) {
+      // The drive as the file system has it: a relative target's is that of the folder
+      // it stands for, a stick that is not plugged in has none.
+      const std::string drive = local ? DrivePart(localTarget) : tDrive;
+      if (DriveExists(drive)) {
         if (!FolderThere(target) && local && mayCreate) (void)make();  // the check below reports it
         if (!FolderThere(target) && mayCreate) {
           ok = false;
           Report("Ziel-Ordner: suchen/anlegen" + kCRLF + "  " + target + why);
         }
       } else if (!FolderThere(target)) {
-        if (!(local && mayCreate && make())) {
-          ok = false;
-          const std::string msg =
-              MissingOr(localTarget, "Ziel-Ordner: Kein Zugriff oder nicht gefunden") + kCRLF + "  " + target + why;
-          if (Debug2) {
-            DebugTrace("Ziel-Laufwerk: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + tDrive);
-            DebugTrace("? Drive Exist " + tDrive);
-            DebugTrace("? Path Exist " + target);
-          }
-          Report(msg);
+        // A drive that is not there is reported, never replaced by a folder of the
+        // disk that holds its empty place.
+        ok = false;
+        if (Debug2) {
+          DebugTrace("Ziel-Laufwerk: Kein Zugriff oder nicht gefunden" + kCRLF + "  " + drive);
+          DebugTrace("? Drive Exist " + drive);
+          DebugTrace("? Path Exist " + target);
         }
+        Report(MissingOr(localTarget, "Ziel-Ordner: Kein Zugriff oder nicht gefunden") + kCRLF + "  " + target);
       }
     }
     if (!TreeDriveExists("OptArchiv", "ArchivPfad", "Archivordner wurde nicht gefunden")) ok = false;
     if (!TreeDriveExists("OptVersion", "VersionPfad", "Versionsordner wurde nicht gefunden")) ok = false;
+    // The second archive folder is made by the mirror's delete pass: on a drive that is
+    // not there it would be made on the disk that holds the drive's empty place.
+    if (Checked("OptArchiv2")) {
+      if (const std::string drive = MissingDriveOf(LocalFolder(Trim(Expand(Text("ArchivPfad2"))))); !drive.empty()) {
+        ok = false;
+        Report("Archivordner wurde nicht gefunden" + kCRLF + "  " + drive);
+      }
+    }
   } catch (const std::bad_alloc&) {
     throw;  // out of memory ends the run (Engine::StartRunPhase)
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 
 #include "foundation/SystemHelpers.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -42,24 +43,24 @@ std::string CommandLineText() { return Join(0); }
 
 std::string CommandLineParams() { return Join(1); }
 
-// A switch's value runs to the end of the argument that holds it; commas are dropped
-// (they separated switches), so "/log=/srv/logs," gives "/srv/logs". Unlike the old
-// command line, "/" cannot end the value: it is the path separator here.
-std::string CmdLineFolderValue(const std::string& switchText) {
+std::string CmdLineSwitchValue(const std::string& switchText) {
   const std::string sw = Trim(switchText);
   if (sw.empty()) return {};
-  const std::string key = AnsiLowerCase(sw);
   const auto& a = Args();
-  for (std::size_t i = 1; i < a.size(); ++i) {
-    const std::size_t p = AnsiLowerCase(a[i]).find(key);
-    if (p == std::string::npos) continue;
-    std::string value;
-    for (char c : a[i].substr(p + sw.size()))
-      if (c != ',') value.push_back(c);
-    value = Trim(value);
-    return !value.empty() && DirectoryExists(value) ? value : std::string();
-  }
+  for (std::size_t i = 1; i < a.size(); ++i)
+    if (AnsiStartsText(sw, a[i])) return a[i].substr(sw.size());
   return {};
+}
+
+// A switch's value is the whole rest of its argument, commas and "/" included: "/" is
+// the path separator here and a comma a byte of the name. The folder is placed as every
+// folder the user names (a share at its mount, a drive letter at its folder, a
+// relative one below the current folder).
+std::string CmdLineFolderValue(const std::string& switchText) {
+  const std::string value = Trim(CmdLineSwitchValue(switchText));
+  if (value.empty()) return {};
+  const UserFolder folder = ResolveUserFolder(value);
+  return folder.ok() && DirectoryExists(folder.path()) ? folder.path() : std::string();
 }
 
 }  // namespace kv

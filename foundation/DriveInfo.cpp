@@ -15,6 +15,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
 #include "foundation/ShareReachability.h"
+#include "platform/DrivePresence.h"
 #include "platform/FileIo.h"
 #include "platform/JobFolders.h"
 #include "platform/MountTable.h"
@@ -119,6 +120,8 @@ std::string DrivePart(const std::string& path) {
   if (!net.empty()) return net;
   if (t.size() >= 2 && t[1] == ':' && std::isalpha(static_cast<unsigned char>(t[0]))) return t.substr(0, 2);
   if (t[0] != '/') return {};
+  // A missing folder on a stick or disk that is not plugged in: that drive.
+  if (std::string missing = MissingDriveOf(t); !missing.empty()) return missing;
   const std::string existing = ExistingAncestor(t);
   if (existing.empty()) return {};
   return MountPointOf(existing);
@@ -135,9 +138,23 @@ bool DriveExists(const std::string& drive) {
   if (t.empty()) return false;
   const LocalFolder local = ResolveJobFolder(t);
   if (local.Resolved()) return DirExistsW(local.path);
-  // A share that is not mounted and a drive letter without link do not exist here.
+  // A share that is not mounted and a drive letter without link do not exist here,
+  // nor does an empty mount point of a drive that is not plugged in.
   if (t[0] != '/' || IsNetworkPath(t)) return false;
-  return DirExistsW(t);
+  return DirExistsW(t) && !IsUnmountedFstabPoint(t);
+}
+
+bool ForceDirsOnDrive(const std::string& folder) {
+  const std::string local = LocalPathOf(folder);
+  if (NamesShareOrDrive(local)) {
+    SetLastError(ENOENT, "Freigabe oder Laufwerk ist nicht verbunden: " + folder);
+    return false;
+  }
+  if (const std::string missing = MissingDriveOf(local); !missing.empty()) {
+    SetLastError(ENOENT, "Laufwerk nicht gefunden: " + missing);
+    return false;
+  }
+  return ForceDirsW(local);
 }
 
 std::int64_t GetDiskSize(const std::string& path) {

@@ -7,7 +7,9 @@
 //   has the volume "//host/share"; it exists when that share is mounted (by a job's
 //   login or by the system) and its mount point can be listed;
 // - a local absolute path has the mount point of its nearest existing folder as its
-//   volume (the path need not exist yet);
+//   volume (the path need not exist yet); a missing folder on a removable drive that
+//   is not plugged in, or below a mount point of /etc/fstab with nothing mounted, has
+//   that drive, which does not exist (platform/DrivePresence.h);
 // - a text with a drive letter ("X:...") has the volume "X:", which exists when the
 //   drive is a link of "xmap" to a folder that is there; a relative or empty text has
 //   none.
@@ -27,6 +29,11 @@ namespace kv {
 std::string DrivePart(const std::string& path);
 // The volume exists and can be listed (a network volume: it is mounted).
 bool DriveExists(const std::string& drive);
+// Makes the folder (a job's or a user's text, placed by platform/JobFolders.h) with
+// its parents, but never where its share or drive is not there: a share that is not
+// mounted, a drive letter without link, a stick that is not plugged in. False with the
+// reason in the last-error pair.
+[[nodiscard]] bool ForceDirsOnDrive(const std::string& folder);
 // The mount point of a network volume ("//host/share"); empty when it is not mounted.
 std::string NetworkMountPoint(const std::string& drive);
 

@@ -40,6 +40,8 @@ std::string ReadLink(const std::string& path) {
 bool ReadCommandLine(const std::string& procDir, std::string& out) {
   std::string raw;
   if (!ReadFileBytes(procDir + "/cmdline", raw).ok()) return false;
+  // A copy that masked its passwords left zero bytes behind its arguments.
+  while (raw.size() > 1 && raw.back() == '\0' && raw[raw.size() - 2] == '\0') raw.pop_back();
   out.clear();
   std::size_t start = 0;
   bool first = true;

@@ -16,7 +16,9 @@ constexpr int kMaxWaits = 60;
 }  // namespace
 
 std::string RestartCompareText(const std::string& commandLine) {
-  std::string s = Trim(commandLine);
+  // The other copies' command lines are read as every user sees them, their passwords
+  // masked (at most as many "*" as the password has bytes): both sides are compared so.
+  std::string s = Trim(MaskAddressPasswords(MaskSecretSwitches(commandLine, " ")));
   std::string out;
   out.reserve(s.size());
   for (char c : s)

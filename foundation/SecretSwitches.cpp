@@ -1,5 +1,6 @@
 #include "foundation/SecretSwitches.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "foundation/TextUtils.h"
@@ -59,6 +60,22 @@ std::string MaskSwitchValues(std::string_view text, const std::vector<std::strin
       if (end > start) out.replace(start, end - start, "***");
       from = static_cast<int>(start) + 1;
     }
+  }
+  return out;
+}
+
+std::string MaskAddressPasswords(std::string_view text, std::string_view terminators) {
+  std::string out(text);
+  int from = 1;
+  for (int pos; (pos = PosExCase("smb://", out, false, from)) > 0;) {
+    const std::size_t user = static_cast<std::size_t>(pos - 1) + 6;
+    // The user part ends at the host's "@", before the first "/" or blank after it.
+    const std::size_t end = std::min(out.find_first_of("/" + std::string(terminators), user), out.size());
+    const std::size_t at = out.rfind('@', end == 0 ? 0 : end - 1);
+    const std::size_t colon = out.find(':', user);
+    if (at != std::string::npos && at >= user && colon < at && at - colon > 1)
+      out.replace(colon + 1, at - colon - 1, "***");
+    from = static_cast<int>(user) + 1;
   }
   return out;
 }

@@ -24,5 +24,9 @@ std::string MaskSwitchValues(std::string_view text, const std::vector<std::strin
                              std::string_view terminators);
 // The same with the registered switches.
 std::string MaskSecretSwitches(std::string_view text, std::string_view terminators);
+// The password of every address "smb://user:password@host/..." in the text replaced by
+// "***"; the user part ends at the first "/" or terminator after "smb://" (a blank
+// separates the words of a command line, not the bytes of one argument).
+std::string MaskAddressPasswords(std::string_view text, std::string_view terminators = " \t");
 
 }  // namespace kv

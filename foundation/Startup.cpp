@@ -270,7 +270,7 @@ bool FoundationStartup() {
 
   // 11.
   DebugTrace("fu.initialization MaxRunTime.Create");
-  MaxRunTime = std::make_unique<TMaxRunTime>(CommandLineText());
+  MaxRunTime = std::make_unique<TMaxRunTime>("/MaxRunTimeMinutes=" + CmdLineSwitchValue("/MaxRunTimeMinutes="));
   DebugTrace("\r\n" + MaxRunTime->Status());
 
   // 12. to 13.

@@ -49,8 +49,12 @@ std::string GetAppDataDir();
 // File name part of ProgVersionFileName without extension (empty before
 // ProgramVersionInfo ran).
 std::string GetProgShortName();
-// The value of a switch ("/log=") in the command line when it names an existing folder;
-// else empty.
+// The value of a switch ("/MaxRunTimeMinutes=") in the command line: the rest of the
+// first argument that begins with it (any case), whole; empty when none does. A switch
+// inside another argument's value ("/Q=/srv/log=x") is none.
+std::string CmdLineSwitchValue(const std::string& switchText);
+// The folder a switch ("/log=") names in the command line, placed as every folder the
+// user names (platform/JobFolders.h), when it exists; else empty.
 std::string CmdLineFolderValue(const std::string& switchText);
 // The system-wide and the user's autostart folders and the user's desktop folder (XDG);
 // empty when they cannot be told.

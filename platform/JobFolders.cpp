@@ -2,6 +2,7 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/FileIo.h"
 #include "platform/MountTable.h"
 #include "platform/Text.h"
 
@@ -204,12 +206,42 @@ LocalFolder ResolveJobFolder(std::string_view text) {
   char buf[PATH_MAX];
   if (!::realpath(link.c_str(), buf)) return out;  // no such drive (or its folder is gone)
   out.place = buf;
-  out.path = out.place + WithSlashes(text.substr(2));
+  out.path = CollapseSlashes(out.place + WithSlashes(text.substr(2)));
   out.named = std::string(text.substr(0, 2));
   return out;
 }
 
-std::string LocalPathOf(std::string_view text) { return ResolveJobFolder(text).path; }
+UserFolder ResolveUserFolder(std::string_view text, std::string_view base) {
+  UserFolder out;
+  if (NamesShareOrDrive(text)) {
+    out.local = ResolveJobFolder(text);
+    if (out.local.Resolved()) return out;
+    if (IsDriveText(text)) out.error = FolderError::DriveNotLinked;
+    else if (NetworkPathShare(text).empty()) out.error = FolderError::NoShare;
+    else out.error = FolderError::ShareNotMounted;
+    return out;
+  }
+  out.local.path = std::string(text);
+  if (text.empty()) return out;
+  if (text.front() == '/') {
+    out.local.path = CollapseSlashes(out.local.path);
+    return out;
+  }
+  std::string from(base);
+  if (from.empty()) {
+    char cwd[PATH_MAX];
+    from = ::getcwd(cwd, sizeof cwd) ? cwd : "/";
+  }
+  out.local.path = ExpandFileName(JoinPath(from, text));
+  if (text.back() == '/' && out.local.path.back() != '/') out.local.path.push_back('/');
+  return out;
+}
+
+std::string LocalPathOf(std::string_view text) { return ResolveUserFolder(text).path(); }
+
+bool IsAbsoluteFolderText(std::string_view text) {
+  return (!text.empty() && text.front() == '/') || NamesShareOrDrive(text);
+}
 
 bool NamesShareOrDrive(std::string_view text) { return IsNetworkPath(text) || IsDriveText(text); }
 

@@ -38,10 +38,42 @@ struct LocalFolder {
 };
 
 // The local place of a job folder as described above. A share's mount is the one a
-// job's login made (NoteShareMount), else one the mount table lists for it.
+// job's login made (NoteShareMount), else one the mount table lists for it. Doubled
+// separators below the share or drive become one ("X:\dir\/" lies at ".../dir/").
 LocalFolder ResolveJobFolder(std::string_view text);
-// ResolveJobFolder(text).path.
+
+// Why a folder the user names has no place here.
+enum class FolderError {
+  None,
+  NoShare,          // "//host" or "\\host" without the share's name
+  ShareNotMounted,  // the share is mounted nowhere (no login made a mount of it)
+  DriveNotLinked,   // the drive letter has no "xmap" link, or its folder is gone
+};
+
+struct UserFolder {
+  FolderError error = FolderError::None;
+  // path: the absolute local path when error is None; otherwise the text as written,
+  // which must never reach the file system.
+  LocalFolder local;
+  bool ok() const { return error == FolderError::None; }
+  const std::string& path() const { return local.path; }
+};
+
+// The one way from a folder the user names - QUELLE or ZIEL on the command line, "/Q=",
+// "/Z=", a job's folders, the archive and version folders, the protocol folder, "/log=",
+// "/INI=" - to the path of this file system:
+// - "//host/share/rest", "\\host\share\rest", "smb://host/share/rest": below the
+//   share's mount;
+// - "X:\rest", "X:\rest\", "X:/rest", "X:": below the folder of the drive's link;
+// - "/abs": as it is; a relative name: below base (the current folder when base is
+//   empty), with "." and ".." taken away.
+// Doubled separators become one; a trailing one stays; an empty text stays empty.
+[[nodiscard]] UserFolder ResolveUserFolder(std::string_view text, std::string_view base = {});
+// ResolveUserFolder(text).path().
 std::string LocalPathOf(std::string_view text);
+// A text the resolver takes as it is written, without a base: an absolute path, a
+// share or a drive letter.
+bool IsAbsoluteFolderText(std::string_view text);
 // The text names a share or a drive letter: only the resolver can place it. Such a text
 // left unresolved must never reach the file system, which reads "//srv/x" as "/srv/x".
 bool NamesShareOrDrive(std::string_view text);

@@ -29,9 +29,8 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::vector<MountRecord> ParseMountTable(std::string_view text) {
-  // id parent major:minor root mount-point options [optional fields...] - type source super-options
-  std::vector<MountRecord> out;
+std::vector<std::vector<std::string_view>> TableFields(std::string_view text, std::string_view blanks) {
+  std::vector<std::vector<std::string_view>> out;
   std::size_t lineStart = 0;
   while (lineStart < text.size()) {
     std::size_t lineEnd = text.find('\n', lineStart);
@@ -40,11 +39,20 @@ std::vector<MountRecord> ParseMountTable(std::string_view text) {
     lineStart = lineEnd + 1;
     std::vector<std::string_view> fields;
     for (std::size_t i = 0; i < line.size();) {
-      std::size_t j = line.find(' ', i);
+      std::size_t j = line.find_first_of(blanks, i);
       if (j == std::string_view::npos) j = line.size();
       if (j > i) fields.push_back(line.substr(i, j - i));
       i = j + 1;
     }
+    if (!fields.empty()) out.push_back(std::move(fields));
+  }
+  return out;
+}
+
+std::vector<MountRecord> ParseMountTable(std::string_view text) {
+  // id parent major:minor root mount-point options [optional fields...] - type source super-options
+  std::vector<MountRecord> out;
+  for (const std::vector<std::string_view>& fields : TableFields(text, " ")) {
     std::size_t dash = 6;
     while (dash < fields.size() && fields[dash] != "-") ++dash;
     if (dash + 2 >= fields.size()) continue;

@@ -18,6 +18,9 @@ struct MountRecord {
 // The records of mountinfo text in its order; lines that do not have the form are
 // skipped. The octal escapes of the kernel ("\040" for a blank) are undone.
 std::vector<MountRecord> ParseMountTable(std::string_view text);
+// The lines of a table text (mountinfo, fstab) split into their fields at any of the
+// blanks; empty fields are dropped, and so are empty lines.
+std::vector<std::vector<std::string_view>> TableFields(std::string_view text, std::string_view blanks);
 // The text of /proc/self/mountinfo (empty when it cannot be read), or of the source
 // a test has set.
 std::string MountTableText();

@@ -126,7 +126,7 @@ std::string CreateLinks(const LinkChoices& c, const std::string& jobFile,
   return message;
 }
 
-int RestartLinkTag(const OptionText& optionen) {
+int RestartLinkTag(const OptionList& optionen) {
   if (!optionen.Contains("/restart")) return 0;
   const std::string where = AnsiLowerCase(OptionValue("/restart=", optionen));
   if (where == "common") return 3;

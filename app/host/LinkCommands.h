@@ -45,7 +45,7 @@ std::string CreateLinks(const LinkChoices& choices, const std::string& jobFile,
 
 // The A_Link Tag the close uses for the option string: 0 without "/restart" (any case);
 // else 3 for "/restart=common", 2 for "startup", 1 for "desktop" or anything else.
-int RestartLinkTag(const OptionText& optionen);
+int RestartLinkTag(const OptionList& optionen);
 // The restart launcher of a job file in a folder.
 std::string RestartLauncherPath(const std::string& folder, const std::string& jobFile);
 

@@ -27,6 +27,7 @@
 #include "jobs/lifecycle/ProgramStart.h"
 #include "jobs/state/AppState.h"
 #include "jobs/state/ExitStatus.h"
+#include "platform/ArgumentVector.h"
 #include "platform/DateTime.h"
 #include "platform/DescriptorTable.h"
 #include "platform/EventPump.h"
@@ -99,6 +100,10 @@ int main(int argc, char** argv) {
   // Before any thread as well: the copies hold many files open at once.
   kv::ReserveDescriptorTable();
   kv::SetCommandLineArgs(argc, argv);
+  // Every local user reads a process's arguments (ps, /proc/PID/cmdline) for as long as
+  // it runs: its passwords are masked there from here on; the program keeps its copy.
+  if (const std::vector<std::string> all(argv, argv + argc), shown = kv::ArgumentsAsShown(all); shown != all)
+    (void)kv::RewriteArgumentVector(argc, argv, shown);  // strings not laid out by the kernel: left as they are
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (kv::HelpRequested(args)) {
     std::fputs(kv::UsageText().c_str(), stdout);
@@ -115,7 +120,7 @@ int main(int argc, char** argv) {
   }
   const bool noDisplay = NoDisplay();
   const char* env = std::getenv("karveno");
-  const kv::OptionText options = kv::StartOptions(env ? env : "", args);
+  const kv::OptionList options = kv::StartOptions(env ? env : "", args);
   // Without a display the program still runs (a server, CI): nothing is shown. A start
   // that asks for nothing a window-less program can do would wait for ever (cron).
   if (noDisplay && !std::getenv("QT_QPA_PLATFORM")) {

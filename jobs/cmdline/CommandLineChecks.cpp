@@ -28,19 +28,19 @@ std::string_view TrimBlanks(std::string_view s) {
 
 }  // namespace
 
-bool RunSwitchGiven(const OptionText& options) {
+bool RunSwitchGiven(const OptionList& options) {
   for (std::string_view s : kRunSwitches)
     if (SwitchOccurs(s, options)) return true;
   return false;
 }
 
-bool JobRunAsked(const OptionText& options) {
+bool JobRunAsked(const OptionList& options) {
   for (std::string_view s : {"/run", "/start", "/down"})
     if (SwitchOccurs(s, options)) return true;
   return false;
 }
 
-bool RunsWithoutWindow(const OptionText& options, bool noDisplay) {
+bool RunsWithoutWindow(const OptionList& options, bool noDisplay) {
   if (noDisplay) return RunSwitchGiven(options);
   // "/time" keeps the program in the automatic mode ("/time /run" is "/time /start").
   if (SwitchOccurs("/time", options)) return false;
@@ -49,23 +49,19 @@ bool RunsWithoutWindow(const OptionText& options, bool noDisplay) {
   return false;
 }
 
-OptionText StartOptions(const std::string& environment, const std::vector<std::string>& args) {
+OptionList StartOptions(const std::string& environment, const std::vector<std::string>& args) {
   CommandLineInput in;
   in.environment = environment;
   in.args = args;
   in.currentDir = CurrentDir();
   in.newTempJobFile = [] { return std::string(); };
-  return NormaliseOptions(JoinCommandLine(in).text);
+  return JoinCommandLine(in).options;
 }
 
-std::vector<std::string> UnknownSwitches(const OptionText& options) {
+std::vector<std::string> UnknownSwitches(const OptionList& options) {
   std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start < options.size()) {
-    std::size_t comma = options.Text().find(',', start);
-    if (comma == std::string_view::npos) comma = options.size();
-    const std::string item(TrimBlanks(std::string_view(options.Text()).substr(start, comma - start)));
-    start = comma + 1;
+  for (const std::string& s : options.Switches()) {
+    const std::string item(TrimBlanks(s));
     if (item.empty()) continue;
     if (item.front() != '/' || !IsKnownSwitchArgument(item)) out.push_back(item);
   }

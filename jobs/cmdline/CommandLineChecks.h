@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jobs/state/OptionText.h"
+#include "jobs/state/OptionList.h"
 #include "jobs/state/RunState.h"
 
 namespace kv {
@@ -13,24 +13,24 @@ namespace kv {
 // A switch that makes the program do its work and end, or work on without a window:
 // "/run", "/start", "/stop", "/time", "/down", "/mailing", "/halt" (substring test, as
 // the run switches themselves are found).
-bool RunSwitchGiven(const OptionText& options);
+bool RunSwitchGiven(const OptionList& options);
 
 // A switch that runs the active jobs at start: "/run", "/start" or "/down".
-bool JobRunAsked(const OptionText& options);
+bool JobRunAsked(const OptionList& options);
 
 // A start that needs no window: without a display every start with a run switch; with
 // one a start that ends by itself ("/run", "/down" or "/stop", none of them turned into
 // the automatic mode by "/time"). Such a start runs on the window-less host.
-bool RunsWithoutWindow(const OptionText& options, bool noDisplay);
+bool RunsWithoutWindow(const OptionList& options, bool noDisplay);
 
 // The normalised option string of the environment variable "karveno" and the
 // arguments, before anything is read or created (the temporary job file of the
 // two-argument form is neither named nor made).
-OptionText StartOptions(const std::string& environment, const std::vector<std::string>& args);
+OptionList StartOptions(const std::string& environment, const std::vector<std::string>& args);
 
 // The switches of the normalised option string that the program does not know, as
 // written (values with their "/"). They are ignored; the caller warns.
-std::vector<std::string> UnknownSwitches(const OptionText& options);
+std::vector<std::string> UnknownSwitches(const OptionList& options);
 
 // The warning for an unknown switch. Switches are found by substring, so an unknown
 // switch that begins with a known one acts as that one ("/runx" as "/run", "/Kopie" as

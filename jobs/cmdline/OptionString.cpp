@@ -1,9 +1,12 @@
 #include "jobs/cmdline/OptionString.h"
 
+#include <algorithm>
+
 #include "foundation/SecretSwitches.h"
 #include "foundation/TextUtils.h"
 #include "jobs/cmdline/Switches.h"
 #include "platform/FileIo.h"
+#include "platform/JobFolders.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -12,23 +15,15 @@ namespace {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A switch keeps its leading "/"; nothing after it (its name, its value) starts another.
-OptionText SwitchOf(std::string_view arg) {
-  OptionText out("/");
-  out.AddValue(arg.substr(1));
-  return out;
-}
-
 // A switch that takes a value, and the value.
-OptionText SwitchWith(std::string_view switchText, std::string_view value) {
-  OptionText out(switchText);
-  out.AddValue(value);
-  return out;
+std::string SwitchWith(std::string_view switchText, std::string_view value) {
+  return std::string(switchText) + std::string(value);
 }
 
+// A share or a drive letter stays as the user wrote it (the job and its protocol show
+// it so; the run finds its place); a relative folder is taken below the current one.
 std::string AbsoluteIfRelative(const std::string& path, const std::string& cwd) {
-  if (!path.empty() && path.front() == '/') return path;
-  return ExpandFileName(JoinPath(cwd, path));
+  return IsAbsoluteFolderText(path) ? path : ResolveUserFolder(path, cwd).path();
 }
 
 struct Source {
@@ -37,30 +32,30 @@ struct Source {
 };
 
 Source SplitSource(const std::string& arg, const CommandLineInput& in) {
-  const std::string cwd = in.currentDir;
-  const std::string absolute = AbsoluteIfRelative(arg, cwd);
-  if (in.dirExists(absolute)) return {absolute, "*"};
+  const std::string absolute = AbsoluteIfRelative(arg, in.currentDir);
+  // Where the file system has it: a share at its mount, a drive at its folder. One that
+  // is not there is taken as a folder; the run reports it.
+  const UserFolder local = ResolveUserFolder(absolute);
+  if (!local.ok() || in.dirExists(local.path())) return {absolute, "*"};
   // A name that exists nowhere and holds no wildcard is a missing source folder, not a
   // mask in its parent: the job reports the missing source instead of walking the
   // parent (which holds the target more often than not).
-  const std::string last = absolute.substr(absolute.rfind('/') + 1);
-  if (!last.empty() && last.find_first_of("*?") == std::string::npos && !in.pathExists(absolute))
+  const bool backslashes = NamesShareOrDrive(absolute);
+  const std::size_t sep = backslashes ? absolute.find_last_of("/\\") : absolute.rfind('/');
+  std::string folder = absolute.substr(0, sep + 1);
+  std::string mask = absolute.substr(sep + 1);
+  if (!mask.empty() && mask.find_first_of("*?") == std::string::npos && !in.pathExists(local.path()))
     return {absolute, "*"};
-  std::string withFolder = arg.find('/') == std::string::npos ? JoinPath(cwd, arg) : arg;
-  const std::size_t slash = withFolder.rfind('/');
-  std::string folder = withFolder.substr(0, slash + 1);
-  std::string mask = withFolder.substr(slash + 1);
-  if (folder.front() != '/') folder = IncludeTrailingPathDelimiter(ExpandFileName(JoinPath(cwd, folder)));
   if (mask.empty() || mask == "." || mask == "..") mask = "*";
   return {folder, mask};
 }
 
-// The environment variable's words: a word that is a switch keeps its "/". Blanks
-// between words that are not switches stay (a value may hold blanks); the blanks
-// before a switch only separate it, as the shell separates arguments, so that a
-// path value does not end in a blank.
-OptionText EnvironmentText(const std::string& env, const CommandLineInput& in) {
-  OptionText out;
+// The environment variable's words: a word that is a switch begins a switch. A word
+// that is none belongs to the value before it, with the blanks between them (a value
+// may hold blanks); the blanks before a switch only separate it, as the shell
+// separates arguments, so that a path value does not end in a blank.
+OptionList EnvironmentSwitches(const std::string& env, const CommandLineInput& in) {
+  OptionList out;
   std::string pendingBlanks;
   std::size_t i = 0;
   while (i < env.size()) {
@@ -71,11 +66,9 @@ OptionText EnvironmentText(const std::string& env, const CommandLineInput& in) {
     std::size_t end = i;
     while (end < env.size() && !IsBlankChar(env[end])) ++end;
     const std::string word = env.substr(i, end - i);
-    const bool isSwitch = IsSwitchArgument(word, in.pathExists);
-    if (!isSwitch) out.AddSwitches(pendingBlanks);
+    if (IsSwitchArgument(word, in.pathExists)) out.Add(word);
+    else out.AppendToLast(pendingBlanks + word);
     pendingBlanks.clear();
-    if (isSwitch) out += SwitchOf(word);
-    else out.AddValue(word);
     i = end;
   }
   return out;
@@ -113,27 +106,27 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
   const std::vector<std::string>& args = in.args;
 
   JoinedCommandLine out;
-  out.text = EnvironmentText(in.environment, in);
+  out.options = EnvironmentSwitches(in.environment, in);
   if (args.empty()) return out;
   auto isSwitch = [&](const std::string& a) { return IsSwitchArgument(a, in.pathExists); };
   auto sourceAndTarget = [&](const std::string& source, const std::string& targetArg) {
     const Source src = SplitSource(source, in);
-    out.text += SwitchWith("/Q=", src.folder);
-    out.text += SwitchWith("/F=", src.mask);
+    out.options.Add(SwitchWith("/Q=", src.folder));
+    out.options.Add(SwitchWith("/F=", src.mask));
     std::string target = targetArg;
     out.nulTarget = AnsiSameText(target, "NUL");
     if (!out.nulTarget) target = AbsoluteIfRelative(target, in.currentDir);
-    out.text += SwitchWith("/Z=", target);
+    out.options.Add(SwitchWith("/Z=", target));
     out.twoArgumentForm = true;
   };
   std::size_t next = 0;
   if (args.size() >= 2 && InSourceAndTargetPlaces(args[0], args[1], in.pathExists)) {
     sourceAndTarget(args[0], args[1]);
-    out.text += SwitchWith("/INI=", in.newTempJobFile ? in.newTempJobFile() : std::string());
+    out.options.Add(SwitchWith("/INI=", in.newTempJobFile ? in.newTempJobFile() : std::string()));
     out.tempJobFile = true;
     next = 2;
   } else if (!isSwitch(args[0])) {
-    out.text += SwitchWith("/INI=", AbsoluteIfRelative(args[0], in.currentDir));
+    out.options.Add(SwitchWith("/INI=", AbsoluteIfRelative(args[0], in.currentDir)));
     next = 1;
   }
   // Switches go in as they are. A path among them would run into the value before it
@@ -145,7 +138,7 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
   for (std::size_t i = next; i < args.size(); ++i) {
     // "/XPS" "-" is "/XPS-", which unchecks the box, as when written together.
     if (args[i] == "-" && i > next && isSwitch(args[i - 1]) && args[i - 1].back() != '=') {
-      out.text.AddSwitches("-");
+      out.options.AppendToLast("-");
       continue;
     }
     if (!isSwitch(args[i])) {
@@ -153,7 +146,7 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& given) {
       continue;
     }
     iniSwitch = iniSwitch || (args[i].size() >= 5 && AnsiSameText(std::string_view(args[i]).substr(0, 5), "/INI="));
-    out.text += SwitchOf(args[i]);
+    out.options.Add(args[i]);
   }
   if (paths.size() == 2 && iniSwitch && next == 0) {
     sourceAndTarget(paths[0], paths[1]);
@@ -176,28 +169,9 @@ std::string HtmlUrlArgument(const std::vector<std::string>& args) {
   return {};
 }
 
-OptionText RemoveHtmlUrl(const OptionText& text, std::string_view value) {
-  if (value.empty()) return text;
-  return text.ReplacedAll(SwitchWith("/htmlurl=", value), OptionText());
-}
-
-OptionText NormaliseOptions(const OptionText& text) {
-  OptionText t;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (text.Text()[i] != ',') t += text.Part(i, 1);
-  t.AddSwitches(",");
-  // Blanks and control characters at both ends.
-  auto trimmable = [&t](std::size_t i) { return static_cast<unsigned char>(t.Text()[i]) <= 0x20; };
-  std::size_t b = 0, e = t.size();
-  while (b < e && trimmable(b)) ++b;
-  while (e > b && trimmable(e - 1)) --e;
-  OptionText out;
-  for (std::size_t i = b; i < e; ++i) {
-    if (t.Text()[i] == '/' && !t.InValue(i)) out.AddSwitches(", ");
-    out += t.Part(i, 1);
-  }
-  if (!out.empty() && out.Text().front() == ',') out = out.Part(1);
-  return out;
+OptionList RemoveHtmlUrl(const OptionList& options, std::string_view value) {
+  if (value.empty()) return options;
+  return options.Without(SwitchWith("/htmlurl=", value));
 }
 
 bool TrayRequested(const std::vector<std::string>& args) {
@@ -206,7 +180,7 @@ bool TrayRequested(const std::vector<std::string>& args) {
   return false;
 }
 
-std::string OptionValue(std::string_view switchText, const OptionText& options) {
+std::string OptionValue(std::string_view switchText, const OptionList& options) {
   return SwitchValueText(switchText, options);
 }
 
@@ -214,8 +188,29 @@ std::string MaskPasswordSwitches(std::string_view text, std::string_view termina
   return MaskSwitchValues(text, PasswordSwitchTexts(), terminators);
 }
 
-std::string OptionsForDisplay(const OptionText& options) {
-  return MaskPasswordSwitches(options.Text(), ",");
+std::string MaskedArgument(std::string_view argument) {
+  std::string out(argument);
+  for (const std::string& sw : PasswordSwitchTexts())
+    if (out.size() > sw.size() && AnsiStartsText(sw, out)) return out.substr(0, sw.size()) + "***";
+  return MaskAddressPasswords(out, "");
+}
+
+std::vector<std::string> ArgumentsAsShown(const std::vector<std::string>& arguments) {
+  std::vector<std::string> out;
+  for (const std::string& a : arguments) {
+    std::string shown = MaskedArgument(a);
+    const std::size_t stars = shown.find("***");
+    if (shown != a && shown.size() > a.size() && stars != std::string::npos)
+      shown.erase(stars, std::min<std::size_t>(2, shown.size() - a.size()));
+    out.push_back(shown);
+  }
+  return out;
+}
+
+std::string OptionsForDisplay(const OptionList& options) {
+  OptionList shown;
+  for (const std::string& s : options.Switches()) shown.Add(MaskedArgument(s));
+  return shown.Text();
 }
 
 }  // namespace kv

@@ -1,20 +1,20 @@
 #pragma once
 // The option string Optionen: the switches of the environment variable "karveno", then
-// those of the command line, normalised so that every switch is preceded by ", " (the
-// first by a blank) and every value ends at a ",".
+// those of the command line, as a list of switches with their values
+// (jobs/state/OptionList.h).
 //
 // On this platform paths begin with "/", so a "/" starts a switch only at the start of
 // an argument (or of a blank-separated word of the environment variable) that is not
-// a path. Every other "/" - inside a value after "=", inside a path - is kept in the
-// option string as a value's byte (jobs/state/OptionText.h), so no value or path ever
-// matches a switch (a target "/srv/start/stop" starts and stops nothing), and every
-// value keeps the bytes it was given.
+// a path. An argument is one switch with its whole value: its commas, slashes and
+// blanks stay in the value, no value or path ever matches a switch (a target
+// "/srv/start/stop" starts and stops nothing), and every value keeps the bytes it was
+// given.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "jobs/state/OptionText.h"
+#include "jobs/state/OptionList.h"
 
 namespace kv {
 
@@ -43,7 +43,7 @@ struct CommandLineInput {
 };
 
 struct JoinedCommandLine {
-  OptionText text;               // joined, before normalisation
+  OptionList options;             // the environment's switches, then the command line's
   bool twoArgumentForm = false;  // source and target given as the first two arguments
   bool tempJobFile = false;      // "/INI=" names a temporary job file made for this start
   bool nulTarget = false;        // the target is "NUL"
@@ -63,24 +63,26 @@ JoinedCommandLine JoinCommandLine(const CommandLineInput& in);
 // The value of "/htmlurl=" in the command line's switch arguments (up to the first
 // blank); empty when absent or empty.
 std::string HtmlUrlArgument(const std::vector<std::string>& args);
-// Every "/htmlurl=" + value cut out of the option text (any case); an empty value
+// The option list without the switches "/htmlurl=" + value (any case); an empty value
 // removes nothing.
-OptionText RemoveHtmlUrl(const OptionText& text, std::string_view value);
-
-// Removes every ",", appends ",", trims leading and trailing blanks, puts ", " before
-// every "/" that may start a switch and drops a leading ",": "/INI=a/start" gives
-// " /INI=a, /start,".
-OptionText NormaliseOptions(const OptionText& text);
+OptionList RemoveHtmlUrl(const OptionList& options, std::string_view value);
 
 // The command line asks for the tray start ("/tray" in a switch argument).
 bool TrayRequested(const std::vector<std::string>& args);
 
 // The value of a switch in the option string (SwitchValueText).
-std::string OptionValue(std::string_view switchText, const OptionText& options);
+std::string OptionValue(std::string_view switchText, const OptionList& options);
 
 // The option string as it may be traced, logged or shown: the values of password
 // switches replaced by "***".
-std::string OptionsForDisplay(const OptionText& options);
+std::string OptionsForDisplay(const OptionList& options);
+// One argument or switch as it may be shown: the value of a password switch, and the
+// password of an address "smb://user:password@host/...", replaced by "***".
+std::string MaskedArgument(std::string_view argument);
+// The program's arguments (the program first) as ps and /proc/PID/cmdline may show
+// them: MaskedArgument, each no longer than the argument itself (a password shorter
+// than "***" gets as many "*" as it has bytes).
+std::vector<std::string> ArgumentsAsShown(const std::vector<std::string>& arguments);
 // The values of password switches in any text replaced by "***"; a value ends at one
 // of the terminators or at the end of the text.
 std::string MaskPasswordSwitches(std::string_view text, std::string_view terminators);

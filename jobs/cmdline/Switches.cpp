@@ -29,7 +29,7 @@ std::string FolderPart(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-void ApplyPreset(AppState& app, const OptionText& options) {
+void ApplyPreset(AppState& app, const OptionList& options) {
   JobSession& s = app.Session;
   if (SwitchOccurs("/KA", options)) OptSetAbgleichClick(s);
   else if (SwitchOccurs("/KS", options)) OptSetCloneClick(s);
@@ -37,7 +37,7 @@ void ApplyPreset(AppState& app, const OptionText& options) {
   else OptSetDefaultClick(s);
 }
 
-void ApplyRow(AppState& app, const SwitchRow& row, const OptionText& options) {
+void ApplyRow(AppState& app, const SwitchRow& row, const OptionList& options) {
   JobSession& s = app.Session;
   switch (row.kind) {
     case SwitchKind::Check: SwitchToCheckBox(row.text, options, s.Opt(row.control)); break;
@@ -69,18 +69,13 @@ void ApplyRow(AppState& app, const SwitchRow& row, const OptionText& options) {
 
 }  // namespace
 
-bool SwitchOccurs(std::string_view switchText, const OptionText& options) { return options.Contains(switchText); }
+bool SwitchOccurs(std::string_view switchText, const OptionList& options) { return options.Contains(switchText); }
 
-std::string SwitchValueText(std::string_view switchText, const OptionText& options) {
-  const std::size_t at = options.Find(switchText);
-  if (at == OptionText::npos) return {};
-  const std::size_t from = at + switchText.size();
-  const std::size_t comma = options.Text().find(',', from);
-  if (comma == std::string::npos || comma == from) return {};
-  return options.Text().substr(from, comma - from);
+std::string SwitchValueText(std::string_view switchText, const OptionList& options) {
+  return options.Value(switchText);
 }
 
-void SwitchToCheckBox(std::string_view s, const OptionText& options, Option& box) {
+void SwitchToCheckBox(std::string_view s, const OptionList& options, Option& box) {
   if (!SwitchOccurs(s, options)) return;
   const std::string str(s);
   if (SwitchOccurs(str + "_", options) && box.AllowGrayed()) {
@@ -90,15 +85,15 @@ void SwitchToCheckBox(std::string_view s, const OptionText& options, Option& box
   box.SetChecked(!SwitchOccurs(str + "-", options));
 }
 
-void SwitchToTextEdit(std::string_view s, const OptionText& options, Option& edit) {
+void SwitchToTextEdit(std::string_view s, const OptionList& options, Option& edit) {
   if (SwitchOccurs(s, options)) edit.SetText(SwitchValueText(s, options));
 }
 
-void SwitchToButtonEdit(std::string_view s, const OptionText& options, Option& edit) {
+void SwitchToButtonEdit(std::string_view s, const OptionList& options, Option& edit) {
   SwitchToTextEdit(s, options, edit);
 }
 
-void SwitchToSpinEdit(AppState& app, std::string_view s, const OptionText& options, Option& spin) {
+void SwitchToSpinEdit(AppState& app, std::string_view s, const OptionList& options, Option& spin) {
   if (!SwitchOccurs(s, options)) return;
   const std::string value = SwitchValueText(s, options);
   int v = 0;
@@ -106,7 +101,7 @@ void SwitchToSpinEdit(AppState& app, std::string_view s, const OptionText& optio
   else FormatError(app, s, value);
 }
 
-void SwitchToDate(AppState& app, std::string_view s, const OptionText& options, Option& date) {
+void SwitchToDate(AppState& app, std::string_view s, const OptionList& options, Option& date) {
   if (!SwitchOccurs(s, options)) return;
   const std::string value = SwitchValueText(s, options);
   TDateTime d = 0;
@@ -114,7 +109,7 @@ void SwitchToDate(AppState& app, std::string_view s, const OptionText& options, 
   else FormatError(app, s, value);
 }
 
-void SwitchToTime(AppState& app, std::string_view s, const OptionText& options, Option& time) {
+void SwitchToTime(AppState& app, std::string_view s, const OptionList& options, Option& time) {
   if (!SwitchOccurs(s, options)) return;
   const std::string value = SwitchValueText(s, options);
   TDateTime t = 0;
@@ -122,19 +117,19 @@ void SwitchToTime(AppState& app, std::string_view s, const OptionText& options, 
   else FormatError(app, s, value);
 }
 
-void SwitchToFolder(std::string_view s, const OptionText& options, Option& edit) {
+void SwitchToFolder(std::string_view s, const OptionList& options, Option& edit) {
   if (SwitchOccurs(s, options)) edit.SetText(FolderPart(SwitchValueText(s, options)));
 }
 
-void SwitchToFileName(std::string_view s, const OptionText& options, Option& edit) {
+void SwitchToFileName(std::string_view s, const OptionList& options, Option& edit) {
   if (SwitchOccurs(s, options)) edit.SetText(ExtractFileName(SwitchValueText(s, options)));
 }
 
-void SwitchToText(std::string_view s, const OptionText& options, std::string& variable) {
+void SwitchToText(std::string_view s, const OptionList& options, std::string& variable) {
   if (SwitchOccurs(s, options)) variable = SwitchValueText(s, options);
 }
 
-void SwitchToCheckList(std::string_view s, const OptionText& options, CheckList& list) {
+void SwitchToCheckList(std::string_view s, const OptionList& options, CheckList& list) {
   if (!SwitchOccurs(s, options)) return;
   const std::string value = SwitchValueText(s, options);
   // Each item goes after the one inserted before it; empty items ("a;;b") are skipped.
@@ -148,7 +143,7 @@ void SwitchToCheckList(std::string_view s, const OptionText& options, CheckList&
   }
 }
 
-void ApplySwitchTable(AppState& app, const OptionText& options) {
+void ApplySwitchTable(AppState& app, const OptionList& options) {
   for (const SwitchStep& step : SwitchTable()) {
     if (step.prefix && !SwitchOccurs(step.prefix, options)) continue;
     for (const SwitchRow& row : step.rows) ApplyRow(app, row, options);

@@ -2,17 +2,16 @@
 // The command-line switches that set options of the current job: the switch table as
 // data, its matching and the routines of the ten switch kinds.
 //
-// Matching is by substring without regard to case, with no tokenising: a switch
-// occurs when its text is contained anywhere in the option string, so a shorter switch
-// also occurs inside every longer switch that contains it ("/XAQU=" also checks XAQ).
-// Values end at the next ",". The option string knows which "/" belong to values and
-// paths (jobs/state/OptionText.h), so no value or path ever matches a switch.
+// Matching is by the beginning of a switch without regard to case: a shorter switch
+// also occurs in every longer switch that begins with it ("/XAQU=" also checks XAQ).
+// A value is the whole rest of its switch (jobs/state/OptionList.h), so no value or path
+// ever matches a switch and a comma in a path stays in it.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "jobs/state/AppState.h"
-#include "jobs/state/OptionText.h"
+#include "jobs/state/OptionList.h"
 
 namespace kv {
 
@@ -56,30 +55,29 @@ const std::vector<std::string_view>& FlowSwitchTexts();
 // letter is a preset.
 bool IsKnownSwitchArgument(std::string_view arg);
 
-// The switch occurs in the option string (case-insensitive substring whose "/" start
-// switches).
-bool SwitchOccurs(std::string_view switchText, const OptionText& options);
-// The value of a value switch: between its first occurrence and the next ",". Empty
-// when the switch is missing or the "," follows at once.
-std::string SwitchValueText(std::string_view switchText, const OptionText& options);
+// The switch occurs in the option string (a switch begins with it, any case).
+bool SwitchOccurs(std::string_view switchText, const OptionList& options);
+// The value of a value switch: the rest of the first switch that begins with it. Empty
+// when the switch is missing or has no value.
+std::string SwitchValueText(std::string_view switchText, const OptionList& options);
 
 // The routines of the switch kinds; each does nothing when the switch does not occur.
 // A value that cannot be converted leaves the option as it was and reports
 // "Format-Fehler im Parameter:" CR CR switch + value through FehlerExit.
-void SwitchToCheckBox(std::string_view s, const OptionText& options, Option& box);
-void SwitchToTextEdit(std::string_view s, const OptionText& options, Option& edit);
-void SwitchToButtonEdit(std::string_view s, const OptionText& options, Option& edit);
-void SwitchToSpinEdit(AppState& app, std::string_view s, const OptionText& options, Option& spin);
-void SwitchToDate(AppState& app, std::string_view s, const OptionText& options, Option& date);
-void SwitchToTime(AppState& app, std::string_view s, const OptionText& options, Option& time);
-void SwitchToFolder(std::string_view s, const OptionText& options, Option& edit);
-void SwitchToFileName(std::string_view s, const OptionText& options, Option& edit);
-void SwitchToText(std::string_view s, const OptionText& options, std::string& variable);
-void SwitchToCheckList(std::string_view s, const OptionText& options, CheckList& list);
+void SwitchToCheckBox(std::string_view s, const OptionList& options, Option& box);
+void SwitchToTextEdit(std::string_view s, const OptionList& options, Option& edit);
+void SwitchToButtonEdit(std::string_view s, const OptionList& options, Option& edit);
+void SwitchToSpinEdit(AppState& app, std::string_view s, const OptionList& options, Option& spin);
+void SwitchToDate(AppState& app, std::string_view s, const OptionList& options, Option& date);
+void SwitchToTime(AppState& app, std::string_view s, const OptionList& options, Option& time);
+void SwitchToFolder(std::string_view s, const OptionList& options, Option& edit);
+void SwitchToFileName(std::string_view s, const OptionList& options, Option& edit);
+void SwitchToText(std::string_view s, const OptionList& options, std::string& variable);
+void SwitchToCheckList(std::string_view s, const OptionList& options, CheckList& list);
 
 // Applies the switch table to the current job (first-show step 12). The presets act on
 // the session; "/DAU" asks the window for its reduced form.
-void ApplySwitchTable(AppState& app, const OptionText& options);
+void ApplySwitchTable(AppState& app, const OptionList& options);
 
 // The switch texts whose values are passwords ("/XAQP=", "/JAQP=", "/htmlpass=", ...).
 const std::vector<std::string>& PasswordSwitchTexts();

@@ -1,6 +1,7 @@
 #include "jobs/jobfile/JobFileLadder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/JobFolders.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
 #include "platform/UniqueFd.h"
@@ -141,6 +143,16 @@ Status SettleJobFile(AppState& app, const StartFolders& f) {
   // The name keeps its case: on a case-sensitive file system an upper-cased name would
   // be another, empty file.
   std::string name = Trim(OptionValue("/INI=", app.Optionen));
+  // A name with a folder part lies where that folder lies here: a share at its mount, a
+  // drive letter at its folder, a relative folder below the current one.
+  if (name.find('/') != std::string::npos || NamesShareOrDrive(name)) {
+    const UserFolder where = ResolveUserFolder(name, f.current);
+    if (!where.ok())
+      return Status::Error(ENOENT, "Die Auftragsdatei " + name +
+                                       " liegt auf einer Freigabe oder einem Laufwerk, das nicht verbunden ist; "
+                                       "das Programm wird beendet.");
+    name = where.path();
+  }
   const std::size_t slash = name.rfind('/');
   const bool hasFolder = slash != std::string::npos;
   if (hasFolder) {
@@ -201,7 +213,11 @@ Status SettleJobFile(AppState& app, const StartFolders& f) {
 Status CheckJobFileContent(const std::string& path) {
   if (!PathExists(path)) return Status::Ok();
   if (DirectoryExists(path)) return Status::Error(EISDIR, "ist ein Ordner");
-  if (!FileExists(path)) return Status::Error(EINVAL, "ist keine gewöhnliche Datei");
+  // A link whose target is not there (a job file on a share that is not mounted), a
+  // pipe or a device: nothing a run could read its jobs from, and nothing to be opened
+  // (a pipe would wait for a writer).
+  if (struct stat st {}; ::stat(path.c_str(), &st) != 0) return Status::Error(ENOENT, "ist eine Verknüpfung ins Leere");
+  if (!FileExists(path)) return Status::Error(ENODEV, "ist keine gewöhnliche Datei");
   // The text completes "Die Auftragsdatei X ...": why the file cannot be read, in a few
   // words, not the system's whole notice.
   auto unreadable = [](const Status& st) {

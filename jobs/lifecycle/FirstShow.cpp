@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include "foundation/IniHelpers.h"
 #include "foundation/ProgramFiles.h"
@@ -36,7 +37,7 @@ void PauseMs(int ms) {
 
 bool Has(const AppState& app, std::string_view s) { return SwitchOccurs(s, app.Optionen); }
 
-void Replace(AppState& app, std::string_view what, std::string_view with) {
+void Replace(AppState& app, std::string_view what, const std::vector<std::string>& with) {
   app.Optionen = app.Optionen.ReplacedAll(what, with);
 }
 
@@ -51,7 +52,7 @@ void ReloadCurrentJob(AppState& app) {
 
 void DownDefaults(AppState& app) {
   JobSession& s = app.Session;
-  Replace(app, "/down", "/start /stop");
+  Replace(app, "/down", {"/start", "/stop"});
   for (const char* box : {"OptExtern", "OptHtmlDownload", "SaveLog", "SummeLog"}) s.Opt(box).SetChecked(true);
   const std::string file = s.JobFileName();
   if (s.Opt("LogPfad").Text().empty()) s.Opt("LogPfad").SetText(IncludeTrailingPathDelimiter(ProtocolBaseFolder(file)));
@@ -74,10 +75,10 @@ bool HandleRunSwitches(AppState& app) {
   JobSession& s = app.Session;
   if (Has(app, "/run")) {
     if (Has(app, "/time")) {
-      Replace(app, "/run", "/start");
-      Replace(app, "/stop", " ");
+      Replace(app, "/run", {"/start"});
+      Replace(app, "/stop", {});
     } else {
-      Replace(app, "/run", "/start /stop");
+      Replace(app, "/run", {"/start", "/stop"});
     }
   }
   app.JobFileSizeCheck = !Has(app, "/nocheck");

@@ -46,9 +46,11 @@ Status RefuseUnreadableJobFile(AppState& app, const StartFolders& f) {
   const std::string file = s.JobFileName();
   const Status check = CheckJobFileContent(file);
   if (check) return Status::Ok();
-  const bool unusable = check.code != EINVAL;  // a folder, or no read (the content tests say EINVAL)
+  // A folder, a link into nothing, a pipe or device, or no read (the content tests say
+  // EINVAL): a run ends as for a missing job file, in one sentence.
+  const bool unusable = check.code != EINVAL;
   if (unusable && RunSwitchGiven(app.Optionen))
-    return Status::Error(check.code, "Die Auftragsdatei " + file + " " + check.text + ". Das Programm wird beendet.");
+    return Status::Error(check.code, "Die Auftragsdatei " + file + " " + check.text + "; das Programm wird beendet.");
   app.RefusedJobFile = file;
   const std::string temp = NewTempJobFileName(f);
   (void)FehlerExit(app, "Die Auftragsdatei " + file + " " + check.text +
@@ -75,7 +77,7 @@ StartInput CurrentStartInput() {
   return in;
 }
 
-OptionText BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm, std::string* argumentError) {
+OptionList BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm, std::string* argumentError) {
   CommandLineInput cl;
   cl.environment = in.environment;
   cl.args = in.args;
@@ -86,25 +88,24 @@ OptionText BuildOptionString(AppState& app, const StartInput& in, bool& twoArgum
   twoArgumentForm = joined.twoArgumentForm;
   NulTarget = joined.twoArgumentForm && joined.nulTarget;
   app.TempJobFile = joined.tempJobFile;
-  OptionText text = joined.text;
+  OptionList text = joined.options;
 
   if (!text.Contains("/INI=")) {
     const std::string def = FindDefaultJobFile(in.folders);
     if (!def.empty()) {
-      text.AddSwitches("/INI=").AddValue(def);
+      text.Add("/INI=" + def);
     } else if (argumentError && argumentError->empty() && JobRunAsked(text) && !text.Contains("/Q=")) {
       // The user's jobs were expected: an empty temporary job would run nothing and
       // report its missing folders instead.
       *argumentError = MissingDefaultJobFileReport(in.folders);
     } else {
       // A missing default job file is never made at start.
-      text.AddSwitches("/INI=").AddValue(NewTempJobFileName(in.folders));
+      text.Add("/INI=" + NewTempJobFileName(in.folders));
       app.TempJobFile = true;
     }
   }
   app.HtmlUrlValue = HtmlUrlArgument(in.args);
-  if (!text.empty()) text = RemoveHtmlUrl(text, app.HtmlUrlValue);
-  return text.empty() ? text : NormaliseOptions(text);
+  return RemoveHtmlUrl(text, app.HtmlUrlValue);
 }
 
 void ReadProgramCfg(AppState& app, const std::string& cfgFile) {

@@ -37,7 +37,7 @@ FormNewResult FormNew(AppState& app, const StartInput& in);
 // A path argument without a place sets argumentError (when given), and so does a start
 // that runs jobs ("/run", "/start", "/down") with no job file named, no default job file
 // found and no source given ("/Q="): there are no jobs to run.
-OptionText BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm,
+OptionList BuildOptionString(AppState& app, const StartInput& in, bool& twoArgumentForm,
                               std::string* argumentError = nullptr);
 
 // The built-in address of the self-update when the program's ".CFG" file names none.

@@ -11,7 +11,7 @@
 #include "jobs/options/JobSession.h"
 #include "jobs/state/DialogHooks.h"
 #include "jobs/state/ErrorCounters.h"
-#include "jobs/state/OptionText.h"
+#include "jobs/state/OptionList.h"
 #include "jobs/state/LogBook.h"
 #include "jobs/state/RunFlags.h"
 #include "jobs/state/RunSummary.h"
@@ -37,10 +37,10 @@ struct RunState : RunFlags, ErrorCounters {
   JobSession Session;
   LogBook Log;
 
-  // The normalised command line with the extra switches from the environment; it knows
-  // which "/" belong to values and paths (jobs/state/OptionText.h): test switches with
-  // SwitchOccurs, read values with OptionValue, trace or show OptionsForDisplay.
-  OptionText Optionen;
+  // The switches of the environment variable and of the command line, each with its
+  // whole value (jobs/state/OptionList.h): test switches with SwitchOccurs, read values
+  // with OptionValue, trace or show OptionsForDisplay.
+  OptionList Optionen;
 
   // A_Start.Tag: 0 idle, 1 armed, -1 close after the run. A_Selected.Tag: 1 for a
   // single-job run. A_Halt.Tag: 1 while a halt is requested (the halt mark).

@@ -12,6 +12,7 @@
 
 #include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
+#include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Placeholders.h"
 #include "foundation/SystemHelpers.h"
@@ -210,18 +211,17 @@ std::pair<std::string, std::string> RunProtocol::ProtocolFileNames(RunContext& r
     file = ExtractFileName(name);
   }
   // A relative folder is taken beside the job file: the current folder of a scheduled
-  // or headless start is no place anyone would look for a protocol.
-  auto anchored = [&](const std::string& folder) {
-    if (!folder.empty() && folder.front() == '/') return folder;
-    return ExpandFileName(jobDir.empty() ? folder : JoinPath(jobDir, folder));
-  };
+  // or headless start is no place anyone would look for a protocol. A share or drive
+  // lies at its mount or folder; one that is not there stays as written, and the save
+  // refuses it.
+  auto anchored = [&](const std::string& folder) { return ResolveUserFolder(folder, jobDir).path(); };
   const std::string folder =
       Trim(when.LogFolder ? *when.LogFolder : Expand(run, OptText(run, "LogPfad"), s.RunStartTime));
   std::string path;
   if (!folder.empty()) {
     // A folder on a share lies in the share's mount (its login made it); one whose
     // share is not mounted stays as named, and is never made (LogSaveBtnClick).
-    path = IncludeTrailingPathDelimiter(anchored(LocalPathOf(folder))) + file;
+    path = IncludeTrailingPathDelimiter(anchored(folder)) + file;
   } else {
     std::string base = ExtractFileDir(name);
     if (base.empty()) base = jobDir;
@@ -259,7 +259,7 @@ void RunProtocol::LogSaveBtnClick(RunContext& run, const ProtocolRun& when) {
   // The old content is read under the folder's lock and only from files that the save
   // can replace; a file that exists but cannot be read is never overwritten (its runs
   // would be lost), the save then goes to the temp folder.
-  const bool made = !NamesShareOrDrive(LastLogFileName) && ForceFileDir(LastLogFileName);
+  const bool made = !NamesShareOrDrive(LastLogFileName) && ForceDirsOnDrive(ExtractFileDir(LastLogFileName));
   auto lock = std::make_unique<FolderLock>(ExtractFileDir(LastLogFileName));
   bool usable = made && ProbeProtocolFile(LastLogFileName) && ProbeProtocolFile(LastLogFileName2);
   if (usable && !(LoadOldContent(LastLogFileName, ProtoInfoList2) && LoadOldContent(LastLogFileName2, ProtoList2))) {

@@ -31,6 +31,11 @@ rows=(
   "a preset unchecks the login switches|README Handbuch man|/JAQ;/JAQU=;/kx"
   "a job file that cannot be read or is a folder|README Handbuch|Die Auftragsdatei;kann nicht gelesen werden;ist ein Ordner"
   "a dry run's line says what it would do|README Handbuch|KARVENO: Probelauf, würde 3 kopieren, 1 löschen, 0 übersprungen, 0 Fehler;Programm-Einstellungen"
+  "a job file that is a link into nothing or no regular file|README Handbuch|ist eine Verknüpfung ins Leere;ist keine gewöhnliche Datei"
+  "passwords go in the environment variable|README Handbuch man|karveno=/JAQP=\$PASSWORT;***"
+  "a comma is part of the value|README Handbuch man|/Z=/mnt/ziel,neu"
+  "a drive folder with its trailing backslash|README Handbuch man|X:\\ordner\\"
+  "a missing drive is reported|README Handbuch man|/run/media;/mnt;/etc/fstab"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r feature docs words <<<"$row"
@@ -50,6 +55,8 @@ gone=(
   "credentials file"
   "Anmeldedatei"
   "Einhängen ist diesem Benutzer nicht erlaubt"
+  "Passwort erscheint nie in einer Befehlszeile"
+  "Switches are found by substring"
 )
 for doc in README Handbuch man; do
   for g in "${gone[@]}"; do

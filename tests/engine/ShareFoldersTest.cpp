@@ -92,6 +92,13 @@ TEST_F(ShareFolders, ASharesAndADrivesFoldersAreCopiedWhereTheyLie) {
        "C+\t//nas/daten/quelle/a.txt\t", "|  Z.Ordner = " + tmp.Path("dst/")},
       {"to the share, written with backslashes", tmp.Path("src/"), "\\\\nas\\daten\\kopie\\neu\\", "src/b.txt",
        "mnt/kopie/neu/b.txt", "C+\t" + tmp.Path("src/b.txt") + "\t", "|  Z.Ordner = \\\\nas\\daten\\kopie\\neu\\"},
+      // The usual Windows form of a folder ends in a backslash: every subfolder keeps its
+      // whole name, and the header shows the folder once, as written.
+      {"from a drive folder with its trailing backslash", "X:\\quelle\\", tmp.Path("dst2/"),
+       "laufwerk/quelle/Unter/d.txt", "dst2/Unter/d.txt", "C+\tX:\\quelle\\Unter\\d.txt\t",
+       "|  Q.Ordner = X:\\quelle\\"},
+      {"to a drive folder with its trailing backslash", tmp.Path("src2/"), "X:\\ziel,neu\\", "src2/Unter/e.txt",
+       "laufwerk/ziel,neu/Unter/e.txt", "C+\t" + tmp.Path("src2/Unter/e.txt") + "\t", "|  Z.Ordner = X:\\ziel,neu\\"},
       {"from an address to a drive letter", "smb://nas/daten/q2", "X:\\ablage", "mnt/q2/unter/c.txt",
        "laufwerk/ablage/unter/c.txt", "C+\tsmb://nas/daten/q2/unter/c.txt\t", "|  Z.Ordner = X:\\ablage\\"},
   };
@@ -106,7 +113,7 @@ TEST_F(ShareFolders, ASharesAndADrivesFoldersAreCopiedWhereTheyLie) {
     EXPECT_TRUE(HasPart(app.Log.dxMemoAll, r.targetLine)) << app.Log.dxMemoAll.Text();
     EXPECT_EQ(app.Log.dxMemoErr.Count(), 0) << app.Log.dxMemoErr.Text();
   }
-  // The folder made on the drive is logged as the job names it.
+  // The folder made on the drive is logged as the job names it (the last row's).
   EXPECT_TRUE(HasPart(app.Log.dxMemoDir, "MD -OK- X:\\ablage\\unter")) << app.Log.dxMemoDir.Text();
 }
 

@@ -11,6 +11,7 @@
 
 #include "foundation/FoundationLists.h"
 #include "foundation/Identity.h"
+#include "foundation/SecretSwitches.h"
 #include "foundation/Trace.h"
 #include "foundation/UiHost.h"
 #include "platform/Folders.h"
@@ -82,6 +83,18 @@ TEST_F(RestartWaitTest, WaitsWhileACopyWithTheSameCommandLineRuns) {
   EXPECT_EQ(log[1], "Restart.Check-Instance 2 /opt/karveno");
   EXPECT_EQ(log.back(), "Restart.Check-Instance self = OK");
   EXPECT_EQ(TempList.Count(), 1);  // the last process list
+}
+
+TEST_F(RestartWaitTest, ACopyIsSeenWithItsPasswordsMasked) {
+  // The other copy masked its passwords in its argument vector, to as many "*" as a
+  // short password has bytes; this one still knows its own.
+  SetSecretSwitchTexts({"/JAQP="});
+  const Copies copies = {{5, "karveno /restart:3 /JAQP=** smb://anna:***@nas/d"},
+                         {7, "karveno /restart:3 /JAQP=ab smb://anna:geheim@nas/d"}};
+  EXPECT_EQ(RestartWait("karveno /restart:3 /JAQP=ab smb://anna:geheim@nas/d", 7, "/opt/karveno", Hooks(copies, 1)),
+            1);
+  for (const std::string& line : Logged()) EXPECT_EQ(line.find("geheim"), std::string::npos) << line;
+  SetSecretSwitchTexts({});
 }
 
 TEST_F(RestartWaitTest, ACopyWithOtherSwitchesIsNoReasonToWait) {

@@ -84,15 +84,18 @@ TEST_F(SystemHelpers, CommandLine) {
 
 TEST_F(SystemHelpers, CmdLineFolderValue) {
   ASSERT_TRUE(dir.MakeDir("Logs"));
+  ASSERT_TRUE(dir.MakeDir("Logs,alt"));
   const std::string logs = dir.Path("Logs");
   const struct {
     std::vector<std::string> args;
     const char* sw;
     std::string value;
   } cases[] = {
-      {{"karveno", "/log=" + logs + ",", "/start"}, "/log=", logs},
+      {{"karveno", "/log=" + logs + ",alt", "/start"}, "/log=", logs + ",alt"},  // the comma is the name's
+      {{"karveno", "/log=" + logs + ",", "/start"}, "/log=", ""},
       {{"karveno", "/LOG=" + logs}, "/log=", logs},
-      {{"karveno", "/start,/log=" + logs}, " /log= ", logs},
+      {{"karveno", "/start", "/log=" + logs}, " /log= ", logs},
+      {{"karveno", "/Q=/srv/log=" + logs}, "/log=", ""},  // a value's text is no switch
       {{"karveno", "/log=" + logs + "/missing", "/start"}, "/log=", ""},
       {{"karveno", "/log="}, "/log=", ""},
       {{"karveno", "/start"}, "/log=", ""},
@@ -232,6 +235,21 @@ TEST(SecretSwitches, ValuesAreMaskedUpToTheirEnd) {
   EXPECT_EQ(MaskSecretSwitches("/JAZP=geheim /run", " "), "/JAZP=*** /run");
   SetSecretSwitchTexts({});
   EXPECT_EQ(MaskSecretSwitches("/JAZP=geheim /run", " "), "/JAZP=geheim /run");
+}
+
+TEST(SecretSwitches, AnAddressKeepsItsUserButNotItsPassword) {
+  const struct {
+    const char* text;
+    const char* masked;
+  } cases[] = {
+      {"smb://anna:geheim@nas/daten", "smb://anna:***@nas/daten"},
+      {"karveno SMB://a:b@h/s /run smb://c:d@h/t", "karveno SMB://a:***@h/s /run smb://c:***@h/t"},
+      {"smb://anna@nas/daten:2024", "smb://anna@nas/daten:2024"},  // no password; a colon further on
+      {"smb://nas/daten/a@b", "smb://nas/daten/a@b"},              // an "@" below the share
+      {"smb://anna:@nas/x", "smb://anna:@nas/x"},
+      {"smb://", "smb://"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskAddressPasswords(c.text), c.masked) << c.text;
 }
 
 TEST_F(SystemHelpers, UserAndIdle) {

@@ -134,15 +134,7 @@ TEST(CommandLineChecks, UnknownSwitchesAreListedAsWritten) {
       {"environment blanks", " /XFS=8 , /stop,", {}},
   };
   for (const Row& r : rows) {
-    OptionText options;
-    // Values carry their "/" as a value's, as in the option string.
-    bool inValue = false;
-    for (char c : r.options) {
-      if (c == ',') inValue = false;
-      if (c == '/' && inValue) options.AddValue("/");
-      else options.AddSwitches(std::string(1, c));
-      if (c == '/') inValue = true;
-    }
+    const OptionList options(r.options);
     EXPECT_EQ(UnknownSwitches(options), r.unknown) << r.name;
   }
 }

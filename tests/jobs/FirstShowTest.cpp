@@ -66,7 +66,7 @@ TEST_F(FirstShow, RunIsDeferredToTimer1AndClosesAfterIt) {
   EXPECT_TRUE(SilentMode);
   EXPECT_TRUE(app.Session.RunActive);
   EXPECT_EQ(app.A_Start.Tag, 1);
-  EXPECT_TRUE(SwitchOccurs("/start /stop", app.Optionen));
+  EXPECT_EQ(app.Optionen, OptionList(" /INI=" + file + ", /start, /stop,"));
   Timer1Timer(app);
   EXPECT_EQ(runs, 1);
   EXPECT_TRUE(Host().closeRequested);  // the run left the close mark: the same tick closes
@@ -95,7 +95,8 @@ TEST_F(FirstShow, MailingAndDown) {
   in.args = {file, "/down", "/P=", "/PD="};
   FormNew(down, in);
   FormShow2(down);
-  EXPECT_TRUE(SwitchOccurs("/start /stop", down.Optionen));
+  EXPECT_TRUE(SwitchOccurs("/start", down.Optionen) && SwitchOccurs("/stop", down.Optionen));
+  EXPECT_FALSE(SwitchOccurs("/down", down.Optionen));
   EXPECT_TRUE(down.Session.Opt("OptExtern").Checked());
   EXPECT_EQ(down.Session.Opt("LogPfad").Text(), root + "/cwd/");
   EXPECT_EQ(down.Session.Opt("LogDatei").Text(), "jobs.log");

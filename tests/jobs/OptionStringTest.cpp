@@ -32,7 +32,7 @@ CommandLineInput Input(const FakeFs& fs, std::vector<std::string> args, std::str
 }
 
 // The option string as a user would read it.
-std::string Shown(const JoinedCommandLine& j) { return NormaliseOptions(j.text).Text(); }
+std::string Shown(const JoinedCommandLine& j) { return j.options.Text(); }
 
 TEST(OptionStringTest, CommandLinesGiveTheNormalisedOptionString) {
   FakeFs fs;
@@ -65,8 +65,10 @@ TEST(OptionStringTest, CommandLinesGiveTheNormalisedOptionString) {
       {{"src", "NUL"}, "", " /Q=/home/u/src, /F=*, /Z=NUL, /INI=/run/user/1/karveno/T.TMP,", true},
       {{"/data/src/a.txt", "NUL"}, "", " /Q=/data/src/, /F=a.txt, /Z=NUL, /INI=/run/user/1/karveno/T.TMP,", true},
       {{"/data/src/b.txt", "NUL"}, "", " /Q=/data/src/b.txt, /F=*, /Z=NUL, /INI=/run/user/1/karveno/T.TMP,", true},
-      // Commas are dropped.
-      {{"a,b.kvc", "/XFS=5"}, "", " /INI=/home/u/ab.kvc, /XFS=5,", false},
+      // A comma is a byte of its value like any other.
+      {{"a,b.kvc", "/XFS=5"}, "", " /INI=/home/u/a,b.kvc, /XFS=5,", false},
+      {{"/data/src", "/backup/ziel,neu", "/JAQP=a,b"}, "",
+       " /Q=/data/src, /F=*, /Z=/backup/ziel,neu, /INI=/run/user/1/karveno/T.TMP, /JAQP=a,b,", true},
       // An existing folder that looks like a switch is a path; a known switch never is.
       {{"/tmp", "/backup"}, "", " /Q=/tmp, /F=*, /Z=/backup, /INI=/run/user/1/karveno/T.TMP,", true},
   };
@@ -111,7 +113,7 @@ TEST(OptionStringTest, PathsAfterTheJobFileSwitchAreSourceAndTargetOrAnError) {
       EXPECT_FALSE(j.tempJobFile);  // the job file is the one given
     }
     // Never a path glued onto the job file's name.
-    EXPECT_EQ(OptionValue("/INI=", NormaliseOptions(j.text)).find("/data"), std::string::npos);
+    EXPECT_EQ(OptionValue("/INI=", j.options).find("/data"), std::string::npos);
   }
 }
 
@@ -149,7 +151,7 @@ TEST(OptionStringTest, InTheSourcesAndTargetsPlaceOnlyASwitchOfTheTableIsASwitch
     EXPECT_EQ(j.twoArgumentForm, c.twoArgs);
     if (!c.expected.empty()) { EXPECT_EQ(Shown(j), c.expected); }
     // A switch recognised keeps what it does; a path never acts as one.
-    EXPECT_EQ(SwitchOccurs("/K", NormaliseOptions(j.text)), c.preset);
+    EXPECT_EQ(SwitchOccurs("/K", j.options), c.preset);
   }
 }
 
@@ -157,7 +159,7 @@ TEST(OptionStringTest, NoValueOrPathMatchesASwitch) {
   FakeFs fs;
   const JoinedCommandLine j =
       JoinCommandLine(Input(fs, {"/srv/start/stop", "/backup/halt", "/XFS=3", "/PD=/var/run/x.log"}));
-  const OptionText o = NormaliseOptions(j.text);
+  const OptionList o = j.options;
   for (const char* sw : {"/start", "/stop", "/halt", "/run", "/var", "/V=", "/S"}) EXPECT_FALSE(SwitchOccurs(sw, o)) << sw;
   EXPECT_TRUE(SwitchOccurs("/XFS=", o));
   // A source that does not exist is taken as a folder (the run reports it missing).
@@ -169,7 +171,8 @@ TEST(OptionStringTest, NoValueOrPathMatchesASwitch) {
 
 TEST(OptionStringTest, ValuesArriveWithEveryByteAndActAsNoSwitch) {
   // A control byte that once stood for a value's "/" is a byte of the name like any
-  // other: kept in values, paths and the environment, and never turned into a "/".
+  // other: kept in values, paths and the environment, and never turned into a "/"; a
+  // comma is one too.
   const std::string us = "\x1F";
   FakeFs fs;
   const struct {
@@ -184,29 +187,57 @@ TEST(OptionStringTest, ValuesArriveWithEveryByteAndActAsNoSwitch) {
       {"Source", {"/srv/a" + us + "/stop", "/backup"}, "", "/Q=", "/srv/a" + us + "/stop"},
       {"Target", {"/srv/q", "/backup/" + us + "halt" + us}, "", "/Z=", "/backup/" + us + "halt" + us},
       {"Environment", {"j.kvc"}, "/Z=/mnt/x" + us + "/run y" + us, "/Z=", "/mnt/x" + us + "/run y" + us},
+      // Commas, slashes and blanks belong to the value, from an argument and from the
+      // environment variable alike; the first "/INI=" (the environment's) wins.
+      {"ArgumentWithComma", {"j.kvc", "/Z=/mnt/ziel,neu"}, "", "/Z=", "/mnt/ziel,neu"},
+      {"PasswordWithComma", {"j.kvc", "/JAQP=a,b"}, "", "/JAQP=", "a,b"},
+      {"ValueEndingInComma", {"j.kvc", "/Q=/srv/a,"}, "", "/Q=", "/srv/a,"},
+      {"EnvironmentWithComma", {"j.kvc"}, "/Q=/srv/a,b /XPS", "/Q=", "/srv/a,b"},
+      {"EnvironmentWithBlanks", {"j.kvc"}, "/PB=Bericht, Teil 2 /XPS", "/PB=", "Bericht, Teil 2"},
+      {"EnvironmentJobFileFirst", {"/home/u/zwei.kvc"}, "/INI=/home/u/eins,1.kvc", "/INI=", "/home/u/eins,1.kvc"},
+      {"PositionalTarget", {"/data/a,b", "/ziel,neu"}, "", "/Z=", "/ziel,neu"},
+      {"PositionalSource", {"/data/a,b", "/ziel,neu"}, "", "/Q=", "/data/a,b"},
   };
   for (const auto& c : cases) {
-    const OptionText o = NormaliseOptions(JoinCommandLine(Input(fs, c.args, c.env)).text);
+    const OptionList o = JoinCommandLine(Input(fs, c.args, c.env)).options;
     EXPECT_EQ(OptionValue(c.sw, o), c.value) << c.name;
     for (const char* sw : {"/stop", "/halt", "/run"}) EXPECT_FALSE(SwitchOccurs(sw, o)) << c.name << " " << sw;
     EXPECT_EQ(UnknownSwitches(o), std::vector<std::string>()) << c.name;
   }
 }
 
-TEST(OptionStringTest, NormalisationAsTheOldProgramDidIt) {
-  EXPECT_EQ(NormaliseOptions("/INI=a/start/stop"), " /INI=a, /start, /stop,");
-  EXPECT_EQ(NormaliseOptions("  /a,/b  "), " /a, /b  ,");
-  EXPECT_EQ(NormaliseOptions("x/a"), "x, /a,");
+TEST(OptionStringTest, TheListMatchesAsTheSwitchTableSays) {
+  const OptionList o(" /INI=/a/b.kvc, /XAQU=anna, /XPS-, /run,");
+  EXPECT_EQ(o.Switches(), (std::vector<std::string>{"/INI=/a/b.kvc", "/XAQU=anna", "/XPS-", "/run"}));
+  const struct {
+    const char* sw;
+    bool occurs;
+  } cases[] = {
+      {"/XAQ", true},     // a shorter switch in a longer one
+      {"/xaqu=", true},   // any case
+      {"/XPS-", true},    {"/XPS_", false},
+      {"/X", true},       // a group prefix
+      {"/a/b", false},    // a value never matches
+      {"anna", false},    // neither does a text inside one
+      {"/RUN", true},     {"/running", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(o.Contains(c.sw), c.occurs) << c.sw;
+  EXPECT_EQ(o.Value("/XAQU="), "anna");
+  EXPECT_EQ(o.Value("/Q="), "");
+  // "/run" becomes "/start" and "/stop"; what follows a replaced beginning stays.
+  EXPECT_EQ(o.ReplacedAll("/run", {"/start", "/stop"}).Text(), " /INI=/a/b.kvc, /XAQU=anna, /XPS-, /start, /stop,");
+  EXPECT_EQ(OptionList("/stop /stopx /Z=/stop").ReplacedAll("/stop", {}).Text(), " x, /Z=/stop,");
+  EXPECT_EQ(OptionList("/a /b /a=1").Without("/a").Text(), " /b,");
 }
 
 TEST(OptionStringTest, HtmlUrlIsCutOut) {
-  const std::vector<std::string> args = {"j.kvc", "/htmlurl=http://h/x?a=1", "/run"};
-  EXPECT_EQ(HtmlUrlArgument(args), "http://h/x?a=1");
+  const std::vector<std::string> args = {"j.kvc", "/htmlurl=http://h/x?a=1,2", "/run"};
+  EXPECT_EQ(HtmlUrlArgument(args), "http://h/x?a=1,2");
   FakeFs fs;
-  const OptionText raw = JoinCommandLine(Input(fs, args)).text;
-  const OptionText o = NormaliseOptions(RemoveHtmlUrl(raw, HtmlUrlArgument(args)));
+  const OptionList raw = JoinCommandLine(Input(fs, args)).options;
+  const OptionList o = RemoveHtmlUrl(raw, HtmlUrlArgument(args));
   EXPECT_EQ(o.Text(), " /INI=/home/u/j.kvc, /run,");
-  EXPECT_EQ(RemoveHtmlUrl("/a/htmlurl=", ""), "/a/htmlurl=");
+  EXPECT_EQ(RemoveHtmlUrl(OptionList("/a /htmlurl="), ""), OptionList("/a /htmlurl="));
   EXPECT_TRUE(TrayRequested({"j.kvc", "/TRAY"}));
   EXPECT_FALSE(TrayRequested({"/srv/tray/x"}));
 }
@@ -220,14 +251,19 @@ TEST(OptionStringTest, TheFoundationKnowsThePasswordSwitchesBeforeTheStart) {
 
 TEST(OptionStringTest, PasswordsAreMaskedForDisplay) {
   FakeFs fs;
-  const OptionText o = NormaliseOptions(
-      JoinCommandLine(Input(fs, {"j.kvc", "/XAQP=geheim", "/jaqp=g2", "/htmlpass=x/y", "/XAQU=user"})).text);
+  const OptionList o =
+      JoinCommandLine(Input(fs, {"j.kvc", "/XAQP=geheim", "/jaqp=g2", "/htmlpass=x/y", "/XAQU=user"})).options;
   const std::string shown = OptionsForDisplay(o);
   EXPECT_EQ(shown.find("geheim"), std::string::npos);
   EXPECT_EQ(shown.find("g2"), std::string::npos);
   EXPECT_EQ(shown.find("x/y"), std::string::npos);
   EXPECT_NE(shown.find("/XAQU=user"), std::string::npos);
   EXPECT_NE(shown.find("/XAQP=***,"), std::string::npos);
+  // A password with a comma is masked whole, and so is the password of an address.
+  EXPECT_EQ(OptionsForDisplay(OptionList(" /JAQP=a,b, /run,")), " /JAQP=***, /run,");
+  EXPECT_EQ(MaskedArgument("smb://anna:geheim@nas/daten/x"), "smb://anna:***@nas/daten/x");
+  EXPECT_EQ(MaskedArgument("smb://anna@nas/daten/x:y"), "smb://anna@nas/daten/x:y");
+  EXPECT_EQ(MaskedArgument("/JAQP="), "/JAQP=");
   EXPECT_EQ(MaskPasswordSwitches("karveno /XAZP=abc /run", " ,"), "karveno /XAZP=*** /run");
 }
 

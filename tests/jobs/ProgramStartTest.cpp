@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -225,6 +226,11 @@ TEST_F(ProgramStart, ARunEndsAtAJobFileThatCannotBeReadOrIsAFolder) {
   std::filesystem::create_directories(root + "/cwd/ordner.kvc");
   const std::string foreign = root + "/cwd/fremd.kvc";
   ASSERT_TRUE(WriteFileAtomic(foreign, "[Desktop Entry]\nName=Etwas\n"));
+  // A job file on a share that is not mounted, and a pipe (which reading would wait on).
+  const std::string dangling = root + "/cwd/nacht.kvc";
+  ASSERT_EQ(::symlink((root + "/nicht-verbunden/nacht.kvc").c_str(), dangling.c_str()), 0);
+  const std::string pipe = root + "/cwd/rohr.kvc";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     const char* name;
     std::string file;
@@ -236,11 +242,17 @@ TEST_F(ProgramStart, ARunEndsAtAJobFileThatCannotBeReadOrIsAFolder) {
   const std::string unreadable = "/proc/self/mem";
   const Case cases[] = {
       {"a folder, with /run", root + "/cwd/ordner.kvc", {"/run"}, true,
-       "Die Auftragsdatei " + root + "/cwd/ordner.kvc ist ein Ordner. Das Programm wird beendet."},
+       "Die Auftragsdatei " + root + "/cwd/ordner.kvc ist ein Ordner; das Programm wird beendet."},
       {"unreadable, with /start", unreadable, {"/start"}, true,
-       "Die Auftragsdatei /proc/self/mem kann nicht gelesen werden (Ein-/Ausgabefehler). Das Programm wird beendet."},
+       "Die Auftragsdatei /proc/self/mem kann nicht gelesen werden (Ein-/Ausgabefehler); das Programm wird beendet."},
       {"unreadable, without a run", unreadable, {"/XFS=9"}, false,
        "Die Auftragsdatei /proc/self/mem kann nicht gelesen werden (Ein-/Ausgabefehler) und wird nicht verändert."},
+      {"a link into nothing, with /run", dangling, {"/run"}, true,
+       "Die Auftragsdatei " + dangling + " ist eine Verknüpfung ins Leere; das Programm wird beendet."},
+      {"a pipe, with /run", pipe, {"/run"}, true,
+       "Die Auftragsdatei " + pipe + " ist keine gewöhnliche Datei; das Programm wird beendet."},
+      {"a pipe, without a run", pipe, {"/XFS=9"}, false,
+       "Die Auftragsdatei " + pipe + " ist keine gewöhnliche Datei und wird nicht verändert."},
       {"another program's file, with /run", foreign, {"/run"}, false,
        "Die Auftragsdatei " + foreign + " ist keine KARVENO Auftragsdatei und wird nicht verändert."},
   };

@@ -23,12 +23,12 @@ class SwitchesTest : public ::testing::Test {
     in.currentDir = "/home/u";
     in.pathExists = [](const std::string&) { return false; };
     in.dirExists = [](const std::string&) { return false; };
-    options = NormaliseOptions(JoinCommandLine(in).text);
+    options = JoinCommandLine(in).options;
     ApplySwitchTable(app, options);
   }
   Option& Opt(const char* name) { return app.Session.Opt(name); }
   AppState app;
-  OptionText options;
+  OptionList options;
 };
 
 TEST_F(SwitchesTest, EveryRowNamesAnOptionOfItsKind) {

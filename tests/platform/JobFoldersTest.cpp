@@ -81,8 +81,50 @@ TEST_F(JobFolders, SharesAndDrivesLieWhereTheyAreMountedOrLinked) {
     EXPECT_EQ(f.path, r.path);
     EXPECT_EQ(f.named, r.named);
     EXPECT_EQ(f.Resolved(), !r.named.empty());
-    EXPECT_EQ(LocalPathOf(r.text), r.path);
+    // The resolver of the user's folders places a relative name below the current one.
+    if (IsAbsoluteFolderText(r.text)) EXPECT_EQ(LocalPathOf(r.text), r.path);
+    else EXPECT_EQ(LocalPathOf(r.text), std::filesystem::current_path().string() + "/" + r.path);
     EXPECT_EQ(NamesShareOrDrive(f.path), r.unplaced);
+  }
+}
+
+TEST_F(JobFolders, EveryFormOfAUsersFolderArrivesAtOnePlace) {
+  const std::string sys = tmp.Path("system");
+  const std::string x = tmp.Path("daten");
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string path;  // as the file system has it
+    FolderError error = FolderError::None;
+  };
+  const Row rows[] = {
+      {"absolute", "/srv/ziel", "/srv/ziel"},
+      {"absolute with doubled separators", "/srv//ziel/", "/srv/ziel/"},
+      {"relative", "ziel/neu", "/base/ziel/neu"},
+      {"relative going up", "../ziel/", "/ziel/"},
+      {"relative with a leading dash", "-ziel", "/base/-ziel"},
+      {"a comma", "/srv/ziel,neu", "/srv/ziel,neu"},
+      {"blanks and umlauts", "Sicherung März 2024", "/base/Sicherung März 2024"},
+      {"backslashes", "\\\\nas\\daten\\ziel", sys + "/ziel"},
+      {"slashes", "//nas/daten/ziel", sys + "/ziel"},
+      {"an address", "smb://nas/daten/ziel", sys + "/ziel"},
+      {"an address with a user", "smb://anna@nas/daten/ziel", sys + "/ziel"},
+      {"a drive", "X:\\ziel", x + "/ziel"},
+      {"a drive with its trailing backslash", "X:\\ziel\\", x + "/ziel/"},
+      {"a drive, a comma and a trailing backslash", "X:\\ziel,neu\\Unter\\", x + "/ziel,neu/Unter/"},
+      {"a drive with a doubled backslash", "X:\\\\ziel", x + "/ziel"},
+      {"the drive's root", "X:\\", x + "/"},
+      {"a share that is not mounted", "\\\\nas\\fehlt\\ziel", "\\\\nas\\fehlt\\ziel", FolderError::ShareNotMounted},
+      {"a host alone", "//nas", "//nas", FolderError::NoShare},
+      {"a drive without link", "Q:\\ziel", "Q:\\ziel", FolderError::DriveNotLinked},
+      {"empty", "", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const UserFolder f = ResolveUserFolder(r.text, "/base");
+    EXPECT_EQ(f.error, r.error);
+    EXPECT_EQ(f.ok(), r.error == FolderError::None);
+    EXPECT_EQ(f.path(), r.path);
   }
 }
 

@@ -11,6 +11,9 @@
 #include "engine/services/RunContext.h"
 #include "jobs/state/RunState.h"
 #include "platform/DateTime.h"
+#include "platform/DrivePresence.h"
+#include "platform/FileIo.h"
+#include "platform/MountTable.h"
 #include "platform/FileBytes.h"
 #include "platform/TempDir.h"
 #include "platform/Text.h"
@@ -228,6 +231,39 @@ TEST_F(RunProtocolTest, FolderThatCannotBeMadeSendsBothFilesToTemp) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);  // the shared temp folder: owner only
   ASSERT_EQ(::stat((proto.LastLogFileName + ".html").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(RunProtocolTest, AFolderWhoseDriveIsNotThereSendsBothFilesToTemp) {
+  // A stick that is not plugged in, a share that is not mounted, a drive without link:
+  // nothing is made in their place, the save goes to the temp folder.
+  ASSERT_TRUE(t.MakeDir("mnt"));
+  DriveLayout layout;
+  layout.removableParents = {t.Path("mnt")};
+  layout.userRemovableParents = {};
+  layout.fstab = t.Path("keine-fstab");
+  SetDriveLayoutForTesting(layout);
+  SetMountTableForTesting([] { return std::string("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"); });
+  struct Restore {
+    ~Restore() {
+      SetDriveLayoutForTesting(std::nullopt);
+      SetMountTableForTesting(nullptr);
+    }
+  } restore;
+  const std::string file = "auftrag_V" + kStamp + ".LOG";
+  for (const std::string& folder : {t.Path("mnt/stick/logs"), std::string("//nas/fehlt/logs"), std::string("Q:\\logs")}) {
+    SCOPED_TRACE(folder);
+    app.Log.dxMemoErr.Clear();
+    run.LogFolder = folder;
+    app.Log.dxMemoAll = StringList({"| Lauf"});
+    proto.LogSaveBtnClick(context, run);
+    ASSERT_EQ(app.Log.dxMemoErr.Count(), 2) << app.Log.dxMemoErr.Text();
+    EXPECT_EQ(app.Log.dxMemoErr[0], kNow + " LogSave: Fehler beim Erstellen der Ordner für die Protokolldatei " +
+                                        IncludeTrailingPathDelimiter(folder) + file);
+    EXPECT_EQ(proto.LastLogFileName, Temp(file));
+  }
+  EXPECT_FALSE(Exists(t.Path("mnt/stick")));
+  EXPECT_FALSE(Exists("/nas/fehlt"));
+  EXPECT_FALSE(Exists(t.Path("jobs/Q:")));
 }
 
 TEST_F(RunProtocolTest, FileThatCannotBeReplacedIsLeftAloneAndTempIsUsed) {
