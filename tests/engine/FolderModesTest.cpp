@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
+#include "engine/walk/Copier.h"
 #include "platform/FileIo.h"
+#include "platform/TempDir.h"
 
 namespace kv::test {
 namespace {
@@ -24,10 +27,7 @@ class FolderModes : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    UncheckPassOptions();
-    for (const char* n : {"APV", "APN", "APVD1", "APND1", "XPV", "XPN", "OptArchivBit2", "OptDelOverwrite"})
-      Check(n, false);
-    Opt("OptArchivBit").SetState(CheckState::Unchecked);
+    UncheckAllButTheCopy();
     Check("OptNurNeu");
   }
   static mode_t ModeOf(const std::string& path) {
@@ -106,6 +106,56 @@ TEST_F(FolderModes, AnEmptyFolderCopiedAsAFolderTakesItsBitsToo) {
   Check("OptEmptyFolderCopy");
   RunTheJob();
   EXPECT_EQ(ModeOf(tmp.Path("dst/empty")), 0700 & ~CurrentUmask());
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Records the way of every folder the copier opens below a root or a kept folder.
+class WayRecorder : public CopyIo {
+ public:
+  Result<UniqueFd> OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made,
+                              FolderMaker* maker) override {
+    ways.push_back(relative);
+    return CopyIo::OpenFolder(root, relative, missing, made, maker);
+  }
+  std::vector<std::string> ways;
+};
+
+// A chain of folders made one below the other, as a walk makes them: each is one step
+// below the folder made before (a deep chain costs a step per level, not its depth), and
+// each takes the bits of the source folder it mirrors.
+TEST(FolderChain, EachFolderIsMadeOneStepBelowTheOneBefore) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.MakeDir("src"));
+  ASSERT_TRUE(dir.MakeDir("dst"));
+  std::string src = dir.Path("src"), dst = dir.Path("dst");
+  Copier copier;
+  WayRecorder io;
+  copier.SetCopyIo(&io);
+  copier.SetWriteRoots({dst});
+  const mode_t umask = CurrentUmask();
+  for (int level = 0; level < 40; ++level) {
+    SCOPED_TRACE(level);
+    src += "/ab";
+    dst += "/ab";
+    ASSERT_EQ(::mkdir(src.c_str(), level % 2 ? 0750 : 0700), 0);
+    ::chmod(src.c_str(), level % 2 ? 0750 : 0700);
+    int made = 0;
+    ASSERT_TRUE(copier.MakeFolder(dst, &made, src).ok());
+    EXPECT_EQ(made, 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(dst.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, (level % 2 ? 0750u : 0700u) & ~umask);
+    ASSERT_FALSE(io.ways.empty());
+    if (level > 0) {
+      EXPECT_EQ(io.ways.back(), "ab");
+    }
+  }
+  copier.SetCopyIo(nullptr);
 }
 
 }  // namespace
