@@ -5,6 +5,7 @@
 // carries it, its mask narrowed by the umask as a mode would be; a folder made takes its
 // source folder's ACLs, default ACL included. A move on one file system renames: the file
 // keeps its own look.
+#include <fcntl.h>
 #include <grp.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
 #include "platform/TempDir.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
 namespace {
@@ -115,6 +118,11 @@ class CopyAccessEndToEnd : public test::ProgramRunTest {
     }
     all.push_back(program);
     all.insert(all.end(), args.begin(), args.end());
+    return Tool(all);
+  }
+  // A program run to its end with the test's environment: its exit status (-2: not
+  // started); its standard error goes to the home's stderr.txt.
+  int Tool(std::vector<std::string> all) {
     std::vector<char*> argv = Pointers(all);
     std::vector<std::string> e = env;
     std::vector<char*> envp = Pointers(e);
@@ -197,6 +205,52 @@ TEST_F(CopyAccessEndToEnd, EveryCopyIsOpenToNoOneTheSourceIsNot) {
       }
     }
   }
+}
+
+// A FAT file system keeps no modes, owners or ACLs (fusefat: a change of mode is "not
+// implemented", an ACL "not supported"): the copy still gets its files, no error is
+// counted, and the folder list says once for the target's tree what was not kept.
+TEST_F(CopyAccessEndToEnd, ATargetThatKeepsNoModesStillGetsItsFiles) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const char* tools[] = {"/usr/bin/fusefat", "/usr/sbin/mkfs.vfat", "/usr/bin/fusermount"};
+  for (const char* t : tools)
+    if (::access(t, X_OK) != 0) GTEST_SKIP() << t << " is not installed (scripts/setup.sh installs it)";
+  if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) GTEST_SKIP() << "no FUSE mount allowed here";
+  const std::string image = home + "/fat.img", mnt = home + "/fat";
+  {
+    const UniqueFd img(::open(image.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    ASSERT_TRUE(img);
+    ASSERT_EQ(::ftruncate(img.Get(), 8 << 20), 0);
+  }
+  fs::create_directories(mnt);
+  ASSERT_EQ(Tool({"/usr/sbin/mkfs.vfat", image}), 0) << Stderr();
+  ASSERT_EQ(Tool({"/usr/bin/fusefat", "-o", "rw+", image, mnt}), 0) << Stderr();
+  // Unmounted whatever the test comes to, before the home goes.
+  struct Mounted {
+    std::function<void()> unmount;
+    ~Mounted() { unmount(); }
+  } mounted{[&] { (void)Tool({"/usr/bin/fusermount", "-u", mnt}); }};
+  struct stat here {}, there {};
+  ASSERT_EQ(::stat(home.c_str(), &here), 0);
+  ASSERT_EQ(::stat(mnt.c_str(), &there), 0);
+  ASSERT_NE(here.st_dev, there.st_dev) << "fusefat did not mount " << mnt;
+
+  fs::create_directories(home + "/src/sub folder/deep");
+  for (const char* rel : {"plain.txt", "shared.txt", "sub folder/deep/f.txt"})
+    ASSERT_TRUE(WriteFileAtomic(home + "/src/" + rel, rel).ok());
+  ASSERT_EQ(::chmod((home + "/src/plain.txt").c_str(), 0640), 0);
+  ASSERT_TRUE(test::SetAclText(home + "/src/shared.txt", "u::rw,u:12345:rw,g::-,m::rw,o::-"));
+  ASSERT_EQ(RunAs(::geteuid(), 022, {home + "/src", mnt + "/ziel", "/kx", "/run"}), 0) << Stderr();
+  for (const char* rel : {"plain.txt", "shared.txt", "sub folder/deep/f.txt"})
+    EXPECT_EQ(Read(mnt + "/ziel/" + rel), rel);
+  const std::vector<std::string> logs = Protocols("_V.LOG");
+  ASSERT_EQ(logs.size(), 1u);
+  const std::string log = Read(logs[0]);
+  // The protocol is written in Windows-1252.
+  const std::string note = "Vom Dateisystem des Ordners " + mnt + "/ziel nicht \xFC" "bernommen: Zugriffsrechte";
+  const auto at = log.find(note);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("nicht \xFC" "bernommen", at + note.size()), std::string::npos) << "said more than once";
 }
 
 }  // namespace
