@@ -34,10 +34,10 @@ done
 # chain <folder> <levels>: <folder>/src with the chain of folders "ab" and f.txt at its
 # bottom, made one level below the other (no path is ever longer than a name).
 chain() {
+  rm -rf "$1"
   /usr/bin/python3 - "$1" "$2" <<'PY'
-import os, shutil, sys
+import os, sys
 root, n = sys.argv[1], int(sys.argv[2])
-shutil.rmtree(root, ignore_errors=True)
 os.makedirs(root)
 fd = os.open(root, os.O_RDONLY)
 os.mkdir("src", dir_fd=fd)
@@ -97,8 +97,10 @@ run() {
     cp) out=$(timed cp -a "$d/src" "$d/dst") ;;
     rsync) out=$(timed rsync -a "$d/src/" "$d/dst/") ;;
   esac
-  echo "$out $(levels "$d/dst")"
+  out="$out $(levels "$d/dst")"
+  # Gone before the line goes out: the reader starts the next run on it.
   rm -rf "$d"
+  echo "$out"
 }
 
 echo "Arbeitsordner: $WORK ($(df -T "$WORK" | awk 'NR==2 {print $2}'), $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC'))"

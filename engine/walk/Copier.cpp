@@ -30,7 +30,7 @@ void Copier::AddWriteRoot(const std::string& root) { roots_.Add(root); }
 CopyOutcome Copier::MakeFolder(const std::string& folder, int* made, const std::string& like) {
   // Only a folder that is made looks at the source folder it mirrors.
   std::optional<MirroredFolders> mirror;
-  if (!like.empty()) mirror.emplace(*io_, folder, like, roots_.TreeOf(folder));
+  if (!like.empty()) mirror.emplace(*io_, folder, like, roots_.TreeOf(folder), &sourceFolders_);
   Result<FolderLease> dir = roots_.Open(*io_, folder, MissingFolders::Make, made, mirror ? &*mirror : nullptr);
   if (!dir) return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);
   CopyOutcome done = CopyOutcome::Done();

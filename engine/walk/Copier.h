@@ -27,6 +27,7 @@
 #include "engine/walk/FastCopy.h"
 #include "engine/walk/FileClass.h"
 #include "engine/walk/FindRecord.h"
+#include "engine/walk/MirroredFolders.h"
 #include "engine/walk/WalkPlan.h"
 #include "engine/walk/WriteRoots.h"
 
@@ -199,6 +200,7 @@ class Copier {
 
   CopyIo* io_;
   WriteRoots roots_;
+  SourceFolders sourceFolders_;  // the source folders that the folders made mirror
   std::chrono::steady_clock::time_point nextPump_{};
   static constexpr std::size_t kMaxBatchFolders = 64;
   static constexpr std::int64_t kEarlyWritebackBytes = 16 << 20;  // larger copies are written out as they go

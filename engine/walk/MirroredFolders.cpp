@@ -19,8 +19,32 @@ mode_t FirstMode(mode_t mode, const AccessAcl& acl) {
 
 }  // namespace
 
-MirroredFolders::MirroredFolders(CopyIo& io, std::string_view folder, std::string_view like, std::string_view tree)
+int SourceFolders::Open(const std::string& path) {
+  const std::size_t n = path_.size();
+  if (fd_ && path == path_) return fd_.Get();
+  int fd = -1;
+  if (fd_ && path.size() > n + 1 && path.compare(0, n, path_) == 0 && path[n] == '/' &&
+      path.find('/', n + 1) == std::string::npos) {
+    fd = ::openat(fd_.Get(), path.c_str() + n + 1, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } else {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  const int err = errno;
+  fd_.Reset(fd);
+  path_ = fd >= 0 ? path : std::string();
+  errno = err;
+  return fd;
+}
+
+void SourceFolders::Clear() {
+  fd_.Reset();
+  path_.clear();
+}
+
+MirroredFolders::MirroredFolders(CopyIo& io, std::string_view folder, std::string_view like, std::string_view tree,
+                                 SourceFolders* sources)
     : io_(io),
+      sources_(sources),
       folder_(ExcludeTrailingPathDelimiter(folder)),
       like_(ExcludeTrailingPathDelimiter(like)),
       tree_(ExcludeTrailingPathDelimiter(tree)),
@@ -60,17 +84,19 @@ mode_t MirroredFolders::ModeOf(std::size_t below) {
   const std::string_view source = SourceOf(below);
   if (source.empty()) return 0777;
   const std::string path(source);
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd own;
+  if (!sources_) own.Reset(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int fd = sources_ ? sources_->Open(path) : own.Get();
   struct stat st {};
   // A folder its owner may not read is still looked at for its bits.
-  if ((fd ? ::fstat(fd.Get(), &st) : ::stat(path.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode)) return 0777;
+  if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st)) != 0 || !S_ISDIR(st.st_mode)) return 0777;
   look_.known = true;
   look_.below = below;
   look_.mode = (st.st_mode & 0777) | S_IRWXU;
-  if (fd) {
+  if (fd >= 0) {
     // An ACL that cannot be read may allow the group less than the mode shows.
-    if (AccessAcl::Read(fd.Get(), look_.acl) != 0) look_.mode &= S_IRWXU;
-    if (ReadDefaultAcl(fd.Get(), look_.defaultAcl) != 0) look_.defaultAcl.clear();
+    if (AccessAcl::Read(fd, look_.acl) != 0) look_.mode &= S_IRWXU;
+    if (ReadDefaultAcl(fd, look_.defaultAcl) != 0) look_.defaultAcl.clear();
   }
   return FirstMode(look_.mode, look_.acl);
 }

@@ -25,14 +25,33 @@
 #include "engine/walk/FastCopy.h"
 #include "platform/BeneathRoot.h"
 #include "platform/FileAcl.h"
+#include "platform/UniqueFd.h"
 
 namespace kv {
+
+// The source folders that folders made one after the other mirror, as a copy goes down a
+// tree: each opened by its name below the one opened before where it is that folder's
+// subfolder, so a chain of N levels costs N opens of one name, not N of a whole path.
+class SourceFolders {
+ public:
+  // The folder opened for reading (the descriptor stays the cache's until the next call
+  // or Clear), or -1 with errno.
+  int Open(const std::string& path);
+  // No folder kept open (the pass's copies are final).
+  void Clear();
+
+ private:
+  std::string path_;
+  UniqueFd fd_;
+};
 
 class MirroredFolders final : public FolderMaker {
  public:
   // folder: the folder opened or made; like: the source folder it mirrors; tree: the
-  // root of folder's tree (empty: none).
-  MirroredFolders(CopyIo& io, std::string_view folder, std::string_view like, std::string_view tree);
+  // root of folder's tree (empty: none); sources: where the source folders are opened
+  // (nullptr: each by its path).
+  MirroredFolders(CopyIo& io, std::string_view folder, std::string_view like, std::string_view tree,
+                  SourceFolders* sources = nullptr);
 
   mode_t ModeOf(std::size_t below) override;
   void Made(std::size_t below, int fd) override;
@@ -54,6 +73,7 @@ class MirroredFolders final : public FolderMaker {
   void Refused(NotKept what, int err);
 
   CopyIo& io_;
+  SourceFolders* sources_;
   std::string folder_, like_, tree_;
   // The source folders found so far from the end, as lengths of like_, and where the
   // two paths stand at the next level up.

@@ -3,13 +3,16 @@
 // group and others; the owner keeps read, write and search, which the copy needs to fill
 // it. A folder that is there already keeps its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.h"
 #include "engine/walk/Copier.h"
+#include "engine/walk/MirroredFolders.h"
 #include "platform/FileIo.h"
 #include "platform/TempDir.h"
 
@@ -156,6 +159,54 @@ TEST(FolderChain, EachFolderIsMadeOneStepBelowTheOneBefore) {
     }
   }
   copier.SetCopyIo(nullptr);
+}
+
+// The source folders of folders made one after the other: each answer is the folder
+// asked for, whether it lies below the one before, beside it, far from it, or is none.
+TEST(SourceFolderChain, EachFolderOpenedIsTheOneAskedFor) {
+  test::TempDir dir;
+  for (const char* f : {"a", "a/b", "a/b/c", "a/x"}) ASSERT_TRUE(dir.MakeDir(f));
+  {
+    const UniqueFd file(::open(dir.Path("a/file").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    ASSERT_TRUE(file);
+  }
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const struct {
+    const char* name;
+    const char* path;
+    int err;  // 0: opened
+  } steps[] = {
+      {"the first", "a", 0},
+      {"the same again", "a", 0},
+      {"one below", "a/b", 0},
+      {"one more below", "a/b/c", 0},
+      {"two above", "a", 0},
+      {"two below at once", "a/b/c", 0},
+      {"beside", "a/b/x", ENOENT},
+      {"after a missing one", "a/x", 0},
+      {"a file below", "a/file", ENOTDIR},
+      {"after a file", "a/b", 0},
+  };
+  SourceFolders sources;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    const std::string path = dir.Path(s.path);
+    errno = 0;
+    const int fd = sources.Open(path);
+    if (s.err != 0) {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(errno, s.err);
+      continue;
+    }
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_ino, inode(path));
+  }
+  sources.Clear();
 }
 
 }  // namespace
