@@ -192,6 +192,7 @@ FileClass Engine::ChkOptions(const FindRecord& D, const std::string& S, const st
     // The target is read once; every later test of it uses this record.
     bool exists = false;
     const bool found = getZielInfo(T, TargetFindData, exists);
+    counterpartThere_ = exists;
     if (PassMode == kv::PassMode::DeleteTargets) return exists ? FileClass::Delete : FileClass::Skip;
     verdict = FileClass::New;
     const CompareValues& v = Compared();

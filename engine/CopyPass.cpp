@@ -150,6 +150,7 @@ void Engine::DoCopyFile() {
     if (zeroFromStart && archiveBit && s.fullBackupDay && (d.Attributes & faArchive) && !s.testRun)
       ArchivBitHandler(walked);
     CountFile(FileClass::Skip, walked, size);
+    NoteSyncSkip(walked);
     Anzeige("DoCopyFile");
     return;
   }
@@ -201,6 +202,7 @@ void Engine::DoCopyFile() {
 
 // ---- verdict -------------------------------------------------------------------------
 std::optional<FileClass> Engine::FileStepVerdict(const FindRecord& d, const std::string& walked, bool grouped) {
+  counterpartThere_ = false;
   if (FolderExcluded) return FileClass::Excluded;
   if (NulTarget) return FileClass::New;
   std::string& target = filePaths_.verdictTarget;
@@ -334,6 +336,7 @@ void Engine::CountDoneFile(FileClass verdict, const std::string& walked, const F
     case TargetSpace::Untouched:
       break;
   }
+  if (row->space == TargetSpace::Takes) NoteSyncCopy(walked, t.target);
   // A deleted target is logged by its own path, made only for its line.
   if (verdict == FileClass::Delete)
     CountFile(*row, FileStep().logDeleted ? Folders.CurTargetFolder + File.Data->Name : std::string(), size);
@@ -346,6 +349,31 @@ void Engine::CountDoneFile(FileClass verdict, const std::string& walked, const F
     SyncListAdd(File.Path, t.folder, t.name, 0, Display.AktSize, std::string(), Display.AktDatum);
   else
     SyncListAdd(File.Path, t.folder, t.name, Display.ZielSize, Display.AktSize, Display.ZielDatum, Display.AktDatum);
+}
+
+// ---- a two-way sync: each file once in the line a run ends with ----------------------
+namespace {
+
+std::uint64_t PathKey(const std::string& path) { return std::hash<std::string>{}(path); }
+
+}  // namespace
+
+void Engine::NoteSyncSkip(const std::string& walked) {
+  // The way back skips a file the source has: the copy pass meets it there, and its
+  // verdict is the file's. The copy pass skips a file the way back has just copied: that
+  // copy was the file's.
+  const bool metAgain = PassMode == kv::PassMode::CopyBack
+                            ? counterpartThere_
+                            : !copiedBack_.empty() && copiedBack_.contains(PathKey(walked));
+  if (metAgain) ++Files.SkipMetAgainCount;
+}
+
+void Engine::NoteSyncCopy(const std::string& walked, const std::string& target) {
+  if (PassMode == kv::PassMode::CopyBack) {
+    copiedBack_.insert(PathKey(target));
+  } else if (!copiedBack_.empty() && copiedBack_.contains(PathKey(walked))) {
+    ++Files.CopyMetAgainCount;
+  }
 }
 
 // ---- copies made final later ------------------------------------------------------------

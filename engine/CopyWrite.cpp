@@ -8,8 +8,28 @@ namespace kv {
 
 CopyOutcome Engine::Write(CopyOutcome outcome, std::initializer_list<WriteLine> lines) {
   writeFailure_.Note(outcome);
+  NoteKept(outcome);
   if (lines.size() != 0) ReportWrite(outcome, lines);
   return outcome;
+}
+
+CopyOutcome Engine::Write(CopyOutcome outcome, SilentFailure) {
+  NoteKept(outcome);
+  return outcome;
+}
+
+void Engine::NoteKept(const CopyOutcome& outcome) {
+  for (const NotKeptNote& note : outcome.notKept) {
+    NotKept* said = nullptr;
+    for (auto& [tree, what] : notKeptSaid_)
+      if (tree == note.tree) said = &what;
+    if (!said) said = &notKeptSaid_.emplace_back(note.tree, NotKept::None).second;
+    const NotKept fresh = Without(note.what, *said);
+    if (fresh == NotKept::None) continue;
+    *said = *said | fresh;
+    MemoAdd(Log().dxMemoDir, "Vom Dateisystem des Ordners " + ShownPath(note.tree) + " nicht übernommen: " +
+                                 NotKeptText(fresh) + " (" + SysFailureText(note.error) + ")");
+  }
 }
 
 void Engine::ReportWrite(const CopyOutcome& outcome, std::initializer_list<WriteLine> lines) {

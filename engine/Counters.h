@@ -30,8 +30,13 @@ struct FileCounters {
   long long VersionOnlyCount = 0;
   // The skips of a mirror's delete passes: the target's files whose source the copy
   // pass then meets. The statistics blocks count them; the line a run ends with counts
-  // each file once, by what the copy pass does with it.
+  // each file once, by what the copy pass does with it. In a two-way sync: the way
+  // back's skips of files the source has, and the copy pass's skips of files the way
+  // back has just copied into the source.
   long long SkipMetAgainCount = 0;
+  // The copy pass's copies of files the way back of a two-way sync has just copied: the
+  // line counts such a file once, as the way back's copy.
+  long long CopyMetAgainCount = 0;
 
   // Files copied new, newer, older, overwritten with equal date, deleted.
   long long ProcessedSum() const { return CopyCount + UpdateCount + DownCount + OverCount + DelCount; }
@@ -47,7 +52,7 @@ struct RunFileTotals {
   // Jobs of the run that ran as a dry run ("OptTest") and as a real one.
   int dryJobs = 0, realJobs = 0;
   void Add(const FileCounters& f) {
-    copied += f.CopiedSum();
+    copied += f.CopiedSum() - f.CopyMetAgainCount;
     skipped += f.SkipCount - f.SkipMetAgainCount;
     deleted += f.DelCount;
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/CompareValues.h"
@@ -127,6 +128,8 @@ class Engine : public RunContext {
   // The last ChkOptions found the target current by the comparison (a skip that no
   // filter made): a move's source may then be one a kill left behind.
   bool targetCurrent_ = false;
+  // The last ChkOptions found something under the target's name.
+  bool counterpartThere_ = false;
   bool ChkOptionsAge(const FindRecord& file, std::uint32_t reference);
   bool ChkOptionsAge(const std::string& path, std::uint32_t reference);
   bool ChkOptionsAtr(const FindRecord& file, const std::string& path, int required);
@@ -322,6 +325,13 @@ class Engine : public RunContext {
   // each line (with none: its caller reports it, or it fails silently). The end of a
   // cut-short move that keeps both files is no failure.
   CopyOutcome Write(CopyOutcome outcome, std::initializer_list<WriteLine> lines = {});
+  // A write whose failure is no error (an emptied folder that is not empty after all, or
+  // lies outside the pass's roots): neither reported nor kept as a reason.
+  enum class SilentFailure { Yes };
+  CopyOutcome Write(CopyOutcome outcome, SilentFailure);
+  // What the trees' file systems did not keep of a write that succeeded: said once per
+  // tree in the folder list (a note, no error: the file is there).
+  void NoteKept(const CopyOutcome& outcome);
   // The report of a write that did not succeed: each line with the write's reason.
   void ReportWrite(const CopyOutcome& outcome, std::initializer_list<WriteLine> lines);
   // A line of the report with its reason.
@@ -404,6 +414,13 @@ class Engine : public RunContext {
   // One count of the class (FileCounts.h) with its protocol line, for the file at path.
   void CountFile(FileClass c, const std::string& path, Currency size);
   void CountFile(const FileCountRow& row, const std::string& path, Currency size);
+  // A two-way sync meets a file in both passes; the line a run ends with counts it once
+  // (FileCounters::SkipMetAgainCount, CopyMetAgainCount): by the copy of the way back,
+  // else by the copy pass's verdict, else (the source lacks it) by the way back's skip.
+  void NoteSyncSkip(const std::string& walked);
+  void NoteSyncCopy(const std::string& walked, const std::string& target);
+  // The files the way back of a two-way sync copied into the source (keys of their paths).
+  std::unordered_set<std::uint64_t> copiedBack_;
   // The counters, protocol lines and sync row of a file whose action succeeded.
   void CountDoneFile(FileClass verdict, const std::string& walked, const FileTargets& t, Currency size, Currency block,
                      Currency targetBlock);
@@ -421,6 +438,8 @@ class Engine : public RunContext {
   // The shares and drives the run's folders lie on.
   FolderPlaces places_;
   std::string walkCleanRoot_;        // the root whose clean-up the walk took over
+  // What each tree's file system did not keep, as said in this log book.
+  std::vector<std::pair<std::string, NotKept>> notKeptSaid_;
   // FileScan1's last failed write (or folder event): the reason of writes without one.
   // Only Write (CopyWrite.cpp) notes into it.
   LastWriteFailure writeFailure_;

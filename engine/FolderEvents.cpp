@@ -181,7 +181,7 @@ void Engine::RemoveIfEmpty(const std::string& folder) {
   if (f.empty() || f == "/") return;
   // Only an empty folder goes (below its root, never through a link); anything else
   // fails silently.
-  if (Write(Copier1.RemoveFolder(f)).ok()) {
+  if (Write(Copier1.RemoveFolder(f), SilentFailure::Yes).ok()) {
     ++Dirs.rdCount;
     if (FileStep().logFolders != CheckState::Unchecked) MemoAdd(Log().dxMemoDir, "RD -OK- " + ShownPath(f));
   }

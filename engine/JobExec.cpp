@@ -1,5 +1,7 @@
 // Job execution: JobStart with the repetitions over the counter range, JobInit,
 // JobEnde, the programs before and after the job and the network logins.
+#include <algorithm>
+#include <climits>
 #include <exception>
 #include <new>
 
@@ -27,6 +29,12 @@ namespace kv {
 namespace {
 
 bool ErrorLimitReached(Engine& e) { return e.ReachedErrorLimits().any(); }
+
+// A part of the age setting as the step back from the start. A stored value may be any
+// number: one beyond the int range (no date lies that far back or ahead) stays beyond it.
+int StepBack(long long stored) {
+  return static_cast<int>(-std::clamp(stored, static_cast<long long>(-INT_MAX), static_cast<long long>(INT_MAX)));
+}
 
 }  // namespace
 
@@ -198,9 +206,9 @@ void Engine::JobInit() {
     for (auto& hook : Session().RefreshButtonEditHints) hook(Session());
     if (Value("JobCounter") < Value("JobCountMin")) O("JobCounter").SetValue(Value("JobCountMin"));
     if (Session().JobList.Count() > 0) (void)A_SichernExecute(Session());  // a failed save is reported by the save itself; the run goes on
-    const TDateTime age = IncDateTime(start, -static_cast<int>(Value("sollJahre")), -static_cast<int>(Value("sollMonate")),
-                                      -static_cast<int>(Value("sollTage")), -static_cast<int>(Value("sollStunden")),
-                                      -static_cast<int>(Value("sollMinuten")), -static_cast<int>(Value("sollSekunden")));
+    const TDateTime age = IncDateTime(start, StepBack(Value("sollJahre")), StepBack(Value("sollMonate")),
+                                      StepBack(Value("sollTage")), StepBack(Value("sollStunden")),
+                                      StepBack(Value("sollMinuten")), StepBack(Value("sollSekunden")));
     AgeReference = DateTimeToFileDate(age);
     if (Debug1) DebugTrace("JobInit age-Soll = " + DateTimeToStr(FileDateToDateTime(AgeReference)));
 

@@ -110,6 +110,7 @@ void Engine::Run(kv::PassMode passMode) {
     if (passMode == kv::PassMode::ClearLog) {
       app_.A_Halt.Tag = 0;
       cleanedRoots_.clear();
+      notKeptSaid_.clear();
       places_.Clear();
       LogBook& l = Log();
       for (StringList* m : {&l.dxMemoDir, &l.dxMemoFile, &l.dxMemoAll, &l.dxMemoErr, &l.dxMemoExt, &l.dxMemoHtml,
@@ -348,9 +349,14 @@ void Engine::PassWalk(kv::PassMode mode) {
     scan.Scan(folder);
     if (Debug2) DebugTrace(std::string(name) + ".ende " + folder);
   }
-  // The walk's last failure: FileScan1's may be one of its writes as well.
-  const std::string& failure = mode == kv::PassMode::CopyGroup ? FileScan2.WalkError() : writeFailure_.Text();
-  if (!failure.empty()) MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + name + ".LastError " + failure);
+  // The walk's last failure: FileScan1's may be one of its writes as well. A line of the
+  // error list is an error of the run: one that nothing counted yet (a folder event that
+  // failed) is counted with its line.
+  const bool group = mode == kv::PassMode::CopyGroup;
+  const std::string& failure = group ? FileScan2.WalkError() : writeFailure_.Text();
+  if (failure.empty()) return;
+  MemoAdd(Log().dxMemoErr, DateTimeStampText(Now()) + " ." + name + ".LastError " + failure);
+  if (group || !writeFailure_.Counted()) app_.Count(ErrorKind::File);
 }
 
 void Engine::Statistics() {

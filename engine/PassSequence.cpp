@@ -1,10 +1,9 @@
 // The pass sequence of the copy modes and the folder checks that guard the passes.
-#include <sys/stat.h>
-
 #include <exception>
 #include <new>
 
 #include "engine/walk/FastCopy.h"
+#include "engine/walk/MirroredFolders.h"
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
 #include "foundation/DateUtils.h"
@@ -24,16 +23,11 @@ namespace kv {
 
 namespace {
 
-// A target root the check made mirrors the source root as a folder the copy makes does:
-// the source's bits less what the new folder lacks (the umask), its owner's always.
+// A target root the check made mirrors the source root as a folder the copy makes does
+// (engine/walk/MirroredFolders.h); what its file system does not keep, the copies into
+// it say.
 void TakeSourceRootBits(const std::string& target, const std::string& source) {
-  struct stat src {}, made {};
-  if (::stat(source.c_str(), &src) != 0 || !S_ISDIR(src.st_mode)) return;
-  if (::stat(target.c_str(), &made) != 0 || !S_ISDIR(made.st_mode)) return;
-  const mode_t want = made.st_mode & 0777 & ((src.st_mode & 0777) | S_IRWXU);
-  // Still empty: a folder that keeps its first bits shows nothing of the source yet, and
-  // the copy goes on into it as into a folder that was there.
-  if (want != (made.st_mode & 0777)) (void)::chmod(target.c_str(), want);
+  (void)DressLikeSource(target, source);
 }
 
 // What a check says of a folder that is not there: one on a share that is not mounted,
@@ -81,8 +75,10 @@ void Engine::JobRun() {
     if (ChkDiskFree() && LoginsOk && !Checked("OptExtern")) {
       trace(5);
       if (Checked("OptSync")) {
+        copiedBack_.clear();
         if (ZCheck()) Run(kv::PassMode::CopyBack);
         if (QZCheck()) Run(kv::PassMode::Copy);
+        copiedBack_ = {};
       } else if (Checked("OptAbgleich")) {
         if (QZCheck()) {
           // What the delete passes skip, the target's files that the source holds, the

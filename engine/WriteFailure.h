@@ -13,19 +13,32 @@ class LastWriteFailure {
  public:
   // Keeps a failure's reason; answers the outcome as it came.
   CopyOutcome Note(CopyOutcome outcome) {
-    if (outcome.failed()) last_ = outcome;
+    if (outcome.failed()) {
+      last_ = outcome;
+      counted_ = true;  // the write's caller counts its failure
+    }
     return outcome;
   }
   // A folder-entered event threw: its text is the reason now (the error code stays).
-  void NoteEventFailure(std::string text) { last_.text = std::move(text); }
-  void Clear() { last_ = CopyOutcome{}; }
+  // Nothing else counts that failure.
+  void NoteEventFailure(std::string text) {
+    last_.text = std::move(text);
+    counted_ = false;
+  }
+  void Clear() {
+    last_ = CopyOutcome{};
+    counted_ = true;
+  }
   const std::string& Text() const { return last_.text; }
+  // Whether the failure that Text() tells of was counted as an error where it happened.
+  bool Counted() const { return counted_; }
   // The protocol reason of a write: the system's text for its error code, else its own
   // text; for a write without a reason of its own, the last failure's.
   std::string ReasonOf(const CopyOutcome& outcome) const;
 
  private:
   CopyOutcome last_;
+  bool counted_ = true;
 };
 
 }  // namespace kv

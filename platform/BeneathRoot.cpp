@@ -48,7 +48,7 @@ std::size_t StepCount(std::string_view relative) {
 }
 
 Result<UniqueFd> StepByStep(int root, std::string_view relative, MissingFolders missing, int* made,
-                            const std::vector<mode_t>* madeModes) {
+                            FolderMaker* maker) {
   UniqueFd cur(::openat(root, ".", kFolderFlags));
   if (!cur) return Refused(errno, relative);
   // Steps still to take after the current one: its index among the deepest first.
@@ -63,9 +63,11 @@ Result<UniqueFd> StepByStep(int root, std::string_view relative, MissingFolders 
     if (name == "..") return Refused(EXDEV, relative);
     --after;
     int fd = ::openat(cur.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW);
+    bool madeHere = false;
     if (fd < 0 && errno == ENOENT && missing == MissingFolders::Make) {
-      const mode_t mode = madeModes && after < madeModes->size() ? (*madeModes)[after] & 07777 : 0777;
+      const mode_t mode = maker ? maker->ModeOf(after) & 07777 : 0777;
       if (::mkdirat(cur.Get(), name.c_str(), mode) == 0) {
+        madeHere = true;
         if (made) ++*made;
       } else if (errno != EEXIST) {
         return Refused(errno, relative);
@@ -73,6 +75,7 @@ Result<UniqueFd> StepByStep(int root, std::string_view relative, MissingFolders 
       fd = ::openat(cur.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW);
     }
     if (fd < 0) return Refused(StepError(cur.Get(), name, errno), relative);
+    if (madeHere && maker) maker->Made(after, fd);
     cur.Reset(fd);
   }
   return cur;
@@ -81,7 +84,7 @@ Result<UniqueFd> StepByStep(int root, std::string_view relative, MissingFolders 
 }  // namespace
 
 Result<UniqueFd> OpenFolderBeneath(int root, std::string_view relative, MissingFolders missing, int* made,
-                                   const std::vector<mode_t>* madeModes) {
+                                   FolderMaker* maker) {
   if (!relative.empty() && relative.front() == '/') return Refused(EXDEV, relative);
   const std::string rel = relative.empty() ? std::string(".") : std::string(relative);
   const int fd = OpenAt2(root, rel);
@@ -93,7 +96,7 @@ Result<UniqueFd> OpenFolderBeneath(int root, std::string_view relative, MissingF
   const bool stepwise = err == ENOSYS || err == EPERM || err == E2BIG || err == EAGAIN ||
                         (err == ENOENT && missing == MissingFolders::Make);
   if (!stepwise) return Refused(err, relative);
-  return StepByStep(root, relative, missing, made, madeModes);
+  return StepByStep(root, relative, missing, made, maker);
 }
 
 }  // namespace kv

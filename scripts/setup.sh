@@ -20,6 +20,7 @@ PACKAGES=(
   qt6-pdf-dev fonts-dejavu-core poppler-utils
   file lintian devscripts libqt6svg6 shared-mime-info libglib2.0-bin
   util-linux mount iproute2
+  libacl1-dev acl fusefat dosfstools
 )
 
 missing=()

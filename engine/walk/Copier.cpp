@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "engine/walk/MirroredFolders.h"
 #include "foundation/Waits.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
@@ -25,43 +27,16 @@ void Copier::SetWriteRoots(const std::vector<std::string>& roots) {
 
 void Copier::AddWriteRoot(const std::string& root) { roots_.Add(root); }
 
-namespace {
-
-// The modes for the last folders of `folder` (the deepest first) from the source folders
-// they mirror: as long as the names agree from the end, each source folder's bits.
-std::vector<mode_t> MirroredModes(const std::string& folder, const std::string& like) {
-  std::vector<mode_t> modes;
-  std::string f = ExcludeTrailingPathDelimiter(folder);
-  std::string l = ExcludeTrailingPathDelimiter(like);
-  while (!f.empty() && !l.empty() && f != "/" && l != "/") {
-    const std::string name = ExtractFileName(f);
-    if (name.empty() || name != ExtractFileName(l)) break;
-    struct stat st {};
-    if (::stat(l.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) break;
-    modes.push_back((st.st_mode & 0777) | S_IRWXU);
-    f = ExtractFileDir(f);
-    l = ExtractFileDir(l);
-  }
-  return modes;
-}
-
-}  // namespace
-
 CopyOutcome Copier::MakeFolder(const std::string& folder, int* made, const std::string& like) {
-  // Only a folder that is missing needs the source's modes.
-  if (!like.empty()) {
-    Result<FolderLease> there = roots_.Open(*io_, folder, MissingFolders::Fail);
-    if (there) return CopyOutcome::Done();
-    if (there.status().code == ENOENT) {
-      const std::vector<mode_t> modes = MirroredModes(folder, like);
-      Result<FolderLease> dir = roots_.Open(*io_, folder, MissingFolders::Make, made, &modes);
-      if (dir) return CopyOutcome::Done();
-      return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);
-    }
-  }
-  Result<FolderLease> dir = roots_.Open(*io_, folder, MissingFolders::Make, made);
-  if (dir) return CopyOutcome::Done();
-  return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);
+  // Only a folder that is made looks at the source folder it mirrors.
+  std::optional<MirroredFolders> mirror;
+  if (!like.empty()) mirror.emplace(*io_, folder, like, roots_.TreeOf(folder), &sourceFolders_);
+  Result<FolderLease> dir = roots_.Open(*io_, folder, MissingFolders::Make, made, mirror ? &*mirror : nullptr);
+  if (!dir) return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);
+  CopyOutcome done = CopyOutcome::Done();
+  if (mirror && mirror->notKept() != NotKept::None)
+    done.notKept.push_back({roots_.TreeOf(folder), mirror->notKept(), mirror->notKeptError()});
+  return done;
 }
 
 CopyOutcome Copier::DeleteFile(const std::string& file) {
@@ -86,6 +61,12 @@ CopyOutcome Copier::RemoveFolder(const std::string& folder) {
   const std::string name = ExtractFileName(path);
   if (name.empty()) return CopyOutcome::Of(CopyResult::Refused);
   CopyOutcome outcome;
+  if (roots_.Confined() && roots_.TreeOf(path) == path) {
+    // A root itself (the start folder a move emptied): through the folder above it.
+    if (const int e = roots_.RemoveRoot(*io_, path)) return CopyOutcome::Failure(CopyStage::Remove, e);
+    roots_.Forget();
+    return outcome;
+  }
   {
     Result<FolderLease> dir = roots_.Open(*io_, ExtractFileDir(path), MissingFolders::Fail);
     if (!dir) return CopyOutcome::Failure(CopyStage::Folder, 0, dir.status().text);

@@ -27,6 +27,7 @@
 #include "engine/walk/FastCopy.h"
 #include "engine/walk/FileClass.h"
 #include "engine/walk/FindRecord.h"
+#include "engine/walk/MirroredFolders.h"
 #include "engine/walk/WalkPlan.h"
 #include "engine/walk/WriteRoots.h"
 
@@ -137,14 +138,16 @@ class Copier {
   void AddWriteRoot(const std::string& root);
   // Makes a folder and its missing parents below its root; made counts the new ones.
   // like: the folder of the source it mirrors. A folder made where its name and those
-  // below it are like's (the same depth from the end) gets the permission bits of that
-  // source folder, less the umask, with read, write and search for the owner, who fills
-  // it; every other one 0777 less the umask.
+  // below it are like's (the same depth from the end; the tree's root whatever its
+  // name) gets the look of that source folder (MirroredFolders.h: its permission bits
+  // less the umask, with read, write and search for the owner, who fills it, and its
+  // ACLs); every other one 0777 less the umask. What the target's file system did not
+  // keep of it is in the outcome.
   [[nodiscard]] CopyOutcome MakeFolder(const std::string& folder, int* made = nullptr, const std::string& like = {});
   // Deletes a file (not a folder); a file that is not there is no failure.
   [[nodiscard]] CopyOutcome DeleteFile(const std::string& file);
   // Removes an empty folder; fails when it is not empty or not there (Refused for a
-  // path without a name).
+  // path without a name). A root itself goes too (WriteRoots::RemoveRoot).
   [[nodiscard]] CopyOutcome RemoveFolder(const std::string& folder);
 
   // Replaces the system calls of copies (tests); nullptr restores the real ones.
@@ -197,6 +200,7 @@ class Copier {
 
   CopyIo* io_;
   WriteRoots roots_;
+  SourceFolders sourceFolders_;  // the source folders that the folders made mirror
   std::chrono::steady_clock::time_point nextPump_{};
   static constexpr std::size_t kMaxBatchFolders = 64;
   static constexpr std::int64_t kEarlyWritebackBytes = 16 << 20;  // larger copies are written out as they go

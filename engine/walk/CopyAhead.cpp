@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "platform/Cpus.h"
 #include "platform/DosAttributes.h"
+#include "platform/FileAcl.h"
 
 namespace kv {
 namespace {
@@ -240,7 +240,9 @@ bool CopyAhead::Copy(Item& item) {
                                      look_.attributes, item.file.time);
   // Stored attribute bits are set through a name, which this copy does not have yet.
   if (look.attrs != faArchive || (look.newMode & S_IWUSR) == 0) return false;
-  if (DressTemp(c.data.Get(), std::string(), look, nullptr) != 0) return false;
+  // Only a copy that takes all of its look: the walk's own copy says what is not kept.
+  const Dressed d = DressTemp(SystemCopyIo(), c.data.Get(), std::string(), look, nullptr);
+  if (d.error != 0 || d.notKept != NotKept::None) return false;
   c.record = r;
   return true;
 }
@@ -251,13 +253,7 @@ FolderDressing DressingOf(int folder) {
   if (::fstat(folder, &st) != 0) return d;
   d.gid = st.st_gid;
   d.setgid = (st.st_mode & S_ISGID) != 0;
-  char acl[4096];
-  const ssize_t n = ::fgetxattr(folder, "system.posix_acl_default", acl, sizeof acl);
-  if (n > 0) {
-    d.defaultAcl.assign(acl, static_cast<std::size_t>(n));
-  } else if (n < 0 && errno != ENODATA && errno != ENOTSUP) {
-    return d;  // unknown: fits nothing
-  }
+  if (ReadDefaultAcl(folder, d.defaultAcl) != 0) return d;  // unknown: fits nothing
   // The flags a new file takes over from its folder; those that describe the folder's
   // own layout do not pass to a file.
   int flags = 0;  // the kernel reads and writes an int, whatever the request's type says

@@ -131,6 +131,7 @@ int Copier::FinishCommitInFlight() {
 }
 
 int Copier::CommitCopies() {
+  sourceFolders_.Clear();  // no source folder held open past its pass
   const int failed = FinishCommitInFlight();
   if (pending_.empty()) return failed;
   std::vector<PendingCopy> batch;

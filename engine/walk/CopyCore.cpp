@@ -34,6 +34,7 @@ struct Output {
   bool existed = false;
   std::uint64_t dev = 0;
   struct stat old {};
+  AccessAcl oldAcl;  // the replaced file's, which the copy keeps
   FolderLease dir;  // before tmp: the folder outlives the temporary file in it
   TempFile tmp;
   UniqueFd unnamed;  // instead of tmp: a copy made ahead, named when its batch is final
@@ -69,6 +70,7 @@ struct Copier::CopyRun {
   std::unique_ptr<char[]> buf;  // only when the plain path is needed
   bool cancel = false;
   CopyOutcome failure;  // why a step failed
+  std::vector<NotKeptNote> notKept;  // what the targets' file systems did not keep
 
   // Notes why the step failed; false, for the step to answer.
   bool Fail(CopyStage stage, int code, std::string text = {}) {
@@ -83,8 +85,11 @@ CopyOutcome Copier::CopyCore(const std::string& source, const std::vector<std::s
   CopyTrace(std::string(traceTag) + " OpenLongFileName " + source);
   CopyRun run(source, targets, attributes, kind, walked);
   run.prepared = TakePreparedCopy(source, targets, attributes, kind);
-  if (OpenCopySource(run) && OpenCopyTargets(run) && CopyBytes(run) && SourceUnchanged(run) && CompleteTargets(run))
-    return CopyOutcome::Done();
+  if (OpenCopySource(run) && OpenCopyTargets(run) && CopyBytes(run) && SourceUnchanged(run) && CompleteTargets(run)) {
+    CopyOutcome done = CopyOutcome::Done();
+    done.notKept = std::move(run.notKept);
+    return done;
+  }
   // A step that failed said why; else a handler cancelled.
   return run.failure.failed() ? std::move(run.failure) : CopyOutcome::Of(CopyResult::Cancelled);
 }
@@ -143,6 +148,7 @@ bool Copier::OpenCopyTargets(CopyRun& run) {
         return run.Fail(CopyStage::Target, EISDIR);
       }
       o.existed = true;
+      if (S_ISREG(o.old.st_mode)) o.oldAcl = AclOfEntry(o.dir.Fd(), o.name);
     }
   }
   for (Output& o : outs) {
@@ -348,8 +354,12 @@ bool Copier::CompleteTargets(CopyRun& run) {
     Output& o = outs[i];
     if (o.null) continue;
     const int fd = o.unnamed ? o.unnamed.Get() : o.tmp.fd();
-    if (const int e = dressed ? 0 : DressTemp(fd, o.tmp.path(), look, o.existed ? &o.old : nullptr)) {
-      return run.Fail(CopyStage::Finish, e);
+    if (!dressed) {
+      const ReplacedLook replaced{o.old, o.oldAcl};
+      const Dressed d = DressTemp(*io_, fd, o.tmp.path(), look, o.existed ? &replaced : nullptr);
+      if (d.error != 0) return run.Fail(CopyStage::Finish, d.error);
+      if (d.notKept != NotKept::None)
+        run.notKept.push_back({roots_.TreeOf(ExtractFileDir(o.path)), d.notKept, d.notKeptError});
     }
     if (!deferred && (FlushCopies || run.kind == CopyKind::Move) && io_->Fsync(fd) != 0) {
       return run.Fail(CopyStage::Finish, errno);

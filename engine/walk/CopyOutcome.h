@@ -4,6 +4,7 @@
 // copier.
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kv {
 
@@ -31,11 +32,37 @@ enum class CopyStage {
 // "Systemfehler: <code> <text>".
 std::string SysFailureText(int code);
 
+// What a write gave its file or folder of the source and the target's file system did
+// not keep (it refused to set it: platform/FileAcl.h's NotKeptByFileSystem). The write
+// stands; the bits of a set of these.
+enum class NotKept : unsigned { None = 0, Mode = 1, Owner = 2, Time = 4, Acl = 8 };
+constexpr NotKept operator|(NotKept a, NotKept b) {
+  return static_cast<NotKept>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr NotKept operator&(NotKept a, NotKept b) {
+  return static_cast<NotKept>(static_cast<unsigned>(a) & static_cast<unsigned>(b));
+}
+constexpr NotKept Without(NotKept a, NotKept b) {
+  return static_cast<NotKept>(static_cast<unsigned>(a) & ~static_cast<unsigned>(b));
+}
+// "Zugriffsrechte, Besitzer, Änderungszeit, ACL", of those in the set.
+std::string NotKeptText(NotKept what);
+
+// What was not kept in one of the trees a write went to (the root of that tree), with
+// the first error its file system gave.
+struct NotKeptNote {
+  std::string tree;
+  NotKept what = NotKept::None;
+  int error = 0;
+};
+
 struct CopyOutcome {
   CopyResult result = CopyResult::Ok;
   CopyStage stage = CopyStage::None;
   int error = 0;
   std::string text;
+  // Of a write that succeeded: what its trees' file systems did not keep (mostly none).
+  std::vector<NotKeptNote> notKept = {};
 
   bool ok() const { return result == CopyResult::Ok; }
   // Whether it failed with a reason of its own (a cancel or a refusal has none).

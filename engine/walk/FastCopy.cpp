@@ -78,8 +78,26 @@ int CopyIo::CreateTemp(int dir, const std::string& name, std::string& tempName) 
 }
 
 Result<UniqueFd> CopyIo::OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made,
-                                    const std::vector<mode_t>* madeModes) {
-  return OpenFolderBeneath(root, relative, missing, made, madeModes);
+                                    FolderMaker* maker) {
+  return OpenFolderBeneath(root, relative, missing, made, maker);
+}
+
+int CopyIo::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+
+int CopyIo::Fchown(int fd, uid_t uid, gid_t gid) { return ::fchown(fd, uid, gid); }
+
+int CopyIo::Futimens(int fd, const timespec times[2]) { return ::futimens(fd, times); }
+
+int CopyIo::SetAcl(int fd, const AccessAcl& acl) {
+  const int e = acl.WriteTo(fd);
+  errno = e;
+  return e == 0 ? 0 : -1;
+}
+
+int CopyIo::SetDefaultAcl(int folderFd, const std::string& raw) {
+  const int e = WriteDefaultAcl(folderFd, raw);
+  errno = e;
+  return e == 0 ? 0 : -1;
 }
 
 CopyIo& SystemCopyIo() {

@@ -10,6 +10,7 @@
 // run that was killed leaves at most such a file (IsTempFileName), which
 // RemoveStaleTempFiles clears away later, once its writer is provably gone.
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/BeneathRoot.h"
+#include "platform/FileAcl.h"
 #include "platform/Result.h"
 #include "platform/UniqueFd.h"
 
@@ -54,7 +56,15 @@ class CopyIo {
   virtual int CreateTemp(int dir, const std::string& name, std::string& tempName);
   // A folder below an open root, never through a link (platform/BeneathRoot.h).
   virtual Result<UniqueFd> OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made,
-                                      const std::vector<mode_t>* madeModes = nullptr);
+                                      FolderMaker* maker = nullptr);
+  // What a copy gives its new file or folder of the source: fchmod(2), fchown(2),
+  // futimens(2), its access ACL and a folder's default ACL (platform/FileAcl.h). A
+  // target's file system may refuse them (NotKeptByFileSystem); the copy then stands.
+  virtual int Fchmod(int fd, mode_t mode);
+  virtual int Fchown(int fd, uid_t uid, gid_t gid);
+  virtual int Futimens(int fd, const timespec times[2]);
+  virtual int SetAcl(int fd, const AccessAcl& acl);
+  virtual int SetDefaultAcl(int folderFd, const std::string& raw);
 };
 
 // The real system calls.

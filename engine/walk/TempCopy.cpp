@@ -1,5 +1,6 @@
 #include "engine/walk/TempCopy.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,26 +104,73 @@ CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string
   int srcAttrs = asWalked ? walked->Attributes : DosAttributesOfOpenFile(sourceFd, ExtractFileName(source), FromStat(before));
   if (srcAttrs < 0) srcAttrs = faArchive;
   look.attrs = attributes.Apply(srcAttrs);
-  look.newMode = (before.st_mode & 0777) & ~CurrentUmask();
+  const mode_t umask = CurrentUmask();
+  look.newMode = (before.st_mode & 0777) & ~umask;
+  look.ownMode = look.newMode;
+  if (AccessAcl::Read(sourceFd, look.acl) != 0) {
+    // An ACL that cannot be read may allow the group less than the mode shows: the copy
+    // is the owner's alone.
+    look.newMode = look.ownMode = look.newMode & S_IRWXU;
+  } else if (!look.acl.Empty()) {
+    look.ownMode = ((before.st_mode & (S_IRWXU | S_IRWXO)) | (look.acl.OwnBits() & S_IRWXG)) & ~umask;
+  }
   return look;
 }
 
-int DressTemp(int fd, const std::string& tempPath, const CopyLook& look, const struct stat* old) {
+AccessAcl AclOfEntry(int dir, const std::string& name) {
+  AccessAcl acl;
+  const UniqueFd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // Unreadable: the mode bits are all that is known of it.
+  if (fd) (void)AccessAcl::Read(fd.Get(), acl);
+  return acl;
+}
+
+bool Dressed::Refused(NotKept what, int err) {
+  if (!NotKeptByFileSystem(err)) {
+    error = err;
+    return false;
+  }
+  notKept = notKept | what;
+  if (notKeptError == 0) notKeptError = err;
+  return true;
+}
+
+Dressed DressTemp(CopyIo& io, int fd, const std::string& tempPath, const CopyLook& look, const ReplacedLook* old) {
+  Dressed d;
   mode_t mode = look.newMode;
+  mode_t own = look.ownMode;
+  const AccessAcl* acl = &look.acl;
   if (old) {
     // The replaced file keeps its owner and permissions where this process may give them.
-    mode = old->st_mode & 0777;
-    if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    mode = old->st.st_mode & 0777;
+    acl = &old->acl;
+    own = acl->Empty() ? mode : (mode & (S_IRWXU | S_IRWXO)) | (acl->OwnBits() & S_IRWXG);
+    if ((old->st.st_uid != ::geteuid() || old->st.st_gid != ::getegid()) &&
+        io.Fchown(fd, old->st.st_uid, old->st.st_gid) != 0) {
       // Not the owner's to give: the file stays this process's, with the old permissions.
+      // The administrator's change of owner refused is the file system's.
+      const int e = errno;
+      if ((e != EPERM || ::geteuid() == 0) && NotKeptByFileSystem(e)) (void)d.Refused(NotKept::Owner, e);
     }
   }
-  if (::fchmod(fd, mode) != 0 || (look.hasTime && ::futimens(fd, look.times) != 0)) return errno;
+  // With an ACL the file is first given no more than the ACL's own entries allow; the
+  // ACL then shows its mask in the mode's group bits, which the mode narrows as for a
+  // file without one. A file system that keeps no ACL leaves the first mode.
+  if (io.Fchmod(fd, own) != 0 && !d.Refused(NotKept::Mode, errno)) return d;
+  if (!acl->Empty()) {
+    if (io.SetAcl(fd, *acl) != 0) {
+      if (!d.Refused(NotKept::Acl, errno)) return d;
+    } else if (io.Fchmod(fd, mode) != 0 && !d.Refused(NotKept::Mode, errno)) {
+      return d;
+    }
+  }
+  if (look.hasTime && io.Futimens(fd, look.times) != 0 && !d.Refused(NotKept::Time, errno)) return d;
   // After the time: clearing the archive bit records the file's state as it now is.
   // A new file with the plain attributes (archive only, writable) carries nothing to set.
   // The stored bits are kept where the file system can keep them; one that cannot still
   // holds the copy.
   if (look.attrs != faArchive || (mode & S_IWUSR) == 0) (void)SetDosAttributes(tempPath, look.attrs);
-  return 0;
+  return d;
 }
 
 }  // namespace kv

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "engine/walk/AttributeRule.h"
+#include "engine/walk/CopyOutcome.h"
 #include "engine/walk/FastCopy.h"
 #include "engine/walk/FindRecord.h"
+#include "platform/FileAcl.h"
 #include "platform/UniqueFd.h"
 
 namespace kv {
@@ -65,12 +67,17 @@ class TempFile {
 
 // What a copy gives its new file of the source as it was opened: the modification time
 // to the nanosecond, the attribute bits the rule gives it of the source's, and the
-// permissions of a file that replaces none.
+// permissions of a file that replaces none: the source's mode bits less the umask and,
+// where it has one, its access ACL (platform/FileAcl.h), whose mask the mode's group
+// bits then show; ownMode is what the ACL's own entries allow, for a target that keeps
+// no ACL.
 struct CopyLook {
   bool hasTime = false;
   timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
   int attrs = 0;
   mode_t newMode = 0;
+  AccessAcl acl;
+  mode_t ownMode = 0;
 };
 // The source's bits come from the walk's record where the open file (sourceFd) is still
 // as the walk read it (same type, size and time, bits read), else from the file itself.
@@ -86,8 +93,26 @@ CopyLookTime LookTimeOf(std::int64_t mtimeNs);
 // The same with the time of `before` already taken (by the walk's thread): for workers.
 CopyLook LookOfSource(int sourceFd, const struct stat& before, const std::string& source, const FindRecord* walked,
                       const AttributeRule& attributes, const CopyLookTime& time);
+// The target a copy replaces: it keeps its owner and permissions, its ACL included.
+struct ReplacedLook {
+  struct stat st {};
+  AccessAcl acl;
+};
+// The ACL of the file `name` in the open folder (none where it has none or cannot be
+// opened: a link, no right to read it).
+AccessAcl AclOfEntry(int dir, const std::string& name);
+
+// How a dressing went: errno of what failed (0: none), and what the target's file system
+// did not keep (with the first error it gave), which leaves the copy standing.
+struct Dressed {
+  int error = 0;
+  NotKept notKept = NotKept::None;
+  int notKeptError = 0;
+  // Notes what the file system did not keep, or the failure; false for a failure.
+  bool Refused(NotKept what, int err);
+};
 // Gives the open temporary file its look; `old` is the target it replaces (whose owner
-// and permissions it keeps where this process may give them), nullptr for none. errno or 0.
-int DressTemp(int fd, const std::string& tempPath, const CopyLook& look, const struct stat* old);
+// and permissions it keeps where this process may give them), nullptr for none.
+Dressed DressTemp(CopyIo& io, int fd, const std::string& tempPath, const CopyLook& look, const ReplacedLook* old);
 
 }  // namespace kv

@@ -63,10 +63,19 @@ class WriteRoots {
   bool Confined() const { return !roots_.empty(); }
 
   // The folder (path, with or without trailing "/") opened below its root; missing
-  // folders are made with MissingFolders::Make (counted in made; madeModes as for
-  // platform/BeneathRoot.h). The failure's text names the folder.
+  // folders are made with MissingFolders::Make (counted in made; the maker as for
+  // platform/BeneathRoot.h, asked for the root too when the root is made). Below a kept
+  // folder only the rest of the way is opened: a chain of new folders, each made below
+  // the one before, costs a step per folder, not its depth. The failure's text names the
+  // folder.
   Result<FolderLease> Open(CopyIo& io, const std::string& folder, MissingFolders missing, int* made = nullptr,
-                           const std::vector<mode_t>* madeModes = nullptr);
+                           FolderMaker* maker = nullptr);
+  // The root of the tree the folder lies in (the folder itself without roots; empty when
+  // it lies in none).
+  std::string TreeOf(const std::string& folder) const;
+  // Removes a root folder itself where it is empty: the folder that was opened as that
+  // root, never another that took its name since. errno or 0 (EXDEV: no root).
+  int RemoveRoot(CopyIo& io, const std::string& folder);
   // Drops the kept folders that no lease holds (a folder was removed or replaced).
   void Forget();
   // How many folders leases hold at the moment.
@@ -82,7 +91,10 @@ class WriteRoots {
     UniqueFd fd;
     int pins = 0;
   };
-  Result<int> RootFd(Root& root, MissingFolders missing);
+  // The root open; made where missing (below: how many folders of the path follow it).
+  Result<int> RootFd(Root& root, MissingFolders missing, FolderMaker* maker = nullptr, std::size_t below = 0);
+  // The root the folder lies below (the longest), with the part of the path below it.
+  Root* RootOf(const std::string& folder, std::string& rel);
   FolderLease Keep(std::string folder, UniqueFd fd);
 
   std::vector<Root> roots_;

@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The line a run ends with counts each entry once: a mirror's delete pass adds only what
 // it deletes, as the copy pass meets the files it skips in the source again; the two
-// ways of a synchronisation count the files they meet in either tree.
+// ways of a synchronisation count each file once, though both passes meet it: the one
+// copied back into the source as that copy, an unchanged one as one skip.
 struct TwiceCase {
   const char* name;
   std::vector<std::string> mode;  // the switches after source and target
@@ -264,8 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TwiceCase{"Copy", {"/kx"}, "4 kopiert, 0 übersprungen, 0 gelöscht", "0 kopiert, 4 übersprungen, 0 gelöscht"},
         TwiceCase{"Mirror", {"/ks"}, "4 kopiert, 0 übersprungen, 1 gelöscht", "0 kopiert, 4 übersprungen, 0 gelöscht"},
-        TwiceCase{"BothWays", {"/kx", "/L2"}, "5 kopiert, 1 übersprungen, 0 gelöscht",
-                  "0 kopiert, 10 übersprungen, 0 gelöscht"},
+        TwiceCase{"BothWays", {"/kx", "/L2"}, "5 kopiert, 0 übersprungen, 0 gelöscht",
+                  "0 kopiert, 5 übersprungen, 0 gelöscht"},
         TwiceCase{"AllIntoTheTarget", {"/kx", "/S4"}, "2 kopiert, 0 übersprungen, 0 gelöscht",
                   "0 kopiert, 2 übersprungen, 0 gelöscht"},
         TwiceCase{"DeleteWhatTheSourceHolds", {"/kx", "/LX"}, "0 kopiert, 4 übersprungen, 0 gelöscht",

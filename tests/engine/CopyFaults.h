@@ -70,10 +70,29 @@ class FaultyCopyIo : public UserSpaceCopyIo {
     return CopyIo::RenameNoReplace(fromDir, from, toDir, to);
   }
 
+  // A target's file system that refuses to set what the copy gives its files: the error
+  // to answer (0: it keeps it).
+  int refuseChmod = 0, refuseChown = 0, refuseUtimes = 0, refuseAcl = 0;
+  int Fchmod(int fd, mode_t mode) override { return Refuse(refuseChmod) ? -1 : CopyIo::Fchmod(fd, mode); }
+  int Fchown(int fd, uid_t uid, gid_t gid) override {
+    return Refuse(refuseChown) ? -1 : CopyIo::Fchown(fd, uid, gid);
+  }
+  int Futimens(int fd, const timespec times[2]) override {
+    return Refuse(refuseUtimes) ? -1 : CopyIo::Futimens(fd, times);
+  }
+  int SetAcl(int fd, const AccessAcl& acl) override { return Refuse(refuseAcl) ? -1 : CopyIo::SetAcl(fd, acl); }
+  int SetDefaultAcl(int fd, const std::string& raw) override {
+    return Refuse(refuseAcl) ? -1 : CopyIo::SetDefaultAcl(fd, raw);
+  }
+
  private:
   int Err() const {
     errno = error;
     return -1;
+  }
+  static bool Refuse(int err) {
+    errno = err;
+    return err != 0;
   }
 };
 

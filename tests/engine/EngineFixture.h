@@ -59,6 +59,14 @@ class EngineTest : public ::testing::Test {
                           "OptVersion", "OptNurNeu"})
       Check(n, false);
   }
+  // A plain copy: no pass beyond the first, no program run before or after, no archive
+  // bit looked at, nothing overwritten before a delete.
+  void UncheckAllButTheCopy() {
+    UncheckPassOptions();
+    for (const char* n : {"APV", "APN", "APVD1", "APND1", "XPV", "XPN", "OptArchivBit2", "OptDelOverwrite"})
+      Check(n, false);
+    Opt("OptArchivBit").SetState(CheckState::Unchecked);
+  }
   // The current job as a run goes through it: counters cleared, its repetition, its passes.
   void RunTheJob() {
     engine.Run(PassMode::ResetCounters);

@@ -3,12 +3,18 @@
 // group and others; the owner keeps read, write and search, which the copy needs to fill
 // it. A folder that is there already keeps its own.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include "EngineFixture.h"
+#include "engine/walk/Copier.h"
+#include "engine/walk/MirroredFolders.h"
 #include "platform/FileIo.h"
+#include "platform/TempDir.h"
 
 namespace kv::test {
 namespace {
@@ -24,10 +30,7 @@ class FolderModes : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    UncheckPassOptions();
-    for (const char* n : {"APV", "APN", "APVD1", "APND1", "XPV", "XPN", "OptArchivBit2", "OptDelOverwrite"})
-      Check(n, false);
-    Opt("OptArchivBit").SetState(CheckState::Unchecked);
+    UncheckAllButTheCopy();
     Check("OptNurNeu");
   }
   static mode_t ModeOf(const std::string& path) {
@@ -106,6 +109,104 @@ TEST_F(FolderModes, AnEmptyFolderCopiedAsAFolderTakesItsBitsToo) {
   Check("OptEmptyFolderCopy");
   RunTheJob();
   EXPECT_EQ(ModeOf(tmp.Path("dst/empty")), 0700 & ~CurrentUmask());
+}
+
+}  // namespace
+}  // namespace kv::test
+
+namespace kv::test {
+namespace {
+
+// Records the way of every folder the copier opens below a root or a kept folder.
+class WayRecorder : public CopyIo {
+ public:
+  Result<UniqueFd> OpenFolder(int root, const std::string& relative, MissingFolders missing, int* made,
+                              FolderMaker* maker) override {
+    ways.push_back(relative);
+    return CopyIo::OpenFolder(root, relative, missing, made, maker);
+  }
+  std::vector<std::string> ways;
+};
+
+// A chain of folders made one below the other, as a walk makes them: each is one step
+// below the folder made before (a deep chain costs a step per level, not its depth), and
+// each takes the bits of the source folder it mirrors.
+TEST(FolderChain, EachFolderIsMadeOneStepBelowTheOneBefore) {
+  test::TempDir dir;
+  ASSERT_TRUE(dir.MakeDir("src"));
+  ASSERT_TRUE(dir.MakeDir("dst"));
+  std::string src = dir.Path("src"), dst = dir.Path("dst");
+  Copier copier;
+  WayRecorder io;
+  copier.SetCopyIo(&io);
+  copier.SetWriteRoots({dst});
+  const mode_t umask = CurrentUmask();
+  for (int level = 0; level < 40; ++level) {
+    SCOPED_TRACE(level);
+    src += "/ab";
+    dst += "/ab";
+    ASSERT_EQ(::mkdir(src.c_str(), level % 2 ? 0750 : 0700), 0);
+    ::chmod(src.c_str(), level % 2 ? 0750 : 0700);
+    int made = 0;
+    ASSERT_TRUE(copier.MakeFolder(dst, &made, src).ok());
+    EXPECT_EQ(made, 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(dst.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, (level % 2 ? 0750u : 0700u) & ~umask);
+    ASSERT_FALSE(io.ways.empty());
+    if (level > 0) {
+      EXPECT_EQ(io.ways.back(), "ab");
+    }
+  }
+  copier.SetCopyIo(nullptr);
+}
+
+// The source folders of folders made one after the other: each answer is the folder
+// asked for, whether it lies below the one before, beside it, far from it, or is none.
+TEST(SourceFolderChain, EachFolderOpenedIsTheOneAskedFor) {
+  test::TempDir dir;
+  for (const char* f : {"a", "a/b", "a/b/c", "a/x"}) ASSERT_TRUE(dir.MakeDir(f));
+  {
+    const UniqueFd file(::open(dir.Path("a/file").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    ASSERT_TRUE(file);
+  }
+  auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  const struct {
+    const char* name;
+    const char* path;
+    int err;  // 0: opened
+  } steps[] = {
+      {"the first", "a", 0},
+      {"the same again", "a", 0},
+      {"one below", "a/b", 0},
+      {"one more below", "a/b/c", 0},
+      {"two above", "a", 0},
+      {"two below at once", "a/b/c", 0},
+      {"beside", "a/b/x", ENOENT},
+      {"after a missing one", "a/x", 0},
+      {"a file below", "a/file", ENOTDIR},
+      {"after a file", "a/b", 0},
+  };
+  SourceFolders sources;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    const std::string path = dir.Path(s.path);
+    errno = 0;
+    const int fd = sources.Open(path);
+    if (s.err != 0) {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(errno, s.err);
+      continue;
+    }
+    ASSERT_GE(fd, 0);
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    EXPECT_EQ(st.st_ino, inode(path));
+  }
+  sources.Clear();
 }
 
 }  // namespace

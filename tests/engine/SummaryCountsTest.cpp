@@ -254,6 +254,47 @@ TEST_F(SummaryCountsOfJobs, LinksToNothingAloneLeaveTheRunWithoutError) {
   EXPECT_TRUE(app.Log.dxMemoErr.Empty()) << app.Log.dxMemoErr.Text();
 }
 
+// A two-way sync meets a file in both trees: the line counts it once, by the copy of the
+// way back, else by what the copy pass does with it, else (the source never had it) by
+// the way back's skip.
+TEST_F(SummaryCountsOfJobs, ATwoWaySyncCountsEachFileOnce) {
+  engine.Copier1.SetCopyIo(nullptr);
+  const TDateTime t = EncodeDateTime(2025, 3, 4, 10, 0, 0);
+  const struct {
+    const char* name;
+    TDateTime source, target;  // 0: not there
+    long long copied, skipped;
+  } cases[] = {
+      {"only in the source", t, 0, 1, 0},
+      {"only in the target", 0, t, 1, 0},
+      {"the same on both sides", t, t, 0, 1},
+      {"newer in the source", t + 1, t, 1, 0},
+      {"newer in the target", t, t + 1, 1, 0},
+  };
+  Check("OptSync");
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = "sync" + std::to_string(n++) + "/";
+    tmp.MakeDir(base.substr(0, base.size() - 1));
+    tmp.MakeDir(base + "src");
+    tmp.MakeDir(base + "dst");
+    const bool same = c.source == c.target;  // then the two files are equal, text and time
+    if (c.source != 0) Make(base + "src/f.txt", same ? "same" : "source", c.source);
+    if (c.target != 0) Make(base + "dst/f.txt", same ? "same" : "target", c.target);
+    Set("SuchPfad", tmp.Path(base + "src"));
+    Set("ZielPfad", tmp.Path(base + "dst"));
+    summary.reset();
+    app.A_Start.Tag = 1;
+    engine.A_StartExecute();
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_EQ(summary->copied, c.copied);
+    EXPECT_EQ(summary->skipped, c.skipped);
+    EXPECT_EQ(summary->errors, 0);
+    EXPECT_EQ(ReadFile(tmp.Path(base + "src/f.txt")), ReadFile(tmp.Path(base + "dst/f.txt")));
+  }
+}
+
 // In the source: a.txt (new), same.txt (as in the target), bad.txt (its rename fails),
 // locked.txt (its read fails), fifo, sock, dangling (a link to nothing), loop (a link to
 // itself), dirlink (a link to a folder), filelink (a link to a file). In the target:
@@ -275,8 +316,11 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"MirrorWithVersions", {"OptAbgleich", "OptVersAbgleich", "OptVersion"}, {3, 5, 1, 3},
                  Code(ExitStatus::RunErrors), 1, 2},
         // Pass 3 copies only.txt into the source and skips same.txt and pipe; pass 1 then
-        // also skips only.txt.
-        ModeCase{"TwoWaySync", {"OptSync"}, {3, 9, 0, 2}, Code(ExitStatus::RunErrors)},
+        // skips only.txt and same.txt again: the line counts only.txt as the copy it was
+        // and same.txt once.
+        ModeCase{"TwoWaySync", {"OptSync"}, {3, 7, 0, 2}, Code(ExitStatus::RunErrors), 0, 2},
+        // Nothing to do: pass 3 and pass 1 both skip each of the four files.
+        ModeCase{"TwoWaySyncWithNothingChanged", {"OptSync"}, {0, 4, 0, 0}, Code(ExitStatus::Ok), 0, 4, true},
         // Into dst and dst/sub: same.txt is copied into sub; every entry is met twice.
         // The flat walk of the source takes no folder: the folder link is skipped for
         // each target folder.
