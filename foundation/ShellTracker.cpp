@@ -11,6 +11,13 @@ namespace kv::shell {
 
 bool Computed(std::string_view word) { return word.find(kComputed) != std::string_view::npos; }
 
+bool AssignmentHead(std::string_view word) {
+  if (word.empty() || word.back() != '=') return false;
+  word.remove_suffix(1);
+  if (!word.empty() && word.back() == '+') word.remove_suffix(1);
+  return VariableName(word);
+}
+
 namespace {
 
 // "$name" and "$1", "$@" ...: the shell puts a variable's value there.
@@ -192,6 +199,7 @@ std::string Tracker::Reference(std::size_t slot, const std::string& name) {
     BeginWord(std::string(1, kComputed));
     Frame& f = CommandFrame();
     if (f.word.empty()) f.firstSlot = slot;
+    if (AssignmentHead(f.word)) f.assignedSlot = slot;
   }
   if (InScriptText()) {
     const std::string inner = inner_->Reference(slot, name);
@@ -213,7 +221,10 @@ std::string Tracker::Reference(std::size_t slot, const std::string& name) {
       it->lineHasValue = true;
       HereDocument& d = documents_[it->document];
       d.carried.slots.push_back(slot);
-      for (const std::string& variable : d.into) flow_.assigned[variable].push_back(slot);
+      for (const std::string& variable : d.into) {
+        flow_.assigned[variable].push_back(slot);
+        flow_.leading[variable].push_back(slot);
+      }
       break;
     }
     if (IsCommandFrame(it->kind)) it->wordSlots.push_back(slot);
@@ -592,6 +603,7 @@ void Tracker::StepParameter(char next) {
   BeginWord(std::string(1, kComputed));
   MarkQuoted();
   Frame& f = CommandFrame();
+  const bool assigned = AssignmentHead(f.word);
   f.word += kComputed;
   // A name goes on as the word's letters; a special parameter is one sign.
   if (NameStart(next)) {
@@ -600,6 +612,7 @@ void Tracker::StepParameter(char next) {
     if (Digit(next) || next == '@' || next == '*') {
       f.wordNames.insert("@");
       if (f.word.size() == 1) f.firstName = "@";
+      if (assigned && f.assignedName.empty()) f.assignedName = "@";
     }
     Pass(next);
     skipCount_ = 1;
@@ -630,6 +643,9 @@ void Tracker::EndBrace(std::string_view text) {
   Frame& f = CommandFrame();
   f.wordNames.insert(name);
   if (f.word.size() == 1 && f.firstName.empty()) f.firstName = name;
+  if (!f.word.empty() && f.word.back() == kComputed && f.assignedName.empty() &&
+      AssignmentHead(std::string_view(f.word).substr(0, f.word.size() - 1)))
+    f.assignedName = name;
 }
 
 void Tracker::StepWordCharacter(char c, char next, char next2) {

@@ -61,7 +61,12 @@ struct Carried {
   std::vector<std::size_t> slots;
   std::set<std::string> names;
   std::vector<std::size_t> documents;
+  // Of these, the values and variables a word may begin with (for a leading "-").
+  std::vector<std::size_t> first;
+  std::set<std::string> firstNames;
   void Add(const Carried& other);
+  // Any of them may begin a word (a line of input, what a program writes).
+  Carried AllFirst() const;
 };
 
 // Where the values went: variables and arguments that hold them, and what the text does
@@ -74,6 +79,8 @@ struct ValueFlow {
   std::set<std::string> computed;          // variables the shell computes with ($((X)), [[ ]], let, ${..:X})
   std::map<std::string, std::string> code;  // variables read as code, and where
   std::set<std::string> options;           // variables expanded where a word is taken for an option
+  std::map<std::string, std::vector<std::size_t>> leading;  // variable -> the slots its value may begin with
+  std::map<std::string, std::set<std::string>> leadingCopies;  // variable -> the variables it may begin with
   std::set<std::string> functions;         // the functions the text defines
   std::map<std::string, Carried> calls;    // a command's name -> its arguments (for a function defined later)
   std::map<std::string, Carried> inputs;   // a command's name -> what it gets as input
@@ -88,8 +95,9 @@ struct ValueFlow {
   Arguments Settle(std::vector<Slot>& slots);
 
  private:
-  // The variable and every variable whose values reached it.
-  std::set<std::string> Sources(const std::string& name) const;
+  // The variable and every variable whose values reached it (through `through`).
+  static std::set<std::string> Sources(const std::map<std::string, std::set<std::string>>& through,
+                                       const std::string& name);
 };
 
 // AnsiC: $'...', whose backslashes escape.
@@ -113,12 +121,21 @@ struct Compound {
   Carried written;
 };
 
+// The word so far is "NAME=" or "NAME+=": what comes next begins the assigned value.
+bool AssignmentHead(std::string_view word);
+
 // A word of the current simple command, as the command's reading needs it.
 struct WordInfo {
   Carried carried;
   bool script = false;  // followed as a further shell's script (or as eval's)
   std::size_t firstSlot = static_cast<std::size_t>(-1);  // the value the word begins with
   std::string firstName;                                 // the variable the word begins with
+  std::size_t assignedSlot = static_cast<std::size_t>(-1);  // NAME=...: the value "..." begins with
+  std::string assignedName;                                 // NAME=...: the variable "..." begins with
+  // The word's values and variables as the word itself carries them, or as what NAME=
+  // gets.
+  Carried AsWord() const;
+  Carried AsAssigned() const;
 };
 
 inline bool IsCommandFrame(Kind k) { return k == Kind::Command || k == Kind::CommandSub || k == Kind::Backquote; }
@@ -144,6 +161,8 @@ struct Frame {
   std::vector<std::size_t> nameAt;    // where a "$name" begins in `word`
   std::size_t firstSlot = static_cast<std::size_t>(-1);
   std::string firstName;
+  std::size_t assignedSlot = static_cast<std::size_t>(-1);  // as in WordInfo
+  std::string assignedName;
   bool redirectTarget = false;  // the word being read is the target of a redirection
   Target target = Target::File;
   bool stripTabs = false;       // "<<-"
@@ -310,6 +329,8 @@ class Tracker {
   void EndBrace(std::string_view text);
   // The variables the ended word expands.
   std::set<std::string> WordNames(const Frame& f) const;
+  // The word being read, as a word of the command.
+  WordInfo CurrentWord(const Frame& f) const;
   void Push(Kind k, bool inDouble = false) { stack_.emplace_back(k, inDouble); }
   void Pop() {
     if (stack_.size() > 1) stack_.pop_back();

@@ -36,16 +36,44 @@ void Carried::Add(const Carried& other) {
   Append(slots, other.slots);
   names.insert(other.names.begin(), other.names.end());
   Append(documents, other.documents);
+  Append(first, other.first);
+  firstNames.insert(other.firstNames.begin(), other.firstNames.end());
 }
 
-std::set<std::string> ValueFlow::Sources(const std::string& name) const {
+Carried Carried::AllFirst() const {
+  Carried out = *this;
+  out.first = slots;
+  out.firstNames = names;
+  return out;
+}
+
+Carried WordInfo::AsWord() const {
+  Carried out = carried;
+  out.first.clear();
+  out.firstNames.clear();
+  if (firstSlot != static_cast<std::size_t>(-1)) out.first.push_back(firstSlot);
+  if (!firstName.empty()) out.firstNames.insert(firstName);
+  return out;
+}
+
+Carried WordInfo::AsAssigned() const {
+  Carried out = carried;
+  out.first.clear();
+  out.firstNames.clear();
+  if (assignedSlot != static_cast<std::size_t>(-1)) out.first.push_back(assignedSlot);
+  if (!assignedName.empty()) out.firstNames.insert(assignedName);
+  return out;
+}
+
+std::set<std::string> ValueFlow::Sources(const std::map<std::string, std::set<std::string>>& through,
+                                         const std::string& name) {
   std::set<std::string> out{name};
   std::vector<std::string> open{name};
   while (!open.empty()) {
     const std::string next = std::move(open.back());
     open.pop_back();
-    const auto found = copies.find(next);
-    if (found == copies.end()) continue;
+    const auto found = through.find(next);
+    if (found == through.end()) continue;
     for (const std::string& from : found->second)
       if (out.insert(from).second) open.push_back(from);
   }
@@ -59,6 +87,8 @@ ValueFlow::Arguments ValueFlow::Settle(std::vector<Slot>& slots) {
     if (functions.count(name) == 0) continue;
     Append(assigned["@"], carried.slots);
     copies["@"].insert(carried.names.begin(), carried.names.end());
+    Append(leading["@"], carried.first);
+    leadingCopies["@"].insert(carried.firstNames.begin(), carried.firstNames.end());
   }
   for (const auto& [name, carried] : inputs) {
     if (functions.count(name) == 0) continue;
@@ -67,28 +97,28 @@ ValueFlow::Arguments ValueFlow::Settle(std::vector<Slot>& slots) {
     for (const std::string& n : carried.names) code.emplace(n, why);
   }
   Arguments arguments;
-  const auto meet = [&](const std::string& variable, ValuePlace place, const std::string& why, bool option) {
-    for (const std::string& source : Sources(variable)) {
-      if (source == "@") {
-        arguments.option = arguments.option || option;
-        if (static_cast<int>(place) > static_cast<int>(arguments.place)) {
-          arguments.place = place;
-          arguments.why = why;
-        }
+  const auto meet = [&](const std::string& variable, ValuePlace place, const std::string& why) {
+    for (const std::string& source : Sources(copies, variable)) {
+      if (source == "@" && static_cast<int>(place) > static_cast<int>(arguments.place)) {
+        arguments.place = place;
+        arguments.why = why;
       }
       const auto found = assigned.find(source);
       if (found == assigned.end()) continue;
-      for (std::size_t id : found->second) {
-        if (option)
-          slots[id].option = true;
-        else
-          Lower(slots[id], place, why);
-      }
+      for (std::size_t id : found->second) Lower(slots[id], place, why);
     }
   };
-  for (const auto& [variable, why] : code) meet(variable, ValuePlace::Code, VariableWhy(variable, why), false);
-  for (const std::string& variable : computed) meet(variable, ValuePlace::Arithmetic, {}, false);
-  for (const std::string& variable : options) meet(variable, ValuePlace::Data, {}, true);
+  for (const auto& [variable, why] : code) meet(variable, ValuePlace::Code, VariableWhy(variable, why));
+  for (const std::string& variable : computed) meet(variable, ValuePlace::Arithmetic, {});
+  // A variable at the start of an option's word: the values it may begin with.
+  for (const std::string& variable : options) {
+    for (const std::string& source : Sources(leadingCopies, variable)) {
+      if (source == "@") arguments.option = true;
+      const auto found = leading.find(source);
+      if (found == leading.end()) continue;
+      for (std::size_t id : found->second) slots[id].option = true;
+    }
+  }
   return arguments;
 }
 
@@ -123,11 +153,16 @@ void Tracker::EndWord() {
   const std::size_t index = CommandIndex();
   Frame& f = CommandFrame();
   if (f.inWord) {
-    if (f.firstName.empty() && !f.nameAt.empty() && f.nameAt.front() == 1) {
-      std::size_t end = 1;
+    const auto nameAt = [&](std::size_t at) {
+      std::size_t end = at;
       while (end < f.word.size() && NameChar(f.word[end])) ++end;
-      f.firstName = f.word.substr(1, end - 1);
-    }
+      return f.word.substr(at, end - at);
+    };
+    if (f.firstName.empty() && !f.nameAt.empty() && f.nameAt.front() == 1) f.firstName = nameAt(1);
+    // "NAME=$X...": the value assigned begins with X.
+    if (f.assignedName.empty() && f.assignedSlot == static_cast<std::size_t>(-1))
+      for (std::size_t at : f.nameAt)
+        if (at >= 2 && AssignmentHead(std::string_view(f.word).substr(0, at - 1))) f.assignedName = nameAt(at);
     // What a command substitution expands is part of the word around it.
     const std::set<std::string> names = WordNames(f);
     for (std::size_t k = index; k-- > 0;) {
@@ -160,6 +195,8 @@ void Tracker::ClearWord(Frame& f) {
   f.quotedFrom = std::string::npos;
   f.firstSlot = static_cast<std::size_t>(-1);
   f.firstName.clear();
+  f.assignedSlot = static_cast<std::size_t>(-1);
+  f.assignedName.clear();
 }
 
 bool Tracker::TakeGrammarWord(Frame& f) {
@@ -180,14 +217,14 @@ bool Tracker::TakeGrammarWord(Frame& f) {
         return true;
       }
       if (plain && f.word == "do") {  // "for f do": the arguments
-        AssignInto(f.loopName, Carried{{}, {"@"}, {}});
+        AssignInto(f.loopName, Carried{{}, {"@"}, {}, {}, {"@"}});
         return true;
       }
       Lose(lost);
       return false;
     case Mode::LoopList:
       // An item of the list: the loop's variable takes it as it is.
-      AssignInto(f.loopName, Carried{f.wordSlots, WordNames(f), {}});
+      AssignInto(f.loopName, CurrentWord(f).AsWord());
       return true;
     case Mode::FunctionName:
       if (plain && VariableName(f.word))
@@ -265,8 +302,18 @@ bool Tracker::TakeAssignment(Frame& f) {
   if (name.back() == '+') name.remove_suffix(1);
   if (!VariableName(name)) return false;
   f.prefix = true;
-  AssignInto(std::string(name), Carried{f.wordSlots, WordNames(f), {}});
+  AssignInto(std::string(name), CurrentWord(f).AsAssigned());
   return true;
+}
+
+WordInfo Tracker::CurrentWord(const Frame& f) const {
+  WordInfo info;
+  info.carried = Carried{f.wordSlots, WordNames(f), {}, {}, {}};
+  info.firstSlot = f.firstSlot;
+  info.firstName = f.firstName;
+  info.assignedSlot = f.assignedSlot;
+  info.assignedName = f.assignedName;
+  return info;
 }
 
 std::set<std::string> Tracker::WordNames(const Frame& f) const {
@@ -292,11 +339,8 @@ void Tracker::TakeCommandWord(Frame& f, bool script) {
     NoteComputed(f.word, false);
   }
   if (f.doubleBracket && f.word == "]]") f.doubleBracket = false;
-  WordInfo info;
-  info.carried = Carried{f.wordSlots, WordNames(f), {}};
+  WordInfo info = CurrentWord(f);
   info.script = script;
-  info.firstSlot = f.firstSlot;
-  info.firstName = f.firstName;
   f.lastWordPlain = plain;
   f.words.push_back(std::move(f.word));
   f.info.push_back(std::move(info));
@@ -305,7 +349,7 @@ void Tracker::TakeCommandWord(Frame& f, bool script) {
 void Tracker::TakeTarget(Frame& f) {
   switch (f.target) {
     case Target::File: break;  // a quoted reference names the file, nothing else
-    case Target::HereString: f.input.Add(Carried{f.wordSlots, WordNames(f), {}}); break;
+    case Target::HereString: f.input.Add(CurrentWord(f).carried.AllFirst()); break;
     case Target::HereDoc:
       if (!f.wordSlots.empty() || Computed(f.word)) {
         const std::string why = "nach einem Here-Dokument, dessen Ende berechnet wird";
@@ -334,13 +378,21 @@ void Tracker::AssignInto(const std::string& name, const Carried& what) {
     return;
   }
   Append(flow_.assigned[name], what.slots);
+  Append(flow_.leading[name], what.first);
   for (const std::string& from : what.names)
     if (from != name) flow_.copies[name].insert(from);
+  for (const std::string& from : what.firstNames)
+    if (from != name) flow_.leadingCopies[name].insert(from);
   for (std::size_t d : what.documents) {
+    // Each line of the document may begin what NAME gets.
     documents_[d].into.push_back(name);
     Append(flow_.assigned[name], documents_[d].carried.slots);
-    for (const std::string& from : documents_[d].carried.names)
-      if (from != name) flow_.copies[name].insert(from);
+    Append(flow_.leading[name], documents_[d].carried.slots);
+    for (const std::string& from : documents_[d].carried.names) {
+      if (from == name) continue;
+      flow_.copies[name].insert(from);
+      flow_.leadingCopies[name].insert(from);
+    }
   }
 }
 
@@ -359,7 +411,7 @@ void Tracker::ApplyInput(const Carried& what, ValuePlace place, const std::strin
       UseNames(doc.carried.names, place, why);
     }
   }
-  for (const std::string& variable : into) AssignInto(variable, what);
+  for (const std::string& variable : into) AssignInto(variable, what.AllFirst());
 }
 
 void Tracker::LowerInput(ValuePlace place, const std::string& why, const std::vector<std::string>& into) {
@@ -403,7 +455,7 @@ void Tracker::ApplyUse(Frame& f, std::size_t word, const WordUse& use) {
   const WordInfo& w = f.info[word];
   switch (use.use) {
     case Use::Data: break;
-    case Use::Argument: AssignInto("@", w.carried); break;
+    case Use::Argument: AssignInto("@", w.AsWord()); break;
     case Use::Script:
     case Use::SameShell:
       if (!w.script) {
@@ -418,7 +470,7 @@ void Tracker::ApplyUse(Frame& f, std::size_t word, const WordUse& use) {
       std::string_view name(f.words[word]);
       name = name.substr(0, name.find('='));
       if (!name.empty() && name.back() == '+') name.remove_suffix(1);
-      AssignInto(std::string(name), w.carried);
+      AssignInto(std::string(name), w.AsAssigned());
       break;
     }
     case Use::Code: ApplyInput(w.carried, ValuePlace::Code, use.why, {}); break;
@@ -453,7 +505,7 @@ void Tracker::EndCommand() {
       if (computes)
         for (std::size_t id : f.info[i].carried.slots) Lower(slots_[id], ValuePlace::Arithmetic, {});
       ApplyUse(f, i, function && i > 0 ? WordUse{Use::Argument, false, {}} : r.words[i]);
-      if (i > 0) arguments.Add(f.info[i].carried);
+      if (i > 0) arguments.Add(f.info[i].AsWord());
     }
     flow_.calls[program].Add(arguments);
     switch (r.input) {
@@ -485,7 +537,7 @@ void Tracker::EndCommand() {
     }
     // printf -v NAME: NAME takes what printf writes.
     if (program == "printf" && f.words.size() > 2 && f.words[1] == "-v" && VariableName(f.words[2]))
-      for (std::size_t i = 3; i < f.words.size(); ++i) AssignInto(f.words[2], f.info[i].carried);
+      for (std::size_t i = 3; i < f.words.size(); ++i) AssignInto(f.words[2], f.info[i].carried.AllFirst());
     if (r.changesCommands) Lose("nach " + program + ", nach dem KARVENO nicht mehr weiß, welches Programm ein Befehl startet");
     // declare -i, typeset -i ...: a later assignment to the names computes.
     if (OneOf(program, {"declare", "typeset", "local", "export", "readonly"}) &&
@@ -589,8 +641,11 @@ void Tracker::DocumentName(const std::string& name) {
     HereDocument& d = documents_[it->document];
     d.carried.names.insert(name);
     UseNames({name}, d.place, d.why);
-    for (const std::string& variable : d.into)
-      if (variable != name) flow_.copies[variable].insert(name);
+    for (const std::string& variable : d.into) {
+      if (variable == name) continue;
+      flow_.copies[variable].insert(name);
+      flow_.leadingCopies[variable].insert(name);
+    }
     return;
   }
 }

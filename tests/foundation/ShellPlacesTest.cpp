@@ -372,6 +372,13 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"PythonScript", "python3 @", true},
                       OptionCase{"ThroughVariable", "X=@; tar -cf a.tar \"$X\"", true},
                       OptionCase{"ThroughArgument", "sh -c 'tar -cf a.tar \"$1\"' sh @", true},
+                      OptionCase{"ThroughVariableNotAtStart", "X=/quelle/@; tar -cf a.tar \"$X\"", false},
+                      OptionCase{"ThroughCopy", "X=@; Y=\"$X\"; tar -cf a.tar \"$Y\"", true},
+                      OptionCase{"ThroughCopyNotAtStart", "X=@; Y=/quelle/$X; tar -cf a.tar \"$Y\"", false},
+                      OptionCase{"LoopWordAtStart", "for f in @; do tar -cf a.tar \"$f\"; done", true},
+                      OptionCase{"LoopWordNotAtStart", "for f in /quelle/@; do tar -cf a.tar \"$f\"; done", false},
+                      OptionCase{"ReadFromDocument", "read -r X <<EOF\n/quelle/\n@\nEOF\ntar -cf a.tar \"$X\"", true},
+                      OptionCase{"ExportedAtStart", "export X=@; tar -cf a.tar \"$X\"", true},
                       OptionCase{"UnknownProgram", "rec @", false},
                       OptionCase{"CopyHasNoCommandOption", "cp @ /ziel/", false}),
     [](const ::testing::TestParamInfo<OptionCase>& i) { return i.param.name; });
