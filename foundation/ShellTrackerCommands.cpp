@@ -47,23 +47,22 @@ Carried Carried::AllFirst() const {
   return out;
 }
 
-Carried WordInfo::AsWord() const {
+namespace {
+
+// What the word carries, beginning with `slot` or `name` (if any).
+Carried BeginningWith(const Carried& carried, std::size_t slot, const std::string& name) {
   Carried out = carried;
   out.first.clear();
   out.firstNames.clear();
-  if (firstSlot != static_cast<std::size_t>(-1)) out.first.push_back(firstSlot);
-  if (!firstName.empty()) out.firstNames.insert(firstName);
+  if (slot != static_cast<std::size_t>(-1)) out.first.push_back(slot);
+  if (!name.empty()) out.firstNames.insert(name);
   return out;
 }
 
-Carried WordInfo::AsAssigned() const {
-  Carried out = carried;
-  out.first.clear();
-  out.firstNames.clear();
-  if (assignedSlot != static_cast<std::size_t>(-1)) out.first.push_back(assignedSlot);
-  if (!assignedName.empty()) out.firstNames.insert(assignedName);
-  return out;
-}
+}  // namespace
+
+Carried WordInfo::AsWord() const { return BeginningWith(carried, firstSlot, firstName); }
+Carried WordInfo::AsAssigned() const { return BeginningWith(carried, assignedSlot, assignedName); }
 
 std::set<std::string> ValueFlow::Sources(const std::map<std::string, std::set<std::string>>& through,
                                          const std::string& name) {
