@@ -10,7 +10,7 @@ namespace kv::shell {
 
 namespace {
 
-bool Has(std::string_view letters, char c) { return letters.find(c) != std::string_view::npos; }
+bool HasLetter(std::string_view letters, char c) { return letters.find(c) != std::string_view::npos; }
 
 // The options of an interpreter that runs a script file or code given as a word.
 struct Grammar {
@@ -83,12 +83,12 @@ bool CommandReader::Interpreter(std::size_t at, std::size_t end, std::string_vie
       // option whose value is data.
       const std::string_view p = Prefix(i);
       const char last = p.back();
-      const bool dataValue = p[1] != '-' && (Has(g->withValue, last) || Has(g->joinedRest, last)) &&
-                             !Has(g->joinedLoads, last);
+      const bool dataValue = p[1] != '-' && (HasLetter(g->withValue, last) || HasLetter(g->joinedRest, last)) &&
+                             !HasLetter(g->joinedLoads, last);
       if (!dataValue) {
-        Set(i, Use::Code, p[1] != '-' && (Has(g->code, last) || Has(g->loads, last)) ? (Has(g->code, last) ? codeWhy : loadWhy)
+        Set(i, Use::Code, p[1] != '-' && (HasLetter(g->code, last) || HasLetter(g->loads, last)) ? (HasLetter(g->code, last) ? codeWhy : loadWhy)
                                                                                       : why::UnknownOption(name, p));
-        code = code || Has(g->code, last) || Has(g->loads, last);
+        code = code || HasLetter(g->code, last) || HasLetter(g->loads, last);
       }
       continue;
     }
@@ -116,21 +116,21 @@ bool CommandReader::Interpreter(std::size_t at, std::size_t end, std::string_vie
     bool ends = false;
     for (std::size_t k = 1; k < a.size(); ++k) {
       const char c = a[k];
-      if (Has(g->readsFiles, c)) readsFiles = true;
-      if (Has(g->flags, c)) continue;
-      if (Has(g->digits, c)) {
+      if (HasLetter(g->readsFiles, c)) readsFiles = true;
+      if (HasLetter(g->flags, c)) continue;
+      if (HasLetter(g->digits, c)) {
         while (k + 1 < a.size() && a[k + 1] >= '0' && a[k + 1] <= '9') ++k;
         continue;
       }
-      if (Has(g->joinedRest, c)) {
-        if (Has(g->joinedLoads, c) && k + 1 < a.size()) {
+      if (HasLetter(g->joinedRest, c)) {
+        if (HasLetter(g->joinedLoads, c) && k + 1 < a.size()) {
           Set(i, Use::Code, loadWhy);
           code = true;
         }
         break;
       }
-      const bool isCode = Has(g->code, c), loads = Has(g->loads, c);
-      if (Has(g->withValue, c) || isCode || loads) {
+      const bool isCode = HasLetter(g->code, c), loads = HasLetter(g->loads, c);
+      if (HasLetter(g->withValue, c) || isCode || loads) {
         // The value joined to the option ("-Mmodule", "-e'code'") is as much code.
         if (k + 1 < a.size() && (isCode || loads)) Set(i, Use::Code, isCode ? codeWhy : loadWhy);
         if (k + 1 == a.size() && i + 1 < end) {
@@ -202,9 +202,9 @@ void CommandReader::Awk(std::size_t at, std::size_t end, std::string_view name) 
     }
     for (std::size_t k = 1; k < a.size(); ++k) {
       const char c = a[k];
-      if (Has("bcCgMnNOPrsStVh", c)) continue;
-      if (Has("dDopL", c)) break;  // an optional file or value joined to it
-      if (!Has("FvfEeil", c)) {
+      if (HasLetter("bcCgMnNOPrsStVh", c)) continue;
+      if (HasLetter("dDopL", c)) break;  // an optional file or value joined to it
+      if (!HasLetter("FvfEeil", c)) {
         CodeFrom(i, end, why::UnknownOption(name, a));
         SetInput(Input::Code, why::InputOf(name));
         return;
@@ -279,9 +279,9 @@ void CommandReader::Sed(std::size_t at, std::size_t end, std::string_view name) 
       }
       for (std::size_t k = 1; k < a.size(); ++k) {
         const char c = a[k];
-        if (Has("nErsuzb", c)) continue;
+        if (HasLetter("nErsuzb", c)) continue;
         if (c == 'i') break;  // the suffix of the copy
-        if (!Has("efl", c)) {
+        if (!HasLetter("efl", c)) {
           CodeFrom(i, end, why::UnknownOption(name, a));
           SetInput(Input::Code, why::InputOf(name));
           return;

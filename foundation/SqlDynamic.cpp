@@ -9,26 +9,26 @@ namespace kv {
 
 namespace {
 
-bool WordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
+bool DynamicWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
 // The code of the text as words, signs and strings, without blanks and comments.
-struct Token {
+struct CodeToken {
   enum Kind { Word, Sign, String, Other } kind;
   std::size_t from, to;  // [from, to) in the text
   std::string upper;     // a word in capitals, a sign as it is
 };
 
-std::vector<Token> Tokens(std::string_view t, const SqlLexer& lex) {
-  std::vector<Token> out;
+std::vector<CodeToken> CodeTokens(std::string_view t, const SqlLexer& lex) {
+  std::vector<CodeToken> out;
   for (std::size_t i = 0; i < t.size();) {
     const SqlPlace p = lex.PlaceAt(i);
     if (p != SqlPlace::Code) {
       std::size_t j = i + 1;
       while (j < t.size() && lex.TokenAt(j) == lex.TokenAt(i)) ++j;
       if (p == SqlPlace::String) {
-        out.push_back({Token::String, i, j, {}});
+        out.push_back({CodeToken::String, i, j, {}});
       } else if (p != SqlPlace::Comment) {
-        out.push_back({Token::Other, i, j, {}});
+        out.push_back({CodeToken::Other, i, j, {}});
       }
       i = j;
       continue;
@@ -38,24 +38,24 @@ std::vector<Token> Tokens(std::string_view t, const SqlLexer& lex) {
       ++i;
       continue;
     }
-    if (WordChar(c)) {
+    if (DynamicWordChar(c)) {
       std::size_t j = i;
       std::string upper;
-      while (j < t.size() && lex.PlaceAt(j) == SqlPlace::Code && WordChar(t[j]))
+      while (j < t.size() && lex.PlaceAt(j) == SqlPlace::Code && DynamicWordChar(t[j]))
         upper += static_cast<char>(std::toupper(static_cast<unsigned char>(t[j++])));
-      out.push_back({Token::Word, i, j, upper});
+      out.push_back({CodeToken::Word, i, j, upper});
       i = j;
       continue;
     }
-    out.push_back({Token::Sign, i, i + 1, std::string(1, c)});
+    out.push_back({CodeToken::Sign, i, i + 1, std::string(1, c)});
     ++i;
   }
   return out;
 }
 
-class Reader {
+class DynamicReader {
  public:
-  Reader(std::string_view text, const SqlLexer& lex) : t_(text), tokens_(Tokens(text, lex)) {}
+  DynamicReader(std::string_view text, const SqlLexer& lex) : t_(text), tokens_(CodeTokens(text, lex)) {}
 
   SqlDynamicReading Run() {
     for (std::size_t k = 0; k < tokens_.size(); ++k) {
@@ -79,10 +79,10 @@ class Reader {
 
  private:
   bool Is(std::size_t k, std::string_view word) const {
-    return k < tokens_.size() && tokens_[k].kind == Token::Word && tokens_[k].upper == word;
+    return k < tokens_.size() && tokens_[k].kind == CodeToken::Word && tokens_[k].upper == word;
   }
   bool Sign(std::size_t k, std::string_view sign) const {
-    return k < tokens_.size() && tokens_[k].kind == Token::Sign && tokens_[k].upper == sign;
+    return k < tokens_.size() && tokens_[k].kind == CodeToken::Sign && tokens_[k].upper == sign;
   }
 
   // What is run: one whole string (in parentheses, with MS SQL's N before it) is SQL of
@@ -90,14 +90,14 @@ class Reader {
   void Operand(std::size_t k, bool sql) {
     while (Sign(k, "(")) ++k;
     // N'...': the N is a word right before the quote.
-    if (Is(k, "N") && k + 1 < tokens_.size() && tokens_[k + 1].kind == Token::String &&
+    if (Is(k, "N") && k + 1 < tokens_.size() && tokens_[k + 1].kind == CodeToken::String &&
         tokens_[k + 1].from == tokens_[k].to)
       ++k;
-    if (k >= tokens_.size() || tokens_[k].kind != Token::String || !sql) {
+    if (k >= tokens_.size() || tokens_[k].kind != CodeToken::String || !sql) {
       out_.unknown = true;
       return;
     }
-    const Token& s = tokens_[k];
+    const CodeToken& s = tokens_[k];
     // Joined to more text ("'...' || x", "'...' + @x"): the statement is not this string.
     if (Sign(k + 1, "|") || Sign(k + 1, "+")) {
       out_.unknown = true;
@@ -108,7 +108,7 @@ class Reader {
   }
 
   std::string_view t_;
-  std::vector<Token> tokens_;
+  std::vector<CodeToken> tokens_;
   SqlDynamicReading out_;
 };
 
@@ -120,7 +120,7 @@ const SqlDynamicText* SqlDynamicReading::Holding(std::size_t at) const {
   return nullptr;
 }
 
-SqlDynamicReading ReadDynamicSql(std::string_view text, const SqlLexer& lex) { return Reader(text, lex).Run(); }
+SqlDynamicReading ReadDynamicSql(std::string_view text, const SqlLexer& lex) { return DynamicReader(text, lex).Run(); }
 
 bool InnerSql(std::string_view text, const SqlDynamicText& dynamic, std::size_t at, int dialect, SqlInnerText& out) {
   out = {};

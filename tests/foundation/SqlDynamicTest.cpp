@@ -9,7 +9,7 @@
 #include "foundation/SqlStatement.h"
 #include "foundation/SqlValuePlaces.h"
 
-namespace kv {
+namespace kv::test {
 namespace {
 
 constexpr int kFb = kSqlDialectFirebird, kMs = kSqlDialectMsSql, kMy = kSqlDialectMySql;
@@ -154,4 +154,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
-}  // namespace kv
+}  // namespace kv::test
