@@ -197,6 +197,7 @@ const char* const kNames[] = {
     "$((1+1))*?[a]",
     "  zwei  Worte\t ",
     "\x0e" "0\x0f;touch PWNED",
+    "\x1a;touch PWNED\x1a",
     "¶touch PWNED",
 };
 
