@@ -1,5 +1,6 @@
 // The main window: creation (FormCreate), the first show, the timers and clocks, and
 // the window host methods that the job side and the engine call.
+#include "app/SaveConflictBox.h"
 #include "app/MainWindow.h"
 #include "app/TimedNote.h"
 
@@ -130,6 +131,7 @@ TKARVENOF::~TKARVENOF() {
   UnwireRunEntries(app_);
   app_.Session.OnWindowCaption = nullptr;
   app_.Session.OnProgressCaption = nullptr;
+  app_.Session.OnSaveConflict = nullptr;
   app_.Pages.OnChanged = nullptr;
   if (dialogs_ && &app_.Dialogs() == dialogs_.get()) app_.SetDialogs(nullptr);
   externPage_.reset();
@@ -156,6 +158,9 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   WireOptionEvents();
   app_.Session.OnWindowCaption = [this](const std::string& c) { setWindowTitle(Q(c)); };
   app_.Session.OnProgressCaption = [this](const std::string& c) { kopieren_->SetCaption(c); };
+  app_.Session.OnSaveConflict = [this](const std::string& file, const std::vector<std::string>& what) {
+    return AskSaveConflict(this, file, what);
+  };
   app_.Pages.OnChanged = [this](const std::string& field) { PaintDisplay(field); };
 
   // The option pages' rules hold for every change, a job load and the switches included.

@@ -22,6 +22,7 @@
 #include "foundation/Stopwatch.h"
 #include "foundation/UiHost.h"
 #include "jobs/cmdline/CommandLineChecks.h"
+#include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobFileCommands.h"
 #include "foundation/ui/QtText.h"
 
@@ -167,8 +168,29 @@ bool TKARVENOF::ConfirmDropChanges() {
   // A temporary job file goes at exit, saved or not: what only it holds is asked for
   // like an unsaved change. Otherwise "Konfiguration bei Programmende speichern" has
   // the closing save the changes itself.
-  if (!ChangesOnlyInTempJobFile(app_) && (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled)) return true;
+  if (!ChangesOnlyInTempJobFile(app_) && (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled))
+    return s.Opt("SaveKonfig").Checked() ? ClosingSaveAnswered() : true;
   return AskToSaveChanges(app_, "Vor dem Beenden speichern?");
+}
+
+bool TKARVENOF::ClosingSaveAnswered() {
+  JobSession& s = app_.Session;
+  // The closing saves the changes without a question of its own: where another program
+  // changed the same settings since the load, the user says first whose stay.
+  const std::vector<std::string> met = ChangesMetElsewhere(s);
+  if (met.empty() || !s.OnSaveConflict) return true;
+  switch (s.OnSaveConflict(s.JobFileName(), met)) {
+    case ConflictAnswer::Overwrite:
+      return true;
+    case ConflictAnswer::Reload:
+      // The window closes: the file stays as the other program left it.
+      s.HasChanged = false;
+      s.SaveActionEnabled = false;
+      return true;
+    case ConflictAnswer::Cancel:
+      return false;
+  }
+  return false;
 }
 
 bool TKARVENOF::TakeChangesBeforeAutomatic() {

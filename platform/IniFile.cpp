@@ -93,6 +93,8 @@ bool IniFile::StampOf(const std::string& path, Stamp& out) {
 
 Status IniFile::Load() {
   sections_.clear();
+  sectionAt_.clear();
+  sectionsIndexed_ = true;
   loadStatus_ = Status::Ok();
   loaded_ = LoadedFile{};
   if (path_.empty()) return loadStatus_;
@@ -117,6 +119,8 @@ Status IniFile::Load() {
 
 void IniFile::SetText(std::string_view text) {
   sections_.clear();
+  sectionAt_.clear();
+  sectionsIndexed_ = true;
   StringList lines;
   lines.SetText(text);
   Section* cur = nullptr;
@@ -125,6 +129,7 @@ void IniFile::SetText(std::string_view text) {
     if (line.empty() || line[0] == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}});
+      sectionAt_.try_emplace(sections_.back().name, sections_.size() - 1);
       cur = &sections_.back();
       continue;
     }
@@ -152,13 +157,24 @@ std::string IniFile::Text() const {
   return out;
 }
 
+void IniFile::IndexSections() {
+  sectionAt_.clear();
+  sectionAt_.reserve(sections_.size());
+  for (std::size_t i = 0; i < sections_.size(); ++i) sectionAt_.try_emplace(sections_[i].name, i);
+  sectionsIndexed_ = true;
+}
+
 IniFile::Section* IniFile::Find(std::string_view section) {
-  for (Section& s : sections_)
-    if (AnsiSameText(s.name, section)) return &s;
-  return nullptr;
+  if (!sectionsIndexed_) IndexSections();
+  const auto it = sectionAt_.find(section);
+  return it == sectionAt_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::Find(std::string_view section) const {
+  if (sectionsIndexed_) {
+    const auto it = sectionAt_.find(section);
+    return it == sectionAt_.end() ? nullptr : &sections_[it->second];
+  }
   for (const Section& s : sections_)
     if (AnsiSameText(s.name, section)) return &s;
   return nullptr;
@@ -199,6 +215,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   Section* s = Find(section);
   if (!s) {
     sections_.push_back(Section{std::string(section), {}});
+    sectionAt_.try_emplace(sections_.back().name, sections_.size() - 1);
     s = &sections_.back();
   }
   for (Entry& e : s->entries) {
@@ -215,6 +232,7 @@ void IniFile::WriteStrings(std::string_view section, const std::vector<Entry>& e
   Section* s = Find(section);
   if (!s) {
     sections_.push_back(Section{std::string(section), {}});
+    sectionAt_.try_emplace(sections_.back().name, sections_.size() - 1);
     s = &sections_.back();
   }
   // The index holds views of the keys: the entries are not moved while it lives.
@@ -276,10 +294,12 @@ StringList IniFile::ReadSections() const {
 }
 
 void IniFile::EraseSection(std::string_view section) {
+  if (!Find(section)) return;
   for (auto it = sections_.begin(); it != sections_.end();) {
     if (AnsiSameText(it->name, section)) it = sections_.erase(it);
     else ++it;
   }
+  sectionsIndexed_ = false;
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {

@@ -49,15 +49,17 @@ class BusyWithFile {
 // What the loads found, as a save starts: a save that is not written (refused, failed,
 // cancelled) puts it back, so that the next save finds the same changes again.
 struct LoadedBefore {
-  std::string from;
   LoadedStorage job, common;
   LoadedList jobList, folders, sql;
+  std::vector<CheckListItem> jobListItems;
 };
 
-LoadedBefore Remember(const JobFileSync& y) { return {y.loadedFrom, y.job, y.common, y.jobList, y.folders, y.sql}; }
+LoadedBefore Remember(const JobFileSync& y) {
+  return {y.job, y.common, y.jobList, y.folders, y.sql, y.jobListItems};
+}
 
 void PutBack(JobFileSync& y, LoadedBefore b) {
-  y.loadedFrom = std::move(b.from);
+  y.jobListItems = std::move(b.jobListItems);
   y.job = std::move(b.job);
   y.common = std::move(b.common);
   y.jobList = std::move(b.jobList);
@@ -303,6 +305,31 @@ Status SaveJob(JobSession& s) {
   }
   s.SetProgressCaption("Auftrag " + s.JobSection + " gesichert");
   return Status::Ok();
+}
+
+std::vector<std::string> ChangesMetElsewhere(JobSession& s) {
+  if (!s.HasChanged && !s.SaveActionEnabled) return {};
+  std::shared_ptr<IniFile> ini;
+  if (!KeptJobFile(s, ini)) return {};
+  JobFileSync& y = SyncOf(s);
+  const BusyWithFile busy(s);
+  // The save's own steps on a copy; what they note is taken back afterwards.
+  LoadedBefore before = Remember(y);
+  const JobFileChanges waiting = y.waiting;
+  IniFile view = *ini;
+  std::vector<std::string> met;
+  try {
+    NoteJobListChanges(s, view);
+    Status st = JobIndexValid(s) ? NoteJobChanges(s, view) : Status::Ok();
+    if (st) st = NoteCommonChanges(s, view);
+    const IniFile disk(JobFilePath(s));
+    if (st && disk.LoadStatus()) met = ConflictLabels(s, y.waiting.MetOnDisk(disk));
+  } catch (const std::exception& e) {
+    DebugTrace(std::string(" ChangesMetElsewhere ") + e.what());
+  }
+  y.waiting = waiting;
+  PutBack(y, std::move(before));
+  return met;
 }
 
 void HoldJobFileSaves(JobSession& s) { s.HoldingSaves = true; }

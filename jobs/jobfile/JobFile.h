@@ -21,6 +21,7 @@
 // in the protected form of jobs/jobfile/PasswordEnvelope.h.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "jobs/options/JobSession.h"
 #include "jobs/options/OptionKinds.h"
@@ -67,6 +68,11 @@ class PacedJobFileSaves {
  private:
   JobSession& s_;
 };
+
+// The settings whose unsaved changes meet another program's change of the same settings
+// in the job file since the load, named for the user (as JobSession::OnSaveConflict gets
+// them); none without changes, or when the file cannot be read. Changes nothing.
+std::vector<std::string> ChangesMetElsewhere(JobSession& s);
 
 // Loads the job whose section s.JobSection names (the caller selects item N of JobList
 // and sets JobSection to "job" + N first), then "common". Creates the first job when

@@ -25,8 +25,7 @@ bool SameSection(const std::optional<IniFile::Section>& a, const std::optional<I
 }
 
 std::optional<IniFile::Section> SectionOf(const IniFile& ini, const std::string& name) {
-  for (const IniFile::Section& s : ini.Sections())
-    if (AnsiSameText(s.name, name)) return s;
+  if (const IniFile::Section* s = ini.SectionNamed(name)) return *s;
   return std::nullopt;
 }
 
@@ -50,9 +49,14 @@ template <typename It>
 It PutKeys(IniFile& ini, It from, It end) {
   const std::string& section = std::get<JobFileChanges::Key>(*from).section;
   std::vector<IniFile::Entry> entries;
+  std::optional<IniFile::SectionIndex> held;
   for (; from != end; ++from) {
     const auto* k = std::get_if<JobFileChanges::Key>(&*from);
     if (!k || !AnsiSameText(k->section, section)) break;
+    if (k->fill) {
+      if (!held) held = ini.IndexOf(section);
+      if (held->Find(k->key)) continue;
+    }
     entries.push_back(IniFile::Entry{k->key, k->value, true});
   }
   ini.WriteStrings(section, entries);
@@ -90,7 +94,9 @@ void JobFileChanges::Note(Key change) {
   const auto w = wholeAt_.find(AnsiLowerCase(change.section));
   // In place, unless the section was replaced after it: then the key goes on top of that.
   if (k != keyAt_.end() && (w == wholeAt_.end() || w->second < k->second)) {
-    std::get<Key>(changes_[k->second]).value = std::move(change.value);
+    Key& earlier = std::get<Key>(changes_[k->second]);
+    earlier.value = std::move(change.value);
+    earlier.fill = earlier.fill && change.fill;
     return;
   }
   if (k != keyAt_.end()) change.loaded = std::get<Key>(changes_[k->second]).loaded;
@@ -135,6 +141,7 @@ std::vector<std::string> JobFileChanges::MetOnDisk(const IniFile& disk) const {
   std::unordered_map<std::string, IniFile::SectionIndex> indexes;
   for (const Change& c : changes_) {
     if (const auto* k = std::get_if<Key>(&c)) {
+      if (k->fill) continue;
       auto [it, added] = indexes.try_emplace(AnsiLowerCase(k->section));
       if (added) it->second = disk.IndexOf(k->section);
       const IniFile::Entry* e = it->second.Find(k->key);

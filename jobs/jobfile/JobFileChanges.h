@@ -20,6 +20,10 @@ class JobFileChanges {
   struct Key {
     std::string section, key, value;
     std::optional<std::string> loaded;  // the file's value at the load; none: no such key
+    // An entry the file did not hold, written as the options have it so that a saved
+    // section carries every entry: only where the file still has no such key, and never
+    // one that meets another program's change.
+    bool fill = false;
   };
   struct Whole {
     std::string section;

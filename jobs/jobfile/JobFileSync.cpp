@@ -26,9 +26,7 @@ constexpr std::chrono::seconds kLockWait{20};
 constexpr std::chrono::seconds kRunWriteGap{1};
 
 const IniFile::Section* FindSection(const IniFile& ini, const std::string& name) {
-  for (const IniFile::Section& s : ini.Sections())
-    if (AnsiSameText(s.name, name)) return &s;
-  return nullptr;
+  return ini.SectionNamed(name);
 }
 
 std::optional<IniFile::Section> CopyOf(const IniFile& ini, const std::string& name) {
@@ -85,7 +83,7 @@ std::optional<IniFile::Section> JobListSection(const JobSession& s) {
 }
 
 LoadedList LoadList(const IniFile& ini, const std::string& section, std::optional<IniFile::Section> picture) {
-  return LoadedList{true, section, std::move(picture), CopyOf(ini, section)};
+  return LoadedList{true, section, std::move(picture), CopyOf(ini, section), ini.FileName()};
 }
 
 // A stored-property section as loaded; one the file did not hold (or skipped, with a
@@ -93,6 +91,7 @@ LoadedList LoadList(const IniFile& ini, const std::string& section, std::optiona
 LoadedStorage LoadStorage(const OptionModel& m, Storage storage, const IniFile& ini, const std::string& section) {
   LoadedStorage l;
   l.section = section;
+  l.from = ini.FileName();
   for (const StorageEntry& e : m.Catalog().Entries(storage))
     if (e.prop == OptionProp::Lines)
       l.lines.push_back(LoadList(ini, LinesSection(section, e), LinesOf(m, e, section)));
@@ -102,27 +101,31 @@ LoadedStorage LoadStorage(const OptionModel& m, Storage storage, const IniFile& 
   l.known = true;
   l.file = *sec;
   l.picture = StoragePicture(m, storage);
+  l.missing.assign(l.picture.size(), false);
+  const IniFile::SectionIndex held = ini.IndexOf(section);
   // A secret the file holds in clear is a change the next save makes: it seals it.
-  const IniFile::SectionIndex index = ini.IndexOf(section);
   const std::vector<StorageEntry>& entries = m.Catalog().Entries(storage);
-  for (std::size_t i = 1; i < l.picture.size(); ++i)
-    if (const IniFile::Entry* stored = index.Find(entries[i - 1].key()); stored && StoredInClear(m, storage, i, stored->value))
-      l.picture[i] = "\x02";
+  for (std::size_t i = 1; i < l.picture.size(); ++i) {
+    if (entries[i - 1].prop != OptionProp::Lines) l.missing[i] = !held.Find(entries[i - 1].key());
+    if (!MayHoldSecret(m, entries[i - 1])) continue;
+    const std::optional<std::string> stored = ValueIn(*sec, entries[i - 1].key());
+    if (stored && StoredInClear(m, storage, i, *stored)) l.picture[i] = "\x02";
+  }
   return l;
 }
 
-bool KnownFor(const JobFileSync& y, bool known, const std::string& loadedSection, const std::string& section,
-              const IniFile& view) {
-  return known && AnsiSameText(loadedSection, section) && y.loadedFrom == view.FileName();
+template <typename Loaded>
+bool KnownFor(const Loaded& l, const std::string& section, const IniFile& view) {
+  return l.known && AnsiSameText(l.section, section) && l.from == view.FileName();
 }
 
 void NoteList(JobFileSync& y, IniFile& view, LoadedList& l, const std::string& section,
               std::optional<IniFile::Section> now) {
-  const bool known = KnownFor(y, l.known, l.section, section, view);
+  const bool known = KnownFor(l, section, view);
   if (known && SameSection(l.picture, now)) return;
   std::optional<IniFile::Section> loaded = known ? l.file : CopyOf(view, section);
   y.waiting.SetSection(view, JobFileChanges::Whole{section, now, std::move(loaded)});
-  l = LoadedList{true, section, now, std::move(now)};
+  l = LoadedList{true, section, now, std::move(now), view.FileName()};
 }
 
 // The entries of a storage section whose picture changed since the load (all of them
@@ -130,23 +133,34 @@ void NoteList(JobFileSync& y, IniFile& view, LoadedList& l, const std::string& s
 Status NoteStorage(JobSession& s, IniFile& view, LoadedStorage& l, Storage storage, const std::string& section) {
   JobFileSync& y = SyncOf(s);
   const OptionModel& m = s.Model();
-  const bool known = KnownFor(y, l.known, l.section, section, view);
+  const bool known = KnownFor(l, section, view);
   std::vector<std::string> now = StoragePicture(m, storage);
   const std::vector<StorageEntry>& entries = m.Catalog().Entries(storage);
   std::vector<JobFileChanges::Key> keys;
+  std::vector<std::size_t> at;
   const IniFile::Section* before = known ? nullptr : FindSection(view, section);
   for (std::size_t i = 0; i < now.size(); ++i) {
     if (i > 0 && entries[i - 1].prop == OptionProp::Lines) continue;
-    if (known && now[i] == l.picture[i]) continue;
+    const bool missing = known && i < l.missing.size() && l.missing[i];
+    const bool changed = !known || now[i] != l.picture[i];
+    if (!changed && !missing) continue;
     JobFileChanges::Key k;
     k.section = section;
     if (Status st = StoredEntryAt(m, storage, i, k.key, k.value); !st) return st;
-    k.loaded = known ? ValueIn(l.file, k.key) : before ? ValueIn(*before, k.key) : std::nullopt;
+    if (known) k.loaded = missing ? std::nullopt : ValueIn(l.file, k.key);
+    else if (before) k.loaded = ValueIn(*before, k.key);
+    k.fill = !changed;
     keys.push_back(std::move(k));
+    at.push_back(i);
   }
   if (!keys.empty()) {
-    if (known)
-      for (const JobFileChanges::Key& k : keys) SetValueIn(l.file, k.key, k.value);
+    if (known) {
+      for (std::size_t j = 0; j < keys.size(); ++j) {
+        if (l.missing[at[j]]) l.file.entries.push_back(IniFile::Entry{keys[j].key, keys[j].value, true});
+        else SetValueIn(l.file, keys[j].key, keys[j].value);
+        l.missing[at[j]] = false;
+      }
+    }
     y.waiting.SetKeys(view, std::move(keys));
   }
   std::vector<LoadedList> lines = std::move(l.lines);
@@ -154,9 +168,11 @@ Status NoteStorage(JobSession& s, IniFile& view, LoadedStorage& l, Storage stora
     l = LoadedStorage{};
     l.known = true;
     l.section = section;
+    l.missing.assign(now.size(), false);
     if (const IniFile::Section* sec = FindSection(view, section)) l.file = *sec;
   }
   l.picture = std::move(now);
+  l.from = view.FileName();
   std::size_t j = 0;
   l.lines.clear();
   for (const StorageEntry& e : entries) {
@@ -208,6 +224,12 @@ Status CheckNotReadOnly(const std::string& path) {
   return Status::Ok();
 }
 
+std::vector<std::string> ConflictLabels(const JobSession& s, const std::vector<std::string>& met) {
+  std::vector<std::string> labels;
+  for (const std::string& x : met) labels.push_back(ConflictLabel(s, x));
+  return labels;
+}
+
 JobFileSync& SyncOf(JobSession& s) {
   if (!s.FileSync) s.FileSync = std::make_shared<JobFileSync>();
   return *s.FileSync;
@@ -249,13 +271,15 @@ Status KeptJobFile(JobSession& s, std::shared_ptr<IniFile>& out) {
 void TakeLoaded(JobSession& s, const IniFile& ini, bool jobListRead) {
   JobFileSync& y = SyncOf(s);
   const OptionModel& m = s.Model();
-  y.loadedFrom = ini.FileName();
   const std::string n = std::to_string(s.JobIndex);
   y.job = LoadStorage(m, Storage::Job, ini, "job" + n);
   y.folders = LoadList(ini, s.DirExcludeList.Name + n, FolderList(s, n));
   y.sql = LoadList(ini, "sqlStatement" + n, SqlText(s, n));
   y.common = LoadStorage(m, Storage::Common, ini, "common");
-  if (jobListRead) y.jobList = LoadList(ini, s.JobList.Name, JobListSection(s));
+  if (jobListRead) {
+    y.jobList = LoadList(ini, s.JobList.Name, JobListSection(s));
+    y.jobListItems = s.JobList.Items;
+  }
 }
 
 void ForgetLoaded(JobSession& s) {
@@ -271,21 +295,22 @@ Status NoteJobChanges(JobSession& s, IniFile& view) {
   if (Status st = NoteStorage(s, view, y.job, Storage::Job, "job" + n); !st) return st;
   NoteList(y, view, y.folders, s.DirExcludeList.Name + n, FolderList(s, n));
   NoteList(y, view, y.sql, "sqlStatement" + n, SqlText(s, n));
-  y.loadedFrom = view.FileName();
   return Status::Ok();
 }
 
 Status NoteCommonChanges(JobSession& s, IniFile& view) {
   JobFileSync& y = SyncOf(s);
   if (Status st = NoteStorage(s, view, y.common, Storage::Common, "common"); !st) return st;
-  y.loadedFrom = view.FileName();
   return Status::Ok();
 }
 
 void NoteJobListChanges(JobSession& s, IniFile& view) {
   JobFileSync& y = SyncOf(s);
+  // Every save of a run of many jobs comes here: the items are compared before the list
+  // is composed.
+  if (KnownFor(y.jobList, s.JobList.Name, view) && y.jobListItems == s.JobList.Items) return;
   NoteList(y, view, y.jobList, s.JobList.Name, JobListSection(s));
-  y.loadedFrom = view.FileName();
+  y.jobListItems = s.JobList.Items;
 }
 
 void NoteRenamedSection(JobSession& s, IniFile& view, const std::string& from, const std::string& to) {
@@ -329,9 +354,7 @@ Status WriteWaitingChanges(JobSession& s, ConflictQuestion question) {
         const std::vector<std::string> met = y.waiting.MetOnDisk(*fresh);
         if (!met.empty()) {
           lock->Release();  // nobody waits for the user's answer
-          std::vector<std::string> labels;
-          for (const std::string& x : met) labels.push_back(ConflictLabel(s, x));
-          switch (s.OnSaveConflict(path, labels)) {
+          switch (s.OnSaveConflict(path, ConflictLabels(s, met))) {
             case ConflictAnswer::Overwrite:
               ask = false;
               continue;
@@ -370,7 +393,7 @@ Status RewriteJobFile(JobSession& s, const std::function<void(IniFile&)>& change
   RemoveLeftoverTempFiles(path);
   auto fresh = std::make_shared<IniFile>(path);
   if (Status st = fresh->LoadStatus(); !st) return st;
-  if (y.jobList.known && y.loadedFrom == path && !SameSection(CopyOf(*fresh, s.JobList.Name), y.jobList.file))
+  if (y.jobList.known && y.jobList.from == path && !SameSection(CopyOf(*fresh, s.JobList.Name), y.jobList.file))
     return Status::Error(kJobListChangedElsewhere,
                          "Die Auftragsliste in " + path + " wurde von einem anderen Programm ge\xC3\xA4ndert.");
   if (y.kept && y.kept->FileName() == path) y.waiting.ApplyTo(*fresh);
@@ -382,8 +405,8 @@ Status RewriteJobFile(JobSession& s, const std::function<void(IniFile&)>& change
   y.wrote = true;
   // The job list as written is the one this session knows from now on.
   std::optional<IniFile::Section> list = CopyOf(*y.kept, s.JobList.Name);
-  y.jobList = LoadedList{true, s.JobList.Name, list, list};
-  y.loadedFrom = path;
+  y.jobList = LoadedList{true, s.JobList.Name, list, list, path};
+  y.jobListItems.clear();  // the caller's list takes the written one's place after this
   return Status::Ok();
 }
 

@@ -32,6 +32,7 @@ struct LoadedList {
   std::string section;
   std::optional<IniFile::Section> picture;  // as the options loaded from it would write it
   std::optional<IniFile::Section> file;     // as the file held it
+  std::string from;                         // the job file: a save to another one writes it all
 };
 
 // A stored-property section as the last load found it: the picture of the options loaded
@@ -40,17 +41,20 @@ struct LoadedStorage {
   bool known = false;
   std::string section;
   std::vector<std::string> picture;
+  // Per picture entry: the file held no such key (the next save fills it in).
+  std::vector<bool> missing;
   IniFile::Section file;
   std::vector<LoadedList> lines;  // one per Lines entry of the storage, in its order
+  std::string from;
 };
 
 struct JobFileSync {
   std::shared_ptr<IniFile> kept;
   JobFileChanges waiting;
-  // The job file the loaded sections are of: a save to another one writes everything.
-  std::string loadedFrom;
   LoadedStorage job, common;
   LoadedList jobList, folders, sql;
+  // The job list's items as jobList has them.
+  std::vector<CheckListItem> jobListItems;
   // The last write of the job file: the saves of a run wait for a second after it.
   std::chrono::steady_clock::time_point lastWrite{};
   bool wrote = false;
@@ -112,6 +116,9 @@ enum class ConflictQuestion { Skip, Ask };
 // ends with kSaveReloadAsked or kSaveCancelled and writes nothing. A failure leaves the
 // file as it was and the changes waiting.
 Status WriteWaitingChanges(JobSession& s, ConflictQuestion question);
+// What JobFileChanges::MetOnDisk names, as the user knows it: the job by its name, the
+// setting by its option ("Auftrag \"Sicherung\": SuchPfad", "Auftragsliste").
+std::vector<std::string> ConflictLabels(const JobSession& s, const std::vector<std::string>& met);
 // Drops what waits (nothing of it will be written): the kept file is read again.
 void DropWaitingChanges(JobSession& s);
 

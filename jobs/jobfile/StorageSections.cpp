@@ -240,6 +240,12 @@ std::vector<std::string> StoragePicture(const OptionModel& m, Storage storage) {
   return picture;
 }
 
+bool MayHoldSecret(const OptionModel& m, const StorageEntry& e) {
+  if (e.prop != OptionProp::Text) return false;
+  const Option& o = m.Opt(e.control);
+  return o.IsPassword() ? !o.Text().empty() : SealsASecret(m, o);
+}
+
 bool StoredInClear(const OptionModel& m, Storage storage, std::size_t i, const std::string& stored) {
   if (i == 0 || stored.empty()) return false;
   const StorageEntry& e = m.Catalog().Entries(storage)[i - 1];

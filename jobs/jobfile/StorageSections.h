@@ -27,6 +27,9 @@ std::vector<std::string> StoragePicture(const OptionModel& m, Storage storage);
 // Whether entry i of a storage's picture (FormVersion is 0) holds a secret that the file
 // should hold sealed but holds in clear (`stored`, the file's value): a file of an older
 // version, which the next save seals.
+// Whether the entry may hold a secret that the file keeps sealed (a password, a login in
+// a text): only such entries can be StoredInClear.
+bool MayHoldSecret(const OptionModel& m, const StorageEntry& e);
 bool StoredInClear(const OptionModel& m, Storage storage, std::size_t i, const std::string& stored);
 // The key and the stored value of entry i of a storage's picture (FormVersion is 0; a
 // Lines entry has none). Fails only when a password cannot be protected.

@@ -219,9 +219,9 @@ TEST_F(JobFile, SectionOrderAfterASaveFromJobN) {
   s.Opt("AuftragInfo").SetLines(info);
   s.HasChanged = true;
   ASSERT_TRUE(SaveForm(s, "test"));
-  std::vector<std::string> expected = {"Fremd",           "job0",         "job1",  "Anhang",
-                                       "JobList",         "job2",         "DirExcludeList2",
-                                       "sqlStatement2",   "common",       "common.AuftragInfo_Lines"};
+  // Every section stays where the file has it; one the save adds goes at the end.
+  std::vector<std::string> expected = {"Fremd", "common", "JobList", "job2",   "sqlStatement2", "DirExcludeList2",
+                                       "job0",  "job1",   "Anhang",  "common.AuftragInfo_Lines"};
   EXPECT_EQ(SectionNames(), expected);
   IniFile ini = Ini();
   EXPECT_EQ(ini.ReadString("common.AuftragInfo_Lines", "Count", ""), "3");
@@ -609,9 +609,9 @@ TEST_F(JobFile, SaveJobWritesOnlyTheJob) {
   Open(s, 1);
   s.Opt("JobCounter").SetValue(42);
   ASSERT_TRUE(SaveJob(s));
-  std::vector<std::string> names = SectionNames();
   // An empty folder list and no SQL text leave no sections of their own.
-  EXPECT_EQ(names.back(), "job1");
+  const std::vector<std::string> names = {"JobList", "job0", "job1", "common"};
+  EXPECT_EQ(SectionNames(), names);
   EXPECT_EQ(Ini().ReadString("job1", "JobCounter_Value", ""), "42");
 }
 
