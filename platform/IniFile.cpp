@@ -144,12 +144,24 @@ void IniFile::SetText(std::string_view text) {
 }
 
 std::string IniFile::Text() const {
-  std::string out;
+  // A job file of many jobs holds megabytes: one allocation, no pieces made on the way.
+  std::size_t size = 0;
   for (const Section& sec : sections_) {
-    out += "[" + sec.name + "]\r\n";
+    size += sec.name.size() + 6;
+    for (const Entry& e : sec.entries) size += e.key.size() + e.value.size() + 3;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const Section& sec : sections_) {
+    out += '[';
+    out += sec.name;
+    out += "]\r\n";
     for (const Entry& e : sec.entries) {
       out += e.key;
-      if (e.hasValue) out += "=" + e.value;
+      if (e.hasValue) {
+        out += '=';
+        out += e.value;
+      }
       out += "\r\n";
     }
     out += "\r\n";

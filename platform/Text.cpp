@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace kv {
 namespace {
@@ -159,6 +160,10 @@ std::optional<std::string> Utf8ToWin1252(std::string_view s) {
   while (i < s.size()) {
     // A run of plain ASCII (nearly all of a job file) is the same in both.
     std::size_t ascii = i;
+    for (std::uint64_t word = 0; ascii + sizeof word <= s.size(); ascii += sizeof word) {
+      std::memcpy(&word, s.data() + ascii, sizeof word);  // eight bytes at a time: megabytes of job file
+      if (word & 0x8080808080808080ull) break;
+    }
     while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
     if (ascii > i) {
       out.append(s.substr(i, ascii - i));

@@ -50,16 +50,15 @@ class BusyWithFile {
 // cancelled) puts it back, so that the next save finds the same changes again.
 struct LoadedBefore {
   LoadedStorage job, common;
-  LoadedList jobList, folders, sql;
-  std::vector<CheckListItem> jobListItems;
+  LoadedList folders, sql;
+  std::shared_ptr<const LoadedJobList> jobList;
 };
 
 LoadedBefore Remember(const JobFileSync& y) {
-  return {y.job, y.common, y.jobList, y.folders, y.sql, y.jobListItems};
+  return {y.job, y.common, y.folders, y.sql, y.jobList};
 }
 
 void PutBack(JobFileSync& y, LoadedBefore b) {
-  y.jobListItems = std::move(b.jobListItems);
   y.job = std::move(b.job);
   y.common = std::move(b.common);
   y.jobList = std::move(b.jobList);

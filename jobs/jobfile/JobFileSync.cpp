@@ -277,14 +277,15 @@ void TakeLoaded(JobSession& s, const IniFile& ini, bool jobListRead) {
   y.sql = LoadList(ini, "sqlStatement" + n, SqlText(s, n));
   y.common = LoadStorage(m, Storage::Common, ini, "common");
   if (jobListRead) {
-    y.jobList = LoadList(ini, s.JobList.Name, JobListSection(s));
-    y.jobListItems = s.JobList.Items;
+    y.jobList = std::make_shared<const LoadedJobList>(
+        LoadedJobList{LoadList(ini, s.JobList.Name, JobListSection(s)), s.JobList.Items});
   }
 }
 
 void ForgetLoaded(JobSession& s) {
   JobFileSync& y = SyncOf(s);
-  y.job.known = y.common.known = y.folders.known = y.sql.known = y.jobList.known = false;
+  y.job.known = y.common.known = y.folders.known = y.sql.known = false;
+  y.jobList = std::make_shared<const LoadedJobList>();
   for (LoadedList& l : y.common.lines) l.known = false;
   for (LoadedList& l : y.job.lines) l.known = false;
 }
@@ -308,9 +309,10 @@ void NoteJobListChanges(JobSession& s, IniFile& view) {
   JobFileSync& y = SyncOf(s);
   // Every save of a run of many jobs comes here: the items are compared before the list
   // is composed.
-  if (KnownFor(y.jobList, s.JobList.Name, view) && y.jobListItems == s.JobList.Items) return;
-  NoteList(y, view, y.jobList, s.JobList.Name, JobListSection(s));
-  y.jobListItems = s.JobList.Items;
+  if (KnownFor(y.jobList->list, s.JobList.Name, view) && y.jobList->items == s.JobList.Items) return;
+  LoadedJobList next{y.jobList->list, s.JobList.Items};
+  NoteList(y, view, next.list, s.JobList.Name, JobListSection(s));
+  y.jobList = std::make_shared<const LoadedJobList>(std::move(next));
 }
 
 void NoteRenamedSection(JobSession& s, IniFile& view, const std::string& from, const std::string& to) {
@@ -393,7 +395,8 @@ Status RewriteJobFile(JobSession& s, const std::function<void(IniFile&)>& change
   RemoveLeftoverTempFiles(path);
   auto fresh = std::make_shared<IniFile>(path);
   if (Status st = fresh->LoadStatus(); !st) return st;
-  if (y.jobList.known && y.jobList.from == path && !SameSection(CopyOf(*fresh, s.JobList.Name), y.jobList.file))
+  const LoadedList& known = y.jobList->list;
+  if (known.known && known.from == path && !SameSection(CopyOf(*fresh, s.JobList.Name), known.file))
     return Status::Error(kJobListChangedElsewhere,
                          "Die Auftragsliste in " + path + " wurde von einem anderen Programm ge\xC3\xA4ndert.");
   if (y.kept && y.kept->FileName() == path) y.waiting.ApplyTo(*fresh);
@@ -405,8 +408,8 @@ Status RewriteJobFile(JobSession& s, const std::function<void(IniFile&)>& change
   y.wrote = true;
   // The job list as written is the one this session knows from now on.
   std::optional<IniFile::Section> list = CopyOf(*y.kept, s.JobList.Name);
-  y.jobList = LoadedList{true, s.JobList.Name, list, list, path};
-  y.jobListItems.clear();  // the caller's list takes the written one's place after this
+  // (Its items stay unknown: the caller's list takes the written one's place after this.)
+  y.jobList = std::make_shared<const LoadedJobList>(LoadedJobList{LoadedList{true, s.JobList.Name, list, list, path}, {}});
   return Status::Ok();
 }
 

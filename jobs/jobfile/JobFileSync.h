@@ -48,13 +48,20 @@ struct LoadedStorage {
   std::string from;
 };
 
+// The job list as the last load or write found it, with its items as the options had them.
+struct LoadedJobList {
+  LoadedList list;
+  std::vector<CheckListItem> items;
+};
+
 struct JobFileSync {
   std::shared_ptr<IniFile> kept;
   JobFileChanges waiting;
   LoadedStorage job, common;
-  LoadedList jobList, folders, sql;
-  // The job list's items as jobList has them.
-  std::vector<CheckListItem> jobListItems;
+  LoadedList folders, sql;
+  // Shared, not copied: a save keeps what the loads found until it is written, and the
+  // job list of a run of many jobs is long.
+  std::shared_ptr<const LoadedJobList> jobList = std::make_shared<const LoadedJobList>();
   // The last write of the job file: the saves of a run wait for a second after it.
   std::chrono::steady_clock::time_point lastWrite{};
   bool wrote = false;
