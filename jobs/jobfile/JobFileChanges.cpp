@@ -44,22 +44,32 @@ void PutSection(IniFile& ini, const JobFileChanges::Whole& w) {
   if (w.after) sections.insert(sections.begin() + static_cast<std::ptrdiff_t>(at), *w.after);
 }
 
-// Consecutive key changes of one section go in one pass over it.
-template <typename It>
-It PutKeys(IniFile& ini, It from, It end) {
-  const std::string& section = std::get<JobFileChanges::Key>(*from).section;
+// Key changes of one section, in one pass over it; a filled-in key only where the file
+// has none.
+void WriteKeys(IniFile& ini, const std::vector<const JobFileChanges::Key*>& keys) {
   std::vector<IniFile::Entry> entries;
+  entries.reserve(keys.size());
   std::optional<IniFile::SectionIndex> held;
-  for (; from != end; ++from) {
-    const auto* k = std::get_if<JobFileChanges::Key>(&*from);
-    if (!k || !AnsiSameText(k->section, section)) break;
+  for (const JobFileChanges::Key* k : keys) {
     if (k->fill) {
-      if (!held) held = ini.IndexOf(section);
+      if (!held) held = ini.IndexOf(k->section);
       if (held->Find(k->key)) continue;
     }
     entries.push_back(IniFile::Entry{k->key, k->value, true});
   }
-  ini.WriteStrings(section, entries);
+  if (!entries.empty()) ini.WriteStrings(keys.front()->section, entries);
+}
+
+// Consecutive key changes of one section go in one pass.
+template <typename It>
+It PutKeys(IniFile& ini, It from, It end) {
+  std::vector<const JobFileChanges::Key*> keys;
+  for (; from != end; ++from) {
+    const auto* k = std::get_if<JobFileChanges::Key>(&*from);
+    if (!k || (!keys.empty() && !AnsiSameText(k->section, keys.front()->section))) break;
+    keys.push_back(k);
+  }
+  WriteKeys(ini, keys);
   return from;
 }
 
@@ -75,16 +85,17 @@ void JobFileChanges::Reindex() {
 }
 
 void JobFileChanges::SetKey(IniFile& view, Key change) {
-  view.WriteString(change.section, change.key, change.value);
-  Note(std::move(change));
+  std::vector<Key> one;
+  one.push_back(std::move(change));
+  SetKeys(view, std::move(one));
 }
 
 void JobFileChanges::SetKeys(IniFile& view, std::vector<Key> changes) {
   if (changes.empty()) return;
-  std::vector<IniFile::Entry> entries;
-  entries.reserve(changes.size());
-  for (const Key& k : changes) entries.push_back(IniFile::Entry{k.key, k.value, true});
-  view.WriteStrings(changes.front().section, entries);
+  std::vector<const Key*> keys;
+  keys.reserve(changes.size());
+  for (const Key& k : changes) keys.push_back(&k);
+  WriteKeys(view, keys);
   for (Key& k : changes) Note(std::move(k));
 }
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <utility>
 
 #include "foundation/ListStorage.h"
 #include "foundation/Trace.h"
@@ -155,13 +154,21 @@ Status NoteStorage(JobSession& s, IniFile& view, LoadedStorage& l, Storage stora
   }
   if (!keys.empty()) {
     if (known) {
+      std::vector<std::string> filled;
       for (std::size_t j = 0; j < keys.size(); ++j) {
-        if (l.missing[at[j]]) l.file.entries.push_back(IniFile::Entry{keys[j].key, keys[j].value, true});
+        if (keys[j].fill) filled.push_back(keys[j].key);
+        else if (l.missing[at[j]]) l.file.entries.push_back(IniFile::Entry{keys[j].key, keys[j].value, true});
         else SetValueIn(l.file, keys[j].key, keys[j].value);
         l.missing[at[j]] = false;
       }
+      y.waiting.SetKeys(view, std::move(keys));
+      // A key filled in holds what the file has now: ours, or another program's.
+      const IniFile::SectionIndex held = view.IndexOf(section);
+      for (const std::string& key : filled)
+        if (const IniFile::Entry* e = held.Find(key)) l.file.entries.push_back(*e);
+    } else {
+      y.waiting.SetKeys(view, std::move(keys));
     }
-    y.waiting.SetKeys(view, std::move(keys));
   }
   std::vector<LoadedList> lines = std::move(l.lines);
   if (!known) {
