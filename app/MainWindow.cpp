@@ -1,12 +1,12 @@
 // The main window: creation (FormCreate), the first show, the timers and clocks, and
 // the window host methods that the job side and the engine call.
-#include "app/SaveConflictBox.h"
 #include "app/MainWindow.h"
 #include "app/TimedNote.h"
 
 #include "app/CopyProgressItem.h"
 #include "app/DataPanel.h"
 #include "app/MonitorTestBox.h"
+#include "app/SaveConflictBox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -24,6 +24,7 @@
 #include "jobs/cmdline/CommandLineChecks.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/jobfile/JobFileSync.h"
 #include "foundation/ui/QtText.h"
 
 namespace kv {
@@ -201,8 +202,12 @@ bool TKARVENOF::TakeChangesBeforeAutomatic() {
     return AskToSaveChanges(app_, "Vor dem Start der Automatik speichern?");
   // The mode reads its jobs from the job file: the changes are saved as a change of the
   // job is; a save that fails says so and offers "Speichern unter", and the mode waits.
-  if (s.HasChanged || s.SaveActionEnabled) return static_cast<bool>(A_SichernExecute(app_, SaveOrigin::Program));
-  return true;
+  // Where another program changed the same settings, the user is asked as at "Speichern":
+  // after "Neu laden" the mode reads the file as it is.
+  if (!s.HasChanged && !s.SaveActionEnabled) return true;
+  const AskingSaves asking(s);
+  const Status st = A_SichernExecute(app_, SaveOrigin::Program);
+  return st || st.code == kSaveReloadAsked;
 }
 
 }  // namespace kv

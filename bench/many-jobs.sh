@@ -108,7 +108,7 @@ if [ -n "${BENCH_FAST_DIR:-}" ]; then
   measure "$FAST" || result=1
 elif [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
   FAST="$(mktemp -d "${TMPDIR:-/tmp}/karveno-jobs-tmpfs.XXXXXX")"
-  unshare -m bash "$0" --inside "$FAST" || result=1
+  unshare -m bash "$ROOT/bench/many-jobs.sh" --inside "$FAST" || result=1
 elif [ "$(df -T /dev/shm 2>/dev/null | awk 'NR==2 {print $2}')" = tmpfs ]; then
   FAST="$(mktemp -d /dev/shm/karveno-jobs.XXXXXX)"
   measure "$FAST" || result=1
