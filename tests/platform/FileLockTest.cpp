@@ -134,17 +134,36 @@ TEST(FileLock, ALinkIsLockedWhereTheFileLies) {
   EXPECT_TRUE(LockFile(link, 10s).ok());
 }
 
-// A folder the writer may not write into: the lock says why, at once.
+// A folder the writer may not write into: the lock says why, at once. (Root writes
+// everywhere: there the writer is a child that gave up root.)
 TEST(FileLock, AFolderWithoutWriteAccessFails) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
   test::TempDir dir;
   ASSERT_TRUE(dir.MakeDir("zu"));
   const std::string file = dir.Path("zu/jobs.kvc");
   ASSERT_TRUE(WriteFileAtomic(file, "x"));
-  dir.ChmodDir("zu", 0500);
-  Result<FileLock> lock = LockFile(file, 10s);
-  EXPECT_FALSE(lock.ok());
-  EXPECT_EQ(lock.status().code, EACCES);
+  if (::geteuid() != 0) {
+    dir.ChmodDir("zu", 0500);
+    Result<FileLock> lock = LockFile(file, 10s);
+    EXPECT_FALSE(lock.ok());
+    EXPECT_EQ(lock.status().code, EACCES);
+    dir.ChmodDir("zu", 0700);
+    return;
+  }
+  ASSERT_EQ(::chmod(dir.Path("").c_str(), 0711), 0);
+  dir.ChmodDir("zu", 0755);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    Result<FileLock> lock = LockFile(file, 10s);
+    ::_exit(lock.ok() ? 1 : lock.status().code == EACCES ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: locked, 2: another error, 3: root not given up";
+  EXPECT_FALSE(PathExists(LockFilePath(file)));
 }
 
 }  // namespace
