@@ -9,25 +9,25 @@
 namespace kv {
 namespace {
 
-IniFile FromText(const std::string& text) {
+IniFile IniOfText(const std::string& text) {
   IniFile ini;
   ini.SetText(text);
   return ini;
 }
 
-IniFile::Section Lines(const std::string& name, const std::vector<std::string>& items) {
+IniFile::Section ListSection(const std::string& name, const std::vector<std::string>& items) {
   IniFile::Section s{name, {}};
   s.entries.push_back(IniFile::Entry{"Count", std::to_string(items.size()), true});
   for (std::size_t i = 0; i < items.size(); ++i) s.entries.push_back(IniFile::Entry{"Item" + std::to_string(i), items[i], true});
   return s;
 }
 
-const char* const kLoaded =
+const char* const kAsLoaded =
     "[JobList]\n0A=1\n\n[job0]\nFormVersion=0\nSuchPfad_Text=/a\nZielPfad_Text=/z\n\n"
     "[sqlStatement0]\nCount=1\nItem0=select 1\n\n[common]\nFormVersion=0\n";
 
-using Key = JobFileChanges::Key;
-using Whole = JobFileChanges::Whole;
+using ChangedKey = JobFileChanges::Key;
+using ChangedList = JobFileChanges::Whole;
 
 // Changes noted on the file as this program loaded it, put on the file as another
 // program left it meanwhile: what only the other one changed stays.
@@ -50,11 +50,11 @@ TEST(JobFileChanges, GoOnTheFileAsItIsNow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    IniFile view = FromText(kLoaded);
+    IniFile view = IniOfText(kAsLoaded);
     JobFileChanges changes;
-    changes.SetKey(view, Key{"job0", c.key, c.value, view.ReadString("job0", c.key, "")});
+    changes.SetKey(view, ChangedKey{"job0", c.key, c.value, view.ReadString("job0", c.key, "")});
     EXPECT_EQ(view.ReadString("job0", c.key, ""), c.value) << "the program reads what it saved";
-    IniFile disk = FromText(c.disk);
+    IniFile disk = IniOfText(c.disk);
     changes.ApplyTo(disk);
     const StringList values = disk.ReadSectionValues("job0");
     std::string section;
@@ -64,13 +64,13 @@ TEST(JobFileChanges, GoOnTheFileAsItIsNow) {
 }
 
 TEST(JobFileChanges, ListsAreReplacedWholeWhereTheFileHasThem) {
-  IniFile view = FromText(kLoaded);
+  IniFile view = IniOfText(kAsLoaded);
   JobFileChanges changes;
   const std::optional<IniFile::Section> loaded = *view.SectionNamed("sqlStatement0");
-  changes.SetSection(view, Whole{"sqlStatement0", Lines("sqlStatement0", {"select 2", "from t"}), loaded});
-  changes.SetSection(view, Whole{"DirExcludeList0", Lines("DirExcludeList0", {"/x"}), std::nullopt});
-  changes.SetSection(view, Whole{"JobList", std::nullopt, *view.SectionNamed("JobList")});
-  IniFile disk = FromText(std::string(kLoaded) + "\n[Fremd]\nx=1\n");
+  changes.SetSection(view, ChangedList{"sqlStatement0", ListSection("sqlStatement0", {"select 2", "from t"}), loaded});
+  changes.SetSection(view, ChangedList{"DirExcludeList0", ListSection("DirExcludeList0", {"/x"}), std::nullopt});
+  changes.SetSection(view, ChangedList{"JobList", std::nullopt, *view.SectionNamed("JobList")});
+  IniFile disk = IniOfText(std::string(kAsLoaded) + "\n[Fremd]\nx=1\n");
   changes.ApplyTo(disk);
   std::vector<std::string> names;
   for (const IniFile::Section& s : disk.Sections()) names.push_back(s.name);
@@ -83,21 +83,21 @@ TEST(JobFileChanges, ListsAreReplacedWholeWhereTheFileHasThem) {
 // A key changed again keeps what the file held at the first change; a section replaced
 // after a key change takes the key's place, a key changed after it goes on top.
 TEST(JobFileChanges, LaterChangesOfTheSamePlace) {
-  IniFile view = FromText(kLoaded);
+  IniFile view = IniOfText(kAsLoaded);
   JobFileChanges changes;
-  changes.SetKey(view, Key{"job0", "SuchPfad_Text", "/eins", "/a"});
-  changes.SetKey(view, Key{"job0", "SuchPfad_Text", "/zwei", "/eins"});
+  changes.SetKey(view, ChangedKey{"job0", "SuchPfad_Text", "/eins", "/a"});
+  changes.SetKey(view, ChangedKey{"job0", "SuchPfad_Text", "/zwei", "/eins"});
   IniFile::Section replaced{"common", {IniFile::Entry{"FormVersion", "0", true}, IniFile::Entry{"A_Text", "1", true}}};
-  changes.SetKey(view, Key{"common", "B_Text", "b", std::nullopt});
-  changes.SetSection(view, Whole{"common", replaced, *FromText(kLoaded).SectionNamed("common")});
-  changes.SetKey(view, Key{"common", "C_Text", "c", std::nullopt});
-  IniFile disk = FromText(kLoaded);
+  changes.SetKey(view, ChangedKey{"common", "B_Text", "b", std::nullopt});
+  changes.SetSection(view, ChangedList{"common", replaced, *IniOfText(kAsLoaded).SectionNamed("common")});
+  changes.SetKey(view, ChangedKey{"common", "C_Text", "c", std::nullopt});
+  IniFile disk = IniOfText(kAsLoaded);
   changes.ApplyTo(disk);
   EXPECT_EQ(disk.ReadString("job0", "SuchPfad_Text", ""), "/zwei");
   EXPECT_EQ(disk.ReadString("common", "A_Text", ""), "1");
   EXPECT_FALSE(disk.ValueExists("common", "B_Text")) << "replaced with the section";
   EXPECT_EQ(disk.ReadString("common", "C_Text", ""), "c");
-  EXPECT_TRUE(changes.MetOnDisk(FromText(kLoaded)).empty()) << "the first change's load is what counts";
+  EXPECT_TRUE(changes.MetOnDisk(IniOfText(kAsLoaded)).empty()) << "the first change's load is what counts";
   EXPECT_FALSE(changes.Empty());
   changes.Clear();
   EXPECT_TRUE(changes.Empty());
@@ -111,7 +111,7 @@ TEST(JobFileChanges, MeetOnDiskOnlyWhereBothChangedTheSamePlace) {
     const char* disk;
     std::vector<std::string> met;
   } cases[] = {
-      {"nobody else wrote", kLoaded, {}},
+      {"nobody else wrote", kAsLoaded, {}},
       {"another key only", "[job0]\nFormVersion=0\nSuchPfad_Text=/a\nZielPfad_Text=/fremd\n[sqlStatement0]\nCount=1\nItem0=select 1\n", {}},
       {"the same value as ours", "[job0]\nSuchPfad_Text=/meins\nZielPfad_Text=/z\n[sqlStatement0]\nCount=1\nItem0=select 1\n", {}},
       {"the same key, another value", "[job0]\nSuchPfad_Text=/fremd\nZielPfad_Text=/z\n[sqlStatement0]\nCount=1\nItem0=select 1\n",
@@ -123,16 +123,16 @@ TEST(JobFileChanges, MeetOnDiskOnlyWhereBothChangedTheSamePlace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    IniFile view = FromText(kLoaded);
+    IniFile view = IniOfText(kAsLoaded);
     JobFileChanges changes;
-    changes.SetKey(view, Key{"job0", "SuchPfad_Text", "/meins", "/a"});
-    changes.SetSection(view, Whole{"sqlStatement0", Lines("sqlStatement0", {"select 2"}), *view.SectionNamed("sqlStatement0")});
-    Key fill{"job0", "Neu_Text", "leer", std::nullopt};
+    changes.SetKey(view, ChangedKey{"job0", "SuchPfad_Text", "/meins", "/a"});
+    changes.SetSection(view, ChangedList{"sqlStatement0", ListSection("sqlStatement0", {"select 2"}), *view.SectionNamed("sqlStatement0")});
+    ChangedKey fill{"job0", "Neu_Text", "leer", std::nullopt};
     fill.fill = true;
     changes.SetKey(view, fill);
-    const IniFile disk = FromText(c.disk);
+    const IniFile disk = IniOfText(c.disk);
     EXPECT_EQ(changes.MetOnDisk(disk), c.met);
-    IniFile written = FromText(c.disk);
+    IniFile written = IniOfText(c.disk);
     changes.ApplyTo(written);
     EXPECT_EQ(written.ReadString("job0", "Neu_Text", ""), disk.ValueExists("job0", "Neu_Text") ? "fremd" : "leer")
         << "a filled-in key never takes another program's place";

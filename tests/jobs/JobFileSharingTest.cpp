@@ -26,13 +26,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kTwoJobs =
+constexpr const char* kSharedTwoJobs =
     "[JobList]\r\n0Erster=1\r\n1Zweiter=0\r\n\r\n"
     "[job0]\r\nFormVersion=0\r\nSuchPfad_Text=/quelle\r\nJobCounter_Value=0\r\n\r\n"
     "[job1]\r\nFormVersion=0\r\nSuchPfad_Text=/zwei\r\nJobCounter_Value=0\r\n\r\n"
     "[common]\r\nFormVersion=0\r\nxInfo1_Text=\r\n\r\n";
 
-constexpr const char* kFourJobs =
+constexpr const char* kSharedFourJobs =
     "[JobList]\r\n0Erster=1\r\n1Zweiter=0\r\n2Dritter=1\r\n3Vierter=1\r\n\r\n"
     "[job0]\r\nFormVersion=0\r\n\r\n[job1]\r\nFormVersion=0\r\nSuchPfad_Text=/zwei\r\n\r\n"
     "[job2]\r\nFormVersion=0\r\n\r\n[job3]\r\nFormVersion=0\r\n\r\n"
@@ -60,18 +60,18 @@ class SharedJobFile : public test::JobFileDir {
  protected:
   void SetUp() override {
     JobFileDir::SetUp();
-    Write(kTwoJobs);
+    Write(kSharedTwoJobs);
   }
 };
 
-void Change(JobSession& s, const char* option, const std::string& text) {
+void SetOptionText(JobSession& s, const char* option, const std::string& text) {
   s.Opt(option).SetText(text);
   s.HasChanged = true;
 }
 
-void Count(JobSession& s, int n) { s.Opt("JobCounter").SetValue(n); }
+void SetCounter(JobSession& s, int n) { s.Opt("JobCounter").SetValue(n); }
 
-struct Expected {
+struct KeyOnDisk {
   const char* section;
   const char* key;
   const char* value;
@@ -84,23 +84,23 @@ TEST_F(SharedJobFile, ProgramsInTurnKeepEachOthersChanges) {
     const char* name;
     int jobA, jobB;
     std::function<void(SharedJobFile&, JobSession& a, JobSession& b)> steps;
-    std::vector<Expected> expected;
+    std::vector<KeyOnDisk> expected;
   } cases[] = {
       {"a window saves after a run of the same job", 0, 0,
        [](SharedJobFile&, JobSession& a, JobSession& b) {
-         Change(a, "SuchPfad", "/fenster");
-         Count(b, 5);
+         SetOptionText(a, "SuchPfad", "/fenster");
+         SetCounter(b, 5);
          ASSERT_TRUE(SaveJob(b));
          ASSERT_TRUE(SaveForm(a, "test"));
        },
        {{"job0", "SuchPfad_Text", "/fenster"}, {"job0", "JobCounter_Value", "5"}}},
       {"two runs count their own jobs", 0, 1,
        [](SharedJobFile&, JobSession& a, JobSession& b) {
-         Count(a, 3);
+         SetCounter(a, 3);
          ASSERT_TRUE(SaveJob(a));
-         Count(b, 4);
+         SetCounter(b, 4);
          ASSERT_TRUE(SaveJob(b));
-         Count(a, 6);
+         SetCounter(a, 6);
          ASSERT_TRUE(SaveJob(a));
        },
        {{"job0", "JobCounter_Value", "6"}, {"job1", "JobCounter_Value", "4"}}},
@@ -109,7 +109,7 @@ TEST_F(SharedJobFile, ProgramsInTurnKeepEachOthersChanges) {
          f.EditOutside("job0", "ZielPfad_Text", "/vom-editor");
          f.EditOutside("job1", "SuchPfad_Text", "/auch");
          f.EditOutside("Fremd", "x", "1");
-         Count(a, 9);
+         SetCounter(a, 9);
          ASSERT_TRUE(SaveJob(a));
        },
        {{"job0", "ZielPfad_Text", "/vom-editor"},
@@ -120,7 +120,7 @@ TEST_F(SharedJobFile, ProgramsInTurnKeepEachOthersChanges) {
        [](SharedJobFile& f, JobSession& a, JobSession&) {
          f.EditOutside("JobList", "2Dritter", "1");
          f.EditOutside("job2", "SuchPfad_Text", "/drei");
-         Change(a, "SuchPfad", "/fenster");
+         SetOptionText(a, "SuchPfad", "/fenster");
          ASSERT_TRUE(SaveForm(a, "test"));
        },
        {{"JobList", "2Dritter", "1"}, {"job2", "SuchPfad_Text", "/drei"}, {"job0", "SuchPfad_Text", "/fenster"}}},
@@ -131,27 +131,27 @@ TEST_F(SharedJobFile, ProgramsInTurnKeepEachOthersChanges) {
          a.Opt("AuftragInfo").SetLines(info);
          a.HasChanged = true;
          ASSERT_TRUE(SaveForm(a, "test"));
-         Change(b, "xInfo1", "Notiz");
+         SetOptionText(b, "xInfo1", "Notiz");
          ASSERT_TRUE(SaveForm(b, "test"));
        },
        {{"common.AuftragInfo_Lines", "Item0", "Zeile"}, {"common", "xInfo1_Text", "Notiz"}}},
       {"the same counter: the later run's value stays", 0, 0,
        [](SharedJobFile&, JobSession& a, JobSession& b) {
-         Count(b, 1);
+         SetCounter(b, 1);
          ASSERT_TRUE(SaveJob(b));
-         Count(a, 2);
+         SetCounter(a, 2);
          ASSERT_TRUE(SaveJob(a));
        },
        {{"job0", "JobCounter_Value", "2"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Write(kTwoJobs);
+    Write(kSharedTwoJobs);
     JobSession a, b;
     Open(a, c.jobA);
     Open(b, c.jobB);
     c.steps(*this, a, b);
-    for (const Expected& e : c.expected) EXPECT_EQ(OnDisk(e.section, e.key), e.value) << e.section << " " << e.key;
+    for (const KeyOnDisk& e : c.expected) EXPECT_EQ(OnDisk(e.section, e.key), e.value) << e.section << " " << e.key;
     EXPECT_EQ(OnDisk("job1", "FormVersion"), "0");
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_FALSE(PathExists(LockFilePath(file))) << "the lock goes with its write";
@@ -161,7 +161,7 @@ TEST_F(SharedJobFile, ProgramsInTurnKeepEachOthersChanges) {
 // Programs saving at the same time (each in its own process, each save written at
 // once): the lock orders them and no key of any of them is lost.
 TEST_F(SharedJobFile, ProgramsSavingAtOnceLoseNoKey) {
-  Write(kFourJobs);
+  Write(kSharedFourJobs);
   constexpr int kRounds = 15;
   // Four runs, one per job, and a window that changes a program-wide setting.
   const int kPrograms = 5;
@@ -182,10 +182,10 @@ TEST_F(SharedJobFile, ProgramsSavingAtOnceLoseNoKey) {
         ok = RestoreForm(s).ok();
         for (int r = 1; ok && r <= kRounds; ++r) {
           if (p < 4) {
-            Count(s, r);
+            SetCounter(s, r);
             ok = SaveJob(s).ok();
           } else {
-            Change(s, "xInfo1", std::to_string(r));
+            SetOptionText(s, "xInfo1", std::to_string(r));
             ok = SaveForm(s, "test").ok();
           }
         }
@@ -231,7 +231,7 @@ TEST_F(SharedJobFile, TheUsersSaveAsksWhenTheSameSettingChangedElsewhere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Write(kTwoJobs);
+    Write(kSharedTwoJobs);
     JobSession s;
     Open(s, 0);
     std::vector<std::string> asked;
@@ -240,7 +240,7 @@ TEST_F(SharedJobFile, TheUsersSaveAsksWhenTheSameSettingChangedElsewhere) {
       asked = what;
       return c.answer;
     };
-    Change(s, "SuchPfad", "/meins");
+    SetOptionText(s, "SuchPfad", "/meins");
     EditOutside("job0", c.otherKey, "/fremd");
     const std::vector<std::string> met = ChangesMetElsewhere(s);
     Status st;
@@ -262,7 +262,7 @@ TEST_F(SharedJobFile, TheUsersSaveAsksWhenTheSameSettingChangedElsewhere) {
     // The next save asks again only while the user's change still meets the other one
     // (after a cancel): an overwrite or reload has made the file the window's own.
     asked.clear();
-    Change(s, "SuchPfad", "/danach");
+    SetOptionText(s, "SuchPfad", "/danach");
     const AskingSaves asking(s);
     const bool again = c.answer == ConflictAnswer::Cancel && c.asked;
     EXPECT_EQ(SaveForm(s, "test").ok(), !again);
@@ -280,11 +280,11 @@ TEST_F(SharedJobFile, ARunWritesAtMostOnceASecond) {
   s.RunActive = true;
   {
     const PacedJobFileSaves paced(s);
-    Count(s, 1);
+    SetCounter(s, 1);
     ASSERT_TRUE(SaveJob(s));
     const auto firstWrite = std::chrono::steady_clock::now();
     EXPECT_EQ(OnDisk("job0", "JobCounter_Value"), "1");
-    Count(s, 2);
+    SetCounter(s, 2);
     ASSERT_TRUE(SaveJob(s));
     if (std::chrono::steady_clock::now() - firstWrite < 900ms) {
       EXPECT_EQ(OnDisk("job0", "JobCounter_Value"), "1");
@@ -299,7 +299,7 @@ TEST_F(SharedJobFile, ARunWritesAtMostOnceASecond) {
     }
     EXPECT_EQ(OnDisk("job0", "JobCounter_Value"), "2");
     EXPECT_GE(std::chrono::steady_clock::now() - firstWrite, 1s);
-    Count(s, 3);
+    SetCounter(s, 3);
     ASSERT_TRUE(SaveJob(s));
   }
   EXPECT_EQ(OnDisk("job0", "JobCounter_Value"), "3") << "the end of the run writes what waits";
@@ -312,7 +312,7 @@ TEST_F(SharedJobFile, ARootSaveKeepsTheOwnerAndTheMode) {
   ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
   JobSession s;
   Open(s, 0);
-  Count(s, 4);
+  SetCounter(s, 4);
   ASSERT_TRUE(SaveJob(s));
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -328,7 +328,7 @@ TEST_F(SharedJobFile, TemporaryFilesOfEndedWritersGo) {
   enum class Next { Start, Save };
   for (Next next : {Next::Start, Next::Save}) {
     SCOPED_TRACE(next == Next::Start ? "start" : "save");
-    Write(kTwoJobs);
+    Write(kSharedTwoJobs);
     JobSession s;
     if (next == Next::Save) Open(s, 0);
     const std::string killed = test::LeftoverTempPath(file);
@@ -338,7 +338,7 @@ TEST_F(SharedJobFile, TemporaryFilesOfEndedWritersGo) {
     if (next == Next::Start) {
       Open(s, 0);
     } else {
-      Count(s, 8);
+      SetCounter(s, 8);
       ASSERT_TRUE(SaveJob(s));
     }
     EXPECT_FALSE(PathExists(killed));
@@ -368,7 +368,7 @@ TEST_F(SharedJobFile, AKillDuringASaveLeavesTheFileWhole) {
       if (!RestoreForm(s)) ::_exit(1);
       (void)!::write(ready[1], "r", 1);
       for (int n = 1;; ++n) {
-        Count(s, n);
+        SetCounter(s, n);
         (void)SaveJob(s);
       }
     }
@@ -390,7 +390,7 @@ TEST_F(SharedJobFile, AKillDuringASaveLeavesTheFileWhole) {
     JobSession next;
     Open(next, 0);
     EXPECT_TRUE(Leftovers().empty());
-    Count(next, 0);
+    SetCounter(next, 0);
     const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(SaveJob(next));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "the killed run's lock holds nobody up";

@@ -22,12 +22,12 @@ using namespace std::chrono_literals;
 
 // A child process that takes the lock, says so through the pipe and holds it until it
 // is killed or told to let go (a byte on the second pipe).
-struct Holder {
+struct LockHolder {
   pid_t pid = -1;
   int release = -1;
 };
 
-Holder HoldInChild(const std::string& path) {
+LockHolder HoldLockInChild(const std::string& path) {
   int ready[2], go[2];
   EXPECT_EQ(::pipe(ready), 0);
   EXPECT_EQ(::pipe(go), 0);
@@ -48,10 +48,10 @@ Holder HoldInChild(const std::string& path) {
   EXPECT_EQ(::read(ready[0], &c, 1), 1);
   EXPECT_EQ(c, 'y');
   ::close(ready[0]);
-  return Holder{pid, go[1]};
+  return LockHolder{pid, go[1]};
 }
 
-void LetGo(Holder& h) {
+void LetGoOfLock(LockHolder& h) {
   const char c = 'x';
   EXPECT_EQ(::write(h.release, &c, 1), 1);
   ::close(h.release);
@@ -59,7 +59,7 @@ void LetGo(Holder& h) {
   ::waitpid(h.pid, &status, 0);
 }
 
-void Kill(Holder& h) {
+void KillLockHolder(LockHolder& h) {
   ::kill(h.pid, SIGKILL);
   int status = 0;
   ::waitpid(h.pid, &status, 0);
@@ -84,10 +84,10 @@ TEST(FileLock, IsTheOneWritersLock) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Holder h;
-    if (c.other != Other::None) h = HoldInChild(file);
+    LockHolder h;
+    if (c.other != Other::None) h = HoldLockInChild(file);
     if (c.other == Other::Killed) {
-      Kill(h);
+      KillLockHolder(h);
       EXPECT_TRUE(PathExists(LockFilePath(file)));
     }
     pid_t releaser = -1;
@@ -115,7 +115,7 @@ TEST(FileLock, IsTheOneWritersLock) {
       ::close(h.release);
       ::waitpid(h.pid, &status, 0);
     } else if (c.other == Other::Holding) {
-      LetGo(h);
+      LetGoOfLock(h);
     }
   }
 }
@@ -127,10 +127,10 @@ TEST(FileLock, ALinkIsLockedWhereTheFileLies) {
   const std::string link = dir.Path("verweis.kvc");
   ASSERT_TRUE(WriteFileAtomic(file, "x"));
   ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
-  Holder h = HoldInChild(file);
+  LockHolder h = HoldLockInChild(file);
   Result<FileLock> viaLink = LockFile(link, 100ms);
   EXPECT_FALSE(viaLink.ok());
-  LetGo(h);
+  LetGoOfLock(h);
   EXPECT_TRUE(LockFile(link, 10s).ok());
 }
 
