@@ -12,23 +12,6 @@ std::string KeyId(const std::string& section, const std::string& key) {
   return AnsiLowerCase(section) + "\n" + AnsiLowerCase(key);
 }
 
-bool SameEntries(const IniFile::Section& a, const IniFile::Section& b) {
-  return std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
-                    [](const IniFile::Entry& x, const IniFile::Entry& y) {
-                      return x.hasValue == y.hasValue && x.value == y.value && AnsiSameText(x.key, y.key);
-                    });
-}
-
-bool SameSection(const std::optional<IniFile::Section>& a, const std::optional<IniFile::Section>& b) {
-  if (!a || !b) return !a && !b;
-  return SameEntries(*a, *b);
-}
-
-std::optional<IniFile::Section> SectionOf(const IniFile& ini, const std::string& name) {
-  if (const IniFile::Section* s = ini.SectionNamed(name)) return *s;
-  return std::nullopt;
-}
-
 // A whole section put in place: where the file has it (its first place, the others of
 // that name go), else at the end.
 void PutSection(IniFile& ini, const JobFileChanges::Whole& w) {
@@ -74,6 +57,19 @@ It PutKeys(IniFile& ini, It from, It end) {
 }
 
 }  // namespace
+
+std::optional<IniFile::Section> CopyOf(const IniFile& ini, const std::string& name) {
+  if (const IniFile::Section* s = ini.SectionNamed(name)) return *s;
+  return std::nullopt;
+}
+
+bool SameSection(const std::optional<IniFile::Section>& a, const std::optional<IniFile::Section>& b) {
+  if (!a || !b) return !a && !b;
+  return std::equal(a->entries.begin(), a->entries.end(), b->entries.begin(), b->entries.end(),
+                    [](const IniFile::Entry& x, const IniFile::Entry& y) {
+                      return x.hasValue == y.hasValue && x.value == y.value && AnsiSameText(x.key, y.key);
+                    });
+}
 
 void JobFileChanges::Reindex() {
   keyAt_.clear();
@@ -160,7 +156,7 @@ std::vector<std::string> JobFileChanges::MetOnDisk(const IniFile& disk) const {
       if (now != k->loaded && now != std::optional<std::string>(k->value)) met.push_back(k->section + ": " + k->key);
     } else {
       const Whole& w = std::get<Whole>(c);
-      const std::optional<IniFile::Section> now = SectionOf(disk, w.section);
+      const std::optional<IniFile::Section> now = CopyOf(disk, w.section);
       if (!SameSection(now, w.loaded) && !SameSection(now, w.after)) met.push_back(w.section);
     }
   }

@@ -15,6 +15,11 @@
 
 namespace kv {
 
+// A copy of the first section of that name, or none.
+std::optional<IniFile::Section> CopyOf(const IniFile& ini, const std::string& name);
+// Whether two sections (or none) hold the same entries in the same order.
+bool SameSection(const std::optional<IniFile::Section>& a, const std::optional<IniFile::Section>& b);
+
 class JobFileChanges {
  public:
   struct Key {

@@ -24,15 +24,6 @@ constexpr std::chrono::seconds kLockWait{20};
 // In a run, the job file is written at most once a second.
 constexpr std::chrono::seconds kRunWriteGap{1};
 
-const IniFile::Section* FindSection(const IniFile& ini, const std::string& name) {
-  return ini.SectionNamed(name);
-}
-
-std::optional<IniFile::Section> CopyOf(const IniFile& ini, const std::string& name) {
-  if (const IniFile::Section* s = FindSection(ini, name)) return *s;
-  return std::nullopt;
-}
-
 std::optional<std::string> ValueIn(const IniFile::Section& s, const std::string& key) {
   for (const IniFile::Entry& e : s.entries)
     if (AnsiSameText(e.key, key)) return e.value;
@@ -48,17 +39,6 @@ void SetValueIn(IniFile::Section& s, const std::string& key, const std::string& 
     }
   }
   s.entries.push_back(IniFile::Entry{key, value, true});
-}
-
-bool SameSection(const std::optional<IniFile::Section>& a, const std::optional<IniFile::Section>& b) {
-  if (!a || !b) return !a && !b;
-  if (a->entries.size() != b->entries.size()) return false;
-  for (std::size_t i = 0; i < a->entries.size(); ++i) {
-    const IniFile::Entry& x = a->entries[i];
-    const IniFile::Entry& y = b->entries[i];
-    if (x.hasValue != y.hasValue || x.value != y.value || !AnsiSameText(x.key, y.key)) return false;
-  }
-  return true;
 }
 
 // A list as a save would write it: the section, or none for an empty list.
@@ -94,7 +74,7 @@ LoadedStorage LoadStorage(const OptionModel& m, Storage storage, const IniFile& 
   for (const StorageEntry& e : m.Catalog().Entries(storage))
     if (e.prop == OptionProp::Lines)
       l.lines.push_back(LoadList(ini, LinesSection(section, e), LinesOf(m, e, section)));
-  const IniFile::Section* sec = FindSection(ini, section);
+  const IniFile::Section* sec = ini.SectionNamed(section);
   long long version = 0;
   if (!sec || !TryParseInteger(ini.ReadString(section, "FormVersion", "0"), version) || version < 0) return l;
   l.known = true;
@@ -137,7 +117,7 @@ Status NoteStorage(JobSession& s, IniFile& view, LoadedStorage& l, Storage stora
   const std::vector<StorageEntry>& entries = m.Catalog().Entries(storage);
   std::vector<JobFileChanges::Key> keys;
   std::vector<std::size_t> at;
-  const IniFile::Section* before = known ? nullptr : FindSection(view, section);
+  const IniFile::Section* before = known ? nullptr : view.SectionNamed(section);
   for (std::size_t i = 0; i < now.size(); ++i) {
     if (i > 0 && entries[i - 1].prop == OptionProp::Lines) continue;
     const bool missing = known && i < l.missing.size() && l.missing[i];
@@ -176,7 +156,7 @@ Status NoteStorage(JobSession& s, IniFile& view, LoadedStorage& l, Storage stora
     l.known = true;
     l.section = section;
     l.missing.assign(now.size(), false);
-    if (const IniFile::Section* sec = FindSection(view, section)) l.file = *sec;
+    if (const IniFile::Section* sec = view.SectionNamed(section)) l.file = *sec;
   }
   l.picture = std::move(now);
   l.from = view.FileName();

@@ -58,6 +58,15 @@ class SharedJobFile : public test::JobFileDir {
   }
 
  protected:
+  // Open for a child process, which reports by its exit status rather than by EXPECT.
+  bool OpenInChild(JobSession& s, int job) {
+    s.SetJobFileName(file);
+    s.ProgramPath = dir + "/karveno";
+    s.FirstTime = false;
+    s.JobList.ItemIndex = s.JobIndex = job;
+    s.JobSection = "job" + std::to_string(job);
+    return RestoreForm(s).ok();
+  }
   void SetUp() override {
     JobFileDir::SetUp();
     Write(kSharedTwoJobs);
@@ -173,13 +182,7 @@ TEST_F(SharedJobFile, ProgramsSavingAtOnceLoseNoKey) {
       bool ok = true;
       {
         JobSession s;
-        s.SetJobFileName(file);
-        s.ProgramPath = dir + "/karveno";
-        s.FirstTime = false;
-        const int job = p % 4;
-        s.JobList.ItemIndex = s.JobIndex = job;
-        s.JobSection = "job" + std::to_string(job);
-        ok = RestoreForm(s).ok();
+        ok = OpenInChild(s, p % 4);
         for (int r = 1; ok && r <= kRounds; ++r) {
           if (p < 4) {
             SetCounter(s, r);
@@ -360,12 +363,7 @@ TEST_F(SharedJobFile, AKillDuringASaveLeavesTheFileWhole) {
     if (pid == 0) {
       ::close(ready[0]);
       JobSession s;
-      s.SetJobFileName(file);
-      s.ProgramPath = dir + "/karveno";
-      s.FirstTime = false;
-      s.JobList.ItemIndex = s.JobIndex = 0;
-      s.JobSection = "job0";
-      if (!RestoreForm(s)) ::_exit(1);
+      if (!OpenInChild(s, 0)) ::_exit(1);
       (void)!::write(ready[1], "r", 1);
       for (int n = 1;; ++n) {
         SetCounter(s, n);
