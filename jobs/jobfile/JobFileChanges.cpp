@@ -8,6 +8,10 @@ namespace kv {
 
 namespace {
 
+const std::string& SectionOfChange(const std::variant<JobFileChanges::Key, JobFileChanges::Whole>& c) {
+  return std::visit([](const auto& x) -> const std::string& { return x.section; }, c);
+}
+
 std::string KeyId(const std::string& section, const std::string& key) {
   return AnsiLowerCase(section) + "\n" + AnsiLowerCase(key);
 }
@@ -118,12 +122,21 @@ void JobFileChanges::SetSection(IniFile& view, Whole change) {
   // The section as a whole takes the place of what was changed in it before.
   const std::size_t before = changes_.size();
   std::erase_if(changes_, [&](const Change& c) {
-    const std::string& section = std::visit([](const auto& x) -> const std::string& { return x.section; }, c);
-    return AnsiSameText(section, change.section);
+    return AnsiSameText(SectionOfChange(c), change.section);
   });
   changes_.emplace_back(std::move(change));
   if (changes_.size() != before + 1) Reindex();
   else wholeAt_[name] = changes_.size() - 1;
+}
+
+bool JobFileChanges::TouchesSections(const std::function<bool(const std::string& section)>& which) const {
+  return std::any_of(changes_.begin(), changes_.end(), [&](const Change& c) { return which(SectionOfChange(c)); });
+}
+
+void JobFileChanges::DropSections(const std::function<bool(const std::string& section)>& drop) {
+  const std::size_t before = changes_.size();
+  std::erase_if(changes_, [&](const Change& c) { return drop(SectionOfChange(c)); });
+  if (changes_.size() != before) Reindex();
 }
 
 void JobFileChanges::Clear() {

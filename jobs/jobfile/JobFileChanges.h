@@ -5,6 +5,7 @@
 // file held when the program loaded it, so that the writer sees where another program
 // changed the same key or list in the meantime.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,11 @@ class JobFileChanges {
   // Changes of keys of one section, put on the view in one pass.
   void SetKeys(IniFile& view, std::vector<Key> changes);
   void SetSection(IniFile& view, Whole change);
+
+  // Whether a change is of a section `which` names.
+  bool TouchesSections(const std::function<bool(const std::string& section)>& which) const;
+  // Forgets the changes of the sections `drop` names (they are not written).
+  void DropSections(const std::function<bool(const std::string& section)>& drop);
 
   bool Empty() const { return changes_.empty(); }
   void Clear();

@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "foundation/ListStorage.h"
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobFileLadder.h"
+#include "jobs/jobfile/JobSections.h"
 #include "jobs/jobfile/StorageSections.h"
 #include "platform/FileIo.h"
 #include "platform/FileLock.h"
@@ -202,6 +204,47 @@ std::string ConflictLabel(const JobSession& s, const std::string& met) {
   return met;
 }
 
+// The jobs of this session whose number names another job in `disk`, or none: another
+// program deleted, moved or inserted jobs since this session read the list.
+std::vector<int> RenumberedJobs(JobSession& s, const IniFile& disk) {
+  JobFileSync& y = SyncOf(s);
+  const LoadedList& known = y.jobList->list;
+  if (y.waiting.Empty() || !known.known || known.from != disk.FileName() ||
+      SameSection(CopyOf(disk, s.JobList.Name), known.file))
+    return {};
+  CheckList there = s.JobList;
+  (void)IniLoadList(there, disk, "");  // a broken state ends the list there: its jobs count as moved
+  std::vector<int> moved;
+  for (std::size_t n = 0; n < s.JobList.Items.size(); ++n)
+    if (n >= there.Items.size() || there.Items[n].text != s.JobList.Items[n].text) moved.push_back(static_cast<int>(n));
+  return moved;
+}
+
+bool OfJobs(const std::string& section, const std::vector<int>& jobs) {
+  return std::any_of(jobs.begin(), jobs.end(), [&](int n) { return IsJobSection(section, n); });
+}
+
+// A change of job N goes only where job N is still the job this session means. The
+// program's own saves drop the changes of a job that now has another number, or is gone,
+// rather than put them on another job's sections; the user's save is refused instead
+// (kJobListChangedElsewhere), so that the user learns of it.
+Status KeepChangesToTheirJobs(JobSession& s, const IniFile& disk, ConflictQuestion question) {
+  const std::vector<int> moved = RenumberedJobs(s, disk);
+  if (moved.empty()) return Status::Ok();
+  JobFileSync& y = SyncOf(s);
+  if (question == ConflictQuestion::Ask) {
+    if (!y.waiting.TouchesSections([&](const std::string& section) { return OfJobs(section, moved); }))
+      return Status::Ok();
+    return Status::Error(kJobListChangedElsewhere, "Die Auftragsliste in " + disk.FileName() +
+                                                       " wurde von einem anderen Programm ge\xC3\xA4ndert (Auftr\xC3\xA4ge "
+                                                       "neu nummeriert). Bitte laden Sie die Datei neu.");
+  }
+  DebugTrace("Auftragsdatei " + disk.FileName() + ": Auftr\xC3\xA4ge von einem anderen Programm neu nummeriert; "
+             "die \xC3\x84nderungen verschobener Auftr\xC3\xA4ge werden nicht gesichert");
+  y.waiting.DropSections([&](const std::string& section) { return OfJobs(section, moved); });
+  return Status::Ok();
+}
+
 }  // namespace
 
 Status CheckNotReadOnly(const std::string& path) {
@@ -249,6 +292,8 @@ Status KeptJobFile(JobSession& s, std::shared_ptr<IniFile>& out) {
   if (!y.kept) RemoveLeftoverTempFiles(path);
   auto fresh = std::make_shared<IniFile>(path);
   if (Status st = fresh->LoadStatus(); !st) return st;
+  // (The user's save finds out at its write, which reads the file again.)
+  if (s.AskingSaves == 0 || !s.OnSaveConflict) (void)KeepChangesToTheirJobs(s, *fresh, ConflictQuestion::Skip);
   y.waiting.ApplyTo(*fresh);
   y.kept = std::move(fresh);
   out = y.kept;
@@ -326,7 +371,8 @@ Status WriteWaitingChanges(JobSession& s, ConflictQuestion question) {
     return Status::Ok();
   }
   if (Status st = CheckNotReadOnly(path); !st) return st;
-  bool ask = question == ConflictQuestion::Ask && s.OnSaveConflict;
+  const bool usersSave = question == ConflictQuestion::Ask && s.OnSaveConflict;
+  bool ask = usersSave;
   for (;;) {
     Result<FileLock> lock = LockFile(path, kLockWait);
     if (!lock) return lock.status();
@@ -334,11 +380,19 @@ Status WriteWaitingChanges(JobSession& s, ConflictQuestion question) {
     std::shared_ptr<IniFile> target;
     // Nobody else wrote since: the kept file is the one on disk with the changes on it.
     // A question looks at the disk itself: what the load found may have changed before.
-    if (!ask && y.kept->StillOnDisk()) {
+    // (Unless another program renumbered the jobs, read since: the changes of a job that
+    // moved are on the kept file already, and only the file itself tells them apart.)
+    if (!ask && y.kept->StillOnDisk() && RenumberedJobs(s, *y.kept).empty()) {
       target = y.kept;
     } else {
       auto fresh = std::make_shared<IniFile>(path);
       if (Status st = fresh->LoadStatus(); !st) return st;
+      if (Status st = KeepChangesToTheirJobs(s, *fresh, usersSave ? ConflictQuestion::Ask : ConflictQuestion::Skip); !st)
+        return st;
+      if (y.waiting.Empty()) {
+        y.kept = std::move(fresh);
+        return Status::Ok();
+      }
       if (ask) {
         const std::vector<std::string> met = y.waiting.MetOnDisk(*fresh);
         if (!met.empty()) {

@@ -274,6 +274,42 @@ TEST_F(SharedJobFile, TheUsersSaveAsksWhenTheSameSettingChangedElsewhere) {
   }
 }
 
+// Another program deleted the first job, so the second one is job 0 now: what this
+// session changed of "job1" never lands on another job's sections. The program's own
+// save leaves it out; the user's save is refused and says why.
+TEST_F(SharedJobFile, ChangesOfAJobRenumberedElsewhereGoNowhereElse) {
+  const std::string renumbered =
+      "[JobList]\r\n0Zweiter=0\r\n\r\n"
+      "[job0]\r\nFormVersion=0\r\nSuchPfad_Text=/zwei\r\nJobCounter_Value=0\r\n\r\n"
+      "[common]\r\nFormVersion=0\r\nxInfo1_Text=\r\n\r\n";
+  for (const bool usersSave : {false, true}) {
+    SCOPED_TRACE(usersSave ? "the user's save" : "a run's save");
+    Write(kSharedTwoJobs);
+    JobSession s;
+    Open(s, 1);
+    s.OnSaveConflict = [](const std::string&, const std::vector<std::string>&) { return ConflictAnswer::Overwrite; };
+    Write(renumbered);
+    SetCounter(s, 7);
+    SetOptionText(s, "xInfo1", "Notiz");
+    Status st;
+    {
+      std::optional<AskingSaves> asking;
+      if (usersSave) asking.emplace(s);
+      st = SaveForm(s, "test");
+    }
+    if (usersSave) {
+      EXPECT_EQ(st.code, kJobListChangedElsewhere) << st.text;
+      EXPECT_EQ(Read(), renumbered) << "nothing written";
+    } else {
+      EXPECT_TRUE(st) << st.text;
+      EXPECT_EQ(OnDisk("common", "xInfo1_Text"), "Notiz") << "the other changes are written";
+      EXPECT_EQ(OnDisk("job0", "JobCounter_Value"), "0");
+      EXPECT_EQ(OnDisk("job0", "SuchPfad_Text"), "/zwei");
+      EXPECT_FALSE(Ini().SectionExists("job1")) << "no section of a job that is gone";
+    }
+  }
+}
+
 // A run writes the file at most once a second: the first save at once, the next ones
 // when their second is over (the pump writes them while the run goes on), the rest at
 // its end.

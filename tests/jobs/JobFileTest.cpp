@@ -735,9 +735,12 @@ TEST_F(JobFile, AnotherProgramsChangeIsSeenAndKept) {
     const IniFile ini = Ini();
     // The session's save after the change, the one that waited for it, and what the
     // other program left of the rest (nothing, when it removed the file): a save written
-    // before the change is the other program's to keep or drop.
-    EXPECT_EQ(ini.ReadString("job0", "JobCounter_Value", ""), c.held ? "5" : "");
-    EXPECT_EQ(ini.ReadString("job1", "JobCounter_Value", ""), "9");
+    // before the change is the other program's to keep or drop. A file removed lists no
+    // job any more: it is not made again for the counters of jobs that are gone.
+    const bool gone = c.way == Way::Removed;
+    EXPECT_EQ(ini.ReadString("job0", "JobCounter_Value", ""), c.held && !gone ? "5" : "");
+    EXPECT_EQ(ini.ReadString("job1", "JobCounter_Value", ""), gone ? "" : "9");
+    EXPECT_EQ(FileExists(file), !gone);
     EXPECT_EQ(ini.ReadString("job1", "SuchPfad_Text", ""), c.way == Way::Removed ? "" : "/fremd");
     EXPECT_EQ(ini.SectionExists("JobList"), c.way != Way::Removed);
   }
