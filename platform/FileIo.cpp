@@ -263,8 +263,10 @@ Status WriteStagedFile(const std::string& linkOrPath, std::string_view bytes, Fi
   // where the owner cannot be given back (an ordinary user), the file becomes the
   // writer's, as a new one would. Before the mode: a change of owner drops set-id bits.
   if (access == FileAccess::OwnerOnly && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-      ::fchown(out.fd.Get(), old.st_uid, old.st_gid) != 0)
-    (void)::fchown(out.fd.Get(), static_cast<uid_t>(-1), old.st_gid);  // at least the group, where allowed
+      ::fchown(out.fd.Get(), old.st_uid, old.st_gid) != 0 &&
+      ::fchown(out.fd.Get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // not even the group (given back where allowed): the file is the writer's, as a new one would be
+  }
   if (::fchmod(out.fd.Get(), mode) != 0) return fail(Status::FromErrno(errno));
   return Status::Ok();
 }

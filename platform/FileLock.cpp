@@ -33,8 +33,10 @@ std::string RealFile(const std::string& path) {
 void PrepareNewLockFile(int fd, const std::string& file) {
   (void)::fchmod(fd, 0644);  // the umask's narrower mode still locks for the owner
   struct stat st {};
-  if (::geteuid() == 0 && ::stat(file.c_str(), &st) == 0 && st.st_uid != 0)
-    (void)::fchown(fd, st.st_uid, st.st_gid);  // root's own lock file still locks
+  if (::geteuid() == 0 && ::stat(file.c_str(), &st) == 0 && st.st_uid != 0 &&
+      ::fchown(fd, st.st_uid, st.st_gid) != 0) {
+    return;  // root's own lock file still locks
+  }
 }
 
 UniqueFd OpenLockFile(const std::string& lockPath, const std::string& file) {
