@@ -2,8 +2,8 @@
 // The foundation's placeholder expander. Job texts (paths, masks, program lines, mail
 // and SQL texts) may hold placeholders between percent signs (%isodate%, %TEMP%) and
 // small forms: formulas "xi[5*2+3]", "xf[5/2]", "xm(7,3)", "xl{5,3}", text functions
-// "x_sl(abc,2)", "x_sr(abc,2)", "x_sm(abc,2,1)" and the SQL value forms "x_euro(..)",
-// "x_zahl(..)", "x_date(..)".
+// "x_sl(abc,2)", "x_sr(abc,2)", "x_sm(abc,2,1)". The SQL value forms "x_euro(..)",
+// "x_zahl(..)" and "x_date(..)" are the SQL room's (foundation/sql/SqlFormValues.h).
 //
 // Placeholder names match without regard to case. The formula forms are found
 // case-sensitively (XI[..] stays), the text and SQL forms without regard to case.
@@ -98,16 +98,5 @@ int IntAfterComma(std::string_view text);
 std::string ExpandXSl(std::string_view text, SealedValues* seals = nullptr);
 std::string ExpandXSr(std::string_view text, SealedValues* seals = nullptr);
 std::string ExpandXSm(std::string_view text, SealedValues* seals = nullptr);
-
-// SQL value forms. x_euro(1.234,50) gives 1234.50; x_zahl('12') gives 12;
-// x_date(31.12.2024) gives '31.12.2024'. A value that is no number (no date) gives
-// null, so that no raw text reaches the statement.
-std::string ExpandXEuro(std::string_view text);
-std::string ExpandXZahl(std::string_view text);
-std::string ExpandXDate(std::string_view text);
-// What each form gives for its argument alone (the text between "(" and ")").
-std::string XEuroValue(std::string_view argument);
-std::string XZahlValue(std::string_view argument);
-std::string XDateValue(std::string_view argument);
 
 }  // namespace kv

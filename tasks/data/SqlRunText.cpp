@@ -1,7 +1,7 @@
 #include "tasks/data/SqlRunText.h"
 
-#include "foundation/SqlLiterals.h"
-#include "foundation/SqlValuePlaces.h"
+#include "foundation/sql/SqlLiterals.h"
+#include "foundation/sql/SqlValuePlaces.h"
 #include "platform/Text.h"
 #include "tasks/data/DataTasks.h"
 

@@ -11,8 +11,8 @@
 #include "foundation/MountRefusal.h"
 #include "foundation/ProcessRun.h"
 #include "foundation/SealedValues.h"
-#include "foundation/ShellScript.h"
-#include "foundation/ShellWords.h"
+#include "foundation/shell/ShellScript.h"
+#include "foundation/shell/ShellWords.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
@@ -22,7 +22,7 @@
 #include "tasks/programs/ExternLog.h"
 #include "tasks/programs/ExternXBat.h"
 #include "tasks/programs/HttpAddress.h"
-#include "tasks/programs/ValueRefusal.h"
+#include "foundation/shell/ValueRefusal.h"
 
 namespace kv {
 

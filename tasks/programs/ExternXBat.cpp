@@ -10,8 +10,8 @@
 #include "foundation/DateUtils.h"
 #include "foundation/Identity.h"
 #include "foundation/SealedValues.h"
-#include "foundation/ShellScript.h"
-#include "foundation/ShellWords.h"
+#include "foundation/shell/ShellScript.h"
+#include "foundation/shell/ShellWords.h"
 #include "foundation/TextUtils.h"
 #include "jobs/options/ProgramKeywords.h"
 #include "platform/FileIo.h"
@@ -19,7 +19,7 @@
 #include "platform/Text.h"
 #include "platform/UniqueFd.h"
 #include "tasks/programs/ExternLog.h"
-#include "tasks/programs/ValueRefusal.h"
+#include "foundation/shell/ValueRefusal.h"
 
 namespace kv {
 

@@ -6,7 +6,7 @@
 #include "DataOpsTestEnv.h"
 #include "foundation/SealedValues.h"
 #include "jobs/options/JobVariables.h"
-#include "foundation/SqlStatement.h"
+#include "foundation/sql/SqlStatement.h"
 #include "tasks/data/SqlRunText.h"
 
 namespace kv::test {

@@ -1,13 +1,13 @@
 // Where a value may stand in a shell's text: where its reader is known to take it as
 // data it gets a reference, in arithmetic a number goes in as it stands, and everywhere
 // else it is refused, whatever it holds.
-#include "foundation/ShellPlaces.h"
+#include "foundation/shell/ShellPlaces.h"
 
 #include <gtest/gtest.h>
 
 #include "foundation/SealedValues.h"
-#include "foundation/ShellScript.h"
-#include "foundation/ShellWords.h"
+#include "foundation/shell/ShellScript.h"
+#include "foundation/shell/ShellWords.h"
 #include "foundation/TextUtils.h"
 
 namespace kv::test {

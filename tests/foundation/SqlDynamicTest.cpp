@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/SealedValues.h"
-#include "foundation/SqlLiterals.h"
-#include "foundation/SqlStatement.h"
-#include "foundation/SqlValuePlaces.h"
+#include "foundation/sql/SqlLiterals.h"
+#include "foundation/sql/SqlStatement.h"
+#include "foundation/sql/SqlValuePlaces.h"
 
 namespace kv::test {
 namespace {
