@@ -1,6 +1,6 @@
 #pragma once
-// A shell's text built from an expanded text whose values are sealed (SealedValues).
-// A value never becomes part of the text: where its reader is known to take it as data
+// A shell's text built from an expanded text, its values pieces of their own
+// (foundation/ExpandedText.h). A value never becomes part of the text: where its reader is known to take it as data
 // (foundation/shell/ShellPrograms.h, foundation/shell/ShellTracker.h) it is handed to the shell as an
 // environment variable of its own (KV_V1, KV_V2, ... in the order they first appear), and
 // the text refers to it in the form its place needs, following the quoting of the text
@@ -22,11 +22,10 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ExpandedText.h"
 #include "foundation/shell/ShellPlaces.h"
 
 namespace kv {
-
-class SealedValues;
 
 // Why a value may not stand where it stands.
 enum class Refusal {
@@ -37,7 +36,7 @@ enum class Refusal {
 
 // A value that may not stand where it stands.
 struct RefusedValue {
-  std::size_t index;  // in the seals
+  ValueRef value;
   Refusal reason;
   std::string where;  // the place, as the protocol says it
 };
@@ -52,16 +51,16 @@ struct ShellScript {
   bool argumentsOption = false;  // an argument begins a word its reader takes for an option
 };
 
-ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals);
+ShellScript BuildShellScript(const ExpandedText& text);
 
-// The argument words of a program started without a shell (the split, sealed words,
-// the program first): a plain argument gets its values as they are, the script word of
+// The argument words of a program started without a shell (the split words with their
+// values, the program first): a plain argument gets its values as they are, the script word of
 // a shell is built as a shell's text, and a word not known to be data is refused.
 struct ProgramWords {
   std::vector<std::string> args;  // the words after the program
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<RefusedValue> refused;
 };
-ProgramWords BuildProgramWords(const std::vector<std::string>& words, const SealedValues& seals);
+ProgramWords BuildProgramWords(const std::vector<ExpandedText>& words);
 
 }  // namespace kv

@@ -10,12 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/ExpandedText.h"
 #include "platform/Result.h"
 
 namespace kv {
 
 // The words of the text; an unterminated quote is an error.
 Result<std::vector<std::string>> SplitShellWords(std::string_view text);
+// The same of an expanded text: a value is part of the word it stands in, and nothing in
+// it separates, quotes or escapes.
+Result<std::vector<ExpandedText>> SplitShellWords(const ExpandedText& text);
 // The value as one word of a /bin/sh line: in single quotes, each single quote
 // written as '\''. An empty value gives ''.
 std::string ShellQuote(std::string_view value);

@@ -1,13 +1,13 @@
 #include "foundation/shell/ValueRefusal.h"
 
-#include "foundation/SealedValues.h"
+#include "foundation/ExpandedText.h"
 
 namespace kv {
 
-std::vector<std::string> RefusalTexts(const SealedValues& seals, const std::vector<RefusedValue>& refused) {
+std::vector<std::string> RefusalTexts(const std::vector<RefusedValue>& refused) {
   std::vector<std::string> out;
   for (const RefusedValue& r : refused) {
-    const RefusedValueNames names = NamesOfRefused(seals, r.index);
+    const RefusedValueNames names = NamesOfRefused(*r.value);
     const std::string instead = "sh -c '… \"$1\"' sh " + names.placeholder;
     switch (r.reason) {
       case Refusal::Arithmetic:

@@ -1,7 +1,7 @@
 #pragma once
 // The protocol text for a placeholder value that a program line may not take where it
-// stands (foundation/shell/ShellScript.h): which placeholder, its value, where it stood, and what to write
-// instead. The call does not run.
+// stands (foundation/shell/ShellScript.h): which placeholder, its value, where it stood,
+// and what to write instead. The call does not run.
 #include <string>
 #include <vector>
 
@@ -10,8 +10,6 @@
 
 namespace kv {
 
-class SealedValues;
-
-std::vector<std::string> RefusalTexts(const SealedValues& seals, const std::vector<RefusedValue>& refused);
+std::vector<std::string> RefusalTexts(const std::vector<RefusedValue>& refused);
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 #include "foundation/sql/SqlLiterals.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <vector>
@@ -294,46 +295,96 @@ std::size_t FindUnquoted(std::string_view text, std::string_view mark, std::size
 
 }  // namespace
 
-std::string StripSqlComments(std::string_view sql) {
-  std::string text = Trim(sql);
-  for (;;) {
-    const std::size_t open = FindUnquoted(text, "/*", 0);
-    if (open == std::string::npos) break;
-    const std::size_t close = text.find("*/", open + 2);
-    if (close == std::string::npos) return {};
-    text = Trim(text.substr(0, open) + text.substr(close + 2));
+namespace {
+
+// A text cut from another one, each byte with the place it had there.
+class CutText {
+ public:
+  explicit CutText(std::string_view source) : text_(source) {
+    for (std::size_t i = 0; i < source.size(); ++i) from_.push_back(i);
   }
-  if (text.find("--") != std::string::npos) {
+  CutText() = default;
+  const std::string& Text() const { return text_; }
+  // The part from..to (to clamped), trimmed as Trim trims.
+  CutText Trimmed(std::size_t from = 0, std::size_t to = std::string::npos) const {
+    to = std::min(to, text_.size());
+    while (from < to && static_cast<unsigned char>(text_[from]) <= 0x20) ++from;
+    while (to > from && static_cast<unsigned char>(text_[to - 1]) <= 0x20) --to;
+    return Part(from, to);
+  }
+  CutText Part(std::size_t from, std::size_t to) const {
+    CutText out;
+    out.text_ = text_.substr(from, to - from);
+    out.from_.assign(from_.begin() + static_cast<long>(from), from_.begin() + static_cast<long>(to));
+    return out;
+  }
+  void Add(const CutText& more) {
+    text_ += more.text_;
+    from_.insert(from_.end(), more.from_.begin(), more.from_.end());
+  }
+  // Bytes of no place in the source.
+  void AddNew(std::string_view more) {
+    text_ += more;
+    from_.insert(from_.end(), more.size(), KeptText::npos);
+  }
+  void DropLast() {
+    text_.pop_back();
+    from_.pop_back();
+  }
+  KeptText Take() { return {std::move(text_), std::move(from_)}; }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> from_;
+};
+
+}  // namespace
+
+KeptText StripSqlCommentsKept(std::string_view sql) {
+  CutText text = CutText(sql).Trimmed();
+  for (;;) {
+    const std::size_t open = FindUnquoted(text.Text(), "/*", 0);
+    if (open == std::string::npos) break;
+    const std::size_t close = text.Text().find("*/", open + 2);
+    if (close == std::string::npos) return {};
+    CutText joined = text.Part(0, open);
+    joined.Add(text.Part(close + 2, text.Text().size()));
+    text = joined.Trimmed();
+  }
+  if (text.Text().find("--") != std::string::npos) {
     // The quotes are read over the whole text, so that a string running over several
     // lines keeps a "--" inside it.
-    const std::vector<bool> quoted = QuotedMask(text);
-    std::string joined;
+    const std::string& t = text.Text();
+    const std::vector<bool> quoted = QuotedMask(t);
+    CutText joined;
     bool first = true;
     std::size_t start = 0;
     for (;;) {
-      const std::size_t nl = text.find('\n', start);
-      const std::size_t stop = nl == std::string::npos ? text.size() : nl;
-      std::string line = text.substr(start, stop - start);
+      const std::size_t nl = t.find('\n', start);
+      const std::size_t stop = nl == std::string::npos ? t.size() : nl;
+      CutText line = text.Part(start, stop);
       bool onlyComment = false;
-      for (std::size_t p = text.find("--", start); p != std::string::npos && p < stop; p = text.find("--", p + 1)) {
+      for (std::size_t p = t.find("--", start); p != std::string::npos && p < stop; p = t.find("--", p + 1)) {
         if (quoted[p]) continue;
-        line = Trim(text.substr(start, p - start));
-        onlyComment = line.empty();
+        line = text.Trimmed(start, p);
+        onlyComment = line.Text().empty();
         break;
       }
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.Text().empty() && line.Text().back() == '\r') line.DropLast();
       if (!onlyComment) {
-        if (!first) joined += "\r\n";
-        joined += line;
+        if (!first) joined.AddNew("\r\n");
+        joined.Add(line);
         first = false;
       }
       if (nl == std::string::npos) break;
       start = nl + 1;
     }
-    text = joined;
+    text = std::move(joined);
   }
-  return Trim(text);
+  return text.Trimmed().Take();
 }
+
+std::string StripSqlComments(std::string_view sql) { return StripSqlCommentsKept(sql).text; }
 
 std::string JoinCommaText(const std::vector<std::string>& texts) {
   std::string out;

@@ -3,6 +3,7 @@
 // bytes in hexadecimal.
 // The converters never raise; what cannot be read becomes "null". "Program formats"
 // are the locale record of platform/DateTime.h (dd.mm.yyyy, hh:nn:ss, decimal comma).
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,13 @@ std::string SqlDateText(std::string_view text);
 // A block comment that is not closed gives the empty text (no statement to run). Lines
 // left empty by a removed "--" comment disappear; the lines are joined with CR LF.
 std::string StripSqlComments(std::string_view sql);
+// The same, with the place in sql of each byte it keeps (npos for the joins it puts in).
+struct KeptText {
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::string text;
+  std::vector<std::size_t> from;
+};
+KeptText StripSqlCommentsKept(std::string_view sql);
 
 // The trimmed, non-empty texts joined by ","; a text holding a comma or a double
 // quote is put in double quotes with its inner double quotes doubled.

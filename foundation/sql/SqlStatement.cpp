@@ -202,9 +202,8 @@ class Builder {
   }
 
   void PutValue(std::size_t i, std::size_t index, std::string& into, bool argument) {
-    const SealedValues& values = src_.Values();
-    const std::string& value = values.Value(index);
-    const bool program = values.Source(index) == ValueSource::Program;
+    const std::string& value = src_.Value(index).text;
+    const bool program = src_.Value(index).source == ValueSource::Program;
     const auto leaf = [&](const SqlLexer& lex, std::string_view, std::size_t at, bool) {
       return Decide(lex, at, value, program, how_.dialect);
     };
@@ -294,7 +293,7 @@ class Builder {
   }
 
   void ListRefused() {
-    std::vector<bool> listed(src_.Values().Count(), false);
+    std::vector<bool> listed(src_.ValueCount(), false);
     for (const Occurrence& o : occurrences_) {
       if (!o.refused || listed[o.index]) continue;
       listed[o.index] = true;

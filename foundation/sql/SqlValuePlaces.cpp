@@ -1,6 +1,6 @@
 #include "foundation/sql/SqlValuePlaces.h"
 
-#include "foundation/SealedValues.h"
+#include "foundation/sql/SqlSource.h"
 #include "foundation/sql/SqlLexer.h"
 #include "foundation/VisibleValue.h"
 
@@ -23,10 +23,10 @@ bool IsPlainSqlWord(std::string_view value) {
   return true;
 }
 
-std::vector<std::string> SqlRefusalTexts(const SealedValues& seals, const std::vector<RefusedSqlValue>& refused) {
+std::vector<std::string> SqlRefusalTexts(const SqlSource& source, const std::vector<RefusedSqlValue>& refused) {
   std::vector<std::string> out;
   for (const RefusedSqlValue& r : refused) {
-    const RefusedValueNames names = NamesOfRefused(seals, r.index);
+    const RefusedValueNames names = NamesOfRefused(source.Value(r.index));
     if (r.dynamic)
       out.push_back(names.head +
                     " steht in einem Text, den der Server selbst als SQL ausführt, und dort nicht sicher als Text; das "

@@ -21,7 +21,7 @@
 
 namespace kv {
 
-class SealedValues;
+class SqlSource;
 
 // A value refused: its index in the source's values, and whether it stood between quotes (where
 // the text around left its reading open) rather than outside them.
@@ -43,6 +43,6 @@ bool IsPlainSqlWord(std::string_view value);
 
 // The protocol lines for refused values: the placeholder, its value and what to write
 // instead.
-std::vector<std::string> SqlRefusalTexts(const SealedValues& seals, const std::vector<RefusedSqlValue>& refused);
+std::vector<std::string> SqlRefusalTexts(const SqlSource& source, const std::vector<RefusedSqlValue>& refused);
 
 }  // namespace kv

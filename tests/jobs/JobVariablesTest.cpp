@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "foundation/SealedValues.h"
 #include "jobs/options/JobSession.h"
 #include "platform/DateTime.h"
 
@@ -160,9 +159,7 @@ TEST_F(JobVariablesTest, BatchEscapesLeaveOtherBytesAlone) {
   for (const auto& c : cases) {
     s.Model().SetText("SuchPfad", c.folder);
     EXPECT_EQ(Expand(c.in), c.out) << c.name;
-    SealedValues seals;
-    JobVarResult r = getkarvenovarSealed(c.in, kRunStart, s, seals, env);
-    EXPECT_EQ(seals.Open(r.text), c.out) << c.name;
+    EXPECT_EQ(getkarvenovarPieces(c.in, kRunStart, s, env).text.Open(), c.out) << c.name;
   }
 }
 
