@@ -32,9 +32,9 @@
 namespace kv::shell {
 
 // Stands in a tracked word for a part the shell computes (a value, an expansion), so
-// such a word is never taken for a program or an option. It shares no byte with the
-// seals of the values (foundation/SealedValues.h); a job's own text that holds it is
-// only read more strictly.
+// such a word is never taken for a program or an option. The values themselves reach
+// the tracker as pieces of their own (foundation/ExpandedText.h), never as bytes; a job's
+// own text that holds this byte is only read more strictly.
 constexpr char kComputed = '\x1A';
 
 // The word holds a computed part.
