@@ -125,7 +125,7 @@ TKARVENOF::~TKARVENOF() {
   delete dataPanel_;
   dataPanel_ = nullptr;
   services_.Data().Expand = nullptr;
-  services_.Data().ExpandSealed = nullptr;
+  services_.Data().ExpandPieces = nullptr;
   FormDestroy();
   UnwireRunView();
   UnwireRunEntries(app_);

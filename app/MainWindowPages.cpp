@@ -635,7 +635,7 @@ void TKARVENOF::BuildDataPanel() {
   DataTasks& tasks = services_.Data();
   // The queries started by a button expand their statement at the run start time too.
   tasks.Expand = [this](std::string_view text) { return engine_->Expand(text); };
-  tasks.ExpandSealed = [this](std::string_view text, SealedValues& seals) { return engine_->ExpandSealed(text, seals); };
+  tasks.ExpandPieces = [this](std::string_view text) { return engine_->ExpandPieces(text); };
   QWidget* work = pages_["Daten"] ? pages_["Daten"]->findChild<QWidget*>(QStringLiteral("DatenArbeit")) : nullptr;
   if (!work) return;
   dataPanel_ = new DataPanel(app_, tasks, services_.DataOps(), *binder_, work);

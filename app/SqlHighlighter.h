@@ -1,5 +1,5 @@
 #pragma once
-// hSQL: colours SQL text in a QTextDocument with the scanner of foundation/SqlSyntax.
+// hSQL: colours SQL text in a QTextDocument with the scanner of foundation/sql/SqlSyntax.
 // Each token kind is drawn with its attribute; the block state carries the scanner's
 // range (open comment or string) from one line to the next.
 #include <QSyntaxHighlighter>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/SqlSyntax.h"
+#include "foundation/sql/SqlSyntax.h"
 
 namespace kv {
 

@@ -10,6 +10,11 @@ set(_kv_layers platform foundation jobs engine tasks controls app)
 # the window).
 set(_kv_closed_rooms "engine/walk|engine" "app/host|app")
 
+# Rooms whose headers only the folders named may include: "<room>|<folder> <folder> ...",
+# besides the room itself. The shell reader serves the program lines alone, the SQL
+# reader the data part and the SQL highlighter of the window.
+set(_kv_room_users "foundation/shell|tasks/programs" "foundation/sql|tasks/data app/SqlHighlighter")
+
 # The rooms of a layer in an order, lowest first: "<layer>|<room> <room> ...". A file of
 # a room includes the layer's headers only from its own room and the rooms before it, so
 # that no two rooms include each other. A room not named is not checked.
@@ -102,6 +107,35 @@ function(kv_check_include_direction source_dir)
           file(RELATIVE_PATH rel "${source_dir}" "${f}")
           list(APPEND problems "${rel} (${room}) includes ${target} outside its room")
         endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  foreach(rule IN LISTS _kv_room_users)
+    string(REPLACE "|" ";" parts "${rule}")
+    list(GET parts 0 room)
+    list(GET parts 1 users)
+    string(REPLACE " " ";" users "${users}")
+    list(JOIN users ", " named)
+    list(APPEND users "${room}")
+    foreach(layer IN LISTS _kv_layers)
+      file(GLOB_RECURSE files "${source_dir}/${layer}/*.h" "${source_dir}/${layer}/*.cpp")
+      foreach(f IN LISTS files)
+        file(RELATIVE_PATH rel "${source_dir}" "${f}")
+        set(allowed FALSE)
+        foreach(u IN LISTS users)
+          string(FIND "${rel}" "${u}" at)
+          if(at EQUAL 0)
+            set(allowed TRUE)
+          endif()
+        endforeach()
+        if(allowed)
+          continue()
+        endif()
+        file(STRINGS "${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"${room}/")
+        foreach(line IN LISTS includes)
+          string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" target "${line}")
+          list(APPEND problems "${rel} includes ${target}, which only ${named} may include")
+        endforeach()
       endforeach()
     endforeach()
   endforeach()

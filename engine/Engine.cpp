@@ -10,7 +10,6 @@
 #include "foundation/DateUtils.h"
 #include "foundation/Identity.h"
 #include "foundation/MessageBoxes.h"
-#include "foundation/SealedValues.h"
 #include "foundation/NetHelpers.h"
 #include "foundation/StatusReporter.h"
 #include "foundation/Stopwatch.h"

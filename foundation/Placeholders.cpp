@@ -4,17 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
 
 #include "foundation/DateUtils.h"
+#include "foundation/ExpandedText.h"
 #include "foundation/FloatText.h"
 #include "foundation/Identity.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Parser1.h"
-#include "foundation/SealedValues.h"
-#include "foundation/SqlLiterals.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"
@@ -176,12 +176,14 @@ const std::vector<std::vector<DateVar>>& DateGroups() {
 // The letters (folded) that follow a "%" somewhere in the text: a placeholder name can
 // only be there when its first letter is among them, so a text of many signs is not
 // searched once for every name.
-std::bitset<26> LettersAfterPercent(std::string_view text) {
+std::bitset<26> LettersAfterPercent(const ExpandedText& text) {
   std::bitset<26> seen;
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '%') continue;
-    const char c = static_cast<char>(text[i + 1] | 0x20);
-    if (c >= 'a' && c <= 'z') seen.set(static_cast<std::size_t>(c - 'a'));
+  for (const ExpandedText::Piece& p : text.Pieces()) {
+    for (std::size_t i = 0; i + 1 < p.text.size(); ++i) {
+      if (p.text[i] != '%') continue;
+      const char c = static_cast<char>(p.text[i + 1] | 0x20);
+      if (c >= 'a' && c <= 'z') seen.set(static_cast<std::size_t>(c - 'a'));
+    }
   }
   return seen;
 }
@@ -192,6 +194,8 @@ bool MayHold(const std::bitset<26>& letters, std::string_view name) {
 }
 
 // ---- formula forms ---------------------------------------------------------------
+
+using Place = ExpandedText::Place;
 
 // One kind of form: opening, closing, the mark that hides a kept form, and what the
 // form's text is replaced by.
@@ -206,18 +210,10 @@ constexpr FormKind kFloatForm{"xf[", "]", "x.f.["};
 constexpr FormKind kModForm{"xm(", ")", "x.m.("};
 constexpr FormKind kPadForm{"xl{", "}", "x.l.{"};
 
-// Built anew rather than replaced in place: every mark shortened in place moved the rest
-// of the text.
-std::string Unmark(const std::string& text, const FormKind& kind) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t from = 0;
-  for (std::size_t p; (p = text.find(kind.mark, from)) != std::string::npos; from = p + kind.mark.size()) {
-    out.append(text, from, p - from);
-    out += kind.open;
-  }
-  out.append(text, from, std::string::npos);
-  return out;
+void Unmark(ExpandedText& text, const FormKind& kind) {
+  ExpandedText out;
+  if (ReplaceEachWithin(text, kind.mark, ExpandedText(kind.open), true, static_cast<std::size_t>(-1), out))
+    text = std::move(out);
 }
 
 // Runs the forms of one kind from left to right. The text between the first opening and
@@ -227,39 +223,48 @@ std::string Unmark(const std::string& text, const FormKind& kind) {
 // around it, so the text before the next opening is done and is not searched again.
 // Nested openings share their closing and their protect text, so both are found once
 // and kept until the search has passed them.
+// Only the job's own text holds openings, closings and the protect text; a form reads
+// the values in its text as they are, and its result is the program's own text.
 template <typename Eval>
-bool RunForms(std::string& text, const FormKind& kind, std::string_view protect, Eval eval,
-              const SealedValues* seals = nullptr) {
-  constexpr std::size_t npos = std::string::npos;
+bool RunForms(ExpandedText& text, const FormKind& kind, std::string_view protect, Eval eval) {
+  const Place end = text.End();
   bool kept = false;
-  std::string out;
-  std::size_t done = 0;   // text[0, done) is in out
-  std::size_t close = 0;  // the next closing at or after the last form's text
-  std::size_t guard = 0;  // the next protect text at or after it
-  for (std::size_t at = 0;;) {
-    const std::size_t open = text.find(kind.open, at);
-    if (open == npos) break;
-    const std::size_t from = open + kind.open.size();
-    if (close < from) close = text.find(kind.close, from);
-    if (close == npos || close == from) break;
-    out.append(text, done, open - done);
+  ExpandedText out;
+  Place done = text.Begin();  // the text before done is in out
+  bool closeFound = false, guardFound = false;
+  Place close;  // the next closing at or after the last form's text
+  Place guard;  // the next protect text at or after it
+  bool changed = false;
+  for (Place at = text.Begin();;) {
+    const Place open = text.Find(kind.open, at);
+    if (open == end) break;
+    const Place from = text.Advance(open, kind.open.size());
+    if (!closeFound || close < from) {
+      close = text.Find(kind.close, from);
+      closeFound = true;
+    }
+    if (close == end || close == from) break;
+    out.Add(text.Slice(done, open));
+    changed = true;
     if (!protect.empty()) {
-      if (guard != npos && guard < from) guard = text.find(protect, from);
-      if (guard != npos && guard + protect.size() <= close) {
-        out += kind.mark;
+      if (!guardFound || (guard != end && guard < from)) {
+        guard = text.Find(protect, from);
+        guardFound = true;
+      }
+      if (guard != end && text.Advance(guard, protect.size()) <= close) {
+        out.AddText(kind.mark);
         kept = true;
         done = at = from;
         continue;
       }
     }
-    const std::string inner = text.substr(from, close - from);
-    out += eval(seals ? seals->Open(inner) : inner);
-    done = at = close + kind.close.size();
+    out.AddText(eval(text.Slice(from, close).Open()));
+    done = at = text.Advance(close, kind.close.size());
   }
-  if (done == 0) return kept;
-  out.append(text, done, npos);
-  AddExpansionWork(out.size());
-  text.swap(out);
+  if (!changed) return kept;
+  out.Add(text.Slice(done, end));
+  AddExpansionWork(out.Size());
+  text = std::move(out);
   return kept;
 }
 
@@ -270,115 +275,72 @@ std::string CommasToPoints(std::string s) {
   return s;
 }
 
-bool ModuloPass(std::string& text, std::string_view protect, const SealedValues* seals = nullptr) {
-  return RunForms(
-      text, kModForm, protect,
-      [](const std::string& inner) {
-        long long a = IntBeforeComma(inner), b = IntAfterComma(inner);
-        // b of -1 would overflow for the smallest a; the remainder is 0 anyway.
-        if (b == 0 || b == -1) return std::string("0");
-        return std::to_string(a % b);
-      },
-      seals);
+bool ModuloPass(ExpandedText& text, std::string_view protect) {
+  return RunForms(text, kModForm, protect, [](const std::string& inner) {
+    long long a = IntBeforeComma(inner), b = IntAfterComma(inner);
+    // b of -1 would overflow for the smallest a; the remainder is 0 anyway.
+    if (b == 0 || b == -1) return std::string("0");
+    return std::to_string(a % b);
+  });
 }
 
-bool ZeroPadPass(std::string& text, std::string_view protect, const SealedValues* seals = nullptr) {
-  return RunForms(
-      text, kPadForm, protect,
-      [](const std::string& inner) { return ZeroPadInt64(IntAfterComma(inner), IntBeforeComma(inner)); }, seals);
+bool ZeroPadPass(ExpandedText& text, std::string_view protect) {
+  return RunForms(text, kPadForm, protect, [](const std::string& inner) {
+    return ZeroPadInt64(IntAfterComma(inner), IntBeforeComma(inner));
+  });
 }
 
 // ---- text forms ------------------------------------------------------------------
 
 enum class TextForm { Left, Right, Mid };
 
-std::string ExpandTextForm(std::string_view input, std::string_view opening, TextForm form, SealedValues* seals) {
-  std::string text(input);
-  auto valueOf = [seals](const std::string& part) { return seals ? seals->Open(part) : part; };
+void ExpandTextForm(ExpandedText& text, std::string_view opening, TextForm form, ValuesAs values) {
   for (;;) {
-    int open = LastPosCase(opening, text, false);
-    if (open == 0) break;
-    std::size_t o = static_cast<std::size_t>(open - 1);
-    std::size_t close = text.find(')', o + opening.size());
-    if (close == std::string::npos) break;
-    std::size_t argFrom = o + opening.size();
-    std::string whole = text.substr(o, close + 1 - o);
-    std::string inner = text.substr(argFrom, close - argFrom);
-    std::size_t c1 = inner.find(',');
-    const std::string sealedArg = inner.substr(0, c1);
-    const std::string arg = valueOf(sealedArg);
-    std::string replacement;
+    const Place open = text.FindLast(opening, false);
+    if (open == text.End()) break;
+    const Place argFrom = text.Advance(open, opening.size());
+    const Place close = text.Find(")", argFrom);
+    if (close == text.End()) break;
+    const ExpandedText whole = text.Slice(open, text.Advance(close, 1));
+    const ExpandedText inner = text.Slice(argFrom, close);
+    const Place c1 = inner.Find(",", inner.Begin());
+    const ExpandedText argPart = inner.Slice(inner.Begin(), c1);
+    const std::string arg = argPart.Open();
+    // The text after the comma at c (none without one), read as a whole number.
+    const auto numberAfter = [&](Place c, Place to) {
+      return c == inner.End() ? 0 : StrToIntTrim(inner.Slice(inner.Advance(c, 1), to).Open(), 0);
+    };
+    std::optional<std::string> part;  // none: the form gives its argument text
     if (form == TextForm::Mid) {
-      std::size_t c2 = c1 == std::string::npos ? std::string::npos : inner.find(',', c1 + 1);
-      std::size_t cl = inner.rfind(',');
-      std::string fromText = c1 == std::string::npos ? "" : inner.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
-      std::string countText = cl == std::string::npos ? "" : inner.substr(cl + 1);
-      int from = StrToIntTrim(valueOf(fromText), 0), count = StrToIntTrim(valueOf(countText), 0);
-      replacement = from <= 0 || count <= 0 ? inner : Utf8Mid(arg, from, count);
+      const Place c2 = c1 == inner.End() ? inner.End() : inner.Find(",", inner.Advance(c1, 1));
+      const int from = numberAfter(c1, c2), count = numberAfter(inner.FindLast(","), inner.End());
+      if (from > 0 && count > 0) part = Utf8Mid(arg, from, count);
     } else {
-      int n = c1 == std::string::npos ? 0 : StrToIntTrim(valueOf(inner.substr(c1 + 1)), 0);
-      if (n <= 0) {
-        replacement = inner;
-      } else {
-        replacement = form == TextForm::Left ? TruncateText(arg, n) : RightText(arg, n);
-      }
+      const int n = numberAfter(c1, inner.End());
+      if (n > 0) part = form == TextForm::Left ? TruncateText(arg, n) : RightText(arg, n);
     }
-    // A part of a value is a value.
-    if (seals && replacement != inner && SealedValues::HasMarks(sealedArg)) replacement = seals->Seal(replacement);
+    ExpandedText replacement;
+    if (!part)
+      replacement = inner;
+    else if (values == ValuesAs::Pieces && argPart.HasValues())
+      replacement.AddValue(std::move(*part));  // a part of a value is a value
+    else
+      replacement.AddText(*part);
     // The form is shorter than before after every round, so the loop ends.
-    int first = PosCase(whole, text, false);
-    std::size_t at = first > 0 ? static_cast<std::size_t>(first - 1) : o;
-    text.replace(at, whole.size(), replacement);
+    ExpandedText::Span at = text.FindPieces(whole, false);
+    if (at.from == text.End()) at = {open, text.Advance(close, 1)};
+    ExpandedText out = text.Slice(text.Begin(), at.from);
+    out.Add(replacement);
+    out.Add(text.Slice(at.to, text.End()));
+    text = std::move(out);
   }
-  return text;
 }
 
-// ---- SQL value forms -------------------------------------------------------------
-
-// [sign] digits [. digits] [E [sign] digits], or [sign] . digits; blanks around.
-bool IsSqlNumber(std::string_view t) {
-  std::string s = Trim(t);
-  std::size_t i = 0, n = s.size();
-  if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-  std::size_t digits = 0;
-  while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  if (i < n && s[i] == '.') {
-    ++i;
-    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exp = 0;
-    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
-    if (exp == 0) return false;
-  }
-  return i == n;
-}
-
-template <typename Convert>
-std::string ExpandSqlForm(std::string_view input, std::string_view opening, Convert convert) {
-  std::string text(input);
-  for (;;) {
-    int open = PosCase(opening, text, false);
-    if (open == 0) break;
-    std::size_t from = static_cast<std::size_t>(open - 1) + opening.size();
-    std::size_t close = text.find(')', from);
-    if (close == std::string::npos) break;
-    // The replacement never holds the opening, so every round removes one.
-    std::string value = text.substr(from, close - from);
-    text.replace(static_cast<std::size_t>(open - 1), close + 1 - static_cast<std::size_t>(open - 1), convert(value));
-  }
-  return text;
-}
-
-std::string Without(std::string s, char c) {
-  std::string out;
-  for (char x : s) {
-    if (x != c) out.push_back(x);
-  }
-  return out;
+// The form's expansion of a text of the job's own.
+std::string ExpandedTextForm(std::string_view input, std::string_view opening, TextForm form) {
+  ExpandedText text(input);
+  ExpandTextForm(text, opening, form, ValuesAs::Text);
+  return text.Open();
 }
 
 }  // namespace
@@ -422,121 +384,151 @@ std::string ExpandVars(std::string_view text, TDateTime reference) {
 }
 
 std::string ExpandVars(std::string_view text, TDateTime reference, const PlaceholderContext& ctx) {
-  return ExpandEnvVars(ExpandDateVars(text, reference, ctx), ctx.env, ctx.seals);
+  ExpandedText t(text);
+  ExpandVars(t, reference, ctx);
+  return t.Open();
+}
+
+void ExpandVars(ExpandedText& text, TDateTime reference, const PlaceholderContext& ctx) {
+  ExpandDateVars(text, reference, ctx);
+  ExpandEnvVars(text, ctx.env, ctx.values);
 }
 
 std::string ExpandDateVars(std::string_view text, TDateTime reference) {
   return ExpandDateVars(text, reference, CurrentPlaceholderContext());
 }
 
-std::string ExpandDateVars(std::string_view input, TDateTime reference, const PlaceholderContext& ctx) {
-  std::string text(input);
-  std::string next;
+std::string ExpandDateVars(std::string_view text, TDateTime reference, const PlaceholderContext& ctx) {
+  ExpandedText t(text);
+  ExpandDateVars(t, reference, ctx);
+  return t.Open();
+}
+
+void ExpandDateVars(ExpandedText& text, TDateTime reference, const PlaceholderContext& ctx) {
+  ExpandedText next;
   for (const auto& group : DateGroups()) {
-    if (text.find('%') == std::string::npos) break;
+    if (!text.Contains("%")) break;
     std::bitset<26> letters = LettersAfterPercent(text);
     for (const DateVar& v : group) {
       // Each occurrence once, left to right, and never past the limit: linear in the result.
-      if (!MayHold(letters, v.name) || !ContainsText(v.name, text, false)) continue;
+      if (!MayHold(letters, v.name) || !text.Contains(v.name, false)) continue;
       std::string value = v.value(reference, ctx);
+      ExpandedText with;
       // "%pipe%" is shell syntax by its purpose, not a value.
-      if (ctx.seals && std::string_view(v.name) != "%pipe%") {
+      if (ctx.values == ValuesAs::Pieces && std::string_view(v.name) != "%pipe%") {
         // The system folder and the workgroup come from this computer, the rest are the
         // program's own date and time forms.
         const bool outside = std::string_view(v.name) == "%system32%" || std::string_view(v.name) == "%workgroup%";
-        value = ctx.seals->Seal(std::move(value), v.name, outside ? ValueSource::Outside : ValueSource::Program);
+        with.AddValue(std::move(value), v.name, outside ? ValueSource::Outside : ValueSource::Program);
+      } else {
+        with.AddText(value);
       }
-      if (ReplaceEachTextWithin(text, v.name, value, false, kMaxExpansionBytes, next)) {
-        AddExpansionWork(next.size());
-        text.swap(next);
+      if (ReplaceEachWithin(text, v.name, with, false, kMaxExpansionBytes, next)) {
+        AddExpansionWork(next.Size());
+        text = std::move(next);
         // A value may begin a further name with the sign before it.
         letters = LettersAfterPercent(text);
       }
     }
   }
-  text = ExpandFormulas(text, "%", 0, ctx.seals);
-  text = ExpandXSl(text, ctx.seals);
-  text = ExpandXSr(text, ctx.seals);
-  return ExpandXSm(text, ctx.seals);
+  ExpandFormulas(text, "%", 0);
+  ExpandTextForm(text, "x_sl(", TextForm::Left, ctx.values);
+  ExpandTextForm(text, "x_sr(", TextForm::Right, ctx.values);
+  ExpandTextForm(text, "x_sm(", TextForm::Mid, ctx.values);
 }
 
 std::string ExpandEnvVars(std::string_view text) { return ExpandEnvVars(text, EnvLookup{}); }
 
-std::string ExpandEnvVars(std::string_view text, const EnvLookup& env, SealedValues* seals) {
-  // Left to right over one text: rest[0, pos) is done. A name that is set is replaced
-  // in all of what follows at once, and the scan goes on at its first value, so a value
-  // that names further variables has them expanded as well.
-  std::string rest(text);
-  std::size_t pos = 0;
+std::string ExpandEnvVars(std::string_view text, const EnvLookup& env) {
+  ExpandedText t(text);
+  ExpandEnvVars(t, env, ValuesAs::Text);
+  return t.Open();
+}
+
+void ExpandEnvVars(ExpandedText& text, const EnvLookup& env, ValuesAs values) {
+  // Left to right over one text: what stands before pos is done. A name that is set is
+  // replaced in all of what follows at once, and the scan goes on at its first value, so
+  // a value that names further variables has them expanded as well (when it is text).
+  Place pos = text.Begin();
   // Names already put in; finding one again means a value brought its own name back.
   std::set<std::string> replaced;
   // A name asked for once is not asked for again: a long text names the same few often.
   std::unordered_map<std::string, std::string> known;
-  std::string next;
+  ExpandedText next;
   for (;;) {
-    const std::size_t open = rest.find('%', pos);
-    if (open == std::string::npos) break;
-    const std::size_t close = rest.find('%', open + 1);
-    if (close == std::string::npos || close == open + 1) break;
-    const std::string name = rest.substr(open + 1, close - open - 1);
-    const std::string folded = AnsiLowerCase(name);
-    std::string value;
-    if (!replaced.count(folded)) {
-      auto found = known.find(name);
-      if (found == known.end()) found = known.emplace(name, Lookup(env, name)).first;
-      value = found->second;
+    const Place open = text.Find("%", pos);
+    if (open == text.End()) break;
+    const Place afterOpen = text.Advance(open, 1);
+    const Place close = text.Find("%", afterOpen);
+    if (close == text.End() || close == afterOpen) break;
+    const ExpandedText between = text.Slice(afterOpen, close);
+    std::string name, folded, value;
+    // A value between the signs makes no name.
+    if (!between.HasValues()) {
+      name = between.Open();
+      folded = AnsiLowerCase(name);
+      if (!replaced.count(folded)) {
+        auto found = known.find(name);
+        if (found == known.end()) found = known.emplace(name, Lookup(env, name)).first;
+        value = found->second;
+      }
     }
     if (!value.empty()) {
-      if (seals) value = seals->Seal(std::move(value), "%" + name + "%");
-      const std::string_view tail = std::string_view(rest).substr(open);
-      const std::size_t room = open < kMaxExpansionBytes ? kMaxExpansionBytes - open : 0;
-      if (ReplaceEachTextWithin(tail, "%" + name + "%", value, false, room, next)) {
-        AddExpansionWork(next.size());
+      ExpandedText with;
+      if (values == ValuesAs::Pieces)
+        with.AddValue(std::move(value), "%" + name + "%");
+      else
+        with.AddText(value);
+      ExpandedText done = text.Slice(text.Begin(), open);
+      const std::size_t before = done.Size();
+      const std::size_t room = before < kMaxExpansionBytes ? kMaxExpansionBytes - before : 0;
+      if (ReplaceEachWithin(text.Slice(open, text.End()), "%" + name + "%", with, false, room, next)) {
+        AddExpansionWork(next.Size());
         replaced.insert(folded);
-        rest.resize(open);
-        rest += next;
-        pos = open;
+        pos = done.Back();
+        done.Add(next);
+        text = std::move(done);
         continue;
       }
     }
     // Not set (or not to be expanded): keep it and scan on behind its closing "%".
-    pos = close + 1;
+    pos = text.Advance(close, 1);
   }
-  return rest;
 }
 
-std::string ExpandFormulas(std::string_view input, std::string_view protect, int width, const SealedValues* seals) {
-  std::string text(input);
-  bool keptMod = ModuloPass(text, protect, seals);
-  bool keptInt = RunForms(
-      text, kIntForm, protect,
-      [width](const std::string& inner) {
-        std::int64_t v = RoundHalfUp(FormulaValue(CommasToPoints(inner)));
-        return width > 0 ? ZeroPadInt64(width, v) : std::to_string(v);
-      },
-      seals);
-  bool keptFloat = RunForms(
-      text, kFloatForm, protect,
-      [](const std::string& inner) { return FloatToStr(FormulaValue(CommasToPoints(inner))); }, seals);
-  keptMod = ModuloPass(text, protect, seals) || keptMod;
-  bool keptPad = ZeroPadPass(text, protect, seals);
-  if (keptInt) text = Unmark(text, kIntForm);
-  if (keptFloat) text = Unmark(text, kFloatForm);
-  if (keptMod) text = Unmark(text, kModForm);
-  if (keptPad) text = Unmark(text, kPadForm);
-  return text;
+std::string ExpandFormulas(std::string_view input, std::string_view protect, int width) {
+  ExpandedText text(input);
+  ExpandFormulas(text, protect, width);
+  return text.Open();
+}
+
+void ExpandFormulas(ExpandedText& text, std::string_view protect, int width) {
+  bool keptMod = ModuloPass(text, protect);
+  bool keptInt = RunForms(text, kIntForm, protect, [width](const std::string& inner) {
+    std::int64_t v = RoundHalfUp(FormulaValue(CommasToPoints(inner)));
+    return width > 0 ? ZeroPadInt64(width, v) : std::to_string(v);
+  });
+  bool keptFloat = RunForms(text, kFloatForm, protect, [](const std::string& inner) {
+    return FloatToStr(FormulaValue(CommasToPoints(inner)));
+  });
+  keptMod = ModuloPass(text, protect) || keptMod;
+  bool keptPad = ZeroPadPass(text, protect);
+  if (keptInt) Unmark(text, kIntForm);
+  if (keptFloat) Unmark(text, kFloatForm);
+  if (keptMod) Unmark(text, kModForm);
+  if (keptPad) Unmark(text, kPadForm);
 }
 
 std::string ExpandModulo(std::string_view input, std::string_view protect) {
-  std::string text(input);
-  if (ModuloPass(text, protect)) text = Unmark(text, kModForm);
-  return text;
+  ExpandedText text(input);
+  if (ModuloPass(text, protect)) Unmark(text, kModForm);
+  return text.Open();
 }
 
 std::string ExpandZeroPad(std::string_view input, std::string_view protect) {
-  std::string text(input);
-  if (ZeroPadPass(text, protect)) text = Unmark(text, kPadForm);
-  return text;
+  ExpandedText text(input);
+  if (ZeroPadPass(text, protect)) Unmark(text, kPadForm);
+  return text.Open();
 }
 
 int IntBeforeComma(std::string_view text) {
@@ -550,41 +542,8 @@ int IntAfterComma(std::string_view text) {
   return StrToIntTrim(text.substr(c + 1), 0);
 }
 
-std::string ExpandXSl(std::string_view text, SealedValues* seals) {
-  return ExpandTextForm(text, "x_sl(", TextForm::Left, seals);
-}
-std::string ExpandXSr(std::string_view text, SealedValues* seals) {
-  return ExpandTextForm(text, "x_sr(", TextForm::Right, seals);
-}
-std::string ExpandXSm(std::string_view text, SealedValues* seals) {
-  return ExpandTextForm(text, "x_sm(", TextForm::Mid, seals);
-}
-
-std::string XEuroValue(std::string_view argument) {
-  std::string v = Trim(CommasToPoints(Without(std::string(argument), '.')));
-  return IsSqlNumber(v) ? v : std::string("null");
-}
-
-std::string XZahlValue(std::string_view argument) {
-  std::string v = Trim(Without(std::string(argument), '\''));
-  return IsSqlNumber(v) ? v : std::string("null");
-}
-
-std::string XDateValue(std::string_view argument) {
-  std::string d = SqlDateText(Without(std::string(argument), '\''));
-  return d == "null" ? d : "'" + d + "'";
-}
-
-std::string ExpandXEuro(std::string_view text) {
-  return ExpandSqlForm(text, "x_euro(", [](const std::string& value) { return XEuroValue(value); });
-}
-
-std::string ExpandXZahl(std::string_view text) {
-  return ExpandSqlForm(text, "x_zahl(", [](const std::string& value) { return XZahlValue(value); });
-}
-
-std::string ExpandXDate(std::string_view text) {
-  return ExpandSqlForm(text, "x_date(", [](const std::string& value) { return XDateValue(value); });
-}
+std::string ExpandXSl(std::string_view text) { return ExpandedTextForm(text, "x_sl(", TextForm::Left); }
+std::string ExpandXSr(std::string_view text) { return ExpandedTextForm(text, "x_sr(", TextForm::Right); }
+std::string ExpandXSm(std::string_view text) { return ExpandedTextForm(text, "x_sm(", TextForm::Mid); }
 
 }  // namespace kv

@@ -2,8 +2,8 @@
 // The foundation's placeholder expander. Job texts (paths, masks, program lines, mail
 // and SQL texts) may hold placeholders between percent signs (%isodate%, %TEMP%) and
 // small forms: formulas "xi[5*2+3]", "xf[5/2]", "xm(7,3)", "xl{5,3}", text functions
-// "x_sl(abc,2)", "x_sr(abc,2)", "x_sm(abc,2,1)" and the SQL value forms "x_euro(..)",
-// "x_zahl(..)", "x_date(..)".
+// "x_sl(abc,2)", "x_sr(abc,2)", "x_sm(abc,2,1)". The SQL value forms "x_euro(..)",
+// "x_zahl(..)" and "x_date(..)" are the SQL room's (foundation/sql/SqlFormValues.h).
 //
 // Placeholder names match without regard to case. The formula forms are found
 // case-sensitively (XI[..] stays), the text and SQL forms without regard to case.
@@ -20,7 +20,12 @@
 
 namespace kv {
 
-class SealedValues;
+class ExpandedText;
+
+// How the expansion puts a value in: as part of the text, which every later step reads
+// (a value that names a further placeholder has it expanded), or as a value piece of its
+// own (foundation/ExpandedText.h) that no later step looks into.
+enum class ValuesAs { Text, Pieces };
 
 // No expansion builds a text beyond this, in its result or in any step on the way: what
 // would pass it stays unexpanded.
@@ -53,34 +58,37 @@ struct PlaceholderContext {
   TDateTime programStart = 0.0;              // ProgramStartTime
   EnvLookup env;                             // getEnvVar when empty
   std::function<std::string()> workgroup;    // GetWorkgroupName when empty
-  // Given: every value put in is sealed there (the text holds its mark), and the forms
-  // read the values of the marks in their arguments.
-  SealedValues* seals = nullptr;
+  ValuesAs values = ValuesAs::Text;
 };
 // ProgramStartTime, the process environment and this computer's workgroup.
 PlaceholderContext CurrentPlaceholderContext();
 
-// ExpandDateVars, then ExpandEnvVars of its result.
+// ExpandDateVars, then ExpandEnvVars of its result. The forms of a text given as pieces
+// read the values in their arguments.
 std::string ExpandVars(std::string_view text, TDateTime reference);
 std::string ExpandVars(std::string_view text, TDateTime reference, const PlaceholderContext& ctx);
+void ExpandVars(ExpandedText& text, TDateTime reference, const PlaceholderContext& ctx);
 // The date, time, start, backup and system placeholders (in eight groups, each only
 // while a "%" is left), then ExpandFormulas with protect text "%" and width 0, then
 // the text forms x_sl, x_sr and x_sm.
 std::string ExpandDateVars(std::string_view text, TDateTime reference);
 std::string ExpandDateVars(std::string_view text, TDateTime reference, const PlaceholderContext& ctx);
+void ExpandDateVars(ExpandedText& text, TDateTime reference, const PlaceholderContext& ctx);
 // Every %NAME% of a set environment variable, paired from left to right ("100%%"
 // ends the scan). A value that brings in a name already replaced (its own placeholder,
 // or a cycle of variables) is not expanded again: that name stays as written.
 std::string ExpandEnvVars(std::string_view text);
-std::string ExpandEnvVars(std::string_view text, const EnvLookup& env, SealedValues* seals = nullptr);
+std::string ExpandEnvVars(std::string_view text, const EnvLookup& env);
+void ExpandEnvVars(ExpandedText& text, const EnvLookup& env, ValuesAs values);
 
 // The formula forms: xm( first, then xi[ (rounded half up, zero-padded to width when
 // width > 0), xf[ (FloatToStr), then xm( and xl{ again. A form whose text holds the
 // protect text (when not empty) is kept for a later pass. A failed formula gives 0.
 // Decimal commas in xi[ and xf[ are read as points.
-// With seals, a form reads the values of the marks in its text (a value never protects).
-std::string ExpandFormulas(std::string_view text, std::string_view protect, int width,
-                           const SealedValues* seals = nullptr);
+// Of a text given as pieces, a form reads the values in its text (a value never protects,
+// opens or closes a form) and gives the program's own text.
+std::string ExpandFormulas(std::string_view text, std::string_view protect, int width);
+void ExpandFormulas(ExpandedText& text, std::string_view protect, int width);
 // xm(a,b): a mod b (sign of a), "0" when b is 0.
 std::string ExpandModulo(std::string_view text, std::string_view protect = {});
 // xl{value,digits}: ZeroPadInt64 (a missing or zero width gives 16 digits).
@@ -93,21 +101,10 @@ int IntAfterComma(std::string_view text);
 // x_sl(text,n): the leftmost n characters; x_sr(text,n): the rightmost n; x_sm(text,
 // from,count): count characters from position from (1-based). n, from or count of 0
 // or less gives the whole argument text between the parentheses. Inner forms first.
-// With seals, the arguments' marks are read as their values and a part taken of a
-// value is sealed again.
-std::string ExpandXSl(std::string_view text, SealedValues* seals = nullptr);
-std::string ExpandXSr(std::string_view text, SealedValues* seals = nullptr);
-std::string ExpandXSm(std::string_view text, SealedValues* seals = nullptr);
-
-// SQL value forms. x_euro(1.234,50) gives 1234.50; x_zahl('12') gives 12;
-// x_date(31.12.2024) gives '31.12.2024'. A value that is no number (no date) gives
-// null, so that no raw text reaches the statement.
-std::string ExpandXEuro(std::string_view text);
-std::string ExpandXZahl(std::string_view text);
-std::string ExpandXDate(std::string_view text);
-// What each form gives for its argument alone (the text between "(" and ")").
-std::string XEuroValue(std::string_view argument);
-std::string XZahlValue(std::string_view argument);
-std::string XDateValue(std::string_view argument);
+// In an expansion with value pieces, the arguments' values are read as they are and a
+// part taken of a value is a value again.
+std::string ExpandXSl(std::string_view text);
+std::string ExpandXSr(std::string_view text);
+std::string ExpandXSm(std::string_view text);
 
 }  // namespace kv

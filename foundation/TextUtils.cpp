@@ -142,6 +142,10 @@ constexpr unsigned char kAnsiToOem[128] = {
 
 // ---- search and compare ----------------------------------------------------------
 
+std::size_t FindTextFrom(std::string_view search, std::string_view text, bool caseSensitive, std::size_t from) {
+  return FindFrom(search, text, caseSensitive, from);
+}
+
 int PosCase(std::string_view search, std::string_view text, bool caseSensitive) {
   return ToPos(FindFrom(search, text, caseSensitive, 0));
 }

@@ -26,6 +26,8 @@ namespace kv {
 // ---- search and compare ----------------------------------------------------------
 
 int PosCase(std::string_view search, std::string_view text, bool caseSensitive);
+// 0-based byte index of search in text at or after from; npos when missing (or empty).
+std::size_t FindTextFrom(std::string_view search, std::string_view text, bool caseSensitive, std::size_t from);
 // First occurrence at or after the 1-based start position (a start below 1 counts as 1).
 int PosExCase(std::string_view search, std::string_view text, bool caseSensitive, int start);
 // Last occurrence, counted without overlap: the last "aa" in "aaa" is at 1.

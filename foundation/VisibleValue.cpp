@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "foundation/SealedValues.h"
+#include "foundation/ExpandedText.h"
 #include "platform/Text.h"
 
 namespace kv {
@@ -35,12 +35,12 @@ std::string VisibleValue(const std::string& value) {
   return out;
 }
 
-RefusedValueNames NamesOfRefused(const SealedValues& seals, std::size_t index) {
-  const std::string& label = seals.Label(index);
+RefusedValueNames NamesOfRefused(const ExpandedValue& value) {
+  const std::string& label = value.label;
   RefusedValueNames n;
   n.placeholder = label.empty() ? "%platzhalter%" : label;
   n.head = "Wert " + (label.empty() ? std::string("eines Platzhalters") : "von " + label) + " nicht eingesetzt: \"" +
-           VisibleValue(seals.Value(index)) + "\"";
+           VisibleValue(value.text) + "\"";
   return n;
 }
 

@@ -5,17 +5,17 @@
 
 namespace kv {
 
-class SealedValues;
+struct ExpandedValue;
 
 // The value as one line: control signs and bytes that are no UTF-8 as \n, \r, \t, \xNN.
 std::string VisibleValue(const std::string& value);
 
-// How a refusal names a sealed value: "Wert von %quelle% nicht eingesetzt: \"…\"" (its
+// How a refusal names a value: "Wert von %quelle% nicht eingesetzt: \"…\"" (its
 // head), and the placeholder to write instead ("%platzhalter%" when it has no label).
 struct RefusedValueNames {
   std::string head;
   std::string placeholder;
 };
-RefusedValueNames NamesOfRefused(const SealedValues& seals, std::size_t index);
+RefusedValueNames NamesOfRefused(const ExpandedValue& value);
 
 }  // namespace kv

@@ -1,5 +1,6 @@
 # The include check refuses a barred header however far down the includes it is:
-# named directly, through a header of another layer, through a header beside the file.
+# named directly, through a header of another layer, through a header beside the file;
+# and a header of a room that serves named folders alone, included from anywhere else.
 # Each case is a small tree; the check runs on it as the configure step runs it.
 #   cmake -DKV_SOURCE_DIR=<source> -DKV_WORK_DIR=<scratch> -P tests/IncludeReachTest.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -30,7 +31,10 @@ set(cases
   "through the run's door|tasks/mail/Send.cpp reaches jobs/state/RunState.h, which tasks/ may not, through engine/services/RunContext.h > jobs/state/RunState.h|tasks/mail/Send.cpp=engine/services/RunContext.h,engine/services/RunContext.h=jobs/state/RunState.h"
   "through a header beside the file|tasks/mail/Send.cpp reaches jobs/state/RunState.h, which tasks/ may not, through tasks/mail/Slots.h > jobs/state/RunLock.h > jobs/state/RunState.h|tasks/mail/Send.cpp=Slots.h,tasks/mail/Slots.h=jobs/state/RunLock.h,jobs/state/RunLock.h=jobs/state/RunState.h"
   "a header that only declares it|ok|tasks/mail/Send.cpp=engine/services/RunContext.h,engine/services/RunContext.h=jobs/state/RunSummary.h,jobs/state/RunSummary.h="
-  "the engine may include it|ok|engine/Engine.h=jobs/state/RunState.h")
+  "the engine may include it|ok|engine/Engine.h=jobs/state/RunState.h"
+  "the shell reader from another family|tasks/mail/Send.cpp includes foundation/shell/ShellScript.h, which only tasks/programs may include|tasks/mail/Send.cpp=foundation/shell/ShellScript.h,foundation/shell/ShellScript.h="
+  "the SQL reader from the foundation|foundation/Placeholders.cpp includes foundation/sql/SqlLexer.h, which only tasks/data, app/SqlHighlighter may include|foundation/Placeholders.cpp=foundation/sql/SqlLexer.h,foundation/sql/SqlLexer.h="
+  "the readers from their users and themselves|ok|tasks/programs/Run.cpp=foundation/shell/ShellScript.h,foundation/shell/ShellScript.h=foundation/shell/ShellPlaces.h,foundation/shell/ShellPlaces.h=,app/SqlHighlighter.h=foundation/sql/SqlLexer.h,tasks/data/sql/Db.cpp=foundation/sql/SqlLexer.h,foundation/sql/SqlLexer.h=")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" parts "${c}")
   list(GET parts 0 name)

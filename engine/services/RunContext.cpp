@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "foundation/SealedValues.h"
+#include "foundation/ExpandedText.h"
 #include "foundation/TextUtils.h"
 #include "jobs/options/JobVariables.h"
 #include "jobs/state/ErrorLimits.h"
@@ -33,14 +33,14 @@ const std::string& RunContext::CaFile() const { return app_.CaFile; }
 void RunContext::SetExpander(VarExpander expander) { expander_ = std::move(expander); }
 
 std::string RunContext::ExpandAt(std::string_view text, TDateTime base) {
-  if (expander_) return expander_(app_, text, base, nullptr);
+  if (expander_) return expander_(app_, text, base).Open();
   if (!MayHoldJobVariables(text)) return std::string(text);
   return getkarvenovar(text, base, app_.Session).text;
 }
 
-std::string RunContext::ExpandSealed(std::string_view text, SealedValues& seals) {
-  if (expander_) return expander_(app_, seals.Neutralize(text), Session().RunStartTime, &seals);
-  return getkarvenovarSealed(text, Session().RunStartTime, app_.Session, seals).text;
+ExpandedText RunContext::ExpandPieces(std::string_view text) {
+  if (expander_) return expander_(app_, text, Session().RunStartTime);
+  return getkarvenovarPieces(text, Session().RunStartTime, app_.Session).text;
 }
 
 std::string RunContext::Expand(std::string_view text) { return ExpandAt(text, Session().RunStartTime); }

@@ -12,6 +12,7 @@
 #include "engine/Counters.h"
 #include "engine/RunDisplay.h"
 #include "engine/services/RunServices.h"
+#include "foundation/ExpandedText.h"
 #include "jobs/options/JobSession.h"
 #include "jobs/state/DialogHooks.h"
 #include "jobs/state/ErrorCounters.h"
@@ -24,15 +25,13 @@
 
 namespace kv {
 
-class SealedValues;
 // The program's shared state stays behind the steps below: a family reaches none of it
 // but through them (the engine, which derives from the context, includes it).
 struct RunState;
 
-// Placeholder expansion of job texts at a time base (getkarvenovar). Given seals, every
-// value goes there and the text holds its mark (getkarvenovarSealed).
-using VarExpander =
-    std::function<std::string(RunState& state, std::string_view text, TDateTime base, SealedValues* seals)>;
+// Placeholder expansion of job texts at a time base, every value a piece of its own
+// (getkarvenovarPieces).
+using VarExpander = std::function<ExpandedText(RunState& state, std::string_view text, TDateTime base)>;
 
 class RunContext {
  public:
@@ -96,8 +95,9 @@ class RunContext {
   // getkarvenovar at RunStartTime, or at the given time base.
   std::string Expand(std::string_view text);
   std::string ExpandAt(std::string_view text, TDateTime base);
-  // Expand with every value sealed into seals (for a text a shell reads).
-  std::string ExpandSealed(std::string_view text, SealedValues& seals);
+  // Expand with every value a piece of its own (for a text that a shell, a server or a
+  // built-in reads: each decides for a value where it stands).
+  ExpandedText ExpandPieces(std::string_view text);
 
   // Options by name, the control looked up once. The name's address is the key, so the
   // name is a literal or an entry of a table that lives as long as the program; a name

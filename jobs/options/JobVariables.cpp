@@ -11,7 +11,6 @@
 #include "foundation/Identity.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/PathParts.h"
-#include "foundation/SealedValues.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
 #include "jobs/options/AttachmentSlots.h"
@@ -34,24 +33,12 @@ char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32)
 // the text per name (a long value of "%" signs made that a scan per name at every sign).
 class NamesInText {
  public:
-  void Scan(std::string_view text) {
+  // The job's own text of each piece; a value is no part of a name.
+  void Scan(const ExpandedText& text) {
     begun_.clear();
     closed_.clear();
-    std::string word;
-    for (std::size_t at = text.find('%'); at != std::string_view::npos;) {
-      std::size_t end = at + 1;
-      while (end < text.size() && IsNameChar(text[end])) ++end;
-      if (end > at + 1) {
-        // Longer words name nothing; their beginning still counts for a test of one.
-        const std::size_t kept = std::min(end - at - 1, kLongest + 1);
-        word.resize(kept);
-        for (std::size_t k = 0; k < kept; ++k) word[k] = FoldAscii(text[at + 1 + k]);
-        if (end < text.size() && text[end] == '%' && kept <= kLongest) closed_.insert(word);
-        begun_.insert(word);
-      }
-      // The closing sign may open the next name.
-      at = end < text.size() && text[end] == '%' ? end : text.find('%', end);
-    }
+    for (const ExpandedText::Piece& p : text.Pieces())
+      if (!p.value) ScanPart(p.text);
     scanned_ = true;
   }
   void Forget() { scanned_ = false; }
@@ -72,6 +59,24 @@ class NamesInText {
   }
 
  private:
+  void ScanPart(std::string_view text) {
+    std::string word;
+    for (std::size_t at = text.find('%'); at != std::string_view::npos;) {
+      std::size_t end = at + 1;
+      while (end < text.size() && IsNameChar(text[end])) ++end;
+      if (end > at + 1) {
+        // Longer words name nothing; their beginning still counts for a test of one.
+        const std::size_t kept = std::min(end - at - 1, kLongest + 1);
+        word.resize(kept);
+        for (std::size_t k = 0; k < kept; ++k) word[k] = FoldAscii(text[at + 1 + k]);
+        if (end < text.size() && text[end] == '%' && kept <= kLongest) closed_.insert(word);
+        begun_.insert(word);
+      }
+      // The closing sign may open the next name.
+      at = end < text.size() && text[end] == '%' ? end : text.find('%', end);
+    }
+  }
+
   static constexpr std::size_t kLongest = 48;
   std::set<std::string, std::less<>> begun_;
   std::set<std::string, std::less<>> closed_;
@@ -115,19 +120,16 @@ std::string DefaultPathShare(std::string_view path) {
 
 class Expansion {
  public:
-  // Values are sealed into seals; without a table of the caller's the result is the
-  // text with the values put in.
-  Expansion(const JobSession& s, const JobVarEnvironment& env, TDateTime time, SecretForm secrets, int depth,
-            SealedValues* seals = nullptr)
-      : s_(s), env_(env), time_(time), secrets_(secrets), depth_(depth), seals_(seals ? *seals : own_),
-        openAtEnd_(seals == nullptr) {
+  Expansion(const JobSession& s, const JobVarEnvironment& env, TDateTime time, SecretForm secrets, int depth)
+      : s_(s), env_(env), time_(time), secrets_(secrets), depth_(depth) {
     start_ = env.programStart ? *env.programStart : ProgramStartTime;
   }
 
-  JobVarResult Run(std::string_view input) {
-    JobVarResult r;
+  // The text expanded, every value a piece of its own.
+  JobVarPieces Run(std::string_view input) {
+    JobVarPieces r;
     if (!MayHoldJobVariables(input)) {
-      r.text = openAtEnd_ ? std::string(input) : seals_.Neutralize(input);
+      r.text = ExpandedText(input);
       return r;
     }
     // A text nested in another one was part of its share test.
@@ -135,30 +137,42 @@ class Expansion {
       r.status = st;
       return r;
     }
-    std::string text = seals_.Neutralize(input);
+    ExpandedText text(input);
     // The outer percent sign of "<%" and "%>" is held apart while the names are looked
     // for, like a value, and comes back as a plain "%" before the formulas.
-    const bool escapes = ContainsAnyText({"<%", "%>"}, text, false);
-    const std::size_t percent = escapes ? seals_.Count() : 0;
-    if (escapes) {
-      const std::string mark = seals_.Seal("%", "%", ValueSource::Program);
-      text = changeStr2(text, "<%", mark + "%", false);
-      text = changeStr2(text, "%>", "%" + mark, false);
+    ValueRef percent;
+    if (text.Contains("<%", false) || text.Contains("%>", false)) {
+      percent = MakeValue("%", "%", ValueSource::Program);
+      ExpandedText open, close;
+      open.AddValue(percent);
+      open.AddText("%");
+      close.AddText("%");
+      close.AddValue(percent);
+      Replace(text, "<%", open);
+      Replace(text, "%>", close);
     }
-    // Every value is sealed as it is put in, so one pass finds every name of the text
-    // and none inside a value.
+    // Every value is a piece of its own as it is put in, so one pass finds every name of
+    // the text and none inside a value.
     Pass(text);
-    text = ExpandVars(text, time_, PlaceholderCtx());
-    if (escapes) text = seals_.OpenOne(text, percent);
-    if (ContainsAnyText({"xi[", "xf[", "xm(", "xl{"}, text, false)) text = ExpandFormulas(text, "%", 0, &seals_);
-    if (!openAtEnd_) {
-      r.text = std::move(text);
-    } else if (!seals_.OpenWithin(text, kMaxExpansionBytes, r.text)) {
-      // Values that name themselves would pass the limit: the text stays as written.
-      r.text = std::string(input);
-    }
-    AddExpansionWork(r.text.size());
+    ExpandVars(text, time_, PlaceholderCtx());
+    if (percent) text.OpenValue(percent);
+    if (text.Contains("xi[", false) || text.Contains("xf[", false) || text.Contains("xm(", false) ||
+        text.Contains("xl{", false))
+      ExpandFormulas(text, "%", 0);
+    r.text = std::move(text);
     r.containsSecret = containsSecret_;
+    return r;
+  }
+
+  // The text expanded, its values in: the text as written when they would pass the limit.
+  JobVarResult RunOpen(std::string_view input) {
+    JobVarPieces pieces = Run(input);
+    JobVarResult r;
+    r.status = pieces.status;
+    r.containsSecret = pieces.containsSecret;
+    // Values that name themselves would pass the limit: the text stays as written.
+    if (!pieces.text.OpenWithin(kMaxExpansionBytes, r.text)) r.text = std::string(input);
+    AddExpansionWork(r.text.size());
     return r;
   }
 
@@ -168,13 +182,15 @@ class Expansion {
     c.programStart = start_;
     c.env = env_.env;
     c.workgroup = env_.workgroup;
-    c.seals = &seals_;
+    c.values = ValuesAs::Pieces;
     return c;
   }
 
   Status ShareTest(std::string_view input) const {
     // The share's name may itself be a placeholder: test the text as it reads now.
-    std::string path = Trim(ExpandVars(input, Now(), PlaceholderCtx()));
+    PlaceholderContext c = PlaceholderCtx();
+    c.values = ValuesAs::Text;
+    std::string path = Trim(ExpandVars(input, Now(), c));
     ShareState st = env_.shareCheck ? env_.shareCheck(path) : CheckShareReachable(path);
     if (st.online) return Status::Ok();
     if (ContainsText("\\\\TSCLIENT", input, false) || ContainsText("//TSCLIENT", input, false)) {
@@ -186,10 +202,19 @@ class Expansion {
 
   // Whether the text of the pass holds name; the pass forgets its names whenever it
   // changes the text.
-  bool Has(std::string_view name, const std::string& text) {
+  bool Has(std::string_view name, const ExpandedText& text) {
     if (!names_.Scanned()) names_.Scan(text);
     const std::optional<bool> held = names_.Holds(name);
-    return held ? *held : ContainsText(name, text, false);
+    return held ? *held : text.Contains(name, false);
+  }
+
+  // Every name replaced by with, when the result stays within the limit.
+  bool Replace(ExpandedText& text, std::string_view name, const ExpandedText& with) {
+    if (!ReplaceEachWithin(text, name, with, false, kMaxExpansionBytes, next_)) return false;
+    AddExpansionWork(next_.Size());
+    text = std::move(next_);
+    names_.Forget();
+    return true;
   }
 
   const Option* Find(std::string_view name) const { return s_.Model().Find(name); }
@@ -205,23 +230,18 @@ class Expansion {
   // Replaces name when the text holds it; the value is only computed then.
   // A replacement that would pass the limit is not made: a value that names itself grows
   // the text with every pass, and the work must stay within the limit too.
-  // The value is sealed: nothing in it is expanded, by this pass or any later step.
+  // The value is a piece of its own: nothing in it is expanded, by this pass or any later
+  // step.
   template <typename Value>
-  void Put(std::string& text, std::string_view name, Value value, ValueSource source = ValueSource::Outside) {
-    if (Has(name, text) &&
-        ReplaceEachTextWithin(text, name, seals_.Seal(value(), name, source), false, kMaxExpansionBytes, next_)) {
-      AddExpansionWork(next_.size());
-      text.swap(next_);
-      names_.Forget();
-    }
+  void Put(ExpandedText& text, std::string_view name, Value value, ValueSource source = ValueSource::Outside) {
+    if (!Has(name, text)) return;
+    ExpandedText with;
+    with.AddValue(value(), name, source);
+    (void)Replace(text, name, with);  // past the limit the name stays as written
   }
   // A counter is a number the formulas around it compute with.
-  void Counter(std::string& text, std::string_view name, long long value, int width) {
-    if (Has(name, text) && ReplaceEachTextWithin(text, name, std::to_string(value), false, kMaxExpansionBytes, next_)) {
-      AddExpansionWork(next_.size());
-      text = ExpandFormulas(next_, "%", width, &seals_);
-      names_.Forget();
-    }
+  void Counter(ExpandedText& text, std::string_view name, long long value, int width) {
+    if (Has(name, text) && Replace(text, name, ExpandedText(std::to_string(value)))) ExpandFormulas(text, "%", width);
   }
 
   // An option text of the job (a root, a protocol file, an info field) is job text
@@ -230,7 +250,7 @@ class Expansion {
   std::string JobText(const std::string& text) {
     if (depth_ >= 2 || !MayHoldJobVariables(text)) return text;
     Expansion nested(s_, env_, time_, secrets_, depth_ + 1);
-    JobVarResult r = nested.Run(text);
+    JobVarResult r = nested.RunOpen(text);
     containsSecret_ = containsSecret_ || r.containsSecret;
     return r.ok() ? r.text : text;
   }
@@ -240,7 +260,7 @@ class Expansion {
   std::string JobName() {
     if (depth_ > 0) return s_.EditJob;
     Expansion nested(s_, env_, time_, secrets_, depth_ + 1);
-    JobVarResult r = nested.Run(s_.EditJob);
+    JobVarResult r = nested.RunOpen(s_.EditJob);
     containsSecret_ = containsSecret_ || r.containsSecret;
     return r.ok() ? r.text : s_.EditJob;
   }
@@ -286,7 +306,7 @@ class Expansion {
   }
 
   // One pass over the text, step by step.
-  void Pass(std::string& t) {
+  void Pass(ExpandedText& t) {
     PutCounters(t);
     PutDateModulos(t);
     PutRoots(t);
@@ -301,7 +321,7 @@ class Expansion {
   }
 
   // The counters.
-  void PutCounters(std::string& t) {
+  void PutCounters(ExpandedText& t) {
     if (Has("%cnt", t)) {
       Counter(t, "%cnt_start%", Number("JobCountMin"), 0);
       Counter(t, "%cnt_plus%", Number("JobCountPlus"), 0);
@@ -315,7 +335,7 @@ class Expansion {
   }
 
   // Week and day modulo (of the program start).
-  void PutDateModulos(std::string& t) {
+  void PutDateModulos(ExpandedText& t) {
     if (Has("%kwmod", t)) {
       for (int sunday = 0; sunday < 2; ++sunday) {
         for (int n = 1; n <= 12; ++n) {
@@ -333,7 +353,7 @@ class Expansion {
   }
 
   // The source and the target folder.
-  void PutRoots(std::string& t) {
+  void PutRoots(ExpandedText& t) {
     if (Has("%q", t)) {
       Put(t, "%quelle%", [&] { return JobText(Text("SuchPfad")); });
       Put(t, "%qhost%", [&] { return PathHost(IncludeTrailingPathDelimiter(Text("SuchPfad"))); });
@@ -349,7 +369,7 @@ class Expansion {
   }
 
   // The job file and its parts.
-  void PutJobFile(std::string& t) {
+  void PutJobFile(ExpandedText& t) {
     Put(t, "%dateiauftrag%", [&] { return s_.JobFileName(); });
     if (Has("%auf", t)) {
       Put(t, "%auftraglaufwerk%", [&] { return JobFileDrive(); });
@@ -363,7 +383,7 @@ class Expansion {
   }
 
   // The job name.
-  void PutJobName(std::string& t) {
+  void PutJobName(ExpandedText& t) {
     if (Has("%bez", t) && NestedNamesAllowed()) {
       Put(t, "%bezeichnungstempel%", [&] { return JobName() + "_" + FileStampText(Now()); });
       Put(t, "%bezeichnungdatum%", [&] { return JobName() + "_" + FileDateText(Now()); });
@@ -371,7 +391,7 @@ class Expansion {
   }
 
   // Stamps, folders, the log book, the protocol subject.
-  void PutStampsAndLogBook(std::string& t) {
+  void PutStampsAndLogBook(ExpandedText& t) {
     Put(t, "%zeitstempel%", [&] { return FileStampText(Now()); }, ValueSource::Program);
     Put(t, "%progordner%", [&] { return env_.programFolder ? env_.programFolder() : GetExeDir(); });
     Put(t, "%logbuch%", [&] {
@@ -391,7 +411,7 @@ class Expansion {
   }
 
   // The current source and target file.
-  void PutCurrentFiles(std::string& t) {
+  void PutCurrentFiles(ExpandedText& t) {
     if (Has("%qdat", t)) {
       Put(t, "%qdatei%", [&] { return CurrentFile("AktPfad"); });
       Put(t, "%qdateiordner%", [&] { return Text("AktPfad"); });
@@ -407,7 +427,7 @@ class Expansion {
   }
 
   // The protocol files of the external programs.
-  void PutProgramProtocols(std::string& t) {
+  void PutProgramProtocols(ExpandedText& t) {
     if (Has("%prot", t)) {
       Put(t, "%protoprogstart%", [&] { return JobText(Text("XPLV")); });
       Put(t, "%protoprogende%", [&] { return JobText(Text("XPLN")); });
@@ -418,7 +438,7 @@ class Expansion {
   }
 
   // The info fields and the mail attachments.
-  void PutInfoAndAttachments(std::string& t) {
+  void PutInfoAndAttachments(ExpandedText& t) {
     if (Has("%xinfo", t)) {
       for (int i = 1; i <= 5; ++i) {
         std::string n = "xInfo" + std::to_string(i);
@@ -436,7 +456,7 @@ class Expansion {
   }
 
   // The network address and the free memory.
-  void PutMachineValues(std::string& t) {
+  void PutMachineValues(ExpandedText& t) {
     if (Has("%net", t)) {
       for (std::string_view sep : {".", "-", "_"}) {
         Put(t, "%net" + std::string(sep) + "IP4%", [&] { return env_.ip4Text ? env_.ip4Text(sep) : MyIP4Text(15, sep); });
@@ -448,8 +468,8 @@ class Expansion {
   }
 
   // The control texts.
-  void PutControlTexts(std::string& t) {
-    if (t.find('%') != std::string::npos) {
+  void PutControlTexts(ExpandedText& t) {
+    if (t.Contains("%")) {
       for (const std::string& control : ControlTextVariables()) {
         Put(t, "%mvar_" + control + "%", [&] { return JobText(ControlText(control)); });
       }
@@ -462,11 +482,8 @@ class Expansion {
   TDateTime start_ = 0.0;
   SecretForm secrets_;
   int depth_;
-  SealedValues own_;
-  SealedValues& seals_;
-  bool openAtEnd_;
   bool containsSecret_ = false;
-  std::string next_;  // the text a replacement builds, kept for its capacity
+  ExpandedText next_;  // the text a replacement builds
   NamesInText names_;
 };
 
@@ -511,12 +528,14 @@ bool MayHoldJobVariables(std::string_view text) {
 
 JobVarResult getkarvenovar(std::string_view text, TDateTime time, const JobSession& session,
                            const JobVarEnvironment& env, SecretForm secrets) {
-  return Expansion(session, env, time, secrets, 0).Run(text);
+  return Expansion(session, env, time, secrets, 0).RunOpen(text);
 }
 
-JobVarResult getkarvenovarSealed(std::string_view text, TDateTime time, const JobSession& session,
-                                 SealedValues& seals, const JobVarEnvironment& env, SecretForm secrets) {
-  return Expansion(session, env, time, secrets, 0, &seals).Run(text);
+JobVarPieces getkarvenovarPieces(std::string_view text, TDateTime time, const JobSession& session,
+                                 const JobVarEnvironment& env, SecretForm secrets) {
+  JobVarPieces r = Expansion(session, env, time, secrets, 0).Run(text);
+  AddExpansionWork(r.text.Size());
+  return r;
 }
 
 JobVarResult ExpandJobText(std::string_view text, const JobSession& session, const JobVarEnvironment& env,

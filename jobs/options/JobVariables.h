@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/ExpandedText.h"
 #include "foundation/Placeholders.h"
 #include "foundation/ShareReachability.h"
 #include "jobs/options/JobSession.h"
@@ -26,8 +27,6 @@
 #include "platform/Status.h"
 
 namespace kv {
-
-class SealedValues;
 
 // How "%mvar_<password control>%" expands. Masked is for every text that may be
 // logged or shown; Clear only for a text handed straight to a program or a login.
@@ -69,11 +68,16 @@ bool MayHoldJobVariables(std::string_view text);
 JobVarResult getkarvenovar(std::string_view text, TDateTime time, const JobSession& session,
                            const JobVarEnvironment& env = {}, SecretForm secrets = SecretForm::Masked);
 
-// getkarvenovar with every value sealed into seals: the result holds their marks
-// (SealedValues::Open gives the text getkarvenovar gives).
-JobVarResult getkarvenovarSealed(std::string_view text, TDateTime time, const JobSession& session,
-                                 SealedValues& seals, const JobVarEnvironment& env = {},
-                                 SecretForm secrets = SecretForm::Masked);
+// getkarvenovar with every value a piece of its own (ExpandedText::Open gives the text
+// getkarvenovar gives, but for the limit: these pieces are not held to it).
+struct JobVarPieces {
+  ExpandedText text;
+  Status status;  // as JobVarResult's
+  bool containsSecret = false;
+  bool ok() const { return status.ok(); }
+};
+JobVarPieces getkarvenovarPieces(std::string_view text, TDateTime time, const JobSession& session,
+                                 const JobVarEnvironment& env = {}, SecretForm secrets = SecretForm::Masked);
 
 // getkarvenovar at the run's time base (the session's RunStartTime).
 JobVarResult ExpandJobText(std::string_view text, const JobSession& session, const JobVarEnvironment& env = {},

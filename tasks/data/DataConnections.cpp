@@ -7,7 +7,7 @@
 #include "foundation/DateUtils.h"
 #include "foundation/NumberFormat.h"
 #include "platform/Text.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "foundation/Placeholders.h"
 #include "foundation/Trace.h"
 #include "platform/DateTime.h"

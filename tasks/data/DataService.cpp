@@ -6,9 +6,7 @@ namespace kv {
 
 void DataService::RunDataPart(RunContext& run, int phase) {
   tasks_.Expand = [&run](std::string_view text) { return run.Expand(text); };
-  tasks_.ExpandSealed = [&run](std::string_view text, SealedValues& seals) {
-    return run.ExpandSealed(text, seals);
-  };
+  tasks_.ExpandPieces = [&run](std::string_view text) { return run.ExpandPieces(text); };
   tasks_.JobDatenRun(phase);
 }
 

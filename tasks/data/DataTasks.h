@@ -16,7 +16,7 @@
 
 namespace kv {
 
-class SealedValues;
+class ExpandedText;
 class SqlSource;
 
 // The rows a grid holds at most; a longer result is counted, not kept.
@@ -54,8 +54,9 @@ class DataTasks {
 
   // getkarvenovar at the run start time; the run sets it (empty: texts unchanged).
   std::function<std::string(std::string_view)> Expand;
-  // The same with every value sealed (SQL texts: tasks/data/SqlRunText.h); empty: Expand.
-  std::function<std::string(std::string_view, SealedValues&)> ExpandSealed;
+  // The same with every value a piece of its own (SQL texts: tasks/data/SqlRunText.h);
+  // empty: Expand.
+  std::function<ExpandedText(std::string_view)> ExpandPieces;
   // The window refreshes its grid after the grid's binding changed.
   std::function<void()> OnGridChanged;
   // The steps of the data part that the import, script and export libraries run (by

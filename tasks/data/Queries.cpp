@@ -4,7 +4,7 @@
 #include "foundation/LastError.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumberFormat.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "foundation/Trace.h"
 #include "platform/Text.h"
 #include "tasks/data/DataTasks.h"

@@ -1,7 +1,7 @@
 #include "tasks/data/SqlRunText.h"
 
-#include "foundation/SqlLiterals.h"
-#include "foundation/SqlValuePlaces.h"
+#include "foundation/sql/SqlLiterals.h"
+#include "foundation/sql/SqlValuePlaces.h"
 #include "platform/Text.h"
 #include "tasks/data/DataTasks.h"
 
@@ -9,13 +9,10 @@ namespace kv {
 
 SqlSource ExpandSql(DataTasks& tasks, std::string_view statement, CommentsOut when) {
   const std::string text = when == CommentsOut::BeforeExpansion ? StripSqlComments(statement) : std::string(statement);
-  SealedValues seals;
   // Without the run's expansion the text is the user's as it stands.
-  const std::string sealed = tasks.ExpandSealed ? tasks.ExpandSealed(text, seals)
-                                                : seals.Neutralize(tasks.Expand ? tasks.Expand(text) : text);
-  SqlSource sql(sealed, std::move(seals));
-  if (when == CommentsOut::AfterExpansion) sql = sql.Edited([](std::string_view t) { return StripSqlComments(t); });
-  return sql;
+  const SqlSource sql(tasks.ExpandPieces ? tasks.ExpandPieces(text)
+                                         : ExpandedText(tasks.Expand ? tasks.Expand(text) : text));
+  return when == CommentsOut::AfterExpansion ? sql.WithoutComments() : sql;
 }
 
 bool BuildForRun(DataTasks& tasks, const SqlSource& sql, std::size_t from, std::size_t to, const SqlBuild& how,
@@ -26,7 +23,7 @@ bool BuildForRun(DataTasks& tasks, const SqlSource& sql, std::size_t from, std::
 
 bool ReportRefused(DataTasks& tasks, const SqlSource& sql, BuiltSql& built) {
   if (built.ok()) return true;
-  for (const std::string& line : SqlRefusalTexts(sql.Values(), built.refused)) tasks.Log().SqlError(line);
+  for (const std::string& line : SqlRefusalTexts(sql, built.refused)) tasks.Log().SqlError(line);
   if (!built.parameterError.empty()) tasks.Log().SqlError(built.parameterError);
   built.text.clear();
   return false;

@@ -1,7 +1,7 @@
 #pragma once
 // The job's SQL text made ready to run: expanded with its values held beside the text
-// (foundation/SqlSource.h), comments removed, then built into the statements that are
-// sent (foundation/SqlStatement.h). A text with a refused value does not run; each
+// (foundation/sql/SqlSource.h), comments removed, then built into the statements that are
+// sent (foundation/sql/SqlStatement.h). A text with a refused value does not run; each
 // refused value is a data error with a line that says what to write instead.
 #include <cstddef>
 #include <string>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/SqlSource.h"
-#include "foundation/SqlStatement.h"
+#include "foundation/sql/SqlSource.h"
+#include "foundation/sql/SqlStatement.h"
 
 namespace kv {
 

@@ -2,7 +2,7 @@
 
 #include "engine/services/RunContext.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/SealedValues.h"
+#include "foundation/ExpandedText.h"
 #include "platform/FileIo.h"
 #include "tasks/programs/BuiltinCommands.h"
 
@@ -17,22 +17,15 @@ std::vector<std::string> ExpandedArgWords(RunContext& run, const std::string& te
 }
 
 bool FilesOfField(RunContext& run, std::string_view field, StringList& files) {
-  SealedValues seals;
-  const std::string sealed = run.ExpandSealed(field, seals);
   // The path as it is opened, and for each of its bytes whether the job wrote it.
   std::string path;
   std::vector<bool> written;
-  seals.Walk(
-      sealed,
-      [&](std::string_view piece) {
-        path.append(piece);
-        written.insert(written.end(), piece.size(), true);
-      },
-      [&](std::size_t index) {
-        const std::string& value = seals.Value(index);
-        path.append(value);
-        written.insert(written.end(), value.size(), false);
-      });
+  const ExpandedText expanded = run.ExpandPieces(field);
+  for (const ExpandedText::Piece& p : expanded.Pieces()) {
+    const std::string& part = p.value ? p.value->text : p.text;
+    path.append(part);
+    written.insert(written.end(), part.size(), !p.value);
+  }
   std::string folder = ExtractFileDir(path);
   if (folder.empty()) folder = ".";
   const std::size_t slash = path.rfind('/');

@@ -10,9 +10,9 @@
 #include "foundation/FoundationLists.h"
 #include "foundation/MountRefusal.h"
 #include "foundation/ProcessRun.h"
-#include "foundation/SealedValues.h"
-#include "foundation/ShellScript.h"
-#include "foundation/ShellWords.h"
+#include "foundation/ExpandedText.h"
+#include "foundation/shell/ShellScript.h"
+#include "foundation/shell/ShellWords.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
@@ -22,13 +22,37 @@
 #include "tasks/programs/ExternLog.h"
 #include "tasks/programs/ExternXBat.h"
 #include "tasks/programs/HttpAddress.h"
-#include "tasks/programs/ValueRefusal.h"
+#include "foundation/shell/ValueRefusal.h"
 
 namespace kv {
 
 namespace {
 
 const char* const kShell = "/bin/sh";
+
+// The first of the words ">", ">>" and "|" that the job's own text of the line holds
+// between blanks (a word with a value in it is none of them); empty when there is none.
+std::string LoneRedirection(const ExpandedText& line) {
+  std::string word;
+  bool value = false;
+  const auto lone = [&] { return !value && (word == ">" || word == ">>" || word == "|"); };
+  for (const ExpandedText::Piece& p : line.Pieces()) {
+    if (p.value) {
+      value = true;
+      continue;
+    }
+    for (char c : p.text) {
+      if (c != ' ' && c != '\t') {
+        word += c;
+        continue;
+      }
+      if (lone()) return word;
+      word.clear();
+      value = false;
+    }
+  }
+  return lone() ? word : std::string();
+}
 
 // The first 80 bytes, not ending inside a UTF-8 sequence.
 std::string P80(const std::string& text) {
@@ -102,8 +126,7 @@ class ChainRun {
   std::string written_;   // the program text as written (its tool keywords applied)
   std::string program_;   // expanded
   std::string keywords_;  // the job's own text of the program, where its keywords are looked for
-  std::string programSealed_;  // the program text expanded, its values sealed in programSeals_
-  SealedValues programSeals_;
+  ExpandedText programPieces_;  // the program text expanded, its values pieces of their own
   std::string prefix_;
   bool shellLine_ = false;
   bool keepOpen_ = false;
@@ -119,11 +142,9 @@ bool ChainRun::Run() {
     // A value in the program text names a program or an address, never a command: the
     // keywords are looked for in the job's own text only.
     // Expanded once: the line, the keywords and an "http" address all come from this.
-    const std::string sealed = e_.ExpandSealed(written_, programSeals_);
-    program_ = programSeals_.Open(sealed);
-    programSealed_ = sealed;
-    programSeals_.Walk(sealed, [this](std::string_view piece) { keywords_.append(piece); },
-                       [this](std::size_t) { keywords_ += ' '; });
+    programPieces_ = e_.ExpandPieces(written_);
+    program_ = programPieces_.Open();
+    for (const ExpandedText::Piece& piece : programPieces_.Pieces()) keywords_ += piece.value ? " " : piece.text;
   } else {
     // No program: the line is for the shell; "/C" and "/K" say whether a window stays.
     shellLine_ = true;
@@ -180,15 +201,14 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
     p.written = e_.Expand(member);
     return p;
   }
-  // Every value is sealed: a shell's text refers to it and gets it through the
-  // environment, a program without a shell gets it as its argument.
-  SealedValues seals;
-  const std::string sealed = e_.ExpandSealed(member, seals);
-  p.shown = seals.Open(sealed);
+  // Every value is a piece of its own: a shell's text refers to it and gets it through
+  // the environment, a program without a shell gets it as its argument.
+  const ExpandedText expanded = e_.ExpandPieces(member);
+  p.shown = expanded.Open();
   if (shellLine_) {
-    ShellScript script = BuildShellScript(sealed, seals);
+    ShellScript script = BuildShellScript(expanded);
     p.shown = prefix_ + p.shown;
-    p.refusals = RefusalTexts(seals, script.refused);
+    p.refusals = RefusalTexts(script.refused);
     p.line = {kShell, {"-c", script.text}, script.env};
     if (keepOpen_) {
       std::string terminal = FindOnPath("x-terminal-emulator");
@@ -200,31 +220,23 @@ Prepared ChainRun::PrepareOutside(const std::string& member) {
     }
     return p;
   }
-  Result<std::vector<std::string>> words = SplitShellWords(sealed);
+  Result<std::vector<ExpandedText>> words = SplitShellWords(expanded);
   if (!words.ok()) {
     p.error = words.status();
     return p;
   }
   // A shell started with a script, directly or through a wrapper (nice, env, timeout ...),
   // reads that word as a shell line.
-  std::vector<std::string> all{program_};
+  std::vector<ExpandedText> all{ExpandedText(program_)};
   all.insert(all.end(), words->begin(), words->end());
   // Without a shell a lone ">" or "|" the user wrote (not quoted, not a value) is only
   // a parameter: say so once.
-  for (std::size_t at = 0; at < sealed.size();) {
-    const std::size_t from = sealed.find_first_not_of(" \t", at);
-    if (from == std::string::npos) break;
-    at = std::min(sealed.find_first_of(" \t", from), sealed.size());
-    const std::string w = sealed.substr(from, at - from);
-    if (w == ">" || w == ">>" || w == "|") {
-      p.note = "( " + program_ + " ) Warnung: \"" + w +
-               "\" wird dem Programm als Parameter übergeben; Umleitung und Pipe gibt es nur in einer "
-               "Befehlszeile ohne Programm (/C " + program_ + " ...)";
-      break;
-    }
-  }
-  ProgramWords built = BuildProgramWords(all, seals);
-  p.refusals = RefusalTexts(seals, built.refused);
+  if (const std::string w = LoneRedirection(expanded); !w.empty())
+    p.note = "( " + program_ + " ) Warnung: \"" + w +
+             "\" wird dem Programm als Parameter übergeben; Umleitung und Pipe gibt es nur in einer "
+             "Befehlszeile ohne Programm (/C " + program_ + " ...)";
+  ProgramWords built = BuildProgramWords(all);
+  p.refusals = RefusalTexts(built.refused);
   p.line.program = program_;
   p.line.args = std::move(built.args);
   p.line.env = std::move(built.env);
@@ -237,7 +249,7 @@ BuiltinResult ChainRun::RunBuiltin(const BuiltinCommand& builtin, const std::str
   // The tools a command waits for (systemctl, mount.cifs) end on a halt that comes meanwhile.
   CaptureHaltScope scope(haltCame);
   BuiltinCall call{e_, program_, e_.Expand(member), member, written_, haltCame, {}};
-  if (builtin.id == ProgramKeyword::Http) call.address = HttpAddressOf(programSealed_, programSeals_);
+  if (builtin.id == ProgramKeyword::Http) call.address = HttpAddressOf(programPieces_);
   BuiltinResult r = builtin.handler(call);
   // A command that failed because a halt came meanwhile was broken off, not wrong.
   if (!r.ok && haltCame()) r.halted = true;

@@ -11,7 +11,7 @@
 // value reaches the shell as an environment variable (KV_V1, KV_V2, ...) that the text
 // refers to, where its place is proven; elsewhere only an inert value (in arithmetic a
 // number) is put in, and any other refuses the call with a counted error
-// (foundation/ShellScript.h).
+// (foundation/shell/ShellScript.h).
 #include <cstdint>
 #include <string>
 

@@ -9,9 +9,9 @@
 #include "engine/services/RunContext.h"
 #include "foundation/DateUtils.h"
 #include "foundation/Identity.h"
-#include "foundation/SealedValues.h"
-#include "foundation/ShellScript.h"
-#include "foundation/ShellWords.h"
+#include "foundation/ExpandedText.h"
+#include "foundation/shell/ShellScript.h"
+#include "foundation/shell/ShellWords.h"
 #include "foundation/TextUtils.h"
 #include "jobs/options/ProgramKeywords.h"
 #include "platform/FileIo.h"
@@ -19,7 +19,7 @@
 #include "platform/Text.h"
 #include "platform/UniqueFd.h"
 #include "tasks/programs/ExternLog.h"
-#include "tasks/programs/ValueRefusal.h"
+#include "foundation/shell/ValueRefusal.h"
 
 namespace kv {
 
@@ -47,18 +47,20 @@ UniqueFd CreateScriptFile(std::string& script, const std::string& stem) {
 }  // namespace
 
 Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const std::string& member) {
-  // The script refers to its values; they reach it through the environment.
-  SealedValues seals;
-  const ShellScript lines =
-      BuildShellScript(ReplaceAllText(run.ExpandSealed(member, seals), "\xC2\xB6", "\n", true), seals);
+  // The script refers to its values; they reach it through the environment. Its lines
+  // are the job's own "¶" signs.
+  ExpandedText body;
+  (void)ReplaceEachWithin(run.ExpandPieces(member), "\xC2\xB6", ExpandedText("\n"), true,
+                          static_cast<std::size_t>(-1), body);  // no limit: it always fits
+  const ShellScript lines = BuildShellScript(body);
   // The rest of the program text gives the script's arguments: split as written, a value
   // one argument.
-  SealedValues restSeals;
-  const std::string restSealed = run.ExpandSealed(ReplaceAllText(program, KeywordText(ProgramKeyword::XBat), "", false), restSeals);
-  const std::string rest = restSeals.Open(restSealed);
+  const ExpandedText restPieces =
+      run.ExpandPieces(ReplaceAllText(program, KeywordText(ProgramKeyword::XBat), "", false));
+  const std::string rest = restPieces.Open();
   if (!lines.refused.empty()) {
     XBatLine out;
-    out.refusals = RefusalTexts(seals, lines.refused);
+    out.refusals = RefusalTexts(lines.refused);
     out.shown = rest;
     return out;
   }
@@ -84,7 +86,7 @@ Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const s
     if (created) RemoveScript(script);
     return written;
   }
-  Result<std::vector<std::string>> words = SplitShellWords(restSealed);
+  Result<std::vector<ExpandedText>> words = SplitShellWords(restPieces);
   if (!words.ok()) {
     RemoveScript(script);
     return words.status();
@@ -93,7 +95,7 @@ Result<XBatLine> ExternXBat(RunContext& run, const std::string& program, const s
   out.line.program = "/bin/sh";
   out.line.env = lines.env;
   out.line.args.push_back(script);
-  for (const std::string& w : *words) out.line.args.push_back(restSeals.Open(w));
+  for (const ExpandedText& w : *words) out.line.args.push_back(w.Open());
   out.shown = Trim(script + " " + rest);
   out.script = script;
   return out;

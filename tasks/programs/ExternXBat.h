@@ -2,7 +2,7 @@
 // "xbat": the parameter text is a shell script ("¶" between its lines), written into
 // the per-user private temporary folder and run by /bin/sh with the rest of the program
 // text as its arguments. The script refers to the values of its placeholders, which
-// reach the shell through its environment (foundation/ShellScript.h).
+// reach the shell through its environment (foundation/shell/ShellScript.h).
 #include <string>
 #include <vector>
 

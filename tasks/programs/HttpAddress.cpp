@@ -1,7 +1,7 @@
 #include "tasks/programs/HttpAddress.h"
 
 #include "engine/services/RunContext.h"
-#include "foundation/SealedValues.h"
+#include "foundation/ExpandedText.h"
 #include "foundation/TextUtils.h"
 
 namespace kv {
@@ -88,16 +88,16 @@ class AddressBuilder {
 
 }  // namespace
 
-std::string HttpAddressOf(std::string_view sealed, const SealedValues& seals) {
+std::string HttpAddressOf(const ExpandedText& expanded) {
   AddressBuilder address;
-  seals.Walk(
-      sealed, [&](std::string_view piece) { address.Own(piece); },
-      [&](std::size_t index) {
-        if (seals.Source(index) == ValueSource::Program || address.AtStart())
-          address.Own(seals.Value(index));
-        else
-          address.Value(seals.Value(index));
-      });
+  for (const ExpandedText::Piece& p : expanded.Pieces()) {
+    if (!p.value)
+      address.Own(p.text);
+    else if (p.value->source == ValueSource::Program || address.AtStart())
+      address.Own(p.value->text);
+    else
+      address.Value(p.value->text);
+  }
   return address.Take();
 }
 

@@ -10,10 +10,10 @@
 
 namespace kv {
 
-class SealedValues;
+class ExpandedText;
 
-// The address for a text whose values are sealed (the program text of the line, as the
-// runner expanded it once).
-std::string HttpAddressOf(std::string_view sealed, const SealedValues& seals);
+// The address of an expanded text (the program text of the line, as the runner expanded
+// it once).
+std::string HttpAddressOf(const ExpandedText& expanded);
 
 }  // namespace kv

@@ -4,7 +4,7 @@
 #include "DataOpsTestEnv.h"
 #include <unistd.h>
 
-#include "foundation/SealedValues.h"
+#include "foundation/ExpandedText.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/scripts/RowBlock.h"
 #include "tasks/data/scripts/ScriptSplitter.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "tasks/data/export/ExportValues.h"
 
 namespace kv::test {

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "DataOpsTestEnv.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "tasks/data/import/DataOpsCommon.h"
 #include "tasks/data/odbc/OdbcConnection.h"
 #include "tasks/data/sql/ConnectionString.h"

@@ -2,7 +2,7 @@
 // string, a quoted name or a comment, read the way the target's dialect reads them.
 #include <gtest/gtest.h>
 
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "tasks/data/sql/SqlValueForms.h"
 
 namespace kv::test {

@@ -4,9 +4,8 @@
 #include <unistd.h>
 
 #include "DataOpsTestEnv.h"
-#include "foundation/SealedValues.h"
 #include "jobs/options/JobVariables.h"
-#include "foundation/SqlStatement.h"
+#include "foundation/sql/SqlStatement.h"
 #include "tasks/data/SqlRunText.h"
 
 namespace kv::test {
@@ -59,15 +58,15 @@ class SqlValues : public DataOpsFb {
       Run("create table t (nr integer, name varchar(200))");
       ASSERT_EQ(app_.ErrorSql, 0) << MemoDump(Sql());
     }
-    tasks_->ExpandSealed = [this](std::string_view text, SealedValues& seals) {
+    tasks_->ExpandPieces = [this](std::string_view text) {
       JobVarEnvironment env;
       env.shareCheck = [](std::string_view) { return ShareState{}; };
-      return getkarvenovarSealed(text, app_.Session.RunStartTime, app_.Session, seals, env).text;
+      return getkarvenovarPieces(text, app_.Session.RunStartTime, app_.Session, env).text;
     };
   }
   void TearDown() override {
     if (backend_ == Backend::Maria && !table_.empty()) {
-      tasks_->ExpandSealed = nullptr;
+      tasks_->ExpandPieces = nullptr;
       Run("drop database " + table_.substr(0, table_.find('.')));
     }
     DataOpsFb::TearDown();

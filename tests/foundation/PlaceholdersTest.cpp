@@ -7,6 +7,7 @@
 
 #include "foundation/DateUtils.h"
 #include "foundation/FloatText.h"
+#include "foundation/sql/SqlFormValues.h"
 #include "platform/DateTime.h"
 
 namespace kv {

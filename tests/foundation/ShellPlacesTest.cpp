@@ -1,13 +1,13 @@
 // Where a value may stand in a shell's text: where its reader is known to take it as
 // data it gets a reference, in arithmetic a number goes in as it stands, and everywhere
 // else it is refused, whatever it holds.
-#include "foundation/ShellPlaces.h"
+#include "foundation/shell/ShellPlaces.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/SealedValues.h"
-#include "foundation/ShellScript.h"
-#include "foundation/ShellWords.h"
+#include "support/ValueText.h"
+#include "foundation/shell/ShellScript.h"
+#include "foundation/shell/ShellWords.h"
 #include "foundation/TextUtils.h"
 
 namespace kv::test {
@@ -30,9 +30,8 @@ struct PlaceCase {
   ValuePlace place;
 };
 
-ShellScript Build(const char* text, const std::string& value, SealedValues& seals) {
-  return BuildShellScript(ReplaceEachText(text, "@", seals.Seal(value, "%qdatei%"), true), seals);
-}
+ShellScript Build(const char* text, const ValueRef& value) { return BuildShellScript(test::WithValue(text, "@", value)); }
+ShellScript Build(const char* text, const std::string& value) { return Build(text, MakeValue(value, "%qdatei%")); }
 
 class ShellPlaces : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -41,8 +40,8 @@ TEST_P(ShellPlaces, DecideHowAValueIsPut) {
   // A value of shell syntax, and an ordinary one: both are put in the same way.
   for (const char* value : {"a[$(touch X)];`touch X`", "bericht.pdf"}) {
     SCOPED_TRACE(value);
-    SealedValues seals;
-    const ShellScript built = Build(c.text, value, seals);
+    const ValueRef v = MakeValue(value, "%qdatei%");
+    const ShellScript built = Build(c.text, v);
     if (c.place == ValuePlace::Data) {
       EXPECT_TRUE(built.refused.empty()) << built.refused.front().where;
       ASSERT_EQ(built.env.size(), 1u);
@@ -50,7 +49,7 @@ TEST_P(ShellPlaces, DecideHowAValueIsPut) {
       continue;
     }
     ASSERT_EQ(built.refused.size(), 1u) << built.text;
-    EXPECT_EQ(built.refused[0].index, 0u);
+    EXPECT_EQ(built.refused[0].value, v);
     EXPECT_EQ(built.refused[0].reason, c.place == ValuePlace::Code ? Refusal::Code : Refusal::Arithmetic)
         << built.refused[0].where;
     if (c.place == ValuePlace::Code) {
@@ -58,8 +57,7 @@ TEST_P(ShellPlaces, DecideHowAValueIsPut) {
     }
   }
   // A number goes into arithmetic as it stands; code takes not even a number.
-  SealedValues numbers;
-  const ShellScript number = Build(c.text, "42", numbers);
+  const ShellScript number = Build(c.text, "42");
   EXPECT_EQ(number.refused.empty(), c.place != ValuePlace::Code);
   if (c.place == ValuePlace::Arithmetic) {
     EXPECT_NE(number.text.find("42"), std::string::npos) << number.text;
@@ -349,8 +347,7 @@ class ShellOptionPlaces : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(ShellOptionPlaces, KeepALeadingDashFromBecomingAnOption) {
   for (const char* value : {"--to-command=touch X", "-rf"}) {
-    SealedValues seals;
-    const ShellScript built = Build(GetParam().text, value, seals);
+    const ShellScript built = Build(GetParam().text, value);
     if (!GetParam().refused) {
       EXPECT_TRUE(built.refused.empty()) << value;
       continue;
@@ -358,8 +355,7 @@ TEST_P(ShellOptionPlaces, KeepALeadingDashFromBecomingAnOption) {
     ASSERT_EQ(built.refused.size(), 1u) << value;
     EXPECT_EQ(built.refused[0].reason, Refusal::Option);
   }
-  SealedValues seals;
-  EXPECT_TRUE(Build(GetParam().text, "/quelle/-rf", seals).refused.empty());
+  EXPECT_TRUE(Build(GetParam().text, "/quelle/-rf").refused.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -395,11 +391,10 @@ class ProgramWordPlaces : public ::testing::TestWithParam<WordsCase> {};
 
 TEST_P(ProgramWordPlaces, DecideHowAValueIsPut) {
   for (const char* value : {"a;touch X", "bericht.pdf"}) {
-    SealedValues seals;
-    const std::string mark = seals.Seal(value, "%qdatei%");
-    Result<std::vector<std::string>> words = SplitShellWords(ReplaceEachText(GetParam().line, "@", mark, true));
+    Result<std::vector<ExpandedText>> words =
+        SplitShellWords(test::WithValue(GetParam().line, "@", MakeValue(value, "%qdatei%")));
     ASSERT_TRUE(words.ok());
-    const ProgramWords built = BuildProgramWords(*words, seals);
+    const ProgramWords built = BuildProgramWords(*words);
     if (GetParam().place == ValuePlace::Data) {
       EXPECT_TRUE(built.refused.empty()) << built.refused.front().where;
       continue;

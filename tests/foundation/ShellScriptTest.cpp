@@ -1,9 +1,9 @@
 // What a command does with one of its words and with its input, read from its program.
-#include "foundation/ShellPrograms.h"
+#include "foundation/shell/ShellPrograms.h"
 
 #include <gtest/gtest.h>
 
-#include "foundation/ShellWords.h"
+#include "foundation/shell/ShellWords.h"
 
 namespace kv::test {
 namespace {

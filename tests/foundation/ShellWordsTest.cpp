@@ -1,4 +1,4 @@
-#include "foundation/ShellWords.h"
+#include "foundation/shell/ShellWords.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // its strings is refused.
 #include <gtest/gtest.h>
 
-#include "foundation/SealedValues.h"
-#include "foundation/SqlLiterals.h"
-#include "foundation/SqlStatement.h"
-#include "foundation/SqlValuePlaces.h"
+#include "support/ValueText.h"
+#include "foundation/sql/SqlLiterals.h"
+#include "foundation/sql/SqlStatement.h"
+#include "foundation/sql/SqlValuePlaces.h"
 
 namespace kv::test {
 namespace {
@@ -26,25 +26,20 @@ class SqlDynamicValues : public ::testing::TestWithParam<DynamicCase> {};
 
 TEST_P(SqlDynamicValues, AreQuotedOncePerLevel) {
   const DynamicCase& c = GetParam();
-  SealedValues seals;
-  std::string text = c.text;
-  const std::string mark = seals.Seal(c.value, "%quelle%");
-  for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at + mark.size()))
-    text.replace(at, 2, mark);
-  const SqlSource source(text, seals);
+  const SqlSource source(test::WithValue(c.text, "{}", MakeValue(c.value, "%quelle%")));
   SqlBuild how;
   how.dialect = c.dialect;
   const BuiltSql built = BuildSql(source, 0, source.Text().size(), how);
   if (!c.expected) {
     ASSERT_EQ(built.refused.size(), 1u) << built.text;
     EXPECT_TRUE(built.refused[0].quoted);
-    const std::string line = SqlRefusalTexts(seals, built.refused)[0];
+    const std::string line = SqlRefusalTexts(source, built.refused)[0];
     if (built.refused[0].dynamic) {
       EXPECT_NE(line.find("''%quelle%''"), std::string::npos) << line;
     }
     return;
   }
-  ASSERT_TRUE(built.ok()) << SqlRefusalTexts(seals, built.refused)[0];
+  ASSERT_TRUE(built.ok()) << SqlRefusalTexts(source, built.refused)[0];
   EXPECT_EQ(built.text, c.expected);
 }
 

@@ -1,4 +1,4 @@
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 
 #include <gtest/gtest.h>
 

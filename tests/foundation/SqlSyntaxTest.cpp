@@ -1,4 +1,4 @@
-#include "foundation/SqlSyntax.h"
+#include "foundation/sql/SqlSyntax.h"
 
 #include <gtest/gtest.h>
 

@@ -3,17 +3,16 @@
 // or they are refused.
 #include <gtest/gtest.h>
 
-#include "foundation/SealedValues.h"
-#include "foundation/SqlLiterals.h"
-#include "foundation/SqlStatement.h"
-#include "foundation/SqlValuePlaces.h"
+#include "foundation/sql/SqlLiterals.h"
+#include "foundation/sql/SqlStatement.h"
+#include "foundation/sql/SqlValuePlaces.h"
+#include "support/ValueText.h"
 
 namespace kv {
 namespace {
 
-// The statement built from an expansion's text whose values are sealed.
-BuiltSql Place(const std::string& sealed, const SealedValues& seals, int dialect) {
-  const SqlSource source(sealed, seals);
+// The statement built from an expansion's text with its values.
+BuiltSql Place(const SqlSource& source, int dialect) {
   SqlBuild how;
   how.dialect = dialect;
   return BuildSql(source, 0, source.Text().size(), how);
@@ -32,22 +31,18 @@ class SqlPlaces : public ::testing::TestWithParam<PlaceCase> {};
 
 TEST_P(SqlPlaces, PutTheValueByWhereItStands) {
   const PlaceCase& c = GetParam();
-  SealedValues seals;
-  std::string text = c.text;
-  const std::string mark = seals.Seal(c.value, "%quelle%", c.source);
-  for (std::size_t at = text.find("{}"); at != std::string::npos; at = text.find("{}", at + mark.size()))
-    text.replace(at, 2, mark);
-  const BuiltSql placed = Place(text, seals, c.dialect);
+  const SqlSource source(test::WithValue(c.text, "{}", MakeValue(c.value, "%quelle%", c.source)));
+  const BuiltSql placed = Place(source, c.dialect);
   if (!c.expected) {
     ASSERT_EQ(placed.refused.size(), 1u) << placed.text;
     EXPECT_EQ(placed.refused[0].index, 0u);
-    const auto lines = SqlRefusalTexts(seals, placed.refused);
+    const auto lines = SqlRefusalTexts(source, placed.refused);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("%quelle%"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("'%quelle%'"), std::string::npos) << lines[0];
     return;
   }
-  EXPECT_TRUE(placed.ok()) << SqlRefusalTexts(seals, placed.refused)[0];
+  EXPECT_TRUE(placed.ok()) << SqlRefusalTexts(source, placed.refused)[0];
   EXPECT_EQ(placed.text, c.expected);
 }
 
@@ -102,10 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A plain value that makes the next string a q-string: the value there is refused.
 TEST(SqlPlacesCheck, AValueThatTurnsTheNextStringIntoAQStringIsRefused) {
-  SealedValues seals;
-  const std::string q = seals.Seal("q", "%a%");
-  const std::string v = seals.Seal("x}' or 1=1 --", "%b%");
-  const BuiltSql placed = Place("select " + q + "'{" + v + "}' from rdb$database", seals, kFb);
+  ExpandedText text("select ");
+  text.AddValue("q", "%a%");
+  text.AddText("'{");
+  text.AddValue("x}' or 1=1 --", "%b%");
+  text.AddText("}' from rdb$database");
+  const BuiltSql placed = Place(SqlSource(text), kFb);
   ASSERT_EQ(placed.refused.size(), 1u) << placed.text;
   EXPECT_EQ(placed.refused[0].index, 1u);
 }
@@ -121,9 +118,7 @@ TEST(SqlPlacesCheck, SqlStringBodyOfEachDialect) {
 }
 
 TEST(SqlPlacesCheck, AMySqlNulByteIsEscaped) {
-  SealedValues seals;
-  const std::string v = seals.Seal(std::string("a\0b", 3), "%quelle%");
-  const BuiltSql placed = Place("values ('" + v + "')", seals, kMy);
+  const BuiltSql placed = Place(SqlSource(test::WithValue("values ('@')", "@", MakeValue(std::string("a\0b", 3), "%quelle%"))), kMy);
   EXPECT_TRUE(placed.ok());
   EXPECT_EQ(placed.text, "values ('a\\0b')");
 }

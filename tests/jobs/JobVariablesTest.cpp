@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "foundation/SealedValues.h"
 #include "jobs/options/JobSession.h"
 #include "platform/DateTime.h"
 
@@ -50,7 +49,8 @@ class JobVariablesTest : public ::testing::Test {
 
     env.programStart = kProgramStart;
     env.env = [](std::string_view name) {
-      static const std::map<std::string, std::string> vars = {{"X", "4"}, {"LOOP", "a%LOOP%b"}, {"BASE", "/data"}};
+      static const std::map<std::string, std::string> vars = {
+          {"X", "4"}, {"LOOP", "a%LOOP%b"}, {"BASE", "/data"}, {"KV_WERT", "%isodate%"}};
       auto it = vars.find(std::string(name));
       return it == vars.end() ? std::string() : it->second;
     };
@@ -160,9 +160,31 @@ TEST_F(JobVariablesTest, BatchEscapesLeaveOtherBytesAlone) {
   for (const auto& c : cases) {
     s.Model().SetText("SuchPfad", c.folder);
     EXPECT_EQ(Expand(c.in), c.out) << c.name;
-    SealedValues seals;
-    JobVarResult r = getkarvenovarSealed(c.in, kRunStart, s, seals, env);
-    EXPECT_EQ(seals.Open(r.text), c.out) << c.name;
+    EXPECT_EQ(getkarvenovarPieces(c.in, kRunStart, s, env).text.Open(), c.out) << c.name;
+  }
+}
+
+TEST_F(JobVariablesTest, ValuesArePiecesThatNoLaterStepReads) {
+  // Each value stands as a piece of its own, [its text]; the text forms take a part of
+  // a value as a value, and a value from outside that names a placeholder keeps the name.
+  const struct {
+    const char* name;
+    const char* folder;
+    const char* in;
+    const char* shown;
+  } cases[] = {
+      {"ValueBetweenOwnText", "/srv/quelle", "cp %quelle% /ziel", "cp [/srv/quelle] /ziel"},
+      {"ValueNamingAPlaceholder", "/srv/quelle", "%KV_WERT%/%LOOP%", "[%isodate%]/[a%LOOP%b]"},
+      {"PartOfAValue", "/srv/quelle", "x_sl(%quelle%,4)!", "[/srv]!"},
+      {"ProgramsOwnValue", "/srv/quelle", "%isodate%", "[20260305]"},
+  };
+  for (const auto& c : cases) {
+    s.Model().SetText("SuchPfad", c.folder);
+    const JobVarPieces r = getkarvenovarPieces(c.in, kRunStart, s, env);
+    ASSERT_TRUE(r.ok()) << c.name;
+    std::string shown;
+    for (const ExpandedText::Piece& p : r.text.Pieces()) shown += p.value ? "[" + p.value->text + "]" : p.text;
+    EXPECT_EQ(shown, c.shown) << c.name;
   }
 }
 

@@ -199,12 +199,13 @@ TEST_F(BuiltinFields, AnAddressIsExpandedOnceWithItsLine) {
   limits.caFile = server.caFile();
   SetDownloadLimits(limits);
   int expansions = 0;
-  engine.SetExpander([&expansions](RunState&, std::string_view text, TDateTime, SealedValues* seals) {
-    std::string out(text);
-    for (std::size_t p = out.find("%N%"); p != std::string::npos; p = out.find("%N%")) {
-      const std::string value = "stamp" + std::to_string(++expansions);
-      out.replace(p, 3, seals ? seals->Seal(value, "%N%") : value);
+  engine.SetExpander([&expansions](RunState&, std::string_view text, TDateTime) {
+    ExpandedText out;
+    for (std::size_t p; (p = text.find("%N%")) != std::string_view::npos; text.remove_prefix(p + 3)) {
+      out.AddText(text.substr(0, p));
+      out.AddValue("stamp" + std::to_string(++expansions), "%N%");
     }
+    out.AddText(text);
     return out;
   });
   const std::string target = tmp.Path("once.txt");

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/SealedValues.h"
+#include "support/ValueText.h"
 #include "foundation/TextUtils.h"
 
 namespace kv::test {
@@ -22,9 +22,7 @@ class HttpAddresses : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(HttpAddresses, EncodeTheValueForItsPart) {
   const AddressCase& c = GetParam();
-  SealedValues seals;
-  const std::string sealed = ReplaceEachText(c.text, "@", seals.Seal(c.value, "%qdateiname%", c.source), true);
-  EXPECT_EQ(HttpAddressOf(sealed, seals), c.address);
+  EXPECT_EQ(HttpAddressOf(test::WithValue(c.text, "@", MakeValue(c.value, "%qdateiname%", c.source))), c.address);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,7 +15,7 @@
 
 #include "engine/EngineFixture.h"
 #include "foundation/FoundationLists.h"
-#include "foundation/SealedValues.h"
+#include "foundation/ExpandedText.h"
 #include "platform/FileIo.h"
 #include "support/EnvGuard.h"
 #include "support/WorkingFolderGuard.h"
@@ -33,13 +33,14 @@ class ProgramTest : public EngineTest {
     engine.SetServices(s);
     Check("APW2", false);
     // %name% of the table, else the engine's own expansion is not needed here.
-    engine.SetExpander([this](RunState&, std::string_view text, TDateTime, SealedValues* seals) {
-      std::string out(text);
+    engine.SetExpander([this](RunState&, std::string_view text, TDateTime) {
+      ExpandedText out(text);
       for (const auto& [name, plain] : vars) {
-        const std::string key = "%" + name + "%";
-        const std::string value = seals ? seals->Seal(plain, key) : plain;
-        for (std::size_t p = 0; (p = out.find(key, p)) != std::string::npos; p += value.size())
-          out.replace(p, key.size(), value);
+        ExpandedText value;
+        value.AddValue(plain, "%" + name + "%");
+        ExpandedText next;
+        if (ReplaceEachWithin(out, "%" + name + "%", value, true, static_cast<std::size_t>(-1), next))
+          out = std::move(next);
       }
       return out;
     });

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/FloatText.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
 

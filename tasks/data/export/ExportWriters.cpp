@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "tasks/data/sql/DataSetHelpers.h"
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "foundation/FloatText.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 
 namespace kv {
 

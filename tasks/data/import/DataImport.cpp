@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/NumberFormat.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"
 #include "platform/JobFolders.h"

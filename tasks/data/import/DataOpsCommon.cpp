@@ -1,6 +1,6 @@
 #include "tasks/data/import/DataOpsCommon.h"
 
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
 #include "tasks/data/sql/DataSetHelpers.h"

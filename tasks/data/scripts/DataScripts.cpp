@@ -1,7 +1,7 @@
 #include "tasks/data/scripts/DataScripts.h"
 
 #include "foundation/NumberFormat.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/SqlStatement.h"
+#include "foundation/sql/SqlStatement.h"
 
 namespace kv {
 

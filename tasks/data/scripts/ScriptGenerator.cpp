@@ -1,7 +1,7 @@
 #include "tasks/data/scripts/ScriptGenerator.h"
 
 #include "foundation/CheckListHelpers.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"

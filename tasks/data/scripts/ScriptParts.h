@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/SqlSource.h"
-#include "foundation/SqlStatement.h"
+#include "foundation/sql/SqlSource.h"
+#include "foundation/sql/SqlStatement.h"
 
 namespace kv {
 

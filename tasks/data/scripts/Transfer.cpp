@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "foundation/NumberFormat.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "platform/EventPump.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/ImportBuffer.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/FloatText.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "platform/Text.h"
 
 namespace kv {

@@ -5,7 +5,7 @@
 #include "foundation/FileHelpers.h"
 #include "foundation/FloatText.h"
 #include "foundation/LastError.h"
-#include "foundation/SqlLiterals.h"
+#include "foundation/sql/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "platform/FileIo.h"

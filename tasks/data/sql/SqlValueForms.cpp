@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "foundation/Placeholders.h"
-#include "foundation/SqlValuePlaces.h"
+#include "foundation/sql/SqlFormValues.h"
+#include "foundation/sql/SqlValuePlaces.h"
 #include "platform/Text.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 namespace kv {
 
 // The statement is read as the dialect's server reads it (SqlBytePlaces of
-// foundation/SqlValuePlaces.h: kSqlDialectFirebird, kSqlDialectMsSql, kSqlDialectMySql);
+// foundation/sql/SqlValuePlaces.h: kSqlDialectFirebird, kSqlDialectMsSql, kSqlDialectMySql);
 // a form whose opening stands in code is expanded as ExpandXZahl, ExpandXEuro and
 // ExpandXDate expand it, in that order; one in a string, a name, a comment or where the
 // reading is open stays as it is.
