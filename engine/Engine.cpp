@@ -147,7 +147,12 @@ Engine::Engine(RunState& state, RunServices services)
   // A pause between chunks ends on what ends the walk: halt, a broken job, a closed
   // release window.
   Copier1.StopQuery = [this] { return StopTest(false); };
-  FileScan1.UseCopier(&Copier1);
+  FileScan1.UseCopier(Copier1.ForWalk());
+  // The stale temporary files a deleting pass's walk meets go as the clean-up before a
+  // pass removes them: silently, a failure leaves the file.
+  FileScan1.OnRemoveTemp = [this](const std::string& path) {
+    return Write(copier::DeleteFile{path}, SilentFailure::Yes).ok();
+  };
   FileScan1.OnChkDir = [this](const std::string& n, bool& c) { FileScan1ChkDir(n, c); };
   // The reasons start anew with each folder the walk enters; a failure of the event
   // itself, which the walk keeps and goes on, is the reason from then on.

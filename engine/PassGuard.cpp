@@ -201,7 +201,7 @@ bool Engine::StartDeleteGuard(kv::PassMode mode) {
   return true;
 }
 
-bool Engine::DeleteGuardHolds() {
+bool Engine::DeleteGuardHolds(bool& cancel) {
   if (guardStopped_) return false;
   for (const RootId& id : guardRoots_) {
     if (!id.exists) continue;
@@ -214,7 +214,7 @@ bool Engine::DeleteGuardHolds() {
     guardStopped_ = true;
     Report("Ordner ist nicht mehr vorhanden oder nicht mehr derselbe, es wird nichts gelöscht" + kCRLF + "  " +
            ShownPath(id.path));
-    if (File.cancel) *File.cancel = true;
+    cancel = true;
     return false;
   }
   return true;

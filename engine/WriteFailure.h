@@ -11,13 +11,12 @@ namespace kv {
 
 class LastWriteFailure {
  public:
-  // Keeps a failure's reason; answers the outcome as it came.
-  CopyOutcome Note(CopyOutcome outcome) {
+  // Keeps a failure's reason.
+  void Note(const CopyOutcome& outcome) {
     if (outcome.failed()) {
       last_ = outcome;
       counted_ = true;  // the write's caller counts its failure
     }
-    return outcome;
   }
   // A folder-entered event threw: its text is the reason now (the error code stays).
   // Nothing else counts that failure.

@@ -28,7 +28,7 @@ class CompareTest : public EngineTest {
     for (const char* n : {"OptAUR", "OptAUH", "OptAUY", "OptAUA"}) Check(n);
   }
   FileClass Verdict(const std::string& version = "") {
-    return engine.ChkOptions(Record(S), S, T, version.empty() ? tmp.Path("ver/x.txt") : version);
+    return engine.ChkOptions(Record(S), S, T, version.empty() ? tmp.Path("ver/x.txt") : version).kind;
   }
   const TDateTime base = EncodeDateTime(2024, 6, 10, 12, 0, 20);
   std::string S = tmp.Path("src/x.txt");

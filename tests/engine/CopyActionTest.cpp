@@ -148,7 +148,7 @@ TEST_F(CopyActionTest, MovesWithinAndAcrossFileSystems) {
   // only then its source removed.
   FaultyCopyIo io;
   io.exdevFrom = S("sub/b.txt");
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunJob();
   EXPECT_TRUE(Has(Files(), Line4("M+", S("a.txt"), t0, 3)));
   EXPECT_TRUE(Has(Files(), Line4("M+", S("sub/b.txt"), t0, 70000)));
@@ -163,14 +163,14 @@ TEST_F(CopyActionTest, MovesWithinAndAcrossFileSystems) {
   FaultyCopyIo failing;
   failing.exdevFrom = S("c.txt");
   failing.failWrite = 0;
-  engine.Copier1.SetCopyIo(&failing);
+  engine.SetCopyIo(&failing);
   RunJob();
   EXPECT_EQ(ReadFile(S("c.txt")), "ccc");
   EXPECT_FALSE(PathExists(D("c.txt")));
   EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
   EXPECT_EQ(app.ErrorCount, 1);
   EXPECT_TRUE(HasPart(Errors(), "Verschieben \r\n  " + S("c.txt") + "\r\n  " + D("c.txt")));
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
 }
 
 // A move on one file system takes a link to a file as the copy does: the target gets the
@@ -217,7 +217,7 @@ TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   for (const char* n : {"a", "b", "c", "d", "e"}) Make(std::string("src/") + n, std::string(n) + " new", t0);
   Make("dst/a", "a old", t1);
   FaultyCopyIo io;
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   engine.FileScan1.Plan.Limits.CommitBatchFiles = 2;
   RunJob();
   EXPECT_EQ(io.syncs, 3);  // two full batches and the rest at the pass end
@@ -247,7 +247,7 @@ TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   EXPECT_EQ(io.syncs, 0);
   EXPECT_EQ(ReadFile(D("a")), "a newer");
   EXPECT_FALSE(PathExists(S("a")));
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
 }
 
 // Fails the writes into the temporary file of one target, or changes one source while
@@ -298,9 +298,9 @@ TEST_F(CopyActionTest, AFirstCopyOfAMixedTreeWithEarlyWriteOuts) {
   io.failing = "bad.dat";
   io.changing = "changing.dat";
   io.changingSource = S("d2/changing.dat");
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunJob();
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
 
   for (int i = 0; i < kSmall; ++i) {
     EXPECT_EQ(ReadFile(D(name(i))), Pattern(size(i), static_cast<unsigned>(i))) << name(i);
@@ -332,9 +332,9 @@ TEST_F(CopyActionTest, AHaltAmongDeferredCopiesLeavesWholeFilesOnly) {
   io.beforeWrite = [&](int n) {
     if (n == 300) app.A_Halt.Tag = 1;
   };
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunJob();
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
   int whole = 0;
   for (int i = 0; i < kFiles; ++i) {
     const std::string rel = "d" + std::to_string(i % 4) + "/f" + std::to_string(i);
@@ -497,7 +497,7 @@ TEST_F(CopyActionTest, CopyFailingHalfWayKeepsTheOldTargetByteForByte) {
     io.failRead = c.failRead;
     io.failWrite = c.failWrite;
     io.error = c.error;
-    engine.Copier1.SetCopyIo(&io);
+    engine.SetCopyIo(&io);
     app.Log.dxMemoErr.Clear();
     app.Log.dxMemoFile.Clear();
     RunJob();
@@ -508,7 +508,7 @@ TEST_F(CopyActionTest, CopyFailingHalfWayKeepsTheOldTargetByteForByte) {
     EXPECT_TRUE(HasPart(Errors(), "Systemfehler:" + std::to_string(c.error) + " ")) << c.what;
     EXPECT_TRUE(Starting(Files(), "C>").empty()) << c.what;
   }
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
 }
 
 TEST_F(CopyActionTest, HaltBetweenChunksLeavesNoPartialFile) {
@@ -520,14 +520,14 @@ TEST_F(CopyActionTest, HaltBetweenChunksLeavesNoPartialFile) {
   io.beforeWrite = [&](int n) {
     if (n == 2) app.A_Halt.Tag = 1;  // pressed while the third chunk is written
   };
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunJob();
   EXPECT_EQ(ReadFile(D("big.bin")), oldBytes);
   EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
   EXPECT_EQ(io.writes, 3);  // the copy ended at the next chunk
   EXPECT_EQ(engine.Display.CopyImage, 19);
   EXPECT_TRUE(Starting(Files(), "C>").empty());
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
   app.A_Halt.Tag = 0;
 }
 

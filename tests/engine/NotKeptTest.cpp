@@ -122,9 +122,9 @@ TEST_F(NotKeptRun, TheFolderListSaysOncePerTreeWhatWasNotKept) {
   Set("VersionPfad", tmp.Path("ver"));
   FaultyCopyIo io;
   io.refuseChmod = ENOSYS;
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunTheJob();
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
   for (const char* f : {"a.txt", "b.txt", "sub/c.txt"}) {
     EXPECT_TRUE(PathExists(tmp.Path(std::string("dst/") + f))) << f;
     EXPECT_TRUE(PathExists(tmp.Path(std::string("ver/") + f))) << f;

@@ -348,17 +348,16 @@ TEST_F(PassTest, GroupedTargetFolders) {
   Opt("OptGrpPfad").SetTag(2);
   Set("ZielPfad", "/bak");
   engine.PassMode = PassMode::Copy;
-  engine.GroupText = "2023/07/04";
+  const std::string group = "2023/07/04";
   bool cancel = false, skip = false;
   const long long dirs = engine.Dirs.DirCount;
-  engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip);
+  engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip, group);
   EXPECT_EQ(engine.Folders.CurTargetFolder, "/bak/2023/07/");
   EXPECT_EQ(engine.Dirs.DirCount, dirs);  // a group event is no folder of the walk
   Check("OptGrpSuffix");
   Set("OptTextFindInhalt", "Rechnung");
-  engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip);
+  engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip, group);
   EXPECT_EQ(engine.Folders.CurTargetFolder, "/bak/2023/07/Rechnung/");
-  engine.GroupText.clear();
 }
 
 TEST_F(PassTest, WalkStopsOnABrokenJob) {
