@@ -21,7 +21,7 @@ namespace kv {
 
 std::string FileProtocolLine(const Engine& engine, const std::string& tag, const std::string& path,
                              bool withTarget) {
-  const RunDisplay& d = engine.Display;
+  const RunDisplay& d = engine.Shown();
   std::string line = tag + "\t" + engine.ShownPath(path) + "\t" + d.AktDatum.str() + "\t" + FormatCurrWidth(16, 3, d.AktSize) + " KB";
   if (withTarget) line += "\t" + d.ZielDatum.str() + "\t" + FormatCurrWidth(16, 3, d.ZielSize) + " KB";
   return line;
@@ -308,12 +308,10 @@ void Engine::CountFile(FileClass c, const std::string& path, Currency size) {
 
 void Engine::CountFile(const FileCountRow& row, const std::string& path, Currency size) {
   const FileStepSettings& s = FileStep();
-  if (row.tag && row.logs && s.*row.logs)
+  if (const char* tag = FileCountTag(row, PassMode); tag && row.logs && s.*row.logs)
     MemoAdd(Log().dxMemoFile,
-            FileProtocolLine(*this, row.afterOpLetter ? OpLetter + row.tag : std::string(row.tag), path,
-                             row.withTarget));
-  ++(Files.*row.count);
-  if (row.size) Files.*row.size += size;
+            FileProtocolLine(*this, row.afterOpLetter ? OpLetter + tag : std::string(tag), path, row.withTarget));
+  Tally(Files, row, size);
 }
 
 void Engine::CountDoneFile(const WalkedFile& file, FileClass verdict, const FileTargets& t, Currency size,
@@ -323,18 +321,7 @@ void Engine::CountDoneFile(const WalkedFile& file, FileClass verdict, const File
   if (file.versionCopies > 0) CountFile(FileClass::VersionCopy, walked, size);
   const FileCountRow* row = FileCountRowOf(verdict);
   if (!row) return;
-  switch (row->space) {
-    case TargetSpace::Takes:
-      ++Blocks.DateiIst;
-      Blocks.BlockIst += block;
-      break;
-    case TargetSpace::Frees:
-      --Blocks.DateiIst;
-      Blocks.BlockIst -= targetBlock;
-      break;
-    case TargetSpace::Untouched:
-      break;
-  }
+  TakeSpace(Blocks, *row, block, targetBlock);
   if (row->space == TargetSpace::Takes) NoteSyncCopy(walked, t.target);
   // A deleted target is logged by its own path, made only for its line.
   if (verdict == FileClass::Delete)

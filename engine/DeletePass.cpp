@@ -134,14 +134,14 @@ void Engine::DoDelFile(WalkedFile& file) {
   HaltUhr(2);
 
   if (ok) {
-    Blocks.BlockIst -= FindDataSizeRoundKB(d, s.blockSize);
-    --Blocks.DateiIst;
+    // The walked file is the one deleted: its own blocks are what the target frees.
+    const FileCountRow& deleted = *FileCountRowOf(FileClass::Delete);
+    const Currency block = FindDataSizeRoundKB(d, s.blockSize);
+    TakeSpace(Blocks, deleted, block, block);
     if (file.archiveCopies > 0) CountFile(FileClass::ArchiveCopy, walked, size);
-    if (s.logDeleted) MemoAdd(fileMemo, FileProtocolLine(*this, PassMode == kv::PassMode::MirrorVersions ? "V-" : "Z-", walked, false));
+    CountFile(deleted, walked, size);
     SyncListAdd(file.folder, Folders.CurTargetFolder, d.Name, Display.ZielSize, Display.AktSize, Display.ZielDatum,
                 Display.AktDatum);
-    ++Files.DelCount;
-    Files.DelSize += size;
     Display.ZielDatum.SetDate(d.LastWriteTime);
     Display.ZielSize = size;
     Display.ZielAttrib.SetAttributes(d.Attributes);

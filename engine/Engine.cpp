@@ -98,7 +98,7 @@ bool ProtocolMailWanted(RunContext& run, bool single, long long processed) {
   else if (run.Checked("XME1") && !run.Checked("OptExtern") && errors + processed <= 0)
     mail = false;
   else if (run.Checked("OptExtern") && run.Checked("OptHtmlDownload"))
-    mail = run.Files.CopyCount > 0;
+    mail = run.Counted().CopyCount > 0;
   else
     mail = true;
   return mail;
@@ -109,7 +109,7 @@ void ReportRunOutcome(RunContext& run, const RunState& state, const RunFileTotal
                       const std::string& savedProtocol, bool mailFailed) {
   RunContext::RunSummary summary;
   RunFileTotals all = done;
-  all.Add(run.Files);
+  all.Add(run.Counted());
   summary.copied = all.copied;
   summary.skipped = all.skipped;
   summary.deleted = all.deleted;
@@ -419,7 +419,7 @@ void Engine::RunEnd() {
 
   // The protocol: build only, or save.
   const bool single = app_.A_Selected.Tag == 1;
-  const long long processed = Files.ProcessedSum();
+  const long long processed = ProcessedFiles(Files);
   std::string savedProtocol;
   if (ProtocolSaved(*this, single, processed)) {
     Services().Protocol->SaveProtocol(*this);

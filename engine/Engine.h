@@ -24,6 +24,7 @@
 #include "engine/CopyDisplay.h"
 #include "engine/Counters.h"
 #include "engine/DisplayText.h"
+#include "engine/FileCounts.h"
 #include "engine/FileStepSettings.h"
 #include "engine/FolderPlaces.h"
 #include "engine/PassMode.h"
@@ -43,7 +44,6 @@
 
 namespace kv {
 
-struct FileCountRow;
 
 // The comparison's verdict on one file, with what it read of the file's target.
 struct Verdict {

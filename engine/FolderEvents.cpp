@@ -232,8 +232,7 @@ void Engine::FileScan2ChDir(const std::string& Name, bool& cancel, bool& skipDir
 
 void Engine::FileScan1SkipFile(const std::string& Path, const FindRecord& Data, bool& cancel) {
   dbg(app_, 171);
-  ++Files.FiltCount;
-  Files.FiltSize += FindDataSizeKB(Data);
+  Tally(Files, FileCountRowOf(WalkEvent::Filtered), FindDataSizeKB(Data));
   if (FileStep().logFiltered) MemoAdd(Log().dxMemoFile, "~ " + ShownPath(Path + Data.Name));
   dbg(app_, 172);
   cancel = StopTest(true);
@@ -252,8 +251,7 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   WalkedFile file{Path, Data, cancel, Path + Data.Name};
   file.archiveCopies = s.testRun && s.archive ? 1 : 0;
   file.versionCopies = s.testRun && s.version ? 1 : 0;
-  ++Files.DoitCount;
-  Files.doitSize += FindDataSizeKB(Data);
+  Tally(Files, FileCountRowOf(WalkEvent::Reported), FindDataSizeKB(Data));
   // What the display shows as the run's total (DoitCountChange).
   Blocks.BlockSum = Files.doitSize;
   Blocks.DateiSum = Files.DoitCount;

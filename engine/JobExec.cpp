@@ -92,7 +92,7 @@ void Engine::JobStart() {
           WaitMSecUnless(Value("APZ2") * 1000, [this] { return StopTest(false); });
         }
         JobRun();
-        if (Checked("NoFilesStop") && Files.ProcessedSum() == 0) {
+        if (Checked("NoFilesStop") && ProcessedFiles(Files) == 0) {
           MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " +
                                        " Opt.[x] Keine Datei(en) verarbeitet, alle Aufträge anhalten");
           DebugTrace("kvnBreak-NoFilesStop");
@@ -142,7 +142,7 @@ void Engine::ProgramAfterJob() {
     runIt("kvnBreak-6");
     ran = true;
   }
-  if (!ran && Checked("APN2") && Files.ProcessedSum() > 0) {
+  if (!ran && Checked("APN2") && ProcessedFiles(Files) > 0) {
     runIt("kvnBreak-7");
     ran = true;
   }

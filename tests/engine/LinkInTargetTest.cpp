@@ -169,7 +169,7 @@ TEST_F(TempLookAlikeTest, ASourceFileNamedLikeATemporaryFileIsCopied) {
   engine.Run(PassMode::Copy);
   for (const std::string& n : names) EXPECT_EQ(ReadFile(tmp.Path("dst/" + n)), n) << n;
   EXPECT_EQ(app.ErrorCount, 0);
-  EXPECT_EQ(engine.Files.CopyCount, 2);
+  EXPECT_EQ(engine.Counted().CopyCount, 2);
 }
 
 TEST_F(TempLookAlikeTest, ATwoWaySyncLeavesItsOwnLeftoversInTheSource) {

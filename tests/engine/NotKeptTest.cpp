@@ -129,7 +129,7 @@ TEST_F(NotKeptRun, TheFolderListSaysOncePerTreeWhatWasNotKept) {
     EXPECT_TRUE(PathExists(tmp.Path(std::string("dst/") + f))) << f;
     EXPECT_TRUE(PathExists(tmp.Path(std::string("ver/") + f))) << f;
   }
-  EXPECT_EQ(engine.Files.CopyCount, 3);
+  EXPECT_EQ(engine.Counted().CopyCount, 3);
   EXPECT_EQ(app.ErrorCountAll, 0);
   EXPECT_TRUE(app.Log.dxMemoErr.Empty()) << app.Log.dxMemoErr.Text();
   // One line for each tree, whose first file said it.

@@ -91,10 +91,10 @@ TEST_F(RunTest, CounterWithoutEndGrowsAndSingleRunForAShortRange) {
   Opt("JobCountMin").SetValue(4);
   Opt("JobCountMax").SetValue(4);
   app.Log.dxMemoAll.Clear();
-  engine.Files.CopyCount = 9;
+  for (int i = 0; i < 9; ++i) engine.TallyFile(FileClass::New, 0);
   engine.JobStart();
   EXPECT_EQ(CounterAtStarts().size(), 1u);
-  EXPECT_EQ(engine.Files.CopyCount, 0);  // the counters are reset for the one repetition
+  EXPECT_EQ(engine.Counted().CopyCount, 0);  // the counters are reset for the one repetition
 }
 
 TEST_F(RunTest, ErrorLimitsOfJobAndRun) {
@@ -343,15 +343,15 @@ TEST_F(RunTest, HeadlessRunFromTheCommandLineWalksTheTreeAndCloses) {
   }
   EXPECT_EQ(Starting(files, "C>\t" + src + "/older.txt\t").size(), 1u);
   EXPECT_EQ(ReadFile(dst + "/older.txt"), "new");
-  EXPECT_EQ(engine.Files.CopyCount, 3);
-  EXPECT_EQ(engine.Files.UpdateCount, 1);
+  EXPECT_EQ(engine.Counted().CopyCount, 3);
+  EXPECT_EQ(engine.Counted().UpdateCount, 1);
   EXPECT_EQ(Starting(files, "C=\t" + src + "/same.txt\t").size(), 1u);
-  EXPECT_EQ(engine.Files.DoitCount, 5);
-  EXPECT_EQ(engine.Files.SkipCount, 1);
+  EXPECT_EQ(engine.Counted().DoitCount, 5);
+  EXPECT_EQ(engine.Counted().SkipCount, 1);
   EXPECT_EQ(engine.Dirs.DirCount, 3);
   // The current file as the job variables read it.
   EXPECT_FALSE(Opt("AktDatei").Text().empty());
-  EXPECT_EQ(Opt("AktPfad").Text(), engine.Display.AktPfad);
+  EXPECT_EQ(Opt("AktPfad").Text(), engine.Shown().AktPfad);
   EXPECT_TRUE(Has(app.Log.dxMemoAll, "| Kopieren"));
   EXPECT_TRUE(app.Log.dxMemoErr.Empty()) << app.Log.dxMemoErr.Text();
   EXPECT_FALSE(app.Session.RunActive);
