@@ -89,7 +89,7 @@ DataTasks::QueryEnd DataTasks::RunOnWorker(DbConnection& db, const std::string& 
 
 void DataTasks::AfterHalt() {
   // The halt action may have closed the connections itself: a closed one stays closed.
-  if (KindOf(run_.Session(), 1) == DbKind::Firebird && connections_.FirebirdOpen(1))
+  if (KindOf(run_, 1) == DbKind::Firebird && connections_.FirebirdOpen(1))
     connections_.sqlConnectExecute1(false);
 }
 
@@ -154,7 +154,7 @@ void DataTasks::WithQuery(const std::function<void(DbKind kind, const std::strin
   // connection with the running worker: nothing happens while one runs.
   if (run_.Flags().kvnBreak || busy_) return;
   BusyScope busy(busy_);
-  const DbKind kind = KindOf(run_.Session(), 1);
+  const DbKind kind = KindOf(run_, 1);
   SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
   SqlLog::TaskScope frame(log_);
   const bool firebird = kind == DbKind::Firebird;
