@@ -185,6 +185,25 @@ bool Engine::ChkOverwriteAtr(const std::string& target) {
   return ChkOverwriteAtr(&r);
 }
 
+namespace {
+
+// The target's date, size and attributes in the run display: "?" for an entry that could
+// not be read, "." for none.
+void ShowTarget(RunDisplay& d, const FindRecord& target, bool found, bool exists) {
+  if (exists && found) {
+    d.ZielDatum.SetDate(target.LastWriteTime);
+    d.ZielSize = FindDataSizeKB(target);
+    d.ZielAttrib.SetAttributes(target.Attributes);
+    return;
+  }
+  const char* mark = exists ? "?" : ".";
+  d.ZielDatum = mark;
+  d.ZielSize = 0;
+  d.ZielAttrib = mark;
+}
+
+}  // namespace
+
 Verdict Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V) {
   Verdict out;
   out.kind = ClassOf(D, S, T, V, out);
@@ -205,19 +224,7 @@ FileClass Engine::ClassOf(const FindRecord& D, const std::string& S, const std::
     const CompareValues& v = Compared();
     if (!v.nullByteCopy && D.Size == 0) return FileClass::Skip;
     if (!ChkOptionsAge(D, AgeReference)) return FileClass::Skip;
-    if (exists && found) {
-      Display.ZielDatum.SetDate(target.LastWriteTime);
-      Display.ZielSize = FindDataSizeKB(target);
-      Display.ZielAttrib.SetAttributes(target.Attributes);
-    } else if (exists) {
-      Display.ZielDatum = "?";
-      Display.ZielSize = 0;
-      Display.ZielAttrib = "?";
-    } else {
-      Display.ZielDatum = ".";
-      Display.ZielSize = 0;
-      Display.ZielAttrib = ".";
-    }
+    ShowTarget(Display, target, found, exists);
     const std::int64_t r = PackedFileAge(D);
     // Equal times are the usual case and need no second conversion.
     std::int64_t s = !found ? -1 : target.LastWriteTime == D.LastWriteTime ? r : PackedFileAge(target);
