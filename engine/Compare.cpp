@@ -280,13 +280,13 @@ FileClass Engine::ClassOf(const FindRecord& D, const std::string& S, const std::
     const CheckState textFind = v.textFind;
     if (textFind != CheckState::Unchecked) {
       const std::string& text = v.findText;
-      ClearLastError();
-      const bool has = FileContainsText(text, S, v.findWord);
-      if (!has && LastErrorCode != 0) {
+      const Result<bool> holds = FileContainsText(text, S, v.findWord);
+      if (!holds) {
         // Unreadable: the verdict stands as it was before the text filter.
-        ErrorEntry("ChkOptions", LastErrorText);
+        ErrorEntry("ChkOptions", holds.status().text);
         return verdict;
       }
+      const bool has = *holds;
       MemoAdd(Log().dxMemoFile, "\"" + text + "\" in " + S + (has ? " gefunden." : " nicht gefunden."));
       if (has && textFind == CheckState::Grayed) return FileClass::Skip;
       if (!has && textFind == CheckState::Checked) return FileClass::Skip;

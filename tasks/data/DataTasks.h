@@ -104,10 +104,14 @@ class DataTasks {
   // with the values as expanded); false (reported) when nothing is left.
   bool CleanStatement(const std::string& statement, bool commentsFirst, SqlSource& sql);
   void NotAvailable(const char* caption);
-  // The query on the worker with the halt handling of both operations; true when the
-  // query ran to its end without a failure.
+  // The query on the worker with the halt handling of both operations: how it ended, and
+  // the failure of one that failed.
   enum class QueryEnd { Done, Halted, Failed };
-  QueryEnd RunOnWorker(DbConnection& db, const std::string& sql, const std::function<Status(DbResult&)>& consume);
+  struct QueryRun {
+    QueryEnd end;
+    Status failure;
+  };
+  QueryRun RunOnWorker(DbConnection& db, const std::string& sql, const std::function<Status(DbResult&)>& consume);
   void AfterHalt();
   void EvaluateControlColumns(const RowBuffer& rows);
   void BindGrid(ResultGrid::Source source, std::int64_t rowCount);

@@ -9,7 +9,6 @@
 
 #include "DbTestEnv.h"
 #include "jobs/state/RunState.h"
-#include "foundation/LastError.h"
 #include "platform/EventPump.h"
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/QueryThread.h"
@@ -172,17 +171,36 @@ TEST_F(DataTasksFb, QueryPerLineGathersTheLinesAndReportsTheFailedOne) {
 }
 
 TEST_F(DataTasksFb, FailedOpenLeavesTheQueryThreadCodeAndCountsADataError) {
+  // The worker's answer: the failure with its code, a good query none.
+  struct WorkerCase {
+    const char* name;
+    const char* sql;
+    int code;
+  };
+  const WorkerCase cases[] = {{"SyntaxError", "selec nr from lager", kQueryThreadError},
+                        {"GoodQuery", "select 1 from rdb$database", 0}};
+  auto db = OpenFirebird({path_, "SYSDBA", "x"});
+  ASSERT_TRUE(db.ok()) << db.status().text;
+  for (const WorkerCase& c : cases) {
+    QueryThread worker(**db, c.sql, [](DbResult&) { return Status::Ok(); });
+    worker.Start();
+    EXPECT_EQ(worker.Wait(run_), QueryThread::WaitEnd::Done) << c.name;
+    const Status end = worker.Finish();
+    EXPECT_EQ(end.code, c.code) << c.name;
+    if (c.code != 0) {
+      EXPECT_EQ(end.text.rfind("Query-Thread:EDatabaseError - ", 0), 0u) << end.text;
+    }
+  }
+  KV_ASSERT_OK((*db)->Close());
+  // The data part's query reports it and counts a data error; a good query afterwards adds no
+  // error line.
   Statement("selec nr from lager");
   tasks_->sqlSelectPropertiesButtonClick();
-  EXPECT_EQ(LastErrorCode, kQueryThreadError);
-  EXPECT_EQ(LastErrorText.rfind("Query-Thread:EDatabaseError - ", 0), 0u) << LastErrorText;
   EXPECT_EQ(app_.ErrorSql, 1);
-  EXPECT_TRUE(Has(Sql(), "FB-SQL-Abfrage : Fehler: Query-Thread:")) << Dump(Sql());
-  // A good query afterwards clears the pair again.
+  EXPECT_TRUE(Has(Sql(), "FB-SQL-Abfrage : Fehler: Query-Thread:EDatabaseError - ")) << Dump(Sql());
   Statement("select 1 from rdb$database");
   tasks_->sqlSelectPropertiesButtonClick();
-  EXPECT_EQ(LastErrorCode, 0);
-  EXPECT_EQ(LastErrorText, "");
+  EXPECT_EQ(CountOf(Sql(), "Fehler: Query-Thread:"), 1) << Dump(Sql());
 }
 
 struct BlankCase {
