@@ -6,6 +6,7 @@
 #include "app/CopyProgressItem.h"
 #include "app/DataPanel.h"
 #include "app/MonitorTestBox.h"
+#include "app/SaveConflictBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,6 +131,7 @@ TKARVENOF::~TKARVENOF() {
   UnwireRunEntries(app_);
   app_.Session.OnWindowCaption = nullptr;
   app_.Session.OnProgressCaption = nullptr;
+  app_.Session.OnSaveConflict = nullptr;
   app_.Pages.OnChanged = nullptr;
   if (dialogs_ && &app_.Dialogs() == dialogs_.get()) app_.SetDialogs(nullptr);
   externPage_.reset();
@@ -160,6 +162,9 @@ void TKARVENOF::FormCreate(const StartInput& in) {
   QueueMonitorIdlePaint();
   app_.Session.OnWindowCaption = [this](const std::string& c) { setWindowTitle(Q(c)); };
   app_.Session.OnProgressCaption = [this](const std::string& c) { kopieren_->SetCaption(c); };
+  app_.Session.OnSaveConflict = [this](const std::string& file, const std::vector<std::string>& what) {
+    return AskSaveConflict(this, file, what);
+  };
   app_.Pages.OnChanged = [this](const std::string& field) { PaintDisplay(field); };
 
   // The option pages' rules hold for every change, a job load and the switches included.

@@ -209,6 +209,7 @@ class TKARVENOF : public QMainWindow, public WindowHost
   void MarkProtocolTab(long long errors);
   // Before the user's closing drops unsaved changes: true to close (saved or dropped).
   bool ConfirmDropChanges();
+  bool ClosingSaveAnswered();
   // Before the automatic mode reads the job file: false when the user keeps it off.
   bool TakeChangesBeforeAutomatic();
   void BuildSyncPage();

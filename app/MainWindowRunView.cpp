@@ -22,7 +22,9 @@
 #include "foundation/Stopwatch.h"
 #include "foundation/UiHost.h"
 #include "jobs/cmdline/CommandLineChecks.h"
+#include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/jobfile/JobFileSync.h"
 #include "foundation/ui/QtText.h"
 
 namespace kv {
@@ -167,8 +169,29 @@ bool TKARVENOF::ConfirmDropChanges() {
   // A temporary job file goes at exit, saved or not: what only it holds is asked for
   // like an unsaved change. Otherwise "Konfiguration bei Programmende speichern" has
   // the closing save the changes itself.
-  if (!ChangesOnlyInTempJobFile(app_) && (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled)) return true;
+  if (!ChangesOnlyInTempJobFile(app_) && (s.Opt("SaveKonfig").Checked() || !s.SaveActionEnabled))
+    return s.Opt("SaveKonfig").Checked() ? ClosingSaveAnswered() : true;
   return AskToSaveChanges(app_, "Vor dem Beenden speichern?");
+}
+
+bool TKARVENOF::ClosingSaveAnswered() {
+  JobSession& s = app_.Session;
+  // The closing saves the changes without a question of its own: where another program
+  // changed the same settings since the load, the user says first whose stay.
+  const std::vector<std::string> met = ChangesMetElsewhere(s);
+  if (met.empty() || !s.OnSaveConflict) return true;
+  switch (s.OnSaveConflict(s.JobFileName(), met)) {
+    case ConflictAnswer::Overwrite:
+      return true;
+    case ConflictAnswer::Reload:
+      // The window closes: the file stays as the other program left it.
+      s.HasChanged = false;
+      s.SaveActionEnabled = false;
+      return true;
+    case ConflictAnswer::Cancel:
+      return false;
+  }
+  return false;
 }
 
 bool TKARVENOF::TakeChangesBeforeAutomatic() {
@@ -179,8 +202,12 @@ bool TKARVENOF::TakeChangesBeforeAutomatic() {
     return AskToSaveChanges(app_, "Vor dem Start der Automatik speichern?");
   // The mode reads its jobs from the job file: the changes are saved as a change of the
   // job is; a save that fails says so and offers "Speichern unter", and the mode waits.
-  if (s.HasChanged || s.SaveActionEnabled) return static_cast<bool>(A_SichernExecute(app_, SaveOrigin::Program));
-  return true;
+  // Where another program changed the same settings, the user is asked as at "Speichern":
+  // after "Neu laden" the mode reads the file as it is.
+  if (!s.HasChanged && !s.SaveActionEnabled) return true;
+  const AskingSaves asking(s);
+  const Status st = A_SichernExecute(app_, SaveOrigin::Program);
+  return st || st.code == kSaveReloadAsked;
 }
 
 }  // namespace kv

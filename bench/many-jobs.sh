@@ -1,29 +1,29 @@
 #!/usr/bin/env bash
-# A run of all jobs of a job file, for 100 and for 1,000 jobs that each copy an empty
-# folder: the time of the larger run must stay within 15 times that of the smaller one
-# (the jobs are ten times as many; the job file is ten times as long). The job files are
-# made from samples/sample.kvc, one job section per job. Prints the wall and CPU seconds
-# of each run (the median of the rounds) and the ratio; ends with status 1 when the ratio
-# misses the goal.
+# A run of all jobs of a job file, for 100, 300 and 1,000 jobs that each copy an empty
+# folder, once in a folder on disk and once on a tmpfs (where a save of the job file is
+# as quick as on a fast SSD): the time must grow with the jobs, not with their square.
+# The goal: 1,000 jobs take at most 12 times as long as 100 (the jobs are ten times as
+# many; the job file is ten times as long), on both. The job files are made from
+# samples/sample.kvc, one job section per job. Prints the wall and CPU seconds of each run
+# (the median of the rounds) and the ratios to the smallest count; ends with status 1
+# when a ratio of the largest count misses the goal.
 #
-#   bench/many-jobs.sh [work folder]     (default: a new folder in $TMPDIR or /tmp)
+#   bench/many-jobs.sh [work folder on disk]   (default: a new folder in $TMPDIR or /tmp)
 #
+# The tmpfs: BENCH_FAST_DIR when set (for example /dev/shm); else, as root, a private one
+# mounted in a mount namespace of its own; else /dev/shm when it is a tmpfs; else none.
 # Environment: KARVENO (the program; default build/app/karveno, built when missing),
-# BENCH_JOBS (the two job counts, default "100 1000"), BENCH_REPEAT (rounds, default 3),
-# KEEP=1 keeps the work folder.
+# BENCH_JOBS (the job counts, smallest first, default "100 300 1000"), BENCH_REPEAT
+# (rounds, default 3), BENCH_GOAL (default 12), KEEP=1 keeps the work folders.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
 . bench/lib.sh
 bench_program
-read -r -a COUNTS <<<"${BENCH_JOBS:-100 1000}"
+export KARVENO
+read -r -a COUNTS <<<"${BENCH_JOBS:-100 300 1000}"
 REPEAT="${BENCH_REPEAT:-3}"
-WORK="${1:-$(mktemp -d "${TMPDIR:-/tmp}/karveno-jobs.XXXXXX")}"
-mkdir -p "$WORK"
-WORK="$(cd "$WORK" && pwd)"
-cleanup() { if [ "${KEEP:-0}" != "1" ]; then rm -rf "$WORK"; fi; }
-trap cleanup EXIT
-bench_home "$WORK"
+GOAL="${BENCH_GOAL:-12}"
 
 # make_jobs <job file> <folder> <jobs>: the sample's job section once per job, each on an
 # empty source folder of its own.
@@ -45,33 +45,74 @@ open(out, "w", encoding="latin-1").write("\r\n".join(o))
 PY
 }
 
-# run <jobs>: one run of all jobs on a fresh job file; prints "wall cpu status".
-run() {
-  local n="$1" d="$WORK/d$1"
-  rm -rf "$d" && make_jobs "$WORK/j$n.kvc" "$d" "$n"
-  bench_run "$WORK/j$n.kvc" /run
+# measure <work folder>: every count REPEAT times in that folder; prints the medians and
+# the ratios; status 1 when the largest count misses the goal.
+measure() {
+  local work="$1" n r wall cpu status
+  bench_home "$work"
+  echo "Arbeitsordner: $work ($(df -T "$work" | awk 'NR==2 {print $2}'), $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC'))"
+  echo "Last: $(cut -d' ' -f1-3 /proc/loadavg)"
+  declare -A WALL CPU
+  for ((r = 0; r < REPEAT; ++r)); do
+    for n in "${COUNTS[@]}"; do
+      rm -rf "$work/d$n" && make_jobs "$work/j$n.kvc" "$work/d$n" "$n"
+      read -r wall cpu status < <(bench_run "$work/j$n.kvc" /run)
+      [ "$status" = 0 ] || { echo "Lauf mit $n Aufträgen endete mit Status $status" >&2; return 1; }
+      WALL[$n]="${WALL[$n]:-} $wall"
+      CPU[$n]="${CPU[$n]:-} $cpu"
+      echo "Runde $((r + 1)): $n Aufträge: $wall s ($cpu s CPU), Auftragsdatei $(($(stat -c %s "$work/j$n.kvc") / 1024)) KB"
+    done
+  done
+  local small="${COUNTS[0]}" ws cs wl cl rw rc ok=0
+  # shellcheck disable=SC2086  # lists of numbers
+  ws=$(bench_median ${WALL[$small]}) cs=$(bench_median ${CPU[$small]})
+  for n in "${COUNTS[@]}"; do
+    # shellcheck disable=SC2086
+    wl=$(bench_median ${WALL[$n]}) cl=$(bench_median ${CPU[$n]})
+    rw=$(awk -v a="$wl" -v b="$ws" 'BEGIN { printf "%.1f", a / b }')
+    rc=$(awk -v a="$cl" -v b="$cs" 'BEGIN { printf "%.1f", a / b }')
+    echo "Median: $n Aufträge $wl s ($cl s CPU); Verhältnis $n/$small: $rw (CPU $rc)"
+  done
+  echo "Ziel: $large/$small höchstens $GOAL"
+  echo "Last: $(cut -d' ' -f1-3 /proc/loadavg)"
+  awk -v r="$rw" -v g="$GOAL" 'BEGIN { exit !(r <= g) }' || ok=1
+  return $ok
 }
 
-echo "Arbeitsordner: $WORK ($(df -T "$WORK" | awk 'NR==2 {print $2}'), $(nproc) CPUs, $(date -u '+%Y-%m-%d %H:%M UTC'))"
+large="${COUNTS[${#COUNTS[@]} - 1]}"
+if [ "${1:-}" = --inside ]; then
+  # The private tmpfs of the mount namespace.
+  mount -t tmpfs -o size=2g karveno-bench "$2"
+  measure "$2"
+  exit $?
+fi
+
+DISK="${1:-$(mktemp -d "${TMPDIR:-/tmp}/karveno-jobs.XXXXXX")}"
+mkdir -p "$DISK"
+DISK="$(cd "$DISK" && pwd)"
+FAST=
+cleanup() {
+  if [ "${KEEP:-0}" != "1" ]; then
+    rm -rf "$DISK"
+    if [ -n "$FAST" ]; then rm -rf "$FAST"; fi
+  fi
+}
+trap cleanup EXIT
 echo "Programm: $KARVENO"
-echo "Last: $(cut -d' ' -f1-3 /proc/loadavg)"
-declare -A WALL CPU
-for ((r = 0; r < REPEAT; ++r)); do
-  for n in "${COUNTS[@]}"; do
-    read -r wall cpu status < <(run "$n")
-    [ "$status" = 0 ] || { echo "Lauf mit $n Aufträgen endete mit Status $status" >&2; exit 1; }
-    WALL[$n]="${WALL[$n]:-} $wall"
-    CPU[$n]="${CPU[$n]:-} $cpu"
-    echo "Runde $((r + 1)): $n Aufträge: $wall s ($cpu s CPU), Auftragsdatei $(($(stat -c %s "$WORK/j$n.kvc") / 1024)) KB"
-  done
-done
-small="${COUNTS[0]}" large="${COUNTS[1]}"
-# shellcheck disable=SC2086  # lists of numbers
-ws=$(bench_median ${WALL[$small]}) wl=$(bench_median ${WALL[$large]}) cs=$(bench_median ${CPU[$small]})
-cl=$(bench_median ${CPU[$large]})
-rw=$(awk -v a="$wl" -v b="$ws" 'BEGIN { printf "%.1f", a / b }')
-rc=$(awk -v a="$cl" -v b="$cs" 'BEGIN { printf "%.1f", a / b }')
-echo "Median: $small Aufträge $ws s ($cs s CPU), $large Aufträge $wl s ($cl s CPU)"
-echo "Verhältnis $large/$small: $rw (CPU $rc); Ziel: höchstens 15"
-echo "Last: $(cut -d' ' -f1-3 /proc/loadavg)"
-awk -v r="$rw" 'BEGIN { exit !(r <= 15) }'
+result=0
+echo "== Platte"
+measure "$DISK" || result=1
+echo "== tmpfs"
+if [ -n "${BENCH_FAST_DIR:-}" ]; then
+  FAST="$(mktemp -d "$BENCH_FAST_DIR/karveno-jobs.XXXXXX")"
+  measure "$FAST" || result=1
+elif [ "$(id -u)" = 0 ] && command -v unshare >/dev/null; then
+  FAST="$(mktemp -d "${TMPDIR:-/tmp}/karveno-jobs-tmpfs.XXXXXX")"
+  unshare -m bash "$ROOT/bench/many-jobs.sh" --inside "$FAST" || result=1
+elif [ "$(df -T /dev/shm 2>/dev/null | awk 'NR==2 {print $2}')" = tmpfs ]; then
+  FAST="$(mktemp -d /dev/shm/karveno-jobs.XXXXXX)"
+  measure "$FAST" || result=1
+else
+  echo "kein tmpfs (BENCH_FAST_DIR setzen)"
+fi
+exit $result

@@ -4,124 +4,43 @@
 #include <map>
 
 #include "foundation/SealedValues.h"
+#include "foundation/ShellPrograms.h"
 #include "foundation/ShellTracker.h"
-#include "foundation/ShellWords.h"
 
 namespace kv {
 
 namespace {
 
-using shell::Computed;
 using shell::kComputed;
 
-// The options of a wrapper that take the next word as their value.
-const std::map<std::string, std::vector<std::string>>& Wrappers() {
-  static const std::map<std::string, std::vector<std::string>> table = {
-      {"env", {"-u", "--unset", "-C", "--chdir", "-S", "--split-string"}},
-      {"nice", {"-n", "--adjustment"}},
-      {"nohup", {}},
-      {"timeout", {"-s", "--signal", "-k", "--kill-after"}},
-      {"sudo", {"-u", "--user", "-g", "--group", "-h", "--host", "-p", "--prompt", "-C", "--close-from", "-D",
-                "--chdir", "-r", "--role", "-t", "--type", "-T", "--command-timeout", "-U", "--other-user"}},
-      {"xargs", {"-a", "--arg-file", "-d", "--delimiter", "-E", "-I", "-L", "--max-lines", "-n", "--max-args", "-P",
-                 "--max-procs", "-s", "--max-chars", "--process-slot-var"}},
-      {"setsid", {}},
-      {"stdbuf", {"-i", "--input", "-o", "--output", "-e", "--error"}},
-      {"ionice", {"-c", "--class", "-n", "--classdata", "-p", "--pid", "-P", "--pgid", "-u", "--uid"}},
-  };
-  return table;
-}
+const char* const kOptionWhere = "am Anfang eines Worts, das sein Programm als Option liest";
 
-// "-i" of env, also in a cluster ("-iv").
-bool ClusterHasI(std::string_view a) {
-  return a.size() > 1 && a[0] == '-' && a[1] != '-' && a.find('i') != std::string_view::npos;
-}
-
-bool TakesValue(const std::vector<std::string>& options, const std::string& word) {
-  for (const std::string& o : options)
-    if (word == o) return true;
-  return false;
-}
-
-// The index of the shell's script among words from `from` on (the shell's own word
-// before it); 0 when the shell reads no script given as a word.
-std::size_t ShellScriptAfter(const std::vector<std::string>& words, std::size_t from) {
-  bool script = false;
-  for (std::size_t j = from; j < words.size(); ++j) {
-    const std::string& a = words[j];
-    if (Computed(a)) return script ? j : 0;
-    if (a == "--") return script && j + 1 < words.size() ? j + 1 : 0;
-    if (a.rfind("--", 0) == 0) {
-      if (a == "--rcfile" || a == "--init-file") ++j;
-      continue;
-    }
-    if (a.size() > 1 && (a[0] == '-' || a[0] == '+')) {
-      if (a[0] == '-' && a.find('c') != std::string::npos) script = true;
-      if (a.back() == 'o' || a.back() == 'O') ++j;  // -o option, +o option
-      continue;
-    }
-    return script ? j : 0;
+// Collects the refusals, each value once.
+class Refusals {
+ public:
+  explicit Refusals(std::size_t count) : seen_(count, false) {}
+  void Add(std::size_t index, Refusal reason, const std::string& where) {
+    if (seen_[index]) return;
+    seen_[index] = true;
+    list_.push_back({index, reason, where});
   }
-  return 0;
-}
+  void Take(std::vector<RefusedValue>& more) {
+    for (RefusedValue& r : more) Add(r.index, r.reason, r.where);
+  }
+  std::vector<RefusedValue> list_;
+
+ private:
+  std::vector<bool> seen_;
+};
 
 }  // namespace
 
-std::size_t ShellScriptWord(const std::vector<std::string>& words) { return FindShellScript(words).word; }
-
-ShellScriptCall FindShellScript(const std::vector<std::string>& words) {
-  ShellScriptCall call;
-  std::size_t i = 0;
-  while (i < words.size()) {
-    if (Computed(words[i])) return {};
-    const std::string name(shell::BaseName(words[i]));
-    if (IsShellProgram(name)) {
-      call.word = ShellScriptAfter(words, i + 1);
-      return call;
-    }
-    auto wrapper = Wrappers().find(name);
-    if (wrapper == Wrappers().end()) return {};
-    // sudo resets the environment; env -i clears it, env -u takes a variable away.
-    if (name == "sudo") call.environment = false;
-    std::size_t j = i + 1;
-    bool durationTaken = false;
-    while (j < words.size()) {
-      const std::string& a = words[j];
-      if (Computed(a)) return {};
-      if (name == "env" && (a == "-" || a == "--ignore-environment" || ClusterHasI(a) ||
-                            ((a == "-u" || a == "--unset") && j + 1 < words.size() &&
-                             words[j + 1].rfind("KV_V", 0) == 0)))
-        call.environment = false;
-      if (a == "--") {
-        ++j;
-        break;
-      }
-      if (a.size() > 1 && a[0] == '-') {
-        j += TakesValue(wrapper->second, a) ? 2 : 1;
-        continue;
-      }
-      if (name == "env" && a.find('=') != std::string::npos) {
-        ++j;
-        continue;
-      }
-      if (name == "timeout" && !durationTaken) {
-        durationTaken = true;
-        ++j;
-        continue;
-      }
-      break;
-    }
-    i = j;
-  }
-  return {};
-}
-
-ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals, ValuePlace least) {
+ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals) {
   std::vector<shell::Slot> slots;
   shell::ValueFlow flow;
-  shell::Tracker tracker(slots, least, flow);
+  shell::Tracker tracker(slots, flow);
   std::map<std::size_t, std::string> names;  // value index -> variable name
-  // The text's pieces: literal text, or the slot of a value (~index).
+  // The text's pieces: literal text, or the slot of a value.
   std::vector<std::pair<std::string, std::size_t>> pieces;
   constexpr std::size_t kLiteral = static_cast<std::size_t>(-1);
   seals.Walk(
@@ -134,31 +53,44 @@ ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals,
         auto found = names.find(index);
         if (found == names.end()) found = names.emplace(index, "KV_V" + std::to_string(names.size() + 1)).first;
         const std::size_t slot = slots.size();
-        slots.push_back({index, {}, ValuePlace::Proven});
+        slots.push_back({index, {}, ValuePlace::Data, {}, false});
         slots[slot].reference = tracker.Reference(slot, found->second);
         pieces.emplace_back(std::string(), slot);
       });
   tracker.End();
-  const ValuePlace arguments = flow.LowerComputed(slots);
+  const shell::ValueFlow::Arguments arguments = flow.Settle(slots);
   ShellScript out;
-  out.computesArguments = arguments == ValuePlace::Arithmetic;
-  std::vector<bool> referenced(seals.Count(), false), refused(seals.Count(), false);
+  out.arguments = arguments.place;
+  out.argumentsWhy = arguments.why;
+  out.argumentsOption = arguments.option;
+  std::vector<bool> referenced(seals.Count(), false);
+  Refusals refused(seals.Count());
   for (const auto& [text, slot] : pieces) {
     if (slot == kLiteral) {
       out.text += text;
       continue;
     }
     const shell::Slot& s = slots[slot];
-    if (s.place == ValuePlace::Proven) {
-      out.text += s.reference;
-      referenced[s.value] = true;
-    } else if (ValueFits(seals.Value(s.value), s.place)) {
-      out.text += seals.Value(s.value);
-    } else if (!refused[s.value]) {
-      refused[s.value] = true;
-      out.refused.push_back({s.value, s.place});
+    const std::string& value = seals.Value(s.value);
+    switch (s.place) {
+      case ValuePlace::Data:
+        if (s.option && !value.empty() && value[0] == '-') {
+          refused.Add(s.value, Refusal::Option, kOptionWhere);
+          break;
+        }
+        out.text += s.reference;
+        referenced[s.value] = true;
+        break;
+      case ValuePlace::Arithmetic:
+        if (NumberValue(value))
+          out.text += value;
+        else
+          refused.Add(s.value, Refusal::Arithmetic, {});
+        break;
+      case ValuePlace::Code: refused.Add(s.value, Refusal::Code, s.why); break;
     }
   }
+  out.refused = std::move(refused.list_);
   for (const auto& [index, name] : names)
     if (referenced[index]) out.env.emplace_back(name, seals.Value(index));
   // The variables in the order of their names.
@@ -170,43 +102,70 @@ ShellScript BuildShellScript(std::string_view sealed, const SealedValues& seals,
 
 ProgramWords BuildProgramWords(const std::vector<std::string>& words, const SealedValues& seals) {
   ProgramWords out;
-  // The words as the places see them: a value is a computed part.
+  // The words as the reading sees them: a value is a computed part.
   std::vector<std::string> shown;
   for (const std::string& w : words) {
     std::string s;
     seals.Walk(w, [&](std::string_view piece) { s.append(piece); }, [&](std::size_t) { s += kComputed; });
     shown.push_back(std::move(s));
   }
-  const ShellScriptCall call = FindShellScript(shown);
-  std::vector<bool> refused(seals.Count(), false);
-  bool scriptComputesArguments = false;
-  auto take = [&](ShellScript&& built) {
-    for (auto& e : built.env) out.env.push_back(std::move(e));
-    for (const RefusedValue& r : built.refused)
-      if (!refused[r.index]) {
-        refused[r.index] = true;
-        out.refused.push_back(r);
-      }
-    out.args.push_back(std::move(built.text));
+  const shell::CommandReading reading = shell::ReadCommand(shown, kComputed);
+  Refusals refused(seals.Count());
+  // What the script before them does with its arguments.
+  ValuePlace arguments = ValuePlace::Data;
+  std::string argumentsWhy;
+  bool argumentsOption = false;
+  // The value a word begins with, if any.
+  const auto firstValue = [&](const std::string& w) {
+    std::size_t first = static_cast<std::size_t>(-1);
+    bool atStart = true;
+    seals.Walk(
+        w, [&](std::string_view) { atStart = false; },
+        [&](std::size_t index) {
+          if (atStart) first = index;
+          atStart = false;
+        });
+    return first;
+  };
+  const auto refuseAll = [&](const std::string& w, Refusal reason, const std::string& where) {
+    seals.Walk(w, [](std::string_view) {}, [&](std::size_t index) { refused.Add(index, reason, where); });
   };
   for (std::size_t i = 1; i < words.size(); ++i) {
-    if (i == call.word) {
-      ShellScript script = BuildShellScript(words[i], seals, call.environment ? ValuePlace::Proven : ValuePlace::Script);
-      scriptComputesArguments = script.computesArguments;
-      take(std::move(script));
+    const shell::WordUse& use = reading.words[i];
+    if (use.use == shell::Use::Script) {
+      ShellScript script = BuildShellScript(words[i], seals);
+      for (auto& e : script.env) out.env.push_back(std::move(e));
+      refused.Take(script.refused);
+      arguments = script.arguments;
+      argumentsWhy = script.argumentsWhy;
+      argumentsOption = script.argumentsOption;
+      out.args.push_back(std::move(script.text));
       continue;
     }
-    ValuePlace place =
-        WordPlace(std::vector<std::string>(shown.begin(), shown.begin() + static_cast<long>(i)), shown[i], kComputed);
-    // An argument of a script that computes with its arguments ($(($1))): only a number.
-    if (call.word != 0 && i > call.word && scriptComputesArguments) shell::Lower(place, ValuePlace::Arithmetic);
-    if (place == ValuePlace::Proven) {
-      out.args.push_back(seals.Open(words[i]));
+    out.args.push_back(seals.Open(words[i]));
+    if (use.use == shell::Use::Code || use.use == shell::Use::SameShell) {
+      refuseAll(words[i], Refusal::Code, use.why);
       continue;
     }
-    // Read as code by some program: as a shell would read it, to find the arithmetic.
-    take(BuildShellScript(words[i], seals, place));
+    bool option = use.option;
+    if (use.use == shell::Use::Argument) {
+      option = option || argumentsOption;
+      if (arguments == ValuePlace::Code) {
+        refuseAll(words[i], Refusal::Code, argumentsWhy);
+        continue;
+      }
+      if (arguments == ValuePlace::Arithmetic)
+        seals.Walk(
+            words[i], [](std::string_view) {},
+            [&](std::size_t index) {
+              if (!NumberValue(seals.Value(index))) refused.Add(index, Refusal::Arithmetic, {});
+            });
+    }
+    const std::size_t first = firstValue(words[i]);
+    if (option && first != static_cast<std::size_t>(-1) && !seals.Value(first).empty() && seals.Value(first)[0] == '-')
+      refused.Add(first, Refusal::Option, kOptionWhere);
   }
+  out.refused = std::move(refused.list_);
   return out;
 }
 

@@ -1,24 +1,24 @@
+// The tracker's reading of the text, character by character: quotes, expansions,
+// separators, redirections and here-document bodies. What a finished word or command
+// means is in ShellTrackerCommands.cpp.
 #include "foundation/ShellTracker.h"
 
 #include <algorithm>
 
-#include "foundation/ShellScript.h"
-#include "foundation/ShellWords.h"
+#include "foundation/ShellReader.h"
 
 namespace kv::shell {
 
 bool Computed(std::string_view word) { return word.find(kComputed) != std::string_view::npos; }
 
-namespace {
-
-bool NameStart(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9'); }
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-
-// A variable's name: letters, digits and "_", not beginning with a digit.
-bool IsName(std::string_view word) {
-  return !word.empty() && NameStart(word[0]) && std::all_of(word.begin(), word.end(), NameChar);
+bool AssignmentHead(std::string_view word) {
+  if (word.empty() || word.back() != '=') return false;
+  word.remove_suffix(1);
+  if (!word.empty() && word.back() == '+') word.remove_suffix(1);
+  return VariableName(word);
 }
+
+namespace {
 
 // "$name" and "$1", "$@" ...: the shell puts a variable's value there.
 bool ParameterDollar(char next) {
@@ -59,8 +59,6 @@ std::string_view ComputedPartOfBrace(std::string_view text) {
   return {};
 }
 
-bool IsCommandFrame(Kind k) { return k == Kind::Command || k == Kind::CommandSub || k == Kind::Backquote; }
-
 std::string QuoteSingle(std::string_view text) {
   std::string out;
   for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -76,38 +74,11 @@ std::string EscapeDouble(std::string_view text) {
   return out;
 }
 
+const char* const kComputedScriptPart =
+    "in einem Teil eines Skripts für eine weitere Shell, den schon diese Shell einsetzt (dort wird er Teil des "
+    "Skripts)";
+
 }  // namespace
-
-void Lower(ValuePlace& place, ValuePlace to) {
-  if (static_cast<int>(to) > static_cast<int>(place)) place = to;
-}
-
-std::set<std::string> ValueFlow::Sources(const std::string& name) const {
-  std::set<std::string> out{name};
-  std::vector<std::string> open{name};
-  while (!open.empty()) {
-    const std::string next = std::move(open.back());
-    open.pop_back();
-    const auto found = copies.find(next);
-    if (found == copies.end()) continue;
-    for (const std::string& from : found->second)
-      if (out.insert(from).second) open.push_back(from);
-  }
-  return out;
-}
-
-ValuePlace ValueFlow::LowerComputed(std::vector<Slot>& slots) const {
-  ValuePlace arguments = ValuePlace::Proven;
-  for (const std::string& name : computed) {
-    for (const std::string& source : Sources(name)) {
-      if (source == "@") Lower(arguments, ValuePlace::Arithmetic);
-      const auto found = assigned.find(source);
-      if (found == assigned.end()) continue;
-      for (std::size_t id : found->second) Lower(slots[id].place, ValuePlace::Arithmetic);
-    }
-  }
-  return arguments;
-}
 
 Frame& Tracker::CommandFrame() {
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
@@ -135,13 +106,33 @@ bool Tracker::InDocumentText() const {
   return false;
 }
 
+void Tracker::Lose(const std::string& why) {
+  if (!lost_) lostWhy_ = why;
+  lost_ = true;
+  // eval and a trap's action run in the shell of the text around them.
+  if (parent_ && sameShell_) parent_->Lose(why);
+}
+
 void Tracker::End() {
   Flush();
+  // A quote, an expansion or a compound command still open: the shell reads no complete
+  // text, and where the values would stand is not known.
+  bool incomplete = false;
+  for (const Frame& f : stack_) incomplete = incomplete || (f.kind != Kind::HereDoc && f.kind != Kind::Comment && &f != &stack_.front());
   for (;;) {
     if (Top().kind != Kind::HereDoc) EndCommand();
     if (stack_.size() == 1) break;
     Pop();
   }
+  DropInner();
+  incomplete = incomplete || !stack_.front().open.empty();
+  if (incomplete) {
+    const std::string why = "in einem Text, der nicht vollständig ist (ein Befehl wie if, while oder {, eine Klammer oder ein Anführungszeichen wird nicht geschlossen)";
+    for (std::size_t id : placed_) Lower(slots_[id], ValuePlace::Code, why);
+    Lose(why);
+  }
+  for (HereDocument& d : documents_)
+    if (!d.program.empty()) flow_.inputs[d.program].Add(d.carried);
 }
 
 std::string Tracker::OwnReference(const std::string& name) const {
@@ -156,35 +147,36 @@ std::string Tracker::OwnReference(const std::string& name) const {
   }
 }
 
-ValuePlace Tracker::PlaceHere() const {
-  ValuePlace place = least_;
-  if (lost_) Lower(place, ValuePlace::Script);
+ValuePlace Tracker::PlaceHere(std::string& why) const {
+  ValuePlace place = ValuePlace::Data;
+  const auto lower = [&](ValuePlace to, const std::string& because) {
+    if (static_cast<int>(to) <= static_cast<int>(place)) return;
+    place = to;
+    why = because;
+  };
+  if (lost_) lower(ValuePlace::Code, lostWhy_);
   // In the script word, but in what this shell expands there ("$(..)", "${..}"): the
   // value becomes part of the script.
-  if (inner_ && !InScriptText()) Lower(place, ValuePlace::Script);
-  for (std::size_t i = 0; i < stack_.size(); ++i) {
-    const Frame& f = stack_[i];
+  if (inner_ && !InScriptText()) lower(ValuePlace::Code, kComputedScriptPart);
+  for (const Frame& f : stack_) {
     switch (f.kind) {
-      case Kind::Arith: Lower(place, ValuePlace::Arithmetic); break;
+      case Kind::Arith: lower(ValuePlace::Arithmetic, {}); break;
       case Kind::Brace:
-        if (!DefaultWord(f.text)) Lower(place, ValuePlace::Arithmetic);
+        if (!DefaultWord(f.text)) lower(ValuePlace::Arithmetic, {});
         break;
-      case Kind::AnsiC: Lower(place, ValuePlace::Script); break;
+      case Kind::AnsiC: lower(ValuePlace::Code, "in $'…', wo kein Verweis wirkt"); break;
       case Kind::HereDoc: {
-        // A quoted body takes the text as it stands: no reference can work there.
         const HereDocument& d = documents_[f.document];
-        Lower(place, d.quoted ? ValuePlace::Script : d.place);
+        if (d.quoted)
+          lower(ValuePlace::Code, "in einem Here-Dokument mit Ende in Anführungszeichen (<<'EOF'), in dem kein Verweis wirkt");
+        else
+          lower(d.place, d.why);
         break;
       }
       case Kind::Command:
       case Kind::CommandSub:
       case Kind::Backquote:
-        if (f.doubleBracket) Lower(place, ValuePlace::Arithmetic);
-        // A redirection's target is a file or the command's input, not one of its words
-        // (the input's place is known when the command has ended).
-        if (f.redirectTarget && i == CommandIndex()) break;
-        Lower(place, f.commandPlace);
-        if (!(inner_ && i == innerBase_)) Lower(place, PlaceAfter(f.words, f.word));
+        if (f.doubleBracket) lower(ValuePlace::Arithmetic, {});
         break;
       default: break;
     }
@@ -203,7 +195,12 @@ std::string Tracker::Reference(std::size_t slot, const std::string& name) {
   }
   const bool inDocument = InDocumentText();
   // The value may begin a further shell's script ("sh -c %v%"): that shell reads it.
-  if (!inDocument) BeginWord(std::string(1, kComputed));
+  if (!inDocument) {
+    BeginWord(std::string(1, kComputed));
+    Frame& f = CommandFrame();
+    if (f.word.empty()) f.firstSlot = slot;
+    if (AssignmentHead(f.word)) f.assignedSlot = slot;
+  }
   if (InScriptText()) {
     const std::string inner = inner_->Reference(slot, name);
     if (stack_.size() - 1 == innerBase_)
@@ -215,11 +212,19 @@ std::string Tracker::Reference(std::size_t slot, const std::string& name) {
   } else {
     out += OwnReference(name);
   }
-  Lower(slots_[slot].place, PlaceHere());
+  std::string why;
+  const ValuePlace place = PlaceHere(why);
+  Lower(slots_[slot], place, why);
+  placed_.push_back(slot);
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
     if (it->kind == Kind::HereDoc) {
       it->lineHasValue = true;
-      for (const std::string& variable : documents_[it->document].into) flow_.assigned[variable].push_back(slot);
+      HereDocument& d = documents_[it->document];
+      d.carried.slots.push_back(slot);
+      for (const std::string& variable : d.into) {
+        flow_.assigned[variable].push_back(slot);
+        flow_.leading[variable].push_back(slot);
+      }
       break;
     }
     if (IsCommandFrame(it->kind)) it->wordSlots.push_back(slot);
@@ -233,319 +238,12 @@ void Tracker::WordPart(const std::string& part) {
   CommandFrame().word += part;
 }
 
-void Tracker::BeginWord(const std::string& part) {
-  Frame& f = CommandFrame();
-  if (!f.inWord) {
-    f.inWord = true;
-    f.afterFunctionName = false;
-    const std::size_t index = CommandIndex();
-    if (!inner_ && part != "-" && part != "+") {
-      // Is this word a script for a further shell?
-      std::vector<std::string> probe = f.words;
-      probe.push_back("script");
-      if (f.words.size() == 1 && BaseName(f.words.front()) == "eval" && f.commandPlace == ValuePlace::Proven) {
-        inner_ = std::make_unique<Tracker>(slots_, least_, flow_);
-        innerIsEval_ = true;
-        innerBase_ = index;
-      } else if (const ShellScriptCall call = FindShellScript(probe);
-                 !f.words.empty() && !f.redirectTarget && call.word == f.words.size()) {
-        // A shell that does not get the environment cannot take a reference.
-        inner_ = std::make_unique<Tracker>(slots_, call.environment ? least_ : ValuePlace::Script, flow_);
-        innerIsEval_ = false;
-        innerBase_ = index;
-      }
-    } else if (inner_ && innerIsEval_ && innerBase_ == index) {
-      inner_->Put(' ');  // eval joins its words with blanks
-    }
-  }
-}
-
-void Tracker::EndWord() {
-  const std::size_t index = CommandIndex();
-  Frame& f = CommandFrame();
-  if (f.inWord) {
-    const bool script = inner_ && innerBase_ == index;
-    if (f.redirectTarget)
-      TakeTarget(f);
-    else if (!TakeGrammarWord(f))
-      TakeCommandWord(f, script);
-  }
-  // A redirection's target is the next word that begins, after blanks too.
-  if (f.inWord) f.redirectTarget = false;
-  f.commandSlots.insert(f.commandSlots.end(), f.wordSlots.begin(), f.wordSlots.end());
-  f.word.clear();
-  f.wordSlots.clear();
-  f.wordNames.clear();
-  f.nameAt.clear();
-  f.inWord = false;
-  f.quotedFrom = std::string::npos;
-  if (inner_ && !innerIsEval_ && innerBase_ == index) DropInner();
-}
-
-bool Tracker::TakeGrammarWord(Frame& f) {
-  const bool plain = f.quotedFrom == std::string::npos && !Computed(f.word);
-  switch (f.mode) {
-    case Mode::LoopName:
-      if (plain && IsName(f.word))
-        f.loopName = f.word;
-      else
-        Lose();
-      f.mode = Mode::LoopIn;
-      return true;
-    case Mode::LoopIn:
-      f.mode = Mode::Command;
-      if (plain && f.word == "in") {
-        f.mode = Mode::LoopList;
-        return true;
-      }
-      if (plain && f.word == "do") return true;  // "for f do": the arguments
-      Lose();
-      return false;
-    case Mode::LoopList:
-      // An item of the list: the loop's variable takes it as it is.
-      for (std::size_t id : f.wordSlots) flow_.assigned[f.loopName].push_back(id);
-      TakeCopies(f, f.loopName);
-      return true;
-    case Mode::FunctionName:
-      if (plain && IsName(f.word))
-        flow_.functions.insert(f.word);
-      else
-        Lose();
-      f.mode = Mode::Command;
-      f.afterFunctionName = true;
-      return true;
-    case Mode::Command: break;
-  }
-  if (!f.cases.empty()) {
-    CasePart& part = f.cases.back();
-    switch (part) {
-      case CasePart::Subject:  // the word compared, taken as it is
-        part = CasePart::In;
-        return true;
-      case CasePart::In:
-        if (plain && f.word == "in") {
-          part = CasePart::Pattern;
-        } else {
-          Lose();
-          f.cases.pop_back();
-        }
-        return true;
-      case CasePart::Pattern:  // a pattern; a value in it (quoted) matches as it is
-        if (plain && f.word == "esac") {
-          f.cases.pop_back();
-          f.closesCompound = true;
-        }
-        return true;
-      case CasePart::Body: break;
-    }
-  }
-  if (!f.words.empty()) return false;
-  if (plain && !f.prefix) {
-    // The reserved words around commands: the command they lead to begins after them.
-    if (OneOf(f.word, {"if", "then", "else", "elif", "do", "while", "until", "!", "{"})) return true;
-    if (OneOf(f.word, {"fi", "done", "}"}) || (f.word == "esac" && !f.cases.empty())) {
-      if (f.word == "esac") f.cases.pop_back();
-      f.closesCompound = true;
-      return true;
-    }
-    // Followed in the text itself; inside "$( )" and backquotes these stay unfollowed.
-    if (f.kind == Kind::Command) {
-      if (f.word == "for") {
-        f.mode = Mode::LoopName;
-        return true;
-      }
-      if (f.word == "case") {
-        f.cases.push_back(CasePart::Subject);
-        return true;
-      }
-      if (f.word == "function") {
-        f.mode = Mode::FunctionName;
-        return true;
-      }
-    }
-  }
-  return TakeAssignment(f);
-}
-
-bool Tracker::TakeAssignment(Frame& f) {
-  // NAME=... or NAME+=... before the program: the value is assigned, never read as code.
-  // NAME[..]=... computes its subscript: the rules of a command word hold.
-  const std::size_t eq = f.word.find('=');
-  if (eq == std::string::npos || eq == 0 || eq >= f.quotedFrom) return false;
-  std::string_view name(f.word.data(), eq);
-  if (name.back() == '+') name.remove_suffix(1);
-  if (!IsName(name)) return false;
-  f.prefix = true;
-  std::vector<std::size_t>& into = flow_.assigned[std::string(name)];
-  into.insert(into.end(), f.wordSlots.begin(), f.wordSlots.end());
-  TakeCopies(f, std::string(name));
-  return true;
-}
-
-std::set<std::string> Tracker::WordNames(const Frame& f) const {
-  std::set<std::string> out = f.wordNames;
-  for (std::size_t at : f.nameAt) {
-    std::size_t end = at;
-    while (end < f.word.size() && NameChar(f.word[end])) ++end;
-    if (end > at) out.insert(f.word.substr(at, end - at));
-  }
-  return out;
-}
-
-void Tracker::TakeCopies(const Frame& f, const std::string& into) {
-  for (const std::string& from : WordNames(f))
-    if (from != into) flow_.copies[into].insert(from);
-}
-
-void Tracker::TakeCommandWord(Frame& f, bool script) {
-  const bool plain = f.quotedFrom == std::string::npos && !Computed(f.word);
-  if (f.words.empty()) {
-    Lower(f.commandPlace, CommandPlace(f.word));
-    // A case with its patterns, a function body, a coprocess: not followed.
-    if (f.word == "case" || f.word == "function" || f.word == "coproc") Lose();
-    if (f.word == "[[") f.doubleBracket = true;
-    LowerWord(f, f.commandPlace);
-  } else {
-    // The arguments of a script for a further shell or of a function of the text.
-    const ShellScriptCall call = FindShellScript(f.words);
-    if ((call.word != 0 && call.word < f.words.size()) || flow_.functions.count(f.words.front()) > 0) {
-      std::vector<std::size_t>& into = flow_.assigned["@"];
-      into.insert(into.end(), f.wordSlots.begin(), f.wordSlots.end());
-      TakeCopies(f, "@");
-    }
-    if (f.doubleBracket || f.words.front() == "let") NoteComputed(f.word, false);
-    // export NAME=..., local NAME=...: assigned as before a program.
-    if (OneOf(f.words.front(), {"declare", "typeset", "local", "export", "readonly"})) {
-      const std::size_t eq = f.word.find('=');
-      std::string_view name(f.word.data(), eq == std::string::npos ? 0 : eq);
-      if (!name.empty() && name.back() == '+') name.remove_suffix(1);
-      if (IsName(name) && eq < f.quotedFrom) {
-        std::vector<std::size_t>& into = flow_.assigned[std::string(name)];
-        into.insert(into.end(), f.wordSlots.begin(), f.wordSlots.end());
-        TakeCopies(f, std::string(name));
-      }
-    }
-  }
-  if (f.doubleBracket && f.word == "]]") f.doubleBracket = false;
-  if (!script) LowerWord(f, WordPlace(f.words, f.word, kComputed));
-  f.lastWordPlain = plain;
-  f.words.push_back(std::move(f.word));
-}
-
-void Tracker::TakeTarget(Frame& f) {
-  switch (f.target) {
-    case Target::File: break;  // a quoted reference names the file, nothing else
-    case Target::HereString:
-      f.inputSlots.insert(f.inputSlots.end(), f.wordSlots.begin(), f.wordSlots.end());
-      break;
-    case Target::HereDoc:
-      if (!f.wordSlots.empty() || Computed(f.word)) {
-        // A delimiter made of a value or an expansion: not followed.
-        LowerWord(f, ValuePlace::Script);
-        Lose();
-        break;
-      }
-      documents_.push_back({f.word, f.quotedFrom != std::string::npos, f.stripTabs, ValuePlace::Script, {}});
-      f.documents.push_back(documents_.size() - 1);
-      break;
-  }
-  f.target = Target::File;
-}
-
-void Tracker::EndCommand() {
-  EndWord();
-  Frame& f = CommandFrame();
-  // The input of a compound or of a function of the text goes to commands of its own,
-  // which are not known here.
-  const bool ownCommands = f.closesCompound || (!f.words.empty() && flow_.functions.count(f.words.front()) > 0);
-  const ValuePlace input = ownCommands ? ValuePlace::Script : StdinPlace(f.words, kComputed);
-  for (std::size_t id : f.inputSlots) Lower(slots_[id].place, input);
-  // What the commands before a "|" wrote is this command's input ("( read X )" too).
-  std::vector<std::size_t> piped;
-  if (!f.words.empty()) {
-    piped = std::move(f.pipedSlots);
-    f.pipedSlots.clear();
-  }
-  if (!f.words.empty() || f.pipes) piped.insert(piped.end(), f.inputSlots.begin(), f.inputSlots.end());
-  // read and mapfile put their input into the variables they name.
-  std::vector<std::string> readInto;
-  if (!f.words.empty() && OneOf(f.words.front(), {"read", "mapfile", "readarray"})) {
-    for (std::size_t i = 1; i < f.words.size(); ++i)
-      if (IsName(f.words[i])) readInto.push_back(f.words[i]);
-    if (readInto.empty()) readInto.push_back(f.words.front() == "read" ? "REPLY" : "MAPFILE");
-    for (const std::string& name : readInto) {
-      std::vector<std::size_t>& into = flow_.assigned[name];
-      into.insert(into.end(), piped.begin(), piped.end());
-    }
-  }
-  if (f.pipes) {
-    f.pipedSlots = std::move(piped);
-    f.pipedSlots.insert(f.pipedSlots.end(), f.commandSlots.begin(), f.commandSlots.end());
-  }
-  f.pipes = false;
-  f.commandSlots.clear();
-  for (std::size_t d : f.documents) {
-    documents_[d].place = input;
-    documents_[d].into = readInto;
-  }
-  // An alias may give any later command word another program (one that reads its input
-  // or its words as code): from here on the commands are not known.
-  if (!f.words.empty() && f.words.front() == "alias" &&
-      std::any_of(f.words.begin() + 1, f.words.end(),
-                  [](const std::string& w) { return w.find('=') != std::string::npos; }))
-    Lose();
-  // declare -i, typeset -i ...: a later assignment to the names computes.
-  if (!f.words.empty() && OneOf(f.words.front(), {"declare", "typeset", "local", "export", "readonly"}) &&
-      std::any_of(f.words.begin() + 1, f.words.end(), [](const std::string& w) {
-        return w.size() > 1 && (w[0] == '-' || w[0] == '+') && w.find('i') != std::string::npos;
-      }))
-    for (std::size_t i = 1; i < f.words.size(); ++i) NoteComputed(f.words[i], false);
-  f.words.clear();
-  f.commandPlace = ValuePlace::Proven;
-  f.doubleBracket = false;
-  f.prefix = false;
-  f.closesCompound = false;
-  f.mode = Mode::Command;
-  f.afterFunctionName = false;
-  f.inputSlots.clear();
-  f.documents.clear();
-  if (inner_ && innerBase_ == CommandIndex()) DropInner();
-}
-
-void Tracker::BeginHereDocument() {
-  if (nextDocument_ >= documents_.size()) return;
-  Push(Kind::HereDoc);
-  Top().document = nextDocument_++;
-}
-
-void Tracker::EndHereDocumentLine(Frame& top) {
-  const HereDocument& d = documents_[top.document];
-  std::string_view line = top.line;
-  if (d.stripTabs) line.remove_prefix(std::min(line.find_first_not_of('\t'), line.size()));
-  const bool last = !top.lineHasValue && line == d.delimiter;
-  top.line.clear();
-  top.lineHasValue = false;
-  if (!last) return;
-  Pop();
-  BeginHereDocument();
-}
-
-void Tracker::NoteComputed(std::string_view text, bool arithmetic) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (NameStart(text[i])) {
-      const std::size_t from = i;
-      while (i < text.size() && NameChar(text[i])) ++i;
-      flow_.computed.insert(std::string(text.substr(from, i - from)));
-      continue;
-    }
-    // $1, ${1}, $@, $*: the arguments.
-    if (arithmetic && text[i] == '$') {
-      std::size_t j = i + 1;
-      if (j < text.size() && text[j] == '{') ++j;
-      if (j < text.size() && (Digit(text[j]) || text[j] == '@' || text[j] == '*')) flow_.computed.insert("@");
-    }
-    ++i;
-  }
+void Tracker::DropInner() {
+  if (!inner_) return;
+  inner_->End();
+  // What the script does with its input is what the command does with it.
+  if (innerBase_ < stack_.size() && IsCommandFrame(stack_[innerBase_].kind)) stack_[innerBase_].scriptInput = inner_->Root();
+  inner_.reset();
 }
 
 int Tracker::Dollar(char next, char next2, bool inDouble) {
@@ -568,7 +266,7 @@ int Tracker::Dollar(char next, char next2, bool inDouble) {
   }
   if (next == '\'' && !inDouble) {
     // Its escapes are not passed on as the shell reads them.
-    if (InScriptText()) inner_->Lose();
+    if (InScriptText()) inner_->Lose("nach $'…' im Skript, dessen Zeichen KARVENO nicht weitergibt");
     Push(Kind::AnsiC);
     return 1;
   }
@@ -730,7 +428,10 @@ bool Tracker::StepNesting(char c, char next, Frame& top) {
     if (c == top.close && top.depth-- == 0) {
       if (top.close == ')' && next == ')') skipCount_ = 1;
       NoteComputed(top.text, true);
+      const bool command = top.arithCommand;
       Pop();
+      // "(( .. ))" is a command of its own, not a word: what it holds stays in it.
+      if (command) ClearWord(CommandFrame());
     } else {
       top.text += c;
     }
@@ -760,7 +461,7 @@ bool Tracker::StepCommandBreak(char c, char next, char next2, Frame& top) {
       EndCommand();
       return true;
     }
-    Lose();  // not the "( )" of a definition
+    Lose("nach einer Klammer, die KARVENO keiner Funktion zuordnen kann");
   }
   if (c == ' ' || c == '\t') {
     EndWord();
@@ -776,12 +477,15 @@ bool Tracker::StepCommandBreak(char c, char next, char next2, Frame& top) {
     return true;
   }
   if (c == '(' && !top.inWord && top.words.empty() && next == '(') {
-    Push(Kind::Arith);  // (( .. ))
+    // (( .. )), also as the head of "for (( .. ))"; "do" follows.
+    if (top.mode == Mode::LoopName) top.mode = Mode::Command;
+    Push(Kind::Arith);
+    Top().arithCommand = true;
     skipCount_ = 1;
     return true;
   }
   if (c == '(' && StepFunctionParens(top)) return true;
-  if (c == '(' && (top.inWord || !top.words.empty())) Lose();  // an array, a pattern
+  if (c == '(' && (top.inWord || !top.words.empty())) Lose("nach einer Liste ( ) oder einem Muster, dem KARVENO nicht folgt");
   if (c == ';' && !top.cases.empty() && top.cases.back() == CasePart::Body && (next == ';' || next == '&')) {
     // ";;", ";&" or ";;&": the next pattern list follows.
     EndCommand();
@@ -800,9 +504,11 @@ bool Tracker::StepCommandBreak(char c, char next, char next2, Frame& top) {
     if (next == '&') skipCount_ = 1;  // "|&": the errors too
     return true;
   }
-  if (c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')') {
+  if (c == '\n' || c == ';' || c == '&' || c == '(' || c == ')') {
     EndCommand();
-    if (c == ')') top.closesCompound = true;  // a redirection after ")" is the subshell's
+    // A subshell: a compound of its own, whose redirections follow its ")".
+    if (c == '(') PushCompound(CommandFrame());
+    if (c == ')') PopCompound(CommandFrame());
     if (c == '\n') BeginHereDocument();
     return true;
   }
@@ -836,9 +542,9 @@ bool Tracker::StepFunctionParens(Frame& top) {
     return true;
   }
   std::string name;
-  if (top.inWord && top.words.empty() && top.quotedFrom == std::string::npos && IsName(top.word))
+  if (top.inWord && top.words.empty() && top.quotedFrom == std::string::npos && VariableName(top.word))
     name = top.word;
-  else if (!top.inWord && top.words.size() == 1 && top.lastWordPlain && IsName(top.words.front()))
+  else if (!top.inWord && top.words.size() == 1 && top.lastWordPlain && VariableName(top.words.front()))
     name = top.words.front();
   else
     return false;
@@ -846,10 +552,12 @@ bool Tracker::StepFunctionParens(Frame& top) {
   flow_.functions.insert(name);
   top.word.clear();
   top.wordSlots.clear();
+  top.wordNames.clear();
+  top.nameAt.clear();
   top.inWord = false;
   top.quotedFrom = std::string::npos;
   top.words.clear();
-  top.commandPlace = ValuePlace::Proven;
+  top.info.clear();
   top.functionParens = true;
   return true;
 }
@@ -858,6 +566,7 @@ void Tracker::StepRedirection(char c, char next, char next2, Frame& top) {
   // A descriptor number in front ("2>") belongs to the operator.
   const bool descriptor = top.inWord && !top.word.empty() &&
                           top.word.find_first_not_of("0123456789") == std::string::npos;
+  const bool standardInput = c == '<' && (!descriptor || top.word == "0");
   if (descriptor) {
     top.word.clear();
     top.inWord = false;
@@ -866,6 +575,7 @@ void Tracker::StepRedirection(char c, char next, char next2, Frame& top) {
   }
   Frame& f = CommandFrame();
   if (f.words.empty()) f.prefix = true;  // before the program
+  if (standardInput) f.stdinRedirected = true;
   f.target = Target::File;
   int length = 1;
   if (c == '<' && next == '<' && next2 == '<') {
@@ -876,7 +586,7 @@ void Tracker::StepRedirection(char c, char next, char next2, Frame& top) {
     f.stripTabs = next2 == '-';
     length = f.stripTabs ? 3 : 2;
   } else if (next == '(') {
-    Lose();  // a process substitution: not followed
+    Lose("nach einer Prozess-Ersetzung <( ), der KARVENO nicht folgt");
   } else if (c == '&') {
     length = next2 == '>' ? 3 : 2;
   } else if (c == '>' && (next == '>' || next == '|' || next == '&')) {
@@ -893,12 +603,17 @@ void Tracker::StepParameter(char next) {
   BeginWord(std::string(1, kComputed));
   MarkQuoted();
   Frame& f = CommandFrame();
+  const bool assigned = AssignmentHead(f.word);
   f.word += kComputed;
   // A name goes on as the word's letters; a special parameter is one sign.
   if (NameStart(next)) {
     f.nameAt.push_back(f.word.size());
   } else {
-    if (Digit(next) || next == '@' || next == '*') f.wordNames.insert("@");
+    if (Digit(next) || next == '@' || next == '*') {
+      f.wordNames.insert("@");
+      if (f.word.size() == 1) f.firstName = "@";
+      if (assigned && f.assignedName.empty()) f.assignedName = "@";
+    }
     Pass(next);
     skipCount_ = 1;
   }
@@ -918,10 +633,19 @@ void Tracker::EndBrace(std::string_view text) {
     ++i;
   }
   if (name.empty()) return;
-  CommandFrame().wordNames.insert(name);
   // ${!X} takes X's value as a name and ${X@P} expands it as a prompt: both evaluate it.
   if ((indirect && (i >= text.size() || (text[i] != '*' && text[i] != '@'))) || text.substr(i) == "@P")
     flow_.computed.insert(name);
+  // The brace frame is popped after this: the frame below says where the name stands.
+  const std::size_t below = stack_.size() - 2;
+  if (stack_[below].kind == Kind::HereDoc) return DocumentName(name);
+  if (InDocumentText() && !IsCommandFrame(stack_[below].kind)) return DocumentName(name);
+  Frame& f = CommandFrame();
+  f.wordNames.insert(name);
+  if (f.word.size() == 1 && f.firstName.empty()) f.firstName = name;
+  if (!f.word.empty() && f.word.back() == kComputed && f.assignedName.empty() &&
+      AssignmentHead(std::string_view(f.word).substr(0, f.word.size() - 1)))
+    f.assignedName = name;
 }
 
 void Tracker::StepWordCharacter(char c, char next, char next2) {

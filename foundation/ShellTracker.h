@@ -1,43 +1,73 @@
 #pragma once
 // The reading of a shell's text that the script builder (foundation/ShellScript.h) follows,
 // item by item, to find for every value where it stands: which reference its quoting
-// needs and how sure its place is (foundation/ShellPlaces.h).
+// needs and whether its reader takes it as data.
 //
 // Followed are the simple commands with their words, quotes, expansions and redirections,
-// the scripts of further shells ("sh -c '...'", "eval '...'"), and the compound commands
-// of every day: if/then/elif/else/fi, while/until/do/done, for NAME in WORDS, case with
-// its patterns and bodies, { ...; }, ( ... ), functions, assignments before a program and
-// here-documents. A value put into a variable (an assignment, a loop's list, a script's or
-// a function's argument) is remembered with the variable, so that a computation with the
-// variable ($((X)), [[ ]], let, ${..:..}, declare -i) takes only a number.
+// the scripts of further shells ("sh -c '...'") and of this shell ("eval '...'", a trap's
+// action), and the compound commands of every day: if/then/elif/else/fi,
+// while/until/do/done, for NAME in WORDS, case with its patterns and bodies, { ...; },
+// ( ... ), functions, assignments and here-documents. What each command does with its
+// words and its input is read from its program (foundation/ShellPrograms.h); a word or an
+// input that is not known to be data is code.
+//
+// Values are followed into variables (assignments, export, local, readonly, read,
+// mapfile, for, printf -v, set --, the arguments of a script or a function), through
+// pipes, here-documents and the input of compound commands: a variable that holds a
+// value is code wherever the shell reads it as code (eval "$c", sh -c "$c", a trap, an
+// alias, a word another interpreter reads as code), and computes only with a number.
 // Internal to the builder.
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "foundation/ShellPlaces.h"
+#include "foundation/ShellPrograms.h"
 
 namespace kv::shell {
 
 // Stands in a tracked word for a part the shell computes (a value, an expansion), so
-// such a word is never taken for a program or an option.
-constexpr char kComputed = '\x0E';
+// such a word is never taken for a program or an option. It shares no byte with the
+// seals of the values (foundation/SealedValues.h); a job's own text that holds it is
+// only read more strictly.
+constexpr char kComputed = '\x1A';
 
 // The word holds a computed part.
 bool Computed(std::string_view word);
+
+inline bool NameStart(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9'); }
+inline bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 // One occurrence of a value: its reference, and how sure its place is.
 struct Slot {
   std::size_t value;
   std::string reference;
-  ValuePlace place = ValuePlace::Proven;
+  ValuePlace place = ValuePlace::Data;
+  std::string why;      // where it stands, when that is code
+  bool option = false;  // it begins a word its reader takes for an option when it begins with "-"
 };
 
-void Lower(ValuePlace& place, ValuePlace to);
+void Lower(Slot& slot, ValuePlace to, const std::string& why);
+
+// What a command gets or writes: values, the variables it expands, and here-documents
+// (whose text may still come).
+struct Carried {
+  std::vector<std::size_t> slots;
+  std::set<std::string> names;
+  std::vector<std::size_t> documents;
+  // Of these, the values and variables a word may begin with (for a leading "-").
+  std::vector<std::size_t> first;
+  std::set<std::string> firstNames;
+  void Add(const Carried& other);
+  // Any of them may begin a word (a line of input, what a program writes).
+  Carried AllFirst() const;
+};
 
 // Where the values went: variables and arguments that hold them, and what the text does
 // with the variables. Shared by a text and the scripts of further shells inside it (a
@@ -46,15 +76,28 @@ void Lower(ValuePlace& place, ValuePlace to);
 struct ValueFlow {
   std::map<std::string, std::vector<std::size_t>> assigned;  // variable -> the slots put into it
   std::map<std::string, std::set<std::string>> copies;       // variable -> the variables it took values of
-  std::set<std::string> computed;  // variables the shell computes with ($((X)), [[ ]], let, ${..:X}, ${!X})
-  std::set<std::string> functions;  // the functions the text defines
-  // Every slot that reached a computation takes only a number from here on; answers the
-  // place the arguments ("@") get.
-  ValuePlace LowerComputed(std::vector<Slot>& slots) const;
+  std::set<std::string> computed;          // variables the shell computes with ($((X)), [[ ]], let, ${..:X})
+  std::map<std::string, std::string> code;  // variables read as code, and where
+  std::set<std::string> options;           // variables expanded where a word is taken for an option
+  std::map<std::string, std::vector<std::size_t>> leading;  // variable -> the slots its value may begin with
+  std::map<std::string, std::set<std::string>> leadingCopies;  // variable -> the variables it may begin with
+  std::set<std::string> functions;         // the functions the text defines
+  std::map<std::string, Carried> calls;    // a command's name -> its arguments (for a function defined later)
+  std::map<std::string, Carried> inputs;   // a command's name -> what it gets as input
+
+  // The arguments ("@") after the text: the least sure place any of them has.
+  struct Arguments {
+    ValuePlace place = ValuePlace::Data;
+    std::string why;
+    bool option = false;
+  };
+  // Every slot takes what its variables meet; answers what the arguments meet.
+  Arguments Settle(std::vector<Slot>& slots);
 
  private:
-  // The variable and every variable whose values reached it.
-  std::set<std::string> Sources(const std::string& name) const;
+  // The variable and every variable whose values reached it (through `through`).
+  static std::set<std::string> Sources(const std::map<std::string, std::set<std::string>>& through,
+                                       const std::string& name);
 };
 
 // AnsiC: $'...', whose backslashes escape.
@@ -67,16 +110,48 @@ enum class CasePart { Subject, In, Pattern, Body };
 // What a redirection's target is.
 enum class Target { File, HereDoc, HereString };
 
+// A compound command being read: what its commands do with its input, and what they may
+// write (for a pipe after it).
+struct Compound {
+  ValuePlace input = ValuePlace::Data;
+  std::string why;
+  std::vector<std::string> into;  // the variables read takes from the input
+  bool readsPipe = false;         // it begins after "|"
+  Carried piped;
+  Carried written;
+};
+
+// The word so far is "NAME=" or "NAME+=": what comes next begins the assigned value.
+bool AssignmentHead(std::string_view word);
+
+// A word of the current simple command, as the command's reading needs it.
+struct WordInfo {
+  Carried carried;
+  bool script = false;  // followed as a further shell's script (or as eval's)
+  std::size_t firstSlot = static_cast<std::size_t>(-1);  // the value the word begins with
+  std::string firstName;                                 // the variable the word begins with
+  std::size_t assignedSlot = static_cast<std::size_t>(-1);  // NAME=...: the value "..." begins with
+  std::string assignedName;                                 // NAME=...: the variable "..." begins with
+  // The word's values and variables as the word itself carries them, or as what NAME=
+  // gets.
+  Carried AsWord() const;
+  Carried AsAssigned() const;
+};
+
+inline bool IsCommandFrame(Kind k) { return k == Kind::Command || k == Kind::CommandSub || k == Kind::Backquote; }
+
 struct Frame {
   explicit Frame(Kind k, bool d = false) : kind(k), inDouble(d) {}
   Kind kind;
   int depth = 0;          // open "(" in $(..) and $((..)), open "{" in ${..}
   bool inDouble;          // ${..} written inside "..."
   char close = ')';       // the closing sign of arithmetic: ')' for $(( )) and (( )), ']' for $[ ]
+  bool arithCommand = false;  // arithmetic: the command "(( .. ))", no word of a command
   std::string text;       // ${..} and arithmetic: what it holds so far
   // Command frames: the words of the current simple command (quotes removed), the
   // values of the word being read, and what the command's first word says of them.
   std::vector<std::string> words;
+  std::vector<WordInfo> info;  // one per word
   std::string word;
   bool inWord = false;
   std::size_t quotedFrom = std::string::npos;  // where the word's first quote or expansion begins
@@ -84,10 +159,14 @@ struct Frame {
   std::vector<std::size_t> wordSlots;
   std::set<std::string> wordNames;    // the variables the word expands ("$1", "$@" ... are "@")
   std::vector<std::size_t> nameAt;    // where a "$name" begins in `word`
-  ValuePlace commandPlace = ValuePlace::Proven;
+  std::size_t firstSlot = static_cast<std::size_t>(-1);
+  std::string firstName;
+  std::size_t assignedSlot = static_cast<std::size_t>(-1);  // as in WordInfo
+  std::string assignedName;
   bool redirectTarget = false;  // the word being read is the target of a redirection
   Target target = Target::File;
   bool stripTabs = false;       // "<<-"
+  bool stdinRedirected = false; // the command's input is its own (a file, a document, a string)
   bool doubleBracket = false;   // inside [[ ]]
   bool prefix = false;          // an assignment or a redirection stood before the program
   bool closesCompound = false;  // the command is the end of a compound (fi, done, }, ), esac)
@@ -96,11 +175,15 @@ struct Frame {
   bool functionParens = false;     // between the "(" and ")" of a function's definition
   bool afterFunctionName = false;  // "function NAME" read: "( )" may follow
   std::vector<CasePart> cases;     // the case statements open here, innermost last
-  std::vector<std::size_t> inputSlots;  // values of the command's here-strings
-  std::vector<std::size_t> commandSlots;  // every value in the command's words
-  std::vector<std::size_t> pipedSlots;    // the values the commands before "|" may have written
-  bool pipes = false;                     // the command ends at "|"
-  std::vector<std::size_t> documents;   // its here-documents (indices of the tracker's)
+  Carried input;                   // the command's here-strings
+  Carried written;                 // what the command may write
+  Carried piped;                   // what the commands before "|" may have written
+  bool pipes = false;              // the command ends at "|"
+  bool readsPipe = false;          // the command begins after "|"
+  std::vector<std::size_t> documents;  // its here-documents (indices of the tracker's)
+  std::vector<Compound> open;          // compound commands open in this frame, innermost last
+  std::optional<Compound> closed;      // the compound this command ends
+  std::optional<Compound> scriptInput; // the input as the followed script reads it
   // HereDoc frames: which document, and the line being read.
   std::size_t document = 0;
   std::string line;
@@ -112,17 +195,20 @@ struct HereDocument {
   std::string delimiter;
   bool quoted = false;  // the delimiter was quoted: the body is taken as it stands
   bool stripTabs = false;
-  ValuePlace place = ValuePlace::Script;  // what the command does with its input
-  std::vector<std::string> into;          // the variables that take the body (read X <<EOF)
+  ValuePlace place = ValuePlace::Code;  // what the command does with its input
+  std::string why;
+  std::vector<std::string> into;  // the variables that take the body (read X <<EOF)
+  std::string program;            // the command's first word
+  Carried carried;                // the values and variables of its body
 };
 
 // Follows one shell's reading of its text, item by item.
 class Tracker {
  public:
-  // The flow outlives the tracker (the builder owns it, like the slots).
-  Tracker(std::vector<Slot>& slots, ValuePlace least, ValueFlow& flow) : slots_(slots), least_(least), flow_(flow) {
-    stack_.emplace_back(Kind::Command);
-  }
+  // The flow outlives the tracker (the builder owns it, like the slots). `least`: the
+  // surest place a value can have in this text (Code for a shell whose environment does
+  // not reach it).
+  Tracker(std::vector<Slot>& slots, ValueFlow& flow) : slots_(slots), flow_(flow) { stack_.emplace_back(Kind::Command); }
 
   // One character of the text. It is read once the two after it are known (or a value
   // or the end comes): "$((" and "$(" differ only there. What survives the quote
@@ -134,10 +220,12 @@ class Tracker {
   // The text that refers to the variable where the text stands now; the tracked word
   // then holds a computed part. The slot gets the place that this shell's reading gives.
   std::string Reference(std::size_t slot, const std::string& name);
-  // From here on the text is not followed: every value is placed at most as for a script.
-  void Lose() { lost_ = true; }
+  // From here on the text is not followed: every value is code.
+  void Lose(const std::string& why);
   // The end of the text: the words and commands still open end here.
   void End();
+  // How the text's top level reads its input (the input of the shell that runs it).
+  const Compound& Root() const { return root_; }
 
  private:
   Frame& Top() { return stack_.back(); }
@@ -148,10 +236,7 @@ class Tracker {
   bool InDocumentText() const;
   std::string OwnReference(const std::string& name) const;
   // The place the frames give a value that stands here.
-  ValuePlace PlaceHere() const;
-  void LowerWord(Frame& f, ValuePlace to) {
-    for (std::size_t id : f.wordSlots) Lower(slots_[id].place, to);
-  }
+  ValuePlace PlaceHere(std::string& why) const;
   // Whether a character that survives this shell's quote removal now goes into the
   // script word (and not into an expansion inside it).
   bool InScriptText() const {
@@ -205,13 +290,11 @@ class Tracker {
   }
   // A word begins with this part (unless one is being read): is it a further shell's script?
   void BeginWord(const std::string& part);
-  // The further shell's script has ended.
-  void DropInner() {
-    if (!inner_) return;
-    inner_->End();
-    inner_.reset();
-  }
+  // The further shell's script has ended: what it does with its input stays with the command.
+  void DropInner();
   void EndWord();
+  // The word being read is gone: its text, values and names.
+  void ClearWord(Frame& f);
   // The ended word is a reserved word, a loop's name or list, a case's subject or
   // pattern, a function's name or an assignment: true where it is taken as that.
   bool TakeGrammarWord(Frame& f);
@@ -221,9 +304,24 @@ class Tracker {
   // The ended word is a redirection's target.
   void TakeTarget(Frame& f);
   void EndCommand();
+  // The uses the command's reading gives its words.
+  void ApplyUse(Frame& f, std::size_t word, const WordUse& use);
+  // What the command reads as input gets its place: values code or data, or put into
+  // variables (read).
+  void ApplyInput(const Carried& what, ValuePlace place, const std::string& why, const std::vector<std::string>& into);
+  // The input of a command that reads the input of the compound around it (or of the text).
+  void LowerInput(ValuePlace place, const std::string& why, const std::vector<std::string>& into);
+  // Variables meet a place: code, a computation, or an option's.
+  void UseNames(const std::set<std::string>& names, ValuePlace place, const std::string& why);
+  // NAME takes the values and variables (an assignment, a loop's list, read).
+  void AssignInto(const std::string& name, const Carried& what);
+  void PushCompound(Frame& f);
+  void PopCompound(Frame& f);
   // After a line break: the body of the next announced here-document begins.
   void BeginHereDocument();
   void EndHereDocumentLine(Frame& top);
+  // A variable expanded in the text of a here-document.
+  void DocumentName(const std::string& name);
   // The text of arithmetic, a [[ ]] word, a let word or a ${..}: the variables it
   // computes with.
   void NoteComputed(std::string_view text, bool arithmetic);
@@ -231,8 +329,8 @@ class Tracker {
   void EndBrace(std::string_view text);
   // The variables the ended word expands.
   std::set<std::string> WordNames(const Frame& f) const;
-  // `into` takes the values of the variables the word expands (an assignment, a loop's list).
-  void TakeCopies(const Frame& f, const std::string& into);
+  // The word being read, as a word of the command.
+  WordInfo CurrentWord(const Frame& f) const;
   void Push(Kind k, bool inDouble = false) { stack_.emplace_back(k, inDouble); }
   void Pop() {
     if (stack_.size() > 1) stack_.pop_back();
@@ -252,12 +350,16 @@ class Tracker {
   std::unique_ptr<Tracker> inner_;
   std::size_t innerBase_ = 0;
   bool innerIsEval_ = false;
+  Tracker* parent_ = nullptr;  // the tracker whose word this text is
+  bool sameShell_ = false;     // the text runs in the parent's shell (eval, trap)
   std::vector<Slot>& slots_;
-  ValuePlace least_;
   ValueFlow& flow_;
   std::vector<HereDocument> documents_;
   std::size_t nextDocument_ = 0;  // the next document whose body begins
+  Compound root_;
+  std::vector<std::size_t> placed_;  // the values this text holds (also those of its scripts)
   bool lost_ = false;
+  std::string lostWhy_;
 };
 
 }  // namespace kv::shell

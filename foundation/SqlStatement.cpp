@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "foundation/Placeholders.h"
+#include "foundation/SqlDynamic.h"
 #include "foundation/SqlLexer.h"
 #include "foundation/SqlLiterals.h"
 
@@ -14,14 +15,70 @@ bool Has(std::string_view v, char c) { return v.find(c) != std::string_view::npo
 
 bool IdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
 
-// How one occurrence of a value of the expansion goes in.
+// How one occurrence of a value of the expansion (or a parameter) goes in.
 struct Decision {
   bool refused = false;
   bool quoted = false;   // refused between quotes
+  bool moved = false;    // refused for the text around it (a dynamic text), not its own place
   bool checked = false;  // read again in the finished text
+  bool whole = false;    // checked as a literal of its own (a parameter in code)
   SqlPlace place = SqlPlace::Code;
   std::string text;
 };
+
+// Whether text[from, to), put in as `place` (or as a literal of its own), is still that
+// token when `after` reads the finished text.
+bool Stays(const SqlLexer& after, std::size_t size, std::size_t from, std::size_t to, SqlPlace place, bool whole) {
+  if (whole) {
+    // A literal in code: one string token of its own, from its quote to its quote.
+    bool stays = after.PlaceAt(from) == SqlPlace::String &&
+                 (from == 0 || after.TokenAt(from - 1) != after.TokenAt(from)) &&
+                 (to == size || after.TokenAt(to) != after.TokenAt(to - 1));
+    for (std::size_t k = from; stays && k < to; ++k) stays = after.TokenAt(k) == after.TokenAt(from);
+    return stays;
+  }
+  // Inside the quotes it was put between.
+  bool stays = from > 0;
+  for (std::size_t k = from; stays && k < to; ++k)
+    stays = after.PlaceAt(k) == place && after.TokenAt(k) == after.TokenAt(from - 1);
+  if (stays && place == SqlPlace::String) stays = !after.EscapedAt(from);
+  return stays;
+}
+
+// How deep dynamic texts are followed (a string that runs a string ...).
+constexpr int kMaxLevels = 4;
+
+// Decides what goes in for `length` bytes at position at of text, level by level: the
+// innermost text (`leaf`) decides it at its place, and each dynamic text around takes
+// that as its string's body, quoted once more.
+template <typename Leaf>
+Decision DecideLevels(std::string_view text, const SqlLexer& lex, const SqlDynamicReading& dynamic, std::size_t at,
+                      std::size_t length, int dialect, int depth, const Leaf& leaf) {
+  Decision refused;
+  refused.refused = refused.quoted = refused.moved = true;
+  const SqlDynamicText* d = dynamic.Holding(at);
+  if (!d) {
+    // A string of a text that runs something not known may be SQL.
+    if (dynamic.unknown && lex.PlaceAt(at) == SqlPlace::String) return refused;
+    return leaf(lex, text, at, depth > 0);
+  }
+  SqlInnerText inner;
+  if (depth >= kMaxLevels || at + length > d->close || !InnerSql(text, *d, at, dialect, inner)) return refused;
+  const SqlLexer innerLex(inner.text, dialect);
+  const Decision in = DecideLevels(inner.text, innerLex, ReadDynamicSql(inner.text, innerLex), inner.at, length,
+                                   dialect, depth + 1, leaf);
+  if (in.refused) return refused;
+  if (in.checked && !in.text.empty()) {
+    const std::string after = inner.text.substr(0, inner.at) + in.text + inner.text.substr(inner.at + length);
+    if (!Stays(SqlLexer(after, dialect), after.size(), inner.at, inner.at + in.text.size(), in.place, in.whole))
+      return refused;
+  }
+  Decision out;
+  out.place = SqlPlace::String;
+  out.checked = true;
+  out.text = SqlStringBody(in.text, dialect);
+  return out;
+}
 
 Decision Decide(const SqlLexer& lex, std::size_t at, const std::string& value, bool program, int dialect) {
   Decision d;
@@ -100,7 +157,8 @@ class Builder {
         from_(from),
         how_(how),
         view_(std::string_view(source.Text()).substr(from, to - from)),
-        lex_(view_, how.dialect) {}
+        lex_(view_, how.dialect),
+        dynamic_(ReadDynamicSql(view_, lex_)) {}
 
   BuiltSql Run() {
     std::size_t cut = 0;
@@ -146,13 +204,18 @@ class Builder {
   void PutValue(std::size_t i, std::size_t index, std::string& into, bool argument) {
     const SealedValues& values = src_.Values();
     const std::string& value = values.Value(index);
-    const Decision d = Decide(lex_, i, value, values.Source(index) == ValueSource::Program, how_.dialect);
+    const bool program = values.Source(index) == ValueSource::Program;
+    const auto leaf = [&](const SqlLexer& lex, std::string_view, std::size_t at, bool) {
+      return Decide(lex, at, value, program, how_.dialect);
+    };
+    const Decision d = argument ? leaf(lex_, view_, i, false)
+                                : DecideLevels(view_, lex_, dynamic_, i, 1, how_.dialect, 0, leaf);
     if (argument) {
       // The argument becomes a number, a date or null: the value is read, never sent.
       into += d.refused ? value : d.text;
       return;
     }
-    occurrences_.push_back({index, d.refused, d.quoted});
+    occurrences_.push_back({index, d.refused, d.quoted, d.moved});
     if (d.refused) return;
     if (d.checked && !d.text.empty())
       spans_.push_back({into.size(), into.size() + d.text.size(), d.place, false, occurrences_.size() - 1, {}});
@@ -161,22 +224,35 @@ class Builder {
 
   void PutParameter(std::size_t i, const SqlParameter& p, std::string& into, bool argument) {
     const std::string_view name = view_.substr(i, p.length);
-    const SqlPlace place = lex_.PlaceAt(i);
-    const bool inString = place == SqlPlace::String && !lex_.EscapedAt(i);
-    // Glued to a word (a "q" before it makes a Firebird q-string of the literal) or in a
-    // comment or a quoted name, a value would not stay a value.
-    const bool glued = i > 0 && (IdentChar(view_[i - 1]) || src_.ValueAt(from_ + i - 1) != SqlSource::npos);
-    if (!(inString || place == SqlPlace::Code) || (place == SqlPlace::Code && glued)) {
-      out_.parameterError = ParameterPlaceError(name);
+    const auto leaf = [&](const SqlLexer& lex, std::string_view text, std::size_t at, bool inner) {
+      Decision d;
+      const SqlPlace place = lex.PlaceAt(at);
+      const bool inString = place == SqlPlace::String && !lex.EscapedAt(at);
+      // Glued to a word (a "q" before it makes a Firebird q-string of the literal) or in
+      // a comment or a quoted name, a value would not stay a value.
+      const bool glued = at > 0 && (IdentChar(text[at - 1]) || (inner ? text[at - 1] == SqlSource::kStandIn
+                                                                       : src_.ValueAt(from_ + at - 1) != SqlSource::npos));
+      if (!(inString || place == SqlPlace::Code) || (place == SqlPlace::Code && glued)) {
+        d.refused = true;
+        return d;
+      }
+      d.text = p.euro ? XEuroValue(*p.value)
+               : inString ? SqlStringBody(*p.value, how_.dialect)
+                          : SqlQuoted(*p.value, how_.dialect);
+      d.place = SqlPlace::String;
+      d.whole = !inString;
+      d.checked = !p.euro && !d.text.empty() && !(place == SqlPlace::Code && d.text == "null");
+      return d;
+    };
+    const Decision d = argument ? leaf(lex_, view_, i, false)
+                                : DecideLevels(view_, lex_, dynamic_, i, p.length, how_.dialect, 0, leaf);
+    if (d.refused) {
+      out_.parameterError = d.moved ? ParameterMovedError(name) : ParameterPlaceError(name);
       return;
     }
-    std::string text = p.euro ? XEuroValue(*p.value)
-                       : inString ? SqlStringBody(*p.value, how_.dialect)
-                                  : SqlQuoted(*p.value, how_.dialect);
-    if (!argument && !p.euro && !text.empty() && !(place == SqlPlace::Code && text == "null"))
-      spans_.push_back({into.size(), into.size() + text.size(), SqlPlace::String, !inString, SqlSource::npos,
-                        std::string(name)});
-    into += text;
+    if (!argument && d.checked)
+      spans_.push_back({into.size(), into.size() + d.text.size(), d.place, d.whole, SqlSource::npos, std::string(name)});
+    into += d.text;
   }
 
   // A form of the text at i: its argument runs to the text's next ")" outside the
@@ -207,20 +283,7 @@ class Builder {
     const std::string& t = out_.text;
     const SqlLexer after(t, how_.dialect);
     for (const Span& s : spans_) {
-      bool stays;
-      if (s.whole) {
-        // A literal in code: one string token of its own, from its quote to its quote.
-        stays = after.PlaceAt(s.from) == SqlPlace::String && (s.from == 0 || after.TokenAt(s.from - 1) != after.TokenAt(s.from)) &&
-                (s.to == t.size() || after.TokenAt(s.to) != after.TokenAt(s.to - 1));
-        for (std::size_t k = s.from; stays && k < s.to; ++k) stays = after.TokenAt(k) == after.TokenAt(s.from);
-      } else {
-        // Inside the quotes it was put between.
-        stays = s.from > 0;
-        for (std::size_t k = s.from; stays && k < s.to; ++k)
-          stays = after.PlaceAt(k) == s.place && after.TokenAt(k) == after.TokenAt(s.from - 1);
-        if (stays && s.place == SqlPlace::String) stays = !after.EscapedAt(s.from);
-      }
-      if (stays) continue;
+      if (Stays(after, t.size(), s.from, s.to, s.place, s.whole)) continue;
       if (s.occurrence != SqlSource::npos) {
         occurrences_[s.occurrence].refused = true;
         occurrences_[s.occurrence].quoted = true;
@@ -235,13 +298,13 @@ class Builder {
     for (const Occurrence& o : occurrences_) {
       if (!o.refused || listed[o.index]) continue;
       listed[o.index] = true;
-      out_.refused.push_back({o.index, o.quoted});
+      out_.refused.push_back({o.index, o.quoted, o.dynamic});
     }
   }
 
   struct Occurrence {
     std::size_t index;
-    bool refused, quoted;
+    bool refused, quoted, dynamic;
   };
   struct Span {
     std::size_t from, to;
@@ -256,6 +319,7 @@ class Builder {
   const SqlBuild& how_;
   const std::string_view view_;
   const SqlLexer lex_;
+  const SqlDynamicReading dynamic_;  // the strings of the text that are SQL themselves
   BuiltSql out_;
   std::vector<Occurrence> occurrences_;
   std::vector<Span> spans_;

@@ -11,6 +11,9 @@
 //   an x_zahl(, x_euro( or       with Forms::Expand: its argument, the source's text up
 //   x_date( form of the text     to its next ")", with the values in, becomes a number, a
 //                                date literal or null (XZahlValue ...)
+// Inside a string that the server runs as SQL (foundation/SqlDynamic.h) a value or a
+// parameter goes in by its place in that inner statement, quoted once per level; in the
+// strings of a text that runs something not known, none goes in.
 // What went in is never read again to build the text: the finished text is read once
 // more only to confirm that each value and literal stayed the token it was put in as.
 #include <cstddef>

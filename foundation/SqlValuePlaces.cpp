@@ -27,7 +27,14 @@ std::vector<std::string> SqlRefusalTexts(const SealedValues& seals, const std::v
   std::vector<std::string> out;
   for (const RefusedSqlValue& r : refused) {
     const RefusedValueNames names = NamesOfRefused(seals, r.index);
-    if (r.quoted)
+    if (r.dynamic)
+      out.push_back(names.head +
+                    " steht in einem Text, den der Server selbst als SQL ausführt, und dort nicht sicher als Text; das "
+                    "Statement wird nicht ausgeführt. Stattdessen den Platzhalter im inneren Statement in "
+                    "Anführungszeichen setzen (dort verdoppelt: ''" + names.placeholder +
+                    "'') und den Text als eine einzige Zeichenkette ausführen, nicht aus einer Variablen oder "
+                    "zusammengesetzt");
+    else if (r.quoted)
       out.push_back(names.head +
                     " steht an einer Stelle des SQL-Textes, an der er nicht sicher als Text gelesen wird; das "
                     "Statement wird nicht ausgeführt. Stattdessen den Platzhalter allein in einfache "

@@ -12,7 +12,8 @@
 // leaves the place open (a mode-dependent escape of MySQL, a bare CR in a line comment)
 // the rest of the text takes only values that fit anywhere. The finished text is read
 // again, and a value that does not stand where it was put is refused too. A text with a
-// refused value must not run.
+// refused value must not run. A string that is SQL itself (EXECUTE STATEMENT '...') is
+// a text of its own for the value inside it: foundation/SqlDynamic.h.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ class SealedValues;
 struct RefusedSqlValue {
   std::size_t index;
   bool quoted;
+  bool dynamic = false;  // it stood in a string that the server runs as SQL (foundation/SqlDynamic.h)
 };
 
 // Where each byte of an SQL text stands, by the same lexer: in code, inside a '...'

@@ -259,6 +259,14 @@ Status WriteStagedFile(const std::string& linkOrPath, std::string_view bytes, Fi
   mode_t mode = existed ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
   if (access == FileAccess::OwnerOnly) mode = existed ? mode & 0600 : 0600;
   if (Status s = WriteAll(out.fd.Get(), bytes); !s) return fail(s);
+  // A private file another user owns (root saving a user's job file) stays that user's;
+  // where the owner cannot be given back (an ordinary user), the file becomes the
+  // writer's, as a new one would. Before the mode: a change of owner drops set-id bits.
+  if (access == FileAccess::OwnerOnly && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+      ::fchown(out.fd.Get(), old.st_uid, old.st_gid) != 0 &&
+      ::fchown(out.fd.Get(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // not even the group (given back where allowed): the file is the writer's, as a new one would be
+  }
   if (::fchmod(out.fd.Get(), mode) != 0) return fail(Status::FromErrno(errno));
   return Status::Ok();
 }

@@ -26,7 +26,8 @@ Status ReadFileBytes(const std::string& path, std::string& out);
 // FileFlushed flushes the file and leaves the folder's flush to the caller, who writes
 // several files into one folder and flushes it once after the last (SyncParentFolder).
 // OwnerOnly is for files that may hold secrets (job files): the new file gets no group
-// or other bits, 0600 when it is new and never wider than the mode it had.
+// or other bits, 0600 when it is new and never wider than the mode it had, and it keeps
+// the owner and group of the file it replaces where the writer may give them (root).
 enum class Durability { Flushed, FileFlushed, Scratch };
 enum class FileAccess { KeepMode, OwnerOnly };
 Status WriteFileAtomic(const std::string& path, std::string_view bytes,

@@ -93,6 +93,8 @@ bool IniFile::StampOf(const std::string& path, Stamp& out) {
 
 Status IniFile::Load() {
   sections_.clear();
+  sectionAt_.clear();
+  sectionsIndexed_ = true;
   loadStatus_ = Status::Ok();
   loaded_ = LoadedFile{};
   if (path_.empty()) return loadStatus_;
@@ -117,6 +119,8 @@ Status IniFile::Load() {
 
 void IniFile::SetText(std::string_view text) {
   sections_.clear();
+  sectionAt_.clear();
+  sectionsIndexed_ = true;
   StringList lines;
   lines.SetText(text);
   Section* cur = nullptr;
@@ -125,6 +129,7 @@ void IniFile::SetText(std::string_view text) {
     if (line.empty() || line[0] == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       sections_.push_back(Section{Trim(line.substr(1, line.size() - 2)), {}});
+      sectionAt_.try_emplace(sections_.back().name, sections_.size() - 1);
       cur = &sections_.back();
       continue;
     }
@@ -139,12 +144,24 @@ void IniFile::SetText(std::string_view text) {
 }
 
 std::string IniFile::Text() const {
-  std::string out;
+  // A job file of many jobs holds megabytes: one allocation, no pieces made on the way.
+  std::size_t size = 0;
   for (const Section& sec : sections_) {
-    out += "[" + sec.name + "]\r\n";
+    size += sec.name.size() + 6;
+    for (const Entry& e : sec.entries) size += e.key.size() + e.value.size() + 3;
+  }
+  std::string out;
+  out.reserve(size);
+  for (const Section& sec : sections_) {
+    out += '[';
+    out += sec.name;
+    out += "]\r\n";
     for (const Entry& e : sec.entries) {
       out += e.key;
-      if (e.hasValue) out += "=" + e.value;
+      if (e.hasValue) {
+        out += '=';
+        out += e.value;
+      }
       out += "\r\n";
     }
     out += "\r\n";
@@ -152,13 +169,24 @@ std::string IniFile::Text() const {
   return out;
 }
 
+void IniFile::IndexSections() {
+  sectionAt_.clear();
+  sectionAt_.reserve(sections_.size());
+  for (std::size_t i = 0; i < sections_.size(); ++i) sectionAt_.try_emplace(sections_[i].name, i);
+  sectionsIndexed_ = true;
+}
+
 IniFile::Section* IniFile::Find(std::string_view section) {
-  for (Section& s : sections_)
-    if (AnsiSameText(s.name, section)) return &s;
-  return nullptr;
+  if (!sectionsIndexed_) IndexSections();
+  const auto it = sectionAt_.find(section);
+  return it == sectionAt_.end() ? nullptr : &sections_[it->second];
 }
 
 const IniFile::Section* IniFile::Find(std::string_view section) const {
+  if (sectionsIndexed_) {
+    const auto it = sectionAt_.find(section);
+    return it == sectionAt_.end() ? nullptr : &sections_[it->second];
+  }
   for (const Section& s : sections_)
     if (AnsiSameText(s.name, section)) return &s;
   return nullptr;
@@ -199,6 +227,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   Section* s = Find(section);
   if (!s) {
     sections_.push_back(Section{std::string(section), {}});
+    sectionAt_.try_emplace(sections_.back().name, sections_.size() - 1);
     s = &sections_.back();
   }
   for (Entry& e : s->entries) {
@@ -215,6 +244,7 @@ void IniFile::WriteStrings(std::string_view section, const std::vector<Entry>& e
   Section* s = Find(section);
   if (!s) {
     sections_.push_back(Section{std::string(section), {}});
+    sectionAt_.try_emplace(sections_.back().name, sections_.size() - 1);
     s = &sections_.back();
   }
   // The index holds views of the keys: the entries are not moved while it lives.
@@ -276,10 +306,12 @@ StringList IniFile::ReadSections() const {
 }
 
 void IniFile::EraseSection(std::string_view section) {
+  if (!Find(section)) return;
   for (auto it = sections_.begin(); it != sections_.end();) {
     if (AnsiSameText(it->name, section)) it = sections_.erase(it);
     else ++it;
   }
+  sectionsIndexed_ = false;
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {

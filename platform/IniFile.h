@@ -86,7 +86,13 @@ class IniFile {
   void DeleteKey(std::string_view section, std::string_view key);
 
   const std::vector<Section>& Sections() const { return sections_; }
-  std::vector<Section>& Sections() { return sections_; }
+  // The first section of that name (as ReadString finds it), or none.
+  const Section* SectionNamed(std::string_view section) const { return Find(section); }
+  // The sections to change them in place: the name index is made again afterwards.
+  std::vector<Section>& Sections() {
+    sectionsIndexed_ = false;
+    return sections_;
+  }
 
   // Writes the whole object to the file it was made from. A file that still holds what
   // Load read, and would get the same bytes and mode again, is left as it is (flushed
@@ -123,8 +129,15 @@ class IniFile {
   // the durability asks).
   Status WriteBytes(const std::string& bytes, Durability durability, FileAccess access, bool& written) const;
 
+  // Every change through the object's own calls keeps the index of section names (a job
+  // file of many jobs has thousands of sections, each read by name); after Sections() was
+  // handed out, the next change makes it again, and reads until then look through the list.
+  void IndexSections();
+
   std::string path_;
   std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t, AnsiTextHash, AnsiTextEqual> sectionAt_;  // the first of a name
+  bool sectionsIndexed_ = true;
   Status loadStatus_;
   LoadedFile loaded_;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace kv {
@@ -155,6 +156,17 @@ std::string Win1252ToUtf8(std::string_view s) {
 }
 
 namespace {
+// Where the run of plain ASCII from `from` ends; eight bytes at a time, as a job file is
+// megabytes of it.
+std::size_t AsciiRunEnd(std::string_view s, std::size_t from) {
+  std::size_t i = from;
+  for (std::uint64_t word = 0; i + sizeof word <= s.size(); i += sizeof word) {
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
 
 // The Windows-1252 byte of a code point beyond ASCII, or -1 when the code page has none.
 int Win1252Byte(std::uint32_t cp) {
@@ -170,8 +182,7 @@ bool ToWin1252(std::string_view s, std::string* out) {
   std::size_t i = 0;
   while (i < s.size()) {
     // A run of plain ASCII (nearly all of a job file) is the same in both.
-    std::size_t ascii = i;
-    while (ascii < s.size() && static_cast<unsigned char>(s[ascii]) < 0x80) ++ascii;
+    const std::size_t ascii = AsciiRunEnd(s, i);
     if (ascii > i) {
       if (out) out->append(s.substr(i, ascii - i));
       i = ascii;
@@ -225,6 +236,12 @@ std::string DecodeTextFile(std::string_view bytes) {
   if (!multibyte) return std::string(bytes);
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return Win1252ToUtf8(bytes);
+}
+
+std::string EncodeTextFile(std::string&& utf8) {
+  // A job file of many jobs is megabytes of ASCII: no copy of it.
+  if (AsciiRunEnd(utf8, 0) == utf8.size()) return std::move(utf8);
+  return EncodeTextFile(std::string_view(utf8));
 }
 
 std::string EncodeTextFile(std::string_view utf8) {

@@ -40,6 +40,8 @@ std::string DecodeTextFile(std::string_view bytes);
 // UTF-8 text as file bytes: Windows-1252 when every character fits, else UTF-8
 // behind a byte-order mark.
 std::string EncodeTextFile(std::string_view utf8);
+// The same for a text that is not needed afterwards: plain ASCII is taken as it is.
+std::string EncodeTextFile(std::string&& utf8);
 
 // Case folding as the ANSI rules do it: ASCII and the Latin-1 letters
 // (ä/Ä, ö/Ö, ü/Ü, é/É ...) fold; other characters pass unchanged. The byte length

@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
-#include "platform/FolderEntries.h"
-#include "platform/TempOwner.h"
+#include "platform/LeftoverTemps.h"
 #include "platform/Termination.h"
 #include "platform/UniqueFd.h"
 
@@ -380,31 +379,6 @@ Result<HttpResponse> Perform(CURL* c, Transfer& t, const std::string& url, char*
 
 enum class Verb { Head, Get };
 
-// The temporary files of this target that a download of an ended process of this computer
-// left (killed, or the power gone): only such a file is provably no other run's.
-void RemoveLeftoverDownloads(const std::string& targetPath) {
-  std::string dir = ExtractFileDir(targetPath);
-  if (dir.empty()) dir = ".";
-  const UniqueFd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder) return;  // the download reports what is wrong with the folder
-  const std::string name = ExtractFileName(targetPath);
-  FolderEntries entries(folder.Get());
-  std::string_view entry;
-  unsigned char type = DT_UNKNOWN;
-  std::vector<std::string> gone;
-  while (entries.Next(entry, type)) {
-    if (!IsTempFileNameFor(entry, name)) continue;
-    const std::optional<TempOwner> owner = TempFileNameOwner(entry);
-    if (owner && JudgeTempOwner(*owner) == TempOwnerState::Gone) gone.emplace_back(entry);
-  }
-  for (const std::string& g : gone) {
-    struct stat st {};
-    // A leftover that cannot be removed stays; the download writes a file of its own.
-    if (::fstatat(folder.Get(), g.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-      (void)::unlinkat(folder.Get(), g.c_str(), 0);
-  }
-}
-
 Result<HttpResponse> Request(const HttpOptions& o, const std::string& rawUrl, Verb verb, Transfer& t) {
   GlobalInit();
   const std::string url = EncodeUrl(rawUrl);
@@ -449,7 +423,8 @@ Result<HttpResponse> CurlDownload(const HttpOptions& options, const std::string&
   const bool hadOld = ::stat(targetPath.c_str(), &old) == 0;
   if (hadOld && !S_ISREG(old.st_mode))
     return Status::Error(EISDIR, "Das Ziel ist keine Datei : " + targetPath);
-  RemoveLeftoverDownloads(targetPath);
+  // A download of an ended process of this computer may have left its temporary file.
+  RemoveLeftoverTempFiles(targetPath);
   std::string tmp;
   UniqueFd fd(CreateTempFileAt(AT_FDCWD, targetPath, tmp));
   if (!fd) return Status::FromErrno(errno, targetPath);

@@ -1,11 +1,6 @@
 #include "jobs/jobfile/JobFile.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <charconv>
-#include <chrono>
-#include <cmath>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,10 +12,10 @@
 #include "foundation/ListStorage.h"
 #include "foundation/MessageLog.h"
 #include "foundation/Trace.h"
+#include "jobs/jobfile/JobFileSync.h"
+#include "jobs/jobfile/StorageSections.h"
 #include "jobs/options/OptionDefaults.h"
-#include "jobs/jobfile/JobFileLadder.h"
-#include "jobs/jobfile/PasswordEnvelope.h"
-#include "jobs/jobfile/TextSecrets.h"
+#include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
 #include "platform/Text.h"
@@ -28,278 +23,6 @@
 namespace kv {
 
 namespace {
-
-constexpr const char* kPilcrow = "\xC2\xB6";  // "¶", a line break inside a one-line text
-
-std::string LinesSection(const std::string& section, const StorageEntry& e) {
-  return section + "." + e.control + "_Lines";
-}
-
-// A one-line text with its line breaks as "¶": a break written into the file would
-// start a line of its own and could open a section there.
-std::string OneLine(const std::string& text) {
-  if (text.find_first_of("\r\n") == std::string::npos) return text;
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      out += kPilcrow;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// The reader trims a value and drops a pair of quotes around it; a value that would
-// lose something that way is written inside quotes, which every reader drops again.
-std::string Guarded(std::string v) {
-  if (v.empty()) return v;
-  const bool edgeBlank = static_cast<unsigned char>(v.front()) <= 0x20 || static_cast<unsigned char>(v.back()) <= 0x20;
-  const bool quoted = v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
-  return edgeBlank || quoted ? "\"" + v + "\"" : v;
-}
-
-// The reader loses a pair of quotes around the whole value.
-std::string Unquote(std::string v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    return v.substr(1, v.size() - 2);
-  return v;
-}
-
-// The parameter texts of the program lines, which are split into words as a shell splits
-// them: their quotes are the user's own. A pair around the whole text that the writer
-// would not have added (nothing inside needs the guard) belongs to the text and stays, so
-// a line written by an older version or by hand keeps its one quoted argument
-// (ProgramOfParams knows which options they are).
-std::string UnquoteParameters(std::string v) {
-  if (v.size() < 2 || (v.front() != '"' && v.front() != '\'') || v.back() != v.front()) return v;
-  std::string inside = v.substr(1, v.size() - 2);
-  return Guarded(inside) != inside ? inside : v;
-}
-
-// A job file marked read-only (no write bit for its owner) is not replaced: the atomic
-// write would otherwise go round the mark by renaming a new file over it.
-Status CheckWritable(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-    return Status::Error(EACCES, "Datei ist schreibgeschützt : " + path);
-  return Status::Ok();
-}
-
-// Whole numbers as the INI helpers read them (hexadecimal keeps its 32-bit pattern).
-bool ParseInt32(const std::string& text, long long& out) {
-  int v = 0;
-  if (!TryParseInt32(text, v)) return false;
-  out = v;
-  return true;
-}
-
-// One entry of the section into out (WriteStorageSection writes them all at once); the
-// lines of a Lines entry go to their own section of ini at once.
-Status WriteEntry(const OptionModel& m, const Option& o, const StorageEntry& e, IniFile& ini,
-                  const std::string& section, std::vector<IniFile::Entry>& out) {
-  std::string key = e.key();
-  auto put = [&](std::string_view value) { out.push_back(IniFile::Entry{std::move(key), std::string(value), true}); };
-  switch (e.prop) {
-    case OptionProp::Checked:
-      put(o.Checked() ? "True" : "False");
-      break;
-    case OptionProp::State:
-      put(CheckStateName(o.State()));
-      break;
-    case OptionProp::Text:
-      if (o.IsPassword() && !o.Text().empty()) {
-        std::string sealed;
-        if (Status s = ProtectPassword(o.Text(), sealed); !s) return s;
-        put(sealed);
-      } else if (o.IsPassword() && !o.UnreadableSealed().empty()) {
-        put(o.UnreadableSealed());
-      } else {
-        std::string stored;
-        if (Status s = SealTextSecrets(m, o, stored); !s) return s;
-        put(Guarded(OneLine(stored)));
-      }
-      break;
-    case OptionProp::Value:
-    case OptionProp::Height:
-      put(std::to_string(o.Value()));
-      break;
-    case OptionProp::Date:
-      put(FormatStoredFloat(o.Date()));
-      break;
-    case OptionProp::Time:
-      put(FormatStoredFloat(o.Time()));
-      break;
-    case OptionProp::EditValue:
-      put(o.HasEditValue() ? std::to_string(o.EditValue()) : std::string());
-      break;
-    case OptionProp::ItemIndex:
-      put(std::to_string(o.ItemIndex()));
-      break;
-    case OptionProp::Tag:
-      put(std::to_string(o.Tag()));
-      break;
-    case OptionProp::Lines: {
-      // The lines go to a section of their own, as they are (no marker).
-      const std::string ls = LinesSection(section, e);
-      ini.EraseSection(ls);
-      const StringList& lines = o.Lines();
-      if (!lines.Empty()) {
-        ini.WriteString(ls, "Count", std::to_string(lines.Count()));
-        for (int i = 0; i < lines.Count(); ++i) ini.WriteString(ls, "Item" + std::to_string(i), Guarded(OneLine(lines[i])));
-      }
-      break;
-    }
-  }
-  return Status::Ok();
-}
-
-// keys: the index of ini's section.
-void ReadEntry(Option& o, const StorageEntry& e, const IniFile& ini, const std::string& section,
-               const IniFile::SectionIndex& keys) {
-  if (e.prop == OptionProp::Lines) {
-    const std::string ls = LinesSection(section, e);
-    StringList lines;
-    long long count = 0;
-    if (!ParseInt32(ini.ReadString(ls, "Count", "0"), count) || count < 0) count = 0;
-    // A damaged Count makes no more lines than the section could hold.
-    const long long limit = static_cast<long long>(ini.ReadSection(ls).Count()) + 1024;
-    if (count > limit) count = limit;
-    for (long long i = 0; i < count; ++i) lines.Add(Unquote(ini.ReadString(ls, "Item" + std::to_string(i), "")));
-    o.SetLines(lines);
-    return;
-  }
-  const std::string& key = e.key();
-  if (e.prop == OptionProp::Text) o.KeepUnreadableSealed({});
-  const IniFile::Entry* stored = keys.Find(key);
-  if (!stored) return;
-  const std::string& v = stored->value;
-  long long n = 0;
-  double d = 0;
-  switch (e.prop) {
-    case OptionProp::Checked:
-      if (AnsiSameText(v, "True")) o.SetChecked(true);
-      else if (AnsiSameText(v, "False")) o.SetChecked(false);
-      break;
-    case OptionProp::State:
-      // A stored grayed state is taken also where the user cannot gray the box: the
-      // program grays OptZeiteinheit (minutes) itself.
-      for (CheckState s : {CheckState::Unchecked, CheckState::Checked, CheckState::Grayed})
-        if (AnsiSameText(v, CheckStateName(s))) o.SetStateForced(s);
-      break;
-    case OptionProp::Text:
-      if (o.IsPassword()) {
-        std::string plain;
-        if (Status s = UnprotectPassword(Unquote(v), plain); s) {
-          o.SetText(plain);
-        } else {
-          // Never the value itself: only which field could not be read.
-          DebugTrace(" RestoreForm Passwort " + o.Name() + " nicht lesbar: " + s.text);
-          if (IsProtectedPassword(Unquote(v))) o.KeepUnreadableSealed(Unquote(v));
-        }
-      } else if (Status s = OpenTextSecrets(o, ProgramOfParams(e.control) != nullptr ? UnquoteParameters(v) : Unquote(v)); !s) {
-        // Never the value itself: only which field could not be read.
-        DebugTrace(" RestoreForm Anmeldung in " + o.Name() + " nicht lesbar: " + s.text);
-      }
-      break;
-    case OptionProp::Value:
-    case OptionProp::Height:
-      if (ParseInt32(v, n)) o.SetValue(n);
-      break;
-    case OptionProp::Date:
-      if (ParseStoredFloat(v, d)) o.SetDate(d);
-      break;
-    case OptionProp::Time:
-      if (ParseStoredFloat(v, d)) o.SetTime(d);
-      break;
-    case OptionProp::EditValue:
-      if (v.empty()) o.ClearEditValue();
-      else if (ParseInt32(v, n)) o.SetEditValue(static_cast<std::uint32_t>(n));
-      break;
-    case OptionProp::ItemIndex:
-      if (ParseInt32(v, n)) o.SetItemIndex(static_cast<int>(n));
-      break;
-    case OptionProp::Tag:
-      if (ParseInt32(v, n)) o.SetTag(static_cast<int>(n));
-      break;
-    case OptionProp::Lines:
-      break;
-  }
-}
-
-// Every spin edit of the storage read again as a whole number, 0 when missing or no number.
-void RereadSpinEdits(OptionModel& m, Storage storage, const IniFile& ini, const std::string& section) {
-  const IniFile::SectionIndex keys = ini.IndexOf(section);
-  for (const StorageEntry& e : m.Catalog().Entries(storage)) {
-    Option& o = m.Opt(e.control);
-    if (o.Kind() != OptionKind::SpinEdit) continue;
-    const IniFile::Entry* stored = keys.Find(e.key());
-    long long v = 0;
-    if (!stored || !ParseInt32(stored->value, v)) v = 0;
-    o.SetValue(v);
-  }
-}
-
-std::string JobFilePath(JobSession& s) {
-  if (s.JobFileName().empty()) {
-    std::string prog = s.ProgramPath.empty() ? ExecutablePath() : s.ProgramPath;
-    s.SetJobFileName(ChangeFileExt(prog, ".kvc"));
-  }
-  return s.JobFileName();
-}
-
-// What a save puts into the job file: the sections it replaces (each erased, then written
-// again or not) and their new contents. It is composed apart from the kept file, so that a
-// composition that fails halfway leaves that file as it was.
-struct Composition {
-  IniFile sections;
-  std::vector<std::string> names;
-  void Replaces(std::string name) { names.push_back(std::move(name)); }
-};
-
-Composition NewComposition(const std::string& file) { return Composition{IniFile::Unloaded(file), {}}; }
-
-// A storage section and the sections of its Lines entries.
-void ReplacesStorage(Composition& c, const OptionModel& m, Storage storage, const std::string& section) {
-  c.Replaces(section);
-  for (const StorageEntry& e : m.Catalog().Entries(storage))
-    if (e.prop == OptionProp::Lines) c.Replaces(LinesSection(section, e));
-}
-
-// Sections of the kept file that the saves changed and that are not on disk yet, the one
-// changed last at the end.
-void NoteUnwritten(JobSession& s, const std::vector<std::string>& names) {
-  std::vector<std::string>& u = s.UnwrittenSections;
-  for (const std::string& n : names) {
-    std::erase_if(u, [&](const std::string& x) { return AnsiSameText(x, n); });
-    u.push_back(n);
-  }
-}
-
-// The composition into the kept file: its sections erased, the new ones appended in the
-// order they were composed, as erasing and writing each in the file itself would leave
-// them.
-void Apply(JobSession& s, IniFile& kept, Composition& c) {
-  for (const std::string& n : c.names) kept.EraseSection(n);
-  for (IniFile::Section& sec : c.sections.Sections()) kept.Sections().push_back(std::move(sec));
-  NoteUnwritten(s, c.names);
-}
-
-// The current job into the composition: its section, folder list and SQL text.
-Status ComposeJob(JobSession& s, Composition& c) {
-  const std::string n = std::to_string(s.JobIndex);
-  s.JobSection = "job" + n;
-  s.SetProgressCaption("Auftrag " + s.JobSection + " sichern");
-  ReplacesStorage(c, s.Model(), Storage::Job, s.JobSection);
-  if (Status st = WriteStorageSection(s.Model(), Storage::Job, c.sections, s.JobSection); !st) return st;
-  c.Replaces(s.DirExcludeList.Name + n);
-  IniSaveList(s.DirExcludeList, c.sections, n);
-  c.Replaces("sqlStatement" + n);
-  IniSaveSynEdit("sqlStatement", s.SqlStatement, c.sections, n);
-  return Status::Ok();
-}
 
 void ReportSaveFailure(JobSession& s, const Status& st) {
   DebugTrace(" SaveForm Fehler may be ReadOnly Job=" + std::to_string(s.JobIndex));
@@ -311,73 +34,63 @@ void ReportSaveFailure(JobSession& s, const Status& st) {
 
 bool JobIndexValid(const JobSession& s) { return s.JobIndex >= 0 && s.JobIndex < s.JobList.Count(); }
 
-// The temporary job file is gone for good once the closing removed it.
-bool ClosedTemporary(const JobSession& s, const IniFile& ini) {
-  if (s.ClosedTempJobFile.empty() || ini.FileName() != s.ClosedTempJobFile) return false;
-  DebugTrace("Auftragsdatei " + ini.FileName() + " ist geschlossen: nicht gesichert");
-  return true;
+// A save or load at work: the run's timed write of what waits comes after it.
+class BusyWithFile {
+ public:
+  explicit BusyWithFile(JobSession& s) : y_(SyncOf(s)) { ++y_.busy; }
+  ~BusyWithFile() { --y_.busy; }
+  BusyWithFile(const BusyWithFile&) = delete;
+  BusyWithFile& operator=(const BusyWithFile&) = delete;
+
+ private:
+  JobFileSync& y_;
+};
+
+// What the loads found, as a save starts: a save that is not written (refused, failed,
+// cancelled) puts it back, so that the next save finds the same changes again.
+struct LoadedBefore {
+  LoadedStorage job, common;
+  LoadedList folders, sql;
+  std::shared_ptr<const LoadedJobList> jobList;
+};
+
+LoadedBefore Remember(const JobFileSync& y) {
+  return {y.job, y.common, y.folders, y.sql, y.jobList};
 }
 
-// The kept file onto the disk (temporary file, rename); the time it took sets the pace of
-// the saves of a run of many jobs. The file was checked first (ClosedTemporary,
-// CheckWritable): WriteKeptJobFile does it, StoreJobFile has done it.
-Status StoreCheckedJobFile(JobSession& s) {
-  IniFile& kept = *s.KeptJobFile;
-  const auto start = std::chrono::steady_clock::now();
-  Status st = kept.Store(JobFileDurability(kept.FileName()), FileAccess::OwnerOnly);
-  s.JobFileWriteEnd = std::chrono::steady_clock::now();
-  s.JobFileWriteTook = s.JobFileWriteEnd - start;
-  if (st) s.UnwrittenSections.clear();
-  return st;
+void PutBack(JobFileSync& y, LoadedBefore b) {
+  y.job = std::move(b.job);
+  y.common = std::move(b.common);
+  y.jobList = std::move(b.jobList);
+  y.folders = std::move(b.folders);
+  y.sql = std::move(b.sql);
 }
 
-// The kept file, checked and written.
-Status WriteKeptJobFile(JobSession& s) {
-  const IniFile& kept = *s.KeptJobFile;
-  if (ClosedTemporary(s, kept)) {
-    s.UnwrittenSections.clear();
-    return Status::Ok();
-  }
-  if (Status st = CheckWritable(kept.FileName()); !st) return st;
-  return StoreCheckedJobFile(s);
+bool AnsweredByUser(const Status& st) { return st.code == kSaveReloadAsked || st.code == kSaveCancelled; }
+
+// The changes a save noted, to the disk, or to the wait of a held or paced save. A file
+// marked read-only fails at once, also when the save would wait.
+Status FinishSave(JobSession& s) {
+  Status st = CheckNotReadOnly(JobFilePath(s));
+  if (!st || SaveWaits(s)) return st;
+  return WriteWaitingChanges(s, s.AskingSaves > 0 ? ConflictQuestion::Ask : ConflictQuestion::Skip);
 }
 
-// A save while saves are paced waits for the next one when the last write is too recent:
-// writing the whole file takes no more than a fifth of the run's time, however many jobs
-// it holds. A write that took less than kPacedFrom never makes the next one wait.
-constexpr std::chrono::milliseconds kPacedFrom{20};
-constexpr int kPaceFactor = 4;
-
-bool SaveWaits(const JobSession& s) {
-  if (s.HoldingSaves) return true;
-  if (s.PacingSaves == 0 || s.JobFileWriteTook < kPacedFrom) return false;
-  return std::chrono::steady_clock::now() - s.JobFileWriteEnd < kPaceFactor * s.JobFileWriteTook;
-}
-
-// The kept file, after a save changed it, to its place: the disk, or the wait of a held
-// or paced save. A file marked read-only fails at once, also when the save would wait.
-// A save that fails outside a wait leaves the file as it was, and the next read takes
-// that again; while saves wait, what they changed stays kept for the next write.
-// kept is the session's kept file (KeptJobFile gave it).
-Status StoreJobFile(JobSession& s, const IniFile& kept) {
-  if (ClosedTemporary(s, kept)) {
-    s.UnwrittenSections.clear();
-    return Status::Ok();
-  }
-  Status st = CheckWritable(kept.FileName());
-  if (st && SaveWaits(s)) return st;
-  if (st) st = StoreCheckedJobFile(s);
-  if (!st && !s.HoldingSaves && s.PacingSaves == 0) {
-    s.KeptJobFile.reset();
-    s.UnwrittenSections.clear();
-  }
-  return st;
+// A save that failed (or that the user answered with reload or cancel) outside a wait
+// leaves the file as it was and finds its changes again next time; while saves wait,
+// what they changed stays for the next write.
+void UndoSave(JobSession& s, LoadedBefore& before) {
+  if (s.HoldingSaves || s.PacingSaves > 0) return;
+  DropWaitingChanges(s);
+  PutBack(SyncOf(s), std::move(before));
 }
 
 // What waits of held or paced saves, written now; a failure is the failed save it is.
 Status WriteWaitingSaves(JobSession& s) {
-  if (!s.KeptJobFile || s.UnwrittenSections.empty()) return Status::Ok();
-  Status st = WriteKeptJobFile(s);
+  JobFileSync& y = SyncOf(s);
+  if (y.waiting.Empty()) return Status::Ok();
+  Status st = CheckNotReadOnly(JobFilePath(s));
+  if (st) st = WriteWaitingChanges(s, ConflictQuestion::Skip);
   if (!st) {
     s.HasChanged = true;
     ReportSaveFailure(s, st);
@@ -385,36 +98,31 @@ Status WriteWaitingSaves(JobSession& s) {
   return st;
 }
 
-// The job file as the program last read or wrote it. It is read anew when none is kept
-// for this path, or when the file on disk is no longer the one it read or wrote (another
-// program changed it): then what the saves changed and did not write yet goes on top of
-// what the other program left, as saves one by one would have put it.
-Status KeptJobFile(JobSession& s, std::shared_ptr<IniFile>& out) {
-  const std::string path = JobFilePath(s);
-  std::shared_ptr<IniFile>& kept = s.KeptJobFile;
-  if (kept && kept->FileName() != path) {
-    // Another job file now: what waits for the one before is written first (a failure
-    // is the failed save it is, and the new file goes on).
-    (void)WriteWaitingSaves(s);
-    kept.reset();
-    s.UnwrittenSections.clear();
-  }
-  if (kept && kept->StillOnDisk()) {
-    out = kept;
-    return Status::Ok();
-  }
-  auto fresh = std::make_shared<IniFile>(path);
-  if (Status st = fresh->LoadStatus(); !st) return st;
-  if (kept) {
-    for (const std::string& name : s.UnwrittenSections) {
-      fresh->EraseSection(name);
-      for (const IniFile::Section& sec : kept->Sections())
-        if (AnsiSameText(sec.name, name)) fresh->Sections().push_back(sec);
+// The pump's look at a run's waiting saves: written once their second is over.
+void WriteDueSaves(JobSession& s) {
+  JobFileSync& y = SyncOf(s);
+  if (y.busy > 0 || y.waiting.Empty() || SaveWaits(s)) return;
+  try {
+    if (!WriteWaitingSaves(s)) {
+      // Tried again a second later, not at every pump.
+      y.lastWrite = std::chrono::steady_clock::now();
+      y.wrote = true;
     }
+  } catch (const std::exception& e) {
+    DebugTrace(std::string(" SaveForm ") + e.what());
   }
-  kept = std::move(fresh);
-  out = kept;
-  return Status::Ok();
+}
+
+// The user chose to reload: the unsaved changes go, the job and the list come from the
+// file as it is now.
+void ReloadAfterConflict(JobSession& s) {
+  s.HasChanged = false;
+  s.SaveActionEnabled = false;
+  const int tag = s.JobListTag;
+  s.JobListTag = 0;
+  s.JobSection = "job" + std::to_string(s.JobIndex);
+  (void)RestoreForm(s);  // an unreadable file shows the defaults; the last error says why
+  s.JobListTag = tag;
 }
 
 // SaveForm on the kept job file.
@@ -426,29 +134,36 @@ Status SaveFormWith(JobSession& s, IniFile& ini, std::string_view reason) {
     s.SetProgressCaption("Auftragsdatei " + file + " sichern beendet");
     return Status::Ok();
   }
+  const BusyWithFile busy(s);
+  LoadedBefore before = Remember(SyncOf(s));
   Status st;
   try {
     s.SetProgressCaption("Auftragsliste " + file + " sichern");
-    Composition c = NewComposition(ini.FileName());
-    c.Replaces(s.JobList.Name);
-    IniSaveList(s.JobList, c.sections, "");
-    if (JobIndexValid(s)) st = ComposeJob(s, c);
+    NoteJobListChanges(s, ini);
+    if (JobIndexValid(s)) {
+      s.JobSection = "job" + std::to_string(s.JobIndex);
+      s.SetProgressCaption("Auftrag " + s.JobSection + " sichern");
+      st = NoteJobChanges(s, ini);
+    }
     if (st) {
       s.SetProgressCaption("Auftragseinstellungen " + file + " sichern");
-      ReplacesStorage(c, s.Model(), Storage::Common, "common");
-      st = WriteStorageSection(s.Model(), Storage::Common, c.sections, "common");
+      st = NoteCommonChanges(s, ini);
     }
-    if (st) {
-      Apply(s, ini, c);
-      st = StoreJobFile(s, ini);
-    }
+    if (st) st = FinishSave(s);
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }
   if (!st) {
     // The file is as it was: the job stays marked as changed.
-    s.SetProgressCaption("Auftragseinstellungen " + file + " nicht gesichert");
-    ReportSaveFailure(s, st);
+    UndoSave(s, before);
+    if (st.code == kSaveReloadAsked) {
+      ReloadAfterConflict(s);
+      return st;
+    }
+    if (!AnsweredByUser(st)) {
+      s.SetProgressCaption("Auftragseinstellungen " + file + " nicht gesichert");
+      ReportSaveFailure(s, st);
+    }
     s.SetProgressCaption("Auftragsdatei " + file + " nicht gesichert");
     return st;
   }
@@ -492,20 +207,15 @@ void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
     // The first job gets the forced defaults; what the file still holds of a job goes on
     // top of them, so that converting an older single-job file keeps its settings.
     OptSetDefaultExecute(s, true);
-    if (ini.SectionExists("karveno") && !ini.SectionExists("job0")) {
-      for (IniFile::Section& sec : ini.Sections())
-        if (AnsiSameText(sec.name, "karveno")) sec.name = "job0";
-      NoteUnwritten(s, {"karveno", "job0"});
-    }
-    if (ini.SectionExists("DirExcludeList") && !ini.SectionExists("DirExcludeList0")) {
-      for (IniFile::Section& sec : ini.Sections())
-        if (AnsiSameText(sec.name, "DirExcludeList")) sec.name = "DirExcludeList0";
-      NoteUnwritten(s, {"DirExcludeList", "DirExcludeList0"});
-    }
+    if (ini.SectionExists("karveno") && !ini.SectionExists("job0")) NoteRenamedSection(s, ini, "karveno", "job0");
+    if (ini.SectionExists("DirExcludeList") && !ini.SectionExists("DirExcludeList0"))
+      NoteRenamedSection(s, ini, "DirExcludeList", "DirExcludeList0");
     s.JobSection = "job0";
     ReadStorageSection(s.Model(), Storage::Job, ini, "job0");
     IniLoadList(s.DirExcludeList, ini, "0");
     IniLoadSynEdit("sqlStatement", s.SqlStatement, ini, "0");
+    // Everything of the first job and the forced defaults goes into the file.
+    ForgetLoaded(s);
     (void)SaveFormWith(s, ini, "On NewJobEntry 1 Save Form");  // a failed save is reported by the save itself
     createdFirst = true;
   } else {
@@ -558,27 +268,6 @@ void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
 
 }  // namespace
 
-Status WriteStorageSection(const OptionModel& m, Storage storage, IniFile& ini, const std::string& section) {
-  // The section is made first, so that the sections of its lines follow it.
-  ini.WriteString(section, "FormVersion", "0");
-  const std::vector<StorageEntry>& entries = m.Catalog().Entries(storage);
-  std::vector<IniFile::Entry> values;
-  values.reserve(entries.size());
-  for (const StorageEntry& e : entries)
-    if (Status s = WriteEntry(m, m.Opt(e.control), e, ini, section, values); !s) return s;
-  ini.WriteStrings(section, values);
-  return Status::Ok();
-}
-
-bool ReadStorageSection(OptionModel& m, Storage storage, const IniFile& ini, const std::string& section) {
-  long long version = 0;
-  if (!ParseInt32(ini.ReadString(section, "FormVersion", "0"), version)) version = 0;
-  if (version < 0) return false;
-  const IniFile::SectionIndex keys = ini.IndexOf(section);
-  for (const StorageEntry& e : m.Catalog().Entries(storage)) ReadEntry(m.Opt(e.control), e, ini, section, keys);
-  return true;
-}
-
 Status SaveForm(JobSession& s, std::string_view reason) {
   std::shared_ptr<IniFile> ini;
   if (Status st = KeptJobFile(s, ini); !st) {
@@ -593,25 +282,53 @@ Status SaveForm(JobSession& s, std::string_view reason) {
 Status SaveJob(JobSession& s) {
   std::shared_ptr<IniFile> ini;
   Status st = KeptJobFile(s, ini);
+  const BusyWithFile busy(s);
+  LoadedBefore before = Remember(SyncOf(s));
+  s.JobSection = "job" + std::to_string(s.JobIndex);
+  s.SetProgressCaption("Auftrag " + s.JobSection + " sichern");
   try {
-    if (st) {
-      Composition c = NewComposition(ini->FileName());
-      st = ComposeJob(s, c);
-      if (st) {
-        Apply(s, *ini, c);
-        st = StoreJobFile(s, *ini);
-      }
-    }
+    if (st) st = NoteJobChanges(s, *ini);
+    if (st) st = FinishSave(s);
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
   }
   if (!st) {
+    UndoSave(s, before);
+    if (st.code == kSaveReloadAsked) {
+      ReloadAfterConflict(s);
+      return st;
+    }
     s.SetProgressCaption("Auftrag " + s.JobSection + " nicht gesichert");
-    ReportSaveFailure(s, st);
+    if (!AnsweredByUser(st)) ReportSaveFailure(s, st);
     return st;
   }
   s.SetProgressCaption("Auftrag " + s.JobSection + " gesichert");
   return Status::Ok();
+}
+
+std::vector<std::string> ChangesMetElsewhere(JobSession& s) {
+  if (!s.HasChanged && !s.SaveActionEnabled) return {};
+  std::shared_ptr<IniFile> ini;
+  if (!KeptJobFile(s, ini)) return {};
+  JobFileSync& y = SyncOf(s);
+  const BusyWithFile busy(s);
+  // The save's own steps on a copy; what they note is taken back afterwards.
+  LoadedBefore before = Remember(y);
+  const JobFileChanges waiting = y.waiting;
+  IniFile view = *ini;
+  std::vector<std::string> met;
+  try {
+    NoteJobListChanges(s, view);
+    Status st = JobIndexValid(s) ? NoteJobChanges(s, view) : Status::Ok();
+    if (st) st = NoteCommonChanges(s, view);
+    const IniFile disk(JobFilePath(s));
+    if (st && disk.LoadStatus()) met = ConflictLabels(s, y.waiting.MetOnDisk(disk));
+  } catch (const std::exception& e) {
+    DebugTrace(std::string(" ChangesMetElsewhere ") + e.what());
+  }
+  y.waiting = waiting;
+  PutBack(y, std::move(before));
+  return met;
 }
 
 void HoldJobFileSaves(JobSession& s) { s.HoldingSaves = true; }
@@ -621,10 +338,15 @@ Status WriteHeldJobFile(JobSession& s) {
   return WriteWaitingSaves(s);
 }
 
-PacedJobFileSaves::PacedJobFileSaves(JobSession& s) : s_(s) { ++s_.PacingSaves; }
+PacedJobFileSaves::PacedJobFileSaves(JobSession& s) : s_(s) {
+  // What waits is written once its second is over, also while one job runs for hours.
+  if (s_.PacingSaves++ == 0) SyncOf(s_).pacingTask = AddPumpTask([&session = s_] { WriteDueSaves(session); });
+}
 
 PacedJobFileSaves::~PacedJobFileSaves() {
-  if (--s_.PacingSaves > 0 || s_.HoldingSaves) return;
+  if (--s_.PacingSaves > 0) return;
+  RemovePumpTask(std::exchange(SyncOf(s_).pacingTask, 0));
+  if (s_.HoldingSaves) return;
   try {
     (void)WriteWaitingSaves(s_);  // a failed write is reported as the failed save it is
   } catch (const std::exception& e) {
@@ -646,20 +368,31 @@ Status RestoreForm(JobSession& s) {
   s.RestoreActive = true;
   OptionsClear(s, true);
   EditClear(s, true);
+  const BusyWithFile busy(s);
   std::shared_ptr<IniFile> ini;
   Status st = KeptJobFile(s, ini);
+  bool listRead = false;
   if (!st) {
     DebugTrace(" RestoreForm " + st.text);
     SetLastError(st.code, st.text);
   } else {
     try {
-      if (ReadStorageSection(s.Model(), Storage::Job, *ini, s.JobSection)) AuftragsStorageRestorePlacement(s, *ini);
+      if (ReadStorageSection(s.Model(), Storage::Job, *ini, s.JobSection)) {
+        listRead = s.JobListTag == 0 || s.JobList.Count() == 0;
+        AuftragsStorageRestorePlacement(s, *ini);
+      }
     } catch (const std::exception& e) {
       DebugTrace(std::string(" RestoreForm ") + e.what());
     }
   }
   for (auto& hook : s.AfterJobLoaded) hook(s);
   if (s.Opt("ZielBlock").Value() < 1) s.Opt("ZielBlock").SetValue(1);
+  // What the load found, as the options now show it: the next save writes what changes.
+  // (A first job made by the load has written the file since.)
+  if (st) {
+    const std::shared_ptr<IniFile> now = SyncOf(s).kept ? SyncOf(s).kept : ini;
+    TakeLoaded(s, *now, listRead);
+  }
   s.RestoreActive = false;
   return st;
 }
@@ -704,7 +437,7 @@ Status SaveMailSettings(const OptionModel& m, const std::string& path) {
   if (!ini.LoadStatus()) return ini.LoadStatus();
   ini.EraseSection("mail");
   if (Status st = WriteStorageSection(m, Storage::Mail, ini, "mail"); !st) return st;
-  if (Status st = CheckWritable(path); !st) return st;
+  if (Status st = CheckNotReadOnly(path); !st) return st;
   return ini.UpdateFile(Durability::Flushed, FileAccess::OwnerOnly);
 }
 
@@ -714,44 +447,6 @@ Status LoadMailSettings(OptionModel& m, const std::string& path) {
   if (!ini.LoadStatus()) return ini.LoadStatus();
   ReadStorageSection(m, Storage::Mail, ini, "mail");
   return Status::Ok();
-}
-
-std::string FormatStoredFloat(double v) {
-  if (!std::isfinite(v)) return "0";
-  if (v == 0) return "0";
-  char buf[64];
-  // The exponent decides between plain and scientific notation, as the general format
-  // with 15 digits does: scientific below 1E-5 and from 1E15 on.
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-  std::string sci(buf, r.ptr);
-  const std::size_t epos = sci.find('e');
-  const int exp = std::stoi(sci.substr(epos + 1));
-  auto trimZeros = [](std::string m) {
-    if (m.find('.') != std::string::npos) {
-      while (!m.empty() && m.back() == '0') m.pop_back();
-      if (!m.empty() && m.back() == '.') m.pop_back();
-    }
-    return m;
-  };
-  if (exp < -5 || exp >= 15) return trimZeros(sci.substr(0, epos)) + "E" + std::to_string(exp);
-  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 14 - exp);
-  return trimZeros(std::string(buf, r.ptr));
-}
-
-bool ParseStoredFloat(std::string_view text, double& out) {
-  std::string t = Trim(text);
-  const char sep = Locale().DecimalSeparator;
-  if (sep != '.')
-    for (char& c : t)
-      if (c == sep) c = '.';
-  std::string_view sv = t;
-  if (!sv.empty() && sv.front() == '+') sv.remove_prefix(1);
-  if (sv.empty()) return false;
-  double v = 0;
-  auto r = std::from_chars(sv.data(), sv.data() + sv.size(), v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != sv.data() + sv.size() || !std::isfinite(v)) return false;
-  out = v;
-  return true;
 }
 
 }  // namespace kv

@@ -2,16 +2,20 @@
 // The job file: the job list, one section per job with its folder list and SQL text,
 // and the program-wide section "common".
 //
-// Sections after a save from job N, at the end of the file in this order: "JobList",
-// "job" + N, "DirExcludeList" + N, "sqlStatement" + N (when there is SQL text), "common",
-// "common.AuftragInfo_Lines" (when the description has lines); every other section keeps
-// its place in front of them. Each save composes the whole file in memory and writes it
-// once (temporary file, rename), so a failed save leaves the file as it was.
+// Several programs may have one job file open at once (two windows, a window and a run,
+// two runs, an editor). A save therefore writes only what this session changed since it
+// loaded the job (jobs/jobfile/JobFileSync.h): the keys of "job" + N and "common" whose
+// values differ, the job list, folder list, SQL text and description lines as a whole
+// when they differ. It puts them, under the file's lock, on the file as it is on disk and
+// writes that once (temporary file, rename), so a failed save leaves the file as it was
+// and what other programs changed and this one did not stays as they left it. Every
+// section keeps its place; a new one goes at the end. A key the file did not hold is
+// filled in as the options have it, so that a saved section carries every entry.
 //
-// The session keeps the file it read (JobSession::KeptJobFile): the saves compose into
-// it and write it, the loads read from it, and the file is read again only when the one
-// on disk is no longer the one the session read or wrote (another program changed it);
-// what the session's saves changed and had not written yet then goes on top of that.
+// The session keeps the file it read: the saves put their changes on it, the loads read
+// from it, and it is read again only when the one on disk is no longer the one the
+// session read or wrote; what the session's saves changed and had not written yet then
+// goes on top of that.
 //
 // Stored-property sections begin with FormVersion=0; then one entry per storage entry,
 // key = control + "_" + property. Value forms: Checked "True"/"False", State
@@ -21,6 +25,7 @@
 // in the protected form of jobs/jobfile/PasswordEnvelope.h.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "jobs/options/JobSession.h"
 #include "jobs/options/OptionKinds.h"
@@ -52,11 +57,11 @@ void HoldJobFileSaves(JobSession& s);
 Status WriteHeldJobFile(JobSession& s);
 
 // A run of many jobs saves the job file twice per job, and the file grows with the jobs:
-// while a pacing lives, a save whose write would come soon after a long one (longer than
-// 20 ms) waits in the session for the next save, so that writing takes no more than a
-// fifth of the run however many jobs the file holds. Every save still composes the file,
-// and the loads read it; the end of the pacing writes what waits (a failure is reported
-// as a failed save and leaves the job marked as changed).
+// while a pacing lives, the job file is written at most once a second. A save within the
+// second after a write waits in the session; the event pump writes what waits once the
+// second is over (also while one job runs for hours), and the end of the pacing writes the
+// rest. A kill of the run loses at most the saves of its last second. The loads read what
+// waits. A failed write is reported as a failed save and leaves the job marked as changed.
 class PacedJobFileSaves {
  public:
   explicit PacedJobFileSaves(JobSession& s);
@@ -67,6 +72,11 @@ class PacedJobFileSaves {
  private:
   JobSession& s_;
 };
+
+// The settings whose unsaved changes meet another program's change of the same settings
+// in the job file since the load, named for the user (as JobSession::OnSaveConflict gets
+// them); none without changes, or when the file cannot be read. Changes nothing.
+std::vector<std::string> ChangesMetElsewhere(JobSession& s);
 
 // Loads the job whose section s.JobSection names (the caller selects item N of JobList
 // and sets JobSection to "job" + N first), then "common". Creates the first job when

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 #include "foundation/DateUtils.h"
 #include "jobs/jobfile/JobFileLadder.h"
@@ -15,6 +16,7 @@
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
 #include "jobs/jobfile/JobFile.h"
+#include "jobs/jobfile/JobFileSync.h"
 #include "jobs/jobfile/JobListCommands.h"
 #include "jobs/options/OptionDefaults.h"
 #include "platform/FileIo.h"
@@ -121,13 +123,6 @@ bool ReportCommandError(AppState& app, const std::string& message) {
   return FehlerOK(app, message);
 }
 
-Status WriteJobFileOnce(const IniFile& ini) {
-  struct stat st {};
-  if (::stat(ini.FileName().c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0)
-    return Status::Error(EACCES, "Datei ist schreibgesch\xC3\xBCtzt : " + ini.FileName());
-  return ini.UpdateFile(JobFileDurability(ini.FileName()), FileAccess::OwnerOnly);
-}
-
 // ---- open ----
 
 Status A_OeffnenExecute(AppState& app) {
@@ -197,7 +192,12 @@ Status A_SichernExecute(AppState& app, SaveOrigin origin) {
   if (origin == SaveOrigin::User && app.TempJobFile && !s.RunActive) return A_UnterExecute(app);
   if (!EmptyListAnswered(app)) return Status::Error(ECANCELED, "Auftragsliste ist leer");
   s.HasChanged = true;
+  // The user's own save asks where another program changed the same settings meanwhile.
+  std::optional<AskingSaves> asking;
+  if (origin == SaveOrigin::User) asking.emplace(s);
   Status st = SaveForm(s, "A_SichernExecute");
+  asking.reset();
+  if (st.code == kSaveReloadAsked || st.code == kSaveCancelled) return st;  // the user's answer
   if (!st && !s.RunActive) {
     ReportCommandError(app, "Datei " + s.JobFileName() + " konnte nicht gespeichert werden." + kBreak + SysErrorText(st));
     return A_UnterExecute(app);

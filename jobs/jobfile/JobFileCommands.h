@@ -58,9 +58,6 @@ Status A_NeuExecute(AppState& app);
 // app.Unter2Tag is 1. Returns where the copy went (empty text on failure).
 std::string Unter2Click(AppState& app);
 
-// Writes an INI object composed in memory over the job file in one atomic step; a job
-// file that is marked read-only is not replaced.
-Status WriteJobFileOnce(const IniFile& ini);
 // "Systemfehler:" + code + " " + the system's text of the status code.
 std::string SysErrorText(const Status& st);
 // An error of a file or list command: counted when a run is active, then FehlerOK.

@@ -10,6 +10,7 @@
 #include "foundation/Trace.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/jobfile/JobFileSync.h"
 #include "jobs/jobfile/JobSections.h"
 #include "jobs/options/JobVariables.h"
 #include "jobs/options/OptionDefaults.h"
@@ -40,8 +41,11 @@ std::string StoredKey(int position, const std::string& name) {
   return AnsiLowerCase(Trim(std::to_string(position) + escaped));
 }
 
-// Reads the job file, lets `change` work on it together with a copy of the job list,
-// and writes both at once. The session's list takes the copy only after the write.
+// Lets `change` work on the job file as it is on disk (under its lock, with this
+// session's waiting saves on it) together with a copy of the job list, and writes both at
+// once. The session's list takes the copy only after the write. A job list that another
+// program changed meanwhile is not overwritten: the list is loaded again, and the user
+// gives the command once more.
 template <typename F>
 Status RewriteJobFile(AppState& app, const char* what, F change) {
   JobSession& s = app.Session;
@@ -49,15 +53,21 @@ Status RewriteJobFile(AppState& app, const char* what, F change) {
   Status st;
   CheckList list = s.JobList;
   try {
-    IniFile ini(file);
-    st = ini.LoadStatus();
-    if (st) {
+    st = RewriteJobFile(s, [&](IniFile& ini) {
       change(ini, list);
       IniSaveList(list, ini, "");
-      st = WriteJobFileOnce(ini);
-    }
+    });
   } catch (const std::exception& e) {
     st = Status::Error(EIO, e.what());
+  }
+  if (st.code == kJobListChangedElsewhere) {
+    DebugTrace(std::string(what) + " " + st.text);
+    ReportCommandError(app, st.text + "\r\nSie wird neu geladen; bitte wiederholen Sie den Befehl.");
+    const int tag = s.JobListTag;
+    s.JobListTag = 0;
+    (void)RestoreForm(s);  // an unreadable file shows the defaults; the last error says why
+    s.JobListTag = tag;
+    return st;
   }
   if (!st) {
     DebugTrace(std::string(what) + " " + st.text);

@@ -77,25 +77,31 @@ bool WholeValueIsSecret(const OptionModel& m, const Option& o, const std::string
 
 }  // namespace
 
+bool SealsASecret(const OptionModel& m, const Option& o) {
+  const std::string& text = o.Text();
+  if (!o.UnreadableSealed().empty() && text == ShownWhenUnreadable(o, o.UnreadableSealed())) return false;
+  if (o.Name() == kProxyOption) {
+    const ProxyParts p = SplitProxy(text);
+    return p.hasLogin && !p.login.empty() && !IsProtectedPassword(p.login);
+  }
+  return WholeValueIsSecret(m, o, text) && !IsProtectedPassword(text);
+}
+
 Status SealTextSecrets(const OptionModel& m, const Option& o, std::string& stored) {
   const std::string& text = o.Text();
   if (!o.UnreadableSealed().empty() && text == ShownWhenUnreadable(o, o.UnreadableSealed())) {
     stored = o.UnreadableSealed();
     return Status::Ok();
   }
+  if (!SealsASecret(m, o)) {
+    stored = text;
+    return Status::Ok();
+  }
   if (o.Name() == kProxyOption) {
-    ProxyParts p = SplitProxy(text);
-    if (!p.hasLogin || p.login.empty() || IsProtectedPassword(p.login)) {
-      stored = text;
-      return Status::Ok();
-    }
+    const ProxyParts p = SplitProxy(text);
     std::string sealed;
     if (Status s = ProtectPassword(p.login, sealed); !s) return s;
     stored = p.head + sealed + p.tail;
-    return Status::Ok();
-  }
-  if (!WholeValueIsSecret(m, o, text) || IsProtectedPassword(text)) {
-    stored = text;
     return Status::Ok();
   }
   return ProtectPassword(text, stored);

@@ -24,6 +24,10 @@ const char* ProgramOfParams(std::string_view params);
 // as the field still shows what the load left in it.
 Status SealTextSecrets(const OptionModel& m, const Option& o, std::string& stored);
 
+// Whether SealTextSecrets seals something of the option's value now (a secret in it that
+// is not sealed yet and not one kept unread).
+bool SealsASecret(const OptionModel& m, const Option& o);
+
 // Sets the option from its stored text. A sealed part that this user's key cannot open
 // leaves the field without it (the proxy keeps its host and port) and the stored text
 // kept for the next save; the status says so, never with the value.

@@ -24,6 +24,11 @@
 
 namespace kv {
 
+struct JobFileSync;
+
+// What to do with a save whose changes meet another program's (OnSaveConflict).
+enum class ConflictAnswer { Reload, Overwrite, Cancel };
+
 class JobSession {
  public:
   JobSession();
@@ -108,20 +113,21 @@ class JobSession {
   // The program file's path (for the default job file name and the window caption).
   std::string ProgramPath;
 
-  // The job file as the program last read or composed it (jobs/jobfile/JobFile.h): the
-  // saves change it and write it, the loads read it while the file on disk is the one it
-  // read or wrote. UnwrittenSections: what the saves changed that waits for its write
-  // (held or paced saves), the section changed last at the end.
-  std::shared_ptr<IniFile> KeptJobFile;
-  std::vector<std::string> UnwrittenSections;
+  // What the session knows of the job file (jobs/jobfile/JobFileSync.h): the file as it
+  // last read or wrote it, the changes of its saves that wait for their write, and what
+  // its last load found in the sections the saves write.
+  std::shared_ptr<JobFileSync> FileSync;
   // Saves held in memory (HoldJobFileSaves): while HoldingSaves is set, no save writes;
   // WriteHeldJobFile writes what waits.
   bool HoldingSaves = false;
-  // Saves paced (PacedJobFileSaves, nested scopes count) and the last write of the job
-  // file: when it ended and how long it took.
+  // Saves paced (PacedJobFileSaves, nested scopes count): the job file is written at most
+  // once a second.
   int PacingSaves = 0;
-  std::chrono::steady_clock::time_point JobFileWriteEnd;
-  std::chrono::steady_clock::duration JobFileWriteTook{};
+  // A save the user asked for (AskingSaves) whose changes meet another program's change
+  // of the same keys since the load asks this first; without it the save writes its own.
+  // The file and what both changed, named for the user.
+  std::function<ConflictAnswer(const std::string& file, const std::vector<std::string>& what)> OnSaveConflict;
+  int AskingSaves = 0;
   // The temporary job file the closing removed: saves to it are dropped from then on, as a
   // run halted by the close still saves its job and the protocol on its way out.
   std::string ClosedTempJobFile;

@@ -21,10 +21,13 @@ struct BuiltinCall {
   // The chain member as written: a command splits it into its fields and expands each
   // on its own (tasks/programs/BuiltinFields.h).
   std::string rawParams;
-  std::string rawProgram;  // the program text as written ("http" builds its address from it)
+  std::string rawProgram;  // the program text as written
   // A halt or a termination signal came after the command started: a command that
   // waits (a download) ends at once. Empty: nothing ends it.
   std::function<bool()> halted;
+  // "http": the address the program text names, from the same expansion as `program`
+  // (tasks/programs/HttpAddress.h).
+  std::string address;
 };
 
 struct BuiltinResult {

@@ -3,13 +3,12 @@
 #include "foundation/net/UrlDownload.h"
 #include "tasks/programs/BuiltinCommands.h"
 #include "tasks/programs/ExternLog.h"
-#include "tasks/programs/HttpAddress.h"
 
 namespace kv {
 
 BuiltinResult ExternHttp(BuiltinCall& c) {
   // The CA file of the program CFG, as the web part and the update trust it.
-  const Status loaded = DownloadUrlToFile(HttpAddress(c.run, c.rawProgram), c.params, c.run.CaFile(), c.halted);
+  const Status loaded = DownloadUrlToFile(c.address, c.params, c.run.CaFile(), c.halted);
   if (loaded) {
     ExternLogInfo(c.run, c.program, c.params, " ausgeführt");
     return {true, 0};

@@ -15,7 +15,8 @@ namespace kv {
 BuiltinResult ExternXFrei(BuiltinCall& c) {
   RunContext& e = c.run;
   const std::string prog = Trim(c.program);
-  const std::string wantedText = Trim(c.params);
+  // The job's own blanks around the text go; a value keeps its own.
+  const std::string wantedText = ExpandField(e, Trim(c.rawParams));
   std::int64_t wanted = 0;
   if (!TryStrToInt64Trim(wantedText, wanted)) {
     CountExternError(e);
@@ -41,14 +42,16 @@ BuiltinResult ExternXService(BuiltinCall& c) {
   bool out = false;
   std::string computer, service;
   try {
-    // The words of the text as written, each expanded: a value is one word.
-    const std::vector<std::string> words = ExpandedArgWords(e, c.rawParams);
+    // The words of the text as written, each without the job's blanks around it and
+    // then expanded: a value is one word and keeps its own blanks.
+    std::vector<std::string> words = SplitArgWords(Trim(c.rawParams));
+    for (std::string& w : words) w = ExpandField(e, Trim(w));
     if (words.size() < 2) {
       ExternLogFehlerOK(e, prog, c.params, "Bitte angeben : Befehl ServiceName [MaschinenName]");
     } else {
-      const std::string command = AsciiLowerCase(Trim(words[0]));
-      service = Trim(words[1]);
-      computer = words.size() > 2 ? Trim(words[2]) : std::string();
+      const std::string command = AsciiLowerCase(words[0]);
+      service = words[1];
+      computer = words.size() > 2 ? words[2] : std::string();
       if (!computer.empty()) {
         computer = "\\\\" + computer;
         if (computer.rfind("\\\\\\\\", 0) == 0) computer.erase(0, 2);

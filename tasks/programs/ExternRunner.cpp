@@ -21,6 +21,7 @@
 #include "tasks/programs/BuiltinCommands.h"
 #include "tasks/programs/ExternLog.h"
 #include "tasks/programs/ExternXBat.h"
+#include "tasks/programs/HttpAddress.h"
 #include "tasks/programs/ValueRefusal.h"
 
 namespace kv {
@@ -101,6 +102,8 @@ class ChainRun {
   std::string written_;   // the program text as written (its tool keywords applied)
   std::string program_;   // expanded
   std::string keywords_;  // the job's own text of the program, where its keywords are looked for
+  std::string programSealed_;  // the program text expanded, its values sealed in programSeals_
+  SealedValues programSeals_;
   std::string prefix_;
   bool shellLine_ = false;
   bool keepOpen_ = false;
@@ -115,10 +118,12 @@ bool ChainRun::Run() {
     written_ = ToolProgram(l_.Program);
     // A value in the program text names a program or an address, never a command: the
     // keywords are looked for in the job's own text only.
-    SealedValues seals;
-    const std::string sealed = e_.ExpandSealed(written_, seals);
-    program_ = seals.Open(sealed);
-    seals.Walk(sealed, [this](std::string_view piece) { keywords_.append(piece); }, [this](std::size_t) { keywords_ += ' '; });
+    // Expanded once: the line, the keywords and an "http" address all come from this.
+    const std::string sealed = e_.ExpandSealed(written_, programSeals_);
+    program_ = programSeals_.Open(sealed);
+    programSealed_ = sealed;
+    programSeals_.Walk(sealed, [this](std::string_view piece) { keywords_.append(piece); },
+                       [this](std::size_t) { keywords_ += ' '; });
   } else {
     // No program: the line is for the shell; "/C" and "/K" say whether a window stays.
     shellLine_ = true;
@@ -231,7 +236,8 @@ BuiltinResult ChainRun::RunBuiltin(const BuiltinCommand& builtin, const std::str
   const auto haltCame = [this, haltBefore] { return !haltBefore && e_.HaltRequested(); };
   // The tools a command waits for (systemctl, mount.cifs) end on a halt that comes meanwhile.
   CaptureHaltScope scope(haltCame);
-  BuiltinCall call{e_, program_, e_.Expand(member), member, written_, haltCame};
+  BuiltinCall call{e_, program_, e_.Expand(member), member, written_, haltCame, {}};
+  if (builtin.id == ProgramKeyword::Http) call.address = HttpAddressOf(programSealed_, programSeals_);
   BuiltinResult r = builtin.handler(call);
   // A command that failed because a halt came meanwhile was broken off, not wrong.
   if (!r.ok && haltCame()) r.halted = true;

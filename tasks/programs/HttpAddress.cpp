@@ -101,10 +101,4 @@ std::string HttpAddressOf(std::string_view sealed, const SealedValues& seals) {
   return address.Take();
 }
 
-std::string HttpAddress(RunContext& run, std::string_view programText) {
-  SealedValues seals;
-  const std::string sealed = run.ExpandSealed(programText, seals);
-  return HttpAddressOf(sealed, seals);
-}
-
 }  // namespace kv

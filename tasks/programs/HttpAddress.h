@@ -10,12 +10,10 @@
 
 namespace kv {
 
-class RunContext;
 class SealedValues;
 
-// The address for a text whose values are sealed.
+// The address for a text whose values are sealed (the program text of the line, as the
+// runner expanded it once).
 std::string HttpAddressOf(std::string_view sealed, const SealedValues& seals);
-// The address the program text of a line names, its placeholders expanded.
-std::string HttpAddress(RunContext& run, std::string_view programText);
 
 }  // namespace kv

@@ -1,6 +1,6 @@
 #pragma once
 // The protocol text for a placeholder value that a program line may not take where it
-// stands (foundation/ShellScript.h): which placeholder, its value, and what to write
+// stands (foundation/ShellScript.h): which placeholder, its value, where it stood, and what to write
 // instead. The call does not run.
 #include <string>
 #include <vector>

@@ -36,7 +36,7 @@ enum class Fixture {
   FolderInWay, // the file "src/x" and the folder "dst/x" (newer)
 };
 
-struct Case {
+struct LineCase {
   const char* name;
   Fixture fixture;
   std::vector<std::string> args;  // "@" stands for the user's folder
@@ -48,7 +48,7 @@ struct Case {
   std::vector<std::string> absent;  // paths in the user's folder that must not exist afterwards
 };
 
-class CommandLineEndToEnd : public test::ProgramRunTest, public ::testing::WithParamInterface<Case> {
+class CommandLineEndToEnd : public test::ProgramRunTest, public ::testing::WithParamInterface<LineCase> {
  protected:
   void SetUp() override {
     ProgramRunTest::SetUp();
@@ -125,7 +125,7 @@ class CommandLineEndToEnd : public test::ProgramRunTest, public ::testing::WithP
 };
 
 TEST_P(CommandLineEndToEnd, Case) {
-  const Case& c = GetParam();
+  const LineCase& c = GetParam();
   Make(c.fixture);
   if (HasFatalFailure()) return;
   const auto before = Snapshot(work);
@@ -144,7 +144,7 @@ TEST_P(CommandLineEndToEnd, Case) {
   }
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 const std::string kUsage = "Rückgabewerte:";
 const std::string kVersion = std::string("karveno ") + ProgramVersion() + "\n";
@@ -153,79 +153,79 @@ const std::string kNoDisplay = "Kein Bildschirm (DISPLAY und WAYLAND_DISPLAY sin
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineEndToEnd,
     ::testing::Values(
-        Case{"HelpLong", Fixture::Nothing, {"--help"}, 0, {kUsage, "karveno QUELLE ZIEL"}, {}, {}, true, {}},
-        Case{"HelpShort", Fixture::Nothing, {"-h"}, 0, {kUsage}, {}, {}, true, {}},
-        Case{"HelpSlashQuestionMark", Fixture::Nothing, {"/?"}, 0, {kUsage}, {}, {}, true, {}},
-        Case{"HelpSlashWordAnyCase", Fixture::Nothing, {"/HELP"}, 0, {kUsage}, {}, {}, true, {}},
-        Case{"HelpAfterAJobFileCreatesNothing", Fixture::Nothing, {"@/neu.kvc", "--help", "/run"}, 0, {kUsage}, {}, {},
+        LineCase{"HelpLong", Fixture::Nothing, {"--help"}, 0, {kUsage, "karveno QUELLE ZIEL"}, {}, {}, true, {}},
+        LineCase{"HelpShort", Fixture::Nothing, {"-h"}, 0, {kUsage}, {}, {}, true, {}},
+        LineCase{"HelpSlashQuestionMark", Fixture::Nothing, {"/?"}, 0, {kUsage}, {}, {}, true, {}},
+        LineCase{"HelpSlashWordAnyCase", Fixture::Nothing, {"/HELP"}, 0, {kUsage}, {}, {}, true, {}},
+        LineCase{"HelpAfterAJobFileCreatesNothing", Fixture::Nothing, {"@/neu.kvc", "--help", "/run"}, 0, {kUsage}, {}, {},
              true, {"@/neu.kvc"}},
-        Case{"VersionLong", Fixture::Nothing, {"--version"}, 0, {kVersion}, {}, {}, true, {}},
-        Case{"VersionAfterAJobFileCreatesNothing", Fixture::Nothing, {"@/neu.kvc", "--version"}, 0, {kVersion}, {},
+        LineCase{"VersionLong", Fixture::Nothing, {"--version"}, 0, {kVersion}, {}, {}, true, {}},
+        LineCase{"VersionAfterAJobFileCreatesNothing", Fixture::Nothing, {"@/neu.kvc", "--version"}, 0, {kVersion}, {},
              {}, true, {"@/neu.kvc"}},
-        Case{"LongWordOfAnotherProgramIsRefused", Fixture::Nothing, {"--verbose"}, 7, {},
+        LineCase{"LongWordOfAnotherProgramIsRefused", Fixture::Nothing, {"--verbose"}, 7, {},
              {"karveno: Unbekannter Schalter --verbose: Schalter beginnen mit \"/\""}, {}, true, {"@/--verbose"}},
-        Case{"ShortWordAfterAJobFileIsRefusedBeforeTheRun", Fixture::JobFile, {"@/jobs.kvc", "-v", "/run"}, 7, {},
+        LineCase{"ShortWordAfterAJobFileIsRefusedBeforeTheRun", Fixture::JobFile, {"@/jobs.kvc", "-v", "/run"}, 7, {},
              {"karveno: Unbekannter Schalter -v:"}, {"KARVENO:"}, true, {}},
-        Case{"DashWordInPlaceOfASourceMakesNoTarget", Fixture::Nothing, {"-r", "@/ziel", "/kx", "/run"}, 7, {},
+        LineCase{"DashWordInPlaceOfASourceMakesNoTarget", Fixture::Nothing, {"-r", "@/ziel", "/kx", "/run"}, 7, {},
              {"karveno: Unbekannter Schalter -r:"}, {}, true, {"@/ziel"}},
-        Case{"RunWithoutAnyJobFileSaysWhereItLooked", Fixture::Nothing, {"/run"}, 1, {},
+        LineCase{"RunWithoutAnyJobFileSaysWhereItLooked", Fixture::Nothing, {"/run"}, 1, {},
              {"karveno.kvc wurde nicht gefunden (gesucht in:)"}, {"KARVENO:"}, true, {}},
-        Case{"NoDisplayTypoOfRun", Fixture::JobFile, {"@/jobs.kvc", "/rum"}, 6, {},
+        LineCase{"NoDisplayTypoOfRun", Fixture::JobFile, {"@/jobs.kvc", "/rum"}, 6, {},
              {"karveno: Unbekannter Schalter wird übergangen: /rum\n", kNoDisplay}, {}, true, {}},
-        Case{"NoDisplayNoArguments", Fixture::Nothing, {}, 6, {}, {kNoDisplay}, {}, true, {}},
-        Case{"NoDisplaySourceAndTargetWithoutRun", Fixture::Tree, {"@/src", "@/dst"}, 6, {}, {kNoDisplay}, {}, true,
+        LineCase{"NoDisplayNoArguments", Fixture::Nothing, {}, 6, {}, {kNoDisplay}, {}, true, {}},
+        LineCase{"NoDisplaySourceAndTargetWithoutRun", Fixture::Tree, {"@/src", "@/dst"}, 6, {}, {kNoDisplay}, {}, true,
              {"@/dst"}},
-        Case{"UnknownSwitchWarnsAndIsIgnored", Fixture::JobFile, {"@/jobs.kvc", "/XYZ", "/stop"}, 0, {},
+        LineCase{"UnknownSwitchWarnsAndIsIgnored", Fixture::JobFile, {"@/jobs.kvc", "/XYZ", "/stop"}, 0, {},
              {"karveno: Unbekannter Schalter wird übergangen: /XYZ"}, {}, false, {}},
-        Case{"BadValueWarnsOnce", Fixture::JobFile, {"@/jobs.kvc", "/XFS=abc", "/stop"}, 0, {},
+        LineCase{"BadValueWarnsOnce", Fixture::JobFile, {"@/jobs.kvc", "/XFS=abc", "/stop"}, 0, {},
              {"karveno: Format-Fehler im Parameter: /XFS=abc\n"}, {}, false, {}},
-        Case{"MissingJobFileWithRun", Fixture::Nothing, {"@/tippfehler.kvc", "/run"}, 1, {},
+        LineCase{"MissingJobFileWithRun", Fixture::Nothing, {"@/tippfehler.kvc", "/run"}, 1, {},
              {"@/tippfehler.kvc wurde nicht gefunden"}, {}, true, {}},
-        Case{"MissingJobFileWithStop", Fixture::Nothing, {"@/tippfehler.kvc", "/stop"}, 1, {},
+        LineCase{"MissingJobFileWithStop", Fixture::Nothing, {"@/tippfehler.kvc", "/stop"}, 1, {},
              {"@/tippfehler.kvc wurde nicht gefunden"}, {}, true, {}},
-        Case{"MissingJobFileWithTime", Fixture::Nothing, {"@/neu/tippfehler.kvc", "/time"}, 1, {},
+        LineCase{"MissingJobFileWithTime", Fixture::Nothing, {"@/neu/tippfehler.kvc", "/time"}, 1, {},
              {"@/neu/tippfehler.kvc wurde nicht gefunden"}, {}, true, {"@/neu"}},
-        Case{"MissingBareJobFileName", Fixture::Nothing, {"/INI=tippfehler.kvc", "/run"}, 1, {},
+        LineCase{"MissingBareJobFileName", Fixture::Nothing, {"/INI=tippfehler.kvc", "/run"}, 1, {},
              {"tippfehler.kvc wurde nicht gefunden (gesucht in:) @/"}, {}, true, {}},
-        Case{"ForeignFileRefused", Fixture::Foreign, {"@/bild.kvc", "/run"}, 2, {},
+        LineCase{"ForeignFileRefused", Fixture::Foreign, {"@/bild.kvc", "/run"}, 2, {},
              {"Die Auftragsdatei @/bild.kvc ist keine Textdatei und wird nicht verändert."}, {}, true, {}},
-        Case{"MissingSourceIsReportedAndMakesNoTarget", Fixture::Nothing, {"@/fehlt", "@/ziel", "/kx", "/run"}, 4,
+        LineCase{"MissingSourceIsReportedAndMakesNoTarget", Fixture::Nothing, {"@/fehlt", "@/ziel", "/kx", "/run"}, 4,
              {"0 kopiert", "1 Fehler"}, {"Quellordner wurde nicht gefunden\r\n  @/fehlt"}, {"überschneiden"}, true,
              {"@/ziel"}},
-        Case{"EveryFileFailedKeepsThePathsApart", Fixture::BlockedTree, {"@/src", "@/dst", "/kx", "/run"}, 4,
+        LineCase{"EveryFileFailedKeepsThePathsApart", Fixture::BlockedTree, {"@/src", "@/dst", "/kx", "/run"}, 4,
              {"KARVENO: 0 kopiert"},
              {"Kopieren \r\n  @/src/sub/b.txt\r\n  @/dst/sub/b.txt\r\n",
               "Kopieren \r\n  @/src/sub/c.txt\r\n  @/dst/sub/c.txt\r\n"},
              {}, true, {}},
         // The target folder cannot be made (a file stands where a folder of its path
         // belongs): the report says why and what to do.
-        Case{"TargetFolderThatCannotBeMadeSaysWhy", Fixture::Tree, {"@/src", "@/src/a.txt/ziel", "/kx", "/run"}, 4,
+        LineCase{"TargetFolderThatCannotBeMadeSaysWhy", Fixture::Tree, {"@/src", "@/src/a.txt/ziel", "/kx", "/run"}, 4,
              {"KARVENO: 0 kopiert"},
              {"Ziel-Ordner: suchen/anlegen\r\n  @/src/a.txt/ziel\r\nSystemfehler:20 Der Verzeichnisname ist "
               "ungültig. : @/src/a.txt/ziel \xE2\x80\x93 Ein Teil des Pfades ist eine Datei, kein Ordner"},
              {}, true, {}},
         // The automatic mode without a window and with nothing to wait for ends, but
         // only after the run asked for beside it.
-        Case{"AutomaticModeWithNothingToWaitForRunsTheAskedRunFirst", Fixture::Tree,
+        LineCase{"AutomaticModeWithNothingToWaitForRunsTheAskedRunFirst", Fixture::Tree,
              {"@/src", "@/dst", "/kx", "/time", "/run"}, 6, {"KARVENO: 2 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler"},
              {"Die Automatik hat nichts zu planen und endet"}, {}, false, {}},
-        Case{"CopyRunSucceeds", Fixture::Tree, {"@/src", "@/dst", "/kx", "/run"}, 0,
+        LineCase{"CopyRunSucceeds", Fixture::Tree, {"@/src", "@/dst", "/kx", "/run"}, 0,
              {"KARVENO: 2 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler; Protokoll: "}, {}, {"Fehler"}, false, {}},
         // A move killed after its copy: the rerun finds the target current and equal,
         // and removes the source.
-        Case{"MoveRerunRemovesTheSourceOfAnEqualTarget", Fixture::CutMove, {"@/src", "@/dst", "/kx", "/LM", "/run"},
+        LineCase{"MoveRerunRemovesTheSourceOfAnEqualTarget", Fixture::CutMove, {"@/src", "@/dst", "/kx", "/LM", "/run"},
              0, {"KARVENO: 1 kopiert, 0 übersprungen, 0 gelöscht, 0 Fehler"}, {}, {"Fehler"}, false,
              {"@/src/a.txt"}},
-        Case{"MoveRerunKeepsTheSourceOfADifferentTarget", Fixture::CutMoveTorn,
+        LineCase{"MoveRerunKeepsTheSourceOfADifferentTarget", Fixture::CutMoveTorn,
              {"@/src", "@/dst", "/kx", "/LM", "/run"}, 0, {"KARVENO: 0 kopiert, 1 übersprungen, 0 gelöscht, 0 Fehler"},
              {}, {"Fehler"}, true, {}},
-        Case{"TemporaryFileOfAKilledCopyIsRemoved", Fixture::LeftTemp, {"@/src", "@/dst", "/kx", "/run"}, 0,
+        LineCase{"TemporaryFileOfAKilledCopyIsRemoved", Fixture::LeftTemp, {"@/src", "@/dst", "/kx", "/run"}, 0,
              {"KARVENO: 1 kopiert"}, {}, {"Fehler"}, false, {}},
-        Case{"FolderWhereTheFileBelongsIsAnError", Fixture::FolderInWay, {"@/src", "@/dst", "/kx", "/run"}, 4,
+        LineCase{"FolderWhereTheFileBelongsIsAnError", Fixture::FolderInWay, {"@/src", "@/dst", "/kx", "/run"}, 4,
              {"KARVENO: 0 kopiert, 0 übersprungen, 0 gelöscht, 1 Fehler"},
              {"Kopieren \r\n  @/src/x\r\n  @/dst/x\r\nIm Ziel gibt es einen Ordner mit dem Namen dieser Datei"}, {},
              true, {}}),
-    [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
+    [](const ::testing::TestParamInfo<LineCase>& row) { return std::string(row.param.name); });
 
 // The line a run ends with counts each entry once: a mirror's delete pass adds only what
 // it deletes, as the copy pass meets the files it skips in the source again; the two

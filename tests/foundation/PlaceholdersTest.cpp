@@ -27,13 +27,13 @@ PlaceholderContext Ctx(std::map<std::string, std::string> env = {}) {
   return c;
 }
 
-struct Case {
+struct ExpandCase {
   std::string in;
   std::string out;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << c.in; }
+void PrintTo(const ExpandCase& c, std::ostream* os) { *os << c.in; }
 
-class DateVarsTest : public ::testing::TestWithParam<Case> {};
+class DateVarsTest : public ::testing::TestWithParam<ExpandCase> {};
 
 TEST_P(DateVarsTest, Replaces) {
   EXPECT_EQ(ExpandDateVars(GetParam().in, kRef, Ctx()), GetParam().out) << GetParam().in;
@@ -43,33 +43,33 @@ INSTANTIATE_TEST_SUITE_P(
     Groups, DateVarsTest,
     ::testing::Values(
         // (1) dates
-        Case{"%datum%|%date%", "05.03.2026|05.03.2026"}, Case{"%isodate%", "20260305"},
-        Case{"%ISODATE%", "20260305"}, Case{"%dirdate%", "2026/03/05"}, Case{"%logdate%", "2026-03-05"},
-        Case{"%isojahrmonat%|%dirjahrmonat%|%logjahrmonat%", "202603|2026/03|2026-03"},
+        ExpandCase{"%datum%|%date%", "05.03.2026|05.03.2026"}, ExpandCase{"%isodate%", "20260305"},
+        ExpandCase{"%ISODATE%", "20260305"}, ExpandCase{"%dirdate%", "2026/03/05"}, ExpandCase{"%logdate%", "2026-03-05"},
+        ExpandCase{"%isojahrmonat%|%dirjahrmonat%|%logjahrmonat%", "202603|2026/03|2026-03"},
         // (2) yesterday and tomorrow
-        Case{"%gestern%|%yesterday%|%morgen%|%tomorrow%", "04.03.2026|04.03.2026|06.03.2026|06.03.2026"},
+        ExpandCase{"%gestern%|%yesterday%|%morgen%|%tomorrow%", "04.03.2026|04.03.2026|06.03.2026|06.03.2026"},
         // (3) parts
-        Case{"%wtag%|%wday%|%tag%|%day%", "4|4|05|05"}, Case{"%woche%|%week%", "09|09"},
-        Case{"%month%|%monat%|%vortag%|%vormonat%", "03|03|04|02"},
+        ExpandCase{"%wtag%|%wday%|%tag%|%day%", "4|4|05|05"}, ExpandCase{"%woche%|%week%", "09|09"},
+        ExpandCase{"%month%|%monat%|%vortag%|%vormonat%", "03|03|04|02"},
         // (4) years
-        Case{"%year%|%jahr%|%vorjahr%|%vormonatjahr%|%vormonatltag%", "2026|2026|2025|2026|28"},
+        ExpandCase{"%year%|%jahr%|%vorjahr%|%vormonatjahr%|%vormonatltag%", "2026|2026|2025|2026|28"},
         // (5) names
-        Case{"%wtagKurz%|%wdayshort%|%WTAGLANG%|%wdayLong%", "Do|Do|Donnerstag|Donnerstag"},
-        Case{"%monatKurz%|%monthShort%|%monatLang%|%monthLong%", "M\xC3\xA4r|M\xC3\xA4r|M\xC3\xA4rz|M\xC3\xA4rz"},
+        ExpandCase{"%wtagKurz%|%wdayshort%|%WTAGLANG%|%wdayLong%", "Do|Do|Donnerstag|Donnerstag"},
+        ExpandCase{"%monatKurz%|%monthShort%|%monatLang%|%monthLong%", "M\xC3\xA4r|M\xC3\xA4r|M\xC3\xA4rz|M\xC3\xA4rz"},
         // (6) times and the start
-        Case{"%zeit%|%time%|%isotime%", "14:07:09|14:07:09|140709042"},
-        Case{"%dirtime%|%logtime%", "14/07/09/042|14-07-09-042"},
-        Case{"%startisotime%|%startdirtime%|%startlogtime%", "080102003|08/01/02/003|08-01-02-003"},
-        Case{"%startisodate%|%startdirdate%|%startlogdate%", "20260102|2026/01/02|2026-01-02"},
-        Case{"%startisojahrmonat%|%startdirjahrmonat%|%startlogjahrmonat%", "202601|2026/01|2026-01"},
+        ExpandCase{"%zeit%|%time%|%isotime%", "14:07:09|14:07:09|140709042"},
+        ExpandCase{"%dirtime%|%logtime%", "14/07/09/042|14-07-09-042"},
+        ExpandCase{"%startisotime%|%startdirtime%|%startlogtime%", "080102003|08/01/02/003|08-01-02-003"},
+        ExpandCase{"%startisodate%|%startdirdate%|%startlogdate%", "20260102|2026/01/02|2026-01-02"},
+        ExpandCase{"%startisojahrmonat%|%startdirjahrmonat%|%startlogjahrmonat%", "202601|2026/01|2026-01"},
         // (7) clock parts and the backup rotation of the start day (a Friday in week 53)
-        Case{"%stunde%|%hour%|%minute%|%sekunde%|%second%|%milli%", "14|14|07|09|09|042"},
-        Case{"%bak5%", "W1"},
+        ExpandCase{"%stunde%|%hour%|%minute%|%sekunde%|%second%|%milli%", "14|14|07|09|09|042"},
+        ExpandCase{"%bak5%", "W1"},
         // (8) system
-        Case{"dir%pipe%", "dir > temp.log 2>&1"}, Case{"%workgroup%", "BUERO"},
+        ExpandCase{"dir%pipe%", "dir > temp.log 2>&1"}, ExpandCase{"%workgroup%", "BUERO"},
         // unknown names and texts without "%" keep everything but their forms
-        Case{"%oVersion%|%nix%", "%oVersion%|%nix%"}, Case{"C:/Daten xi[1+1]", "C:/Daten 2"},
-        Case{"/a/%isodate%/b.txt", "/a/20260305/b.txt"}));
+        ExpandCase{"%oVersion%|%nix%", "%oVersion%|%nix%"}, ExpandCase{"C:/Daten xi[1+1]", "C:/Daten 2"},
+        ExpandCase{"/a/%isodate%/b.txt", "/a/20260305/b.txt"}));
 
 TEST(DateVars, MonthBeforeJanuaryIsDecemberOfTheYearBefore) {
   TDateTime jan = EncodeDate(2026, 1, 15);
@@ -83,7 +83,7 @@ TEST(DateVars, BackupPlaceholdersFollowTheProgramStart) {
   EXPECT_EQ(ExpandDateVars("%bak5%", kRef, c), "M1");
 }
 
-class EnvVarsTest : public ::testing::TestWithParam<Case> {};
+class EnvVarsTest : public ::testing::TestWithParam<ExpandCase> {};
 
 TEST_P(EnvVarsTest, Expands) {
   EnvLookup env = [](std::string_view name) -> std::string {
@@ -98,13 +98,13 @@ TEST_P(EnvVarsTest, Expands) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EnvVarsTest,
-    ::testing::Values(Case{"%TEMP%/a", "/tmp/x/a"}, Case{"%TEMP%|%TEMP%", "/tmp/x|/tmp/x"},
-                      Case{"100%% %TEMP%", "100%% %TEMP%"}, Case{"50% of %TEMP%", "50% of %TEMP%"},
-                      Case{"%UNSET% %TEMP%", "%UNSET% /tmp/x"}, Case{"%OUTER%", "/data/sub"},
-                      Case{"xi[%X%+1]", "xi[4+1]"}, Case{"no marks", "no marks"}, Case{"%", "%"},
+    ::testing::Values(ExpandCase{"%TEMP%/a", "/tmp/x/a"}, ExpandCase{"%TEMP%|%TEMP%", "/tmp/x|/tmp/x"},
+                      ExpandCase{"100%% %TEMP%", "100%% %TEMP%"}, ExpandCase{"50% of %TEMP%", "50% of %TEMP%"},
+                      ExpandCase{"%UNSET% %TEMP%", "%UNSET% /tmp/x"}, ExpandCase{"%OUTER%", "/data/sub"},
+                      ExpandCase{"xi[%X%+1]", "xi[4+1]"}, ExpandCase{"no marks", "no marks"}, ExpandCase{"%", "%"},
                       // a value holding its own name, or a cycle, ends after one round
-                      Case{"%SELF%", "a%SELF%b"}, Case{"%A%", "%A%"},
-                      Case{"%MIXED%", "/tmp/x and a%SELF%b"}));
+                      ExpandCase{"%SELF%", "a%SELF%b"}, ExpandCase{"%A%", "%A%"},
+                      ExpandCase{"%MIXED%", "/tmp/x and a%SELF%b"}));
 
 TEST(EnvVars, ProcessReaderIsReplaceable) {
   SetEnvReaderForTesting([](std::string_view n) { return n == "KVTEST" ? std::string("ok") : std::string(); });
@@ -161,7 +161,7 @@ TEST(FormulaForms, ProtectTextOnlyWhenGiven) {
   EXPECT_EQ(IntBeforeComma("x,3"), 0);
 }
 
-class TextFormsTest : public ::testing::TestWithParam<Case> {};
+class TextFormsTest : public ::testing::TestWithParam<ExpandCase> {};
 
 TEST_P(TextFormsTest, Replaces) {
   std::string t = ExpandXSm(ExpandXSr(ExpandXSl(GetParam().in)));
@@ -170,14 +170,14 @@ TEST_P(TextFormsTest, Replaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextFormsTest,
-    ::testing::Values(Case{"x_sl(abc,2)", "ab"}, Case{"x_sr(abc,2)", "bc"}, Case{"x_sm(abc,2,1)", "b"},
-                      Case{"x_sl(abc,0)", "abc,0"}, Case{"x_sl(abc)", "abc"}, Case{"X_SL(abc,2)", "ab"},
-                      Case{"x_sl(abc,9)", "abc"}, Case{"x_sm(abcdef,3,99)", "cdef"}, Case{"x_sm(abc,0,1)", "abc,0,1"},
-                      Case{"x_sl(x_sl(abcdef,4),2)", "ab"}, Case{"x_sr(x_sl(abcdef,4),2)", "cd"}, Case{"x_sl(abc,2", "x_sl(abc,2"},
-                      Case{"x_sl(\xC3\xA4\xC3\xB6\xC3\xBC,2)", "\xC3\xA4\xC3\xB6"},
-                      Case{"x_sr(\xC3\xA4\xC3\xB6\xC3\xBC,1)", "\xC3\xBC"}, Case{"[x_sl(ab,1)][x_sl(cd,1)]", "[a][c]"}));
+    ::testing::Values(ExpandCase{"x_sl(abc,2)", "ab"}, ExpandCase{"x_sr(abc,2)", "bc"}, ExpandCase{"x_sm(abc,2,1)", "b"},
+                      ExpandCase{"x_sl(abc,0)", "abc,0"}, ExpandCase{"x_sl(abc)", "abc"}, ExpandCase{"X_SL(abc,2)", "ab"},
+                      ExpandCase{"x_sl(abc,9)", "abc"}, ExpandCase{"x_sm(abcdef,3,99)", "cdef"}, ExpandCase{"x_sm(abc,0,1)", "abc,0,1"},
+                      ExpandCase{"x_sl(x_sl(abcdef,4),2)", "ab"}, ExpandCase{"x_sr(x_sl(abcdef,4),2)", "cd"}, ExpandCase{"x_sl(abc,2", "x_sl(abc,2"},
+                      ExpandCase{"x_sl(\xC3\xA4\xC3\xB6\xC3\xBC,2)", "\xC3\xA4\xC3\xB6"},
+                      ExpandCase{"x_sr(\xC3\xA4\xC3\xB6\xC3\xBC,1)", "\xC3\xBC"}, ExpandCase{"[x_sl(ab,1)][x_sl(cd,1)]", "[a][c]"}));
 
-class SqlFormsTest : public ::testing::TestWithParam<Case> {};
+class SqlFormsTest : public ::testing::TestWithParam<ExpandCase> {};
 
 TEST_P(SqlFormsTest, Replaces) {
   std::string t = ExpandXDate(ExpandXZahl(ExpandXEuro(GetParam().in)));
@@ -186,13 +186,13 @@ TEST_P(SqlFormsTest, Replaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SqlFormsTest,
-    ::testing::Values(Case{"x_euro(1.234,50)", "1234.50"}, Case{"X_EURO(-7,5)", "-7.5"}, Case{"x_zahl('12')", "12"},
-                      Case{"x_zahl(   )", "null"}, Case{"x_zahl()", "null"}, Case{"x_date(kein Datum)", "null"},
-                      Case{"x_date(31.12.2024)", "'31.12.2024'"}, Case{"x_date('2024-12-31')", "'31.12.2024'"},
+    ::testing::Values(ExpandCase{"x_euro(1.234,50)", "1234.50"}, ExpandCase{"X_EURO(-7,5)", "-7.5"}, ExpandCase{"x_zahl('12')", "12"},
+                      ExpandCase{"x_zahl(   )", "null"}, ExpandCase{"x_zahl()", "null"}, ExpandCase{"x_date(kein Datum)", "null"},
+                      ExpandCase{"x_date(31.12.2024)", "'31.12.2024'"}, ExpandCase{"x_date('2024-12-31')", "'31.12.2024'"},
                       // no raw text reaches the statement
-                      Case{"x_euro(1;drop table t)", "null"}, Case{"x_zahl(1 or 1=1)", "null"},
-                      Case{"x_euro(abc)", "null"}, Case{"values (x_zahl(1), x_zahl(2,5))", "values (1, null)"},
-                      Case{"x_zahl(12", "x_zahl(12"}));
+                      ExpandCase{"x_euro(1;drop table t)", "null"}, ExpandCase{"x_zahl(1 or 1=1)", "null"},
+                      ExpandCase{"x_euro(abc)", "null"}, ExpandCase{"values (x_zahl(1), x_zahl(2,5))", "values (1, null)"},
+                      ExpandCase{"x_zahl(12", "x_zahl(12"}));
 
 TEST(FloatText, GeneralFormat) {
   EXPECT_EQ(FloatToStr(5.5), "5,5");

@@ -7,23 +7,23 @@
 namespace kv {
 namespace {
 
-struct Case {
+struct LiteralCase {
   std::string in;
   std::string out;
 };
-void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.in << '"'; }
+void PrintTo(const LiteralCase& c, std::ostream* os) { *os << '"' << c.in << '"'; }
 
-class SqlQuotedTest : public ::testing::TestWithParam<Case> {};
+class SqlQuotedTest : public ::testing::TestWithParam<LiteralCase> {};
 TEST_P(SqlQuotedTest, Quotes) { EXPECT_EQ(SqlQuoted(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(Cases, SqlQuotedTest,
-                         ::testing::Values(Case{"O'Brien", "'O''Brien'"}, Case{" NULL ", "null"}, Case{"", "''"},
-                                           Case{"a`b", "'a''b'"}, Case{"a\xC2\xB4" "b", "'a''b'"},
-                                           Case{" x ", "' x '"}, Case{"nullx", "'nullx'"}));
+                         ::testing::Values(LiteralCase{"O'Brien", "'O''Brien'"}, LiteralCase{" NULL ", "null"}, LiteralCase{"", "''"},
+                                           LiteralCase{"a`b", "'a''b'"}, LiteralCase{"a\xC2\xB4" "b", "'a''b'"},
+                                           LiteralCase{" x ", "' x '"}, LiteralCase{"nullx", "'nullx'"}));
 
-class SqlBinaryLiteralTest : public ::testing::TestWithParam<Case> {};
+class SqlBinaryLiteralTest : public ::testing::TestWithParam<LiteralCase> {};
 TEST_P(SqlBinaryLiteralTest, WritesHex) { EXPECT_EQ(SqlBinaryLiteral(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(Cases, SqlBinaryLiteralTest,
-                         ::testing::Values(Case{"", "x''"}, Case{std::string("\xC3\xFF\x00'", 4), "x'C3FF0027'"}));
+                         ::testing::Values(LiteralCase{"", "x''"}, LiteralCase{std::string("\xC3\xFF\x00'", 4), "x'C3FF0027'"}));
 
 // Longer bytes than one literal holds: joined from literals that Firebird takes, to a BLOB.
 TEST(SqlBinaryLiteral, LongBytesBecomeABlobOfLiterals) {
@@ -35,12 +35,12 @@ TEST(SqlBinaryLiteral, LongBytesBecomeABlobOfLiterals) {
   EXPECT_EQ(SqlHexLiteral(std::string(32000, 'A') + "B"), "x'" + hex + "42'");
 }
 
-class SqlIntValueTest : public ::testing::TestWithParam<Case> {};
+class SqlIntValueTest : public ::testing::TestWithParam<LiteralCase> {};
 TEST_P(SqlIntValueTest, Reads) { EXPECT_EQ(SqlIntValue(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(Cases, SqlIntValueTest,
-                         ::testing::Values(Case{"12 ", "12"}, Case{"  -7", "-7"}, Case{"-5 \xE2\x82\xAC", "-5"}, Case{"EUR -12,00", "-1200"}, Case{"5-3", "53"},
-                                           Case{"abc", "null"}, Case{"", "null"}, Case{"Null", "null"},
-                                           Case{"99999999999999999999", "null"}, Case{"1.000", "1000"}));
+                         ::testing::Values(LiteralCase{"12 ", "12"}, LiteralCase{"  -7", "-7"}, LiteralCase{"-5 \xE2\x82\xAC", "-5"}, LiteralCase{"EUR -12,00", "-1200"}, LiteralCase{"5-3", "53"},
+                                           LiteralCase{"abc", "null"}, LiteralCase{"", "null"}, LiteralCase{"Null", "null"},
+                                           LiteralCase{"99999999999999999999", "null"}, LiteralCase{"1.000", "1000"}));
 
 TEST(SqlFloatValue, ReadsGermanAndEnglishForms) {
   EXPECT_EQ(SqlFloatValue("1234,56", false), "1234.56");
@@ -70,14 +70,14 @@ TEST(SqlQuoteForDialect, QuotesInsideTheText) {
   EXPECT_EQ(SqlQuoteForDialect("O'Brien", 9), "'O''Brien'");
 }
 
-class SqlDateTextTest : public ::testing::TestWithParam<Case> {};
+class SqlDateTextTest : public ::testing::TestWithParam<LiteralCase> {};
 TEST_P(SqlDateTextTest, Normalises) { EXPECT_EQ(SqlDateText(GetParam().in), GetParam().out); }
 INSTANTIATE_TEST_SUITE_P(Cases, SqlDateTextTest,
-                         ::testing::Values(Case{"2024-12-31", "31.12.2024"}, Case{"12/31/2024", "31.12.2024"},
-                                           Case{"20241231", "31.12.2024"}, Case{"241231", "31.12.2024"},
-                                           Case{"31.12.2024 23:59:00", "31.12.2024"}, Case{" 31.12.2024 ", "31.12.2024"},
-                                           Case{"01/02/2024", "02.01.2024"}, Case{"Datum", "null"}, Case{"  ", "null"},
-                                           Case{"2024-02-30", "null"}, Case{"1234567", "null"}));
+                         ::testing::Values(LiteralCase{"2024-12-31", "31.12.2024"}, LiteralCase{"12/31/2024", "31.12.2024"},
+                                           LiteralCase{"20241231", "31.12.2024"}, LiteralCase{"241231", "31.12.2024"},
+                                           LiteralCase{"31.12.2024 23:59:00", "31.12.2024"}, LiteralCase{" 31.12.2024 ", "31.12.2024"},
+                                           LiteralCase{"01/02/2024", "02.01.2024"}, LiteralCase{"Datum", "null"}, LiteralCase{"  ", "null"},
+                                           LiteralCase{"2024-02-30", "null"}, LiteralCase{"1234567", "null"}));
 
 TEST(SqlQuoteForDialect, MySqlDoublesBackslashesSoAValueCannotCloseItsLiteral) {
   // Before: '\'' came out as '\''' and MySQL read \' as a quote inside the text, so the

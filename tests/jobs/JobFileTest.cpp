@@ -219,9 +219,9 @@ TEST_F(JobFile, SectionOrderAfterASaveFromJobN) {
   s.Opt("AuftragInfo").SetLines(info);
   s.HasChanged = true;
   ASSERT_TRUE(SaveForm(s, "test"));
-  std::vector<std::string> expected = {"Fremd",           "job0",         "job1",  "Anhang",
-                                       "JobList",         "job2",         "DirExcludeList2",
-                                       "sqlStatement2",   "common",       "common.AuftragInfo_Lines"};
+  // Every section stays where the file has it; one the save adds goes at the end.
+  std::vector<std::string> expected = {"Fremd", "common", "JobList", "job2",   "sqlStatement2", "DirExcludeList2",
+                                       "job0",  "job1",   "Anhang",  "common.AuftragInfo_Lines"};
   EXPECT_EQ(SectionNames(), expected);
   IniFile ini = Ini();
   EXPECT_EQ(ini.ReadString("common.AuftragInfo_Lines", "Count", ""), "3");
@@ -609,9 +609,9 @@ TEST_F(JobFile, SaveJobWritesOnlyTheJob) {
   Open(s, 1);
   s.Opt("JobCounter").SetValue(42);
   ASSERT_TRUE(SaveJob(s));
-  std::vector<std::string> names = SectionNames();
   // An empty folder list and no SQL text leave no sections of their own.
-  EXPECT_EQ(names.back(), "job1");
+  const std::vector<std::string> names = {"JobList", "job0", "job1", "common"};
+  EXPECT_EQ(SectionNames(), names);
   EXPECT_EQ(Ini().ReadString("job1", "JobCounter_Value", ""), "42");
 }
 
@@ -735,9 +735,12 @@ TEST_F(JobFile, AnotherProgramsChangeIsSeenAndKept) {
     const IniFile ini = Ini();
     // The session's save after the change, the one that waited for it, and what the
     // other program left of the rest (nothing, when it removed the file): a save written
-    // before the change is the other program's to keep or drop.
-    EXPECT_EQ(ini.ReadString("job0", "JobCounter_Value", ""), c.held ? "5" : "");
-    EXPECT_EQ(ini.ReadString("job1", "JobCounter_Value", ""), "9");
+    // before the change is the other program's to keep or drop. A file removed lists no
+    // job any more: it is not made again for the counters of jobs that are gone.
+    const bool gone = c.way == Way::Removed;
+    EXPECT_EQ(ini.ReadString("job0", "JobCounter_Value", ""), c.held && !gone ? "5" : "");
+    EXPECT_EQ(ini.ReadString("job1", "JobCounter_Value", ""), gone ? "" : "9");
+    EXPECT_EQ(FileExists(file), !gone);
     EXPECT_EQ(ini.ReadString("job1", "SuchPfad_Text", ""), c.way == Way::Removed ? "" : "/fremd");
     EXPECT_EQ(ini.SectionExists("JobList"), c.way != Way::Removed);
   }

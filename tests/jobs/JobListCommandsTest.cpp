@@ -10,6 +10,7 @@
 #include "foundation/ListStorage.h"
 #include "jobs/jobfile/JobFile.h"
 #include "jobs/jobfile/JobFileCommands.h"
+#include "jobs/jobfile/JobFileSync.h"
 #include "jobs/jobfile/JobSections.h"
 
 namespace kv {
@@ -249,6 +250,37 @@ TEST_F(JobListCommands, ARefusedWriteLeavesFileAndListAsTheyWere) {
   EXPECT_EQ(dialogs.saveRequests.size(), 1u);
   ExpectUnlocked();
   ::chmod(file.c_str(), 0644);
+}
+
+// Another program changed the job file since the window loaded it. A changed job list
+// is not renumbered over: the command is refused, the list reloaded, and the next try
+// works on the list as it is; another program's change of a job moves with its job.
+TEST_F(JobListCommands, TheJobListAsAnotherProgramLeftIt) {
+  auto edit = [&](const std::string& section, const std::string& key, const std::string& value) {
+    IniFile ini(file);
+    ini.WriteString(section, key, value);
+    ASSERT_TRUE(ini.UpdateFile());
+  };
+  OpenApp(0);
+  app.Session.Opt("ErrorLog").SetChecked(true);
+  edit("job2", "SuchPfad_Text", "/c-neu");
+  ASSERT_TRUE(A_ListeDownExecute(app));
+  EXPECT_EQ(FileJobs(), (std::vector<Data>{kB, kA, {"Gamma", "/c-neu", "-", "[..]select c"}}));
+
+  edit("JobList", "3Delta", "1");
+  edit("job3", "SuchPfad_Text", "/d");
+  const Status st = A_ListeDelExecute(app);
+  EXPECT_EQ(st.code, kJobListChangedElsewhere);
+  EXPECT_NE(Errors().find("von einem anderen Programm ge\xC3\xA4ndert"), std::string::npos) << Errors();
+  EXPECT_EQ(FileJobs().size(), 4u) << "nothing deleted";
+  ASSERT_EQ(app.Session.JobList.Count(), 4) << "the list as the file has it";
+  EXPECT_EQ(app.Session.JobList.Items[3].text, "Delta");
+  app.Session.JobList.ItemIndex = app.Session.JobIndex = 3;
+  ASSERT_TRUE(A_ListeDelExecute(app));
+  const std::vector<Data> jobs = FileJobs();
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(jobs[2].name, "Gamma");
+  ExpectUnlocked();
 }
 
 TEST_F(JobListCommands, ACheckMarkIsWrittenAtOnceAndTheSelectionGoesBack) {

@@ -85,13 +85,13 @@ class JobVariablesTest : public ::testing::Test {
   std::shared_ptr<int> shareCalls = std::make_shared<int>(0);
 };
 
-struct Case {
+struct VariableCase {
   std::string in;
   std::string out;
 };
 
 TEST_F(JobVariablesTest, EveryGroup) {
-  const Case cases[] = {
+  const VariableCase cases[] = {
       // 1 counters: bare, and zero-padded inside a formula
       {"%cnt1%|%cnt2%|%CNT3%", "7|7|7"},
       {"xi[%cnt2%]|xi[%cnt3%]|xi[%cnt3%+1]|xi[%cnt8%]", "07|007|008|00000007"},
@@ -137,7 +137,7 @@ TEST_F(JobVariablesTest, EveryGroup) {
       {"%BASE%/%startisodate%", "/data/20260115"},
       {"xi[%X%+1]|xf[5/2]|x_sl(abc,2)", "5|2,5|ab"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Expand(c.in), c.out) << c.in;
+  for (const VariableCase& c : cases) EXPECT_EQ(Expand(c.in), c.out) << c.in;
 }
 
 TEST_F(JobVariablesTest, BatchEscapesLeaveOtherBytesAlone) {

@@ -20,7 +20,7 @@ int TableSize() {
   return -1;
 }
 
-struct Case {
+struct DescriptorCase {
   const char* name;
   rlim_t softLimit;  // 0: as it is
   int most;
@@ -29,11 +29,11 @@ struct Case {
 
 // In a child of its own: the limit and the table are the process's.
 TEST(DescriptorTable, CoversWhatTheProcessMayOpenUpToTheCountAsked) {
-  const Case cases[] = {
+  const DescriptorCase cases[] = {
       {"the count asked, below the limit", 0, 512, 512},
       {"the soft limit, below the count asked", 200, 4096, 200},
   };
-  for (const Case& c : cases) {
+  for (const DescriptorCase& c : cases) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {

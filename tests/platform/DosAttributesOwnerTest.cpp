@@ -17,13 +17,13 @@ namespace {
 
 constexpr int kNoAccess = 77;
 
-struct Case {
+struct OwnerCase {
   const char* name;
   int first;   // set first (-1: nothing)
   int second;  // then this; it is what reads back
 };
 
-constexpr Case kCases[] = {
+constexpr OwnerCase kCases[] = {
     {"read-only", -1, faReadOnly},
     {"read-only archive", -1, faReadOnly | faArchive},
     {"read-only hidden", -1, faReadOnly | faHidden},
@@ -36,7 +36,7 @@ constexpr Case kCases[] = {
 // The number of cases that fail; printed for the test's log.
 int RunCases(const std::string& dir) {
   int failures = 0;
-  for (const Case& c : kCases) {
+  for (const OwnerCase& c : kCases) {
     const std::string p = dir + "/" + c.name;
     { std::ofstream(p) << "x"; }
     bool ok = c.first < 0 || SetDosAttributes(p, c.first).ok();

@@ -53,6 +53,31 @@ TEST(Text, Win1252HoldsOnlyDefinedCharacters) {
   EXPECT_EQ(EncodeTextFile(DecodeTextFile("x\x81y\xE4")), "\xEF\xBB\xBFx\xC2\x81y\xC3\xA4");
 }
 
+// The file bytes of a text, from a view and from a text handed over whole (the form a
+// job file's writer uses): the same, wherever in the text, and around the eight-byte
+// steps of the ASCII scan, a character beyond ASCII stands.
+TEST(Text, EncodeGivesTheSameBytesFromAViewAndFromAText) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string bytes;
+  } cases[] = {
+      {"empty", "", ""},
+      {"ASCII of a few words", std::string(37, 'a'), std::string(37, 'a')},
+      {"an umlaut at the start", "\xC3\xA4" + std::string(20, 'x'), "\xE4" + std::string(20, 'x')},
+      {"an umlaut at byte 8", std::string(8, 'x') + "\xC3\xBC", std::string(8, 'x') + "\xFC"},
+      {"an umlaut in the tail", std::string(19, 'x') + "\xC3\xB6", std::string(19, 'x') + "\xF6"},
+      {"a character Windows-1252 lacks", std::string(16, 'x') + "\xCE\xB1",
+       "\xEF\xBB\xBF" + std::string(16, 'x') + "\xCE\xB1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EncodeTextFile(std::string_view(c.text)), c.bytes);
+    std::string whole = c.text;
+    EXPECT_EQ(EncodeTextFile(std::move(whole)), c.bytes);
+  }
+}
+
 TEST(Text, CaseFoldingKeepsLength) {
   EXPECT_EQ(AnsiLowerCase("\xC3\x84" "B"), "\xC3\xA4" "b");
   EXPECT_EQ(AnsiUpperCase("\xC3\xBC" "x"), "\xC3\x9C" "X");

@@ -63,6 +63,9 @@ const FileEditCase kFileEdits[] = {
     {"ReplaceOptionsWithLineMark", "xrep", "%T%/a.txt alt neu %V%", std::string("a ") + kPilcrow + "b.txt alt weg",
      {{"a.txt", "alt alt\r\n"}, {"b.txt", "alt\r\n"}},
      {{"a.txt", "neu neu\r\n"}, {"a.txt.bak", "alt alt\r\n"}, {"b.txt", "alt\r\n"}}},
+    {"ReplacementKeepsTheValuesBlanks", "xrep", "%T%/a.txt alt %V%", " neu  ",
+     {{"a.txt", "alt\r\n"}},
+     {{"a.txt", " neu  \r\n"}}},
     {"DuplicatesNameThatIsAMask", "xdub", "%T%/%V%", "*",
      {{"*", "x\r\nx\r\n"}, {"andere.txt", "l\r\nl\r\n"}},
      {{"*", "x\r\n"}, {"andere.txt", "l\r\nl\r\n"}}},
@@ -146,6 +149,20 @@ TEST_F(BuiltinFields, AServiceNameFromAValueIsOneArgument) {
   EXPECT_EQ(args.find(std::string("\0reboot\0", 8)), std::string::npos);
 }
 
+TEST_F(BuiltinFields, AServiceNameKeepsTheBlanksOfItsValue) {
+  tmp.MakeDir("bin");
+  const std::string got = tmp.Path("systemctl.args");
+  Script("bin/systemctl", "printf '%s\\0' \"$@\" >> '" + got + "'\necho LoadState=not-found\necho ActiveState=inactive");
+  {
+    const test::EnvGuard path("PATH");
+    const char* old = std::getenv("PATH");
+    path.Set(tmp.Path("bin") + ":" + (old ? old : ""));
+    vars = {{"V", "dienst  "}};
+    EXPECT_FALSE(Run("xservice", " start %V% "));  // the stand-in knows no service
+  }
+  EXPECT_NE(ReadText(got).find(std::string("start\0--\0dienst  \0", 18)), std::string::npos);
+}
+
 TEST_F(BuiltinFields, TheRestOfABatchLineGivesOneArgumentAValue) {
   const test::EnvGuard runtime("XDG_RUNTIME_DIR", tmp.Path(""));
   const std::string out = tmp.Path("bat.args");
@@ -171,6 +188,30 @@ TEST_F(BuiltinFields, AValueInAnAddressChangesNoOtherPartOfTheRequest) {
   tmp.MakeDir("Eigene Dateien");
   EXPECT_TRUE(Run(server.Http("/echo/x"), "%F%")) << app.Log.dxMemoErr.Text();
   EXPECT_EQ(ReadText(vars["F"]), "/echo/x");
+  SetDownloadLimits({});
+}
+
+// The address is the program text as the runner expanded it for the line: a value that
+// differs with each expansion (a time stamp) is the same in the request and the protocol.
+TEST_F(BuiltinFields, AnAddressIsExpandedOnceWithItsLine) {
+  TestHttpServer& server = TestHttpServer::Get();
+  DownloadLimits limits;
+  limits.caFile = server.caFile();
+  SetDownloadLimits(limits);
+  int expansions = 0;
+  engine.SetExpander([&expansions](RunState&, std::string_view text, TDateTime, SealedValues* seals) {
+    std::string out(text);
+    for (std::size_t p = out.find("%N%"); p != std::string::npos; p = out.find("%N%")) {
+      const std::string value = "stamp" + std::to_string(++expansions);
+      out.replace(p, 3, seals ? seals->Seal(value, "%N%") : value);
+    }
+    return out;
+  });
+  const std::string target = tmp.Path("once.txt");
+  EXPECT_TRUE(Run(server.Http("/echo/%N%"), target)) << app.Log.dxMemoErr.Text();
+  EXPECT_EQ(expansions, 1);
+  EXPECT_EQ(ReadText(target), "/echo/stamp1");
+  EXPECT_TRUE(AnyHas(app, server.Http("/echo/stamp1")));
   SetDownloadLimits({});
 }
 

@@ -1,8 +1,9 @@
-// Ordinary file names (blanks, quotes, "&", "(", umlauts) below a folder with a blank, in
-// the lines users write every day: if, for, while, until, case, groups, subshells,
-// functions, assignments, redirection targets, here-documents, xbat blocks and quoted
-// words for a named program. Every name arrives byte for byte, nothing is refused, and no
-// marker file appears.
+// Ordinary file names (blanks, quotes, "&", "(", umlauts, a leading dash, only digits)
+// below a folder with a blank, in the lines users write every day: if, for, while, until,
+// case, groups, subshells, functions, assignments, export, readonly, redirection targets,
+// here-documents and loops over them, pipes, globs, xbat blocks, quoted words for a named
+// program, and the programs of every day (cp, grep, sed, awk, tar, find, xargs, rsync).
+// Every name arrives byte for byte, nothing is refused, and no marker file appears.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ struct OrdinaryForm {
   const char* program;  // REC: the recorder
   const char* params;
   // What the recorder gets, each argument ended by "|": P the file's path (%qdatei%),
-  // N its name without the extension (%qdateiname%), D its folder (%qdateiordner%).
+  // N its name without the extension (%qdateiname%), D its folder (%qdateiordner%), F
+  // its name.
   const char* expected;
 };
 
@@ -51,6 +53,40 @@ const OrdinaryForm kForms[] = {
     {"XBatIf", "xbat", "if [ -s %qdatei% ]\xC2\xB6" "then\xC2\xB6" "  REC %qdatei%\xC2\xB6" "fi", "P|"},
     {"XBatFor", "xBat eins", "for f in %qdatei%\xC2\xB6" "do REC \"$f\" \"$1\"\xC2\xB6" "done", "P|eins|"},
     {"ShellWithArgument", "sh", "-c 'if [ -e \"$1\" ]; then REC \"$1\"; fi' sh %qdatei%", "P|"},
+    // The programs of every day, with the value in variables, documents and pipes.
+    {"ExportThenCopy", "", "export F=%qdatei%; cp \"$F\" \"$F.kopie\"; REC \"$F.kopie\"", "P.kopie|"},
+    {"ReadonlyThenCopy", "", "readonly F=%qdatei%; cp -- \"$F\" \"$F.kopie\"; REC \"$F.kopie\"", "P.kopie|"},
+    {"TimeCopy", "", "bash -c 'time cp %qdatei% %qdatei%.t' 2>/dev/null; REC %qdatei%.t", "P.t|"},
+    {"ValueJoinedToGlob", "", "for f in %qdateiordner%/%qdateiname%*; do if [ \"$f\" = %qdatei% ]; then REC \"$f\"; fi; done",
+     "P|"},
+    {"GrepHereString", "bash", "-c 'grep -q -F -e x <<< %qdatei%; REC %qdatei%'", "P|"},
+    {"GrepInFile", "", "if grep -q -F Inhalt -- %qdatei%; then REC %qdatei%; fi", "P|"},
+    {"WhileReadDocument", "",
+     "while IFS= read -r z; do cp -- \"$z\" \"$z.w\"; done <<EOF\n%qdatei%\nEOF\nREC %qdatei%.w", "P.w|"},
+    {"WhileReadDocumentToRecorder", "", "while IFS= read -r z; do REC \"$z\" </dev/null; done <<EOF\n%qdatei%\n%qdateiname%\nEOF",
+     "P|N|"},
+    {"WhileReadPipe", "", "printf '%s\\n' %qdatei% | while IFS= read -r z; do REC \"$z\" </dev/null; done", "P|"},
+    {"SetArguments", "", "set -- %qdatei% %qdateiname%; REC \"$2\" \"$1\"", "N|P|"},
+    {"LocalInFunction", "", "zeige() { local f=%qdatei%; REC \"$f\"; }; zeige", "P|"},
+    {"PrintfToVariable", "bash", "-c 'printf -v f %s %qdateiname%; REC \"$f\"'", "N|"},
+    {"SedToCopy", "", "sed 's/Inhalt/neu/' %qdatei% > %qdatei%.neu; REC \"$(cat %qdatei%.neu)\"", "neu|"},
+    {"AwkField", "", "awk '{ print $1 }' %qdatei% > %qdatei%.awk; REC \"$(cat %qdatei%.awk)\"", "Inhalt|"},
+    {"AwkVariable", "", "awk -v n=%qdateiname% 'BEGIN { print n }' > n.txt; REC \"$(cat n.txt)\"", "N|"},
+    {"PerlArgument", "", "perl -e 'exec @ARGV' REC %qdatei%", "P|"},
+    {"TarListsTheName", "",
+     "cd %qdateiordner%; tar -cf ../a.tar -- \"$(basename -- %qdatei%)\"; tar -tf ../a.tar | xargs -d '\\n' REC",
+     "F|"},
+    {"FindByName", "", "find %qdateiordner% -maxdepth 1 -type f -name \"$(basename -- %qdatei%)\" -exec REC {} \\;", "P|"},
+    {"FindPrint0", "", "find %qdatei% -maxdepth 0 -print0 | xargs -0 REC", "P|"},
+    {"XargsReplace", "", "printf '%s\\0' %qdatei% | xargs -0 -I{} REC {} kopie", "P|kopie|"},
+    {"GlobOverFolder", "", "for f in %qdateiordner%/*; do case \"$f\" in %qdatei%) REC \"$f\";; esac; done", "P|"},
+    {"Basename", "", "REC \"$(basename -- %qdatei%)\"", "F|"},
+    {"DirnameThenCd", "", "cd \"$(dirname -- %qdatei%)\"; REC \"$PWD\"", "D|"},
+    {"ChainOfTwo", "", "REC %qdatei% && REC %qdateiname%", "P|N|"},
+    {"RsyncCopy", "", "rsync -a %qdatei% %qdatei%.rs && REC %qdatei%.rs", "P.rs|"},
+    {"NamedCopy", "cp", "-- %qdatei% \"%qdateiordner%/Kopie von %qdateiname%.bak\"", ""},
+    {"NamedShellScriptWithGlob", "sh", "-c 'for f in \"$1\"*; do if [ \"$f\" = \"$1\" ]; then REC \"$f\"; fi; done' sh %qdatei%",
+     "P|"},
 };
 
 struct OrdinaryName {
@@ -69,6 +105,10 @@ const OrdinaryName kNames[] = {
     {"M\xC3\xBCller;Meier.txt", "M\xC3\xBCller;Meier"},
     {"$(touch PWNED).txt", "$(touch PWNED)"},
     {"plain.txt", "plain"},
+    {"-n Liste.txt", "-n Liste"},
+    {"--help.txt", "--help"},
+    {"2026", "2026"},
+    {"0042.txt", "0042"},
 };
 
 class OrdinaryNames : public ProgramTest {
@@ -92,6 +132,7 @@ class OrdinaryNames : public ProgramTest {
         case 'P': out += folder_ + "/" + n.file; break;
         case 'N': out += n.stem; break;
         case 'D': out += folder_; break;
+        case 'F': out += n.file; break;
         case '|': out += '\0'; break;
         default: out += *c;
       }
