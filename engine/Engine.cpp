@@ -194,7 +194,7 @@ void Engine::A_StartExecute() {
     app_.ErrorCountAll = 0;
     app_.FirstError.clear();
     MyDebugBlock("A_StartExecute begin " + DateTimeToStr(Session().RunStartTime));
-    if (StatusReportOpen(Session(), kDashRunStart)) MeldungStart();
+    if (StatusReportOpen(Session(), DashEvent::RunStart)) MeldungStart();
     Services().SyncList->SyncListClear(*this);
     if (app_.A_Start.Tag == 0) {
       StartArm();
@@ -425,8 +425,8 @@ void Engine::RunEnd() {
     Services().Protocol->SaveProtocol(*this);
     savedProtocol = Services().Protocol->SavedProtocolFile();
   } else {
-    Services().Protocol->BuildProtocol(*this, 1);
-    Services().Protocol->BuildProtocol(*this, 2);
+    Services().Protocol->BuildProtocol(*this, ProtocolKind::JobDescription);
+    Services().Protocol->BuildProtocol(*this, ProtocolKind::Full);
   }
 
   // The protocol mail.
@@ -434,7 +434,7 @@ void Engine::RunEnd() {
   // protocol was the run's report, and nobody got it.
   bool mailFailed = false;
   if (ProtocolMailWanted(*this, single, processed)) {
-    Services().Mail->SendProtocolMail(*this, 0);
+    Services().Mail->SendProtocolMail(*this);
     mailFailed = Services().Mail->ProtocolMailFailed();
   }
 

@@ -75,7 +75,7 @@ void Engine::JobStart() {
           if (route == LineRoute::HtmlPart)
             Services().Web->RunHtmlPart(*this, 0);
           else if (route == LineRoute::DataPart)
-            Services().Data->RunDataPart(*this, 3);
+            Services().Data->RunDataPart(*this, DataPhase::OnDemand);
           else
             RunJobProgram(kProgramBeforeJob, Checked("APF") ? "kvnBreak-5" : nullptr);
         }
@@ -132,7 +132,7 @@ void Engine::ProgramAfterJob() {
     if (route == LineRoute::HtmlPart)
       Services().Web->RunHtmlPart(*this, 0);
     else if (route == LineRoute::DataPart)
-      Services().Data->RunDataPart(*this, 3);
+      Services().Data->RunDataPart(*this, DataPhase::OnDemand);
     else
       RunJobProgram(kProgramAfterJob, Checked("APF") ? trace : nullptr);
   };
@@ -155,7 +155,7 @@ void Engine::ProgramAfterJob() {
 
 void Engine::JobHtmlDatenRun() {
   Services().Web->RunHtmlPart(*this, 0);
-  Services().Data->RunDataPart(*this, 0);
+  Services().Data->RunDataPart(*this, DataPhase::JobLevel);
 }
 
 void Engine::JobInit() {

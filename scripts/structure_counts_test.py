@@ -36,6 +36,10 @@ PLANTS = [
     ("tasks/data/DataConnections.cpp", None,
      '\nnamespace kv {\nbool Stray(JobSession& session) { return session.Opt("OptTest").Checked(); }\n}  // namespace kv\n',
      "tasks/ option look-ups past the run", 1),
+    ("engine/Compare.cpp", None, "\nnamespace kv {\nint Stray() { return LastErrorCode; }\n}  // namespace kv\n",
+     "last-error pair and list read past the foundation", 1),
+    ("engine/services/MailStep.h", "virtual void SendProtocolMail(RunContext& run) {",
+     "virtual void SendProtocolMail(RunContext& run, int mode) {", "integer codes at the run's seams", 1),
 ]
 
 

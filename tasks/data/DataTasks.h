@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/services/DataStep.h"
 #include "engine/services/RunContext.h"
 #include "platform/StringList.h"
 #include "tasks/data/DataConnections.h"
@@ -65,10 +66,10 @@ class DataTasks {
   // The statement after comments and expansion (CurrentSql).
   std::string CurrentSql;
 
-  // JobDatenRun: phase 0 job level, 1 per file, 3 on demand.
-  void JobDatenRun(int phase);
+  // JobDatenRun: the checked steps, in the phase the job's settings run them in or on demand.
+  void JobDatenRun(DataPhase phase);
   // The per-file setting of the data part (0 or 1).
-  int DataPartPerFile();
+  DataPhase DataPartPerFile();
 
   // sqlSelectPropertiesButtonClick / SqlSelectZeilenPropertiesButtonClick.
   void sqlSelectPropertiesButtonClick();

@@ -97,14 +97,14 @@ const StringList& RunProtocol::VersionListing() {
   return VersionInfo;
 }
 
-void RunProtocol::LogCreate(RunContext& run, StringList& list, StringList& second, int kind) {
+void RunProtocol::LogCreate(RunContext& run, StringList& list, StringList& second, ProtocolKind kind) {
   list.Clear();
   second.Clear();
-  run.DebugLine(" LogCreate LogTyp:" + std::to_string(kind));
+  run.DebugLine(" LogCreate LogTyp:" + std::to_string(static_cast<int>(kind)));
   std::string step;
   try {
     const JobSession& s = run.Session();
-    if (kind == kLogJobDescription) {
+    if (kind == ProtocolKind::JobDescription) {
       std::string text = Expand(run, OptText(run, "AuftragInfo"), s.RunStartTime);
       if (Trim(text).empty()) text = Expand(run, "%Computername%\r\n" + VersionListing().Text(), s.RunStartTime);
       list.SetText(text);
@@ -240,8 +240,8 @@ void RunProtocol::MoveToTemp() {
 }
 
 void RunProtocol::LogSaveBtnClick(RunContext& run, const ProtocolRun& when) {
-  LogCreate(run, ProtoInfoList, ProtoInfoList2, kLogJobDescription);
-  LogCreate(run, ProtoList, ProtoList2, kLogFullProtocol);
+  LogCreate(run, ProtoInfoList, ProtoInfoList2, ProtocolKind::JobDescription);
+  LogCreate(run, ProtoList, ProtoList2, ProtocolKind::Full);
   DebugNames(run, "a");
   if (ProtoInfoList.Empty()) return;
 
@@ -313,8 +313,8 @@ void RunProtocol::LogSaveBtnClick(RunContext& run, const ProtocolRun& when) {
 }
 
 void RunProtocol::BuildTexts(RunContext& run) {
-  LogCreate(run, ProtoInfoList, ProtoInfoList2, kLogJobDescription);
-  LogCreate(run, ProtoList, ProtoList2, kLogFullProtocol);
+  LogCreate(run, ProtoInfoList, ProtoInfoList2, ProtocolKind::JobDescription);
+  LogCreate(run, ProtoList, ProtoList2, ProtocolKind::Full);
 }
 
 void RunProtocol::ClearJobDescription() {
@@ -325,7 +325,7 @@ void RunProtocol::ClearJobDescription() {
 }
 
 void RunProtocol::RewriteFullProtocol(RunContext& run) {
-  LogCreate(run, ProtoList, ProtoList2, kLogFullProtocol);
+  LogCreate(run, ProtoList, ProtoList2, ProtocolKind::Full);
   if (!fullSavedThisRun_ || LastLogFileName2.empty()) return;
   FolderLock lock(ExtractFileDir(LastLogFileName2));
   StringList all = fullOldContent_;

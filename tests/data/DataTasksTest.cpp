@@ -319,13 +319,13 @@ TEST_F(DataTasksFb, DataPartPerFileRunsNoStepAtJobLevel) {
   s.Opt("APVD1").SetChecked(true);
   s.Opt("APVDPR").SetText("xdaten");
   Statement("select 1 from rdb$database");
-  tasks_->JobDatenRun(0);
+  tasks_->JobDatenRun(DataPhase::JobLevel);
   ASSERT_EQ(Sql().Count(), 1) << Dump(Sql());
   EXPECT_EQ(Sql()[0], "[ Auftrag : Lager ] (0,1)");
 }
 
 TEST_F(DataTasksFb, DataPartWithoutStepsWritesOnlyTheJobLine) {
-  tasks_->JobDatenRun(0);
+  tasks_->JobDatenRun(DataPhase::JobLevel);
   ASSERT_EQ(Sql().Count(), 1) << Dump(Sql());
   EXPECT_EQ(Sql()[0], "[ Auftrag : Lager ] (0,0)");
 }
@@ -338,7 +338,7 @@ TEST_F(DataTasksFb, DataErrorLimitEndsTheDataPart) {
   s.Opt("OptSqlQueryZeilen").SetChecked(true);
   app_.Session.RunActive = true;
   Statement("selec kaputt");
-  tasks_->JobDatenRun(3);
+  tasks_->JobDatenRun(DataPhase::OnDemand);
   EXPECT_TRUE(app_.kvnBreak);
   EXPECT_EQ(app_.ErrorSql, 1);
   EXPECT_EQ(CountOf(Sql(), "gestartet"), 1) << Dump(Sql());  // the query per line did not start
@@ -347,7 +347,7 @@ TEST_F(DataTasksFb, DataErrorLimitEndsTheDataPart) {
 TEST_F(DataTasksFb, StepsOfLaterIssuesAreReportedNotSkippedSilently) {
   app_.Session.Opt("OptSqlExport").SetChecked(true);
   app_.Session.RunActive = true;
-  tasks_->JobDatenRun(0);
+  tasks_->JobDatenRun(DataPhase::JobLevel);
   EXPECT_TRUE(Has(Sql(), "Ergebnisexport : Fehler: dieser Schritt ist in dieser Version nicht verfügbar")) << Dump(Sql());
   EXPECT_EQ(app_.ErrorSql, 1);
 }

@@ -25,9 +25,11 @@ class RecordingServices : public ProgramRunner, public ProtocolSink, public Mail
     calls.push_back("extern " + line.Program + " " + line.Params);
     return programsSucceed;
   }
-  void BuildProtocol(RunContext&, int kind) override { calls.push_back("LogCreate " + std::to_string(kind)); }
+  void BuildProtocol(RunContext&, ProtocolKind kind) override {
+    calls.push_back("LogCreate " + std::to_string(static_cast<int>(kind)));
+  }
   void SaveProtocol(RunContext&) override { calls.push_back("LogSave"); }
-  void SendProtocolMail(RunContext&, int) override { calls.push_back("Mail"); }
+  void SendProtocolMail(RunContext&) override { calls.push_back("Mail"); }
   bool mailFails = false;
   bool ProtocolMailFailed() const override { return mailFails; }
   void SystemInfo(RunContext&, StringList& memo) override { memo.Add("CPU = test"); }
