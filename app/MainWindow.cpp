@@ -390,7 +390,7 @@ void TKARVENOF::CloseMainWindow() {
 void TKARVENOF::RefreshRunDisplay() {
   RefreshMemos();
   // What the run works on besides the options AktPfad, AktZiel and AktDatei.
-  const RunDisplay& d = engine_->Display;
+  const RunDisplay& d = engine_->Shown();
   if (app_.Session.RunActive) {
     const std::pair<const char*, const std::string*> current[] = {
         {"AktArchiv", &d.AktArchiv}, {"AktArchiv2", &d.AktArchiv2}, {"AktVersion", &d.AktVersion}};

@@ -164,7 +164,7 @@ void TKARVENOF::BuildActions() {
 void TKARVENOF::MailSendenClick() {
   // The test mail sends what a run would: the texts as the log book holds them now.
   services_.Protocol().BuildTexts(RunEngine());
-  services_.Mail().SendProtocolMail(*engine_, 0);
+  services_.Mail().SendProtocolMail(*engine_);
   RefreshRunDisplay();
 }
 

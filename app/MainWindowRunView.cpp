@@ -73,7 +73,7 @@ void TKARVENOF::OnRunShownStarting() {
 }
 
 void TKARVENOF::PaintRunStatus() {
-  const PassMode mode = engine_->Display.StatusMode;
+  const PassMode mode = engine_->Shown().StatusMode;
   // Every run begins by clearing the log book.
   if (mode == PassMode::ClearLog && shownStatusMode_ != PassMode::ClearLog) OnRunShownStarting();
   if (mode == shownStatusMode_) return;
@@ -100,13 +100,13 @@ void TKARVENOF::PaintRunStatus() {
   statusImage_->setProperty("RunHalted", halted);
   statusImage_->setToolTip(failed   ? QString::fromUtf8("Der letzte Lauf meldete Fehler")
                            : halted ? QString::fromUtf8("Der letzte Lauf wurde angehalten")
-                                    : Q(engine_->Display.RunStatusText));
+                                    : Q(engine_->Shown().RunStatusText));
 }
 
 void TKARVENOF::PaintRunTime() {
   if (!StopwatchState(0).running) return;
   runTime_->setText(QString::fromUtf8(kRunTimePrefix) + Q(StopUhrDHMS(0)));
-  const RunDisplay& d = engine_->Display;
+  const RunDisplay& d = engine_->Shown();
   if (TkvTextEdit* f = DisplayField("doitTime")) f->SetText(Q(d.doitTime));
   if (TkvTextEdit* f = DisplayField("copyTime")) f->SetText(Q(d.copyTime));
 }
@@ -128,7 +128,7 @@ void TKARVENOF::OnRunEnded(const AppState::RunSummary& summary) {
   // The caption says what the run copies now: after it, neither the last copied file
   // nor a name without a copy of its own ("*" of a pass that found nothing) stays.
   progressPrefix_.clear();
-  bytesAtPrefix_ = engine_->Display.CopyCnt;
+  bytesAtPrefix_ = engine_->Shown().CopyCnt;
   bytesStale_ = true;
   if (kopieren_) kopieren_->SetCaption(std::string());
   MarkProtocolTab(summary.errors);

@@ -34,14 +34,14 @@ void TKARVENOF::AktDateiChange() {
   progressPrefix_ = prefix;
   // The bytes shown so far belong to the file before: they count for this one only
   // once a copy event for it came (else a mask "*" would show an old file's "= 136").
-  bytesAtPrefix_ = engine_->Display.CopyCnt;
+  bytesAtPrefix_ = engine_->Shown().CopyCnt;
   bytesStale_ = true;
   kopieren_->SetCaption(app_.Session.RunActive ? progressPrefix_ : std::string());
 }
 
 void TKARVENOF::RefreshCopyProgress() {
   if (!kopieren_) return;  // before the tool bars exist
-  const RunDisplay& d = engine_->Display;
+  const RunDisplay& d = engine_->Shown();
   kopieren_->SetImageIndex(d.CopyImage);
   if (bytesStale_ && d.CopyCnt != bytesAtPrefix_) bytesStale_ = false;
   if (bytesStale_) kopieren_->SetCaption(app_.Session.RunActive ? progressPrefix_ : std::string());

@@ -185,35 +185,49 @@ bool Engine::ChkOverwriteAtr(const std::string& target) {
   return ChkOverwriteAtr(&r);
 }
 
-FileClass Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V) {
+namespace {
+
+// The target's date, size and attributes in the run display: "?" for an entry that could
+// not be read, "." for none.
+void ShowTarget(RunDisplay& d, const FindRecord& target, bool found, bool exists) {
+  if (exists && found) {
+    d.ZielDatum.SetDate(target.LastWriteTime);
+    d.ZielSize = FindDataSizeKB(target);
+    d.ZielAttrib.SetAttributes(target.Attributes);
+    return;
+  }
+  const char* mark = exists ? "?" : ".";
+  d.ZielDatum = mark;
+  d.ZielSize = 0;
+  d.ZielAttrib = mark;
+}
+
+}  // namespace
+
+Verdict Engine::ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V) {
+  Verdict out;
+  out.kind = ClassOf(D, S, T, V, out);
+  return out;
+}
+
+FileClass Engine::ClassOf(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V,
+                          Verdict& seen) {
   FileClass verdict = FileClass::Skip;
-  targetCurrent_ = false;
+  FindRecord& target = seen.target;
   try {
     // The target is read once; every later test of it uses this record.
     bool exists = false;
-    const bool found = getZielInfo(T, TargetFindData, exists);
-    counterpartThere_ = exists;
+    const bool found = getZielInfo(T, target, exists);
+    seen.targetThere = exists;
     if (PassMode == kv::PassMode::DeleteTargets) return exists ? FileClass::Delete : FileClass::Skip;
     verdict = FileClass::New;
     const CompareValues& v = Compared();
     if (!v.nullByteCopy && D.Size == 0) return FileClass::Skip;
     if (!ChkOptionsAge(D, AgeReference)) return FileClass::Skip;
-    if (exists && found) {
-      Display.ZielDatum.SetDate(TargetFindData.LastWriteTime);
-      Display.ZielSize = FindDataSizeKB(TargetFindData);
-      Display.ZielAttrib.SetAttributes(TargetFindData.Attributes);
-    } else if (exists) {
-      Display.ZielDatum = "?";
-      Display.ZielSize = 0;
-      Display.ZielAttrib = "?";
-    } else {
-      Display.ZielDatum = ".";
-      Display.ZielSize = 0;
-      Display.ZielAttrib = ".";
-    }
+    ShowTarget(Display, target, found, exists);
     const std::int64_t r = PackedFileAge(D);
     // Equal times are the usual case and need no second conversion.
-    std::int64_t s = !found ? -1 : TargetFindData.LastWriteTime == D.LastWriteTime ? r : PackedFileAge(TargetFindData);
+    std::int64_t s = !found ? -1 : target.LastWriteTime == D.LastWriteTime ? r : PackedFileAge(target);
     if (!v.onlyNewer) {
       if (exists) {
         verdict = FileClass::Equal;
@@ -231,7 +245,7 @@ FileClass Engine::ChkOptions(const FindRecord& D, const std::string& S, const st
           if (tolerance > 0 && secs <= tolerance) s = r;
         }
       }
-      const bool sizesDiffer = D.Size != TargetFindData.Size;
+      const bool sizesDiffer = D.Size != target.Size;
       if (v.unequalDate) {
         if (r > s) verdict = FileClass::Newer;
         else if (r < s) verdict = FileClass::Older;
@@ -254,25 +268,25 @@ FileClass Engine::ChkOptions(const FindRecord& D, const std::string& S, const st
       }
       // A folder under the file's name can never be replaced: a skip would stay one on
       // every run.
-      if (verdict == FileClass::Skip && S_ISDIR(TargetFindData.Mode)) return FileClass::TargetIsFolder;
-      targetCurrent_ = verdict == FileClass::Skip;
+      if (verdict == FileClass::Skip && S_ISDIR(target.Mode)) return FileClass::TargetIsFolder;
+      seen.targetCurrent = verdict == FileClass::Skip;
       return verdict;
     }
     const CheckState update = v.update;
     if (update == CheckState::Checked && !exists) return FileClass::Skip;
     if (update == CheckState::Grayed && exists) return FileClass::Skip;
     if (!ChkOptionsAtr(D, S, SourceAttrMask)) return FileClass::Skip;
-    if (!ChkOverwriteAtr(found ? &TargetFindData : nullptr)) return FileClass::Skip;
+    if (!ChkOverwriteAtr(found ? &target : nullptr)) return FileClass::Skip;
     const CheckState textFind = v.textFind;
     if (textFind != CheckState::Unchecked) {
       const std::string& text = v.findText;
-      ClearLastError();
-      const bool has = FileContainsText(text, S, v.findWord);
-      if (!has && LastErrorCode != 0) {
+      const Result<bool> holds = FileContainsText(text, S, v.findWord);
+      if (!holds) {
         // Unreadable: the verdict stands as it was before the text filter.
-        ErrorEntry("ChkOptions", LastErrorText);
+        ErrorEntry("ChkOptions", holds.status().text);
         return verdict;
       }
+      const bool has = *holds;
       MemoAdd(Log().dxMemoFile, "\"" + text + "\" in " + S + (has ? " gefunden." : " nicht gefunden."));
       if (has && textFind == CheckState::Grayed) return FileClass::Skip;
       if (!has && textFind == CheckState::Checked) return FileClass::Skip;

@@ -147,22 +147,21 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
   }
 }
 
-bool Engine::CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
+bool Engine::CopyAside(const std::string& from, const std::string& dest, int& copies, const char* copyText,
                        const char* folderText) {
   // The archive or version folder mirrors the folder of the file it keeps a copy of.
-  if (!Write(Copier1.MakeFolder(ExtractFileDir(dest), nullptr, ExtractFileDir(from)), {{folderText, dest}}).ok())
+  if (!Write(copier::MakeFolder{ExtractFileDir(dest), nullptr, ExtractFileDir(from)}, {{folderText, dest}}).ok())
     return false;
-  if (!Write(Copier1.FastFileCopy(from, dest, CopyAttributes), {{copyText, dest}}).ok())
-    return false;
-  ++flag;
+  if (!Write(copier::Copy{from, dest}, {{copyText, dest}}).ok()) return false;
+  ++copies;
   return true;
 }
 
-bool Engine::CopyAction(const std::string& source, const FindRecord& record, const std::string& targetFile,
+bool Engine::CopyAction(WalkedFile& file, FileClass verdict, const std::string& targetFile,
                         const std::string& archive1, const std::string& version) {
   bool ok = true;
+  const std::string& source = file.path;
   std::string target = targetFile;
-  const FileClass verdict = File.FileVerdict;
   const FileStepSettings& s = FileStep();
   if (s.testRun) {
     PerFileBefore(target, source, ok);
@@ -173,20 +172,20 @@ bool Engine::CopyAction(const std::string& source, const FindRecord& record, con
     PerFileBefore(target, source, ok);
     // The old target is copied away before it is replaced.
     if (s.archive && FilePresent(target))
-      ok = CopyAside(target, archive1, File.ArchiveFlag, "Kopieren ", "Archivpfad ");
+      ok = CopyAside(target, archive1, file.archiveCopies, "Kopieren ", "Archivpfad ");
   } else {
     // Only the version copy is missing.
     if (s.version && FilePresent(source))
-      ok = CopyAside(source, version, File.VersionFlag, "Version. ", "Versionspfad ");
+      ok = CopyAside(source, version, file.versionCopies, "Version. ", "Versionspfad ");
     return ok;
   }
   // A failed archive copy: the target stays as it is and nothing runs after the file.
   if (!ok) return ok;
 
   if (s.move)
-    ok = MoveAction(source, target, version);
+    ok = MoveAction(source, target, version, file.versionCopies);
   else
-    ok = CopyWithVersion(source, record, NulTarget ? std::string("NUL") : target, version);
+    ok = CopyWithVersion(source, file.record, NulTarget ? std::string("NUL") : target, version, file.versionCopies);
   if (!s.userLimit && s.showFreeSpace) {
     const std::int64_t available = GetAvailableSize(Display.AktZiel);
     Blocks.BlockSoll = static_cast<Currency>(static_cast<long double>(available) * kCurrencyScale / 1024);
@@ -195,11 +194,10 @@ bool Engine::CopyAction(const std::string& source, const FindRecord& record, con
   return ok;
 }
 
-bool Engine::MoveAction(const std::string& source, const std::string& target, const std::string& version) {
+bool Engine::MoveAction(const std::string& source, const std::string& target, const std::string& version,
+                        int& versionCopies) {
   bool ok = true;
-  auto move = [&] {
-    ok = Write(Copier1.MoveFile(source, target, CopyAttributes), {{"Verschieben ", source, target}}).ok();
-  };
+  auto move = [&] { ok = Write(copier::Move{source, target}, {{"Verschieben ", source, target}}).ok(); };
   if (!FileStep().version) {
     move();
     return ok;
@@ -208,17 +206,17 @@ bool Engine::MoveAction(const std::string& source, const std::string& target, co
     FehlerOK(app_, "Verschieben " + ShownPath(source) + " nicht gefunden!");
     return false;
   }
-  if (Write(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)), {{"Versionspfad ", version}})
+  if (Write(copier::MakeFolder{ExtractFileDir(version), nullptr, ExtractFileDir(source)}, {{"Versionspfad ", version}})
           .ok() &&
-      Write(Copier1.FastFileCopy(source, version, CopyAttributes), {{"Version. ", source, version}}).ok())
-    ++File.VersionFlag;
+      Write(copier::Copy{source, version}, {{"Version. ", source, version}}).ok())
+    ++versionCopies;
   DelOverwrite(target);
   move();
   return ok;
 }
 
 bool Engine::CopyWithVersion(const std::string& source, const FindRecord& record, const std::string& dest,
-                             const std::string& version) {
+                             const std::string& version, int& versionCopies) {
   if (Debug2) {
     DebugTrace("FileScan1.FastFileCopy " + source);
     DebugTrace("FileScan1.FastFileCopy " + dest);
@@ -228,18 +226,17 @@ bool Engine::CopyWithVersion(const std::string& source, const FindRecord& record
     FehlerOK(app_, "Kopieren " + ShownPath(source) + " nicht gefunden!");
     return false;
   }
-  if (!Write(Copier1.MakeFolder(ExtractFileDir(version), nullptr, ExtractFileDir(source)), {{"Versionspfad ", version}})
+  if (!Write(copier::MakeFolder{ExtractFileDir(version), nullptr, ExtractFileDir(source)}, {{"Versionspfad ", version}})
            .ok())
     return PlainCopy(source, record, dest);
   DelOverwrite(dest);
   // The version copy becomes final before the target (in its batch too): a run killed
   // between the two leaves the old target, which the next run finds to copy again with
   // its version copy, never a current target without one.
-  const bool ok = Write(Copier1.FastFileCopy3(source, version, dest, CopyAttributes),
-                        {{"Kopieren ", source, dest}, {"Version. ", source, version}})
-                      .ok();
+  const bool ok =
+      Write(copier::CopyTwice{source, version, dest}, {{"Kopieren ", source, dest}, {"Version. ", source, version}}).ok();
   if (!ok) return false;
-  ++File.VersionFlag;
+  ++versionCopies;
   return ArchivBitHandler(source);
 }
 
@@ -247,10 +244,7 @@ bool Engine::PlainCopy(const std::string& source, const FindRecord& record, cons
   DelOverwrite(dest);
   // The walk's record of the file is handed on where it holds the stored attribute bits.
   const FindRecord* walked = FileScan1.Plan.SourceStored == StoredAttributes::Read ? &record : nullptr;
-  const bool ok = Write(walked ? Copier1.FastFileCopy(source, dest, CopyAttributes, *walked)
-                              : Copier1.FastFileCopy(source, dest, CopyAttributes),
-                       {{"Kopieren ", source, dest}})
-                      .ok();
+  const bool ok = Write(copier::Copy{source, dest, walked}, {{"Kopieren ", source, dest}}).ok();
   return ok && ArchivBitHandler(source);
 }
 

@@ -21,7 +21,7 @@ namespace kv {
 
 std::string FileProtocolLine(const Engine& engine, const std::string& tag, const std::string& path,
                              bool withTarget) {
-  const RunDisplay& d = engine.Display;
+  const RunDisplay& d = engine.Shown();
   std::string line = tag + "\t" + engine.ShownPath(path) + "\t" + d.AktDatum.str() + "\t" + FormatCurrWidth(16, 3, d.AktSize) + " KB";
   if (withTarget) line += "\t" + d.ZielDatum.str() + "\t" + FormatCurrWidth(16, 3, d.ZielSize) + " KB";
   return line;
@@ -66,7 +66,7 @@ bool Engine::MakeTargetFolder(const std::string& folder, const std::string& like
   // folder is an error here, not a way to write elsewhere.
   int made = 0;
   // A failure is reported below, after its count.
-  const CopyOutcome outcome = Write(Copier1.MakeFolder(folder, &made, like));
+  const CopyOutcome outcome = Write(copier::MakeFolder{folder, &made, like});
   if (outcome.ok()) {
     dbg(app_, 183);
     if (made == 0) return true;
@@ -97,33 +97,28 @@ void Engine::FileFailed(Currency size) {
   app_.CountFailedFile(size);
 }
 
-void Engine::GroupByDate(const FindRecord& d) {
+void Engine::GroupByDate(WalkedFile& file) {
   // The date grouping: the file's write date chooses the group folders.
-  const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
-  GroupText = DateTextSep("/", written < 0 ? Now() : written);
+  const TDateTime written = TFileScan::FindDataDate(file.record.LastWriteTime);
   bool skipDir = false;
-  FileScan1ChDir(Folders.CurSourceFolder, *File.cancel, skipDir);
-  GroupText.clear();
+  FileScan1ChDir(Folders.CurSourceFolder, file.cancel, skipDir, DateTextSep("/", written < 0 ? Now() : written));
 }
 
-void Engine::DoCopyFile() {
-  const FindRecord& d = *File.Data;
-  // The file step is never re-entered, so its paths can live in buffers that keep their
-  // room from file to file.
-  std::string& walked = filePaths_.walked;
-  walked.assign(File.Path).append(d.Name);
+void Engine::DoCopyFile(WalkedFile& file) {
+  const FindRecord& d = file.record;
+  const std::string& walked = file.path;
   StringList& fileMemo = Log().dxMemoFile;
   const FileStepSettings& s = FileStep();
   if (s.logEachFile) MemoAdd(fileMemo, ": " + ShownPath(walked));
 
   const bool flat = s.flatTarget;
   const bool grouped = flat && s.groupByDate;
-  const std::optional<FileClass> first = FileStepVerdict(d, walked, grouped);
+  const std::optional<ComparedFile> first = FileStepVerdict(file, grouped);
   if (!first) {
     Anzeige("DoCopyFile");
     return;
   }
-  FileClass verdict = *first;
+  FileClass verdict = first->verdict.kind;
   const bool zeroFromStart = verdict == FileClass::Skip;
 
   // Archive-bit day rule: outside the full-backup days only files changed since the
@@ -133,24 +128,22 @@ void Engine::DoCopyFile() {
     const TDateTime written = TFileScan::FindDataDate(d.LastWriteTime);
     if (written < ArchiveBitReference) verdict = FileClass::Skip;
   }
-  File.FileVerdict = verdict;
 
   const Currency size = FindDataSizeKB(d);
 
-  if (verdict == FileClass::Skip && targetCurrent_ && !FolderExcluded && !NulTarget && s.move && !s.testRun &&
-      SettleCutShortMove(walked, size)) {
+  if (verdict == FileClass::Skip && first->verdict.targetCurrent && !FolderExcluded && !NulTarget && s.move &&
+      !s.testRun && SettleCutShortMove(walked, first->target, size)) {
     Anzeige("DoCopyFile");
     return;
   }
 
   // ---- skip ------------------------------------------------------------------------
   if (!Acts(verdict)) {
-    File.FileVerdict = FileClass::Skip;
     // A test run changes nothing, the source's attributes included.
     if (zeroFromStart && archiveBit && s.fullBackupDay && (d.Attributes & faArchive) && !s.testRun)
       ArchivBitHandler(walked);
     CountFile(FileClass::Skip, walked, size);
-    NoteSyncSkip(walked);
+    NoteSyncSkip(walked, first->verdict.targetThere);
     Anzeige("DoCopyFile");
     return;
   }
@@ -158,7 +151,7 @@ void Engine::DoCopyFile() {
   // ---- the user's space limit ------------------------------------------------------
   const std::int64_t unit = s.blockSize;
   const Currency block = FindDataSizeRoundKB(d, unit);
-  const Currency targetBlock = FindDataSizeRoundKB(TargetFindData, unit);
+  const Currency targetBlock = FindDataSizeRoundKB(first->verdict.target, unit);
   const Currency added = verdict == FileClass::New ? block : block - targetBlock;
   if (s.userLimit && Blocks.BlockIst + added >= Blocks.BlockSoll) {
     ++Blocks.DateiFehl;
@@ -169,29 +162,29 @@ void Engine::DoCopyFile() {
     return;
   }
 
-  const FileTargets t = FileStepTargets(d, flat, grouped);
+  const FileTargets t = FileStepTargets(file, flat, grouped);
 
   // ---- the action ---------------------------------------------------------------------
   StartUhr(1);
   bool ok;
-  if (verdict == FileClass::Delete && !DeleteGuardHolds()) {
+  if (verdict == FileClass::Delete && !DeleteGuardHolds(file.cancel)) {
     HaltUhr(1);
     Anzeige("DoCopyFile");
     return;
   }
   if (verdict == FileClass::Delete) {
     if (Debug2) DebugTrace("DoDelFile_1 " + t.target);
-    ok = ArchiveDeleteTarget(t.target, t.archive1, t.archive2, t.version);
+    ok = ArchiveDeleteTarget(t.target, t.archive1, t.archive2, file.archiveCopies);
   } else {
     if (Debug2) DebugTrace("DoCopyFile_1 " + walked);
     NoteDeferredCopies(verdict, t, size, block);
-    ok = CopyAction(walked, d, t.target, t.archive1, t.version);
+    ok = CopyAction(file, verdict, t.target, t.archive1, t.version);
     Copier1.ClearCommitNotes();
   }
   HaltUhr(1);
 
   if (ok) {
-    CountDoneFile(verdict, walked, t, size, block, targetBlock);
+    CountDoneFile(file, verdict, t, size, block, targetBlock);
   } else {
     FileFailed(size);
     ++Blocks.DateiFehl;
@@ -201,41 +194,45 @@ void Engine::DoCopyFile() {
 }
 
 // ---- verdict -------------------------------------------------------------------------
-std::optional<FileClass> Engine::FileStepVerdict(const FindRecord& d, const std::string& walked, bool grouped) {
-  counterpartThere_ = false;
-  if (FolderExcluded) return FileClass::Excluded;
-  if (NulTarget) return FileClass::New;
-  std::string& target = filePaths_.verdictTarget;
-  std::string& version = filePaths_.verdictVersion;
-  version.clear();
+std::optional<Engine::ComparedFile> Engine::FileStepVerdict(WalkedFile& file, bool grouped) {
+  ComparedFile compared;
+  if (FolderExcluded) {
+    compared.verdict.kind = FileClass::Excluded;
+    return compared;
+  }
+  if (NulTarget) {
+    compared.verdict.kind = FileClass::New;
+    return compared;
+  }
+  const FindRecord& d = file.record;
+  std::string& target = compared.target;
+  std::string version;
   if (grouped) {
-    GroupByDate(d);
+    GroupByDate(file);
     target.assign(Folders.CurTargetFolder);
   } else {
-    target.assign(VerdictFolder(Display.AktZiel, filePaths_.target));
-    if (FileStep().version) version.assign(VerdictFolder(Display.AktVersion, filePaths_.version));
+    target.assign(VerdictFolder(Display.AktZiel, verdictTarget_));
+    if (FileStep().version) version.assign(VerdictFolder(Display.AktVersion, verdictVersion_));
   }
   target.append(d.Name);
   version.append(d.Name);
-  const FileClass verdict = ChkOptions(d, walked, target, version);
-  if (verdict == FileClass::TargetIsFolder) {
-    FehlerOK(app_, "Kopieren " + kCR + ShownPath(walked) + kCR + ShownPath(target) + kCRLF +
+  compared.verdict = ChkOptions(d, file.path, target, version);
+  if (compared.verdict.kind == FileClass::TargetIsFolder) {
+    FehlerOK(app_, "Kopieren " + kCR + ShownPath(file.path) + kCR + ShownPath(target) + kCRLF +
                        "Im Ziel gibt es einen Ordner mit dem Namen dieser Datei; er wird nicht ersetzt. "
                        "Benennen Sie den Ordner oder die Datei um.");
     FileFailed(FindDataSizeKB(d));
     return std::nullopt;
   }
-  return verdict;
+  return compared;
 }
 
 // ---- a move cut short -------------------------------------------------------------------
-bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
+bool Engine::SettleCutShortMove(const std::string& walked, const std::string& target, Currency size) {
   // A move killed between its copy and the removal of its source left both: the target
   // is current, and when it holds the source's bytes the source goes now, as the move
   // would have removed it.
-  const std::string& target = filePaths_.verdictTarget;
-  const CopyOutcome settled =
-      Write(Copier1.RemoveSourceOfEqualTarget(walked, target), {{"Verschieben ", walked, target}});
+  const CopyOutcome settled = Write(copier::SettleMove{walked, target}, {{"Verschieben ", walked, target}});
   if (settled.ok()) {
     CountFile(FileClass::Equal, walked, size);
     return true;
@@ -246,7 +243,8 @@ bool Engine::SettleCutShortMove(const std::string& walked, Currency size) {
 }
 
 // ---- the file's folders ------------------------------------------------------------------
-Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool grouped) {
+Engine::FileTargets Engine::FileStepTargets(WalkedFile& file, bool flat, bool grouped) {
+  const FindRecord& d = file.record;
   FileTargets t;
   std::string sub;
   const FileStepSettings& s = FileStep();
@@ -256,7 +254,7 @@ Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool
   if (Folders.TargetRootHasVar || Folders.VersionRootHasVar || Folders.ArchiveRootHasVar) AddFileRoots();
   if (flat) {
     if (grouped) {
-      GroupByDate(d);
+      GroupByDate(file);
     } else {
       std::string folder;
       if (s.prefixComputerPath) {
@@ -281,7 +279,7 @@ Engine::FileTargets Engine::FileStepTargets(const FindRecord& d, bool flat, bool
     t.folder = Folders.TargetRootHasVar ? ExpandWalkedFolder(Folders.CurTargetFolder) : Folders.CurTargetFolder;
     ShowCurrent("AktZiel", Display.AktZiel, t.folder);
     // The target folder mirrors the walked one, and takes its permission bits when made.
-    MakeFileTargetDir(t.folder, File.Path);
+    MakeFileTargetDir(t.folder, file.folder);
     if (version)
       Display.AktVersion = t.version =
           Folders.VersionRootHasVar ? ExpandWalkedFolder(Folders.CurVersionFolder) : Folders.CurVersionFolder;
@@ -310,45 +308,33 @@ void Engine::CountFile(FileClass c, const std::string& path, Currency size) {
 
 void Engine::CountFile(const FileCountRow& row, const std::string& path, Currency size) {
   const FileStepSettings& s = FileStep();
-  if (row.tag && row.logs && s.*row.logs)
+  if (const char* tag = FileCountTag(row, PassMode); tag && row.logs && s.*row.logs)
     MemoAdd(Log().dxMemoFile,
-            FileProtocolLine(*this, row.afterOpLetter ? OpLetter + row.tag : std::string(row.tag), path,
-                             row.withTarget));
-  ++(Files.*row.count);
-  if (row.size) Files.*row.size += size;
+            FileProtocolLine(*this, row.afterOpLetter ? OpLetter + tag : std::string(tag), path, row.withTarget));
+  Tally(Files, row, size);
 }
 
-void Engine::CountDoneFile(FileClass verdict, const std::string& walked, const FileTargets& t, Currency size,
+void Engine::CountDoneFile(const WalkedFile& file, FileClass verdict, const FileTargets& t, Currency size,
                            Currency block, Currency targetBlock) {
-  if (File.ArchiveFlag > 0) CountFile(FileClass::ArchiveCopy, walked, size);
-  if (File.VersionFlag > 0) CountFile(FileClass::VersionCopy, walked, size);
+  const std::string& walked = file.path;
+  if (file.archiveCopies > 0) CountFile(FileClass::ArchiveCopy, walked, size);
+  if (file.versionCopies > 0) CountFile(FileClass::VersionCopy, walked, size);
   const FileCountRow* row = FileCountRowOf(verdict);
   if (!row) return;
-  switch (row->space) {
-    case TargetSpace::Takes:
-      ++Blocks.DateiIst;
-      Blocks.BlockIst += block;
-      break;
-    case TargetSpace::Frees:
-      --Blocks.DateiIst;
-      Blocks.BlockIst -= targetBlock;
-      break;
-    case TargetSpace::Untouched:
-      break;
-  }
+  TakeSpace(Blocks, *row, block, targetBlock);
   if (row->space == TargetSpace::Takes) NoteSyncCopy(walked, t.target);
   // A deleted target is logged by its own path, made only for its line.
   if (verdict == FileClass::Delete)
-    CountFile(*row, FileStep().logDeleted ? Folders.CurTargetFolder + File.Data->Name : std::string(), size);
+    CountFile(*row, FileStep().logDeleted ? Folders.CurTargetFolder + file.record.Name : std::string(), size);
   else
     CountFile(*row, walked, size);
   // Each file that reached or left the target is a row of the sync list: a new one
   // without a target before it.
   if (row->space == TargetSpace::Untouched) return;
   if (verdict == FileClass::New)
-    SyncListAdd(File.Path, t.folder, t.name, 0, Display.AktSize, std::string(), Display.AktDatum);
+    SyncListAdd(file.folder, t.folder, t.name, 0, Display.AktSize, std::string(), Display.AktDatum);
   else
-    SyncListAdd(File.Path, t.folder, t.name, Display.ZielSize, Display.AktSize, Display.ZielDatum, Display.AktDatum);
+    SyncListAdd(file.folder, t.folder, t.name, Display.ZielSize, Display.AktSize, Display.ZielDatum, Display.AktDatum);
 }
 
 // ---- a two-way sync: each file once in the line a run ends with ----------------------
@@ -358,12 +344,12 @@ std::uint64_t PathKey(const std::string& path) { return std::hash<std::string>{}
 
 }  // namespace
 
-void Engine::NoteSyncSkip(const std::string& walked) {
+void Engine::NoteSyncSkip(const std::string& walked, bool counterpartThere) {
   // The way back skips a file the source has: the copy pass meets it there, and its
   // verdict is the file's. The copy pass skips a file the way back has just copied: that
   // copy was the file's.
   const bool metAgain = PassMode == kv::PassMode::CopyBack
-                            ? counterpartThere_
+                            ? counterpartThere
                             : !copiedBack_.empty() && copiedBack_.contains(PathKey(walked));
   if (metAgain) ++Files.SkipMetAgainCount;
 }

@@ -1,19 +1,43 @@
-// The engine's side of each copier write: the last failure kept, the protocol line of a
-// write that did not succeed formatted in one place.
+// The engine's side of each copier write: the write carried out, the last failure kept,
+// the protocol line of a write that did not succeed formatted in one place.
 #include "engine/Engine.h"
 #include "engine/MemoText.h"
 #include "jobs/state/ErrorReport.h"
 
 namespace kv {
 
-CopyOutcome Engine::Write(CopyOutcome outcome, std::initializer_list<WriteLine> lines) {
+namespace {
+
+// Each write as the copier's call, with the job's attribute rule for the copies and moves.
+CopyOutcome Carry(Copier& c, const AttributeRule& rule, const CopierWrite& write) {
+  struct Call {
+    Copier& c;
+    const AttributeRule& rule;
+    CopyOutcome operator()(const copier::Copy& w) const {
+      return w.walked ? c.FastFileCopy(w.from, w.to, rule, *w.walked) : c.FastFileCopy(w.from, w.to, rule);
+    }
+    CopyOutcome operator()(const copier::CopyTwice& w) const { return c.FastFileCopy3(w.from, w.first, w.second, rule); }
+    CopyOutcome operator()(const copier::Move& w) const { return c.MoveFile(w.from, w.to, rule); }
+    CopyOutcome operator()(const copier::SettleMove& w) const { return c.RemoveSourceOfEqualTarget(w.source, w.target); }
+    CopyOutcome operator()(const copier::MakeFolder& w) const { return c.MakeFolder(w.folder, w.made, w.like); }
+    CopyOutcome operator()(const copier::DeleteFile& w) const { return c.DeleteFile(w.file); }
+    CopyOutcome operator()(const copier::RemoveFolder& w) const { return c.RemoveFolder(w.folder); }
+  };
+  return std::visit(Call{c, rule}, write);
+}
+
+}  // namespace
+
+CopyOutcome Engine::Write(const CopierWrite& write, std::initializer_list<WriteLine> lines) {
+  CopyOutcome outcome = Carry(Copier1, CopyAttributes, write);
   writeFailure_.Note(outcome);
   NoteKept(outcome);
   if (lines.size() != 0) ReportWrite(outcome, lines);
   return outcome;
 }
 
-CopyOutcome Engine::Write(CopyOutcome outcome, SilentFailure) {
+CopyOutcome Engine::Write(const CopierWrite& write, SilentFailure) {
+  CopyOutcome outcome = Carry(Copier1, CopyAttributes, write);
   NoteKept(outcome);
   return outcome;
 }

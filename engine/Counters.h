@@ -37,12 +37,8 @@ struct FileCounters {
   // The copy pass's copies of files the way back of a two-way sync has just copied: the
   // line counts such a file once, as the way back's copy.
   long long CopyMetAgainCount = 0;
-
-  // Files copied new, newer, older, overwritten with equal date, deleted.
-  long long ProcessedSum() const { return CopyCount + UpdateCount + DownCount + OverCount + DelCount; }
-  // What the line a run ends with calls copied.
-  long long CopiedSum() const { return CopyCount + UpdateCount + DownCount + OverCount + VersionOnlyCount; }
 };
+// What the rows of the counters count, their sums and their protocol lines: FileCounts.h.
 
 // The file counts of a whole run for the line it ends with: the counters above summed
 // over its jobs and repetitions (each of which starts them anew), each file once: the
@@ -51,11 +47,9 @@ struct RunFileTotals {
   long long copied = 0, skipped = 0, deleted = 0;
   // Jobs of the run that ran as a dry run ("OptTest") and as a real one.
   int dryJobs = 0, realJobs = 0;
-  void Add(const FileCounters& f) {
-    copied += f.CopiedSum() - f.CopyMetAgainCount;
-    skipped += f.SkipCount - f.SkipMetAgainCount;
-    deleted += f.DelCount;
-  }
+  // The counters of a job or repetition, each by what its row counts for the line
+  // (FileCounts.cpp).
+  void Add(const FileCounters& f);
 };
 
 // The user's space limit of the target (KB) and what was saved against it.

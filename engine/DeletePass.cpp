@@ -59,34 +59,30 @@ void Engine::SyncListAdd(const std::string& walked, const std::string& counterpa
 }
 
 bool Engine::ArchiveDeleteTarget(const std::string& file, const std::string& archive1, const std::string& archive2,
-                                 const std::string& version) {
-  (void)version;
+                                 int& archiveCopies) {
   bool ok = true;
   const FileStepSettings& s = FileStep();
   if (s.testRun) return ok;
   if (s.archive2)
-    ok = CopyAside(file, archive2, File.ArchiveFlag, "Archivieren2 ", "Archivpfad2 ");
+    ok = CopyAside(file, archive2, archiveCopies, "Archivieren2 ", "Archivpfad2 ");
   else if (s.archive)
-    ok = CopyAside(file, archive1, File.ArchiveFlag, "Archivieren1 ", "Archivpfad1 ");
+    ok = CopyAside(file, archive1, archiveCopies, "Archivieren1 ", "Archivpfad1 ");
   if (ok) {
-    ok = Write(Copier1.DeleteFile(file), {{"Löschen ", file}}).ok();
+    ok = Write(copier::DeleteFile{file}, {{"Löschen ", file}}).ok();
   }
   return ok;
 }
 
-void Engine::DoDelFile() {
-  const FindRecord& d = *File.Data;
-  // As in DoCopyFile: buffers that keep their room from file to file.
-  std::string& walked = filePaths_.walked;
-  walked.assign(File.Path).append(d.Name);
+void Engine::DoDelFile(WalkedFile& file) {
+  const FindRecord& d = file.record;
+  const std::string& walked = file.path;
   StringList& fileMemo = Log().dxMemoFile;
   const FileStepSettings& s = FileStep();
   if (s.logEachFile) MemoAdd(fileMemo, ": " + ShownPath(walked));
 
   bool decision = false;
   int unknown = 0;  // errno of a counterpart that could not be looked at
-  std::string& counterpart = filePaths_.counterpart;
-  counterpart.clear();
+  std::string counterpart;
   if (FolderExcluded) {
     decision = false;
   } else if (PassMode == kv::PassMode::DeleteSource) {
@@ -107,7 +103,6 @@ void Engine::DoDelFile() {
           break;
       }
   }
-  File.FileVerdict = decision ? FileClass::Delete : FileClass::Skip;
   const Currency size = FindDataSizeKB(d);
 
   if (unknown != 0) {
@@ -128,25 +123,25 @@ void Engine::DoDelFile() {
   }
 
   // The roots are tested right before each file goes, not only once per pass.
-  if (!DeleteGuardHolds()) {
+  if (!DeleteGuardHolds(file.cancel)) {
     Anzeige("DoDelFile");
     return;
   }
   if (s.programBeforeFile) FileProgram(true);
   StartUhr(2);
-  const bool ok = ArchiveDeleteTarget(walked, Folders.CurArchiveFolder + d.Name, Folders.CurArchive2Folder + d.Name,
-                                      Folders.CurVersionFolder + d.Name);
+  const bool ok =
+      ArchiveDeleteTarget(walked, Folders.CurArchiveFolder + d.Name, Folders.CurArchive2Folder + d.Name, file.archiveCopies);
   HaltUhr(2);
 
   if (ok) {
-    Blocks.BlockIst -= FindDataSizeRoundKB(d, s.blockSize);
-    --Blocks.DateiIst;
-    if (File.ArchiveFlag > 0) CountFile(FileClass::ArchiveCopy, walked, size);
-    if (s.logDeleted) MemoAdd(fileMemo, FileProtocolLine(*this, PassMode == kv::PassMode::MirrorVersions ? "V-" : "Z-", walked, false));
-    SyncListAdd(File.Path, Folders.CurTargetFolder, d.Name, Display.ZielSize, Display.AktSize, Display.ZielDatum,
+    // The walked file is the one deleted: its own blocks are what the target frees.
+    const FileCountRow& deleted = *FileCountRowOf(FileClass::Delete);
+    const Currency block = FindDataSizeRoundKB(d, s.blockSize);
+    TakeSpace(Blocks, deleted, block, block);
+    if (file.archiveCopies > 0) CountFile(FileClass::ArchiveCopy, walked, size);
+    CountFile(deleted, walked, size);
+    SyncListAdd(file.folder, Folders.CurTargetFolder, d.Name, Display.ZielSize, Display.AktSize, Display.ZielDatum,
                 Display.AktDatum);
-    ++Files.DelCount;
-    Files.DelSize += size;
     Display.ZielDatum.SetDate(d.LastWriteTime);
     Display.ZielSize = size;
     Display.ZielAttrib.SetAttributes(d.Attributes);

@@ -97,7 +97,7 @@ bool ProtocolMailWanted(RunContext& run, bool single, long long processed) {
   else if (run.Checked("XME1") && !run.Checked("OptExtern") && errors + processed <= 0)
     mail = false;
   else if (run.Checked("OptExtern") && run.Checked("OptHtmlDownload"))
-    mail = run.Files.CopyCount > 0;
+    mail = run.Counted().CopyCount > 0;
   else
     mail = true;
   return mail;
@@ -108,7 +108,7 @@ void ReportRunOutcome(RunContext& run, const RunState& state, const RunFileTotal
                       const std::string& savedProtocol, bool mailFailed) {
   RunContext::RunSummary summary;
   RunFileTotals all = done;
-  all.Add(run.Files);
+  all.Add(run.Counted());
   summary.copied = all.copied;
   summary.skipped = all.skipped;
   summary.deleted = all.deleted;
@@ -146,7 +146,12 @@ Engine::Engine(RunState& state, RunServices services)
   // A pause between chunks ends on what ends the walk: halt, a broken job, a closed
   // release window.
   Copier1.StopQuery = [this] { return StopTest(false); };
-  FileScan1.UseCopier(&Copier1);
+  FileScan1.UseCopier(Copier1.ForWalk());
+  // The stale temporary files a deleting pass's walk meets go as the clean-up before a
+  // pass removes them: silently, a failure leaves the file.
+  FileScan1.OnRemoveTemp = [this](const std::string& path) {
+    return Write(copier::DeleteFile{path}, SilentFailure::Yes).ok();
+  };
   FileScan1.OnChkDir = [this](const std::string& n, bool& c) { FileScan1ChkDir(n, c); };
   // The reasons start anew with each folder the walk enters; a failure of the event
   // itself, which the walk keeps and goes on, is the reason from then on.
@@ -188,7 +193,7 @@ void Engine::A_StartExecute() {
     app_.ErrorCountAll = 0;
     app_.FirstError.clear();
     MyDebugBlock("A_StartExecute begin " + DateTimeToStr(Session().RunStartTime));
-    if (StatusReportOpen(Session(), kDashRunStart)) MeldungStart();
+    if (StatusReportOpen(Session(), DashEvent::RunStart)) MeldungStart();
     Services().SyncList->SyncListClear(*this);
     if (app_.A_Start.Tag == 0) {
       StartArm();
@@ -413,14 +418,14 @@ void Engine::RunEnd() {
 
   // The protocol: build only, or save.
   const bool single = app_.A_Selected.Tag == 1;
-  const long long processed = Files.ProcessedSum();
+  const long long processed = ProcessedFiles(Files);
   std::string savedProtocol;
   if (ProtocolSaved(*this, single, processed)) {
     Services().Protocol->SaveProtocol(*this);
     savedProtocol = Services().Protocol->SavedProtocolFile();
   } else {
-    Services().Protocol->BuildProtocol(*this, 1);
-    Services().Protocol->BuildProtocol(*this, 2);
+    Services().Protocol->BuildProtocol(*this, ProtocolKind::JobDescription);
+    Services().Protocol->BuildProtocol(*this, ProtocolKind::Full);
   }
 
   // The protocol mail.
@@ -428,7 +433,7 @@ void Engine::RunEnd() {
   // protocol was the run's report, and nobody got it.
   bool mailFailed = false;
   if (ProtocolMailWanted(*this, single, processed)) {
-    Services().Mail->SendProtocolMail(*this, 0);
+    Services().Mail->SendProtocolMail(*this);
     mailFailed = Services().Mail->ProtocolMailFailed();
   }
 

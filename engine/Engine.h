@@ -7,7 +7,8 @@
 // WindowCommands).
 //
 // One Engine per RunState. Everything runs on the GUI thread. The per-file actions
-// (copy, move, archive, version, delete) are DoCopyFile and DoDelFile (CopyPass.cpp).
+// (copy, move, archive, version, delete) are DoCopyFile and DoDelFile (CopyPass.cpp),
+// each handed its walked file; the copier's writes go through Write alone.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -19,9 +20,11 @@
 #include <vector>
 
 #include "engine/CompareValues.h"
+#include "engine/CopierWrites.h"
 #include "engine/CopyDisplay.h"
 #include "engine/Counters.h"
 #include "engine/DisplayText.h"
+#include "engine/FileCounts.h"
 #include "engine/FileStepSettings.h"
 #include "engine/FolderPlaces.h"
 #include "engine/PassMode.h"
@@ -31,6 +34,7 @@
 #include "engine/walk/Copier.h"
 #include "engine/walk/FileScan.h"
 #include "engine/RunDisplay.h"
+#include "engine/WalkedFile.h"
 #include "engine/WriteFailure.h"
 #include "engine/services/RunContext.h"
 #include "engine/services/RunServices.h"
@@ -40,16 +44,13 @@
 
 namespace kv {
 
-struct FileCountRow;
 
-// Per-file state of the file event, shared with DoCopyFile and DoDelFile.
-struct FileContext {
-  std::string Path;               // walked folder with trailing "/"
-  const FindRecord* Data = nullptr;
-  bool* cancel = nullptr;
-  FileClass FileVerdict = FileClass::Skip;
-  int ArchiveFlag = 0;
-  int VersionFlag = 0;
+// The comparison's verdict on one file, with what it read of the file's target.
+struct Verdict {
+  FileClass kind = FileClass::Skip;
+  FindRecord target;           // the target's record (empty where none was read)
+  bool targetThere = false;    // something is under the target's name, a dangling link too
+  bool targetCurrent = false;  // the comparison found the target current: a skip no filter made
 };
 
 class Engine : public RunContext {
@@ -100,7 +101,9 @@ class Engine : public RunContext {
   std::string OptionStateText(const std::string& option, bool showUnchecked, bool lineEnd, int indent);
 
   // ---- folder and file events ----------------------------------------------------
-  void FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir);
+  // group: the group folders of the grouped flat target, for a file's write date (empty:
+  // the walk entered a folder).
+  void FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir, const std::string& group = {});
   void FileScan1ChkDir(const std::string& Name, bool& cancel);
   void FileScan1ChDirBack(const std::string& Name);
   void FileScan1DoitFile(const std::string& Path, const FindRecord& Data, bool& cancel);
@@ -124,12 +127,8 @@ class Engine : public RunContext {
   CompareValues ResolveCompareValues();
   // Those of the running pass (taken when it began); outside a pass, as they stand now.
   const CompareValues& Compared();
-  FileClass ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V);
-  // The last ChkOptions found the target current by the comparison (a skip that no
-  // filter made): a move's source may then be one a kill left behind.
-  bool targetCurrent_ = false;
-  // The last ChkOptions found something under the target's name.
-  bool counterpartThere_ = false;
+  // The verdict on the walked file D at S against its target T (V: its version copy).
+  Verdict ChkOptions(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V);
   bool ChkOptionsAge(const FindRecord& file, std::uint32_t reference);
   bool ChkOptionsAge(const std::string& path, std::uint32_t reference);
   bool ChkOptionsAtr(const FindRecord& file, const std::string& path, int required);
@@ -144,35 +143,6 @@ class Engine : public RunContext {
   // The packed local last-write time; -1 when the file is missing.
   static std::int64_t PackedFileAge(const std::string& path);
   static std::int64_t PackedFileAge(const FindRecord& r);
-
-  // ---- per-file passes and actions (CopyPass.cpp, CopyActions.cpp, DeletePass.cpp) --
-  void DoCopyFile();
-  void DoDelFile();
-  // Makes a target, version or archive folder of the copy pass (counted and logged);
-  // like as for MakeTargetFolder.
-  void MakeFileTargetDir(const std::string& folder, const std::string& like = {});
-  // The work for one file of the copy pass: program before, archive copy of the old
-  // target, version copy, copy or move, archive-bit reset, program after. True on success.
-  // record: the walk's record of the source.
-  bool CopyAction(const std::string& source, const FindRecord& record, const std::string& target,
-                  const std::string& archive1, const std::string& version);
-  // The route of a per-file program line (the program as written, its expanded parameters).
-  LineRoute FileLineRoute(ProgramPoint point, const std::string& program, const std::string& params);
-  // A per-file program renames the target ("xRen"): renaming programs work on the source
-  // folder itself, so identical roots are their purpose.
-  bool FileProgramRenames();
-  // The program before each file; "xRen" may change the target path, "xSepa" ok.
-  void PerFileBefore(std::string& target, const std::string& source, bool& ok);
-  void DelOverwrite(const std::string& file);
-  bool ArchivBitHandler(const std::string& file);
-  // Archive copy (archive 2 wins over archive 1), then deletion; true when deleted (or
-  // in test mode). A file whose archive copy failed stays.
-  bool ArchiveDeleteTarget(const std::string& file, const std::string& archive1, const std::string& archive2,
-                           const std::string& version);
-  // A row of the Sync tab's file list, only in test mode.
-  void SyncListAdd(const std::string& walked, const std::string& counterpart, const std::string& name,
-                   Currency counterpartSize, Currency walkedSize, const std::string& counterpartDate,
-                   const std::string& walkedDate);
 
   // ---- copy progress of FileScan1 (CopyProgress.cpp) -----------------------------
   void FileScan1ReadFile(std::int64_t len, std::int64_t cnt, bool& cancel);
@@ -192,8 +162,6 @@ class Engine : public RunContext {
   kv::PassMode PassMode = kv::PassMode::DeleteTargets;
   // The roots of the running pass and the folders the walk is in below them.
   PassFolders Folders;
-  // Group text of the grouped target layout (empty: an ordinary folder event).
-  std::string GroupText;
 
   // Set per repetition by JobInit.
   std::uint32_t AgeReference = 0;
@@ -213,8 +181,8 @@ class Engine : public RunContext {
 
   TFileScan FileScan1;
   TFileScan FileScan2;
-  // The copier of the passes, which FileScan1's walk hands its copies ahead.
-  Copier Copier1;
+  // Replaces the system calls of the copier's writes (tests); nullptr restores the real ones.
+  void SetCopyIo(CopyIo* io) { Copier1.SetCopyIo(io); }
 
   // What the halt action stops besides the run (the window wires them): the folder
   // monitors (stopped and unlinked from their jobs) and the automatic mode's plan list.
@@ -290,9 +258,10 @@ class Engine : public RunContext {
   // After the walk: the clean-up it took over, done the old way if it did not go through.
   void FinishWalkCleanup();
   // Deleting passes: the roots as they were at the start, and the test before each
-  // deletion that they still are (a vanished or unmounted source stops the pass).
+  // deletion that they still are (a vanished or unmounted source stops the pass: the
+  // walk's cancel is set).
   bool StartDeleteGuard(kv::PassMode mode);
-  bool DeleteGuardHolds();
+  bool DeleteGuardHolds(bool& cancel);
   // Copies of passes 1 and 3 become final in batches where nothing reads a written
   // target again before the pass ends (no flat target, no per-file programs, no move,
   // no archive-bit reset); the pass end makes the rest final.
@@ -305,14 +274,45 @@ class Engine : public RunContext {
   // An entry the walk reported to no file event: skipped, or failed where a copy pass
   // would have had to read it.
   void EntryPassedOver(const std::string& path, PassedOver why, int err);
+  // ---- per-file passes and actions (CopyPass.cpp, CopyActions.cpp, DeletePass.cpp) --
+  // The per-file steps of the copy passes and of the deleting passes, each for the file
+  // its walk reported.
+  void DoCopyFile(WalkedFile& file);
+  void DoDelFile(WalkedFile& file);
+  // Makes a target, version or archive folder of the copy pass (counted and logged);
+  // like as for MakeTargetFolder.
+  void MakeFileTargetDir(const std::string& folder, const std::string& like = {});
+  // The work for one file of the copy pass: program before, archive copy of the old
+  // target, version copy, copy or move, archive-bit reset, program after. True on success.
+  bool CopyAction(WalkedFile& file, FileClass verdict, const std::string& target, const std::string& archive1,
+                  const std::string& version);
+  // The route of a per-file program line (the program as written, its expanded parameters).
+  LineRoute FileLineRoute(ProgramPoint point, const std::string& program, const std::string& params);
+  // A per-file program renames the target ("xRen"): renaming programs work on the source
+  // folder itself, so identical roots are their purpose.
+  bool FileProgramRenames();
+  // The program before each file; "xRen" may change the target path, "xSepa" ok.
+  void PerFileBefore(std::string& target, const std::string& source, bool& ok);
+  void DelOverwrite(const std::string& file);
+  bool ArchivBitHandler(const std::string& file);
+  // Archive copy (archive 2 wins over archive 1, counted in archiveCopies), then
+  // deletion; true when deleted (or in test mode). A file whose archive copy failed stays.
+  bool ArchiveDeleteTarget(const std::string& file, const std::string& archive1, const std::string& archive2,
+                           int& archiveCopies);
+  // A row of the Sync tab's file list, only in test mode.
+  void SyncListAdd(const std::string& walked, const std::string& counterpart, const std::string& name,
+                   Currency counterpartSize, Currency walkedSize, const std::string& counterpartDate,
+                   const std::string& walkedDate);
   // A copy of a file into the archive or version tree (its folder made first), counted
-  // in flag; a failure is reported with the text for the copy or for the folder.
-  bool CopyAside(const std::string& from, const std::string& dest, int& flag, const char* copyText,
+  // in copies; a failure is reported with the text for the copy or for the folder.
+  bool CopyAside(const std::string& from, const std::string& dest, int& copies, const char* copyText,
                  const char* folderText);
   void ProgramAfterFile(std::string& target, const std::string& source, bool& ok);
-  // The steps of CopyAction: the move (its version copy first where asked for), the
-  // copy to dest with its version copy, and the plain copy of a file.
-  bool MoveAction(const std::string& source, const std::string& target, const std::string& version);
+  // The steps of CopyAction: the move (its version copy first where asked for, counted
+  // in versionCopies), the copy to dest with its version copy, and the plain copy of a
+  // file.
+  bool MoveAction(const std::string& source, const std::string& target, const std::string& version,
+                  int& versionCopies);
   // ---- the copier's writes (CopyWrite.cpp) ----------------------------------------
   // What a write was, for its protocol line: "<action> \r<from>\r<to>", or
   // "<action><from>" for a write of one path.
@@ -320,15 +320,45 @@ class Engine : public RunContext {
     std::string_view action, from;
     std::string_view to = {};  // none: a write of one path
   };
-  // Each write of the copier in a pass goes through here: a failure is kept as the reason
-  // of writes without one (a cancel), and a write that did not succeed is reported with
-  // each line (with none: its caller reports it, or it fails silently). The end of a
-  // cut-short move that keeps both files is no failure.
-  CopyOutcome Write(CopyOutcome outcome, std::initializer_list<WriteLine> lines = {});
+  // Each write of the copier in a pass goes through here, and only here: the write is
+  // carried out with the job's attribute rule, a failure is kept as the reason of writes
+  // without one (a cancel), and a write that did not succeed is reported with each line
+  // (with none: its caller reports it, or it fails silently). The end of a cut-short
+  // move that keeps both files is no failure.
+  [[nodiscard]] CopyOutcome Write(const CopierWrite& write, std::initializer_list<WriteLine> lines = {});
   // A write whose failure is no error (an emptied folder that is not empty after all, or
-  // lies outside the pass's roots): neither reported nor kept as a reason.
+  // lies outside the pass's roots, a stale temporary file the walk meets): neither
+  // reported nor kept as a reason.
   enum class SilentFailure { Yes };
-  CopyOutcome Write(CopyOutcome outcome, SilentFailure);
+  [[nodiscard]] CopyOutcome Write(const CopierWrite& write, SilentFailure);
+  // The copier of the passes. Its writes are open to Write alone; the rest (settings,
+  // events, roots, batches, the notes of deferred copies, the walk's copies ahead) to
+  // every step of the engine.
+  class CopierDoor : private Copier {
+   public:
+    using Copier::Batching;
+    using Copier::BufferSize;
+    using Copier::ClearCommitNotes;
+    using Copier::CommitCopies;
+    using Copier::KeepUntilArchived;
+    using Copier::NoteCommit;
+    using Copier::OnCommitFailed;
+    using Copier::OnCopyFile;
+    using Copier::OnEndeFile;
+    using Copier::OnReadFile;
+    using Copier::Pause;
+    using Copier::ReFresh;
+    using Copier::SetCopyIo;
+    using Copier::SetWriteRoots;
+    using Copier::AddWriteRoot;
+    using Copier::StopQuery;
+    CopierAhead ForWalk() { return CopierAhead(*this); }
+
+   private:
+    friend CopyOutcome Engine::Write(const CopierWrite& write, std::initializer_list<WriteLine> lines);
+    friend CopyOutcome Engine::Write(const CopierWrite& write, SilentFailure);
+  };
+  CopierDoor Copier1;
   // What the trees' file systems did not keep of a write that succeeded: said once per
   // tree in the folder list (a note, no error: the file is there).
   void NoteKept(const CopyOutcome& outcome);
@@ -337,7 +367,7 @@ class Engine : public RunContext {
   // A line of the report with its reason.
   std::string WriteLineText(const WriteLine& line, const std::string& reason);
   bool CopyWithVersion(const std::string& source, const FindRecord& record, const std::string& dest,
-                       const std::string& version);
+                       const std::string& version, int& versionCopies);
   bool PlainCopy(const std::string& source, const FindRecord& record, const std::string& dest);
   // The steps of a per-file line that both points share (HTML part, file data, SEPA);
   // false for a rename and for a line for the runner.
@@ -364,10 +394,6 @@ class Engine : public RunContext {
   std::string OpLetter = "C";
   // The attribute bits of every copy and move of the passes (set per repetition by JobInit).
   AttributeRule CopyAttributes;
-  // The current target's record, read by getZielInfo.
-  FindRecord TargetFindData;
-  // The file being handled by the file event.
-  FileContext File;
 
   // The comparison's values for the length of a pass, and the last ones taken outside.
   std::optional<CompareValues> passCompare_;
@@ -391,23 +417,34 @@ class Engine : public RunContext {
     bool fixed = false;  // shown holds no job variable: folder stays valid while shown does
   };
   const std::string& VerdictFolder(const std::string& shown, ExpandedFolder& memo);
+  // The expansions of the target and version folders the comparison last took, kept
+  // while the walk is in their folder.
+  ExpandedFolder verdictTarget_, verdictVersion_;
+  // ChkOptions' class; seen takes what it read of the target.
+  FileClass ClassOf(const FindRecord& D, const std::string& S, const std::string& T, const std::string& V,
+                    Verdict& seen);
   // The steps of DoCopyFile (CopyPass.cpp).
   // Counts the file as failed (the error counters).
   void FileFailed(Currency size);
   // The group folders of the file's write date (the grouped flat target).
-  void GroupByDate(const FindRecord& d);
-  // The verdict of ChkOptions (Excluded in an excluded folder, New for the null target),
-  // or nothing when the file failed already (a folder in the target has its name).
-  std::optional<FileClass> FileStepVerdict(const FindRecord& d, const std::string& walked, bool grouped);
+  void GroupByDate(WalkedFile& file);
+  // The verdict of ChkOptions (Excluded in an excluded folder, New for the null target)
+  // with the target it compared, or nothing when the file failed already (a folder in
+  // the target has its name).
+  struct ComparedFile {
+    Verdict verdict;
+    std::string target;
+  };
+  std::optional<ComparedFile> FileStepVerdict(WalkedFile& file, bool grouped);
   // A current target of a move killed before its source was removed; true when that
   // settled the file.
-  bool SettleCutShortMove(const std::string& walked, Currency size);
+  bool SettleCutShortMove(const std::string& walked, const std::string& target, Currency size);
   // The file's folders (made where missing) and its paths in them.
   struct FileTargets {
     std::string folder, name;                     // the target folder and the name in it
     std::string target, version, archive1, archive2;  // the file's paths (empty folders: just the name)
   };
-  FileTargets FileStepTargets(const FindRecord& d, bool flat, bool grouped);
+  FileTargets FileStepTargets(WalkedFile& file, bool flat, bool grouped);
   // Notes the copies of the file's action that become final later, each with the class
   // it was counted as.
   void NoteDeferredCopies(FileClass verdict, const FileTargets& t, Currency size, Currency block);
@@ -417,18 +454,14 @@ class Engine : public RunContext {
   // A two-way sync meets a file in both passes; the line a run ends with counts it once
   // (FileCounters::SkipMetAgainCount, CopyMetAgainCount): by the copy of the way back,
   // else by the copy pass's verdict, else (the source lacks it) by the way back's skip.
-  void NoteSyncSkip(const std::string& walked);
+  // counterpartThere: the comparison found something under the target's name.
+  void NoteSyncSkip(const std::string& walked, bool counterpartThere);
   void NoteSyncCopy(const std::string& walked, const std::string& target);
   // The files the way back of a two-way sync copied into the source (keys of their paths).
   std::unordered_set<std::uint64_t> copiedBack_;
   // The counters, protocol lines and sync row of a file whose action succeeded.
-  void CountDoneFile(FileClass verdict, const std::string& walked, const FileTargets& t, Currency size, Currency block,
+  void CountDoneFile(const WalkedFile& file, FileClass verdict, const FileTargets& t, Currency size, Currency block,
                      Currency targetBlock);
-  // The paths of DoCopyFile and DoDelFile, kept with their room from file to file.
-  struct FilePaths {
-    std::string walked, verdictTarget, verdictVersion, counterpart;
-    ExpandedFolder target, version;
-  } filePaths_;
   // The folder MakeFileTargetDir last found or made (cleared by every folder event).
   std::string madeFolder_;
   // The folder MakeTargetFolder last failed to make (cleared with madeFolder_).

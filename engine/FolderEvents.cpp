@@ -51,21 +51,21 @@ bool Engine::StopTest(bool withDiskTest) {
   return false;
 }
 
-void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir) {
+void Engine::FileScan1ChDir(const std::string& Name, bool& cancel, bool& skipDir, const std::string& group) {
   dbg(app_, 101);
   cancel = StopTest(false);
-  if (GroupText.empty()) ++Dirs.DirCount;
+  if (group.empty()) ++Dirs.DirCount;
   Folders.CurSourceFolder = Name;
   madeFolder_.clear();
   failedFolder_.clear();
   const FileStepSettings& s = FileStep();
   if (s.flatTarget) {
-    if (s.groupByDate && !GroupText.empty()) {
+    if (s.groupByDate && !group.empty()) {
       const int level = s.groupLevel;
       std::string grouping;
-      if (level == 1) grouping = GroupText.substr(0, 4);
-      else if (level == 2) grouping = GroupText.substr(0, 7);
-      else if (level == 3) grouping = GroupText;
+      if (level == 1) grouping = group.substr(0, 4);
+      else if (level == 2) grouping = group.substr(0, 7);
+      else if (level == 3) grouping = group;
       const std::string& find = s.findText;
       if (s.groupSuffix && !find.empty()) {
         if (!grouping.empty() && grouping.back() != '/') grouping += "/";
@@ -181,7 +181,7 @@ void Engine::RemoveIfEmpty(const std::string& folder) {
   if (f.empty() || f == "/") return;
   // Only an empty folder goes (below its root, never through a link); anything else
   // fails silently.
-  if (Write(Copier1.RemoveFolder(f), SilentFailure::Yes).ok()) {
+  if (Write(copier::RemoveFolder{f}, SilentFailure::Yes).ok()) {
     ++Dirs.rdCount;
     if (FileStep().logFolders != CheckState::Unchecked) MemoAdd(Log().dxMemoDir, "RD -OK- " + ShownPath(f));
   }
@@ -232,8 +232,7 @@ void Engine::FileScan2ChDir(const std::string& Name, bool& cancel, bool& skipDir
 
 void Engine::FileScan1SkipFile(const std::string& Path, const FindRecord& Data, bool& cancel) {
   dbg(app_, 171);
-  ++Files.FiltCount;
-  Files.FiltSize += FindDataSizeKB(Data);
+  Tally(Files, FileCountRowOf(WalkEvent::Filtered), FindDataSizeKB(Data));
   if (FileStep().logFiltered) MemoAdd(Log().dxMemoFile, "~ " + ShownPath(Path + Data.Name));
   dbg(app_, 172);
   cancel = StopTest(true);
@@ -248,15 +247,11 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   Display.doitTime = StopUhrDHMST(0);
   if (cancel) return;
   dbg(app_, 142);
-  File.Path = Path;
-  File.Data = &Data;
-  File.cancel = &cancel;
-  File.FileVerdict = FileClass::Skip;
   const FileStepSettings& s = FileStep();
-  File.ArchiveFlag = s.testRun && s.archive ? 1 : 0;
-  File.VersionFlag = s.testRun && s.version ? 1 : 0;
-  ++Files.DoitCount;
-  Files.doitSize += FindDataSizeKB(Data);
+  WalkedFile file{Path, Data, cancel, Path + Data.Name};
+  file.archiveCopies = s.testRun && s.archive ? 1 : 0;
+  file.versionCopies = s.testRun && s.version ? 1 : 0;
+  Tally(Files, FileCountRowOf(WalkEvent::Reported), FindDataSizeKB(Data));
   // What the display shows as the run's total (DoitCountChange).
   Blocks.BlockSum = Files.doitSize;
   Blocks.DateiSum = Files.DoitCount;
@@ -271,11 +266,9 @@ void Engine::FileScan1DoitFile(const std::string& Path, const FindRecord& Data, 
   Display.ZielSize = 0;
   dbg(app_, 144);
   if (UsesCopyStep(PassMode))
-    DoCopyFile();
+    DoCopyFile(file);
   else if (UsesDeleteStep(PassMode))
-    DoDelFile();
-  File.Data = nullptr;
-  File.cancel = nullptr;
+    DoDelFile(file);
   dbg(app_, 148);
 }
 

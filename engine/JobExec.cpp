@@ -75,7 +75,7 @@ void Engine::JobStart() {
           if (route == LineRoute::HtmlPart)
             Services().Web->RunHtmlPart(*this, 0);
           else if (route == LineRoute::DataPart)
-            Services().Data->RunDataPart(*this, 3);
+            Services().Data->RunDataPart(*this, DataPhase::OnDemand);
           else
             RunJobProgram(kProgramBeforeJob, Checked("APF") ? "kvnBreak-5" : nullptr);
         }
@@ -92,7 +92,7 @@ void Engine::JobStart() {
           WaitMSecUnless(Value("APZ2") * 1000, [this] { return StopTest(false); });
         }
         JobRun();
-        if (Checked("NoFilesStop") && Files.ProcessedSum() == 0) {
+        if (Checked("NoFilesStop") && ProcessedFiles(Files) == 0) {
           MemoAdd(Log().dxMemoAll, "| " + FileStampText(Now()) + " : " +
                                        " Opt.[x] Keine Datei(en) verarbeitet, alle Aufträge anhalten");
           DebugTrace("kvnBreak-NoFilesStop");
@@ -132,7 +132,7 @@ void Engine::ProgramAfterJob() {
     if (route == LineRoute::HtmlPart)
       Services().Web->RunHtmlPart(*this, 0);
     else if (route == LineRoute::DataPart)
-      Services().Data->RunDataPart(*this, 3);
+      Services().Data->RunDataPart(*this, DataPhase::OnDemand);
     else
       RunJobProgram(kProgramAfterJob, Checked("APF") ? trace : nullptr);
   };
@@ -142,7 +142,7 @@ void Engine::ProgramAfterJob() {
     runIt("kvnBreak-6");
     ran = true;
   }
-  if (!ran && Checked("APN2") && Files.ProcessedSum() > 0) {
+  if (!ran && Checked("APN2") && ProcessedFiles(Files) > 0) {
     runIt("kvnBreak-7");
     ran = true;
   }
@@ -155,7 +155,7 @@ void Engine::ProgramAfterJob() {
 
 void Engine::JobHtmlDatenRun() {
   Services().Web->RunHtmlPart(*this, 0);
-  Services().Data->RunDataPart(*this, 0);
+  Services().Data->RunDataPart(*this, DataPhase::JobLevel);
 }
 
 void Engine::JobInit() {

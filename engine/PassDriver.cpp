@@ -126,8 +126,7 @@ void Engine::Run(kv::PassMode passMode) {
       Display.AktArchiv2.clear();
       Display.AktVersion.clear();
       ClearDirCounters();
-      Files.DoitCount = 0;
-      Files.doitSize = 0;
+      ResetTally(Files, FileCountRowOf(WalkEvent::Reported));
       if (Checked("OptZielMax")) {
         Blocks.BlockSoll = Value("ZielMax") * 1024 * kCurrencyScale;
       } else {

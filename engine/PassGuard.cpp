@@ -138,18 +138,14 @@ void Engine::CommitFailed(const std::string& target, const CopyOutcome& failure,
                        c == FileClass::ArchiveCopy;
   if (row && counted) {
     const Currency size = note.size;
-    auto uncount = [&](const FileCountRow& r) {
-      --(Files.*r.count);
-      if (r.size) Files.*r.size -= size;
-    };
-    uncount(*row);
+    Untally(Files, *row, size);
     if (row->space == TargetSpace::Takes) {
       --Blocks.DateiIst;
       Blocks.BlockIst -= note.block;
       Blocks.BlockFehl += note.block;
     }
     // The version copy that was the file's whole work was counted as a version copy too.
-    if (c == FileClass::VersionOnly) uncount(*FileCountRowOf(FileClass::VersionCopy));
+    if (c == FileClass::VersionOnly) Untally(Files, *FileCountRowOf(FileClass::VersionCopy), size);
     // The file's own copy failed; a copy beside it is no failed size of the file.
     if (ReplacesTarget(c) || c == FileClass::VersionOnly) app_.ErrorSize += size;
   }
@@ -163,7 +159,8 @@ void Engine::EntryPassedOver(const std::string& path, PassedOver why, int err) {
   // lead nowhere (a dangling lock link of a browser profile is common) are no files to
   // copy; the deleting passes read nothing.
   if (!CopiesFiles(PassMode) || FolderExcluded || why != PassedOver::Unreadable) {
-    ++Files.SkipCount;
+    // A skip without a line of its own (the folder list names the entry) and no size.
+    Tally(Files, *FileCountRowOf(FileClass::Skip), 0);
     return;
   }
   FehlerOK(app_, "Kopieren " + kCR + ShownPath(path) + kCRLF + "Die Datei ist nicht lesbar." + kCRLF +
@@ -201,7 +198,7 @@ bool Engine::StartDeleteGuard(kv::PassMode mode) {
   return true;
 }
 
-bool Engine::DeleteGuardHolds() {
+bool Engine::DeleteGuardHolds(bool& cancel) {
   if (guardStopped_) return false;
   for (const RootId& id : guardRoots_) {
     if (!id.exists) continue;
@@ -214,7 +211,7 @@ bool Engine::DeleteGuardHolds() {
     guardStopped_ = true;
     Report("Ordner ist nicht mehr vorhanden oder nicht mehr derselbe, es wird nichts gelöscht" + kCRLF + "  " +
            ShownPath(id.path));
-    if (File.cancel) *File.cancel = true;
+    cancel = true;
     return false;
   }
   return true;

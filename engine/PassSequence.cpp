@@ -195,12 +195,12 @@ bool Engine::QZCheck() {
       // the way, a full or read-only disk).
       std::string why;
       auto make = [&] {
-        if (ForceDirsOnDrive(localTarget)) {
-          TakeSourceRootBits(localTarget, LocalFolder(source));
-          return true;
+        if (const Status made = ForceDirsOnDrive(localTarget); !made) {
+          why = kCRLF + made.text;
+          return false;
         }
-        why = kCRLF + LastErrorText;
-        return false;
+        TakeSourceRootBits(localTarget, LocalFolder(source));
+        return true;
       };
       // The drive as the file system has it: a relative target's is that of the folder
       // it stands for, a stick that is not plugged in has none.

@@ -83,7 +83,7 @@ void Engine::Anzeige(const std::string& reason) {
     const FileCounters& f = Files;
     Display.doitByte = RateOf(0, RoundHalfUp(static_cast<double>(f.doitSize) / kCurrencyScale), factor);
     Display.doitFile = RateOf(0, f.DoitCount, factor);
-    const Currency copied = f.CopySize + f.UpdateSize + f.DownSize + f.OverSize;
+    const Currency copied = CopiedSize(f);
     Display.copyByte = RateOf(1, RoundHalfUp(static_cast<double>(copied) / kCurrencyScale), factor);
     PumpDisplay(false);
   } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 // The reason the pass's copier last failed a write, since its walk last entered a
 // folder. A write that ends without a reason of its own (a cancelled copy, a copy onto
 // itself) is reported with this one, and so is the line that closes the walk.
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,25 +12,27 @@ namespace kv {
 
 class LastWriteFailure {
  public:
-  // Keeps a failure's reason; answers the outcome as it came.
-  CopyOutcome Note(CopyOutcome outcome) {
+  // Keeps a failure's reason.
+  void Note(const CopyOutcome& outcome) {
     if (outcome.failed()) {
       last_ = outcome;
       counted_ = true;  // the write's caller counts its failure
     }
-    return outcome;
   }
   // A folder-entered event threw: its text is the reason now (the error code stays).
   // Nothing else counts that failure.
   void NoteEventFailure(std::string text) {
-    last_.text = std::move(text);
+    if (last_)
+      last_->text = std::move(text);
+    else
+      last_ = CopyOutcome::Failure(CopyStage::None, 0, std::move(text));
     counted_ = false;
   }
   void Clear() {
-    last_ = CopyOutcome{};
+    last_.reset();
     counted_ = true;
   }
-  const std::string& Text() const { return last_.text; }
+  const std::string& Text() const;
   // Whether the failure that Text() tells of was counted as an error where it happened.
   bool Counted() const { return counted_; }
   // The protocol reason of a write: the system's text for its error code, else its own
@@ -37,7 +40,7 @@ class LastWriteFailure {
   std::string ReasonOf(const CopyOutcome& outcome) const;
 
  private:
-  CopyOutcome last_;
+  std::optional<CopyOutcome> last_;  // none since the walk entered its folder
   bool counted_ = true;
 };
 

@@ -144,17 +144,12 @@ bool DriveExists(const std::string& drive) {
   return DirExistsW(t) && !IsUnmountedFstabPoint(t);
 }
 
-bool ForceDirsOnDrive(const std::string& folder) {
+Status ForceDirsOnDrive(const std::string& folder) {
   const std::string local = LocalPathOf(folder);
-  if (NamesShareOrDrive(local)) {
-    SetLastError(ENOENT, "Freigabe oder Laufwerk ist nicht verbunden: " + folder);
-    return false;
-  }
-  if (const std::string missing = MissingDriveOf(local); !missing.empty()) {
-    SetLastError(ENOENT, "Laufwerk nicht gefunden: " + missing);
-    return false;
-  }
-  return ForceDirsW(local);
+  if (NamesShareOrDrive(local)) return Status::Error(ENOENT, "Freigabe oder Laufwerk ist nicht verbunden: " + folder);
+  if (const std::string missing = MissingDriveOf(local); !missing.empty())
+    return Status::Error(ENOENT, "Laufwerk nicht gefunden: " + missing);
+  return MakeFolders(local);
 }
 
 std::int64_t GetDiskSize(const std::string& path) {

@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Status.h"
+
 namespace kv {
 
 // The volume of a path as described above; empty when it has none.
@@ -31,9 +33,9 @@ std::string DrivePart(const std::string& path);
 bool DriveExists(const std::string& drive);
 // Makes the folder (a job's or a user's text, placed by platform/JobFolders.h) with
 // its parents, but never where its share or drive is not there: a share that is not
-// mounted, a drive letter without link, a stick that is not plugged in. False with the
-// reason in the last-error pair.
-[[nodiscard]] bool ForceDirsOnDrive(const std::string& folder);
+// mounted, a drive letter without link, a stick that is not plugged in. The reason when
+// it is not made.
+[[nodiscard]] Status ForceDirsOnDrive(const std::string& folder);
 // The mount point of a network volume ("//host/share"); empty when it is not mounted.
 std::string NetworkMountPoint(const std::string& drive);
 

@@ -45,11 +45,6 @@ bool IsMountLink(char letter) {
   return !target.empty() && target.compare(0, prefix.size(), prefix) == 0;
 }
 
-int Fail(int code, const std::string& text) {
-  SetLastError(code, text);
-  return code;
-}
-
 // //host/share from \\host\share or smb://host/share.
 std::string ShareSource(const std::string& remote) {
   const std::string host = NetworkPathHost(remote);
@@ -57,13 +52,11 @@ std::string ShareSource(const std::string& remote) {
   return host.empty() || share.empty() ? std::string() : "//" + host + "/" + share;
 }
 
-// Mounts the share on the mount point (made here); 0 or the error code with its reason
-// in the last-error pair.
-int MountShare(const std::string& mountPoint, const std::string& source, const std::string& user,
-               const std::string& password, const std::function<bool()>& halted = {}) {
-  if (!ForceDirsW(mountPoint)) return Fail(errno, "Ordner " + mountPoint + " : " + SystemErrorText(errno));
-  const Status mounted = MountCifs(source, mountPoint, user, password, halted);
-  return mounted.ok() ? 0 : Fail(mounted.code, mounted.text);
+// Mounts the share on the mount point (made here).
+[[nodiscard]] Status MountShare(const std::string& mountPoint, const std::string& source, const std::string& user,
+                                const std::string& password, const std::function<bool()>& halted = {}) {
+  if (!ForceDirsW(mountPoint)) return Status::Error(errno, "Ordner " + mountPoint + " : " + SystemErrorText(errno));
+  return MountCifs(source, mountPoint, user, password, halted);
 }
 
 // Where a login without a drive letter mounts its share: "@host/share" beside the
@@ -92,8 +85,10 @@ Status NetAddConnection(const std::string& remoteName, const std::string& user, 
     (void)FailWith(failed);  // the pair as every drive routine leaves it
     return failed;
   }
-  if (MountShare(mountPoint, source, user, password, halted) != 0)
-    return Status::Error(LastErrorCode, LastErrorText);
+  if (Status mounted = MountShare(mountPoint, source, user, password, halted); !mounted) {
+    (void)FailWith(mounted);  // the pair as every drive routine leaves it
+    return mounted;
+  }
   // The job's folders on this share are read from this mount from now on.
   NoteShareMount(NetworkPathHost(remoteName), NetworkPathShare(remoteName), mountPoint);
   ClearLastError();
@@ -159,36 +154,32 @@ std::string DriveRemoteName(const std::string& drive) {
   return source.empty() ? ReadLinkText(LinkOf(letter)) : source;
 }
 
-int MapNetworkDrive(const std::string& drive, const std::string& remote, const std::string& user,
-                    const std::string& password, bool checkExisting) {
+Status MapNetworkDrive(const std::string& drive, const std::string& remote, const std::string& user,
+                       const std::string& password, bool checkExisting) {
   const char letter = DriveLetterOf(drive);
-  if (!letter) return Fail(EINVAL, "Kein Laufwerksbuchstabe : " + drive);
+  if (!letter) return Status::Error(EINVAL, "Kein Laufwerksbuchstabe : " + drive);
   const std::string source = ShareSource(remote);
-  if (source.empty()) return Fail(EINVAL, "Keine Netzwerkfreigabe : " + remote);
+  if (source.empty()) return Status::Error(EINVAL, "Keine Netzwerkfreigabe : " + remote);
   if (IsDriveMapped(drive)) {
-    if (checkExisting && DriveRemoteName(drive) == source) {
-      ClearLastError();
-      return 0;
-    }
+    if (checkExisting && DriveRemoteName(drive) == source) return Status::Ok();
     if (checkExisting) (void)UnmapNetworkDrive(drive);  // the new share replaces it below
   }
   struct stat st {};
   if (::lstat(LinkOf(letter).c_str(), &st) == 0)
-    return Fail(EEXIST, "Laufwerk " + std::string(1, letter) + ": ist schon belegt");
+    return Status::Error(EEXIST, "Laufwerk " + std::string(1, letter) + ": ist schon belegt");
   const std::string systemMount = NetworkMountPoint(source);
   const std::string mountPoint = MountOf(letter);
   if (!systemMount.empty()) {
     // Mounted by the system already: the drive is a second link to it.
-    if (!ForceDirsW(DriveLinkFolder() + "/" + kMounts)) return Fail(errno, SystemErrorText(errno));
+    if (!ForceDirsW(DriveLinkFolder() + "/" + kMounts)) return Status::Error(errno, SystemErrorText(errno));
     (void)::unlink(mountPoint.c_str());  // a stale link of an earlier mapping
-    if (::symlink(systemMount.c_str(), mountPoint.c_str()) != 0) return Fail(errno, SystemErrorText(errno));
-  } else if (int code = MountShare(mountPoint, source, user, password); code != 0) {
-    return code;
+    if (::symlink(systemMount.c_str(), mountPoint.c_str()) != 0) return Status::Error(errno, SystemErrorText(errno));
+  } else if (Status mounted = MountShare(mountPoint, source, user, password); !mounted) {
+    return mounted;
   }
-  if (::symlink(mountPoint.c_str(), LinkOf(letter).c_str()) != 0) return Fail(errno, SystemErrorText(errno));
+  if (::symlink(mountPoint.c_str(), LinkOf(letter).c_str()) != 0) return Status::Error(errno, SystemErrorText(errno));
   (void)WriteFileAtomic(LinkOf(letter) + ".share", source);  // only a note for DriveRemoteName
-  ClearLastError();
-  return 0;
+  return Status::Ok();
 }
 
 bool UnmapNetworkDrive(const std::string& drive) {

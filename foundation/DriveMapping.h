@@ -26,9 +26,9 @@ std::string SubstQuery(const std::string& drive);
 bool SubstCreate(const std::string& drive, const std::string& folder);
 bool SubstDelete(const std::string& drive);
 
-// 0 on success, else the error code (also in the last-error pair).
-int MapNetworkDrive(const std::string& drive, const std::string& remote, const std::string& user,
-                    const std::string& password, bool checkExisting);
+// Ok, or why the drive could not be mapped.
+[[nodiscard]] Status MapNetworkDrive(const std::string& drive, const std::string& remote, const std::string& user,
+                                     const std::string& password, bool checkExisting);
 bool UnmapNetworkDrive(const std::string& drive);
 bool IsDriveMapped(const std::string& drive);
 // The share the drive is mapped to; the drive's link path when it is not mapped.

@@ -143,12 +143,14 @@ bool CreateDirW(const std::string& folder) {
 }
 
 bool ForceDirsW(const std::string& folder) {
-  if (folder.empty()) {
-    FailWithErrno(ENOENT, folder);
-    return false;
-  }
-  if (const Status s = CheckPathLength(folder); !s) return FailWith(s);
-  if (DirExistsW(folder)) return true;
+  const Status made = MakeFolders(folder);
+  return made ? true : FailWith(made);
+}
+
+Status MakeFolders(const std::string& folder) {
+  if (folder.empty()) return Status::FromErrno(ENOENT, folder);
+  if (Status s = CheckPathLength(folder); !s) return s;
+  if (DirExistsW(folder)) return Status::Ok();
   // Walk up to the first folder that exists, then create the chain downwards; the chain
   // is kept as end positions in one path, so a deep one costs no copies of it.
   const std::string p = ExcludeBackslashW(folder);
@@ -164,19 +166,15 @@ bool ForceDirsW(const std::string& folder) {
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
     const std::string part = p.substr(0, *it);
-    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-      FailWithErrno(errno, part);
-      return false;
-    }
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return Status::FromErrno(errno, part);
   }
-  if (DirExistsW(folder)) return true;
-  FailWithErrno(ENOTDIR, folder);
-  return false;
+  if (DirExistsW(folder)) return Status::Ok();
+  return Status::FromErrno(ENOTDIR, folder);
 }
 
-bool ForceFileDir(const std::string& fileName) {
+Status ForceFileDir(const std::string& fileName) {
   const std::string dir = ExtractPathW(fileName);
-  return dir.empty() || ForceDirsW(dir);
+  return dir.empty() ? Status::Ok() : MakeFolders(dir);
 }
 
 std::int64_t FileSizeOf(const std::string& fileName) {

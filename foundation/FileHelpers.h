@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/DateTime.h"
+#include "platform/Result.h"
 #include "platform/StringList.h"
 
 namespace kv {
@@ -49,8 +50,10 @@ std::string ExtractPathW(const std::string& path);
 bool CreateDirW(const std::string& folder);
 // Creates every missing folder of the chain; true when the folder exists afterwards.
 bool ForceDirsW(const std::string& folder);
-// ForceDirsW of the file's folder; true for a name without folder part.
-bool ForceFileDir(const std::string& fileName);
+// The same as a status: why the chain could not be made.
+[[nodiscard]] Status MakeFolders(const std::string& folder);
+// MakeFolders of the file's folder; Ok for a name without folder part.
+[[nodiscard]] Status ForceFileDir(const std::string& fileName);
 
 // Size in bytes of a regular file; 0 when it is missing or no regular file.
 std::int64_t FileSizeOf(const std::string& fileName);
@@ -102,10 +105,10 @@ int ListFilesWhere(const std::string& folder, const std::function<bool(const std
 // wholeWord the bytes before and after a match must not be letters.
 long long BufferFindText(const std::string& text, const char* buffer, std::size_t length,
                          bool wholeWord);
-// True when the file's bytes contain the text (its UTF-8 form, or its Windows-1252 form
-// for files that older versions wrote). Read in 8192-byte blocks. False with the
-// last-error pair when the file cannot be read or the text has more than 255 characters.
-bool FileContainsText(const std::string& text, const std::string& fileName, bool wholeWord);
+// Whether the file's bytes contain the text (its UTF-8 form, or its Windows-1252 form
+// for files that older versions wrote). Read in 8192-byte blocks. The failure when the
+// file cannot be read or the text has more than 255 characters.
+Result<bool> FileContainsText(const std::string& text, const std::string& fileName, bool wholeWord);
 
 // Replace options of FileReplaceText.
 constexpr int rfReplaceAll = 1;  // every occurrence, else only the first

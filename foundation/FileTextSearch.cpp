@@ -112,19 +112,12 @@ long long BufferFindText(const std::string& text, const char* buffer, std::size_
   return Find(text, reinterpret_cast<const unsigned char*>(buffer), length, wholeWord, 0, false);
 }
 
-bool FileContainsText(const std::string& text, const std::string& fileName, bool wholeWord) {
+Result<bool> FileContainsText(const std::string& text, const std::string& fileName, bool wholeWord) {
   const UniqueFd file(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
   const int fd = file.Get();
-  if (!file) {
-    const Status s = Status::FromErrno(errno, fileName);
-    SetLastError(s.code, s.text);
-    return false;
-  }
+  if (!file) return Status::FromErrno(errno, fileName);
   if (text.empty()) return true;
-  if (Utf8Length(text) > kMaxSearchChars) {
-    SetLastError(EINVAL, "Suchtext ist länger als 255 Zeichen");
-    return false;
-  }
+  if (Utf8Length(text) > kMaxSearchChars) return Status::Error(EINVAL, "Suchtext ist länger als 255 Zeichen");
   // The text is UTF-8 inside; files of older versions hold it in Windows-1252.
   std::vector<std::string> forms{text};
   if (auto ansi = Utf8ToWin1252(text); ansi && *ansi != text) forms.push_back(*ansi);
@@ -133,8 +126,7 @@ bool FileContainsText(const std::string& text, const std::string& fileName, bool
     Status err;
     if (!ScanFile(fd, form, wholeWord, found, err)) {
       if (err.text.find(fileName) == std::string::npos) err.text += " : " + fileName;
-      SetLastError(err.code, err.text);
-      return false;
+      return err;
     }
     if (found) return true;
   }

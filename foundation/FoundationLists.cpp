@@ -12,7 +12,6 @@ StringList TimerInfo;
 StringList TempList;
 StringList tempInfo;
 StringList progInfo;
-StringList LastErrList;
 StringList SplitList;
 StringList SplitList1;
 StringList SplitList2;
@@ -45,7 +44,7 @@ namespace {
 const std::set<const StringList*>& OwnLists() {
   static const std::set<const StringList*> own{
       &DebugInfo,   &MeldeInfo,   &SQLInfo,     &SQLJournal,  &TimerInfo,      &TempList,
-      &tempInfo,    &progInfo,    &LastErrList, &SplitList,   &SplitList1,     &SplitList2,
+      &tempInfo,    &progInfo,    &SplitList,   &SplitList1,     &SplitList2,
       &tempFile,    &tempData,    &tempText,    &saveInfo,    &SQLList,        &rsWinList,
       &tempSave,    &formInfo,    &UserInfo,    &DruckInfo,   &HostList,       &PortList,
       &UserList,    &PassList,    &winPrintersList, &winPrintQueue, &kvnPrintersList,

@@ -22,7 +22,6 @@ extern StringList TimerInfo;   // timer statistics (made by timerInit)
 extern StringList TempList;     // line splitting, the process list of the restart wait
 extern StringList tempInfo;     // system-information listing
 extern StringList progInfo;     // the program's version information
-extern StringList LastErrList;  // error lines of process starts
 extern StringList SplitList;
 extern StringList SplitList1;
 extern StringList SplitList2;

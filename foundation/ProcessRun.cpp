@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/FoundationLists.h"
 #include "platform/EventPump.h"
 #include "platform/FileIo.h"
 #include "platform/Folders.h"
@@ -56,7 +55,7 @@ std::string ExitText(const ExitInfo& exit) {
   return "Signal " + std::to_string(exit.signal) + (abbrev ? std::string(" (SIG") + abbrev + ")" : std::string());
 }
 
-int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end, WaitReport* report,
+RunWait RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end, WaitReport* report,
                    const std::function<bool()>& halted) {
   WaitReport ignored;
   WaitReport& r = report ? *report : ignored;
@@ -68,46 +67,46 @@ int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end,
   Result<ChildProcess> child = SpawnProcess(RequestOf(line));
   if (!child.ok()) {
     r.error = child.status().text;
-    LastErrList.Add(std::string(kPrefix) + "createProcess : " + r.error);
-    return kRunStartFailed;
+    r.errorLine = std::string(kPrefix) + "createProcess : " + r.error;
+    return RunWait::StartFailed;
   }
   Result<WaitResult> waited = child->WaitFor(seconds * 1000, wake);
   if (!waited.ok()) {
     r.error = waited.status().text;
-    LastErrList.Add(std::string(kPrefix) + "createProcess : Wait_Failed " + r.error);
+    r.errorLine = std::string(kPrefix) + "createProcess : Wait_Failed " + r.error;
     child->Detach();
-    return kRunStartFailed;
+    return RunWait::StartFailed;
   }
   if (*waited == WaitResult::Stopped) {
     r.halted = true;
     if (child->EndGroup(kEndGraceMs) == GroupEnd::Ended) {
       r.exit = child->Exit();
       r.killed = child->Killed();
-      return kRunHalted;
+      return RunWait::Halted;
     }
     r.error = SystemErrorText(errno);
-    LastErrList.Add(std::string(kPrefix) + "terminateProcess : " + r.error);
+    r.errorLine = std::string(kPrefix) + "terminateProcess : " + r.error;
     child->Detach();
-    return kRunEndFailed;
+    return RunWait::EndFailed;
   }
   if (*waited == WaitResult::Ended) {
     r.exit = child->Exit();
-    if (child->Exit().signaled) return kRunSignaled;
-    return child->Exit().code == 0 ? kRunEnded : kRunExitStatus;
+    if (child->Exit().signaled) return RunWait::Signaled;
+    return child->Exit().code == 0 ? RunWait::Ended : RunWait::ExitStatus;
   }
   if (end == EndAfterWait::No) {
     child->Detach();  // runs on; reaped when it ends
-    return kRunStillRunning;
+    return RunWait::StillRunning;
   }
   if (child->EndGroup(kEndGraceMs) == GroupEnd::Ended) {
     r.exit = child->Exit();
     r.killed = child->Killed();
-    return kRunEndedByForce;
+    return RunWait::EndedByForce;
   }
   r.error = SystemErrorText(errno);
-  LastErrList.Add(std::string(kPrefix) + "terminateProcess : " + r.error);
+  r.errorLine = std::string(kPrefix) + "terminateProcess : " + r.error;
   child->Detach();
-  return kRunEndFailed;
+  return RunWait::EndFailed;
 }
 
 bool ShellExec(const ProcessLine& line) {

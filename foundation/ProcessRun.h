@@ -29,17 +29,17 @@ struct ProcessLine {
 
 enum class EndAfterWait { No, Yes };
 
-// Result codes of RunProcessWait. 0 to 4 as they always were; the exit status of the
-// program is read as well, so a program that fails is no success (5, 6).
-enum RunWaitCode : int {
-  kRunEnded = 0,          // ended within the wait time with status 0
-  kRunStartFailed = 1,    // could not be started, or the wait failed
-  kRunStillRunning = 2,   // still running after the wait time (not ended)
-  kRunEndedByForce = 3,   // ended with its process group after the wait time
-  kRunEndFailed = 4,      // the forced end failed
-  kRunExitStatus = 5,     // ended within the wait time with a non-zero status
-  kRunSignaled = 6,       // ended by a signal within the wait time
-  kRunHalted = 7,         // ended with its process group by a halt during the wait
+// How RunProcessWait ended. The old program runner knew the first five; the exit status
+// of the program is read as well, so a program that fails is no success.
+enum class RunWait {
+  Ended,         // ended within the wait time with status 0
+  StartFailed,   // could not be started, or the wait failed
+  StillRunning,  // still running after the wait time (not ended)
+  EndedByForce,  // ended with its process group after the wait time
+  EndFailed,     // the forced end failed
+  ExitStatus,    // ended within the wait time with a non-zero status
+  Signaled,      // ended by a signal within the wait time
+  Halted,        // ended with its process group by a halt during the wait
 };
 
 // The largest wait time in seconds (what the old wait call could take).
@@ -49,20 +49,21 @@ constexpr int kEndGraceMs = 2000;
 
 // Starts the program and waits up to seconds (0: only tests whether it ended; the
 // range is clamped to 0 .. kMaxWaitSeconds). The window's events are processed
-// meanwhile. Failures add a line to LastErrList.
+// meanwhile. A failure leaves its line for the error list in the report.
 //
 // A halt that comes while the program runs (halted answers true, or a termination
 // signal arrives) ends the wait at once: the group gets SIGTERM and, kEndGraceMs
-// later, SIGKILL (code 7; 4 with report->halted when it could not be ended). A halt
+// later, SIGKILL (Halted; EndFailed with report->halted when it could not be ended). A halt
 // that was already in force when the program started does not end it: the programs
 // that still run after a halt (after the job, after all jobs) are waited for as always.
 struct WaitReport {
-  ExitInfo exit;         // how the program ended (codes 0, 3, 5, 6, 7)
-  std::string error;     // why it could not be started or ended (codes 1, 4)
-  bool halted = false;   // a halt ended the wait (codes 7 and 4)
-  bool killed = false;   // part of the group outlived SIGTERM and got SIGKILL (codes 3, 7)
+  ExitInfo exit;          // how the program ended (Ended, EndedByForce, ExitStatus, Signaled, Halted)
+  std::string error;      // why it could not be started or ended (StartFailed, EndFailed)
+  std::string errorLine;  // the same as a line of the error list ("Linux-createProcess : ...")
+  bool halted = false;    // a halt ended the wait (Halted, EndFailed)
+  bool killed = false;    // part of the group outlived SIGTERM and got SIGKILL (EndedByForce, Halted)
 };
-int RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end, WaitReport* report = nullptr,
+[[nodiscard]] RunWait RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait end, WaitReport* report = nullptr,
                    const std::function<bool()>& halted = {});
 
 // Starts the program without waiting; it is reaped when it ends. A document or a

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "foundation/LastError.h"
 #include "foundation/ProcessRun.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Waits.h"
@@ -32,28 +31,24 @@ ProcessLine Systemctl(const std::string& computer, std::vector<std::string> args
 
 long long Seconds(long long ms) { return ms / 1000 + 1; }
 
-bool ReachState(const std::string& computer, const std::string& service, bool start) {
+Status ReachState(const std::string& computer, const std::string& service, bool start) {
   const int target = start ? kRunning : kStopped;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(gWaitLimitMs);
   ExitInfo exit;
   Result<std::string> out =
       RunCapture(Systemctl(computer, {start ? "start" : "stop", "--", service}), Seconds(gWaitLimitMs), &exit);
-  if (!out.ok()) return FailWith(out.status());
+  if (!out.ok()) return out.status();
   if (!exit.Success())
-    return FailWith(Status::Error(EIO, "systemctl " + std::string(start ? "start" : "stop") + " " + service +
-                                           " endete mit " + ExitText(exit)));
+    return Status::Error(EIO, "systemctl " + std::string(start ? "start" : "stop") + " " + service + " endete mit " +
+                                  ExitText(exit));
   for (;;) {
     const int state = ServiceState(computer, service);
-    if (state == target) {
-      ClearLastError();
-      return true;
-    }
+    if (state == target) return Status::Ok();
     if (state == -1 || (state != kStartPending && state != kStopPending))
-      return FailWith(Status::Error(EIO, "Dienst " + service + " hat den Status " + std::to_string(state)));
+      return Status::Error(EIO, "Dienst " + service + " hat den Status " + std::to_string(state));
     if (std::chrono::steady_clock::now() >= deadline)
-      return FailWith(Status::Error(ETIMEDOUT, "Dienst " + service + " hat den Status nach " +
-                                                   std::to_string(gWaitLimitMs / 1000) +
-                                                   " Sekunden nicht erreicht (Zeitlimit)"));
+      return Status::Error(ETIMEDOUT, "Dienst " + service + " hat den Status nach " +
+                                          std::to_string(gWaitLimitMs / 1000) + " Sekunden nicht erreicht (Zeitlimit)");
     WaitMSec(200);  // the window stays responsive
   }
 }
@@ -77,7 +72,11 @@ int ServiceState(const std::string& computer, const std::string& service) {
   return kStopped;  // inactive, failed
 }
 
-bool ServiceStart(const std::string& computer, const std::string& service) { return ReachState(computer, service, true); }
-bool ServiceStop(const std::string& computer, const std::string& service) { return ReachState(computer, service, false); }
+Status ServiceStart(const std::string& computer, const std::string& service) {
+  return ReachState(computer, service, true);
+}
+Status ServiceStop(const std::string& computer, const std::string& service) {
+  return ReachState(computer, service, false);
+}
 
 }  // namespace kv

@@ -184,7 +184,7 @@ void CreateComponents() {
 void CreateWorkLists() {
   for (StringList* l : {&rsWinList, &SplitList, &SplitList1, &SplitList2, &tempFile, &tempSave,
                         &tempInfo, &tempData, &tempText, &saveInfo, &formInfo, &progInfo,
-                        &UserInfo, &LastErrList, &SQLInfo, &SQLJournal, &SQLList})
+                        &UserInfo, &SQLInfo, &SQLJournal, &SQLList})
     CreateList(*l);
   DebugTrace("fu.initialization XML-Lists.Create");
   CreateList(xmlDataList);
@@ -357,7 +357,6 @@ void FoundationShutdown() {
   TraceFree(tempData, "tempData");
   TraceFree(tempText, "tempText");
   TraceFree(progInfo, "progInfo");
-  TraceFree(LastErrList, "LastErrList");
   TraceFree(winPrintersList, "winPrintersList");
   TraceFree(winPrintQueue, "winPrintQueue");
   TraceFree(kvnPrintersList, "kvnPrintersList");

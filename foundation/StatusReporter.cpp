@@ -28,7 +28,7 @@ bool DashSending = false;
 bool DashBusy = false;
 std::string DashServer = kDashDefaultServer;
 std::int64_t DashTimeout = 0;
-int DashMeldung = kDashNone;
+DashEvent DashMeldung = DashEvent::None;
 std::int64_t DashDauer = 0;
 std::string DashModul;
 std::string DashTyp;
@@ -78,14 +78,17 @@ void MeldungServer(const std::string& server) {
   if (ListExists(&DebugInfo)) DebugInfo.Add("Dashboard Server = " + DashServer);
 }
 
-void MeldungInit(std::int64_t timeoutMinutes, int event, const std::string& module, const std::string& type,
+void MeldungInit(std::int64_t timeoutMinutes, DashEvent event, const std::string& module, const std::string& type,
                  const std::string& info) {
   if (Disabled("Dashboard is disabled - MeldungInit")) return;
   DashSession = true;
-  if (event == kDashRunStart) StartUhr(kDashStopwatchSlot);
-  else if (event == kDashEnd) DashDauer = StopUhrSek(kDashStopwatchSlot);
+  if (event == DashEvent::RunStart) StartUhr(kDashStopwatchSlot);
+  else if (event == DashEvent::End) DashDauer = StopUhrSek(kDashStopwatchSlot);
   DashTimeout = timeoutMinutes;
-  DashMeldung = event < kDashNone || event > kDashAutoEnd ? kDashNone : event;
+  const int number = static_cast<int>(event);
+  DashMeldung = number < static_cast<int>(DashEvent::None) || number > static_cast<int>(DashEvent::AutoEnd)
+                    ? DashEvent::None
+                    : event;
   DashModul = Lowered(module);
   DashTyp = Lowered(type);
   DashInfo = info;
@@ -98,7 +101,7 @@ void MeldungFinal() {
   if (!DashSession) return;
   DashSession = false;
   MeldungStop();
-  DashMeldung = DashMeldung == kDashAutoStart ? kDashAutoEnd : kDashEnd;
+  DashMeldung = DashMeldung == DashEvent::AutoStart ? DashEvent::AutoEnd : DashEvent::End;
   DashDauer = StopUhrSek(kDashStopwatchSlot);
   myDbg("MeldungFinal " + DashModul + " " + DashTyp + " " + DashInfo);
   MeldungSendHttp();
@@ -124,7 +127,7 @@ void MeldungSendTimer() {
   if (Disabled("Dashboard - MeldnungSendTimer Exit")) return;
   if (!DashSending || DashBusy) return;
   DashBusy = true;
-  if (DashMeldung == kDashRunStart) DashDauer = StopUhrSek(kDashStopwatchSlot);
+  if (DashMeldung == DashEvent::RunStart) DashDauer = StopUhrSek(kDashStopwatchSlot);
   MeldungSendHttp();
   DashBusy = false;
 }
@@ -137,7 +140,7 @@ void DashboardQueryText(std::string& text) {
         {"&PROG=", AnsiLowerCase(GetProgShortName())},
         {"&PVERSION=", AnsiLowerCase(ProgFileVersion)},
         {"&TIMEOUT=", std::to_string(DashTimeout)},
-        {"&MELDUNG=", std::to_string(DashMeldung)},
+        {"&MELDUNG=", std::to_string(static_cast<int>(DashMeldung))},
         {"&DAUER=", std::to_string(DashDauer)},
         {"&MODUL=", DashModul},
         {"&TYP=", DashTyp},
@@ -160,7 +163,7 @@ void ResetStatusReporter() {
   DashEnabled = DashSession = DashSending = DashBusy = false;
   DashServer = kDashDefaultServer;
   DashTimeout = 0;
-  DashMeldung = kDashNone;
+  DashMeldung = DashEvent::None;
   DashDauer = 0;
   DashModul.clear();
   DashTyp.clear();

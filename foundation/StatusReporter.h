@@ -10,13 +10,13 @@
 
 namespace kv {
 
-// Event kinds of a report (DashMeldung).
-enum DashEvent : int {
-  kDashNone = 0,
-  kDashRunStart = 1,   // a run starts
-  kDashEnd = 2,        // program end, session end
-  kDashAutoStart = 3,  // the automatic mode starts or resumes after a run
-  kDashAutoEnd = 4,    // the automatic mode ends
+// Event kinds of a report (DashMeldung); the numbers are those a report carries.
+enum class DashEvent {
+  None = 0,
+  RunStart = 1,   // a run starts
+  End = 2,        // program end, session end
+  AutoStart = 3,  // the automatic mode starts or resumes after a run
+  AutoEnd = 4,    // the automatic mode ends
 };
 
 // The stopwatch slot that measures the current run.
@@ -31,7 +31,7 @@ extern bool DashSending;   // ticks may refresh and send (MeldungStart .. Meldun
 extern bool DashBusy;      // a tick is being handled
 extern std::string DashServer;
 extern std::int64_t DashTimeout;  // monitoring time-out in minutes
-extern int DashMeldung;           // DashEvent of the last report
+extern DashEvent DashMeldung;     // the event of the last report
 extern std::int64_t DashDauer;    // whole seconds of the current run
 extern std::string DashModul;     // trimmed, lower case
 extern std::string DashTyp;       // trimmed, lower case
@@ -45,8 +45,8 @@ extern std::string DashProxy;     // stored, never set by a caller
 // Chooses the dashboard address ("default" or empty: the program INI's setting).
 void MeldungServer(const std::string& server);
 // Opens a report session (again, when one is open) and sends its first report. An
-// event kind outside 0 to 4 is stored as 0.
-void MeldungInit(std::int64_t timeoutMinutes, int event, const std::string& module, const std::string& type,
+// event kind outside None to AutoEnd is stored as None.
+void MeldungInit(std::int64_t timeoutMinutes, DashEvent event, const std::string& module, const std::string& type,
                  const std::string& info);
 // Closes an open session with its final kind (4 after the automatic mode, else 2),
 // sends the last report and pauses 7 seconds; nothing on a closed session.

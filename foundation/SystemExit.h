@@ -1,12 +1,15 @@
 #pragma once
 // Log off, restart and shut down (the end-of-run system command): through loginctl and
-// systemctl. True when the request was accepted (the tool ended with status 0).
+// systemctl. Ok when the request was accepted (the tool ended with status 0), else why not.
+#include "platform/Status.h"
+
 namespace kv {
 
-// 0 log off, 1 shut down, 2 restart.
-bool ExitWindowsMode(int mode);
-bool WinLogoff();
-bool WinShutdown();
-bool WinReboot();
+enum class ExitMode { Logoff, Shutdown, Reboot };
+
+[[nodiscard]] Status ExitWindowsMode(ExitMode mode);
+[[nodiscard]] Status WinLogoff();
+[[nodiscard]] Status WinShutdown();
+[[nodiscard]] Status WinReboot();
 
 }  // namespace kv

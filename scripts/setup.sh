@@ -21,6 +21,7 @@ PACKAGES=(
   file lintian devscripts libqt6svg6 shared-mime-info libglib2.0-bin
   util-linux mount iproute2
   libacl1-dev acl fusefat dosfstools
+  universal-ctags
 )
 
 missing=()

@@ -142,8 +142,13 @@ LIMIT_EXEMPT = ("jobs/options/", "app/forms/")
 HAND_COUNT = (r"(?:\+\+|--)[^;\n]*\bError(?:CountAll|Count|Sql|Html|Extern)\b|"
               r"\bError(?:CountAll|Count|Sql|Html|Extern)\s*(?:\+\+|--|[+-]=)")
 COUNT_HOME = "jobs/state/ErrorCounters.h"
-# An option read past the run's own accessors: the job session's model asked directly.
-SESSION_LOOKUP = r"\bSession\(\)\s*\.\s*(?:Opt|Find|Model\(\)\s*\.\s*(?:Opt|Find))\("
+# An option read past the run's own accessors: the job session's model asked directly,
+# through the run's session or a session variable (a value read off a looked-up option,
+# or a lookup in the model).
+SESSION_LOOKUP = (r"\bSession\(\)\s*\.\s*(?:Opt|Find|Model\(\)\s*\.\s*(?:Opt|Find))\(|"
+                  r"\b\w*[sS]ession\s*\.\s*Opt\([^;]*?\)\s*\.\s*(?:Checked|State|Text|Value|Date|Time|ItemIndex|"
+                  r"EditValue|TextIs)\(|"
+                  r"\b\w*[sS]ession\s*\.\s*(?:Find|Model\(\)\s*\.\s*(?:Opt|Find))\(")
 # A file's class or a pass mode as a bare number: declared as an int, compared with or
 # set to a literal, or a number constant of its own.
 VERDICT_INT = (r"\bint\s+(?:verdict|FileVerdict|decision|PassMode|passMode|ChkOptions)\b|\bint\s+kind\s*=|"
@@ -153,9 +158,98 @@ VERDICT_INT = (r"\bint\s+(?:verdict|FileVerdict|decision|PassMode|passMode|ChkOp
                r"\b(?:verdict|FileVerdict|decision|note\.kind|PassMode|passMode)\s*(?:==|!=|<=|>=|<|>|=)\s*-?\d|"
                r"(?<![\w.])mode\s*(?:==|!=|<=|>=|<|>)\s*-?\d|\bkVerdict\w+\s*=|\bkNote\w+\s*=")
 # A write of the copier wrapped by the engine to keep its failure, outside the one call
-# that every write goes through.
+# that every write goes through; and a call of a copier write itself there (the writes are
+# the copier's calls that answer a CopyOutcome).
 NOTE_WRAP = r"\bwriteFailure_\.Note\("
 WRITE_HOME = "engine/CopyWrite.cpp"
+COPIER_HEADER = "engine/walk/Copier.h"
+COPIER_WRITE_DECL = re.compile(r"\[\[nodiscard\]\]\s*CopyOutcome\s+(\w+)\s*\(")
+
+
+def copier_write_calls():
+    """Calls of the copier's writes in engine/ outside Engine::Write's file (and the
+    copier's own files, which call them on themselves)."""
+    header = os.path.join(ROOT, COPIER_HEADER)
+    names = sorted(set(COPIER_WRITE_DECL.findall(open(header, encoding="utf-8").read()))) if os.path.exists(header) else []
+    if not names:
+        return 0
+    rx = r"\b(?:Copier1|copier_|copier)\s*(?:\.|->)\s*(?:%s)\s*\(" % "|".join(names)
+    files = [f for f in sources(["engine"]) if rel(f) != WRITE_HOME and not rel(f).startswith("engine/walk/")]
+    return count_in(files, rx)
+
+
+# The per-file state the engine may hold between files: a walked file, its record, its
+# class or the comparison's verdict, or a pointer (into another frame's stack).
+PER_FILE_TYPE = re.compile(r"\b(?:WalkedFile|FileContext|FindRecord|FileClass|Verdict)\b|\*\s*$")
+
+
+def engine_file_members(tags):
+    """Data members of Engine (and of RunContext, its base) that hold a file's state."""
+    n = 0
+    for t in tags:
+        if t.get("scope") not in ("Engine", "kv::Engine", "RunContext", "kv::RunContext") or t["kind"] != "member":
+            continue
+        if PER_FILE_TYPE.search(t.get("typeref", "").split(":", 1)[-1]):
+            n += 1
+    return n
+
+
+def steps_without_file(tags):
+    """Prototypes of the per-file steps that are not handed their walked file."""
+    return sum(1 for t in tags if t.get("scope") in ("Engine", "kv::Engine") and t["kind"] == "prototype" and
+               t["name"] in ("DoCopyFile", "DoDelFile") and "WalkedFile" not in t.get("signature", ""))
+
+
+def public_members(tags, scopes, types):
+    """Public data members of the classes whose type is one of the types."""
+    rx = re.compile(r"\b(?:%s)\b" % "|".join(types))
+    return sum(1 for t in tags if t.get("scope") in scopes and t["kind"] == "member" and t.get("access") == "public"
+               and rx.search(t.get("typeref", "")))
+
+
+# A file counter raised, lowered, set or summed by hand instead of through its row
+# (the counters are the fields the rows of FileCounts name).
+COUNT_ROWS = "engine/FileCounts.cpp"
+COUNT_HOMES = ("engine/FileCounts.cpp", "engine/Counters.h")
+
+
+def counter_hand_uses():
+    rows = os.path.join(ROOT, COUNT_ROWS)
+    if not os.path.exists(rows):
+        return 0
+    text = open(rows, encoding="utf-8").read()
+    fields = "|".join(sorted(set(re.findall(r"&FC::(\w+)", text))))
+    tags = sorted({t for t in re.findall(r'Tag = "([^"]+)"|\.tag = "([^"]+)"', text) for t in t if t and len(t) > 1})
+    if not fields:
+        return 0
+    path = r"(?:[\w.>()\-]+(?:\.|->))?"
+    rx = re.compile(r"(?:\+\+|--)\s*%s(?:%s)\b|\b(?:%s)\s*(?:\+\+|--|[+\-]=|=(?!=))|\b(?:%s)\s*[+\-]\s*%s(?:%s)\b"
+                    % (path, fields, fields, fields, path, fields))
+    literal = re.compile(r'"(?:%s)"' % "|".join(re.escape(t) for t in tags)) if tags else None
+    n = 0
+    for f in sources(["engine", "tasks", "app", "jobs", "controls"]):
+        if rel(f) in COUNT_HOMES:
+            continue
+        for line in open(f, encoding="utf-8", errors="replace"):
+            code = line.split("//", 1)[0]
+            n += len(rx.findall(code))
+            if literal:
+                n += len(literal.findall(code))
+    return n
+
+
+# A copy outcome made without saying what it came to: one that is "Ok" by default.
+DEFAULT_OUTCOME = r"\bCopyOutcome\s*(?:\{\s*\}|\(\s*\))|\bCopyResult\s+result\s*=\s*CopyResult::Ok\b|" \
+                  r"\bCopyOutcome\(\)\s*=\s*default"
+# The foundation's last-error channels read past the foundation: a failure travels as
+# the value of the call that failed.
+LAST_ERROR_READ = r"\b(?:LastErrorCode|LastErrorText|LastErrList)\b"
+# An integer code at a seam between the run's parts: a parameter of one of the seams
+# declared as an int, a code of the program wait or a report event as a plain number.
+SEAM_INT = (r"\b(?:BuildProtocol|SendProtocolMail|StatusReport|StatusReportOpen|RunDataPart|JobDatenRun|"
+            r"LogCreate|MeldungInit)\s*\([^;{)]*\bint\b|"
+            r"\bint\s+(?:RunProcessWait|DataPartPerFile)\s*\(|\benum\s+(?:RunWaitCode|DashEvent)\b|"
+            r"std::function<void\(int\s+kind\b")
 # The per-file step of the copy and delete passes.
 # The program keywords spelled as a text of their own outside their catalogue, in the
 # layers that read the catalogue (comments aside).
@@ -227,9 +321,13 @@ def shuffled_passes(programs):
     return passed, missing
 
 
+def rel(f):
+    return os.path.relpath(f, ROOT).replace(os.sep, "/")
+
+
 def goals(scan, longs):
     product = list(sources(PRODUCT))
-    rel = lambda f: os.path.relpath(f, ROOT).replace(os.sep, "/")
+    members = ctags(sources(["engine"]), ["--kinds-C++=+p-l", "--fields=+aKZtS", "--extras=-q"])
     limit_files = [f for f in product if f.endswith(".cpp") and not rel(f).startswith(LIMIT_EXEMPT)]
     step = 0
     for name in PER_FILE_STEP:
@@ -247,13 +345,25 @@ def goals(scan, longs):
          len(files_matching(["tasks"], r'#include "jobs/state/RunState\.h"')), "0"),
         ("units reaching RunState.h under tasks/ by include closure",
          len(units_reaching("tasks", "jobs/state/RunState.h")), "0"),
-        ("tasks/ option look-ups past the run (Session().Opt)",
+        ("tasks/ option look-ups past the run (a session's Opt, Find)",
          count_in(sources(["tasks"]), SESSION_LOOKUP), "0"),
         ("literal option look-ups in the per-file step", step, "0"),
         ("logic functions over 100 lines", len(logic), "0"),
         ("program keyword literals outside their catalogue", keyword_literals(), "0"),
         ("verdict ints: file classes, pass modes (engine/)", count_in(sources(["engine"]), VERDICT_INT), "0"),
-        ("writeFailure_.Note wraps (engine/)", count_in([f for f in sources(["engine"]) if rel(f) != WRITE_HOME], NOTE_WRAP), "0"),
+        ("copier writes not through Engine::Write (engine/)",
+         count_in([f for f in sources(["engine"]) if rel(f) != WRITE_HOME], NOTE_WRAP) + copier_write_calls(), "0"),
+        ("copier members public in Engine", public_members(members, ("Engine", "kv::Engine"), ["Copier", "CopierDoor"]),
+         "0"),
+        ("Engine members holding a file's state", engine_file_members(members), "0"),
+        ("per-file steps not handed their walked file", steps_without_file(members), "0"),
+        ("file counters raised, set, summed or tagged by hand", counter_hand_uses(), "0"),
+        ("counters and display public in RunContext",
+         public_members(members, ("RunContext", "kv::RunContext"), ["FileCounters", "RunDisplay"]), "0"),
+        ("copy outcomes Ok by default", count_in(product, DEFAULT_OUTCOME), "0"),
+        ("last-error pair and list read past the foundation",
+         count_in(sources(["engine", "jobs", "tasks", "app", "controls"]), LAST_ERROR_READ), "0"),
+        ("integer codes at the run's seams", count_in(product, SEAM_INT), "0"),
         ("RunContext& parameters named engine (tasks/)", count_in(sources(["tasks"]), engine_named), "0"),
         ("RunContext& parameters named engine (all product code)", count_in(product, engine_named), "-"),
     ]

@@ -6,7 +6,9 @@
 #   KV_SANITIZE=1  builds build-asan with AddressSanitizer and UndefinedBehaviorSanitizer
 #                  and runs every test there (the programs that need no server as one
 #                  shuffled process each, the two longest as two; KV_SHUFFLE_SPLIT in
-#                  scripts/shuffled-tests.sh), then lists its 30 slowest tests
+#                  scripts/shuffled-tests.sh; the database tests as one shuffled process
+#                  with servers of their own, scripts/shuffled-data-tests.sh), then lists
+#                  its 30 slowest tests
 #   KV_TSAN=1      builds the threaded parts' test programs with ThreadSanitizer into
 #                  build-tsan and runs their tests (with KV_SANITIZE=1 its build and the
 #                  package's run at the lowest priority beside the sanitizer stage)
@@ -88,15 +90,19 @@ tsan_tests() {
 # checks of the installed files) meanwhile. The two longest programs (the window and
 # end-to-end tests, the task families' tests, whose tests start programs) run as two
 # processes each, of whole test suites, side by side: one of them alone was the longest
-# part of the stage.
+# part of the stage. The database tests run as one shuffled process too, with servers of
+# their own (scripts/shuffled-data-tests.sh).
 sanitizer_tests() {
-  local status=0 log=build-asan/Testing/ctest-rest.log
+  local status=0 log=build-asan/Testing/ctest-rest.log datalog=build-asan/Testing/shuffled-data.log
   mkdir -p build-asan/Testing
-  ctest --test-dir build-asan --output-on-failure -j 2 -LE '^shuffled$' >"$log" 2>&1 &
+  ctest --test-dir build-asan --output-on-failure -j 2 -LE '^shuffled' >"$log" 2>&1 &
   local rest=$!
+  ./scripts/shuffled-data-tests.sh build-asan >"$datalog" 2>&1 &
+  local data=$!
   KV_SHUFFLE_SPLIT="${KV_SHUFFLE_SPLIT-kv_app_tests:2 kv_tasks_tests:2}" ./scripts/shuffled-tests.sh build-asan "$TEST_JOBS" || status=1
   wait "$rest" || status=1
-  cat "$log"
+  wait "$data" || status=1
+  cat "$log" "$datalog"
   return "$status"
 }
 builds_pid=""

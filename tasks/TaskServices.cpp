@@ -23,8 +23,8 @@ ProtocolRun ProtocolRunOf(const RunContext& run) {
   return when;
 }
 
-void ProtocolService::BuildProtocol(RunContext& run, int kind) {
-  if (kind == kLogJobDescription)
+void ProtocolService::BuildProtocol(RunContext& run, ProtocolKind kind) {
+  if (kind == ProtocolKind::JobDescription)
     protocol_.LogCreate(run, protocol_.ProtoInfoList, protocol_.ProtoInfoList2, kind);
   else
     protocol_.LogCreate(run, protocol_.ProtoList, protocol_.ProtoList2, kind);

@@ -15,7 +15,7 @@ class ProtocolService : public ProtocolSink {
  public:
   RunProtocol& Protocol() { return protocol_; }
   // Kind 1 into ProtoInfoList/ProtoInfoList2, any other kind into ProtoList/ProtoList2.
-  void BuildProtocol(RunContext& run, int kind) override;
+  void BuildProtocol(RunContext& run, ProtocolKind kind) override;
   // Both texts appended to the protocol files, at the run's start stamp and in the log
   // folder the pass driver expanded.
   void SaveProtocol(RunContext& run) override;

@@ -193,10 +193,10 @@ void CommandLineHost::EndForEmptyPlan() {
 
 void CommandLineHost::DrawProgress() {
   if (!progress_ || !progress_->Active() || !engine_) return;
-  const RunDisplay& d = engine_->Display;
+  const RunDisplay& d = engine_->Shown();
   ProgressFigures f;
-  f.files = engine_->Files.DoitCount;
-  f.bytes = engine_->Files.doitSize / SizeKB(1);
+  f.files = engine_->Counted().DoitCount;
+  f.bytes = engine_->Counted().doitSize / SizeKB(1);
   f.folder = d.AktPfad;
   // A copy under way (its phase is reading or writing) shows its share.
   if (d.CopyImage != 19 && d.CopyLen > 0) {

@@ -38,7 +38,7 @@ DataFamily& DataFamilyLoader::Loaded() {
   return **family;
 }
 
-void DataFamilyLoader::RunDataPart(RunContext& run, int phase) {
+void DataFamilyLoader::RunDataPart(RunContext& run, DataPhase phase) {
   Result<DataFamily*> family = Family();
   if (!family) {
     run.Errors().Count(ErrorKind::Data);

@@ -33,7 +33,7 @@ class DataFamilyLoader : public DataStep {
 
   // The data part of a job: the family is loaded for it; a missing module is an error of
   // the run, counted as a data error.
-  void RunDataPart(RunContext& run, int phase) override;
+  void RunDataPart(RunContext& run, DataPhase phase) override;
   // Only a family that was made holds connections.
   void DisconnectAll(RunContext& run, DisconnectMode mode) override;
 

@@ -31,7 +31,7 @@ AutoModeHooks EngineAutoModeHooks(Engine& engine) {
   hooks.runStatus = [&engine](const std::string&) { engine.RunStatus(PassMode::MirrorVersions); };
   // A monitor on a share logs in with its job's login before it watches.
   hooks.sourceLogin = [&engine] { return engine.SourceLogin(); };
-  hooks.statusReport = [&engine](int kind, bool closeFirst) {
+  hooks.statusReport = [&engine](DashEvent kind, bool closeFirst) {
     if (closeFirst) MeldungFinal();
     if (StatusReportOpen(engine.Session(), kind)) MeldungStart();
   };
@@ -92,7 +92,7 @@ void ReportCheckRefused(AppState& app) {
 
 void CloseRunSide(AppState& app, Engine& engine, bool checkRefused, const std::function<void()>& stopTimers) {
   kv::DisableControls(app);
-  if (StatusReportOpen(app.Session, kDashEnd)) MeldungFinal();
+  if (StatusReportOpen(app.Session, DashEvent::End)) MeldungFinal();
   app.A_Halt.Enabled = false;
   app.Session.RunActive = false;
   app.Lock.ShowRun = false;

@@ -12,7 +12,7 @@ void DataStep::ImportFile(RunContext& run, const std::string& source) {
   s.Opt("sqlImpFolder").SetText(ExtractPathW(source));
   Option& file = s.Opt("sqlimpFile");
   file.SetText(ExtractFileName(source));
-  if (!Trim(file.Text()).empty()) RunDataPart(run, 1);
+  if (!Trim(file.Text()).empty()) RunDataPart(run, DataPhase::PerFile);
 }
 
 }  // namespace kv

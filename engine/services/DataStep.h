@@ -8,12 +8,15 @@ class RunContext;
 
 enum class DisconnectMode { WhenIdle, EvenWhileQuerying };
 
+// When the data part is asked to run: at job level (a job of program lines only), for a
+// file import, or from a program line "xDaten". The numbers are those of its memo line.
+enum class DataPhase { JobLevel = 0, PerFile = 1, OnDemand = 3 };
+
 class DataStep {
  public:
   virtual ~DataStep() = default;
-  // JobDatenRun: phase 0 in an external-only job, 1 for a file import, 3 from a program
-  // line "xDaten".
-  virtual void RunDataPart(RunContext& run, int phase) { (void)run, (void)phase; }
+  // JobDatenRun in the phase.
+  virtual void RunDataPart(RunContext& run, DataPhase phase) { (void)run, (void)phase; }
   // The file import of a copied file: the import reads its file from its own options
   // (folder and name), which change with every file; a source without a name imports
   // nothing.

@@ -7,8 +7,9 @@ class RunContext;
 class MailStep {
  public:
   virtual ~MailStep() = default;
-  // MailSendenButtonClick: mode 0 at the end of a run.
-  virtual void SendProtocolMail(RunContext& run, int mode) { (void)run, (void)mode; }
+  // MailSendenButtonClick: the protocol mail, at the end of a run or from the window's
+  // button (both send the same).
+  virtual void SendProtocolMail(RunContext& run) { (void)run; }
   // Whether the last protocol mail had a mail to send that could not be sent (its
   // reason is in the protocol and the error memo): the run then ends as one with errors.
   virtual bool ProtocolMailFailed() const { return false; }

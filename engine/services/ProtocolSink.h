@@ -6,11 +6,15 @@ namespace kv {
 
 class RunContext;
 
+// What a protocol text holds: the job's description, or the full protocol of the run
+// (the numbers are those of the protocol's debug line).
+enum class ProtocolKind { JobDescription = 1, Full = 2 };
+
 class ProtocolSink {
  public:
   virtual ~ProtocolSink() = default;
-  // LogCreate: kind 1 builds the job description, any other kind the full protocol.
-  virtual void BuildProtocol(RunContext& run, int kind) { (void)run, (void)kind; }
+  // LogCreate: builds the text of the kind.
+  virtual void BuildProtocol(RunContext& run, ProtocolKind kind) { (void)run, (void)kind; }
   // LogSaveBtnClick: builds both texts and appends them to the protocol files.
   virtual void SaveProtocol(RunContext& run) { (void)run; }
   // The full protocol file the last save wrote; empty when it wrote none.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/FileCounts.h"
 #include "foundation/ExpandedText.h"
 #include "foundation/TextUtils.h"
 #include "jobs/options/JobVariables.h"
@@ -29,6 +30,15 @@ WindowCommands& RunContext::Commands() { return app_.Commands(); }
 const std::string& RunContext::UpdateUrl() const { return app_.UpdateUrl; }
 const std::string& RunContext::UpdatePublicKey() const { return app_.UpdatePublicKey; }
 const std::string& RunContext::CaFile() const { return app_.CaFile; }
+
+void RunContext::TallyFile(FileClass c, Currency size) {
+  if (const FileCountRow* row = FileCountRowOf(c)) Tally(Files, *row, size);
+}
+
+void RunContext::ShowCopyBar(std::int64_t position, std::int64_t max) {
+  Display.CopyBarMax = max;
+  Display.CopyBarPos = position;
+}
 
 void RunContext::SetExpander(VarExpander expander) { expander_ = std::move(expander); }
 

@@ -4,6 +4,7 @@
 // families' services, and the few figures of the run a family reads or counts. The
 // engine is one (Engine derives from it); a family sees nothing else of the engine.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "engine/Counters.h"
 #include "engine/RunDisplay.h"
 #include "engine/services/RunServices.h"
+#include "engine/walk/FileClass.h"
 #include "foundation/ExpandedText.h"
 #include "jobs/options/JobSession.h"
 #include "jobs/state/DialogHooks.h"
@@ -118,13 +120,21 @@ class RunContext {
   TDateTime RunStartStamp = 0;
   // The protocol folder as the pass driver expanded it (empty before the first pass).
   std::string LogFolder;
-  FileCounters Files;
-  RunDisplay Display;
+  // The file counters of the running job, and one file more of a class in them without
+  // a protocol line (a family's own file, a download: its caller writes its lines).
+  const FileCounters& Counted() const { return Files; }
+  void TallyFile(FileClass c, Currency size);
+  // The run display as it stands, and its copy bar moved (a download's percent).
+  const RunDisplay& Shown() const { return Display; }
+  void ShowCopyBar(std::int64_t position, std::int64_t max);
   // A new log book (pass mode -1): the protocol clears its job-description lists.
   std::function<void()> OnNewLogBook;
 
  protected:
   ~RunContext() = default;
+  // The engine counts and shows in these itself; the families through the calls above.
+  FileCounters Files;
+  RunDisplay Display;
   // Whether SetExpander replaced the expansion (whose results may then change with
   // anything, not only with the job variables).
   bool ExpanderSet() const { return static_cast<bool>(expander_); }

@@ -60,7 +60,7 @@ CopyOutcome Copier::RemoveFolder(const std::string& folder) {
   const std::string path = ExcludeTrailingPathDelimiter(folder);
   const std::string name = ExtractFileName(path);
   if (name.empty()) return CopyOutcome::Of(CopyResult::Refused);
-  CopyOutcome outcome;
+  CopyOutcome outcome = CopyOutcome::Done();
   if (roots_.Confined() && roots_.TreeOf(path) == path) {
     // A root itself (the start folder a move emptied): through the folder above it.
     if (const int e = roots_.RemoveRoot(*io_, path)) return CopyOutcome::Failure(CopyStage::Remove, e);

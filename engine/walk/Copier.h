@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/walk/AttributeRule.h"
@@ -279,6 +280,24 @@ class Copier {
 struct Copier::AheadState {
   CopyAhead* copies = nullptr;
   std::function<bool(const std::string& path)> targetMissingAhead;
+};
+
+// The copier as a walk sees it: the copies the walk offers it ahead of itself, none of
+// its writes (the engine reaches those through Engine::Write alone).
+class CopierAhead {
+ public:
+  explicit CopierAhead(Copier& copier) : copier_(&copier) {}
+  bool UsesSystemIo() const { return copier_->UsesSystemIo(); }
+  Copier::AheadState Begin(CopyAhead* copies, std::string home,
+                           std::function<bool(const std::string& path)> targetMissingAhead) {
+    return copier_->BeginCopyAhead(copies, std::move(home), std::move(targetMissingAhead));
+  }
+  void End(Copier::AheadState before) { copier_->EndCopyAhead(std::move(before)); }
+  CopyAhead* CopiesAhead() const { return copier_->CopiesAhead(); }
+  void Offer(const FolderKey& key, std::vector<CopyAheadFile> files) { copier_->OfferCopies(key, std::move(files)); }
+
+ private:
+  Copier* copier_;
 };
 
 }  // namespace kv

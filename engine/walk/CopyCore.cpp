@@ -69,7 +69,7 @@ struct Copier::CopyRun {
   std::string targetFolder;
   std::unique_ptr<char[]> buf;  // only when the plain path is needed
   bool cancel = false;
-  CopyOutcome failure;  // why a step failed
+  std::optional<CopyOutcome> failure;  // why a step failed
   std::vector<NotKeptNote> notKept;  // what the targets' file systems did not keep
 
   // Notes why the step failed; false, for the step to answer.
@@ -91,7 +91,7 @@ CopyOutcome Copier::CopyCore(const std::string& source, const std::vector<std::s
     return done;
   }
   // A step that failed said why; else a handler cancelled.
-  return run.failure.failed() ? std::move(run.failure) : CopyOutcome::Of(CopyResult::Cancelled);
+  return run.failure && run.failure->failed() ? std::move(*run.failure) : CopyOutcome::Of(CopyResult::Cancelled);
 }
 
 // ---- the source ----------------------------------------------------------------------

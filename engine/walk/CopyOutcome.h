@@ -57,9 +57,13 @@ struct NotKeptNote {
 };
 
 struct CopyOutcome {
-  CopyResult result = CopyResult::Ok;
-  CopyStage stage = CopyStage::None;
-  int error = 0;
+  // Every outcome is made as what it came to (Done, Failure, Of): there is none by default.
+  explicit CopyOutcome(CopyResult came, CopyStage where = CopyStage::None, int code = 0, std::string why = {})
+      : result(came), stage(where), error(code), text(std::move(why)) {}
+
+  CopyResult result;
+  CopyStage stage;
+  int error;
   std::string text;
   // Of a write that succeeded: what its trees' file systems did not keep (mostly none).
   std::vector<NotKeptNote> notKept = {};
@@ -72,8 +76,8 @@ struct CopyOutcome {
   static CopyOutcome Failure(CopyStage stage, int error, std::string text = {}) {
     return CopyOutcome{CopyResult::Failed, stage, error, text.empty() ? SysFailureText(error) : std::move(text)};
   }
-  static CopyOutcome Done() { return CopyOutcome{}; }
-  static CopyOutcome Of(CopyResult result) { return CopyOutcome{result, CopyStage::None, 0, {}}; }
+  static CopyOutcome Done() { return CopyOutcome{CopyResult::Ok}; }
+  static CopyOutcome Of(CopyResult result) { return CopyOutcome{result}; }
 };
 
 }  // namespace kv

@@ -121,20 +121,20 @@ bool TFileScan::Scan(const std::string& folder) {
     TargetListing* oldTarget;
     CopyAhead*& copies;
     CopyAhead* oldCopies;
-    Copier* copier;
+    std::optional<CopierAhead> copier;
     std::optional<Copier::AheadState> copierBefore;
     ~Scope() {
       slot = old;
       target = oldTarget;
       copies = oldCopies;
-      if (copierBefore) copier->EndCopyAhead(std::move(*copierBefore));
+      if (copierBefore) copier->End(std::move(*copierBefore));
     }
   } scope{ahead_, ahead_, target_, target_, copyAhead_, copyAhead_, copier_, std::nullopt};
   ahead_ = ahead.get();
   target_ = nullptr;
   copyAhead_ = copies.get();
   if (copier_)
-    scope.copierBefore = copier_->BeginCopyAhead(
+    scope.copierBefore = copier_->Begin(
         copies.get(), copies ? Plan.TargetFolderOf(IncludeTrailingPathDelimiter(f)) : std::string(),
         [this](const std::string& path) { return TargetFolderMissingAhead(path); });
   const bool complete = ScanFolder(f, true, FolderKey{});
@@ -162,7 +162,7 @@ void TFileScan::OfferCopies(const std::string& folder, const FolderKey& key, con
       files.push_back(CopyAheadFile{path, std::move(record), time});
     }
   }
-  copier_->OfferCopies(key, std::move(files));
+  copier_->Offer(key, std::move(files));
 }
 
 void TFileScan::OfferCopiesAhead(const WalkRules& rules) {
@@ -220,8 +220,8 @@ void TFileScan::JudgeEntry(FolderWalk& w, const WalkEntry& e, std::uint32_t inde
       break;
     case EntryVerdict::Temp: {
       // The clean-up fails silently: the file stays and is passed over as before.
-      if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && copier_ &&
-          copier_->DeleteFile(path).ok()) {
+      if (RemoveTempsChangedBy && IsStaleTemp(path, *RemoveTempsChangedBy) && OnRemoveTemp &&
+          OnRemoveTemp(path)) {
         ++tempsRemoved_;
       } else {
         Notice(notice);

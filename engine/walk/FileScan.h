@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/walk/CopyAhead.h"
+#include "engine/walk/Copier.h"
 #include "engine/walk/FindRecord.h"
 #include "engine/walk/ReadAhead.h"
 #include "engine/walk/WalkEntry.h"
@@ -50,7 +51,6 @@ using tNoticeEvent = std::function<void(const std::string& line)>;
 // OnNotice as well): its path, why, and the system error code (0 when there is none).
 using tPassedOverEvent = std::function<void(const std::string& path, PassedOver why, int err)>;
 
-class Copier;
 
 class TFileScan {
  public:
@@ -65,8 +65,11 @@ class TFileScan {
   bool SkipTempFiles = false;
   // With SkipTempFiles: such a file last changed at or before this time (Unix seconds)
   // is removed by the walk instead of passed over, as the clean-up before a pass does
-  // (RemoveStaleTempFiles). For a walk that takes over that clean-up for its tree.
+  // (RemoveStaleTempFiles), through OnRemoveTemp. For a walk that takes over that
+  // clean-up for its tree.
   std::optional<std::int64_t> RemoveTempsChangedBy;
+  // Removes such a file; false: it stays and is passed over (a failure is silent).
+  std::function<bool(const std::string& path)> OnRemoveTemp;
   int TempsRemoved() const { return tempsRemoved_; }
   // Walks that went through to their end (a cancelled one does not count).
   std::uint64_t CompletedScans() const { return completedScans_; }
@@ -149,9 +152,8 @@ class TFileScan {
   static TDateTime FindDataDate(FileTime ft) { return kv::FindDataDate(ft); }
 
   // ---- the copier of the walk's pass ------------------------------------------
-  // Takes the copies made ahead of the walk (with Plan.CopyAheadFor) and removes the
-  // stale temporary files the walk meets (RemoveTempsChangedBy); nullptr: neither.
-  void UseCopier(Copier* copier) { copier_ = copier; }
+  // Takes the copies made ahead of the walk (with Plan.CopyAheadFor).
+  void UseCopier(CopierAhead copier) { copier_ = copier; }
 
  private:
   bool ScanFolder(std::string folder, bool start, const FolderKey& key);
@@ -177,7 +179,7 @@ class TFileScan {
   // The most recent names given to OnChDirBack; kept from one walk to the next.
   std::string lastBackSub_;
   std::string lastBackSelf_;
-  Copier* copier_ = nullptr;
+  std::optional<CopierAhead> copier_;
   FolderReadAhead* ahead_ = nullptr;  // the walk's read-ahead, owned by Scan
   CopyAhead* copyAhead_ = nullptr;    // the walk's copies ahead, owned by Scan
   TargetListing* target_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "foundation/LastError.h"
 #include "foundation/net/HttpClient.h"
 #include "platform/EventPump.h"
 #include "platform/Text.h"
@@ -35,11 +34,11 @@ std::string Reason(const Status& s) {
 void SetDownloadLimits(const DownloadLimits& limits) { gLimits = limits; }
 const DownloadLimits& CurrentDownloadLimits() { return gLimits; }
 
-bool DownloadUrlToFile(const std::string& url, const std::string& fileName, const std::string& caFile,
-                       const std::function<bool()>& halted) {
+Status DownloadUrlToFile(const std::string& url, const std::string& fileName, const std::string& caFile,
+                         const std::function<bool()>& halted) {
   const std::string address = Trim(url);
   const std::string shown = net::MaskUrlCredentials(address);
-  if (Trim(fileName).empty()) return FailWith(Status::Error(EINVAL, "Download " + shown + " : keine Zieldatei angegeben"));
+  if (Trim(fileName).empty()) return Status::Error(EINVAL, "Download " + shown + " : keine Zieldatei angegeben");
   net::HttpOptions o;
   o.connectTimeoutMs = gLimits.connectTimeoutMs;
   o.readTimeoutMs = gLimits.readTimeoutMs;
@@ -53,10 +52,9 @@ bool DownloadUrlToFile(const std::string& url, const std::string& fileName, cons
   }
   Result<net::HttpResponse> r = net::HttpClient(o).Download(net::EncodeUrl(address), Trim(fileName));
   if (!r.ok())
-    return FailWith(Status::Error(r.status().code, "Download " + shown + " fehlgeschlagen: " + Reason(r.status()) +
-                                                       " (" + r.status().text + ")"));
-  ClearLastError();
-  return true;
+    return Status::Error(r.status().code,
+                         "Download " + shown + " fehlgeschlagen: " + Reason(r.status()) + " (" + r.status().text + ")");
+  return Status::Ok();
 }
 
 }  // namespace kv

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/Status.h"
+
 namespace kv {
 
 struct DownloadLimits {
@@ -22,13 +24,13 @@ struct DownloadLimits {
 void SetDownloadLimits(const DownloadLimits& limits);
 const DownloadLimits& CurrentDownloadLimits();
 
-// True when the file holds the download; false with a German reason in the
-// last-error pair (the address shown without a password). caFile: a further CA bundle
+// Ok when the file holds the download; else the German reason (the address shown
+// without a password). caFile: a further CA bundle
 // the server's certificate may chain to (the program CFG's "CaFile"); empty: the one of
 // the limits. halted: asked while the download runs, with the window's events let
 // through about every 50 ms; true ends it at once, the old file untouched (the reason then
 // says "angehalten").
-bool DownloadUrlToFile(const std::string& url, const std::string& fileName, const std::string& caFile = {},
-                       const std::function<bool()>& halted = {});
+[[nodiscard]] Status DownloadUrlToFile(const std::string& url, const std::string& fileName,
+                                       const std::string& caFile = {}, const std::function<bool()>& halted = {});
 
 }  // namespace kv

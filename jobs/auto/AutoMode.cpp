@@ -56,7 +56,7 @@ bool AutoMode::JobActive(int i) const {
   return i >= 0 && i < l.Count() && l.Checked(i);
 }
 
-void AutoMode::StatusReport(int kind, bool closeFirst) {
+void AutoMode::StatusReport(DashEvent kind, bool closeFirst) {
   if (M().Checked("ProgDashboard") && hooks_.statusReport) hooks_.statusReport(kind, closeFirst);
 }
 
@@ -85,7 +85,7 @@ void AutoMode::A_TIMERExecute() {
   }
   app_.SelectStartTag = 0;
   app_.AutomatikActive = true;
-  StatusReport(3, false);
+  StatusReport(DashEvent::AutoStart, false);
   app_.Commands().LockControls();
   if (hooks_.newLogBook)
     hooks_.newLogBook();
@@ -342,9 +342,9 @@ void AutoMode::Timer2Doit() {
 void AutoMode::StartSelected(int selectedTag) {
   app_.A_Selected.Tag = selectedTag;
   app_.A_Start.Tag = 1;
-  StatusReport(1, true);
+  StatusReport(DashEvent::RunStart, true);
   if (app_.StartRun) app_.StartRun();
-  StatusReport(3, true);
+  StatusReport(DashEvent::AutoStart, true);
 }
 
 void AutoMode::ProgramPass(int /*i*/, TDateTime today, TDateTime nowTime, bool& programStarted) {

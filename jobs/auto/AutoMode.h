@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/StatusReporter.h"
 #include "jobs/state/RunState.h"
 #include "jobs/auto/FolderMon.h"
 #include "jobs/auto/PlanList.h"
@@ -39,7 +40,7 @@ struct AutoModeHooks {
   // The status report around automatic starts, called only when ProgDashboard is
   // checked: MeldungFinal first when closeFirst, then MeldungServer, MeldungInit with the
   // event kind and MeldungStart.
-  std::function<void(int kind, bool closeFirst)> statusReport;
+  std::function<void(DashEvent kind, bool closeFirst)> statusReport;
   // Display hooks of the window: the run status " (Zeitsteuerung)", the new day in
   // xMonitoring.
   std::function<void(const std::string&)> runStatus;
@@ -125,7 +126,7 @@ class AutoMode {
   bool JobActive(int i) const;
   bool MonitorProtocol();
   std::string Expand(const std::string& text);
-  void StatusReport(int kind, bool closeFirst);
+  void StatusReport(DashEvent kind, bool closeFirst);
   void StartSelected(int selectedTag);
   bool Halted() const { return app_.HaltRequested() || !app_.AutomatikActive; }
   void EnableTimer2IfActive();

@@ -378,7 +378,7 @@ void AutoMode::MonitorPass(TDateTime today, TDateTime nowTime, bool& started) {
     Save();
     app_.A_Selected.Tag = m.Checked("optFolderMonStartAll") ? 0 : 1;
     app_.A_Start.Tag = 1;
-    StatusReport(1, true);
+    StatusReport(DashEvent::RunStart, true);
     const long long waitSec = m.Value("OptFolderMonWait");
     if (waitSec > 0) {
       MonitorLog(Stamp(Clock()) + entry + " Monitoring-Wartezeit: " + std::to_string(waitSec) + " Sekunden ...",
@@ -391,7 +391,7 @@ void AutoMode::MonitorPass(TDateTime today, TDateTime nowTime, bool& started) {
       if (Halted()) break;
     }
     if (app_.StartRun) app_.StartRun();
-    StatusReport(3, true);
+    StatusReport(DashEvent::AutoStart, true);
     started = true;
   }
 }

@@ -125,7 +125,7 @@ Durability JobFileDurability(const std::string& jobFile) {
 
 Status CreateEmptyJobFile(const std::string& path) {
   if (FileExists(path)) return Status::Ok();
-  if (!ForceFileDir(path)) return Status::Error(LastErrorCode ? LastErrorCode : EIO, LastErrorText);
+  if (Status made = ForceFileDir(path); !made) return made;
   // A job file may hold secrets: its owner's alone.
   const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (!fd) {

@@ -5,7 +5,7 @@
 
 namespace kv {
 
-bool StatusReportOpen(const JobSession& s, int event) {
+bool StatusReportOpen(const JobSession& s, DashEvent event) {
   if (!s.Opt("ProgDashboard").Checked()) return false;
   MeldungServer(s.Opt("ProgDashboardServer").Text());
   MeldungInit(s.Opt("ProgDashboardTimeout").Value(), event, s.Opt("ProgDashboardModul").Text(),

@@ -27,10 +27,10 @@ const DbPageOptions& DbPage(int db) {
   return db == 2 ? kDb2 : kDb1;
 }
 
-DbKind KindOf(const JobSession& session, int db) {
+DbKind KindOf(RunContext& run, int db) {
   const DbPageOptions& p = DbPage(db);
-  if (session.Opt(p.MsSql).Checked()) return DbKind::MsSql;
-  if (session.Opt(p.MySql).Checked()) return DbKind::MySql;
+  if (run.Checked(p.MsSql)) return DbKind::MsSql;
+  if (run.Checked(p.MySql)) return DbKind::MySql;
   return DbKind::Firebird;
 }
 
@@ -74,7 +74,7 @@ DataConnections::~DataConnections() {
 }
 
 DbConnection* DataConnections::Db1() {
-  return KindOf(run_.Session(), 1) == DbKind::Firebird ? fb_[1].get() : odbc_[1].get();
+  return KindOf(run_, 1) == DbKind::Firebird ? fb_[1].get() : odbc_[1].get();
 }
 
 void DataConnections::StopWorker() {
@@ -97,7 +97,7 @@ std::string Opt(RunContext& run, const char* name) { return run.O(name).Text(); 
 void DataConnections::ToggleOdbc(int db, bool force) {
   (void)force;  // the ODBC kinds are never held
   const DbPageOptions& p = DbPage(db);
-  const DbKind kind = KindOf(run_.Session(), db);
+  const DbKind kind = KindOf(run_, db);
   const std::string n = std::to_string(db);
   const std::string server = Opt(run_, p.Server), database = Opt(run_, p.Database), user = Opt(run_, p.User);
   const char* label = kind == DbKind::MsSql ? "MS-SQL-Verbindung-" : "Maria-Verbindung-";
@@ -183,14 +183,14 @@ void DataConnections::ToggleFirebird(int db, bool force) {
 }
 
 void DataConnections::sqlConnectExecute1(bool force) {
-  if (KindOf(run_.Session(), 1) == DbKind::Firebird)
+  if (KindOf(run_, 1) == DbKind::Firebird)
     ToggleFirebird(1, force);
   else
     ToggleOdbc(1, force);
 }
 
 void DataConnections::sqlConnectExecute2(bool force) {
-  if (KindOf(run_.Session(), 2) == DbKind::Firebird)
+  if (KindOf(run_, 2) == DbKind::Firebird)
     ToggleFirebird(2, force);
   else
     ToggleOdbc(2, force);

@@ -31,7 +31,7 @@ struct DbPageOptions {
 const DbPageOptions& DbPage(int db);  // 1 or 2
 
 // MS SQL Server when its MS box is checked, else MySQL when its Maria box is, else Firebird.
-DbKind KindOf(const JobSession& session, int db);
+DbKind KindOf(RunContext& run, int db);
 // The SQL dialect number of the literal helpers for the kind.
 int DialectOf(DbKind kind);
 // The Firebird database name: "server:database", or the database alone when no server

@@ -4,7 +4,7 @@
 
 namespace kv {
 
-void DataService::RunDataPart(RunContext& run, int phase) {
+void DataService::RunDataPart(RunContext& run, DataPhase phase) {
   tasks_.Expand = [&run](std::string_view text) { return run.Expand(text); };
   tasks_.ExpandPieces = [&run](std::string_view text) { return run.ExpandPieces(text); };
   tasks_.JobDatenRun(phase);

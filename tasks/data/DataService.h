@@ -9,7 +9,7 @@ class DataService : public DataStep {
  public:
   explicit DataService(DataTasks& tasks) : tasks_(tasks) {}
   // JobDatenRun with the run's variable expansion.
-  void RunDataPart(RunContext& run, int phase) override;
+  void RunDataPart(RunContext& run, DataPhase phase) override;
   // DataBaseDisconnectAll: EvenWhileQuerying is the forced close of the exit and of
   // the window's close; both wait for a running query to let go first.
   void DisconnectAll(RunContext& run, DisconnectMode mode) override;

@@ -62,23 +62,23 @@ std::string DataTasks::StatementText() {
   return text;
 }
 
-int DataTasks::DataPartPerFile() {
-  if (run_.O("OptTest").Checked() || !run_.O("optSqlImport").Checked()) return 0;
+DataPhase DataTasks::DataPartPerFile() {
+  if (run_.O("OptTest").Checked() || !run_.O("optSqlImport").Checked()) return DataPhase::JobLevel;
   const bool before = run_.O("APVD1").Checked(), after = run_.O("APND1").Checked();
   using W = ProgramKeyword;
-  if (before && MentionsKeyword(W::XDaten, ExpandText(run_.O("APVDPR").Text()))) return 1;
-  if (after && MentionsKeyword(W::XDaten, ExpandText(run_.O("APNDPR").Text()))) return 1;
-  if (before && MentionsKeyword(W::RunDaten, ExpandText(run_.O("APVDPP").Text()))) return 1;
-  if (after && MentionsKeyword(W::RunDaten, ExpandText(run_.O("APNDPP").Text()))) return 1;
-  return 0;
+  if (before && MentionsKeyword(W::XDaten, ExpandText(run_.O("APVDPR").Text()))) return DataPhase::PerFile;
+  if (after && MentionsKeyword(W::XDaten, ExpandText(run_.O("APNDPR").Text()))) return DataPhase::PerFile;
+  if (before && MentionsKeyword(W::RunDaten, ExpandText(run_.O("APVDPP").Text()))) return DataPhase::PerFile;
+  if (after && MentionsKeyword(W::RunDaten, ExpandText(run_.O("APNDPP").Text()))) return DataPhase::PerFile;
+  return DataPhase::JobLevel;
 }
 
-void DataTasks::JobDatenRun(int phase) {
+void DataTasks::JobDatenRun(DataPhase phase) {
   if (run_.HaltRequested() || run_.Flags().kvnBreak || run_.Flags().BreakAll) return;
-  const int perFile = DataPartPerFile();
-  log_.MemoLine("[ Auftrag : " + ExpandText(run_.Session().EditJob) + " ] (" + std::to_string(phase) +
-                                  "," + std::to_string(perFile) + ")");
-  if (phase != perFile && phase != 3) return;
+  const DataPhase planned = DataPartPerFile();
+  log_.MemoLine("[ Auftrag : " + ExpandText(run_.Session().EditJob) + " ] (" +
+                std::to_string(static_cast<int>(phase)) + "," + std::to_string(static_cast<int>(planned)) + ")");
+  if (phase != planned && phase != DataPhase::OnDemand) return;
   bool any = false;
   for (const DataStepRow& step : kSteps) any = any || run_.O(step.Option).Checked();
   if (!any) return;

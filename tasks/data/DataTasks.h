@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/services/DataStep.h"
 #include "engine/services/RunContext.h"
 #include "platform/StringList.h"
 #include "tasks/data/DataConnections.h"
@@ -66,10 +67,10 @@ class DataTasks {
   // The statement after comments and expansion (CurrentSql).
   std::string CurrentSql;
 
-  // JobDatenRun: phase 0 job level, 1 per file, 3 on demand.
-  void JobDatenRun(int phase);
+  // JobDatenRun: the checked steps, in the phase the job's settings run them in or on demand.
+  void JobDatenRun(DataPhase phase);
   // The per-file setting of the data part (0 or 1).
-  int DataPartPerFile();
+  DataPhase DataPartPerFile();
 
   // sqlSelectPropertiesButtonClick / SqlSelectZeilenPropertiesButtonClick.
   void sqlSelectPropertiesButtonClick();
@@ -105,10 +106,14 @@ class DataTasks {
   // with the values as expanded); false (reported) when nothing is left.
   bool CleanStatement(const std::string& statement, bool commentsFirst, SqlSource& sql);
   void NotAvailable(const char* caption);
-  // The query on the worker with the halt handling of both operations; true when the
-  // query ran to its end without a failure.
+  // The query on the worker with the halt handling of both operations: how it ended, and
+  // the failure of one that failed.
   enum class QueryEnd { Done, Halted, Failed };
-  QueryEnd RunOnWorker(DbConnection& db, const std::string& sql, const std::function<Status(DbResult&)>& consume);
+  struct QueryRun {
+    QueryEnd end;
+    Status failure;
+  };
+  QueryRun RunOnWorker(DbConnection& db, const std::string& sql, const std::function<Status(DbResult&)>& consume);
   void AfterHalt();
   void EvaluateControlColumns(const RowBuffer& rows);
   void BindGrid(ResultGrid::Source source, std::int64_t rowCount);

@@ -1,7 +1,6 @@
 // The queries of the data page: the query with its control columns and the query per
 // line with its buffer, both opened on the query worker.
 #include "engine/MemoText.h"
-#include "foundation/LastError.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/sql/SqlLiterals.h"
@@ -74,22 +73,23 @@ std::string ControlColumnWord(std::string_view columnName) {
   return word == "HALT" || word == "OK" || word == "INFO" ? word : std::string();
 }
 
-DataTasks::QueryEnd DataTasks::RunOnWorker(DbConnection& db, const std::string& sql,
+DataTasks::QueryRun DataTasks::RunOnWorker(DbConnection& db, const std::string& sql,
                                            const std::function<Status(DbResult&)>& consume) {
   QueryThread worker(db, sql, consume);
   worker.Start();
   if (worker.Wait(run_) == QueryThread::WaitEnd::Halted) {
     worker.CancelAndJoin();
     AfterHalt();
-    return QueryEnd::Halted;
+    return {QueryEnd::Halted, Status::Ok()};
   }
-  worker.Finish();
-  return LastErrorCode != 0 ? QueryEnd::Failed : QueryEnd::Done;
+  Status failure = worker.Finish();
+  const QueryEnd end = failure ? QueryEnd::Done : QueryEnd::Failed;
+  return {end, std::move(failure)};
 }
 
 void DataTasks::AfterHalt() {
   // The halt action may have closed the connections itself: a closed one stays closed.
-  if (KindOf(run_.Session(), 1) == DbKind::Firebird && connections_.FirebirdOpen(1))
+  if (KindOf(run_, 1) == DbKind::Firebird && connections_.FirebirdOpen(1))
     connections_.sqlConnectExecute1(false);
 }
 
@@ -154,7 +154,7 @@ void DataTasks::WithQuery(const std::function<void(DbKind kind, const std::strin
   // connection with the running worker: nothing happens while one runs.
   if (run_.Flags().kvnBreak || busy_) return;
   BusyScope busy(busy_);
-  const DbKind kind = KindOf(run_.Session(), 1);
+  const DbKind kind = KindOf(run_, 1);
   SqlLog::PrefixScope prefix(log_, QueryPrefix(kind));
   SqlLog::TaskScope frame(log_);
   const bool firebird = kind == DbKind::Firebird;
@@ -185,7 +185,7 @@ void DataTasks::SelectQuery(DbKind kind, const std::string& statement, bool show
   // export and the transfer read every row of this one execution.
   RowBuffer& rows = grid_.QueryRows;
   rows = RowBuffer(show ? kGridWindowRows : 1);
-  const QueryEnd end = RunOnWorker(*db, CurrentSql, [&rows](DbResult& r) {
+  const QueryRun query = RunOnWorker(*db, CurrentSql, [&rows](DbResult& r) {
     rows.Define(r.Columns());
     for (;;) {
       auto more = r.Next();
@@ -198,10 +198,10 @@ void DataTasks::SelectQuery(DbKind kind, const std::string& statement, bool show
       if (!st.ok()) return st;
     }
   });
-  if (end == QueryEnd::Failed) {
+  if (query.end == QueryEnd::Failed) {
     if (!firebird) log_.SqlErrorLine("Statement : \r\n" + CurrentSql + "\r\n");
-    log_.SqlError(OneLine(LastErrorText));
-  } else if (end == QueryEnd::Done) {
+    log_.SqlError(OneLine(query.failure.text));
+  } else if (query.end == QueryEnd::Done) {
     connections_.MarkQueryOpen(1, true);
     if (firebird) EvaluateControlColumns(rows);
     if (show) {
@@ -240,18 +240,17 @@ void DataTasks::LineQuery(DbKind kind, const std::string& statement, bool show) 
     const std::string& line = built.text;
     std::int64_t posted = 0, read = 0;
     RowBuffer& buffer = grid_.LineRows;
-    const QueryEnd end = RunOnWorker(*db, line, [&](DbResult& r) {
+    const QueryRun query = RunOnWorker(*db, line, [&](DbResult& r) {
       if (first) buffer.Define(r.Columns());
       posted = AppendRows(r, buffer, 0, 0, errors, read);
       return Status::Ok();
     });
-    if (end == QueryEnd::Halted) break;
-    if (end == QueryEnd::Failed) {
-      log_.SqlError(OneLine(LastErrorText));
+    if (query.end == QueryEnd::Halted) break;
+    if (query.end == QueryEnd::Failed) {
+      log_.SqlError(OneLine(query.failure.text));
       continue;
     }
     if (posted < 0) {
-      LastErrorText = errors;
       log_.SqlError(OneLine(errors));
       // Rows of a later line that do not fit the buffer end the operation.
       if (!first || !buffer.Defined()) return;

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "engine/services/RunContext.h"
-#include "foundation/LastError.h"
 #include "platform/EventPump.h"
 
 namespace kv {
@@ -23,7 +22,6 @@ QueryThread::~QueryThread() {
 QueryThread* QueryThread::Registered() { return registered; }
 
 void QueryThread::Start() {
-  ClearLastError();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     done_ = false;
@@ -82,13 +80,11 @@ void QueryThread::CancelAndJoin() {
   if (registered == this) registered = nullptr;
 }
 
-void QueryThread::Finish() {
+Status QueryThread::Finish() {
   CancelAndJoin();
   std::lock_guard<std::mutex> lock(mutex_);
-  if (outcome_.ok())
-    ClearLastError();
-  else
-    SetLastError(kQueryThreadError, "Query-Thread:EDatabaseError - " + outcome_.text);
+  if (outcome_.ok()) return Status::Ok();
+  return Status::Error(kQueryThreadError, "Query-Thread:EDatabaseError - " + outcome_.text);
 }
 
 }  // namespace kv

@@ -29,7 +29,7 @@ class QueryThread {
   QueryThread(const QueryThread&) = delete;
   QueryThread& operator=(const QueryThread&) = delete;
 
-  // Clears the last-error pair and starts the worker.
+  // Starts the worker.
   void Start();
   enum class WaitEnd { Done, Halted };
   // Waits in 100 ms steps with message processing; Halted as soon as the halt mark is set.
@@ -38,9 +38,9 @@ class QueryThread {
   // connection. Safe to call more than once, and from a nested message loop.
   void CancelAndJoin();
   bool Running() const;
-  // After the end: the failure moved into the last-error pair (4313, "Query-Thread:
-  // EDatabaseError - " and the engine's message), or the pair left clear.
-  void Finish();
+  // After the end: the failure (4313, "Query-Thread:EDatabaseError - " and the engine's
+  // message), or Ok.
+  [[nodiscard]] Status Finish();
 
   // The worker that currently holds a connection (at most one at a time).
   static QueryThread* Registered();

@@ -11,8 +11,7 @@ MailService::MailService(RunProtocol& protocol, txmail& mail)
     : protocolMail_(protocol, mail), mailing_(protocol, protocolMail_, mail) {}
 
 // No exception leaves an entry point: it becomes a line of the error memo.
-void MailService::SendProtocolMail(RunContext& run, int mode) {
-  (void)mode;  // the button index: it does not change what is sent
+void MailService::SendProtocolMail(RunContext& run) {
   try {
     protocolMail_.MailSendenButtonClick(run);
     mailFailed_ = protocolMail_.LastCallFailed();

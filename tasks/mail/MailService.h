@@ -11,7 +11,7 @@ class MailService : public MailStep {
  public:
   // mail: the component to send with (xMail in the program; a test's own otherwise).
   MailService(RunProtocol& protocol, txmail& mail);
-  void SendProtocolMail(RunContext& run, int mode) override;
+  void SendProtocolMail(RunContext& run) override;
   bool ProtocolMailFailed() const override { return mailFailed_; }
   void RunMassMailing(RunContext& run) override;
 

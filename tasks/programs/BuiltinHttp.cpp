@@ -1,6 +1,5 @@
 // "http": the program text is an address, the parameter text the file to save it in.
 #include "engine/services/RunContext.h"
-#include "foundation/LastError.h"
 #include "foundation/net/UrlDownload.h"
 #include "tasks/programs/BuiltinCommands.h"
 #include "tasks/programs/ExternLog.h"
@@ -9,7 +8,8 @@ namespace kv {
 
 BuiltinResult ExternHttp(BuiltinCall& c) {
   // The CA file of the program CFG, as the web part and the update trust it.
-  if (DownloadUrlToFile(c.address, c.params, c.run.CaFile(), c.halted)) {
+  const Status loaded = DownloadUrlToFile(c.address, c.params, c.run.CaFile(), c.halted);
+  if (loaded) {
     ExternLogInfo(c.run, c.program, c.params, " ausgeführt");
     return {true, 0};
   }
@@ -19,7 +19,7 @@ BuiltinResult ExternHttp(BuiltinCall& c) {
     return {false, 0, true};
   }
   CountExternError(c.run);
-  ExternLogErrLine(c.run, c.program, c.params, LastErrorText);
+  ExternLogErrLine(c.run, c.program, c.params, loaded.text);
   return {};
 }
 

@@ -2,7 +2,6 @@
 #include <exception>
 
 #include "engine/services/RunContext.h"
-#include "foundation/LastError.h"
 #include "foundation/ServiceControl.h"
 #include "foundation/SystemHelpers.h"
 #include "foundation/TextUtils.h"
@@ -63,8 +62,9 @@ BuiltinResult ExternXService(BuiltinCall& c) {
         const char* failed = start ? "konnte nicht gestartet werden" : "konnte nicht angehalten werden";
         ExternLogInfo(e, computer, service, doing);
         try {
-          out = start ? ServiceStart(computer, service) : ServiceStop(computer, service);
-          if (!out && !LastErrorText.empty()) ExternLogFehlerOK(e, computer, service, LastErrorText);
+          const Status asked = start ? ServiceStart(computer, service) : ServiceStop(computer, service);
+          out = asked.ok();
+          if (!out && !asked.text.empty()) ExternLogFehlerOK(e, computer, service, asked.text);
         } catch (const std::exception& ex) {
           ExternLogFehlerOK(e, prog, c.params, std::string("Fehler ") + ex.what());
         }

@@ -3,7 +3,6 @@
 
 #include "engine/services/RunContext.h"
 #include "foundation/DriveMapping.h"
-#include "foundation/LastError.h"
 #include "foundation/MountRefusal.h"
 #include "foundation/ShareReachability.h"
 #include "foundation/SystemHelpers.h"
@@ -15,46 +14,29 @@
 
 namespace kv {
 
-// 0 or the failure code; the last-error pair says why.
-int xMapAdd(const std::string& drive, const std::string& share, const std::string& user, const std::string& password) {
+// Ok, or the failure: its code and why.
+Status xMapAdd(const std::string& drive, const std::string& share, const std::string& user, const std::string& password) {
   if (!IsNetworkPath(share)) {
-    if (SubstCreate(drive, share)) {
-      ClearLastError();
-      return 0;
-    }
-    SetLastError(-3, "Fehler beim Verbinden von Subst-Laufwerk " + drive + " " + share);
-    return -3;
+    if (SubstCreate(drive, share)) return Status::Ok();
+    return Status::Error(-3, "Fehler beim Verbinden von Subst-Laufwerk " + drive + " " + share);
   }
-  int rc = MapNetworkDrive(drive, share, user, password, false);
+  const Status first = MapNetworkDrive(drive, share, user, password, false);
   // The tries without the password stand in for the system's own login of the user. They
   // help only where the server refused the login; the reason told is the first try's,
   // the one with the user and password the line names.
-  if (rc != 0 && IsLoginRefusal(rc)) {
-    const int code = LastErrorCode;
-    const std::string reason = LastErrorText;
-    rc = MapNetworkDrive(drive, share, "", "", false);
-    if (rc != 0 && IsLoginRefusal(rc)) rc = MapNetworkDrive(drive, share, GetWinUserName(), "", false);
-    if (rc != 0) SetLastError(code, reason);
-  }
-  if (rc == 0) ClearLastError();
-  return rc;
+  if (first || !IsLoginRefusal(first.code)) return first;
+  Status again = MapNetworkDrive(drive, share, "", "", false);
+  if (!again && IsLoginRefusal(again.code)) again = MapNetworkDrive(drive, share, GetWinUserName(), "", false);
+  // The code is the last try's, as the line's status tells it.
+  return again ? again : Status::Error(again.code, first.text);
 }
 
-int xMapDel(const std::string& drive) {
-  int rc = 0;
+Status xMapDel(const std::string& drive) {
   if (!SubstQuery(drive).empty())
-    rc = SubstDelete(drive) ? 0 : -3;
-  else if (IsDriveMapped(drive))
-    rc = UnmapNetworkDrive(drive) ? 0 : -2;
-  else
-    rc = -1;
-  switch (rc) {
-    case -3: SetLastError(rc, "Fehler beim Trennen von Subst-Laufwerk " + drive); break;
-    case -2: SetLastError(rc, "Fehler beim Trennen von Netz-Laufwerk " + drive); break;
-    case -1: SetLastError(rc, "Kein verbundenes Laufwerk " + drive + " gefunden"); break;
-    default: ClearLastError(); break;
-  }
-  return rc;
+    return SubstDelete(drive) ? Status::Ok() : Status::Error(-3, "Fehler beim Trennen von Subst-Laufwerk " + drive);
+  if (IsDriveMapped(drive))
+    return UnmapNetworkDrive(drive) ? Status::Ok() : Status::Error(-2, "Fehler beim Trennen von Netz-Laufwerk " + drive);
+  return Status::Error(-1, "Kein verbundenes Laufwerk " + drive + " gefunden");
 }
 
 BuiltinResult ExternXMap(BuiltinCall& c) {
@@ -72,9 +54,9 @@ BuiltinResult ExternXMap(BuiltinCall& c) {
   }
   const std::string drive = Trim(words[0]).substr(0, 1);
   if (ContainsText("/d", words[1], false)) {
-    if (const int rc = xMapDel(drive); rc != 0) {
-      ExternLogFehlerOK(e, prog, shown, LastErrorText);
-      return {false, rc};
+    if (const Status removed = xMapDel(drive); !removed) {
+      ExternLogFehlerOK(e, prog, shown, removed.text);
+      return {false, removed.code};
     }
     ExternLogInfo(e, prog, drive, "Verbindung getrennt");
     return {true, 0};
@@ -84,9 +66,9 @@ BuiltinResult ExternXMap(BuiltinCall& c) {
   std::string user = words.size() > 3 ? words[3] : std::string();
   const int at = PosCase("/user:", user, false);
   if (at > 0) user.erase(static_cast<std::size_t>(at - 1), 6);
-  if (const int rc = xMapAdd(drive, share, user, password); rc != 0) {
-    ExternLogFehlerOK(e, prog, shown, LastErrorText);
-    return {false, rc};
+  if (const Status mapped = xMapAdd(drive, share, user, password); !mapped) {
+    ExternLogFehlerOK(e, prog, shown, mapped.text);
+    return {false, mapped.code};
   }
   ExternLogInfo(e, prog, drive, "Verbindung hergestellt");
   return {true, 0};

@@ -7,7 +7,6 @@
 #include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
-#include "foundation/FoundationLists.h"
 #include "foundation/MountRefusal.h"
 #include "foundation/ProcessRun.h"
 #include "foundation/ExpandedText.h"
@@ -101,6 +100,8 @@ class ChainRun {
   bool Run();
   // The result reached so far (also when a member raised an exception).
   bool result() const { return result_; }
+  // The lines of the programs that could not be started or ended, for the error memo.
+  const StringList& ErrorLines() const { return errLines_; }
 
  private:
   bool RunMember(const std::string& member, bool inChain);
@@ -115,10 +116,10 @@ class ChainRun {
     return "( " + program + " " + P80(MaskedParams(keywords_, shown)) + " ... )";
   }
   std::string Stamp() const { return FileStampText(Now()); }
-  void TakeNewErrLines() {
-    for (int i = static_cast<int>(errLinesSeen_); i < LastErrList.Count(); ++i)
-      MemoAdd(e_.Log().dxMemoExt, LastErrList[static_cast<std::size_t>(i)]);
-    errLinesSeen_ = static_cast<std::size_t>(LastErrList.Count());
+  void NoteErrorLine(const std::string& line) {
+    if (line.empty()) return;
+    errLines_.Add(line);
+    MemoAdd(e_.Log().dxMemoExt, line);
   }
 
   RunContext& e_;
@@ -130,7 +131,7 @@ class ChainRun {
   std::string prefix_;
   bool shellLine_ = false;
   bool keepOpen_ = false;
-  std::size_t errLinesSeen_ = 0;
+  StringList errLines_;
   bool result_ = false;
   bool halted_ = false;  // a member was ended by the halt: the chain goes no further
 };
@@ -289,45 +290,45 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
   const std::string secs = std::to_string(l_.WaitSeconds);
   DebugTrace("exewait " + (p.program.empty() ? program_ : p.program) + " " + MaskedParams(keywords_, p.shown));
   ExternSummary(e_, "( " + secs + " ) Sekunden auf Programmende warten");
-  bool ok = false, halted = false;
-  int code = 0;
-  std::string status;
+  bool ok = false, halted = false, forced = false;
+  std::string status, errorLine;
   if (builtin) {
     const BuiltinResult r = RunBuiltin(*builtin, member);
     ok = r.ok;
-    code = r.code;
     halted = r.halted;
   } else {
     const std::string head = Stamp() + " : " + Head(p);
     WaitReport report;
+    RunWait wait = RunWait::StartFailed;
     if (!p.error.ok()) {
-      code = kRunStartFailed;
       report.error = p.error.text;
-      LastErrList.Add("Linux-createProcess : " + report.error);
+      report.errorLine = "Linux-createProcess : " + report.error;
     } else {
-      code = RunProcessWait(p.line, l_.WaitSeconds,
+      wait = RunProcessWait(p.line, l_.WaitSeconds,
                             l_.End == AfterWait::EndProgram ? EndAfterWait::Yes : EndAfterWait::No, &report,
                             [this] { return e_.HaltRequested(); });
     }
+    errorLine = report.errorLine;
     // A group the halt could not end is a failure like any other.
-    halted = report.halted && code == kRunHalted;
+    halted = report.halted && wait == RunWait::Halted;
+    forced = wait == RunWait::EndedByForce;
     // The script removes itself once the shell has opened it; this covers a start
     // that failed and a shell that was ended before it got there.
-    if (!p.script.empty() && code != kRunStillRunning) RemoveScript(p.script);
-    ok = code == kRunEnded;
+    if (!p.script.empty() && wait != RunWait::StillRunning) RemoveScript(p.script);
+    ok = wait == RunWait::Ended;
     std::string failure;
-    switch (code) {
-      case kRunEnded: break;
-      case kRunStartFailed:
+    switch (wait) {
+      case RunWait::Ended: break;
+      case RunWait::StartFailed:
         failure = head + " : KARVENOF" + kCRLF + Trim(report.error.substr(0, 254)) + MissingToolNote(l_.Program);
         break;
-      case kRunStillRunning: failure = head + " nach " + secs + " Sekunden nicht beendet"; break;
-      case kRunEndedByForce: failure = head + " wurde nach " + secs + " Sekunden beendet"; break;
-      case kRunEndFailed:
+      case RunWait::StillRunning: failure = head + " nach " + secs + " Sekunden nicht beendet"; break;
+      case RunWait::EndedByForce: failure = head + " wurde nach " + secs + " Sekunden beendet"; break;
+      case RunWait::EndFailed:
         failure = head + (report.halted ? std::string(" konnte beim Anhalten nicht beendet werden")
                                         : " konnte nach " + secs + " Sekunden nicht beendet werden");
         break;
-      case kRunHalted:
+      case RunWait::Halted:
         // Not done, and no error of its own: the halt is the run's outcome.
         ExternSummary(e_, Head(p) + " beim Anhalten mit SIGTERM " +
                               (report.killed ? "und nach " + std::to_string(kEndGraceMs / 1000) +
@@ -335,23 +336,21 @@ bool ChainRun::Waited(const BuiltinCommand* builtin, const std::string& member, 
                                              : std::string()) +
                               "beendet (" + ExitText(report.exit) + ")");
         break;
-      case kRunExitStatus:
-      case kRunSignaled:
+      case RunWait::ExitStatus:
+      case RunWait::Signaled:
         status = ExitText(report.exit);
         failure = head + " endete mit " + status;
         break;
-      default: failure = head + " Unbekannter Fehler beim Programmstart"; break;
     }
     if (!failure.empty()) (void)e_.ReportError(failure);  // the break flags carry its answer
   }
-  // A built-in command's code is its own, not a code of the program runner.
-  std::string outcome = ok                                     ? "normal beendet"
-                        : halted                               ? "von Benutzer angehalten"
-                        : !builtin && code == kRunEndedByForce ? "wurde nach Wartezeit beendet"
-                                                               : "mit Fehler beendet";
+  std::string outcome = ok       ? "normal beendet"
+                        : halted ? "von Benutzer angehalten"
+                        : forced ? "wurde nach Wartezeit beendet"
+                                 : "mit Fehler beendet";
   if (!status.empty()) outcome += " (" + status + ")";
   ExternSummary(e_, Head(p) + " " + outcome);
-  TakeNewErrLines();
+  NoteErrorLine(errorLine);
   if (!ok && !halted) CountExternError(e_);
   halted_ = halted_ || halted;
   return ok;
@@ -399,7 +398,6 @@ std::string ToolProgram(const std::string& program) {
 }
 
 bool Extern(RunContext& run, const ProgramLine& line) {
-  LastErrList.Clear();
   if (Trim(line.Program).empty() && Trim(line.Params).empty()) {
     ExternSummary(run, " Programm und Parameter fehlen");
     return false;
@@ -413,7 +411,7 @@ bool Extern(RunContext& run, const ProgramLine& line) {
     MemoAdd(run.Log().dxMemoErr, DateTimeStampText(Now()) + " .extern " + ex.what());
     CountExternError(run);
   }
-  if (LastErrList.Count() > 0 && run.Checked("ErrorLog")) run.Log().dxMemoErr.AddStrings(LastErrList);
+  if (chain.ErrorLines().Count() > 0 && run.Checked("ErrorLog")) run.Log().dxMemoErr.AddStrings(chain.ErrorLines());
   return result;
 }
 

@@ -60,12 +60,12 @@ void ExternProtokollFind(RunContext& run, const std::string& file) {
   if (Trim(file).empty() || !FileExists(file)) return;
   try {
     const std::string word = run.Text("OptProtFindText");
-    ClearLastError();
-    const bool found = FileContainsText(word, file, true);
-    if (!found && LastErrorCode != 0) {
-      MemoAdd(run.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokollFind " + LastErrorText);
+    const Result<bool> contains = FileContainsText(word, file, true);
+    if (!contains) {
+      MemoAdd(run.Log().dxMemoErr, DateTimeStampText(Now()) + " .ExternProtokollFind " + contains.status().text);
       return;
     }
+    const bool found = *contains;
     const CheckState mode = run.O("OptProtFind").State();
     if (found && mode == CheckState::Checked) {
       run.Errors().Count(ErrorKind::ExternMark);

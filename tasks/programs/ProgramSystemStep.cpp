@@ -2,7 +2,6 @@
 
 #include "engine/services/RunContext.h"
 #include "engine/MemoText.h"
-#include "foundation/LastError.h"
 #include "foundation/SystemExit.h"
 #include "foundation/Trace.h"
 
@@ -11,13 +10,13 @@ namespace kv {
 void ProgramSystemStep::SystemCommand(RunContext& run, int command) {
   static const char* const kNames[] = {"", "Benutzer abmelden", "Windows neu starten", "Windows runterfahren"};
   if (command < 1 || command > 3) return;
-  const bool accepted = command == 1 ? WinLogoff() : command == 2 ? WinReboot() : WinShutdown();
+  const Status accepted = command == 1 ? WinLogoff() : command == 2 ? WinReboot() : WinShutdown();
   if (accepted) {
     DebugTrace(std::string("Systembefehl : ") + kNames[command]);
     return;
   }
   MemoAdd(run.Log().dxMemoAll,
-          std::string("|   Systembefehl fehlgeschlagen : ") + kNames[command] + " " + LastErrorText);
+          std::string("|   Systembefehl fehlgeschlagen : ") + kNames[command] + " " + accepted.text);
 }
 
 }  // namespace kv

@@ -6,17 +6,17 @@
 
 namespace kv {
 
-std::vector<std::string> SessionSecrets(const JobSession& session) {
+std::vector<std::string> RunSecrets(RunContext& run) {
   std::vector<std::string> out;
   auto add = [&out](std::string s) {
     if (s.size() >= kMinMaskedSecretLength && s != kMaskedPassword &&
         std::find(out.begin(), out.end(), s) == out.end())
       out.push_back(std::move(s));
   };
-  for (const auto& p : session.Model()) {
+  for (const auto& p : run.Session().Model()) {
     if (p->IsPassword() && p->IsTextEdit()) add(p->Text());
   }
-  if (const Option* proxy = session.Model().Find("OptHTMLproxy"); proxy && proxy->IsTextEdit()) {
+  if (const Option* proxy = run.Find("OptHTMLproxy"); proxy && proxy->IsTextEdit()) {
     const std::string& t = proxy->Text();
     const std::size_t open = t.find('(');
     const std::size_t close = open == std::string::npos ? open : t.find(')', open + 1);

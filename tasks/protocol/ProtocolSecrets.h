@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/options/JobSession.h"
+#include "engine/services/RunContext.h"
 #include "platform/StringList.h"
 
 namespace kv {
@@ -14,10 +14,10 @@ namespace kv {
 // it unreadable, and such a password is no protection anyway.
 inline constexpr std::size_t kMinMaskedSecretLength = 4;
 
-// The clear passwords of the session: every password option and the password in the
-// parentheses of the proxy option ("host:port(user:password)"); longest first, so
+// The clear passwords of the run's options: every password option and the password in
+// the parentheses of the proxy option ("host:port(user:password)"); longest first, so
 // that a password holding another is masked whole.
-std::vector<std::string> SessionSecrets(const JobSession& session);
+std::vector<std::string> RunSecrets(RunContext& run);
 
 // Every occurrence of a secret of at least kMinMaskedSecretLength bytes in the lines
 // replaced by "********". Returns the number of replacements.

@@ -97,14 +97,14 @@ const StringList& RunProtocol::VersionListing() {
   return VersionInfo;
 }
 
-void RunProtocol::LogCreate(RunContext& run, StringList& list, StringList& second, int kind) {
+void RunProtocol::LogCreate(RunContext& run, StringList& list, StringList& second, ProtocolKind kind) {
   list.Clear();
   second.Clear();
-  run.DebugLine(" LogCreate LogTyp:" + std::to_string(kind));
+  run.DebugLine(" LogCreate LogTyp:" + std::to_string(static_cast<int>(kind)));
   std::string step;
   try {
     const JobSession& s = run.Session();
-    if (kind == kLogJobDescription) {
+    if (kind == ProtocolKind::JobDescription) {
       std::string text = Expand(run, OptText(run, "AuftragInfo"), s.RunStartTime);
       if (Trim(text).empty()) text = Expand(run, "%Computername%\r\n" + VersionListing().Text(), s.RunStartTime);
       list.SetText(text);
@@ -141,7 +141,7 @@ void RunProtocol::LogCreate(RunContext& run, StringList& list, StringList& secon
         list.Add("");
       }
     }
-    MaskSecrets(list, SessionSecrets(s));
+    MaskSecrets(list, RunSecrets(run));
   } catch (const std::exception&) {
     ErrLine(run, DateTimeStampText(Now()) + " LogCreate: Fehler beim Erstellen der Protokolldatei (" + step + ")");
   }
@@ -159,7 +159,7 @@ bool RunProtocol::LogAsHtml(RunContext& run, StringList& list, const std::string
     const bool html = Checked(run, "SaveLogHtml");
     // The plain file never holds the frame, also when the list was framed before.
     if (html || IsHtmlFramed(list)) StripHtmlFrame(list);
-    MaskSecrets(list, SessionSecrets(run.Session()));
+    MaskSecrets(list, RunSecrets(run));
     if (Status st = StageProtocolFile(batch, list, fileName); !st) {
       DebugTrace("LogAsHtml " + st.text);
       return false;
@@ -240,8 +240,8 @@ void RunProtocol::MoveToTemp() {
 }
 
 void RunProtocol::LogSaveBtnClick(RunContext& run, const ProtocolRun& when) {
-  LogCreate(run, ProtoInfoList, ProtoInfoList2, kLogJobDescription);
-  LogCreate(run, ProtoList, ProtoList2, kLogFullProtocol);
+  LogCreate(run, ProtoInfoList, ProtoInfoList2, ProtocolKind::JobDescription);
+  LogCreate(run, ProtoList, ProtoList2, ProtocolKind::Full);
   DebugNames(run, "a");
   if (ProtoInfoList.Empty()) return;
 
@@ -313,8 +313,8 @@ void RunProtocol::LogSaveBtnClick(RunContext& run, const ProtocolRun& when) {
 }
 
 void RunProtocol::BuildTexts(RunContext& run) {
-  LogCreate(run, ProtoInfoList, ProtoInfoList2, kLogJobDescription);
-  LogCreate(run, ProtoList, ProtoList2, kLogFullProtocol);
+  LogCreate(run, ProtoInfoList, ProtoInfoList2, ProtocolKind::JobDescription);
+  LogCreate(run, ProtoList, ProtoList2, ProtocolKind::Full);
 }
 
 void RunProtocol::ClearJobDescription() {
@@ -325,7 +325,7 @@ void RunProtocol::ClearJobDescription() {
 }
 
 void RunProtocol::RewriteFullProtocol(RunContext& run) {
-  LogCreate(run, ProtoList, ProtoList2, kLogFullProtocol);
+  LogCreate(run, ProtoList, ProtoList2, ProtocolKind::Full);
   if (!fullSavedThisRun_ || LastLogFileName2.empty()) return;
   FolderLock lock(ExtractFileDir(LastLogFileName2));
   StringList all = fullOldContent_;
@@ -337,14 +337,17 @@ void RunProtocol::RewriteFullProtocol(RunContext& run) {
 }
 
 void AttachProtocolOptionRules(JobSession& session) {
-  session.Opt("SaveLogSingleExclude").Subscribe([&session](Option& o) {
-    if (o.Checked()) session.Opt("SaveLogSingle").SetChecked(false);
+  // The two boxes exclude each other; the rules hold the options they tie.
+  Option& single = session.Opt("SaveLogSingle");
+  Option& exclude = session.Opt("SaveLogSingleExclude");
+  exclude.Subscribe([&single](Option& o) {
+    if (o.Checked()) single.SetChecked(false);
   });
-  auto single = [&session](Option&) {
-    if (session.Opt("SaveLogSingle").Checked()) session.Opt("SaveLogSingleExclude").SetChecked(false);
+  auto keepSingle = [&single, &exclude](Option&) {
+    if (single.Checked()) exclude.SetChecked(false);
   };
-  session.Opt("SaveLogSingle").Subscribe(single);
-  session.Opt("SaveLogHtml").Subscribe(single);
+  single.Subscribe(keepSingle);
+  session.Opt("SaveLogHtml").Subscribe(keepSingle);
 }
 
 }  // namespace kv

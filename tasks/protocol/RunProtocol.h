@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/services/ProtocolSink.h"
 #include "jobs/options/JobVariables.h"
 #include "platform/DateTime.h"
 #include "platform/FileBatch.h"
@@ -33,10 +34,6 @@ struct ProtocolRun {
   // RunStartTime (a save by hand before any pass ran).
   std::optional<std::string> LogFolder;
 };
-
-// LogCreate kinds.
-inline constexpr int kLogJobDescription = 1;
-inline constexpr int kLogFullProtocol = 2;
 
 class RunProtocol {
  public:
@@ -57,10 +54,10 @@ class RunProtocol {
   // How the expansion reaches the system (tests put their own in).
   JobVarEnvironment Env;
 
-  // Kind 1 builds the job description from AuftragInfo (else the computer name and the
-  // version listing), any other kind the full protocol from the summary, error, folder,
-  // file, HTML, SQL and external memos. Passwords of the options are masked.
-  void LogCreate(RunContext& run, StringList& list, StringList& second, int kind);
+  // The job description from AuftragInfo (else the computer name and the version
+  // listing), or the full protocol from the summary, error, folder, file, HTML, SQL and
+  // external memos. Passwords of the options are masked.
+  void LogCreate(RunContext& run, StringList& list, StringList& second, ProtocolKind kind);
   // Saves the list to the file; with SaveLogHtml also the framed, escaped copy to
   // fileName + ".html", and the list keeps the framed text. False when a write failed.
   bool LogAsHtml(RunContext& run, StringList& list, const std::string& fileName);

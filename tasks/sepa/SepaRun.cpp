@@ -10,7 +10,6 @@
 #include <ctime>
 #include <fstream>
 
-#include "foundation/LastError.h"
 #include "foundation/SystemHelpers.h"
 #include "platform/FileIo.h"
 #include "platform/StringList.h"
@@ -172,25 +171,34 @@ OpenLog& TheLog() {
   return log;
 }
 
-void CloseLog(OpenLog& log) {
-  if (!log.out.is_open()) return;
+// Closes the file: Ok, or the failure of its last lines (-997).
+[[nodiscard]] Status CloseLog(OpenLog& log) {
+  if (!log.out.is_open()) return Status::Ok();
   log.out.flush();
-  if (!log.out) SetLastError(-997, log.path + " " + SystemErrorText(errno));
+  Status written = log.out ? Status::Ok() : Status::Error(-997, log.path + " " + SystemErrorText(errno));
   log.out.close();
   log.path.clear();
+  return written;
 }
-
-// Each step leaves its lines written to the file when it returns.
-struct LogFlush {
-  LogFlush() = default;
-  LogFlush(const LogFlush&) = delete;
-  LogFlush& operator=(const LogFlush&) = delete;
-  ~LogFlush() { CloseLog(TheLog()); }
-};
 
 }  // namespace
 
-void SepaConversion::FlushSepaLog() { CloseLog(TheLog()); }
+// Each step leaves its lines written to the file when it returns.
+struct SepaConversion::LogFlush {
+  explicit LogFlush(SepaConversion& conversion) : conversion_(conversion) {}
+  LogFlush(const LogFlush&) = delete;
+  LogFlush& operator=(const LogFlush&) = delete;
+  ~LogFlush() { conversion_.FlushSepaLog(); }
+
+ private:
+  SepaConversion& conversion_;
+};
+
+void SepaConversion::Fail(Status failure) { failure_ = std::move(failure); }
+
+void SepaConversion::FlushSepaLog() {
+  if (Status closed = CloseLog(TheLog()); !closed) Fail(std::move(closed));
+}
 
 void SepaConversion::SepaLogLine(const std::string& file, const std::string& line) {
   // Appended rather than loaded and saved whole per line, so a large payment file does
@@ -198,12 +206,12 @@ void SepaConversion::SepaLogLine(const std::string& file, const std::string& lin
   // on, as a line may hold any character of the payment file.
   OpenLog& log = TheLog();
   if (log.path != file || !log.out.is_open()) {
-    CloseLog(log);
+    if (Status closed = CloseLog(log); !closed) Fail(std::move(closed));
     const bool created = !PathExists(file);
     log.out.open(file, std::ios::binary | std::ios::app);
     if (!log.out) {
       log.out.close();
-      SetLastError(-998, file + " " + SystemErrorText(errno));
+      Fail(Status::Error(-998, file + " " + SystemErrorText(errno)));
       return;
     }
     log.path = file;
@@ -211,7 +219,7 @@ void SepaConversion::SepaLogLine(const std::string& file, const std::string& lin
   }
   log.out << line << "\r\n";
   if (!log.out) {
-    SetLastError(-997, file + " " + SystemErrorText(errno));
+    Fail(Status::Error(-997, file + " " + SystemErrorText(errno)));
     log.out.close();
     log.path.clear();
   }
@@ -222,14 +230,14 @@ void SepaConversion::SepaLogError(const std::string& file, const std::string& ta
   const std::string number = tag.size() >= 3 ? tag.substr(tag.size() - 3) : tag;
   int code = -999;
   if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos) code = std::stoi(number);
-  SetLastError(code, Trim(tag) + " " + Trim(name) + " : Fehler " + Trim(text));
-  SepaLogLine(file, LastErrorText);
+  Fail(Status::Error(code, Trim(tag) + " " + Trim(name) + " : Fehler " + Trim(text)));
+  SepaLogLine(file, failure_.text);
 }
 
-int SepaConversion::SepaZahlung(const SepaRunSetup& setup, const std::string& paymentFile,
-                                const std::string& xmlFile, const std::string& protocolFile, LibraryLog log) {
+Status SepaConversion::SepaZahlung(const SepaRunSetup& setup, const std::string& paymentFile,
+                                   const std::string& xmlFile, const std::string& protocolFile, LibraryLog log) {
   // A. Start.
-  ClearLastError();
+  failure_ = Status::Ok();
   protocol_ = protocolFile;
   dataFolder_ = setup.Folders.Data;
   const std::string libraryLog = ChangeFileExt(protocolFile, "") + "-Sepa.log";
@@ -296,7 +304,7 @@ int SepaConversion::SepaZahlung(const SepaRunSetup& setup, const std::string& pa
       SepaLogLine(protocol_, "#021 SepaKonto-Check gestartet");
       const int check = SepaKontoCheck(paymentFile, '\t', 5, 9, 10, 4);
       if (check == kSepaHalted) {
-        SetLastError(kSepaHalted, "von Benutzer angehalten");
+        Fail(Status::Error(kSepaHalted, "von Benutzer angehalten"));
       } else if (check != 0) {
         SepaLogError(protocol_, "#026", "SepaZahlung", "SepaKonto-Check");
       } else {
@@ -304,7 +312,7 @@ int SepaConversion::SepaZahlung(const SepaRunSetup& setup, const std::string& pa
         SepaLogLine(protocol_, "#023 SepaDatei-Erstellung gestartet");
         const int made = SepaCSVZahlung(paymentFile, xmlFile, protocol_, libraryLog);
         if (made == kSepaHalted)
-          SetLastError(kSepaHalted, "von Benutzer angehalten");
+          Fail(Status::Error(kSepaHalted, "von Benutzer angehalten"));
         else if (made != 0)
           SepaLogError(protocol_, "#025", "SepaZahlung", "SepaDatei-Erstellung");
         else
@@ -316,7 +324,7 @@ int SepaConversion::SepaZahlung(const SepaRunSetup& setup, const std::string& pa
   SepaLogLine(protocol_, "#009 SepaZahlung Ende");
   FlushSepaLog();
   SepaFree(lib_);
-  return LastErrorCode;
+  return failure_;
 }
 
 int SepaConversion::CheckLine(int i, std::string& line, char separator, const int iban[2], const int bank[2]) {
@@ -376,7 +384,7 @@ int SepaConversion::CheckLine(int i, std::string& line, char separator, const in
 
 int SepaConversion::SepaKontoCheck(const std::string& paymentFile, char separator, int firstIban, int secondBank,
                                    int secondIban, int firstBank) {
-  const LogFlush flush;
+  const LogFlush flush(*this);
   // The ordering party belongs to this file only.
   for (std::string& text : ordering_) text.clear();
   int answer = 0;
@@ -434,7 +442,7 @@ int SepaConversion::SepaKontoCheck(const std::string& paymentFile, char separato
 
 int SepaConversion::SepaCSVZahlung(const std::string& paymentFile, const std::string& xmlFile,
                                    const std::string& protocolFile, const std::string& libraryLogFile) {
-  const LogFlush flush;
+  const LogFlush flush(*this);
   protocol_ = protocolFile;
   SepaLogLine(protocol_, kMinus80);
   SepaLogLine(protocol_, "#300 SepaCSVZahlung : Start");

@@ -30,11 +30,10 @@ class SepaConversion {
  public:
   explicit SepaConversion(SepaToolsLibrary& library) : lib_(library) {}
 
-  // SepaZahlung: the whole run. 0 when no error line was written, else the number of
-  // the last one (or the protocol file's -997/-998). Code and text stay in the
-  // foundation's last-error pair.
-  int SepaZahlung(const SepaRunSetup& setup, const std::string& paymentFile, const std::string& xmlFile,
-                  const std::string& protocolFile, LibraryLog log);
+  // SepaZahlung: the whole run. Ok when no error line was written, else the last one: its
+  // number as the code (or the protocol file's -997/-998, kSepaHalted) and its text.
+  [[nodiscard]] Status SepaZahlung(const SepaRunSetup& setup, const std::string& paymentFile,
+                                   const std::string& xmlFile, const std::string& protocolFile, LibraryLog log);
 
   // Step C: checks the IBAN columns and fills the bank-data columns before them where
   // the BIC column is empty; 0, or -1 when the check could not be done.
@@ -45,17 +44,17 @@ class SepaConversion {
   int SepaCSVZahlung(const std::string& paymentFile, const std::string& xmlFile, const std::string& protocolFile,
                      const std::string& libraryLogFile);
 
-  // Appends a line to a text file (code -997/-998 and the text in the last-error pair
-  // when it cannot). The file stays open for the next line; FlushSepaLog closes it.
-  static void SepaLogLine(const std::string& file, const std::string& line);
-  static void FlushSepaLog();
+  // Appends a line to a text file (the run's failure -997/-998 when it cannot). The file
+  // stays open for the next line; FlushSepaLog closes it.
+  void SepaLogLine(const std::string& file, const std::string& line);
+  void FlushSepaLog();
 
   // Asked between the lines of the check and while the library converts: true ends the
   // run with kSepaHalted. By default a termination signal.
   std::function<bool()> StopRequested = [] { return TerminationRequested(); };
-  // An error line: the tag's number becomes the last-error code.
-  static void SepaLogError(const std::string& file, const std::string& tag, const std::string& name,
-                           const std::string& text);
+  // An error line: it is the run's failure, the tag's number its code.
+  void SepaLogError(const std::string& file, const std::string& tag, const std::string& name,
+                    const std::string& text);
 
   // The ordering party of the first line (columns 1 to 5), set by the check.
   const std::string& OrderingText(int column) const { return ordering_[static_cast<std::size_t>(column - 1)]; }
@@ -67,7 +66,12 @@ class SepaConversion {
   // The two lists after the answers already in out.
   std::string ListInto(ChildWriter out);
 
+  struct LogFlush;
+  // The run's last failure (an error line, the protocol file, a halt) replaces the one before.
+  void Fail(Status failure);
+
   SepaToolsLibrary& lib_;
+  Status failure_;
   std::string protocol_;
   std::string dataFolder_;  // where the library looks for BLZ.dat
   std::string ordering_[5];

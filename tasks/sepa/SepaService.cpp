@@ -4,7 +4,6 @@
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 
@@ -38,18 +37,18 @@ int SepaService::ConvertPayments(RunContext& run, const std::string& program, co
   (void)ForceDirsW(setup.Folders.Data);
   (void)ForceDirsW(setup.Folders.User);
   const int init = SepaXMLInit(setup.LibraryPath, setup.Folders);
-  SetLastError(init, init != 0 ? SepaXMLInitText(init) : std::string());
-  Info(run, program, "Init", init != 0 ? LastErrorText : std::string(" erfogreich"));
+  Info(run, program, "Init", init != 0 ? SepaXMLInitText(init) : std::string(" erfogreich"));
 
   const std::string protocol = ChangeFileExt(file, "") + "-" + FileStampText(Now()) + ".log";
   // A termination signal or the halt ends a long conversion at once (the window's halt
   // mark is seen once messages are processed; the signal's mark at any time).
   conversion_.StopRequested = [&run] { return run.HaltRequested(); };
-  const int code = conversion_.SepaZahlung(setup, file, xml, protocol, LibraryLog::On);
+  const Status converted = conversion_.SepaZahlung(setup, file, xml, protocol, LibraryLog::On);
+  const int code = converted.code;
   if (code == kSepaHalted)
     Info(run, program, xml, " nicht erstellt, von Benutzer angehalten");
   else if (code != 0)
-    Info(run, program, xml, " Fehler " + std::to_string(code) + " " + LastErrorText);
+    Info(run, program, xml, " Fehler " + std::to_string(code) + " " + converted.text);
   else
     Info(run, program, xml, " wurde erstellt");
   SepaFree(library_);

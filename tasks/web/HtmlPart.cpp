@@ -94,8 +94,7 @@ net::HttpOptions RequestOptions(RunContext& run) {
       const std::int64_t percent = received * 100 / total;
       if (percent != *lastShown) {
         *lastShown = percent;
-        e->Display.CopyBarMax = 100;
-        e->Display.CopyBarPos = percent;
+        e->ShowCopyBar(percent, 100);
         e->Host().RefreshRunDisplay();
       }
     }
@@ -242,8 +241,7 @@ void HtmlPart::Download(RunContext& run) {
       log.Line("200 OK");
       struct stat st {};
       if (::stat(target.c_str(), &st) == 0) {
-        ++run.Files.CopyCount;
-        run.Files.CopySize += SizeKB(st.st_size);
+        run.TallyFile(FileClass::New, SizeKB(st.st_size));
       }
     } else if (result == "-200") {
       DebugTrace("idhttp Result = 200");

@@ -54,8 +54,11 @@ class DataOpsFb : public ::testing::Test {
     for (char& c : name_)
       if (c == '/') c = '_';
     dir_ = ScratchRoot() + "/" + name_;
-    std::string cmd = "rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // A folder of its own, emptied of an earlier run's files.
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+    ASSERT_FALSE(ec) << dir_ << ": " << ec.message();
+    ASSERT_TRUE(std::filesystem::create_directories(dir_, ec)) << dir_ << ": " << ec.message();
     path_ = dir_ + "/db.fdb";
     auto db = CreateFirebirdDatabase({path_, "SYSDBA", "x"}, "UTF8");
     ASSERT_TRUE(db.ok()) << db.status().text;

@@ -33,12 +33,12 @@ TEST_F(DataPageRules, CheckingAKindUnchecksTheOtherTwoOfItsPageOnly) {
   EXPECT_FALSE(s.Opt("SqlServer2FB").Checked());
   EXPECT_FALSE(s.Opt("SqlServer2My").Checked());
   EXPECT_TRUE(s.Opt("SqlServer1FB").Checked());
-  EXPECT_EQ(KindOf(app_.Session, 2), DbKind::MsSql);
-  EXPECT_EQ(KindOf(app_.Session, 1), DbKind::Firebird);
+  EXPECT_EQ(KindOf(run_, 2), DbKind::MsSql);
+  EXPECT_EQ(KindOf(run_, 1), DbKind::Firebird);
   // Unchecking leaves the others as they are: no box checked is Firebird.
   s.Opt("SqlServer2MS").SetChecked(false);
   SqlServerKindChange(app_.Session, "SqlServer2MS");
-  EXPECT_EQ(KindOf(app_.Session, 2), DbKind::Firebird);
+  EXPECT_EQ(KindOf(run_, 2), DbKind::Firebird);
 }
 
 TEST_F(DataPageRules, OptionHandlersOfThePageActOnChangesButNotOnAJobLoad) {
@@ -58,7 +58,7 @@ TEST_F(DataPageRules, OptionHandlersOfThePageActOnChangesButNotOnAJobLoad) {
   s.Opt("SqlServer1FB").SetChecked(true);
   s.Opt("SqlServer1My").SetChecked(true);
   EXPECT_FALSE(s.Opt("SqlServer1FB").Checked());
-  EXPECT_EQ(KindOf(app_.Session, 1), DbKind::MySql);
+  EXPECT_EQ(KindOf(run_, 1), DbKind::MySql);
   // A job load keeps what the file says.
   s.RestoreActive = true;
   s.Opt("optSqlImpTyp2").SetChecked(true);

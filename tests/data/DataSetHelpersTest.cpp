@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "DbTestEnv.h"
-#include "foundation/LastError.h"
 #include "tasks/data/firebird/FirebirdConnection.h"
 #include "tasks/data/sql/DataSetHelpers.h"
 
@@ -126,19 +125,23 @@ class FixedResult : public DbResult {
 TEST(DataSetAppendCopy, CopiesAllColumnsAndCountsTheFailedRowsNegative) {
   RowBuffer target;
   target.Define({Col(DbType::Integer, "nr"), Col(DbType::Text, "name")});
+  std::string errors;
+  std::int64_t read = 0;
   FixedResult ok({Col(DbType::Integer), Col(DbType::Text)},
                  {{DbValue::OfInt(1), DbValue::OfText("a")}, {DbValue::OfInt(2), DbValue::Null()}});
-  EXPECT_EQ(DataSetAppendCopy(ok, target, 0, 0), 2);
+  EXPECT_EQ(AppendRows(ok, target, 0, 0, errors, read), 2);
   EXPECT_EQ(target.RowCount(), 2);
+  EXPECT_EQ(errors, "");
   FixedResult bad({Col(DbType::Text), Col(DbType::Text)},
                   {{DbValue::OfInt(3), DbValue::OfText("c")}, {DbValue::OfText("x"), DbValue::OfText("d")},
                    {DbValue::OfInt(4), DbValue::OfText("e")}});
-  EXPECT_EQ(DataSetAppendCopy(bad, target, 0, 0), -1);
-  EXPECT_NE(LastErrorText.find("nr"), std::string::npos) << LastErrorText;
+  EXPECT_EQ(AppendRows(bad, target, 0, 0, errors, read), -1);
+  EXPECT_NE(errors.find("nr"), std::string::npos) << errors;
   EXPECT_EQ(target.RowCount(), 4);
   RowBuffer never;
   FixedResult one({Col(DbType::Integer)}, {{DbValue::OfInt(1)}});
-  EXPECT_EQ(DataSetAppendCopy(one, never, 0, 0), -1);
+  errors.clear();
+  EXPECT_EQ(AppendRows(one, never, 0, 0, errors, read), -1);
 }
 
 TEST(RowBuffer, KeepsItsWindowAndCountsTheRest) {
@@ -159,17 +162,17 @@ TEST(LoadBlobFromFile, WritesTheBytesAndTheExtensionByBoundParameters) {
   const std::string file = ScratchRoot() + "/bild.jpeg";
   std::ofstream(file, std::ios::binary) << std::string("\xff\xd8\0\x01", 4);
   BlobTarget row{"Bild er", "ID", DbValue::OfInt(1), 1};
-  ASSERT_TRUE(LoadBlobFromFileExt(**db, row, "DATA", file, "EXT")) << LastErrorText;
+  const Status loaded = LoadBlobFromFileExt(**db, row, "DATA", file, "EXT");
+  ASSERT_TRUE(loaded.ok()) << loaded.text;
   auto q = (*db)->Query("select data, ext from \"Bild er\"");
   ASSERT_TRUE(q.ok());
   auto rows = AllRows(**q);
   EXPECT_EQ(rows[0][0], std::string("\xff\xd8\0\x01", 4));
   EXPECT_EQ(rows[0][1], "jpe");
-  EXPECT_FALSE(LoadBlobFromFile(**db, row, "DATA", ScratchRoot() + "/fehlt.bin"));
-  EXPECT_EQ(LastErrorText, ScratchRoot() + "/fehlt.bin nicht gefunden");
+  EXPECT_EQ(LoadBlobFromFile(**db, row, "DATA", ScratchRoot() + "/fehlt.bin").text,
+            ScratchRoot() + "/fehlt.bin nicht gefunden");
   BlobTarget none{"Bild er", "ID", DbValue::OfInt(99), 1};
-  EXPECT_FALSE(LoadBlobFromFile(**db, none, "DATA", file));
-  EXPECT_EQ(LastErrorText, "Bild er hat keinen aktuellen Datensatz");
+  EXPECT_EQ(LoadBlobFromFile(**db, none, "DATA", file).text, "Bild er hat keinen aktuellen Datensatz");
 }
 
 }  // namespace

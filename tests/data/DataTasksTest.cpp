@@ -9,7 +9,6 @@
 
 #include "DbTestEnv.h"
 #include "jobs/state/RunState.h"
-#include "foundation/LastError.h"
 #include "platform/EventPump.h"
 #include "tasks/data/DataTasks.h"
 #include "tasks/data/QueryThread.h"
@@ -172,17 +171,36 @@ TEST_F(DataTasksFb, QueryPerLineGathersTheLinesAndReportsTheFailedOne) {
 }
 
 TEST_F(DataTasksFb, FailedOpenLeavesTheQueryThreadCodeAndCountsADataError) {
+  // The worker's answer: the failure with its code, a good query none.
+  struct WorkerCase {
+    const char* name;
+    const char* sql;
+    int code;
+  };
+  const WorkerCase cases[] = {{"SyntaxError", "selec nr from lager", kQueryThreadError},
+                        {"GoodQuery", "select 1 from rdb$database", 0}};
+  auto db = OpenFirebird({path_, "SYSDBA", "x"});
+  ASSERT_TRUE(db.ok()) << db.status().text;
+  for (const WorkerCase& c : cases) {
+    QueryThread worker(**db, c.sql, [](DbResult&) { return Status::Ok(); });
+    worker.Start();
+    EXPECT_EQ(worker.Wait(run_), QueryThread::WaitEnd::Done) << c.name;
+    const Status end = worker.Finish();
+    EXPECT_EQ(end.code, c.code) << c.name;
+    if (c.code != 0) {
+      EXPECT_EQ(end.text.rfind("Query-Thread:EDatabaseError - ", 0), 0u) << end.text;
+    }
+  }
+  KV_ASSERT_OK((*db)->Close());
+  // The data part's query reports it and counts a data error; a good query afterwards adds no
+  // error line.
   Statement("selec nr from lager");
   tasks_->sqlSelectPropertiesButtonClick();
-  EXPECT_EQ(LastErrorCode, kQueryThreadError);
-  EXPECT_EQ(LastErrorText.rfind("Query-Thread:EDatabaseError - ", 0), 0u) << LastErrorText;
   EXPECT_EQ(app_.ErrorSql, 1);
-  EXPECT_TRUE(Has(Sql(), "FB-SQL-Abfrage : Fehler: Query-Thread:")) << Dump(Sql());
-  // A good query afterwards clears the pair again.
+  EXPECT_TRUE(Has(Sql(), "FB-SQL-Abfrage : Fehler: Query-Thread:EDatabaseError - ")) << Dump(Sql());
   Statement("select 1 from rdb$database");
   tasks_->sqlSelectPropertiesButtonClick();
-  EXPECT_EQ(LastErrorCode, 0);
-  EXPECT_EQ(LastErrorText, "");
+  EXPECT_EQ(CountOf(Sql(), "Fehler: Query-Thread:"), 1) << Dump(Sql());
 }
 
 struct BlankCase {
@@ -301,13 +319,13 @@ TEST_F(DataTasksFb, DataPartPerFileRunsNoStepAtJobLevel) {
   s.Opt("APVD1").SetChecked(true);
   s.Opt("APVDPR").SetText("xdaten");
   Statement("select 1 from rdb$database");
-  tasks_->JobDatenRun(0);
+  tasks_->JobDatenRun(DataPhase::JobLevel);
   ASSERT_EQ(Sql().Count(), 1) << Dump(Sql());
   EXPECT_EQ(Sql()[0], "[ Auftrag : Lager ] (0,1)");
 }
 
 TEST_F(DataTasksFb, DataPartWithoutStepsWritesOnlyTheJobLine) {
-  tasks_->JobDatenRun(0);
+  tasks_->JobDatenRun(DataPhase::JobLevel);
   ASSERT_EQ(Sql().Count(), 1) << Dump(Sql());
   EXPECT_EQ(Sql()[0], "[ Auftrag : Lager ] (0,0)");
 }
@@ -320,7 +338,7 @@ TEST_F(DataTasksFb, DataErrorLimitEndsTheDataPart) {
   s.Opt("OptSqlQueryZeilen").SetChecked(true);
   app_.Session.RunActive = true;
   Statement("selec kaputt");
-  tasks_->JobDatenRun(3);
+  tasks_->JobDatenRun(DataPhase::OnDemand);
   EXPECT_TRUE(app_.kvnBreak);
   EXPECT_EQ(app_.ErrorSql, 1);
   EXPECT_EQ(CountOf(Sql(), "gestartet"), 1) << Dump(Sql());  // the query per line did not start
@@ -329,7 +347,7 @@ TEST_F(DataTasksFb, DataErrorLimitEndsTheDataPart) {
 TEST_F(DataTasksFb, StepsOfLaterIssuesAreReportedNotSkippedSilently) {
   app_.Session.Opt("OptSqlExport").SetChecked(true);
   app_.Session.RunActive = true;
-  tasks_->JobDatenRun(0);
+  tasks_->JobDatenRun(DataPhase::JobLevel);
   EXPECT_TRUE(Has(Sql(), "Ergebnisexport : Fehler: dieser Schritt ist in dieser Version nicht verfügbar")) << Dump(Sql());
   EXPECT_EQ(app_.ErrorSql, 1);
 }

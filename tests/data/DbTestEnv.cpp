@@ -41,8 +41,10 @@ const Scratch& early = TheScratch();
 const std::string& ScratchRoot() { return TheScratch().root; }
 
 std::string ServerValue(const std::string& key) {
+  const char* own = std::getenv("KV_TEST_DB_DIR");
   const char* bin = std::getenv("KV_BINARY_DIR");
-  const std::string file = std::string(bin ? bin : ".") + "/testdb/servers.env";
+  const std::string folder = own && *own ? std::string(own) : std::string(bin ? bin : ".") + "/testdb";
+  const std::string file = folder + "/servers.env";
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {

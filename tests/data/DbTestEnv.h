@@ -1,8 +1,9 @@
 #pragma once
 // What the database tests share: a lock folder of their own for the embedded Firebird
 // engine, and the servers the CTest fixture started (scripts/test-db-servers.sh writes
-// their addresses into <build>/testdb/servers.env). A server that is missing is a
-// failure, never a skip.
+// their addresses into <build>/testdb/servers.env, or into the folder KV_TEST_DB_DIR
+// names: scripts/shuffled-data-tests.sh starts servers of its own there). A server that
+// is missing is a failure, never a skip.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -89,7 +89,7 @@ class ArchiveBeforeReplace : public EngineTest, public ::testing::WithParamInter
     app.RunEnded = [this](const RunState::RunSummary& r) { summary = r; };
   }
   void TearDown() override {
-    engine.Copier1.SetCopyIo(nullptr);
+    engine.SetCopyIo(nullptr);
     EngineTest::TearDown();
   }
   static bool NoTempFiles(const std::string& folder) {
@@ -122,7 +122,7 @@ TEST_P(ArchiveBeforeReplace, TheOldTargetIsNeverGone) {
   io.name = "f.txt";
   if (c.stage != Stage::NewRename) io.folders.push_back(std::filesystem::canonical(tmp.Path("arc")).string());
   if (c.stage != Stage::ArchiveRename) io.folders.push_back(std::filesystem::canonical(tmp.Path("dst")).string());
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   app.A_Start.Tag = 1;
   engine.A_StartExecute();
 

@@ -28,7 +28,7 @@ class CompareTest : public EngineTest {
     for (const char* n : {"OptAUR", "OptAUH", "OptAUY", "OptAUA"}) Check(n);
   }
   FileClass Verdict(const std::string& version = "") {
-    return engine.ChkOptions(Record(S), S, T, version.empty() ? tmp.Path("ver/x.txt") : version);
+    return engine.ChkOptions(Record(S), S, T, version.empty() ? tmp.Path("ver/x.txt") : version).kind;
   }
   const TDateTime base = EncodeDateTime(2024, 6, 10, 12, 0, 20);
   std::string S = tmp.Path("src/x.txt");
@@ -170,11 +170,11 @@ TEST_F(CompareTest, PassSixDeletesWhatTheSourceHolds) {
 TEST_F(CompareTest, TargetDisplayAndTextFilter) {
   Make("src/x.txt", "Rechnung 42", base);
   EXPECT_EQ(Verdict(), FileClass::New);
-  EXPECT_EQ(engine.Display.ZielDatum, ".");
+  EXPECT_EQ(engine.Shown().ZielDatum, ".");
   Make("dst/x.txt", "abc", base - 1);
   EXPECT_EQ(Verdict(), FileClass::Newer);
-  EXPECT_EQ(engine.Display.ZielSize, 30);  // 3 bytes = 0.003 KB
-  EXPECT_EQ(engine.Display.ZielAttrib.size(), 16u);
+  EXPECT_EQ(engine.Shown().ZielSize, 30);  // 3 bytes = 0.003 KB
+  EXPECT_EQ(engine.Shown().ZielAttrib.size(), 16u);
 
   ::unlink(T.c_str());
   Opt("OptTextFind").SetState(CheckState::Checked);

@@ -100,7 +100,7 @@ TEST_F(CopyActionTest, EachActionWritesItsLineAndCounters) {
   EXPECT_TRUE(Has(Files(), Line6("C>", S("sub/newer.txt"), t0, 5, t1, 3)));
   EXPECT_TRUE(Has(Files(), Line6("C<", S("older.txt"), t1, 5, t0, 5)));
   EXPECT_TRUE(Has(Files(), Line6("C=", S("same.txt"), t0, 4, t0, 4)));
-  const FileCounters& f = engine.Files;
+  const FileCounters& f = engine.Counted();
   EXPECT_EQ(f.CopyCount, 1);
   EXPECT_EQ(f.CopySize, 40);
   EXPECT_EQ(f.UpdateCount, 1);
@@ -121,8 +121,8 @@ TEST_F(CopyActionTest, EachActionWritesItsLineAndCounters) {
   Check("OptNurNeu");
   app.Log.dxMemoFile.Clear();
   RunJob();
-  EXPECT_EQ(engine.Files.SkipCount, 4);
-  EXPECT_EQ(engine.Files.SkipSize, 180);
+  EXPECT_EQ(engine.Counted().SkipCount, 4);
+  EXPECT_EQ(engine.Counted().SkipSize, 180);
   EXPECT_TRUE(Has(Files(), Line4("C=", S("same.txt"), t0, 4)));
   EXPECT_EQ(Files().Count(), 4);
 }
@@ -132,7 +132,7 @@ TEST_F(CopyActionTest, NullTargetCountsEveryFileAsNewAndWritesNothing) {
   Make("src/sub/b.txt", "b", t0);
   Set("ZielPfad", "NUL");
   RunJob();
-  EXPECT_EQ(engine.Files.CopyCount, 2);
+  EXPECT_EQ(engine.Counted().CopyCount, 2);
   EXPECT_EQ(Starting(Files(), "C+\t").size(), 2u);
   EXPECT_EQ(engine.Dirs.mdCount, 0);
   EXPECT_FALSE(PathExists("NUL"));
@@ -148,7 +148,7 @@ TEST_F(CopyActionTest, MovesWithinAndAcrossFileSystems) {
   // only then its source removed.
   FaultyCopyIo io;
   io.exdevFrom = S("sub/b.txt");
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunJob();
   EXPECT_TRUE(Has(Files(), Line4("M+", S("a.txt"), t0, 3)));
   EXPECT_TRUE(Has(Files(), Line4("M+", S("sub/b.txt"), t0, 70000)));
@@ -163,14 +163,14 @@ TEST_F(CopyActionTest, MovesWithinAndAcrossFileSystems) {
   FaultyCopyIo failing;
   failing.exdevFrom = S("c.txt");
   failing.failWrite = 0;
-  engine.Copier1.SetCopyIo(&failing);
+  engine.SetCopyIo(&failing);
   RunJob();
   EXPECT_EQ(ReadFile(S("c.txt")), "ccc");
   EXPECT_FALSE(PathExists(D("c.txt")));
   EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
   EXPECT_EQ(app.ErrorCount, 1);
   EXPECT_TRUE(HasPart(Errors(), "Verschieben \r\n  " + S("c.txt") + "\r\n  " + D("c.txt")));
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
 }
 
 // A move on one file system takes a link to a file as the copy does: the target gets the
@@ -217,7 +217,7 @@ TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   for (const char* n : {"a", "b", "c", "d", "e"}) Make(std::string("src/") + n, std::string(n) + " new", t0);
   Make("dst/a", "a old", t1);
   FaultyCopyIo io;
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   engine.FileScan1.Plan.Limits.CommitBatchFiles = 2;
   RunJob();
   EXPECT_EQ(io.syncs, 3);  // two full batches and the rest at the pass end
@@ -247,7 +247,7 @@ TEST_F(CopyActionTest, CopiesBecomeFinalInBatchesAndAtThePassEnd) {
   EXPECT_EQ(io.syncs, 0);
   EXPECT_EQ(ReadFile(D("a")), "a newer");
   EXPECT_FALSE(PathExists(S("a")));
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
 }
 
 // Fails the writes into the temporary file of one target, or changes one source while
@@ -298,9 +298,9 @@ TEST_F(CopyActionTest, AFirstCopyOfAMixedTreeWithEarlyWriteOuts) {
   io.failing = "bad.dat";
   io.changing = "changing.dat";
   io.changingSource = S("d2/changing.dat");
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunJob();
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
 
   for (int i = 0; i < kSmall; ++i) {
     EXPECT_EQ(ReadFile(D(name(i))), Pattern(size(i), static_cast<unsigned>(i))) << name(i);
@@ -315,7 +315,7 @@ TEST_F(CopyActionTest, AFirstCopyOfAMixedTreeWithEarlyWriteOuts) {
   }
   EXPECT_TRUE(HasPart(Errors(), SysFailureText(EIO)));
   EXPECT_TRUE(HasPart(Errors(), "Die Quelldatei wurde während des Kopierens geändert: " + S("d2/changing.dat")));
-  EXPECT_EQ(engine.Files.CopyCount, kSmall + 1);
+  EXPECT_EQ(engine.Counted().CopyCount, kSmall + 1);
   EXPECT_EQ(app.ErrorCount, 2);
   EXPECT_EQ(engine.Blocks.DateiFehl, 2);
   for (const char* folder : {"dst", "dst/d0", "dst/d1", "dst/d2"})
@@ -332,9 +332,9 @@ TEST_F(CopyActionTest, AHaltAmongDeferredCopiesLeavesWholeFilesOnly) {
   io.beforeWrite = [&](int n) {
     if (n == 300) app.A_Halt.Tag = 1;
   };
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunJob();
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
   int whole = 0;
   for (int i = 0; i < kFiles; ++i) {
     const std::string rel = "d" + std::to_string(i % 4) + "/f" + std::to_string(i);
@@ -345,7 +345,7 @@ TEST_F(CopyActionTest, AHaltAmongDeferredCopiesLeavesWholeFilesOnly) {
   }
   EXPECT_GE(whole, 300);
   EXPECT_LT(whole, kFiles);
-  EXPECT_EQ(engine.Files.CopyCount, whole);
+  EXPECT_EQ(engine.Counted().CopyCount, whole);
   for (const char* folder : {"dst/d0", "dst/d1", "dst/d2", "dst/d3"})
     EXPECT_TRUE(NoTempFiles(tmp.Path(folder))) << folder;
 }
@@ -367,11 +367,11 @@ TEST_F(CopyActionTest, ArchiveAndVersionFolders) {
   EXPECT_TRUE(Has(Files(), Line4("A+", S("sub/f.txt"), t0, 3)));
   EXPECT_TRUE(Has(Files(), Line4("V+", S("sub/f.txt"), t0, 3)));
   EXPECT_TRUE(Has(Files(), Line4("V+", S("g.txt"), t0, 1)));
-  EXPECT_EQ(engine.Files.ArcCount, 1);
-  EXPECT_EQ(engine.Files.ArcSize, 30);
-  EXPECT_EQ(engine.Files.VerCount, 2);
-  EXPECT_EQ(engine.Files.UpdateCount, 1);
-  EXPECT_EQ(engine.Files.CopyCount, 1);
+  EXPECT_EQ(engine.Counted().ArcCount, 1);
+  EXPECT_EQ(engine.Counted().ArcSize, 30);
+  EXPECT_EQ(engine.Counted().VerCount, 2);
+  EXPECT_EQ(engine.Counted().UpdateCount, 1);
+  EXPECT_EQ(engine.Counted().CopyCount, 1);
 
   // A missing version copy of an unchanged file: only the version copy is made.
   ::unlink(tmp.Path("ver/g.txt").c_str());
@@ -381,7 +381,7 @@ TEST_F(CopyActionTest, ArchiveAndVersionFolders) {
   EXPECT_EQ(ReadFile(tmp.Path("ver/g.txt")), "g");
   EXPECT_EQ(Starting(Files(), "V+\t").size(), 1u);
   EXPECT_TRUE(Starting(Files(), "C").size() == 1u);  // f skipped
-  EXPECT_EQ(engine.Files.VerCount, 1);
+  EXPECT_EQ(engine.Counted().VerCount, 1);
   EXPECT_EQ(engine.Blocks.DateiIst, 0);
 }
 
@@ -427,9 +427,9 @@ TEST_F(CopyActionTest, MirrorDeletesWithArchiveTwoBeforeArchiveOne) {
   EXPECT_FALSE(PathExists(tmp.Path("arc1")));
   EXPECT_TRUE(Has(Files(), Line4("Z-", D("gone.txt"), t0, 2)));
   EXPECT_TRUE(Has(Files(), Line4("A+", D("sub/gone2.txt"), t0, 3)));
-  EXPECT_EQ(engine.Files.DelCount, 2);
-  EXPECT_EQ(engine.Files.DelSize, 50);
-  EXPECT_EQ(engine.Files.ArcCount, 2);
+  EXPECT_EQ(engine.Counted().DelCount, 2);
+  EXPECT_EQ(engine.Counted().DelSize, 50);
+  EXPECT_EQ(engine.Counted().ArcCount, 2);
   EXPECT_EQ(engine.Blocks.DateiIst, -2);
   EXPECT_EQ(engine.Blocks.BlockIst, -2 * kBlock);
   EXPECT_TRUE(Errors().Empty()) << Errors().Text();
@@ -445,7 +445,7 @@ TEST_F(CopyActionTest, FailedArchiveMeansNoDeletion) {
   EXPECT_EQ(ReadFile(D("gone.txt")), "gg");
   EXPECT_TRUE(HasPart(Errors(), ".FehlerOK Archivpfad2 " + tmp.Path("arc2/gone.txt")));
   EXPECT_TRUE(Starting(Files(), "Z-").empty());
-  EXPECT_EQ(engine.Files.DelCount, 0);
+  EXPECT_EQ(engine.Counted().DelCount, 0);
   EXPECT_EQ(app.ErrorCount, 1);
   EXPECT_EQ(app.ErrorSize, 20);
 }
@@ -464,8 +464,8 @@ TEST_F(CopyActionTest, TestModeCountsAndListsWithoutTouchingAnything) {
   EXPECT_TRUE(Has(Files(), Line4("Z-", D("gone.txt"), t0, 2)));
   EXPECT_TRUE(Has(Files(), Line4("C+", S("sub/new.txt"), t0, 3)));
   EXPECT_EQ(Starting(Files(), "A+\t").size(), 2u);  // counted as if archived
-  EXPECT_EQ(engine.Files.DelCount, 1);
-  EXPECT_EQ(engine.Files.CopyCount, 1);
+  EXPECT_EQ(engine.Counted().DelCount, 1);
+  EXPECT_EQ(engine.Counted().CopyCount, 1);
   ASSERT_EQ(services.rows.size(), 2u);
   const SyncRow& del = services.rows[0];
   EXPECT_EQ(del.Todo, SyncRow::DeleteTarget);
@@ -497,7 +497,7 @@ TEST_F(CopyActionTest, CopyFailingHalfWayKeepsTheOldTargetByteForByte) {
     io.failRead = c.failRead;
     io.failWrite = c.failWrite;
     io.error = c.error;
-    engine.Copier1.SetCopyIo(&io);
+    engine.SetCopyIo(&io);
     app.Log.dxMemoErr.Clear();
     app.Log.dxMemoFile.Clear();
     RunJob();
@@ -508,7 +508,7 @@ TEST_F(CopyActionTest, CopyFailingHalfWayKeepsTheOldTargetByteForByte) {
     EXPECT_TRUE(HasPart(Errors(), "Systemfehler:" + std::to_string(c.error) + " ")) << c.what;
     EXPECT_TRUE(Starting(Files(), "C>").empty()) << c.what;
   }
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
 }
 
 TEST_F(CopyActionTest, HaltBetweenChunksLeavesNoPartialFile) {
@@ -520,14 +520,14 @@ TEST_F(CopyActionTest, HaltBetweenChunksLeavesNoPartialFile) {
   io.beforeWrite = [&](int n) {
     if (n == 2) app.A_Halt.Tag = 1;  // pressed while the third chunk is written
   };
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunJob();
   EXPECT_EQ(ReadFile(D("big.bin")), oldBytes);
   EXPECT_TRUE(NoTempFiles(tmp.Path("dst")));
   EXPECT_EQ(io.writes, 3);  // the copy ended at the next chunk
-  EXPECT_EQ(engine.Display.CopyImage, 19);
+  EXPECT_EQ(engine.Shown().CopyImage, 19);
   EXPECT_TRUE(Starting(Files(), "C>").empty());
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
   app.A_Halt.Tag = 0;
 }
 
@@ -563,7 +563,7 @@ TEST_F(CopyActionTest, AliasingRootsAreRefusedBeforeAnythingIsWritten) {
     app.Log.dxMemoErr.Clear();
     RunJob();
     EXPECT_TRUE(HasPart(Errors(), "überschneiden sich")) << c.what;
-    EXPECT_EQ(engine.Files.DoitCount, 0) << c.what;
+    EXPECT_EQ(engine.Counted().DoitCount, 0) << c.what;
     EXPECT_EQ(ReadFile(D("a.txt")), "old") << c.what;
     EXPECT_EQ(ReadFile(D("extra.txt")), "extra") << c.what;
     EXPECT_FALSE(PathExists(tmp.Path("dst/arc"))) << c.what;
@@ -602,8 +602,8 @@ TEST_F(CopyActionTest, VanishedSourceRootDeletesNothing) {
   EXPECT_TRUE(unmounted);
   EXPECT_TRUE(HasPart(Errors(), "es wird nichts gelöscht"));
   EXPECT_EQ(SortedNames(tmp.Path("dst")), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
-  EXPECT_EQ(engine.Files.DelCount, 0);
-  EXPECT_EQ(engine.Files.DoitCount, 1);  // the walk stopped at its first deletion
+  EXPECT_EQ(engine.Counted().DelCount, 0);
+  EXPECT_EQ(engine.Counted().DoitCount, 1);  // the walk stopped at its first deletion
 }
 
 // A source folder that cannot be looked into is not an empty one: the target files
@@ -640,13 +640,13 @@ TEST_F(CopyActionTest, MirrorKeepsFilesWhoseSourceCannotBeChecked) {
     c.block(P("src/sub"));
     app.Log.dxMemoErr.Clear();
     app.ErrorCount = 0;
-    engine.Files = {};
+    engine.ClearFileCounters();
     engine.Run(PassMode::JobStart);
     engine.Run(PassMode::MirrorDelete);
     ::chmod(P("src/sub").c_str(), 0755);
     EXPECT_EQ(ReadFile(P("dst/sub/kept.txt")), "old");
     EXPECT_FALSE(PathExists(P("dst/gone.txt")));
-    EXPECT_EQ(engine.Files.DelCount, 1);
+    EXPECT_EQ(engine.Counted().DelCount, 1);
     EXPECT_EQ(app.ErrorCount, 1);
     EXPECT_TRUE(HasPart(Errors(), "Gegenstück nicht prüfbar, nicht gelöscht: " + P("src/sub/kept.txt")))
         << Errors().Text();
@@ -797,7 +797,7 @@ TEST_F(CopyActionTest, DeletePassesSixFiveAndSeven) {
   EXPECT_FALSE(PathExists(D("a.txt")));
   EXPECT_EQ(ReadFile(D("b.txt")), "b");
   EXPECT_TRUE(Has(Files(), Line4("D-", D("a.txt"), t0, 1)));
-  EXPECT_EQ(engine.Files.DelCount, 1);
+  EXPECT_EQ(engine.Counted().DelCount, 1);
   EXPECT_EQ(engine.Blocks.DateiIst, -1);
 
   // Pass 5: the files of the target that pass the filters go.

@@ -41,7 +41,7 @@ class CopyAheadRun : public EngineTest {
   // larger tree: copies are made ahead only in folders read ahead.
   void CopyTo(const std::string& target, CopyIo* io) {
     Set("ZielPfad", tmp.Path(target));
-    engine.Copier1.SetCopyIo(io);
+    engine.SetCopyIo(io);
     const tFileEvent chkDir = engine.FileScan1.OnChkDir;
     engine.FileScan1.OnChkDir = [&](const std::string& n, bool& skip) {
       auto read = [&] {
@@ -56,7 +56,7 @@ class CopyAheadRun : public EngineTest {
     };
     RunJob();
     engine.FileScan1.OnChkDir = chkDir;
-    engine.Copier1.SetCopyIo(nullptr);
+    engine.SetCopyIo(nullptr);
   }
   // Calls `step` at the walk's file event of `rel`, before the file's own handling; it
   // may cancel the walk.

@@ -66,7 +66,7 @@ class CopyProgressTest : public EngineTest {
     bool operator==(const Shown&) const = default;
   };
   Shown Current() const {
-    const RunDisplay& d = engine.Display;
+    const RunDisplay& d = engine.Shown();
     return {d.CopyImage, d.CopyCnt, d.CopyBarMax, d.CopyBarPos};
   }
 };
@@ -92,7 +92,7 @@ TEST_F(CopyProgressTest, FortyMebibytesInSixteenMebibyteChunks) {
   EXPECT_EQ(writing,
             (std::vector<Shown>{{77, 8 * MiB, 640, 128}, {77, 24 * MiB, 640, 384}, {77, 36 * MiB, 640, 576}}));
   EXPECT_EQ(written.back(), (Shown{19, 40 * MiB, 1, 0}));  // finished: image 19, bar back to 1/0
-  EXPECT_FALSE(engine.Display.CopyTimeLeft.empty());
+  EXPECT_FALSE(engine.Shown().CopyTimeLeft.empty());
 }
 
 TEST_F(CopyProgressTest, AFileBelowOneUnitShowsMaximumZeroWhileCopied) {
@@ -134,10 +134,10 @@ TEST_F(CopyProgressTest, HaltOrClosedReleaseWindowStopsTheCopyAtTheNextEvent) {
     if (c.event == 2) engine.FileScan1EndeFile(40 * MiB, 16 * MiB, 16 * MiB, cancel);
     EXPECT_TRUE(cancel) << c.what;
     // Shown as finished with the bytes of the event; the window is told at once.
-    EXPECT_EQ(engine.Display.CopyImage, 19) << c.what;
-    EXPECT_EQ(engine.Display.CopyBarMax, 1) << c.what;
-    EXPECT_EQ(engine.Display.CopyBarPos, 0) << c.what;
-    EXPECT_EQ(engine.Display.CopyCnt, c.event == 1 ? 24 * MiB : 16 * MiB) << c.what;
+    EXPECT_EQ(engine.Shown().CopyImage, 19) << c.what;
+    EXPECT_EQ(engine.Shown().CopyBarMax, 1) << c.what;
+    EXPECT_EQ(engine.Shown().CopyBarPos, 0) << c.what;
+    EXPECT_EQ(engine.Shown().CopyCnt, c.event == 1 ? 24 * MiB : 16 * MiB) << c.what;
     EXPECT_GT(host.refreshCopyProgressCalls, before) << c.what;
   }
 }
@@ -165,7 +165,7 @@ TEST_F(CopyProgressTest, ManyChunksRepaintAtABoundedRate) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   // At most one paint per 200 ms besides the forced first and last.
   EXPECT_LE(host.refreshCopyProgressCalls, 3 + ms / 200) << ms << " ms";
-  EXPECT_EQ(engine.Display.CopyImage, 19);
+  EXPECT_EQ(engine.Shown().CopyImage, 19);
 }
 
 }  // namespace

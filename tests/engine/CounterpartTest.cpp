@@ -263,8 +263,8 @@ TEST_F(MirrorCounterparts, DeleteWhatALiveLookFindsGone) {
               c.deleted)
         << app.Log.dxMemoFile.Text();
   }
-  EXPECT_EQ(engine.Files.DelCount, 3);
-  EXPECT_EQ(engine.Files.SkipCount, 5);
+  EXPECT_EQ(engine.Counted().DelCount, 3);
+  EXPECT_EQ(engine.Counted().SkipCount, 5);
   EXPECT_EQ(app.ErrorCount, 1);
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Gegenstück nicht prüfbar, nicht gelöscht: " + tmp.Path("src/c/y")))
       << app.Log.dxMemoErr.Text();

@@ -52,7 +52,7 @@ class Deferred : public ::testing::Test {
 
   TempDir tmp;
   Copier scan;
-  CopyOutcome failure;  // of the last copy that failed
+  CopyOutcome failure = CopyOutcome::Done();  // of the last copy that failed (none yet)
   std::vector<std::string> failures;
 };
 

@@ -80,7 +80,7 @@ class EngineTest : public ::testing::Test {
   // A file with content and a local modification time.
   std::string Make(const std::string& rel, const std::string& bytes, TDateTime when) {
     const std::string p = tmp.Path(rel);
-    ForceFileDir(p);
+    EXPECT_TRUE(ForceFileDir(p).ok()) << p;
     WriteFile(p, bytes);
     EXPECT_TRUE(SetFileWriteTime(p, when).ok()) << p;
     return p;

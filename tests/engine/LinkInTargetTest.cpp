@@ -26,7 +26,7 @@ class LinkInTargetTest : public EngineTest {
     Make("src/sub/a.txt", "new content", EncodeDateTime(2024, 1, 1, 10, 0, 0));
   }
   void LinkAt(const std::string& rel) {
-    ForceFileDir(tmp.Path(rel));
+    ASSERT_TRUE(ForceFileDir(tmp.Path(rel)).ok());
     ASSERT_EQ(::symlink(tmp.Path("elsewhere/sub").c_str(), tmp.Path(rel).c_str()), 0);
   }
   std::vector<std::string> Outside() { return SortedNames(tmp.Path("elsewhere/sub")); }
@@ -169,7 +169,7 @@ TEST_F(TempLookAlikeTest, ASourceFileNamedLikeATemporaryFileIsCopied) {
   engine.Run(PassMode::Copy);
   for (const std::string& n : names) EXPECT_EQ(ReadFile(tmp.Path("dst/" + n)), n) << n;
   EXPECT_EQ(app.ErrorCount, 0);
-  EXPECT_EQ(engine.Files.CopyCount, 2);
+  EXPECT_EQ(engine.Counted().CopyCount, 2);
 }
 
 TEST_F(TempLookAlikeTest, ATwoWaySyncLeavesItsOwnLeftoversInTheSource) {

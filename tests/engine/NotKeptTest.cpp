@@ -122,14 +122,14 @@ TEST_F(NotKeptRun, TheFolderListSaysOncePerTreeWhatWasNotKept) {
   Set("VersionPfad", tmp.Path("ver"));
   FaultyCopyIo io;
   io.refuseChmod = ENOSYS;
-  engine.Copier1.SetCopyIo(&io);
+  engine.SetCopyIo(&io);
   RunTheJob();
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
   for (const char* f : {"a.txt", "b.txt", "sub/c.txt"}) {
     EXPECT_TRUE(PathExists(tmp.Path(std::string("dst/") + f))) << f;
     EXPECT_TRUE(PathExists(tmp.Path(std::string("ver/") + f))) << f;
   }
-  EXPECT_EQ(engine.Files.CopyCount, 3);
+  EXPECT_EQ(engine.Counted().CopyCount, 3);
   EXPECT_EQ(app.ErrorCountAll, 0);
   EXPECT_TRUE(app.Log.dxMemoErr.Empty()) << app.Log.dxMemoErr.Text();
   // One line for each tree, whose first file said it.

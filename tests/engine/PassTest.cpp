@@ -212,20 +212,20 @@ TEST_F(PassTest, OverlappingRootsAreRefusedForEveryWritingPass) {
     if (c.mode) Check(c.mode);
     Set("ZielPfad", c.target);
     app.Log.dxMemoErr.Clear();
-    engine.Files = FileCounters{};
+    engine.ClearFileCounters();
     engine.JobRun();
     EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Quell- und Zielordner überschneiden sich")) << c.target;
-    EXPECT_EQ(engine.Files.DoitCount, 0) << c.target;
+    EXPECT_EQ(engine.Counted().DoitCount, 0) << c.target;
   }
   // An empty target is refused before pass 6 could take paths below the root.
   SetUp();
   Check("OptDelete2");
   Set("ZielPfad", "");
   app.Log.dxMemoErr.Clear();
-  engine.Files = FileCounters{};
+  engine.ClearFileCounters();
   engine.JobRun();
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "Quell- oder Zielordner ist nicht angegeben"));
-  EXPECT_EQ(engine.Files.DoitCount, 0);
+  EXPECT_EQ(engine.Counted().DoitCount, 0);
   // An archive folder inside the source is refused as well.
   SetUp();
   Check("OptArchiv");
@@ -241,12 +241,12 @@ TEST_F(PassTest, OverlappingRootsAreRefusedForEveryWritingPass) {
     Check("OptVersAbgleich");
     Set("VersionPfad", tmp.Path(version));
     app.Log.dxMemoErr.Clear();
-    engine.Files = FileCounters{};
+    engine.ClearFileCounters();
     engine.Run(PassMode::JobStart);
     engine.Run(PassMode::MirrorVersions);
     EXPECT_TRUE(HasPart(app.Log.dxMemoErr, "ordner überschneiden sich")) << version;
     EXPECT_TRUE(PathExists(tmp.Path("dst/only-in-target.txt"))) << version;
-    EXPECT_EQ(engine.Files.DelCount, 0) << version;
+    EXPECT_EQ(engine.Counted().DelCount, 0) << version;
   }
 }
 
@@ -273,15 +273,15 @@ TEST_F(PassTest, RootsAndSuffixes) {
   engine.Run(PassMode::MirrorDelete);
   EXPECT_FALSE(engine.Folders.TargetRootHasVar);
   EXPECT_EQ(engine.PassMode, PassMode::MirrorDelete);
-  EXPECT_EQ(engine.Display.StatusMode, PassMode::DeleteTargets);  // every call ends with the idle status
+  EXPECT_EQ(engine.Shown().StatusMode, PassMode::DeleteTargets);  // every call ends with the idle status
 }
 
 TEST_F(PassTest, PrepareModes) {
-  engine.Files.CopyCount = 5;
+  for (int i = 0; i < 5; ++i) engine.TallyFile(FileClass::New, 0);
   app.ErrorCount = 3;
   app.ErrorCountAll = 7;
   engine.Run(PassMode::ResetCounters);
-  EXPECT_EQ(engine.Files.CopyCount, 0);
+  EXPECT_EQ(engine.Counted().CopyCount, 0);
   EXPECT_EQ(app.ErrorCount, 0);
   EXPECT_EQ(app.ErrorCountAll, 7);  // the run total survives the jobs
 
@@ -348,17 +348,16 @@ TEST_F(PassTest, GroupedTargetFolders) {
   Opt("OptGrpPfad").SetTag(2);
   Set("ZielPfad", "/bak");
   engine.PassMode = PassMode::Copy;
-  engine.GroupText = "2023/07/04";
+  const std::string group = "2023/07/04";
   bool cancel = false, skip = false;
   const long long dirs = engine.Dirs.DirCount;
-  engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip);
+  engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip, group);
   EXPECT_EQ(engine.Folders.CurTargetFolder, "/bak/2023/07/");
   EXPECT_EQ(engine.Dirs.DirCount, dirs);  // a group event is no folder of the walk
   Check("OptGrpSuffix");
   Set("OptTextFindInhalt", "Rechnung");
-  engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip);
+  engine.FileScan1ChDir(tmp.Path("src") + "/", cancel, skip, group);
   EXPECT_EQ(engine.Folders.CurTargetFolder, "/bak/2023/07/Rechnung/");
-  engine.GroupText.clear();
 }
 
 TEST_F(PassTest, WalkStopsOnABrokenJob) {
@@ -377,7 +376,7 @@ TEST_F(PassTest, WalkStopsOnABrokenJob) {
   engine.Run(PassMode::Copy);
   EXPECT_TRUE(app.kvnBreak);
   EXPECT_EQ(seen, 3);
-  EXPECT_EQ(engine.Files.DoitCount, 2);
+  EXPECT_EQ(engine.Counted().DoitCount, 2);
 }
 
 TEST_F(PassTest, StatisticsBlock) {
@@ -427,8 +426,8 @@ TEST_F(PassTest, AReleaseWindowThatClosesDuringThePassStopsTheWalk) {
   SetClockForTesting(&SteppingNow);
   engine.JobRun();
   SetClockForTesting(nullptr);
-  EXPECT_GT(engine.Files.CopyCount, 0);
-  EXPECT_LT(engine.Files.CopyCount, 200);
+  EXPECT_GT(engine.Counted().CopyCount, 0);
+  EXPECT_LT(engine.Counted().CopyCount, 200);
   EXPECT_TRUE(HasPart(app.Log.dxMemoAll, "Zeitbeschränkung: 09:00:00 - 10:02:00"));
 }
 
@@ -444,7 +443,7 @@ TEST_F(PassTest, FreeSpaceCheck) {
   // A full target stops the walk at its first file.
   Make("src/a.txt", "a", Now());
   engine.Run(PassMode::Copy);
-  EXPECT_EQ(engine.Files.DoitCount, 0);
+  EXPECT_EQ(engine.Counted().DoitCount, 0);
 }
 
 TEST_F(PassTest, EmptyFoldersMadeAndRemoved) {

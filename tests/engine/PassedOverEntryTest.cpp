@@ -87,7 +87,7 @@ TEST_P(PassedOverCounts, SkippedOrFailed) {
   engine.PassMode = c.mode;
   ASSERT_TRUE(engine.FileScan1.OnPassedOver);
   engine.FileScan1.OnPassedOver(tmp.Path("src/entry"), c.why, c.err);
-  EXPECT_EQ(engine.Files.SkipCount, c.failed ? 0 : 1);
+  EXPECT_EQ(engine.Counted().SkipCount, c.failed ? 0 : 1);
   EXPECT_EQ(app.ErrorCount, c.failed ? 1 : 0);
   EXPECT_EQ(app.ErrorCountAll, c.failed ? 1 : 0);
   bool line = false;

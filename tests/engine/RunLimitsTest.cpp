@@ -23,7 +23,7 @@ class ThrowingServices : public ProgramRunner, public ProtocolSink {
   void SaveProtocol(RunContext&) override {
     if (inProtocol) throw std::bad_alloc();
   }
-  void BuildProtocol(RunContext&, int) override {
+  void BuildProtocol(RunContext&, ProtocolKind) override {
     if (inProtocol) throw std::bad_alloc();
   }
   RunServices All() {

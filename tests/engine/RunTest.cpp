@@ -25,9 +25,11 @@ class RecordingServices : public ProgramRunner, public ProtocolSink, public Mail
     calls.push_back("extern " + line.Program + " " + line.Params);
     return programsSucceed;
   }
-  void BuildProtocol(RunContext&, int kind) override { calls.push_back("LogCreate " + std::to_string(kind)); }
+  void BuildProtocol(RunContext&, ProtocolKind kind) override {
+    calls.push_back("LogCreate " + std::to_string(static_cast<int>(kind)));
+  }
   void SaveProtocol(RunContext&) override { calls.push_back("LogSave"); }
-  void SendProtocolMail(RunContext&, int) override { calls.push_back("Mail"); }
+  void SendProtocolMail(RunContext&) override { calls.push_back("Mail"); }
   bool mailFails = false;
   bool ProtocolMailFailed() const override { return mailFails; }
   void SystemInfo(RunContext&, StringList& memo) override { memo.Add("CPU = test"); }
@@ -91,10 +93,10 @@ TEST_F(RunTest, CounterWithoutEndGrowsAndSingleRunForAShortRange) {
   Opt("JobCountMin").SetValue(4);
   Opt("JobCountMax").SetValue(4);
   app.Log.dxMemoAll.Clear();
-  engine.Files.CopyCount = 9;
+  for (int i = 0; i < 9; ++i) engine.TallyFile(FileClass::New, 0);
   engine.JobStart();
   EXPECT_EQ(CounterAtStarts().size(), 1u);
-  EXPECT_EQ(engine.Files.CopyCount, 0);  // the counters are reset for the one repetition
+  EXPECT_EQ(engine.Counted().CopyCount, 0);  // the counters are reset for the one repetition
 }
 
 TEST_F(RunTest, ErrorLimitsOfJobAndRun) {
@@ -343,15 +345,15 @@ TEST_F(RunTest, HeadlessRunFromTheCommandLineWalksTheTreeAndCloses) {
   }
   EXPECT_EQ(Starting(files, "C>\t" + src + "/older.txt\t").size(), 1u);
   EXPECT_EQ(ReadFile(dst + "/older.txt"), "new");
-  EXPECT_EQ(engine.Files.CopyCount, 3);
-  EXPECT_EQ(engine.Files.UpdateCount, 1);
+  EXPECT_EQ(engine.Counted().CopyCount, 3);
+  EXPECT_EQ(engine.Counted().UpdateCount, 1);
   EXPECT_EQ(Starting(files, "C=\t" + src + "/same.txt\t").size(), 1u);
-  EXPECT_EQ(engine.Files.DoitCount, 5);
-  EXPECT_EQ(engine.Files.SkipCount, 1);
+  EXPECT_EQ(engine.Counted().DoitCount, 5);
+  EXPECT_EQ(engine.Counted().SkipCount, 1);
   EXPECT_EQ(engine.Dirs.DirCount, 3);
   // The current file as the job variables read it.
   EXPECT_FALSE(Opt("AktDatei").Text().empty());
-  EXPECT_EQ(Opt("AktPfad").Text(), engine.Display.AktPfad);
+  EXPECT_EQ(Opt("AktPfad").Text(), engine.Shown().AktPfad);
   EXPECT_TRUE(Has(app.Log.dxMemoAll, "| Kopieren"));
   EXPECT_TRUE(app.Log.dxMemoErr.Empty()) << app.Log.dxMemoErr.Text();
   EXPECT_FALSE(app.Session.RunActive);

@@ -102,11 +102,11 @@ class SummaryCountsOfJobs : public EngineTest {
     Opt("AXX").SetState(CheckState::Unchecked);
     Opt("OptWindows").SetItemIndex(0);
     Set("VersionPfad", tmp.Path("ver"));
-    engine.Copier1.SetCopyIo(&io);
+    engine.SetCopyIo(&io);
     app.RunEnded = [this](const RunState::RunSummary& s) { summary = s; };
   }
   void TearDown() override {
-    engine.Copier1.SetCopyIo(nullptr);
+    engine.SetCopyIo(nullptr);
     EngineTest::TearDown();
   }
 
@@ -258,7 +258,7 @@ TEST_F(SummaryCountsOfJobs, LinksToNothingAloneLeaveTheRunWithoutError) {
 // way back, else by what the copy pass does with it, else (the source never had it) by
 // the way back's skip.
 TEST_F(SummaryCountsOfJobs, ATwoWaySyncCountsEachFileOnce) {
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
   const TDateTime t = EncodeDateTime(2025, 3, 4, 10, 0, 0);
   const struct {
     const char* name;

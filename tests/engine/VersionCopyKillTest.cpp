@@ -81,7 +81,7 @@ class VersionCopyKill : public EngineTest {
     engine.FileScan1.Plan.Limits.CommitBatchFiles = 3;
   }
   void TearDown() override {
-    engine.Copier1.SetCopyIo(nullptr);
+    engine.SetCopyIo(nullptr);
     shm.reset();
     EngineTest::TearDown();
   }
@@ -112,9 +112,9 @@ class VersionCopyKill : public EngineTest {
 TEST_F(VersionCopyKill, EveryTargetHasItsVersionCopyAfterTheRerun) {
   // The steps of a whole run, counted once.
   KillingCommitIo counting;
-  engine.Copier1.SetCopyIo(&counting);
+  engine.SetCopyIo(&counting);
   RunJob();
-  engine.Copier1.SetCopyIo(nullptr);
+  engine.SetCopyIo(nullptr);
   const std::vector<std::string> sources = Files(tmp.Path("src"));
   ASSERT_EQ(Files(tmp.Path("dst")), sources);
   ASSERT_EQ(Files(versions), sources);
@@ -129,7 +129,7 @@ TEST_F(VersionCopyKill, EveryTargetHasItsVersionCopyAfterTheRerun) {
     if (child == 0) {
       KillingCommitIo killing;
       killing.killAt = k;
-      engine.Copier1.SetCopyIo(&killing);
+      engine.SetCopyIo(&killing);
       RunJob();
       ::_exit(0);
     }

@@ -79,7 +79,7 @@ TEST_F(WalkReads, SourceBitsAreReadWhereATestOfThePassLooksAtThem) {
     if (c.options) c.options(*this);
     RunJob();
     EXPECT_EQ(FileExistsW(tmp.Path("dst/sub/s.txt")), c.copied);
-    EXPECT_EQ(ShowsSystem(engine.Display.AktAttrib), c.bitsRead) << engine.Display.AktAttrib;
+    EXPECT_EQ(ShowsSystem(engine.Shown().AktAttrib), c.bitsRead) << engine.Shown().AktAttrib;
     // The copy takes the source's bits whatever the walk read.
     if (c.copied) {
       EXPECT_NE(GetDosAttributes(tmp.Path("dst/sub/s.txt")) & faSysFile, 0);
@@ -106,7 +106,7 @@ TEST_F(WalkReads, TargetBitsAreReadOnlyWhereTheOverwriteTestLooksAtThem) {
     Check("OptNurNeu", false);  // the overwrite test belongs to the plain comparison
     RunJob();
     EXPECT_EQ(ReadFile(tmp.Path("dst/a/b/f.txt")) == "newer", c.overwritten);
-    EXPECT_EQ(ShowsSystem(engine.Display.ZielAttrib), c.bitsRead) << engine.Display.ZielAttrib;
+    EXPECT_EQ(ShowsSystem(engine.Shown().ZielAttrib), c.bitsRead) << engine.Shown().ZielAttrib;
   }
 }
 
@@ -118,14 +118,14 @@ TEST_F(WalkReads, ARunWithNothingChangedFindsEveryTargetAsBefore) {
       Make("src/d" + std::to_string(d) + "/e/f" + std::to_string(f), "x" + std::to_string(f), t0);
   Make("src/top.txt", "top", t0);
   RunJob();
-  ASSERT_EQ(engine.Files.CopyCount, 31);
+  ASSERT_EQ(engine.Counted().CopyCount, 31);
   Make("src/d3/e/f2", "changed", t0 + 1);
   Make("dst/d4/e/f1", "target newer", t0 + 2);
   ::unlink(tmp.Path("dst/d5/e/f4").c_str());
   RunJob();
-  EXPECT_EQ(engine.Files.DoitCount, 31);
-  EXPECT_EQ(engine.Files.UpdateCount, 1);
-  EXPECT_EQ(engine.Files.CopyCount, 1);
+  EXPECT_EQ(engine.Counted().DoitCount, 31);
+  EXPECT_EQ(engine.Counted().UpdateCount, 1);
+  EXPECT_EQ(engine.Counted().CopyCount, 1);
   EXPECT_EQ(ReadFile(tmp.Path("dst/d3/e/f2")), "changed");
   EXPECT_EQ(ReadFile(tmp.Path("dst/d4/e/f1")), "target newer");
   EXPECT_EQ(ReadFile(tmp.Path("dst/d5/e/f4")), "x4");

@@ -22,6 +22,13 @@ long long Find(const std::string& text, const std::string& buf, bool word) {
   return BufferFindText(text, buf.data(), buf.size(), word);
 }
 
+// Whether the readable file holds the text (a failure to read it fails the test).
+bool Contains(const std::string& text, const std::string& file, bool word) {
+  const Result<bool> found = FileContainsText(text, file, word);
+  EXPECT_TRUE(found.ok()) << found.status().text;
+  return found.ok() && *found;
+}
+
 class FileText : public ::testing::Test {
  protected:
   test::TempDir dir;
@@ -52,36 +59,38 @@ TEST_F(FileText, FileContainsTextAcrossBlocks) {
   bytes += "needle";
   bytes += std::string(20000, '.');
   Write(file, bytes);
-  EXPECT_TRUE(FileContainsText("needle", file, false));
-  EXPECT_TRUE(FileContainsText("needle", file, true));
-  EXPECT_FALSE(FileContainsText("needles", file, false));
-  EXPECT_TRUE(FileContainsText("", file, false));
+  EXPECT_TRUE(Contains("needle", file, false));
+  EXPECT_TRUE(Contains("needle", file, true));
+  EXPECT_FALSE(Contains("needles", file, false));
+  EXPECT_TRUE(Contains("", file, false));
   // A whole-word test at the block edge sees the byte of the next block.
   std::string edge(8192 - 3, '.');
   edge += "catx";
   Write(file, edge);
-  EXPECT_TRUE(FileContainsText("cat", file, false));
-  EXPECT_FALSE(FileContainsText("cat", file, true));
+  EXPECT_TRUE(Contains("cat", file, false));
+  EXPECT_FALSE(Contains("cat", file, true));
   std::string edge2(8192, '.');
   edge2[8191] = 'x';
   edge2 += "cat.";
   Write(file, edge2);
-  EXPECT_FALSE(FileContainsText("cat", file, true));
+  EXPECT_FALSE(Contains("cat", file, true));
   Write(file, std::string(8192, '.') + "cat");
-  EXPECT_TRUE(FileContainsText("cat", file, true));
+  EXPECT_TRUE(Contains("cat", file, true));
 }
 
 TEST_F(FileText, FileContainsTextEncodingsAndErrors) {
   Write(file, "Gr\xFC\xDF" "e");  // Windows-1252
-  EXPECT_TRUE(FileContainsText("Grüße", file, false));
+  EXPECT_TRUE(Contains("Grüße", file, false));
   Write(file, "Grüße");  // UTF-8
-  EXPECT_TRUE(FileContainsText("Grüße", file, true));
-  ClearLastError();
-  EXPECT_FALSE(FileContainsText("x", dir.Path("missing"), false));
-  EXPECT_NE(LastErrorCode, 0);
-  EXPECT_FALSE(FileContainsText("", dir.Path("missing"), false));
-  EXPECT_FALSE(FileContainsText(std::string(256, 'a'), file, false));
-  EXPECT_FALSE(FileContainsText("x", dir.Root(), false));
+  EXPECT_TRUE(Contains("Grüße", file, true));
+  const Result<bool> missing = FileContainsText("x", dir.Path("missing"), false);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_NE(missing.status().code, 0);
+  EXPECT_FALSE(FileContainsText("", dir.Path("missing"), false).ok());
+  const Result<bool> tooLong = FileContainsText(std::string(256, 'a'), file, false);
+  ASSERT_FALSE(tooLong.ok());
+  EXPECT_EQ(tooLong.status().text, "Suchtext ist länger als 255 Zeichen");
+  EXPECT_FALSE(FileContainsText("x", dir.Root(), false).ok());
 }
 
 TEST_F(FileText, ReplaceText) {

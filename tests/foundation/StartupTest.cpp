@@ -243,7 +243,7 @@ TEST_F(StartupTest, RunsOncePerProcessAndTheListsLiveInBetween) {
   ASSERT_TRUE(FoundationStartup());
   EXPECT_FALSE(FoundationStartup());
   for (const StringList* l : {&DebugInfo, &MeldeInfo, &SQLInfo, &SQLJournal, &TimerInfo, &TempList,
-                              &tempInfo, &progInfo, &LastErrList, &SplitList, &SQLList, &xmlDataList})
+                              &tempInfo, &progInfo, &SplitList, &SQLList, &xmlDataList})
     EXPECT_TRUE(ListExists(l));
   EXPECT_TRUE(xBusy && xFormat && xTimer && xDashBoard && MaxRunTime && QRCodeBitmap);
   EXPECT_FALSE(xTimer->Enabled());

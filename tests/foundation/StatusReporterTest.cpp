@@ -65,7 +65,7 @@ TEST_F(StatusReporterTest, SwitchedOffEveryStepOnlyWritesItsLine) {
   };
   const Case cases[] = {
       {"server", [] { MeldungServer("https://x/admin/dashboard.asp"); }, "Dashboard is disabled - MeldnungServer"},
-      {"init", [] { MeldungInit(20, 1, "Backup", "Nacht", "karveno /start"); }, "Dashboard is disabled - MeldungInit"},
+      {"init", [] { MeldungInit(20, DashEvent::RunStart, "Backup", "Nacht", "karveno /start"); }, "Dashboard is disabled - MeldungInit"},
       {"final", [] { MeldungFinal(); }, "Dashboard is disabled - MeldnungFinal"},
       {"start", [] { MeldungStart(); }, "Dashboard is disabled - MeldungStart"},
       {"stop", [] { MeldungStop(); }, "Dashboard is disabled - MeldungStop"},
@@ -85,7 +85,7 @@ TEST_F(StatusReporterTest, SwitchedOffEveryStepOnlyWritesItsLine) {
 
 TEST_F(StatusReporterTest, SwitchedOffWithoutTheListsNothingIsWritten) {
   ResetFoundationForTesting();
-  MeldungInit(20, 1, "a", "b", "c");
+  MeldungInit(20, DashEvent::RunStart, "a", "b", "c");
   MeldungSendTimer();
   EXPECT_EQ(DebugInfo.Count(), 0);
 }
@@ -118,11 +118,15 @@ TEST_F(StatusReporterTest, ServerFromTheCallerOrTheProgramIni) {
 TEST_F(StatusReporterTest, InitStoresTheCleanedValues) {
   struct Case {
     const char* name;
-    int event;
-    int stored;
+    DashEvent event;
+    DashEvent stored;
   };
-  const Case cases[] = {{"run start", 1, 1}, {"auto start", 3, 3}, {"auto end", 4, 4},
-                        {"above", 9, 0},     {"below", -1, 0}};
+  // Numbers outside the kinds, as a report carries them, are stored as none.
+  const Case cases[] = {{"run start", DashEvent::RunStart, DashEvent::RunStart},
+                        {"auto start", DashEvent::AutoStart, DashEvent::AutoStart},
+                        {"auto end", DashEvent::AutoEnd, DashEvent::AutoEnd},
+                        {"above", static_cast<DashEvent>(9), DashEvent::None},
+                        {"below", static_cast<DashEvent>(-1), DashEvent::None}};
   DashEnabled = true;
   for (const Case& c : cases) {
     MeldungInit(30, c.event, " Backup ", " NACHT\t", "karveno /start");
@@ -138,14 +142,14 @@ TEST_F(StatusReporterTest, InitStoresTheCleanedValues) {
 TEST_F(StatusReporterTest, FinalClosesWithItsKindTheDurationAndAPause) {
   struct Case {
     const char* name;
-    int event;
-    int final;
+    DashEvent event;
+    DashEvent final;
     std::int64_t seconds;
   };
   const Case cases[] = {
-      {"run", 1, 2, 42},
-      {"automatic mode", 3, 4, 42},  // slot 12 still measures the run before it
-      {"close", 2, 2, 42},
+      {"run", DashEvent::RunStart, DashEvent::End, 42},
+      {"automatic mode", DashEvent::AutoStart, DashEvent::AutoEnd, 42},  // slot 12 still measures the run before it
+      {"close", DashEvent::End, DashEvent::End, 42},
   };
   DashEnabled = true;
   for (const Case& c : cases) {
@@ -166,7 +170,7 @@ TEST_F(StatusReporterTest, FinalClosesWithItsKindTheDurationAndAPause) {
 
 TEST_F(StatusReporterTest, ASecondFinalNeitherTracesNorPauses) {
   DashEnabled = true;
-  MeldungInit(20, 1, "m", "t", "i");
+  MeldungInit(20, DashEvent::RunStart, "m", "t", "i");
   MeldungFinal();
   pauses.clear();
   test::TraceCapture trace;
@@ -181,7 +185,7 @@ TEST_F(StatusReporterTest, InitAndFinalGoToTheDeveloperTrace) {
   DashEnabled = true;
   test::TraceCapture trace;
   MyDebugger = true;
-  MeldungInit(20, 1, " Backup ", "Nacht", "karveno /start");
+  MeldungInit(20, DashEvent::RunStart, " Backup ", "Nacht", "karveno /start");
   MeldungFinal();
   MyDebugger = false;
   EXPECT_EQ(trace.lines, (std::vector<std::string>{"karveno . myDbg . MeldungInit backup nacht karveno /start",
@@ -190,7 +194,7 @@ TEST_F(StatusReporterTest, InitAndFinalGoToTheDeveloperTrace) {
 
 TEST_F(StatusReporterTest, TicksRefreshTheRunDurationOnlyWhileSending) {
   DashEnabled = true;
-  MeldungInit(20, 1, "m", "t", "i");
+  MeldungInit(20, DashEvent::RunStart, "m", "t", "i");
   now += 5000;
   MeldungSendTimer();
   EXPECT_EQ(DashDauer, 0);  // not started yet
@@ -206,7 +210,7 @@ TEST_F(StatusReporterTest, TicksRefreshTheRunDurationOnlyWhileSending) {
   MeldungSendTimer();
   EXPECT_EQ(DashDauer, 5);
   DashBusy = false;
-  MeldungInit(20, 3, "m", "t", "i");  // the automatic mode waits: no run to measure
+  MeldungInit(20, DashEvent::AutoStart, "m", "t", "i");  // the automatic mode waits: no run to measure
   MeldungSendTimer();
   EXPECT_EQ(DashDauer, 5);
 }
@@ -217,7 +221,7 @@ TEST_F(StatusReporterTest, QueryTextCarriesEveryFieldOnALineOfItsOwn) {
   });
   DashEnabled = true;
   MeldungServer("https://dash.example/admin/dashboard.asp");
-  MeldungInit(25, 1, "Backup", "Nacht", "karveno /start");
+  MeldungInit(25, DashEvent::RunStart, "Backup", "Nacht", "karveno /start");
   std::string text;
   DashboardQueryText(text);
   const std::string expected =

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "foundation/LastError.h"
 #include "platform/FileIo.h"
 #include "support/TestHttpServer.h"
 
@@ -43,7 +42,8 @@ class UrlDownloadTest : public ::testing::Test {
 };
 
 TEST_F(UrlDownloadTest, SavesTheFile) {
-  EXPECT_TRUE(DownloadUrlToFile(server_->Https("/docs/d.txt"), target_)) << LastErrorText;
+  const Status loaded = DownloadUrlToFile(server_->Https("/docs/d.txt"), target_);
+  EXPECT_TRUE(loaded.ok()) << loaded.text;
   EXPECT_EQ(Content(), "neu");
 }
 
@@ -56,9 +56,10 @@ struct BadRow {
 class BadDownloads : public UrlDownloadTest, public ::testing::WithParamInterface<BadRow> {};
 
 TEST_P(BadDownloads, KeepTheOldFileWithAReason) {
-  EXPECT_FALSE(DownloadUrlToFile(GetParam().url(*server_), target_));
-  EXPECT_NE(LastErrorText.find(GetParam().reason), std::string::npos) << LastErrorText;
-  EXPECT_NE(LastErrorText.find("Download "), std::string::npos);
+  const Status loaded = DownloadUrlToFile(GetParam().url(*server_), target_);
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.text.find(GetParam().reason), std::string::npos) << loaded.text;
+  EXPECT_NE(loaded.text.find("Download "), std::string::npos);
   EXPECT_EQ(Content(), "alt");
 }
 
@@ -77,8 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadRow>& i) { return i.param.name; });
 
 TEST_F(UrlDownloadTest, PasswordOfTheAddressIsNotShown) {
-  EXPECT_FALSE(DownloadUrlToFile("http://anna:Geheim9@127.0.0.1:1/x", target_));
-  EXPECT_EQ(LastErrorText.find("Geheim9"), std::string::npos) << LastErrorText;
+  const Status loaded = DownloadUrlToFile("http://anna:Geheim9@127.0.0.1:1/x", target_);
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_EQ(loaded.text.find("Geheim9"), std::string::npos) << loaded.text;
 }
 
 }  // namespace

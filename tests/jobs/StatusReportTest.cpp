@@ -39,14 +39,14 @@ class StatusReportTest : public test::StartupWorld {
 
 TEST_F(StatusReportTest, OnlyACheckedDashboardReports) {
   DashEnabled = true;
-  EXPECT_FALSE(StatusReportOpen(app.Session, kDashRunStart));
+  EXPECT_FALSE(StatusReportOpen(app.Session, DashEvent::RunStart));
   EXPECT_FALSE(DashSession);
   Dashboard(" Backup ", "Nacht");
-  EXPECT_TRUE(StatusReportOpen(app.Session, kDashRunStart));
+  EXPECT_TRUE(StatusReportOpen(app.Session, DashEvent::RunStart));
   EXPECT_TRUE(DashSession);
   EXPECT_EQ(DashServer, "https://dash.example/admin/dashboard.asp");
   EXPECT_EQ(DashTimeout, app.Session.Opt("ProgDashboardTimeout").Value());
-  EXPECT_EQ(DashMeldung, kDashRunStart);
+  EXPECT_EQ(DashMeldung, DashEvent::RunStart);
   EXPECT_EQ(DashModul, "backup");
   EXPECT_EQ(DashInfo, CommandLineText());
 }

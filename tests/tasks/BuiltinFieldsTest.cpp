@@ -126,7 +126,6 @@ TEST_F(BuiltinFields, AMappedFolderWithBlanksIsOneWordAndThePasswordStaysHidden)
   EXPECT_FALSE(Run("xmap", "S: //no-such-host-kv/share %PW% /user:anna"));
   EXPECT_FALSE(AnyHas(app, "Geheim"));
   EXPECT_FALSE(AnyHas(app, "Zweitwort"));  // the part after the blank, never part of a time stamp
-  for (const std::string& l : LastErrList) EXPECT_EQ(l.find("Geheim"), std::string::npos);
   SetDriveLinkBaseForTesting("");
 }
 

@@ -158,20 +158,20 @@ TEST_F(HtmlPartTest, DownloadOnlyWhenTheServersCopyIsNewer) {
   EXPECT_TRUE(HasPart(Html(), "HTML-Download : sichern : " + target));
   EXPECT_TRUE(HasPart(Html(), "HTML-Download : Datei wird heruntergeladen"));
   EXPECT_TRUE(HasPart(Html(), "HTML-Download : 200 OK"));
-  EXPECT_EQ(engine.Files.CopyCount, 1);
-  EXPECT_EQ(engine.Files.CopySize, 100);  // 10 bytes
+  EXPECT_EQ(engine.Counted().CopyCount, 1);
+  EXPECT_EQ(engine.Counted().CopySize, 100);  // 10 bytes
 
   app.Log.dxMemoHtml.Clear();
   part.JobHtmlRun(engine);
   EXPECT_TRUE(HasPart(Html(), "HTML-Download : Datei ist schon vorhanden und aktuell"));
-  EXPECT_EQ(engine.Files.CopyCount, 1);
+  EXPECT_EQ(engine.Counted().CopyCount, 1);
 
   WriteDoc(Doc("daten.zip"), "noch neuere Daten", kServerTime + 86400);
   app.Log.dxMemoHtml.Clear();
   part.JobHtmlRun(engine);
   EXPECT_TRUE(HasPart(Html(), "HTML-Download : Datei wird aktualisiert"));
   EXPECT_EQ(ReadAll(target), "noch neuere Daten");
-  EXPECT_EQ(engine.Files.CopyCount, 2);
+  EXPECT_EQ(engine.Counted().CopyCount, 2);
   EXPECT_EQ(app.ErrorHtml, 0);
 }
 

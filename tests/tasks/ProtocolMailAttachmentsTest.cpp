@@ -32,7 +32,7 @@ class ProtocolMailAttachments : public test::MailTaskFixture {
     EXPECT_EQ(m.size(), 1u) << rcpt;
     return m.empty() ? std::map<std::string, std::string>{} : test::SmtpTestServer::Inspect(m.back());
   }
-  void Send() { engine.Services().Mail->SendProtocolMail(engine, 0); }
+  void Send() { engine.Services().Mail->SendProtocolMail(engine); }
   void Folder(const std::string& relative) { ASSERT_EQ(::mkdir(t.Path(relative).c_str(), 0700), 0) << relative; }
   void Link(const std::string& target, const std::string& at) {
     ASSERT_EQ(::symlink(t.Path(target).c_str(), t.Path(at).c_str()), 0) << at;

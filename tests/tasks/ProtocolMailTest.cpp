@@ -36,7 +36,7 @@ class ProtocolMailTest : public test::MailTaskFixture {
     EXPECT_EQ(m.size(), 1u) << rcpt;
     return m.empty() ? std::map<std::string, std::string>{} : kv::test::SmtpTestServer::Inspect(m.back());
   }
-  void Send() { engine.Services().Mail->SendProtocolMail(engine, 0); }
+  void Send() { engine.Services().Mail->SendProtocolMail(engine); }
 };
 
 TEST_F(ProtocolMailTest, WithoutErrorsTheUserGetsTheJobDescriptionAndTheLogBookTheProtocol) {

@@ -97,7 +97,7 @@ TEST_F(RunProtocolTest, FullProtocolFramesEveryMemoThatHasLines) {
   b.dxMemoMonitor = StringList({"monitor"});
   b.dxMemoSystem = StringList({"system"});
   StringList l, l2({"stale"});
-  proto.LogCreate(context, l, l2, kLogFullProtocol);
+  proto.LogCreate(context, l, l2, ProtocolKind::Full);
   const StringList expected({"| Lauf", "| Ende", "",                                  //
                              "", kTilde, " Fehlerliste", "", "err", "", kTilde, "",   //
                              "", kTilde, " Dateiliste", "", "f1", "f2", "", kTilde, "",  //
@@ -105,20 +105,20 @@ TEST_F(RunProtocolTest, FullProtocolFramesEveryMemoThatHasLines) {
   EXPECT_EQ(l, expected);
   EXPECT_TRUE(l2.Empty());
 
-  // Any kind but 1 is the full protocol; an empty log book gives an empty one.
+  // An empty log book gives an empty full protocol.
   LogBook empty;
   app.Log = empty;
   app.Log.dxMemoMonitor = StringList({"monitor"});
-  proto.LogCreate(context, l, l2, 7);
+  proto.LogCreate(context, l, l2, ProtocolKind::Full);
   EXPECT_TRUE(l.Empty());
 }
 
 TEST_F(RunProtocolTest, JobDescriptionFallsBackToComputerAndVersion) {
   StringList l, l2;
-  proto.LogCreate(context, l, l2, kLogJobDescription);
+  proto.LogCreate(context, l, l2, ProtocolKind::JobDescription);
   EXPECT_EQ(l, StringList({"Nachtsicherung"}));
   app.Session.Opt("AuftragInfo").SetText("  \r\n ");
-  proto.LogCreate(context, l, l2, kLogJobDescription);
+  proto.LogCreate(context, l, l2, ProtocolKind::JobDescription);
   EXPECT_EQ(l, StringList({"TESTPC", "Program-FileName\t/opt/karveno", "FileVersion\t1.0"}));
 }
 

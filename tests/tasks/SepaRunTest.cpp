@@ -13,7 +13,6 @@
 
 #include "SepaTestSupport.h"
 #include "SepaXmlSchema.h"
-#include "foundation/LastError.h"
 #include "platform/StringList.h"
 #include "platform/Text.h"
 #include "tasks/sepa/SepaRun.h"
@@ -76,7 +75,9 @@ class SepaRun : public ::testing::Test {
 
   int Run() {
     SepaConversion conversion(lib_);
-    code_ = conversion.SepaZahlung(setup_, payments_, Xml(), Protocol(), LibraryLog::On);
+    const Status run = conversion.SepaZahlung(setup_, payments_, Xml(), Protocol(), LibraryLog::On);
+    code_ = run.code;
+    text_ = run.text;
     return code_;
   }
   std::string Xml() const { return dirs_.Root() + "/work/zahlungen.xml"; }
@@ -107,6 +108,7 @@ class SepaRun : public ::testing::Test {
   SepaToolsLibrary lib_;
   std::string payments_;
   int code_ = 0;
+  std::string text_;  // the run's failure
 };
 
 // Set-up and check of one line; the conversion; the two lists (one written payment each).
@@ -405,7 +407,7 @@ TEST_F(SepaRun, WithoutTheLibraryTheProtocolShowsTheFoldersAndError8) {
   EXPECT_EQ(lines[7], std::string(23, ' ') + "Sepa-Def :" + dirs_.Root() + "/");
   EXPECT_EQ(lines[8], "#008 SepaZahlung : Fehler Funktionen laden");
   EXPECT_EQ(lines[9], "#009 SepaZahlung Ende");
-  EXPECT_EQ(LastErrorText, "#008 SepaZahlung : Fehler Funktionen laden");
+  EXPECT_EQ(text_, "#008 SepaZahlung : Fehler Funktionen laden");
 }
 
 TEST_F(SepaRun, AnInvalidIbanNamesItsLineFieldAndText) {
@@ -467,7 +469,7 @@ TEST_F(SepaRun, APathLongerThanItsRecordFieldIsRefusedInsteadOfCut) {
   WriteLines({Credit("Max", kPayeeIban, "1,00", "INGDDEFF")});
   SepaConversion conversion(lib_);
   const std::string xml = dir + "/zahlungen.xml";
-  EXPECT_EQ(conversion.SepaZahlung(setup_, payments_, xml, Protocol(), LibraryLog::Off), 25);
+  EXPECT_EQ(conversion.SepaZahlung(setup_, payments_, xml, Protocol(), LibraryLog::Off).code, 25);
   EXPECT_EQ(Tags(), T({S, L, "209 022 023 300 385 302 303 309 025 009"}));
   EXPECT_FALSE(std::filesystem::exists(xml));
 }

@@ -36,8 +36,8 @@ class TaskServicesTest : public ::testing::Test {
 
 TEST_F(TaskServicesTest, HooksFillTheListsOfTheirKind) {
   app.Log.dxMemoAll = StringList({"| Lauf"});
-  engine.Services().Protocol->BuildProtocol(engine, 1);
-  engine.Services().Protocol->BuildProtocol(engine, 2);
+  engine.Services().Protocol->BuildProtocol(engine, ProtocolKind::JobDescription);
+  engine.Services().Protocol->BuildProtocol(engine, ProtocolKind::Full);
   EXPECT_EQ(services.Protocol().ProtoInfoList, StringList({"Beschreibung"}));
   EXPECT_EQ(services.Protocol().ProtoList, StringList({"| Lauf", ""}));
 

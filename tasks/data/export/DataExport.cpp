@@ -224,7 +224,7 @@ bool DataExport::GenInsert(const GridData& grid, const std::string& table, const
   }
   log.SqlPanelInfo(std::to_string(grid.Columns().size()) + " Datenfelder");
   // Names and literals follow the database the rows came from (the import's too: DB-1).
-  const int dialect = DialectOf(KindOf(tasks_.Run().Session(), 1));
+  const int dialect = DialectOf(KindOf(tasks_.Run(), 1));
   if (!ForceFileDir(fileName)) {
     log.SqlError("Ordner anlegen " + fileName);
     return false;

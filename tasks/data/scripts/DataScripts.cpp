@@ -75,7 +75,7 @@ void DataScripts::sqlScriptExecute(int mode) {
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   if (run.Flags().kvnBreak) return;
-  const DbKind kind = KindOf(run.Session(), 1);
+  const DbKind kind = KindOf(run, 1);
   const char* label = kind == DbKind::MsSql ? "MS" : kind == DbKind::MySql ? "MY" : "FB";
   log.Prefix = std::string(label) + "-SQL-Script-" + std::to_string(mode) + " : ";
   SqlLog::TaskScope task(log);
@@ -143,7 +143,7 @@ void DataScripts::OdbcPart() {
   // Every line is a statement of its own: its values are placed as that line reads.
   const auto lines = TextLineRanges(sql.Text(), 0, sql.Text().size());
   SqlBuild how;
-  how.dialect = DialectOf(KindOf(run.Session(), 1));
+  how.dialect = DialectOf(KindOf(run, 1));
   how.forms = SqlForms::Expand;
   long long ok = 0, failed = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -182,7 +182,7 @@ void DataScripts::RunBlock(bool firebird, const SqlSource& sql) {
   SqlLog& log = tasks_.Log();
   // The block is read from the user's text: names, tags and forms are the user's, never
   // a value's.
-  const int dialect = DialectOf(KindOf(run.Session(), 1));
+  const int dialect = DialectOf(KindOf(run, 1));
   if (firebird) log.SqlPanelInfo("kvnBlock Parser gestartet");
   std::size_t from = 0, to = 0;
   if (!FindBlockText(sql.Text(), from, to)) {

@@ -84,7 +84,7 @@ void ScriptGenerator::sqlImpGenInsertPropertiesButtonClick(GeneratedScript kind)
     return;
   }
   DataConnections& con = tasks_.Connections();
-  const DbKind dbKind = KindOf(run.Session(), 1);
+  const DbKind dbKind = KindOf(run, 1);
   const bool firebird = dbKind == DbKind::Firebird;
   if (firebird ? !con.FirebirdOpen(1) : !con.OdbcOpen(1)) con.sqlConnectExecute1(false);
   con.StatementCounter = 0;

@@ -122,7 +122,7 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
   SqlLog& log = tasks_.Log();
   if (run.Flags().kvnBreak) return;
   const std::string table = ExpandData(tasks_, run.O("SqlTableName").Text());
-  const DbKind targetKind = KindOf(run.Session(), 2);
+  const DbKind targetKind = KindOf(run, 2);
   const bool odbcTarget = targetKind != DbKind::Firebird;
   log.Prefix = TransferPrefix(targetKind);
   SqlLog::TaskScope task(log);
@@ -132,7 +132,7 @@ void DataTransfer::SqlScriptTransferPropertiesButtonClick() {
   if (!targetOpen) con.sqlConnectExecute2(false);
   if (odbcTarget ? con.OdbcOpen(2) : con.FirebirdOpen(2)) {
     const bool fromGrid = run.O("OptSqlAnzeige").Checked();
-    const bool msSource = KindOf(run.Session(), 1) != DbKind::Firebird;
+    const bool msSource = KindOf(run, 1) != DbKind::Firebird;
     const int number = (odbcTarget ? 104 : 101) + (fromGrid ? 0 : msSource ? 2 : 1);
     bool ok = false;
     // The rows of the one execution the query step counted: what the grid shows, or
@@ -157,7 +157,7 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
   SqlLog& log = tasks_.Log();
   SqlLog::TaskScope task(log);
   DataConnections& con = tasks_.Connections();
-  const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(run.Session(), 2));
+  const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(run, 2));
   std::int64_t planned = source.PlannedRows(), okRows = 0, errors = 0;
   bool result = false;
   std::optional<std::string> sessionMode;  // a MySQL target's own mode, while it is strict

@@ -4,7 +4,6 @@
 
 #include "foundation/FileHelpers.h"
 #include "foundation/FloatText.h"
-#include "foundation/LastError.h"
 #include "foundation/sql/SqlLiterals.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
@@ -212,20 +211,14 @@ std::int64_t AppendRows(DbResult& source, RowBuffer& target, int first, int last
   return posted;
 }
 
-std::int64_t DataSetAppendCopy(DbResult& source, RowBuffer& target, int first, int last) {
-  LastErrorText.clear();
-  std::int64_t rowsRead = 0;
-  return AppendRows(source, target, first, last, LastErrorText, rowsRead);
-}
-
 namespace {
 
-bool LoadBlob(DbConnection& db, const BlobTarget& row, const std::string& blobColumn, const std::string& fileName,
-              const std::string* extColumn) {
-  if (!FileExistsW(fileName)) return FailWith(Status::Error(-1, fileName + " nicht gefunden"));
+Status LoadBlob(DbConnection& db, const BlobTarget& row, const std::string& blobColumn, const std::string& fileName,
+                const std::string* extColumn) {
+  if (!FileExistsW(fileName)) return Status::Error(-1, fileName + " nicht gefunden");
   std::string bytes;
   Status read = ReadFileBytes(fileName, bytes);
-  if (!read.ok()) return FailWith(read);
+  if (!read.ok()) return read;
   std::string sql = "update " + QuoteIdentifier(row.Table, row.Dialect) + " set " +
                     QuoteIdentifier(blobColumn, row.Dialect) + " = ?";
   DbParams params{DbValue::OfBlob(bytes)};
@@ -236,20 +229,20 @@ bool LoadBlob(DbConnection& db, const BlobTarget& row, const std::string& blobCo
   sql += " where " + QuoteIdentifier(row.KeyColumn, row.Dialect) + " = ?";
   params.push_back(row.Key);
   auto changed = db.Execute(sql, params);
-  if (!changed) return FailWith(changed.status());
-  if (*changed == 0) return FailWith(Status::Error(-1, row.Table + " hat keinen aktuellen Datensatz"));
-  return true;
+  if (!changed) return changed.status();
+  if (*changed == 0) return Status::Error(-1, row.Table + " hat keinen aktuellen Datensatz");
+  return Status::Ok();
 }
 
 }  // namespace
 
-bool LoadBlobFromFile(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
-                      const std::string& fileName) {
+Status LoadBlobFromFile(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
+                        const std::string& fileName) {
   return LoadBlob(db, row, blobColumn, fileName, nullptr);
 }
 
-bool LoadBlobFromFileExt(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
-                         const std::string& fileName, const std::string& extColumn) {
+Status LoadBlobFromFileExt(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
+                           const std::string& fileName, const std::string& extColumn) {
   return LoadBlob(db, row, blobColumn, fileName, &extColumn);
 }
 

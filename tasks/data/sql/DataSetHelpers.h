@@ -75,11 +75,9 @@ class RowBuffer {
 };
 
 // Appends the remaining rows of source to target, columns first..last (1-based; 0 or
-// out of range: all) matched by position. The rows posted, or minus the number of
-// rows that failed; the failures' texts, each ended by CR LF, go to LastErrorText.
-std::int64_t DataSetAppendCopy(DbResult& source, RowBuffer& target, int first, int last);
-// The same without the last-error pair (for a worker thread): the failures' texts go
-// to errors, and rowsRead counts the source rows read.
+// out of range: all) matched by position (DataSetAppendCopy). The rows posted, or minus
+// the number of rows that failed; the failures' texts, each ended by CR LF, go to
+// errors, and rowsRead counts the source rows read.
 std::int64_t AppendRows(DbResult& source, RowBuffer& target, int first, int last, std::string& errors,
                         std::int64_t& rowsRead);
 
@@ -91,14 +89,14 @@ struct BlobTarget {
   DbValue Key;
   int Dialect = 1;
 };
-// Loads the file's bytes into the BLOB column of the row (one bound parameter). False
-// with LastErrorText "<file> nicht gefunden", "<table> hat keinen aktuellen Datensatz"
-// or the engine's message.
-bool LoadBlobFromFile(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
-                      const std::string& fileName);
+// Loads the file's bytes into the BLOB column of the row (one bound parameter). The
+// failure "<file> nicht gefunden", "<table> hat keinen aktuellen Datensatz" or the
+// engine's message.
+[[nodiscard]] Status LoadBlobFromFile(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
+                                      const std::string& fileName);
 // The same, also writing the file's extension (without the dot, at most three
 // characters) into extColumn.
-bool LoadBlobFromFileExt(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
-                         const std::string& fileName, const std::string& extColumn);
+[[nodiscard]] Status LoadBlobFromFileExt(DbConnection& db, const BlobTarget& row, const std::string& blobColumn,
+                                         const std::string& fileName, const std::string& extColumn);
 
 }  // namespace kv
