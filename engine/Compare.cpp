@@ -14,6 +14,7 @@
 #include "engine/CopyPass.h"
 #include "engine/MemoText.h"
 #include "engine/Engine.h"
+#include "engine/OptionFields.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LastError.h"
@@ -74,31 +75,41 @@ std::string Engine::AttribToStr(int attributes) {
   return std::string(s, sizeof s);
 }
 
+namespace {
+
+constexpr OptionField<CompareValues> kCompareFields[] = {
+    {"OptNullByteCopy", &CompareValues::nullByteCopy},
+    {"OptAlter", &CompareValues::older},
+    {"OptNeuer", &CompareValues::newer},
+    {"OptNurNeu", &CompareValues::onlyNewer},
+    {"diffSekunden", &CompareValues::toleranceSeconds},
+    {"OptDSTignore", &CompareValues::ignoreDst},
+    {"OptUngleichDatum", &CompareValues::unequalDate},
+    {"OptUngleichGroesse", &CompareValues::unequalSize},
+    {"optAuchGroesse", &CompareValues::alsoSize},
+    {"OptUpdate", &CompareValues::update},
+    {"OptArchivBit", &CompareValues::archiveBit},
+    {"OptArchivBit2", &CompareValues::archiveBit2},
+    {"OptTextFind", &CompareValues::textFind},
+    {"OptTextFindInhalt", &CompareValues::findText},
+    {"OptTextFindWord", &CompareValues::findWord},
+};
+
+}  // namespace
+
+std::span<const OptionField<CompareValues>> CompareOptionFields() { return kCompareFields; }
+
 CompareValues Engine::ResolveCompareValues() {
   CompareValues v;
-  v.nullByteCopy = Checked("OptNullByteCopy");
-  v.older = Checked("OptAlter");
-  v.newer = Checked("OptNeuer");
-  v.onlyNewer = Checked("OptNurNeu");
-  v.toleranceSeconds = Value("diffSekunden");
-  v.ignoreDst = Checked("OptDSTignore");
-  v.unequalDate = Checked("OptUngleichDatum");
-  v.unequalSize = Checked("OptUngleichGroesse");
-  v.alsoSize = Checked("optAuchGroesse");
+  ReadOptionFields(*this, CompareOptionFields(), v);
   v.versionCheck = Checked("OptVersAbgleich") && Checked("OptVersion");
-  v.update = O("OptUpdate").State();
-  v.archiveBit = O("OptArchivBit").State();
   v.fullBackupDay = O("OptArchivBitWTVoll").ItemChecked(IsoDayOfWeek(RunStartStamp) - 1);
-  v.archiveBit2 = Checked("OptArchivBit2");
   static const char* const kSource[] = {"OptAQR", "OptAQH", "OptAQY", "OptAQA"};
   static const char* const kOverwrite[] = {"OptAUR", "OptAUH", "OptAUY", "OptAUA"};
   for (int i = 0; i < 4; ++i) {
     v.sourceAttr[i] = O(kSource[i]).State();
     v.overwriteAttr[i] = Checked(kOverwrite[i]);
   }
-  v.textFind = O("OptTextFind").State();
-  v.findText = Text("OptTextFindInhalt");
-  v.findWord = Checked("OptTextFindWord");
   return v;
 }
 

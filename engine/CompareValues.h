@@ -2,8 +2,10 @@
 // The option values the comparison reads for every file, taken once when a pass
 // begins instead of by name for each file. Nothing changes them while a pass runs: the
 // run lock holds the option pages, and the engine sets options only between runs.
+#include <span>
 #include <string>
 
+#include "engine/OptionFields.h"
 #include "jobs/options/OptionModel.h"
 
 namespace kv {
@@ -29,5 +31,8 @@ struct CompareValues {
   std::string findText;           // OptTextFindInhalt
   bool findWord = false;          // OptTextFindWord
 };
+
+// The fields read as they are, each beside its option.
+std::span<const OptionField<CompareValues>> CompareOptionFields();
 
 }  // namespace kv

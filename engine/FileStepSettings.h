@@ -5,8 +5,10 @@
 // holds the option pages, and the engine sets options only between runs. Folder and
 // program texts are kept as written: their placeholders are expanded where they are
 // used, for each file as before.
+#include <span>
 #include <string>
 
+#include "engine/OptionFields.h"
 #include "jobs/options/OptionModel.h"
 
 namespace kv {
@@ -84,6 +86,9 @@ struct FileStepSettings {
   bool logErrors = false;     // ErrorLog
   CheckState logFolders = CheckState::Unchecked;  // DirLog
 };
+
+// The fields read as they are, each beside its option.
+std::span<const OptionField<FileStepSettings>> FileStepOptionFields();
 
 // The per-file step's option values as they stand now.
 FileStepSettings ReadFileStepSettings(RunContext& run);

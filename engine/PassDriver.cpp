@@ -7,6 +7,7 @@
 
 #include "engine/FileCounts.h"
 #include "engine/MemoText.h"
+#include "engine/OptionFields.h"
 #include "engine/PassRoots.h"
 #include "engine/RootCheck.h"
 #include "engine/Engine.h"
@@ -186,18 +187,28 @@ void Engine::Run(kv::PassMode passMode) {
   RunStatus(kv::PassMode::DeleteTargets);
 }
 
+namespace {
+
+constexpr OptionField<RootSettings> kRootFields[] = {
+    {"SuchPfad", &RootSettings::source},
+    {"ZielPfad", &RootSettings::target},
+    {"VersionPfad", &RootSettings::version},
+    {"ArchivPfad", &RootSettings::archive},
+    {"ArchivPfad2", &RootSettings::archive2},
+    {"OptArchivPfad", &RootSettings::archiveFollowsTarget},
+};
+
+}  // namespace
+
+std::span<const OptionField<RootSettings>> RootOptionFields() { return kRootFields; }
+
 RootSettings Engine::ReadRootSettings() {
   RootSettings s;
-  s.source = Text("SuchPfad");
-  s.target = Text("ZielPfad");
-  s.version = Text("VersionPfad");
-  s.archive = Text("ArchivPfad");
-  s.archive2 = Text("ArchivPfad2");
+  ReadOptionFields(*this, RootOptionFields(), s);
   if (!Checked("OptOnePfad"))
     s.suffix = Checked("OptQuellAll")   ? SourceSuffix::ComputerPath
                : Checked("OptQuelPfad") ? SourceSuffix::WithoutDrive
                                         : SourceSuffix::None;
-  s.archiveFollowsTarget = Checked("OptArchivPfad");
   return s;
 }
 

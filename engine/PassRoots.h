@@ -2,10 +2,13 @@
 // The roots of a pass: the job's folder options, read once into a plain value, and the
 // roots a pass mode makes of them (before they are normalised), in the value that holds
 // the pass's folders.
-#include "engine/PassMode.h"
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "engine/OptionFields.h"
+#include "engine/PassMode.h"
 
 namespace kv {
 
@@ -26,6 +29,9 @@ struct RootSettings {
   // The archive trees take the target's path rather than the source's (OptArchivPfad).
   bool archiveFollowsTarget = false;
 };
+
+// The fields read as they are, each beside its option.
+std::span<const OptionField<RootSettings>> RootOptionFields();
 
 // The folders of a pass: its roots, the folders below them that the walk is in, and the
 // log folder. RootsOfPass makes the roots; the engine normalises them when the pass
