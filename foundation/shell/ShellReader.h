@@ -62,6 +62,9 @@ class CommandReader {
   void Assignment(std::size_t i);
 
  private:
+  // The wrapper xargs: it reads back what the reader made of the program it starts.
+  void Xargs(std::size_t at, std::size_t end, bool environment);
+
   const std::vector<std::string>& words_;
   char computed_;
   CommandReading out_;
