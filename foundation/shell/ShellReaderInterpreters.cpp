@@ -58,6 +58,140 @@ bool RunsEveryWord(std::string_view name) {
                       "alacritty", "xdg-open", "gio"});
 }
 
+// How the words of an interpreter with a grammar are read: its options one word at a
+// time, then its script file and the arguments.
+class GrammarReader {
+ public:
+  GrammarReader(CommandReader& r, const Grammar& g, std::size_t at, std::size_t end, std::string_view name)
+      : r_(r), g_(g), name_(name), bare_(Unversioned(name)), codeWhy_(why::CodeOf(name)),
+        loadWhy_("als Modul oder Bibliothek, die " + std::string(name) + " lädt und ausführt"), i_(at + 1), end_(end) {}
+
+  void Read() {
+    for (; i_ < end_; ++i_) {
+      const Step step = Option();
+      if (step == Step::Finished) return;
+      if (step == Step::End) break;
+    }
+    Arguments();
+  }
+
+ private:
+  // After an option word: on to the next word; the options end (i_ is the first word
+  // after them); or every word is read (an unknown option made the rest code).
+  enum class Step { Next, End, Finished };
+
+  Step Option() {
+    const std::string& a = r_.Word(i_);
+    if (r_.Computed(i_) && r_.Prefix(i_).size() > 1 && r_.Prefix(i_)[0] == '-') return JoinedComputed();
+    if (r_.Computed(i_) || a.size() < 2 || a[0] != '-') {
+      fromInput_ = !r_.Computed(i_) && a == "-";
+      if (fromInput_) ++i_;
+      return Step::End;
+    }
+    if (a == "--") {
+      ++i_;
+      return Step::End;
+    }
+    if (Starts(a, "--")) return LongOption(a);
+    return Letters(a);
+  }
+
+  // Options joined to a value ("-M%v%", "-I%v%", "--eval=%v%"): data only after an
+  // option whose value is data.
+  Step JoinedComputed() {
+    const std::string_view p = r_.Prefix(i_);
+    const char last = p.back();
+    const bool dataValue = p[1] != '-' && (HasLetter(g_.withValue, last) || HasLetter(g_.joinedRest, last)) &&
+                           !HasLetter(g_.joinedLoads, last);
+    if (!dataValue) {
+      r_.Set(i_, Use::Code, p[1] != '-' && (HasLetter(g_.code, last) || HasLetter(g_.loads, last)) ? (HasLetter(g_.code, last) ? codeWhy_ : loadWhy_)
+                                                                                     : why::UnknownOption(name_, p));
+      code_ = code_ || HasLetter(g_.code, last) || HasLetter(g_.loads, last);
+    }
+    return Step::Next;
+  }
+
+  Step LongOption(const std::string& a) {
+    const std::string_view option = std::string_view(a).substr(0, a.find('='));
+    if (OneOf(option, g_.longCode)) {
+      code_ = true;
+      if (a.find('=') == std::string::npos && i_ + 1 < end_) r_.Set(++i_, Use::Code, codeWhy_);
+      return Step::Next;
+    }
+    if (OneOf(option, g_.longFlags) || g_.anyLong) return Step::Next;
+    return Unknown(a);
+  }
+
+  // A word of one-letter options ("-ne", "-l0", "-Mmodule").
+  Step Letters(const std::string& a) {
+    for (std::size_t k = 1; k < a.size(); ++k) {
+      const char c = a[k];
+      if (HasLetter(g_.readsFiles, c)) readsFiles_ = true;
+      if (HasLetter(g_.flags, c)) continue;
+      if (HasLetter(g_.digits, c)) {
+        while (k + 1 < a.size() && a[k + 1] >= '0' && a[k + 1] <= '9') ++k;
+        continue;
+      }
+      if (HasLetter(g_.joinedRest, c)) {
+        if (HasLetter(g_.joinedLoads, c) && k + 1 < a.size()) {
+          r_.Set(i_, Use::Code, loadWhy_);
+          code_ = true;
+        }
+        return Step::Next;
+      }
+      if (HasLetter(g_.withValue, c) || HasLetter(g_.code, c) || HasLetter(g_.loads, c)) return WithValue(a, k);
+      return Unknown(a);
+    }
+    return Step::Next;
+  }
+
+  // The option at a[k] takes a value: the rest of the word or the next word.
+  Step WithValue(const std::string& a, std::size_t k) {
+    const bool isCode = HasLetter(g_.code, a[k]), loads = HasLetter(g_.loads, a[k]);
+    // The value joined to the option ("-Mmodule", "-e'code'") is as much code.
+    if (k + 1 < a.size() && (isCode || loads)) r_.Set(i_, Use::Code, isCode ? codeWhy_ : loadWhy_);
+    if (k + 1 == a.size() && i_ + 1 < end_) {
+      ++i_;
+      if (isCode || loads) r_.Set(i_, Use::Code, isCode ? codeWhy_ : loadWhy_);
+      // "while (<>)" in the code opens the arguments as perl's files do with -n.
+      if (isCode && bare_ == "perl" && r_.Word(i_).find("<>") != std::string::npos) readsFiles_ = true;
+    }
+    code_ = code_ || isCode || loads;
+    if ((isCode || loads) && g_.codeEnds) {
+      ++i_;
+      return Step::End;
+    }
+    return Step::Next;
+  }
+
+  Step Unknown(const std::string& a) {
+    r_.CodeFrom(i_, end_, why::UnknownOption(name_, a));
+    r_.SetInput(Input::Code, why::InputOf(name_));
+    return Step::Finished;
+  }
+
+  // The script file (where no code was given) and the arguments.
+  void Arguments() {
+    if (!code_ && !fromInput_ && i_ < end_) {
+      // The script file: a value there that begins with "-" would be an option.
+      r_.SetOption(i_);
+      ++i_;
+    }
+    const std::string fileWhy = "als Datei für " + std::string(name_) +
+                                ", das seine Dateien so öffnet, dass ein Name mit „|“ ein Befehl ist";
+    for (std::size_t j = i_; j < end_; ++j) r_.Set(j, readsFiles_ ? Use::Code : Use::Data, readsFiles_ ? fileWhy : "");
+    r_.SetInput(Input::Code, why::InputOf(name_));
+  }
+
+  CommandReader& r_;
+  const Grammar& g_;
+  const std::string_view name_, bare_;
+  const std::string codeWhy_, loadWhy_;
+  std::size_t i_;
+  const std::size_t end_;
+  bool code_ = false, fromInput_ = false, readsFiles_ = false;
+};
+
 }  // namespace
 
 bool CommandReader::Interpreter(std::size_t at, std::size_t end, std::string_view name) {
@@ -72,95 +206,7 @@ bool CommandReader::Interpreter(std::size_t at, std::size_t end, std::string_vie
   if (name == "jq") return Jq(at, end), true;
   const Grammar* g = GrammarOf(bare);
   if (!g) return false;
-  const std::string codeWhy = why::CodeOf(name);
-  const std::string loadWhy = "als Modul oder Bibliothek, die " + std::string(name) + " lädt und ausführt";
-  bool code = false, fromInput = false, readsFiles = false;
-  std::size_t i = at + 1;
-  for (; i < end; ++i) {
-    const std::string& a = Word(i);
-    if (Computed(i) && Prefix(i).size() > 1 && Prefix(i)[0] == '-') {
-      // Options joined to a value ("-M%v%", "-I%v%", "--eval=%v%"): data only after an
-      // option whose value is data.
-      const std::string_view p = Prefix(i);
-      const char last = p.back();
-      const bool dataValue = p[1] != '-' && (HasLetter(g->withValue, last) || HasLetter(g->joinedRest, last)) &&
-                             !HasLetter(g->joinedLoads, last);
-      if (!dataValue) {
-        Set(i, Use::Code, p[1] != '-' && (HasLetter(g->code, last) || HasLetter(g->loads, last)) ? (HasLetter(g->code, last) ? codeWhy : loadWhy)
-                                                                                      : why::UnknownOption(name, p));
-        code = code || HasLetter(g->code, last) || HasLetter(g->loads, last);
-      }
-      continue;
-    }
-    if (Computed(i) || a.size() < 2 || a[0] != '-') {
-      fromInput = !Computed(i) && a == "-";
-      if (fromInput) ++i;
-      break;
-    }
-    if (a == "--") {
-      ++i;
-      break;
-    }
-    if (Starts(a, "--")) {
-      const std::string_view option = std::string_view(a).substr(0, a.find('='));
-      if (OneOf(option, g->longCode)) {
-        code = true;
-        if (a.find('=') == std::string::npos && i + 1 < end) Set(++i, Use::Code, codeWhy);
-        continue;
-      }
-      if (OneOf(option, g->longFlags) || g->anyLong) continue;
-      CodeFrom(i, end, why::UnknownOption(name, a));
-      SetInput(Input::Code, why::InputOf(name));
-      return true;
-    }
-    bool ends = false;
-    for (std::size_t k = 1; k < a.size(); ++k) {
-      const char c = a[k];
-      if (HasLetter(g->readsFiles, c)) readsFiles = true;
-      if (HasLetter(g->flags, c)) continue;
-      if (HasLetter(g->digits, c)) {
-        while (k + 1 < a.size() && a[k + 1] >= '0' && a[k + 1] <= '9') ++k;
-        continue;
-      }
-      if (HasLetter(g->joinedRest, c)) {
-        if (HasLetter(g->joinedLoads, c) && k + 1 < a.size()) {
-          Set(i, Use::Code, loadWhy);
-          code = true;
-        }
-        break;
-      }
-      const bool isCode = HasLetter(g->code, c), loads = HasLetter(g->loads, c);
-      if (HasLetter(g->withValue, c) || isCode || loads) {
-        // The value joined to the option ("-Mmodule", "-e'code'") is as much code.
-        if (k + 1 < a.size() && (isCode || loads)) Set(i, Use::Code, isCode ? codeWhy : loadWhy);
-        if (k + 1 == a.size() && i + 1 < end) {
-          ++i;
-          if (isCode || loads) Set(i, Use::Code, isCode ? codeWhy : loadWhy);
-          // "while (<>)" in the code opens the arguments as perl's files do with -n.
-          if (isCode && bare == "perl" && Word(i).find("<>") != std::string::npos) readsFiles = true;
-        }
-        code = code || isCode || loads;
-        ends = (isCode || loads) && g->codeEnds;
-        break;
-      }
-      CodeFrom(i, end, why::UnknownOption(name, a));
-      SetInput(Input::Code, why::InputOf(name));
-      return true;
-    }
-    if (ends) {
-      ++i;
-      break;
-    }
-  }
-  if (!code && !fromInput && i < end) {
-    // The script file: a value there that begins with "-" would be an option.
-    SetOption(i);
-    ++i;
-  }
-  const std::string fileWhy = "als Datei für " + std::string(name) +
-                              ", das seine Dateien so öffnet, dass ein Name mit „|“ ein Befehl ist";
-  for (std::size_t j = i; j < end; ++j) Set(j, readsFiles ? Use::Code : Use::Data, readsFiles ? fileWhy : "");
-  SetInput(Input::Code, why::InputOf(name));
+  GrammarReader(*this, *g, at, end, name).Read();
   return true;
 }
 

@@ -121,6 +121,14 @@ struct Compound {
   Carried written;
 };
 
+// What a command does with its input: code or data, why, and the variables that take it
+// (read).
+struct CommandInput {
+  ValuePlace place = ValuePlace::Data;
+  std::string why;
+  std::vector<std::string> into;
+};
+
 // The word so far is "NAME=" or "NAME+=": what comes next begins the assigned value.
 bool AssignmentHead(std::string_view word);
 
@@ -304,6 +312,16 @@ class Tracker {
   // The ended word is a redirection's target.
   void TakeTarget(Frame& f);
   void EndCommand();
+  // The simple command's words take the uses its reading gives them, and the program
+  // what it does with them: what it does with its input is returned.
+  CommandInput ReadSimpleCommand(Frame& f);
+  void ApplyCommandUses(Frame& f, const CommandReading& r, const std::string& program, bool function);
+  // What the program's words change beyond themselves: printf -v, the commands the
+  // shell runs, variables declared to compute.
+  void NoteCommandEffects(Frame& f, const CommandReading& r, const std::string& program);
+  // The ended command's input gets its place (from its redirections, a pipe or the
+  // compound around it), and what it writes goes on to a pipe after it.
+  void PassInput(Frame& f, const CommandInput& input, Carried& written, bool command, const std::string& program);
   // The uses the command's reading gives its words.
   void ApplyUse(Frame& f, std::size_t word, const WordUse& use);
   // What the command reads as input gets its place: values code or data, or put into

@@ -480,108 +480,39 @@ void Tracker::ApplyUse(Frame& f, std::size_t word, const WordUse& use) {
   }
 }
 
-void Tracker::EndCommand() {
-  EndWord();
-  const std::size_t index = CommandIndex();
-  // eval's script ends with the command: what it does with the input is known now.
-  if (inner_ && innerBase_ == index) DropInner();
-  Frame& f = CommandFrame();
-  ValuePlace input = ValuePlace::Data;
-  std::string why;
-  std::vector<std::string> into;
-  Carried written = f.written;
-  written.Add(f.input);
-  Append(written.documents, f.documents);
-  const bool command = !f.words.empty();
-  std::string program;
-  if (command) {
-    program = f.words.front();
-    const CommandReading r = ReadCommand(f.words, kComputed);
-    const bool function = flow_.functions.count(program) > 0;
-    const bool computes = program == "let" || program == "[[";
-    Carried arguments;
-    for (std::size_t i = 0; i < f.words.size(); ++i) {
-      if (computes)
-        for (std::size_t id : f.info[i].carried.slots) Lower(slots_[id], ValuePlace::Arithmetic, {});
-      ApplyUse(f, i, function && i > 0 ? WordUse{Use::Argument, false, {}} : r.words[i]);
-      if (i > 0) arguments.Add(f.info[i].AsWord());
-    }
-    flow_.calls[program].Add(arguments);
-    switch (r.input) {
-      case Input::Data: break;
-      case Input::Variables:
-        // read and mapfile put their input into the variables they name.
-        for (std::size_t i = 1; i < f.words.size(); ++i)
-          if (VariableName(f.words[i])) into.push_back(f.words[i]);
-        if (into.empty()) into.push_back(program == "read" ? "REPLY" : "MAPFILE");
-        break;
-      case Input::Script:
-        if (f.scriptInput) {
-          input = f.scriptInput->input;
-          why = f.scriptInput->why;
-          into = f.scriptInput->into;
-        } else {
-          input = ValuePlace::Code;
-          why = kUnfollowedScript;
-        }
-        break;
-      case Input::Code:
-        input = ValuePlace::Code;
-        why = r.inputWhy;
-        break;
-    }
-    if (function) {
-      input = ValuePlace::Code;
-      why = "in der Eingabe der Funktion " + program + ", deren Befehle sie als Code lesen können";
-    }
-    // printf -v NAME: NAME takes what printf writes.
-    if (program == "printf" && f.words.size() > 2 && f.words[1] == "-v" && VariableName(f.words[2]))
-      for (std::size_t i = 3; i < f.words.size(); ++i) AssignInto(f.words[2], f.info[i].carried.AllFirst());
-    if (r.changesCommands) Lose("nach " + program + ", nach dem KARVENO nicht mehr weiß, welches Programm ein Befehl startet");
-    // declare -i, typeset -i ...: a later assignment to the names computes.
-    if (OneOf(program, {"declare", "typeset", "local", "export", "readonly"}) &&
-        std::any_of(f.words.begin() + 1, f.words.end(), [](const std::string& w) {
-          return w.size() > 1 && (w[0] == '-' || w[0] == '+') && w.find('i') != std::string::npos;
-        }))
-      for (std::size_t i = 1; i < f.words.size(); ++i) NoteComputed(f.words[i], false);
-  } else if (f.closed) {
-    input = f.closed->input;
-    why = f.closed->why;
-    into = f.closed->into;
-    written.Add(f.closed->written);
+namespace {
+
+// What the command's reading says it does with its input.
+CommandInput InputOfReading(const Frame& f, const CommandReading& r, const std::string& program) {
+  CommandInput input;
+  switch (r.input) {
+    case Input::Data: break;
+    case Input::Variables:
+      // read and mapfile put their input into the variables they name.
+      for (std::size_t i = 1; i < f.words.size(); ++i)
+        if (VariableName(f.words[i])) input.into.push_back(f.words[i]);
+      if (input.into.empty()) input.into.push_back(program == "read" ? "REPLY" : "MAPFILE");
+      break;
+    case Input::Script:
+      if (f.scriptInput) {
+        input.place = f.scriptInput->input;
+        input.why = f.scriptInput->why;
+        input.into = f.scriptInput->into;
+      } else {
+        input.place = ValuePlace::Code;
+        input.why = kUnfollowedScript;
+      }
+      break;
+    case Input::Code:
+      input.place = ValuePlace::Code;
+      input.why = r.inputWhy;
+      break;
   }
-  // Where the command's input comes from: its own redirections, a pipe, or the input of
-  // the compound around it.
-  ApplyInput(f.input, input, why, into);
-  for (std::size_t d : f.documents) {
-    HereDocument& doc = documents_[d];
-    doc.place = input;
-    doc.why = why;
-    doc.into = into;
-    doc.program = program;
-  }
-  // Nothing but a line break (after "|", "&&"): the command still comes.
-  const bool nothing = !command && !f.closed && f.documents.empty() && f.input.slots.empty() &&
-                       f.input.names.empty() && !f.prefix && !f.pipes;
-  if (f.closed && f.closed->readsPipe) {
-    ApplyInput(f.closed->piped, input, why, into);
-    written.Add(f.closed->piped);  // what it reads it may write on
-  }
-  if (f.readsPipe && !nothing) {
-    ApplyInput(f.piped, input, why, into);
-    written.Add(f.piped);
-  } else if ((command || f.closed) && !f.stdinRedirected && !(f.closed && f.closed->readsPipe)) {
-    LowerInput(input, why, into);
-  }
-  if (!nothing) {
-    f.readsPipe = false;
-    f.piped = {};
-  }
-  if (f.pipes) {
-    f.piped = written;
-    f.readsPipe = true;
-  }
-  if (!f.open.empty()) f.open.back().written.Add(written);
+  return input;
+}
+
+// The frame is ready for the next command.
+void ClearCommand(Frame& f) {
   f.pipes = false;
   f.written = {};
   f.words.clear();
@@ -596,6 +527,108 @@ void Tracker::EndCommand() {
   f.afterFunctionName = false;
   f.input = {};
   f.documents.clear();
+}
+
+}  // namespace
+
+void Tracker::EndCommand() {
+  EndWord();
+  const std::size_t index = CommandIndex();
+  // eval's script ends with the command: what it does with the input is known now.
+  if (inner_ && innerBase_ == index) DropInner();
+  Frame& f = CommandFrame();
+  CommandInput input;
+  Carried written = f.written;
+  written.Add(f.input);
+  Append(written.documents, f.documents);
+  const bool command = !f.words.empty();
+  std::string program;
+  if (command) {
+    program = f.words.front();
+    input = ReadSimpleCommand(f);
+  } else if (f.closed) {
+    input.place = f.closed->input;
+    input.why = f.closed->why;
+    input.into = f.closed->into;
+    written.Add(f.closed->written);
+  }
+  PassInput(f, input, written, command, program);
+  if (!f.open.empty()) f.open.back().written.Add(written);
+  ClearCommand(f);
+}
+
+CommandInput Tracker::ReadSimpleCommand(Frame& f) {
+  const std::string program = f.words.front();
+  const CommandReading r = ReadCommand(f.words, kComputed);
+  const bool function = flow_.functions.count(program) > 0;
+  ApplyCommandUses(f, r, program, function);
+  CommandInput input = InputOfReading(f, r, program);
+  if (function) {
+    input.place = ValuePlace::Code;
+    input.why = "in der Eingabe der Funktion " + program + ", deren Befehle sie als Code lesen können";
+  }
+  NoteCommandEffects(f, r, program);
+  return input;
+}
+
+void Tracker::ApplyCommandUses(Frame& f, const CommandReading& r, const std::string& program, bool function) {
+  const bool computes = program == "let" || program == "[[";
+  Carried arguments;
+  for (std::size_t i = 0; i < f.words.size(); ++i) {
+    if (computes)
+      for (std::size_t id : f.info[i].carried.slots) Lower(slots_[id], ValuePlace::Arithmetic, {});
+    ApplyUse(f, i, function && i > 0 ? WordUse{Use::Argument, false, {}} : r.words[i]);
+    if (i > 0) arguments.Add(f.info[i].AsWord());
+  }
+  flow_.calls[program].Add(arguments);
+}
+
+void Tracker::NoteCommandEffects(Frame& f, const CommandReading& r, const std::string& program) {
+  // printf -v NAME: NAME takes what printf writes.
+  if (program == "printf" && f.words.size() > 2 && f.words[1] == "-v" && VariableName(f.words[2]))
+    for (std::size_t i = 3; i < f.words.size(); ++i) AssignInto(f.words[2], f.info[i].carried.AllFirst());
+  if (r.changesCommands) Lose("nach " + program + ", nach dem KARVENO nicht mehr weiß, welches Programm ein Befehl startet");
+  // declare -i, typeset -i ...: a later assignment to the names computes.
+  if (OneOf(program, {"declare", "typeset", "local", "export", "readonly"}) &&
+      std::any_of(f.words.begin() + 1, f.words.end(), [](const std::string& w) {
+        return w.size() > 1 && (w[0] == '-' || w[0] == '+') && w.find('i') != std::string::npos;
+      }))
+    for (std::size_t i = 1; i < f.words.size(); ++i) NoteComputed(f.words[i], false);
+}
+
+void Tracker::PassInput(Frame& f, const CommandInput& input, Carried& written, bool command,
+                        const std::string& program) {
+  // Where the command's input comes from: its own redirections, a pipe, or the input of
+  // the compound around it.
+  ApplyInput(f.input, input.place, input.why, input.into);
+  for (std::size_t d : f.documents) {
+    HereDocument& doc = documents_[d];
+    doc.place = input.place;
+    doc.why = input.why;
+    doc.into = input.into;
+    doc.program = program;
+  }
+  // Nothing but a line break (after "|", "&&"): the command still comes.
+  const bool nothing = !command && !f.closed && f.documents.empty() && f.input.slots.empty() &&
+                       f.input.names.empty() && !f.prefix && !f.pipes;
+  if (f.closed && f.closed->readsPipe) {
+    ApplyInput(f.closed->piped, input.place, input.why, input.into);
+    written.Add(f.closed->piped);  // what it reads it may write on
+  }
+  if (f.readsPipe && !nothing) {
+    ApplyInput(f.piped, input.place, input.why, input.into);
+    written.Add(f.piped);
+  } else if ((command || f.closed) && !f.stdinRedirected && !(f.closed && f.closed->readsPipe)) {
+    LowerInput(input.place, input.why, input.into);
+  }
+  if (!nothing) {
+    f.readsPipe = false;
+    f.piped = {};
+  }
+  if (f.pipes) {
+    f.piped = written;
+    f.readsPipe = true;
+  }
 }
 
 void Tracker::BeginHereDocument() {

@@ -43,8 +43,11 @@ std::string MistypedDashWordReport(const std::string& word) {
          ": Schalter beginnen mit \"/\" (karveno --help); es wurde nichts gelesen und nichts angelegt.";
 }
 
-const std::string& UsageText() {
-  static const std::string text =
+namespace {
+
+// How the program is called: a job file, or a source and a target, and switches.
+const char* UsageCalls() {
+  return
       "KARVENO - Kopier- und Synchronisationsaufträge aus einer Auftragsdatei (.kvc)\n"
       "\n"
       "Aufruf:\n"
@@ -63,7 +66,12 @@ const std::string& UsageText() {
       "enthalten; sie stehen vor denen der Befehlszeile. Jedes Argument ist ein Schalter\n"
       "mit seinem ganzen Wert: Kommas, Schrägstriche und Leerzeichen gehören zum Wert\n"
       "(/Z=/mnt/ziel,neu); in der Umgebungsvariable reicht ein Wert bis zum nächsten\n"
-      "Schalter.\n"
+      "Schalter.\n";
+}
+
+// What a word is at the place of the source and the target, and where the folders may lie.
+const char* UsagePlaces() {
+  return
       "An der Stelle von QUELLE und ZIEL ist ein Wort ein Pfad, auch wenn es den Ordner\n"
       "noch nicht gibt und er nur einen Teil hat (/sicherung, /kopien); ein Schalter ist\n"
       "es dort nur, wenn es genau ein Schalter dieser Hilfe oder der Schaltertabelle ist\n"
@@ -81,7 +89,12 @@ const std::string& UsageText() {
       "Passwörter gehören in die Umgebungsvariable karveno, die nur der eigene Benutzer\n"
       "lesen kann: karveno=\"/JAQP=$PASSWORT\" karveno AUFTRAG.kvc /JAQ /JAQU=anna /run\n"
       "Ein Passwort auf der Befehlszeile können andere Benutzer sehen, solange das\n"
-      "Programm startet; danach zeigt ps es als ***.\n"
+      "Programm startet; danach zeigt ps es als ***.\n";
+}
+
+// The switches that run the jobs or start the program so.
+const char* UsageRunSwitches() {
+  return
       "\n"
       "Ablaufschalter:\n"
       "  /run       alle aktiven Aufträge ausführen, danach beenden\n"
@@ -97,14 +110,24 @@ const std::string& UsageText() {
       "  /tray      im Infobereich starten\n"
       "  /CLEAR     die Optionen des Auftrags zurücksetzen\n"
       "  /INI=DATEI die Auftragsdatei\n"
-      "  /log=ORDNER Ordner der Programm-Logs\n"
+      "  /log=ORDNER Ordner der Programm-Logs\n";
+}
+
+// The switches that set a whole job at once.
+const char* UsagePresets() {
+  return
       "\n"
       "Voreinstellungen: /kx alle Ordner und Unterordner sichern, /ks dasselbe und in der\n"
       "Quelle fehlende Dateien im Ziel löschen; /k und /ka dasselbe nur für den\n"
       "angegebenen Ordner. Quelle, Ziel und Maske: /Q=ORDNER /Z=ORDNER /F=MASKE.\n"
       "Eine Voreinstellung wird nach den Anmeldeschaltern (/JA...) angewendet und nimmt\n"
       "deren Häkchen wieder weg (Benutzer und Passwort bleiben stehen): wer beides\n"
-      "braucht, gibt die Anmeldung in einem zweiten Aufruf mit derselben Auftragsdatei.\n"
+      "braucht, gibt die Anmeldung in einem zweiten Aufruf mit derselben Auftragsdatei.\n";
+}
+
+// What a run without a window needs, and what it leaves behind.
+const char* UsageRuns() {
+  return
       "\n"
       "Mit /run, /start, /stop, /time, /down, /mailing oder /halt wird keine Auftragsdatei\n"
       "angelegt: eine genannte Auftragsdatei, die es nicht gibt, ist ein Fehler (eine neue\n"
@@ -113,7 +136,12 @@ const std::string& UsageText() {
       "Am Ende eines Laufs steht auf der Standardausgabe eine Zeile mit den Zahlen der\n"
       "kopierten, übersprungenen und gelöschten Dateien, der Fehler und dem Protokoll.\n"
       "Protokolle einer temporären Auftragsdatei liegen unter $XDG_STATE_HOME/karveno\n"
-      "(sonst ~/.local/state/karveno).\n"
+      "(sonst ~/.local/state/karveno).\n";
+}
+
+// Calls as they are typed.
+const char* UsageExamples() {
+  return
       "\n"
       "Beispiele:\n"
       "  karveno ~/karveno.kvc /time\n"
@@ -127,7 +155,12 @@ const std::string& UsageText() {
       "  karveno /srv/daten /mnt/sicherung /ks /run\n"
       "      dasselbe und im Ziel löschen, was in der Quelle fehlt\n"
       "  karveno /srv/daten /mnt/sicherung /k /run   (/ka mit Löschen)\n"
-      "      nur den angegebenen Ordner sichern\n"
+      "      nur den angegebenen Ordner sichern\n";
+}
+
+// The exit codes.
+const char* UsageExitCodes() {
+  return
       "\n"
       "Rückgabewerte:\n"
       "  0  in Ordnung\n"
@@ -142,6 +175,14 @@ const std::string& UsageText() {
       "     die Automatik ohne Fenster hat nichts, worauf sie warten kann (kein aktiver\n"
       "     Auftrag mit Zeitsteuerung oder Ordnermonitor)\n"
       "  7  ein Argument beginnt mit \"-\" und ist kein Schalter dieses Programms\n";
+}
+
+}  // namespace
+
+const std::string& UsageText() {
+  // The same text makes the man page: its sections follow one another unchanged.
+  static const std::string text = std::string(UsageCalls()) + UsagePlaces() + UsageRunSwitches() + UsagePresets() +
+                                  UsageRuns() + UsageExamples() + UsageExitCodes();
   return text;
 }
 

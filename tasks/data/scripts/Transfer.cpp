@@ -156,113 +156,140 @@ bool DataTransfer::sqlTransferInsert(const std::string& table, bool decimalPoint
   RunContext& run = tasks_.Run();
   SqlLog& log = tasks_.Log();
   SqlLog::TaskScope task(log);
-  DataConnections& con = tasks_.Connections();
   const int dialect = target == 1 ? kSqlDialectFirebird : DialectOf(KindOf(run, 2));
-  std::int64_t planned = source.PlannedRows(), okRows = 0, errors = 0;
+  TransferCounts counts;
+  counts.planned = source.PlannedRows();
   bool result = false;
   std::optional<std::string> sessionMode;  // a MySQL target's own mode, while it is strict
-  [&] {
-    if (IsBlank(table)) {
-      log.SqlError("keine Tabelle im Feld Daten - Import - Tabellenname angegeben");
-      return;
-    }
-    Result<bool> first = source.Next();
-    if (!first.ok()) {
-      log.SqlError(first.status().text);
-      return;
-    }
-    if (!*first || !TargetDb(target)) {
-      log.SqlError("keine Daten vorhanden");
-      return;
-    }
-    result = true;
+  if (FirstRowRead(table, source, target)) {
     const std::vector<DbColumn>& cols = source.Columns();
     log.SqlPanelInfo(std::to_string(cols.size()) + " Datenfelder");
-    const std::string match = Trim(run.O("OptSqlMatchNamen").Text());
-    const CheckState names = run.O("OptSqlFeldNamen").State();
-    const std::string matchList = MatchColumns(match, names, dialect);
-    const bool literal = run.O("OptSqlFeldInhalte").Checked();
-    const std::string quotedTable = QuotedTable(table, dialect);
-    const std::string columnList = ColumnList(cols, names, dialect);
-    const std::string head = InsertHead(quotedTable, !match.empty(), columnList);
-    const std::string tail = match.empty() ? std::string() : " MATCHING(" + matchList + ")";
-    // Typed values are bound to markers: each arrives in its own type, however long,
-    // whatever bytes it holds; what its column cannot hold unchanged fails its row.
-    std::string bound = head;
-    for (std::size_t c = 0; c < cols.size(); ++c) bound += c ? ",?" : "?";
-    bound += ")" + tail;
-    std::vector<DbColumn> targetCols;
-    if (literal) {
-      if (dialect == kSqlDialectMySql) {
-        auto mode = EnterStrictMode(*TargetDb(target));
-        if (mode.ok())
-          sessionMode = *mode;
-        else
-          log.SqlErrorLine("strenger Modus nicht gesetzt: " + mode.status().text);
-      }
-      targetCols = DescribeTarget(*TargetDb(target), quotedTable, columnList);
-      if (targetCols.size() != cols.size()) targetCols.clear();
-    }
-    if (planned >= 0) log.SqlPanelInfo(FormatInt64(0, planned) + " Datenzeilen");
-    const ErrorLimits limits = run.CurrentErrorLimits();
-    bool stop = false;
-    std::string note = " F:0";
-    std::int64_t read = 0;
-    DbParams params;
-    for (bool more = true; more && !stop;) {
-      ++read;
-      Status st;
-      if (literal) {
-        params.resize(cols.size());
-        for (std::size_t c = 0; c < cols.size(); ++c) params[c] = source.Value(c);
-        for (std::size_t c = 0; c < targetCols.size() && st.ok(); ++c)
-          if (const std::string refused = ColumnRefusal(params[c], targetCols[c], dialect); !refused.empty())
-            st = Status::Error(-1, "Spalte " + cols[c].Name + ": " + refused);
-        if (st.ok()) st = ExecuteRow(bound, params, target);
-      } else {
-        st = ExecuteRow(RowStatement(head, tail, source, dialect), {}, target);
-      }
-      if (st.ok()) {
-        ++okRows;
-        con.IBScript1Statement();
-      } else {
-        const std::string shown = literal ? LoggedStatement(head, tail, params, dialect)
-                                          : RowStatement(head, tail, source, dialect);
-        ReportFailedRow(shown, Status::Error(st.code, "Zeile " + std::to_string(read) + ": " + st.text), target);
-        result = false;
-        ++errors;
-        note = " F:" + std::to_string(errors);
-        // Both limits against this transfer's own failed rows, not the run's counters.
-        if (limits.Reached(errors, errors).any()) stop = true;
-      }
-      Result<bool> next = source.Next();
-      if (!next.ok()) {
-        log.SqlError(next.status().text);
-        result = false;
-        ++errors;
-        break;
-      }
-      more = *next;
-      if (okRows % 100 == 0) {
-        run.Session().SetProgressCaption(FormatInt64(0, planned >= 0 ? planned : read) + ":" + std::to_string(okRows) +
-                                       note);
-        ProcessMessages();
-      }
-      if (run.HaltRequested()) {
-        log.SqlHaltLine();
-        stop = true;
-      }
-    }
-    if (planned < 0) planned = read;
-  }();
+    InsertStatements statements = Statements(table, cols, dialect);
+    if (statements.literal) sessionMode = PrepareBinding(statements, cols.size(), target);
+    if (counts.planned >= 0) log.SqlPanelInfo(FormatInt64(0, counts.planned) + " Datenzeilen");
+    result = InsertRows(statements, source, target, counts);
+    if (counts.planned < 0) counts.planned = counts.read;
+  }
   if (sessionMode)
     if (DbConnection* db = TargetDb(target))
       if (Status back = LeaveStrictMode(*db, *sessionMode); !back.ok())
         log.SqlErrorLine("Modus der Sitzung nicht zurückgesetzt: " + back.text);
-  if (planned < 0) planned = 0;
-  log.SqlSummaryInfo(" Datensätze-Soll:" + std::to_string(planned) + " OK:" + std::to_string(okRows) +
-                     " Fehler:" + std::to_string(errors));
+  if (counts.planned < 0) counts.planned = 0;
+  log.SqlSummaryInfo(" Datensätze-Soll:" + std::to_string(counts.planned) + " OK:" + std::to_string(counts.okRows) +
+                     " Fehler:" + std::to_string(counts.errors));
   return result;
+}
+
+bool DataTransfer::FirstRowRead(const std::string& table, TransferSource& source, int target) {
+  SqlLog& log = tasks_.Log();
+  if (IsBlank(table)) {
+    log.SqlError("keine Tabelle im Feld Daten - Import - Tabellenname angegeben");
+    return false;
+  }
+  Result<bool> first = source.Next();
+  if (!first.ok()) {
+    log.SqlError(first.status().text);
+    return false;
+  }
+  if (!*first || !TargetDb(target)) {
+    log.SqlError("keine Daten vorhanden");
+    return false;
+  }
+  return true;
+}
+
+DataTransfer::InsertStatements DataTransfer::Statements(const std::string& table, const std::vector<DbColumn>& cols,
+                                                        int dialect) {
+  RunContext& run = tasks_.Run();
+  InsertStatements s;
+  s.dialect = dialect;
+  const std::string match = Trim(run.O("OptSqlMatchNamen").Text());
+  const CheckState names = run.O("OptSqlFeldNamen").State();
+  const std::string matchList = MatchColumns(match, names, dialect);
+  s.literal = run.O("OptSqlFeldInhalte").Checked();
+  s.quotedTable = QuotedTable(table, dialect);
+  s.columnList = ColumnList(cols, names, dialect);
+  s.head = InsertHead(s.quotedTable, !match.empty(), s.columnList);
+  s.tail = match.empty() ? std::string() : " MATCHING(" + matchList + ")";
+  // Typed values are bound to markers: each arrives in its own type, however long,
+  // whatever bytes it holds; what its column cannot hold unchanged fails its row.
+  s.bound = s.head;
+  for (std::size_t c = 0; c < cols.size(); ++c) s.bound += c ? ",?" : "?";
+  s.bound += ")" + s.tail;
+  return s;
+}
+
+std::optional<std::string> DataTransfer::PrepareBinding(InsertStatements& s, std::size_t columns, int target) {
+  std::optional<std::string> sessionMode;
+  if (s.dialect == kSqlDialectMySql) {
+    auto mode = EnterStrictMode(*TargetDb(target));
+    if (mode.ok())
+      sessionMode = *mode;
+    else
+      tasks_.Log().SqlErrorLine("strenger Modus nicht gesetzt: " + mode.status().text);
+  }
+  s.targetCols = DescribeTarget(*TargetDb(target), s.quotedTable, s.columnList);
+  if (s.targetCols.size() != columns) s.targetCols.clear();
+  return sessionMode;
+}
+
+bool DataTransfer::InsertRows(const InsertStatements& s, TransferSource& source, int target, TransferCounts& counts) {
+  RunContext& run = tasks_.Run();
+  SqlLog& log = tasks_.Log();
+  DataConnections& con = tasks_.Connections();
+  const ErrorLimits limits = run.CurrentErrorLimits();
+  bool ok = true;
+  bool stop = false;
+  std::string note = " F:0";
+  DbParams params;
+  for (bool more = true; more && !stop;) {
+    ++counts.read;
+    const Status st = WriteRow(s, source, target, params);
+    if (st.ok()) {
+      ++counts.okRows;
+      con.IBScript1Statement();
+    } else {
+      const std::string shown = s.literal ? LoggedStatement(s.head, s.tail, params, s.dialect)
+                                          : RowStatement(s.head, s.tail, source, s.dialect);
+      ReportFailedRow(shown, Status::Error(st.code, "Zeile " + std::to_string(counts.read) + ": " + st.text), target);
+      ok = false;
+      ++counts.errors;
+      note = " F:" + std::to_string(counts.errors);
+      // Both limits against this transfer's own failed rows, not the run's counters.
+      if (limits.Reached(counts.errors, counts.errors).any()) stop = true;
+    }
+    Result<bool> next = source.Next();
+    if (!next.ok()) {
+      log.SqlError(next.status().text);
+      ok = false;
+      ++counts.errors;
+      break;
+    }
+    more = *next;
+    if (counts.okRows % 100 == 0) {
+      run.Session().SetProgressCaption(FormatInt64(0, counts.planned >= 0 ? counts.planned : counts.read) + ":" +
+                                       std::to_string(counts.okRows) + note);
+      ProcessMessages();
+    }
+    if (run.HaltRequested()) {
+      log.SqlHaltLine();
+      stop = true;
+    }
+  }
+  return ok;
+}
+
+Status DataTransfer::WriteRow(const InsertStatements& s, TransferSource& source, int target, DbParams& params) {
+  if (!s.literal) return ExecuteRow(RowStatement(s.head, s.tail, source, s.dialect), {}, target);
+  const std::vector<DbColumn>& cols = source.Columns();
+  params.resize(cols.size());
+  for (std::size_t c = 0; c < cols.size(); ++c) params[c] = source.Value(c);
+  Status st;
+  for (std::size_t c = 0; c < s.targetCols.size() && st.ok(); ++c)
+    if (const std::string refused = ColumnRefusal(params[c], s.targetCols[c], s.dialect); !refused.empty())
+      st = Status::Error(-1, "Spalte " + cols[c].Name + ": " + refused);
+  if (st.ok()) st = ExecuteRow(s.bound, params, target);
+  return st;
 }
 
 std::string DataTransfer::RowStatement(const std::string& head, const std::string& tail, TransferSource& source,

@@ -4,6 +4,7 @@
 // is shown, else straight from DB-1: the last query's statement runs again there and
 // its rows are streamed, so that a large result is never held in memory.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "foundation/sql/SqlLiterals.h"
@@ -39,6 +40,32 @@ class DataTransfer {
   bool sqlTransferInsert(const std::string& table, bool decimalPoint, TransferSource& source, int target);
 
  private:
+  // A transfer's statements: the head up to the values, the tail after them, and the
+  // statement of bound values (`literal`: the values are bound, with the target's
+  // columns to check them against when it has as many as the source).
+  struct InsertStatements {
+    std::string quotedTable, columnList, head, tail, bound;
+    bool literal = false;
+    int dialect = kSqlDialectFirebird;
+    std::vector<DbColumn> targetCols;
+  };
+  // The rows planned (-1: not known), read, written and failed.
+  struct TransferCounts {
+    std::int64_t planned = 0, read = 0, okRows = 0, errors = 0;
+  };
+  // The table named and the source's first row read; false (logged) when there is
+  // nothing to transfer.
+  bool FirstRowRead(const std::string& table, TransferSource& source, int target);
+  // The statements by the options of the job.
+  InsertStatements Statements(const std::string& table, const std::vector<DbColumn>& cols, int dialect);
+  // Bound values: a MySQL target goes strict (its own mode is returned, to be set
+  // back), and the target's columns are described.
+  std::optional<std::string> PrepareBinding(InsertStatements& s, std::size_t columns, int target);
+  // Every row from the first one read on, until the source ends, a limit of failed
+  // rows is reached or the run halts; false when a row failed.
+  bool InsertRows(const InsertStatements& s, TransferSource& source, int target, TransferCounts& counts);
+  // The current row on DB-2; `params` keeps the bound values for the log.
+  Status WriteRow(const InsertStatements& s, TransferSource& source, int target, DbParams& params);
   // DB-2, fetched anew before every use: the halt action may close it while pending
   // messages are processed.
   DbConnection* TargetDb(int target);
