@@ -26,41 +26,83 @@ stop_all() {
   stop_pid_file "$dir/fb/guard.pid"
   stop_pid_file "$dir/fb/server.pid"
   stop_pid_file "$dir/maria/mariadbd.pid"
+  stop_pid_file "$dir/maria/server.pid"
+}
+
+# True while the process whose number the file holds lives.
+alive() {
+  local pid
+  pid="$(cat "$1" 2>/dev/null)" && [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null
+}
+
+port_answers() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+
+# The logs of a server that did not come up, into the test's output.
+show_logs() {
+  local f
+  for f in "$@"; do
+    [[ -s $f ]] || continue
+    echo "--- $f" >&2
+    tail -n 40 "$f" >&2
+  done
+}
+
+# A server comes up within a minute however busy the machine is; one that dies on the way
+# (its port taken by another program since free_port chose it) is tried on another port.
+readonly tries=3 wait_steps=600
+
+write_firebird_conf() {
+  cat > "$1/firebird.conf" <<CONF
+RemoteBindAddress = 127.0.0.1
+RemoteServicePort = $2
+SecurityDatabase = $1/security3.fdb
+UdfAccess = None
+CONF
 }
 
 start_firebird() {
-  local root="$dir/fb" lib=/usr/lib/x86_64-linux-gnu/firebird/3.0 port
-  port="$(free_port)"
+  local root="$dir/fb" lib=/usr/lib/x86_64-linux-gnu/firebird/3.0 port=""
   mkdir -p "$root/lock" "$root/db"
   for item in intl plugins UDF lib firebird.msg; do ln -sfn "$lib/$item" "$root/$item"; done
   cp /etc/firebird/3.0/plugins.conf "$root/plugins.conf"
   cp /var/lib/firebird/3.0/system/security3.fdb "$root/security3.fdb"
   chmod 600 "$root/security3.fdb"
-  cat > "$root/firebird.conf" <<CONF
-RemoteBindAddress = 127.0.0.1
-RemoteServicePort = $port
-SecurityDatabase = $root/security3.fdb
-UdfAccess = None
-CONF
+  # The copied security database holds the login, not the system's (another engine may
+  # have that one open).
+  write_firebird_conf "$root" 0
   # The login of the tests, made through the embedded engine in the copied database.
   FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" isql-fb -q -user SYSDBA "$root/security3.fdb" \
-    >"$root/isql.log" 2>&1 <<SQL
+    >"$root/isql.log" 2>&1 <<SQL || { echo "Firebird-Anmeldung nicht angelegt" >&2; show_logs "$root/isql.log"; return 1; }
 create or alter user SYSDBA password 'kvtest' using plugin Srp;
 commit;
 quit;
 SQL
-  # fbguard tells its parent by SIGUSR1 that the server is up; this shell waits for it.
-  local up=0
-  trap 'up=1' USR1
-  FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" setsid /usr/sbin/fbguard -onetime -pidfile "$root/server.pid" \
-    </dev/null >"$root/guard.log" 2>&1 &
-  echo $! >"$root/guard.pid"
-  for _ in $(seq 100); do
-    if [[ $up == 1 ]] || (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
-    sleep 0.1
+  # The guard tells its parent by SIGUSR1 that the server started, before the server
+  # listens: the port answering is what counts, and the signal must not end this shell.
+  trap ':' USR1
+  for _ in $(seq "$tries"); do
+    port="$(free_port)"
+    write_firebird_conf "$root" "$port"
+    FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" setsid /usr/sbin/fbguard -onetime -pidfile "$root/server.pid" \
+      </dev/null >"$root/guard.log" 2>&1 &
+    echo $! >"$root/guard.pid"
+    for _ in $(seq "$wait_steps"); do
+      port_answers "$port" && break
+      alive "$root/guard.pid" || break
+      sleep 0.1
+    done
+    if port_answers "$port" && alive "$root/guard.pid"; then
+      break
+    fi
+    stop_pid_file "$root/guard.pid"
+    stop_pid_file "$root/server.pid"
+    port=""
   done
-  trap - USR1
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "Firebird-Server startet nicht" >&2; cat "$root/guard.log" >&2; return 1; }
+  if [[ -z $port ]]; then
+    echo "Firebird-Server startet nicht ($tries Versuche)" >&2
+    show_logs "$root/guard.log" "$root/firebird.log"
+    return 1
+  fi
   {
     echo "FB_PORT=$port"
     echo "FB_SERVER=127.0.0.1/$port"
@@ -71,19 +113,35 @@ SQL
 }
 
 start_mariadb() {
-  local root="$dir/maria" port
-  port="$(free_port)"
+  local root="$dir/maria" port=""
   mkdir -p "$root"
   mariadb-install-db --no-defaults --user="$(id -un)" --datadir="$root/data" \
-    --auth-root-authentication-method=socket --skip-test-db >"$root/install.log" 2>&1
-  setsid mariadbd --no-defaults --user="$(id -un)" --datadir="$root/data" --socket="$root/sock" \
-    --port="$port" --bind-address=127.0.0.1 --pid-file="$root/mariadbd.pid" \
-    --log-error="$root/error.log" --skip-name-resolve --character-set-server=utf8mb4 \
-    </dev/null >/dev/null 2>&1 &
-  for _ in $(seq 100); do
-    mariadb-admin --no-defaults -S "$root/sock" -u root ping >/dev/null 2>&1 && break
-    sleep 0.1
+    --auth-root-authentication-method=socket --skip-test-db >"$root/install.log" 2>&1 ||
+    { echo "MariaDB-Datenordner nicht angelegt" >&2; show_logs "$root/install.log"; return 1; }
+  for _ in $(seq "$tries"); do
+    port="$(free_port)"
+    setsid mariadbd --no-defaults --user="$(id -un)" --datadir="$root/data" --socket="$root/sock" \
+      --port="$port" --bind-address=127.0.0.1 --pid-file="$root/mariadbd.pid" \
+      --log-error="$root/error.log" --skip-name-resolve --character-set-server=utf8mb4 \
+      </dev/null >/dev/null 2>&1 &
+    echo $! >"$root/server.pid"
+    for _ in $(seq "$wait_steps"); do
+      mariadb-admin --no-defaults -S "$root/sock" -u root ping >/dev/null 2>&1 && break
+      alive "$root/server.pid" || break
+      sleep 0.1
+    done
+    if alive "$root/server.pid" && port_answers "$port" &&
+      mariadb-admin --no-defaults -S "$root/sock" -u root ping >/dev/null 2>&1; then
+      break
+    fi
+    stop_pid_file "$root/server.pid"
+    port=""
   done
+  if [[ -z $port ]]; then
+    echo "MariaDB-Server startet nicht ($tries Versuche)" >&2
+    show_logs "$root/error.log"
+    return 1
+  fi
   mariadb --no-defaults -S "$root/sock" -u root <<SQL
 create user 'kv'@'127.0.0.1' identified by 'kv;pass}word';
 grant all on *.* to 'kv'@'127.0.0.1';
