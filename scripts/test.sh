@@ -67,20 +67,21 @@ later_builds() {
 }
 # The threaded parts (folder-monitor workers, threaded timers, share checks, the query
 # thread, the walk's read-ahead) once more under ThreadSanitizer: only their test programs
-# are built.
+# are built, of the test files that hold their tests (tests/threaded-tests.txt).
 tsan_build() {
   env KV_BUILD_DIR=build-tsan KV_BUILD_TYPE=Debug \
     KV_TARGETS="kv_platform_tests kv_foundation_tests kv_jobs_tests kv_data_tests kv_engine_tests" \
     ./scripts/build.sh -DKV_TSAN=ON "$KV_UNITY_FLAG"
 }
+# The expression of one kind of line of tests/threaded-tests.txt.
+threaded_tests() {
+  sed -n "s/^$1  *//p" tests/threaded-tests.txt | paste -sd '|'
+}
 tsan_tests() {
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/cmake/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j "$TEST_JOBS" \
-    -R "DirWatcher|FolderMon|AutoMonitor|MonitorRearm|ThreadedTimer|TimerError|ShareReachability|GuiThread|ReadAheadWalk|WalkReads|WalkTargetRecords|MirrorCounterparts|CounterpartNames|Deferred\.|CommitBatch|CopyTempFiles|CopyAheadRun|CopyAheadWorkers"
-  # The query thread against the embedded Firebird engine, whose own nesting of locks is
-  # deeper than the lock-order detector can follow: races are still reported.
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$TEST_JOBS" -R "$(threaded_tests all)"
   TSAN_OPTIONS="halt_on_error=1:detect_deadlocks=0:suppressions=$PWD/cmake/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j "$TEST_JOBS" -R "DataTasksFb"
+    ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$TEST_JOBS" -R "$(threaded_tests nolock)"
 }
 
 # Every test once under the sanitizers. The programs that need no server run as one
