@@ -11,7 +11,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${KV_PACKAGE_DIR:-build-package}"
-KV_BUILD_DIR="$BUILD_DIR" KV_BUILD_TYPE=Release ./scripts/build.sh -DKV_BUILD_TESTS=OFF
+# Its units in the groups the sanitizer tree compiles and tests them in (CMakeLists.txt):
+# less than half the CPU time of one unit at a time. KV_UNITY_FLAG=-DKV_UNITY=OFF (or the
+# plain build) still compiles each unit alone.
+KV_BUILD_DIR="$BUILD_DIR" KV_BUILD_TYPE=Release ./scripts/build.sh -DKV_BUILD_TESTS=OFF "${KV_UNITY_FLAG:--DKV_UNITY=ON}"
 [ "${1:-}" = "--build-only" ] && exit 0
 rm -f "$BUILD_DIR"/karveno_*.deb
 (cd "$BUILD_DIR" && cpack -G DEB >cpack.log) || { cat "$BUILD_DIR/cpack.log" >&2; exit 1; }
