@@ -17,7 +17,6 @@
 #include "engine/OptionFields.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"

@@ -15,7 +15,6 @@
 #include "engine/walk/Counterpart.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "foundation/Waits.h"
@@ -66,8 +65,8 @@ bool Engine::ArchivBitHandler(const std::string& file) {
   else
     clear = s.archiveBit2;
   if (!clear) return true;
-  const int attrs = GetFileAttrW(file);
-  if (attrs >= 0 && SetFileAttrW(file, attrs & 0x1F) == 0) return true;
+  // The message names the file, not the reason: the user's log line stays as it was.
+  if (const Result<int> attrs = GetFileAttrW(file); attrs && SetFileAttrW(file, *attrs & 0x1F).ok()) return true;
   app_.Count(ErrorKind::File);
   FehlerOK(app_, "Archiv-Attribut zurücksetzen " + file);
   return false;
@@ -138,7 +137,7 @@ void Engine::ProgramAfterFile(std::string& target, const std::string& source, bo
     return;
   }
   const std::string renamed = IncludeBackslashW(ExtractFileDir(target)) + params;
-  ok = MoveFileOrDir(target, renamed);
+  ok = MoveFileOrDir(target, renamed).ok();  // the line below says "Fehler", as it always has
   MemoAdd(Log().dxMemoExt, " xRen alt : " + target);
   MemoAdd(Log().dxMemoExt, " xRen neu : " + renamed + (ok ? " OK" : " Fehler"));
   if (!ok) {

@@ -8,7 +8,6 @@
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/PathParts.h"
 #include "foundation/Stopwatch.h"

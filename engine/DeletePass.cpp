@@ -7,7 +7,6 @@
 #include "engine/walk/Counterpart.h"
 #include "engine/MemoText.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"
@@ -106,8 +105,7 @@ void Engine::DoDelFile(WalkedFile& file) {
   const Currency size = FindDataSizeKB(d);
 
   if (unknown != 0) {
-    errno = unknown;
-    const std::string reason = LastSysErrorText();
+    const std::string reason = Status::FromErrno(unknown).text;
     FehlerOK(app_, "Löschen " + ShownPath(walked) + kCRLF + "Gegenstück nicht prüfbar, nicht gelöscht: " +
                        ShownPath(counterpart) + kCRLF +
                        reason);

@@ -10,7 +10,6 @@
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/Trace.h"

@@ -9,7 +9,6 @@
 #include "engine/Engine.h"
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
-#include "foundation/LastError.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"

@@ -9,7 +9,6 @@
 #include "foundation/DateUtils.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "jobs/state/ErrorReport.h"

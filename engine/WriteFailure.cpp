@@ -1,8 +1,6 @@
 #include "engine/WriteFailure.h"
 
-#include <cerrno>
-
-#include "foundation/LastError.h"
+#include "platform/Status.h"
 
 namespace kv {
 
@@ -14,10 +12,7 @@ const std::string& LastWriteFailure::Text() const {
 std::string LastWriteFailure::ReasonOf(const CopyOutcome& outcome) const {
   const CopyOutcome* reason = outcome.failed() ? &outcome : last_ ? &*last_ : nullptr;
   if (!reason) return {};
-  if (reason->error != 0) {
-    errno = reason->error;
-    return LastSysErrorText();
-  }
+  if (reason->error != 0) return Status::FromErrno(reason->error).text;
   return reason->text;
 }
 

@@ -13,7 +13,6 @@
 #include <cstdio>
 
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/ShareReachability.h"
 #include "platform/DrivePresence.h"
 #include "platform/FileIo.h"
@@ -78,17 +77,11 @@ std::string QueryPath(const std::string& path) {
   return NamesShareOrDrive(local) ? std::string() : ExistingAncestor(local);
 }
 
+// False for a drive that is not there or a folder the system cannot answer for: the
+// sizes say -1 then, and the label and serial their unknown forms.
 bool StatVfs(const std::string& path, struct statvfs& out) {
   const std::string q = QueryPath(path);
-  if (q.empty()) {
-    SetLastError(ENOENT, "Laufwerk nicht gefunden: " + path);
-    return false;
-  }
-  if (::statvfs(q.c_str(), &out) != 0) {
-    LastSysErrorText();
-    return false;
-  }
-  return true;
+  return !q.empty() && ::statvfs(q.c_str(), &out) == 0;
 }
 
 // The name of the link in the folder that points to the device of the path.

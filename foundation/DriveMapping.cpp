@@ -10,7 +10,6 @@
 #include "foundation/CifsMount.h"
 #include "foundation/DriveInfo.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/ProcessRun.h"
 #include "foundation/ShareReachability.h"
 #include "foundation/SystemHelpers.h"
@@ -73,26 +72,16 @@ Status NetAddConnection(const std::string& remoteName, const std::string& user, 
                         const std::function<bool()>& halted) {
   // A network path is never a local folder, even where "//srv/x" names one.
   const bool network = IsNetworkPath(remoteName);
-  if (DriveExists(remoteName) || (!network && !remoteName.empty() && remoteName[0] == '/' && DirExistsW(remoteName))) {
-    ClearLastError();
-    return {};
-  }
+  if (DriveExists(remoteName) || (!network && !remoteName.empty() && remoteName[0] == '/' && DirExistsW(remoteName)))
+    return Status::Ok();
   const std::string source = network ? ShareSource(remoteName) : std::string();
   const std::string mountPoint =
       source.empty() ? std::string() : LoginMountOf(NetworkPathHost(remoteName), NetworkPathShare(remoteName));
-  if (mountPoint.empty()) {
-    const Status failed = Status::Error(ENOENT, "Freigabe ist nicht erreichbar: " + remoteName);
-    (void)FailWith(failed);  // the pair as every drive routine leaves it
-    return failed;
-  }
-  if (Status mounted = MountShare(mountPoint, source, user, password, halted); !mounted) {
-    (void)FailWith(mounted);  // the pair as every drive routine leaves it
-    return mounted;
-  }
+  if (mountPoint.empty()) return Status::Error(ENOENT, "Freigabe ist nicht erreichbar: " + remoteName);
+  if (Status mounted = MountShare(mountPoint, source, user, password, halted); !mounted) return mounted;
   // The job's folders on this share are read from this mount from now on.
   NoteShareMount(NetworkPathHost(remoteName), NetworkPathShare(remoteName), mountPoint);
-  ClearLastError();
-  return {};
+  return Status::Ok();
 }
 
 void SetDriveLinkBaseForTesting(const std::string& folder) {
@@ -122,22 +111,20 @@ std::string SubstQuery(const std::string& drive) {
   return ReadLinkText(LinkOf(letter));
 }
 
-bool SubstCreate(const std::string& drive, const std::string& folder) {
+Status SubstCreate(const std::string& drive, const std::string& folder) {
   const char letter = DriveLetterOf(drive);
-  if (!letter) return FailWith(Status::Error(EINVAL, "Kein Laufwerksbuchstabe : " + drive));
-  if (!DirExistsW(folder)) return FailWithErrno(ENOENT, folder);
+  if (!letter) return Status::Error(EINVAL, "Kein Laufwerksbuchstabe : " + drive);
+  if (!DirExistsW(folder)) return Status::FromErrno(ENOENT, folder);
   const std::string target = ExpandFileName(folder);
-  if (::symlink(target.c_str(), LinkOf(letter).c_str()) != 0) return FailWithErrno(errno, LinkOf(letter));
-  ClearLastError();
-  return true;
+  if (::symlink(target.c_str(), LinkOf(letter).c_str()) != 0) return Status::FromErrno(errno, LinkOf(letter));
+  return Status::Ok();
 }
 
-bool SubstDelete(const std::string& drive) {
+Status SubstDelete(const std::string& drive) {
   const char letter = DriveLetterOf(drive);
-  if (!letter || SubstQuery(drive).empty()) return FailWith(Status::Error(ENOENT, "Kein Subst-Laufwerk " + drive));
-  if (::unlink(LinkOf(letter).c_str()) != 0) return FailWithErrno(errno, LinkOf(letter));
-  ClearLastError();
-  return true;
+  if (!letter || SubstQuery(drive).empty()) return Status::Error(ENOENT, "Kein Subst-Laufwerk " + drive);
+  if (::unlink(LinkOf(letter).c_str()) != 0) return Status::FromErrno(errno, LinkOf(letter));
+  return Status::Ok();
 }
 
 bool IsDriveMapped(const std::string& drive) {
@@ -182,24 +169,23 @@ Status MapNetworkDrive(const std::string& drive, const std::string& remote, cons
   return Status::Ok();
 }
 
-bool UnmapNetworkDrive(const std::string& drive) {
+Status UnmapNetworkDrive(const std::string& drive) {
   const char letter = DriveLetterOf(drive);
-  if (!letter || !IsDriveMapped(drive)) return FailWith(Status::Error(ENOENT, "Kein Netzlaufwerk " + drive));
+  if (!letter || !IsDriveMapped(drive)) return Status::Error(ENOENT, "Kein Netzlaufwerk " + drive);
   const std::string mountPoint = MountOf(letter);
   struct stat st {};
   if (::lstat(mountPoint.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     ExitInfo exit;
     Result<std::string> out = RunCapture({"umount", {mountPoint}}, 60, &exit, {}, Captured::OutputAndErrors);
-    if (!out.ok()) return FailWith(out.status());
-    if (!exit.Success()) return FailWith(Status::Error(EBUSY, "umount " + mountPoint + " endete mit " + ExitText(exit)));
+    if (!out.ok()) return out.status();
+    if (!exit.Success()) return Status::Error(EBUSY, "umount " + mountPoint + " endete mit " + ExitText(exit));
     (void)::rmdir(mountPoint.c_str());  // empty once unmounted
   } else {
     (void)::unlink(mountPoint.c_str());  // the link to the system's mount
   }
   (void)::unlink((LinkOf(letter) + ".share").c_str());  // the note
-  if (::unlink(LinkOf(letter).c_str()) != 0) return FailWithErrno(errno, LinkOf(letter));
-  ClearLastError();
-  return true;
+  if (::unlink(LinkOf(letter).c_str()) != 0) return Status::FromErrno(errno, LinkOf(letter));
+  return Status::Ok();
 }
 
 }  // namespace kv

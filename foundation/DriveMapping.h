@@ -4,7 +4,7 @@
 // folder; a mapped network drive links to the mount point of its share: a share that
 // the system has mounted already, else one mounted here through mount.cifs, which gets
 // the password through a pipe (CifsMount.h): it is never in a file, on a command line
-// or in a message. Failures leave code and German text in the last-error pair.
+// or in a message. Each failure comes back as the call's Status: code and German text.
 #include <functional>
 #include <string>
 
@@ -23,13 +23,13 @@ char DriveLetterOf(const std::string& drive);
 
 // The folder the substitute drive stands for; empty when it is none.
 std::string SubstQuery(const std::string& drive);
-bool SubstCreate(const std::string& drive, const std::string& folder);
-bool SubstDelete(const std::string& drive);
+[[nodiscard]] Status SubstCreate(const std::string& drive, const std::string& folder);
+[[nodiscard]] Status SubstDelete(const std::string& drive);
 
 // Ok, or why the drive could not be mapped.
 [[nodiscard]] Status MapNetworkDrive(const std::string& drive, const std::string& remote, const std::string& user,
                                      const std::string& password, bool checkExisting);
-bool UnmapNetworkDrive(const std::string& drive);
+[[nodiscard]] Status UnmapNetworkDrive(const std::string& drive);
 bool IsDriveMapped(const std::string& drive);
 // The share the drive is mapped to; the drive's link path when it is not mapped.
 std::string DriveRemoteName(const std::string& drive);
@@ -43,7 +43,7 @@ std::string DriveRemoteName(const std::string& drive);
 // German why (the server away, the user or password refused, no such share, the system
 // forbids the mount; MountRefusal.h); mount.cifs's own lines are not passed on. The
 // password is never logged. A halt test that answers true meanwhile ends mount.cifs at
-// once (ECANCELED). The failure's code and reason are in the last-error pair as well.
+// once (ECANCELED).
 [[nodiscard]] Status NetAddConnection(const std::string& remoteName, const std::string& user,
                                       const std::string& password, const std::function<bool()>& halted = {});
 

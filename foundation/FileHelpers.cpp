@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <vector>
 
-#include "foundation/LastError.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 #include "platform/FileTimes.h"
@@ -18,8 +17,6 @@
 
 namespace kv {
 
-int FileOpCount = 0;
-std::string FileOpMessage;
 bool NulTarget = false;
 
 namespace {
@@ -68,10 +65,7 @@ template <typename Fn>
 bool ForEachEntry(const std::string& folder, Fn&& fn) {
   const std::string dir = folder.empty() ? "." : folder;
   const UniqueDir d(::opendir(dir.c_str()));
-  if (!d) {
-    FailWithErrno(errno, dir);
-    return false;
-  }
+  if (!d) return false;
   while (dirent* e = ::readdir(d.get())) {
     const std::string name = e->d_name;
     if (name == "." || name == "..") continue;
@@ -136,16 +130,12 @@ std::string ExtractPathW(const std::string& path) {
   return path.substr(0, static_cast<std::size_t>(LastPathDelimiterW(path)));
 }
 
-bool CreateDirW(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0777) == 0) return true;
-  FailWithErrno(errno, folder);
-  return false;
+Status CreateDirW(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0777) == 0) return Status::Ok();
+  return Status::FromErrno(errno, folder);
 }
 
-bool ForceDirsW(const std::string& folder) {
-  const Status made = MakeFolders(folder);
-  return made ? true : FailWith(made);
-}
+bool ForceDirsW(const std::string& folder) { return MakeFolders(folder).ok(); }
 
 Status MakeFolders(const std::string& folder) {
   if (folder.empty()) return Status::FromErrno(ENOENT, folder);
@@ -183,44 +173,25 @@ std::int64_t FileSizeOf(const std::string& fileName) {
   return static_cast<std::int64_t>(st.st_size);
 }
 
-int GetFileAttrW(const std::string& path) {
+Result<int> GetFileAttrW(const std::string& path) {
   Status err;
   const int a = GetDosAttributes(path, &err);
-  if (a < 0) SetLastError(err.code, err.text);
+  if (a < 0) return err;
   return a;
 }
 
-int SetFileAttrW(const std::string& path, int attrs) {
-  if (attrs < 0) {
-    FailWithErrno(EINVAL, path);
-    return EINVAL;
-  }
-  const Status s = SetDosAttributes(path, attrs);
-  if (!s) SetLastError(s.code, s.text);
-  return s.code;
+Status SetFileAttrW(const std::string& path, int attrs) {
+  if (attrs < 0) return Status::FromErrno(EINVAL, path);
+  return SetDosAttributes(path, attrs);
 }
 
-bool TryFileDateTime(const std::string& fileName, TDateTime& out) {
+Result<TDateTime> FileDateTime(const std::string& fileName) {
   FileTimesInfo t;
-  const Status s = GetFileTimes(fileName, t);
-  if (!s) {
-    SetLastError(s.code, s.text);
-    return false;
-  }
-  out = t.write;
-  return true;
+  if (Status s = GetFileTimes(fileName, t); !s) return s;
+  return t.write;
 }
 
-TDateTime FileDateTime(const std::string& fileName) {
-  TDateTime dt = 0;
-  return TryFileDateTime(fileName, dt) ? dt : 0;
-}
-
-bool SetFileDateTime(const std::string& fileName, TDateTime dt) {
-  const Status s = SetFileWriteTime(fileName, dt);
-  if (!s) SetLastError(s.code, s.text);
-  return s.ok();
-}
+Status SetFileDateTime(const std::string& fileName, TDateTime dt) { return SetFileWriteTime(fileName, dt); }
 
 std::string FindFirstPath(const std::string& pathWithMask) {
   const std::string dir = ExtractPathW(pathWithMask);

@@ -5,8 +5,9 @@
 // that once took wide paths (the ...W names) take the same byte strings. There are no
 // drive letters: the only root is "/".
 //
-// Failures answer false (or -1, 0, an empty text) and leave code and German text in
-// the last-error pair; nothing raises.
+// Failures come back as the call's value: a Status, or a Result in place of the value,
+// with the code and the German text of what failed. The plain tests (exists, size, a
+// folder made or not) answer false, 0 or an empty text; nothing raises.
 //
 // Data safety: CopyFileForced writes a temporary file in the target folder and renames
 // it into place; MoveFileOrDir never replaces an existing target and removes a moved
@@ -23,11 +24,6 @@
 #include "platform/StringList.h"
 
 namespace kv {
-
-// Results of the last FileReplaceText or FileRemoveDuplicateLines: occurrences
-// replaced or lines removed, and the reason of a failure (empty after success).
-extern int FileOpCount;
-extern std::string FileOpMessage;
 
 // The run's target is the null device: CopyFileForced only reads the source.
 extern bool NulTarget;
@@ -46,9 +42,10 @@ std::string ExcludeBackslashW(const std::string& path);
 int LastPathDelimiterW(const std::string& path);
 // The path up to and including its last "/"; empty when it has none.
 std::string ExtractPathW(const std::string& path);
-// Creates that one folder; true on success.
-bool CreateDirW(const std::string& folder);
-// Creates every missing folder of the chain; true when the folder exists afterwards.
+// Creates that one folder.
+[[nodiscard]] Status CreateDirW(const std::string& folder);
+// Creates every missing folder of the chain; true when the folder exists afterwards
+// (MakeFolders says why not).
 bool ForceDirsW(const std::string& folder);
 // The same as a status: why the chain could not be made.
 [[nodiscard]] Status MakeFolders(const std::string& folder);
@@ -57,15 +54,15 @@ bool ForceDirsW(const std::string& folder);
 
 // Size in bytes of a regular file; 0 when it is missing or no regular file.
 std::int64_t FileSizeOf(const std::string& fileName);
-// The DOS attribute bits (platform/DosAttributes.h); -1 for a path that does not exist.
-int GetFileAttrW(const std::string& path);
-// 0 on success, else the system's error code (EINVAL for negative bits).
-int SetFileAttrW(const std::string& path, int attrs);
-// Last-write time as a local date-time; 0 (and the last-error pair) for a missing file.
-TDateTime FileDateTime(const std::string& fileName);
-bool TryFileDateTime(const std::string& fileName, TDateTime& out);
-// Sets the last-write time; true on success.
-bool SetFileDateTime(const std::string& fileName, TDateTime dt);
+// The DOS attribute bits (platform/DosAttributes.h); the failure for a path that does not
+// exist.
+Result<int> GetFileAttrW(const std::string& path);
+// Sets them (EINVAL for negative bits).
+[[nodiscard]] Status SetFileAttrW(const std::string& path, int attrs);
+// Last-write time as a local date-time; the failure for a missing file.
+Result<TDateTime> FileDateTime(const std::string& fileName);
+// Sets the last-write time.
+[[nodiscard]] Status SetFileDateTime(const std::string& fileName, TDateTime dt);
 
 // The folder of the mask joined with the name of the first matching entry (file or
 // folder); the argument unchanged when nothing matches.
@@ -73,16 +70,16 @@ std::string FindFirstPath(const std::string& pathWithMask);
 
 // Copies the file over the target through a temporary file in the target folder that
 // is renamed into place; the copy gets the source's permissions and modification
-// time. False for a missing source, a source and target that are the same file, and
+// time. Fails for a missing source, a source and target that are the same file, and
 // a target that is a folder or a device. With NulTarget set the source is only read.
-bool CopyFileForced(const std::string& source, const std::string& target);
-// Deletes a file (a symbolic link itself, not its target); true when it is gone or
-// was never there; false for a folder.
-bool DeleteFileForced(const std::string& fileName);
+[[nodiscard]] Status CopyFileForced(const std::string& source, const std::string& target);
+// Deletes a file (a symbolic link itself, not its target); Ok when it is gone or was
+// never there; fails for a folder.
+[[nodiscard]] Status DeleteFileForced(const std::string& fileName);
 // Renames a file or folder; across file systems a file is copied and its source
-// removed after the copy is complete. Never replaces an existing target. True when
+// removed after the copy is complete. Never replaces an existing target. Ok when
 // there is nothing to move.
-bool MoveFileOrDir(const std::string& oldPath, const std::string& newPath);
+[[nodiscard]] Status MoveFileOrDir(const std::string& oldPath, const std::string& newPath);
 
 // Masks match names without regard to case; "*" any run, "?" one character, and "*.*"
 // every name (with or without a dot).
@@ -116,18 +113,19 @@ constexpr int rfIgnoreCase = 2;
 
 // Replaces the search text in a text file (lines joined with CR LF, so a search text
 // with CR LF can match across lines). An empty backup name means no backup. The file
-// keeps its encoding (Windows-1252, or UTF-8 with or without byte-order mark).
-bool FileReplaceText(const std::string& fileName, const std::string& backupFileName,
-                     const std::string& searchText, int replaceFlags, const std::string& newText);
+// keeps its encoding (Windows-1252, or UTF-8 with or without byte-order mark). Answers
+// the number of occurrences replaced.
+Result<int> FileReplaceText(const std::string& fileName, const std::string& backupFileName,
+                            const std::string& searchText, int replaceFlags, const std::string& newText);
 // Removes every later copy of a line (whole, untrimmed; caseSensitive or not); the
-// removed lines go to *removed (from the bottom up) when given.
-bool FileRemoveDuplicateLines(const std::string& fileName, const std::string& backupFileName,
-                              bool caseSensitive, StringList* removed);
+// removed lines go to *removed (from the bottom up) when given. Answers their number.
+Result<int> FileRemoveDuplicateLines(const std::string& fileName, const std::string& backupFileName,
+                                     bool caseSensitive, StringList* removed);
 
 // Writes a freedesktop launcher (".desktop" file) that starts the target with the
-// arguments; a link name ending in ".lnk" gets ".desktop" instead. True when written.
-bool CreateShellLink(const std::string& target, const std::string& arguments,
-                     const std::string& linkFileName, const std::string& description);
+// arguments; a link name ending in ".lnk" gets ".desktop" instead.
+[[nodiscard]] Status CreateShellLink(const std::string& target, const std::string& arguments,
+                                     const std::string& linkFileName, const std::string& description);
 
 // The path without its drive part and without any ":". See the implementation for what
 // a drive part is on Linux.

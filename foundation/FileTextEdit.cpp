@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "platform/FileIo.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
@@ -66,32 +65,27 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-bool OpFail(const std::string& message, int code = EINVAL) {
-  FileOpMessage = message;
-  SetLastError(code, message);
-  return false;
-}
-
-bool OpFail(const Status& s) { return OpFail(s.text, s.code); }
-
 // A read-only file is not rewritten: writing it in place would be refused, and the
 // rename of the atomic write must not pass over the user's protection.
-bool RefuseReadOnly(const std::string& fileName) {
+Status RefuseReadOnly(const std::string& fileName) {
   struct stat st {};
   if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) != 0)
-    return false;
-  OpFail(Status::FromErrno(EACCES, fileName));
-  return true;
+    return Status::Ok();
+  return Status::FromErrno(EACCES, fileName);
 }
 
 // The backup holds the file's bytes exactly as they were read.
-bool WriteBackup(const std::string& fileName, const std::string& backupFileName,
-                 const TextFile& f) {
-  if (backupFileName.empty()) return true;
+Status WriteBackup(const std::string& fileName, const std::string& backupFileName, const TextFile& f) {
+  if (backupFileName.empty()) return Status::Ok();
   if (SameFile(fileName, backupFileName))
-    return OpFail("Sicherungsdatei und Textdatei sind dieselbe Datei : " + backupFileName);
-  if (Status s = WriteFileAtomic(backupFileName, f.bytes); !s) return OpFail(s);
-  return true;
+    return Status::Error(EINVAL, "Sicherungsdatei und Textdatei sind dieselbe Datei : " + backupFileName);
+  return WriteFileAtomic(backupFileName, f.bytes);
+}
+
+// What a text file must pass before it is rewritten: not read-only, its backup written.
+Status ReadyToRewrite(const std::string& fileName, const std::string& backupFileName, const TextFile& f) {
+  if (Status s = RefuseReadOnly(fileName); !s) return s;
+  return WriteBackup(fileName, backupFileName, f);
 }
 
 // Delphi's StringReplace: left to right, without overlap; the first or every occurrence.
@@ -119,42 +113,34 @@ std::string ReplaceOccurrences(const std::string& text, const std::string& searc
 
 }  // namespace
 
-bool FileReplaceText(const std::string& fileName, const std::string& backupFileName,
-                     const std::string& searchText, int replaceFlags, const std::string& newText) {
-  FileOpCount = 0;
-  FileOpMessage.clear();
-  if (searchText.empty()) return OpFail("Suchtext ist leer");
+Result<int> FileReplaceText(const std::string& fileName, const std::string& backupFileName,
+                            const std::string& searchText, int replaceFlags, const std::string& newText) {
+  if (searchText.empty()) return Status::Error(EINVAL, "Suchtext ist leer");
   try {
     TextFile f;
-    if (Status s = ReadTextFile(fileName, f); !s) return OpFail(s);
-    if (f.lines.Empty()) return OpFail("Textdatei ist leer");
-    if (RefuseReadOnly(fileName)) return false;
-    if (!WriteBackup(fileName, backupFileName, f)) return false;
+    if (Status s = ReadTextFile(fileName, f); !s) return s;
+    if (f.lines.Empty()) return Status::Error(EINVAL, "Textdatei ist leer");
+    if (Status s = ReadyToRewrite(fileName, backupFileName, f); !s) return s;
     int count = 0;
     const std::string replaced =
         ReplaceOccurrences(f.lines.Text(), searchText, newText, (replaceFlags & rfReplaceAll) != 0,
                            (replaceFlags & rfIgnoreCase) != 0, count);
     StringList out;
     out.SetText(replaced);
-    if (Status s = WriteTextFile(fileName, f.encoding, out); !s) return OpFail(s);
-    FileOpCount = count;
-    return true;
+    if (Status s = WriteTextFile(fileName, f.encoding, out); !s) return s;
+    return count;
   } catch (const std::exception& e) {
-    FileOpCount = 0;
-    return OpFail(e.what(), EIO);
+    return Status::Error(EIO, e.what());
   }
 }
 
-bool FileRemoveDuplicateLines(const std::string& fileName, const std::string& backupFileName,
-                              bool caseSensitive, StringList* removed) {
+Result<int> FileRemoveDuplicateLines(const std::string& fileName, const std::string& backupFileName,
+                                     bool caseSensitive, StringList* removed) {
   if (removed) removed->Clear();
-  FileOpCount = 0;
-  FileOpMessage.clear();
   try {
     TextFile f;
-    if (Status s = ReadTextFile(fileName, f); !s) return OpFail(s);
-    if (RefuseReadOnly(fileName)) return false;
-    if (!WriteBackup(fileName, backupFileName, f)) return false;
+    if (Status s = ReadTextFile(fileName, f); !s) return s;
+    if (Status s = ReadyToRewrite(fileName, backupFileName, f); !s) return s;
     // A line goes when the same line stands earlier: only the first of each stays.
     std::unordered_map<std::string, int> first;
     const std::vector<std::string>& in = f.lines.Lines();
@@ -174,13 +160,11 @@ bool FileRemoveDuplicateLines(const std::string& fileName, const std::string& ba
       if (!drop[i]) kept.Add(in[i]);
     if (Status s = WriteTextFile(fileName, f.encoding, kept); !s) {
       if (removed) removed->Clear();
-      return OpFail(s);
+      return s;
     }
-    FileOpCount = count;
-    return true;
+    return count;
   } catch (const std::exception& e) {
-    FileOpCount = 0;
-    return OpFail(e.what(), EIO);
+    return Status::Error(EIO, e.what());
   }
 }
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "platform/Status.h"
 #include "platform/Text.h"
 #include "platform/UniqueFd.h"

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <exception>
 
-#include "foundation/LastError.h"
 #include "foundation/Trace.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
@@ -24,33 +23,27 @@ int FindHeader(const StringList& lines, const std::string& name) {
 
 }  // namespace
 
-std::string IniReadString(const std::string& fileName, const std::string& section,
-                          const std::string& key, const std::string& def) {
+Result<std::string> IniReadString(const std::string& fileName, const std::string& section,
+                                  const std::string& key, const std::string& def) {
   IniFile ini(fileName);
-  if (!ini.LoadStatus()) {
-    FailWith(ini.LoadStatus());
-    return def;
-  }
+  if (!ini.LoadStatus()) return ini.LoadStatus();
   return ini.ReadString(section, key, def);
 }
 
-int IniReadInteger(const std::string& fileName, const std::string& section,
-                   const std::string& key, int def) {
+Result<int> IniReadInteger(const std::string& fileName, const std::string& section,
+                           const std::string& key, int def) {
   IniFile ini(fileName);
-  if (!ini.LoadStatus()) {
-    FailWith(ini.LoadStatus());
-    return def;
-  }
+  if (!ini.LoadStatus()) return ini.LoadStatus();
   if (!ini.ValueExists(section, key)) return def;
   int v = 0;
   return TryParseInt32(ini.ReadString(section, key, ""), v) ? v : def;
 }
 
-bool IniSetValues(const std::string& fileName, const std::vector<std::string>& names,
+Status IniSetValues(const std::string& fileName, const std::vector<std::string>& names,
                   const std::vector<std::string>& values) {
   try {
     StringList lines;
-    if (Status s = lines.LoadFromFile(fileName); !s) return FailWith(s);
+    if (Status s = lines.LoadFromFile(fileName); !s) return s;
     bool changed = false;
     for (std::string& line : lines.Lines()) {
       const std::size_t eq = line.find('=');
@@ -67,77 +60,74 @@ bool IniSetValues(const std::string& fileName, const std::vector<std::string>& n
     }
     // An unchanged file is left as it is (same bytes, same time stamp).
     if (changed) {
-      if (Status s = lines.SaveToFile(fileName); !s) return FailWith(s);
+      if (Status s = lines.SaveToFile(fileName); !s) return s;
     }
-    return true;
+    return Status::Ok();
   } catch (const std::exception& e) {
-    return FailWith(Status::Error(EIO, e.what()));
+    return Status::Error(EIO, e.what());
   }
 }
 
-bool RenameIniSection(const std::string& fileName, const std::string& oldName,
+Status RenameIniSection(const std::string& fileName, const std::string& oldName,
                       const std::string& newName) {
-  if (oldName == newName) return true;
+  if (oldName == newName) return Status::Ok();
   try {
     StringList lines;
-    if (Status s = lines.LoadFromFile(fileName); !s) return FailWith(s);
+    if (Status s = lines.LoadFromFile(fileName); !s) return s;
     const int pos = FindHeader(lines, oldName);
-    if (pos < 0) {
-      SetLastError(ENOENT, "Abschnitt " + Header(oldName) + " wurde nicht gefunden : " + fileName);
-      return false;
-    }
+    if (pos < 0) return Status::Error(ENOENT, "Abschnitt " + Header(oldName) + " wurde nicht gefunden : " + fileName);
     lines[pos] = Header(newName);
-    if (Status s = lines.SaveToFile(fileName); !s) return FailWith(s);
-    return true;
+    if (Status s = lines.SaveToFile(fileName); !s) return s;
+    return Status::Ok();
   } catch (const std::exception& e) {
-    return FailWith(Status::Error(EIO, e.what()));
+    return Status::Error(EIO, e.what());
   }
 }
 
-bool SwapIniSection(const std::string& fileName, const std::string& nameA,
+Status SwapIniSection(const std::string& fileName, const std::string& nameA,
                     const std::string& nameB) {
-  if (nameA == nameB) return false;
+  if (nameA == nameB)
+    return Status::Error(EINVAL, "Abschnitt " + Header(nameA) + " kann nicht mit sich selbst getauscht werden : " +
+                                     fileName);
   DebugTrace("SwapIniSection " + fileName);
   try {
     StringList lines;
     if (Status s = lines.LoadFromFile(fileName); !s) {
       DebugTrace(s.text);
-      return FailWith(s);
+      return s;
     }
     int posA = FindHeader(lines, nameA);
     int posB = FindHeader(lines, nameB);
     DebugTrace("SwapIniSection [" + nameA + "] Pos.1.alt " + std::to_string(posA));
     DebugTrace("SwapIniSection [" + nameB + "] Pos.2.alt " + std::to_string(posB));
-    if (posA < 0 && posB < 0) {
-      SetLastError(ENOENT, "Abschnitte " + Header(nameA) + " und " + Header(nameB) +
-                               " wurden nicht gefunden : " + fileName);
-      return false;
-    }
+    if (posA < 0 && posB < 0)
+      return Status::Error(ENOENT, "Abschnitte " + Header(nameA) + " und " + Header(nameB) +
+                                       " wurden nicht gefunden : " + fileName);
     if (posA >= 0) lines[posA] = Header(nameB);
     if (posB >= 0) lines[posB] = Header(nameA);
     if (Status s = lines.SaveToFile(fileName); !s) {
       DebugTrace(s.text);
-      return FailWith(s);
+      return s;
     }
     // Where each name's header stands now.
     std::swap(posA, posB);
     DebugTrace("SwapIniSection [" + nameA + "] Pos.1.neu " + std::to_string(posA));
     DebugTrace("SwapIniSection [" + nameB + "] Pos.2.neu " + std::to_string(posB));
-    return true;
+    return Status::Ok();
   } catch (const std::exception& e) {
     DebugTrace(e.what());
-    return FailWith(Status::Error(EIO, e.what()));
+    return Status::Error(EIO, e.what());
   }
 }
 
-bool IniEraseSection(const std::string& fileName, const std::string& section) {
+Status IniEraseSection(const std::string& fileName, const std::string& section) {
   IniFile ini(fileName);
-  if (!ini.LoadStatus()) return FailWith(ini.LoadStatus());
+  if (!ini.LoadStatus()) return ini.LoadStatus();
   // Rewriting a file whose section is not there would only strip its comment lines.
-  if (!ini.SectionExists(section)) return true;
+  if (!ini.SectionExists(section)) return Status::Ok();
   ini.EraseSection(section);
-  if (Status s = ini.UpdateFile(); !s) return FailWith(s);
-  return true;
+  if (Status s = ini.UpdateFile(); !s) return s;
+  return Status::Ok();
 }
 
 }  // namespace kv

@@ -4,7 +4,6 @@
 #include <exception>
 #include <unordered_map>
 
-#include "foundation/LastError.h"
 #include "foundation/TextUtils.h"
 #include "foundation/Trace.h"
 #include "platform/Text.h"
@@ -35,27 +34,27 @@ std::unordered_map<std::string, const IniFile::Entry*> IndexByKey(const IniFile:
   return index;
 }
 
-bool WithFile(const std::string& fileName, bool write, const auto& body) {
+enum class WriteBack { No, Yes };
+
+Status WithFile(const std::string& fileName, WriteBack write, const auto& body) {
   try {
     IniFile ini(fileName);
-    if (!ini.LoadStatus()) return FailWith(ini.LoadStatus());
-    if (!body(ini)) return false;
-    if (write) {
-      if (Status s = ini.UpdateFile(); !s) return FailWith(s);
-    }
-    return true;
+    if (!ini.LoadStatus()) return ini.LoadStatus();
+    if (Status s = body(ini); !s) return s;
+    if (write == WriteBack::Yes) return ini.UpdateFile();
+    return Status::Ok();
   } catch (const std::exception& e) {
-    return FailWith(Status::Error(EIO, e.what()));
+    return Status::Error(EIO, e.what());
   }
 }
 
 }  // namespace
 
-bool IniSaveList(const CheckList& list, IniFile& ini, const std::string& suffix) {
+void IniSaveList(const CheckList& list, IniFile& ini, const std::string& suffix) {
   const std::string section = list.Name + suffix;
   DebugTrace("List Save into " + ini.FileName() + " Section " + section);
   ini.EraseSection(section);
-  if (list.Items.empty()) return true;
+  if (list.Items.empty()) return;
   IniFile::Section sec{section, {}};
   // Keys compare without regard to case: a later item whose key equals an earlier one
   // sets that entry's value, as writing key by key would.
@@ -70,19 +69,21 @@ bool IniSaveList(const CheckList& list, IniFile& ini, const std::string& suffix)
     else sec.entries[it->second].value = value;
   }
   ini.Sections().push_back(std::move(sec));
-  return true;
 }
 
-bool IniSaveList(const CheckList& list, const std::string& fileName, const std::string& suffix) {
-  return WithFile(fileName, true, [&](IniFile& ini) { return IniSaveList(list, ini, suffix); });
+Status IniSaveList(const CheckList& list, const std::string& fileName, const std::string& suffix) {
+  return WithFile(fileName, WriteBack::Yes, [&](IniFile& ini) {
+    IniSaveList(list, ini, suffix);
+    return Status::Ok();
+  });
 }
 
-bool IniLoadList(CheckList& list, const IniFile& ini, const std::string& suffix) {
+Status IniLoadList(CheckList& list, const IniFile& ini, const std::string& suffix) {
   list.Clear();
   const std::string section = list.Name + suffix;
   DebugTrace("List Load from " + ini.FileName() + " Section " + section);
   const IniFile::Section* sec = FindSection(ini, section);
-  if (!sec) return true;
+  if (!sec) return Status::Ok();
   for (const IniFile::Entry& e : sec->entries) list.Add(e.key);
   const auto index = IndexByKey(*sec);
   for (std::size_t i = 0; i < list.Items.size(); ++i) {
@@ -90,11 +91,9 @@ bool IniLoadList(CheckList& list, const IniFile& ini, const std::string& suffix)
     const auto it = index.find(AnsiLowerCase(item.text));
     long long state = -1;
     if (it == index.end() || !it->second->hasValue || !TryParseInteger(it->second->value, state) ||
-        state < 0 || state > 2) {
-      SetLastError(EINVAL, "Ungültiger Eintrag " + item.text + " im Abschnitt [" + section +
-                               "] : " + ini.FileName());
-      return false;
-    }
+        state < 0 || state > 2)
+      return Status::Error(EINVAL, "Ungültiger Eintrag " + item.text + " im Abschnitt [" + section + "] : " +
+                                       ini.FileName());
     item.state = static_cast<CheckState>(state);
     // The number in front is the first occurrence as long as the section is in stored order.
     const std::string number = std::to_string(i);
@@ -102,19 +101,19 @@ bool IniLoadList(CheckList& list, const IniFile& ini, const std::string& suffix)
     if (p != std::string::npos) item.text.erase(p, number.size());
     item.text = ReplaceEachText(item.text, kIniEqualsEscape, "=", true);
   }
-  return true;
+  return Status::Ok();
 }
 
-bool IniLoadList(CheckList& list, const std::string& fileName, const std::string& suffix) {
+Status IniLoadList(CheckList& list, const std::string& fileName, const std::string& suffix) {
   list.Clear();
-  return WithFile(fileName, false, [&](IniFile& ini) { return IniLoadList(list, ini, suffix); });
+  return WithFile(fileName, WriteBack::No, [&](IniFile& ini) { return IniLoadList(list, ini, suffix); });
 }
 
-bool IniSaveSynEdit(const std::string& editorName, const StringList& lines, IniFile& ini,
+void IniSaveSynEdit(const std::string& editorName, const StringList& lines, IniFile& ini,
                     const std::string& suffix) {
   const std::string section = editorName + suffix;
   ini.EraseSection(section);
-  if (lines.Empty()) return true;
+  if (lines.Empty()) return;
   IniFile::Section sec{section, {}};
   sec.entries.reserve(static_cast<std::size_t>(lines.Count()) + 1);
   sec.entries.push_back(IniFile::Entry{"Count", std::to_string(lines.Count()), true});
@@ -122,20 +121,21 @@ bool IniSaveSynEdit(const std::string& editorName, const StringList& lines, IniF
     sec.entries.push_back(
         IniFile::Entry{"Item" + std::to_string(n), kIniLineMarker + OneLine(lines[n]), true});
   ini.Sections().push_back(std::move(sec));
-  return true;
 }
 
-bool IniSaveSynEdit(const std::string& editorName, const StringList& lines,
-                    const std::string& fileName, const std::string& suffix) {
-  return WithFile(fileName, true,
-                  [&](IniFile& ini) { return IniSaveSynEdit(editorName, lines, ini, suffix); });
+Status IniSaveSynEdit(const std::string& editorName, const StringList& lines,
+                      const std::string& fileName, const std::string& suffix) {
+  return WithFile(fileName, WriteBack::Yes, [&](IniFile& ini) {
+    IniSaveSynEdit(editorName, lines, ini, suffix);
+    return Status::Ok();
+  });
 }
 
-bool IniLoadSynEdit(const std::string& editorName, StringList& lines, const IniFile& ini,
+void IniLoadSynEdit(const std::string& editorName, StringList& lines, const IniFile& ini,
                     const std::string& suffix) {
   lines.Clear();
   const IniFile::Section* sec = FindSection(ini, editorName + suffix);
-  if (!sec) return true;
+  if (!sec) return;
   const auto index = IndexByKey(*sec);
   long long count = 0;
   if (auto it = index.find("count"); it != index.end() && !TryParseInteger(it->second->value, count))
@@ -150,14 +150,15 @@ bool IniLoadSynEdit(const std::string& editorName, StringList& lines, const IniF
     if (line.compare(0, 4, kIniLineMarker) == 0) line.erase(0, 4);
     lines.Add(std::move(line));
   }
-  return true;
 }
 
-bool IniLoadSynEdit(const std::string& editorName, StringList& lines,
-                    const std::string& fileName, const std::string& suffix) {
+Status IniLoadSynEdit(const std::string& editorName, StringList& lines,
+                      const std::string& fileName, const std::string& suffix) {
   lines.Clear();
-  return WithFile(fileName, false,
-                  [&](IniFile& ini) { return IniLoadSynEdit(editorName, lines, ini, suffix); });
+  return WithFile(fileName, WriteBack::No, [&](IniFile& ini) {
+    IniLoadSynEdit(editorName, lines, ini, suffix);
+    return Status::Ok();
+  });
 }
 
 }  // namespace kv

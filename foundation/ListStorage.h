@@ -12,12 +12,14 @@
 //
 // The file-name forms open the file anew, change it and write it back (atomically)
 // before they return. The IniFile& forms work on an object the caller already holds
-// and do no file I/O; the caller writes it once with UpdateFile.
+// and do no file I/O; the caller writes it once with UpdateFile. A failure comes back
+// as the call's Status: the code and the German text of what failed.
 #include <string>
 
 #include "foundation/CheckListHelpers.h"
 #include "platform/CheckList.h"
 #include "platform/IniFile.h"
+#include "platform/Status.h"
 #include "platform/StringList.h"
 
 namespace kv {
@@ -28,28 +30,28 @@ inline constexpr const char* kIniEqualsEscape = "<CHR>61</CHR>";
 inline constexpr const char* kIniLineMarker = "[..]";
 
 // Erases the section list.Name + suffix and writes every item into it.
-bool IniSaveList(const CheckList& list, IniFile& ini, const std::string& suffix);
-bool IniSaveList(const CheckList& list, const std::string& fileName, const std::string& suffix);
+void IniSaveList(const CheckList& list, IniFile& ini, const std::string& suffix);
+Status IniSaveList(const CheckList& list, const std::string& fileName, const std::string& suffix);
 
 // Empties the list and reads the items from section list.Name + suffix. A missing
-// section gives an empty list and true. A state that is missing, no integer or outside
-// 0..2 stops the load with false: the items before it are complete, the rest keep
-// their stored key text and stay unchecked.
-bool IniLoadList(CheckList& list, const IniFile& ini, const std::string& suffix);
-bool IniLoadList(CheckList& list, const std::string& fileName, const std::string& suffix);
+// section gives an empty list and Ok. A state that is missing, no integer or outside
+// 0..2 stops the load with an error (EINVAL): the items before it are complete, the rest
+// keep their stored key text and stay unchecked.
+Status IniLoadList(CheckList& list, const IniFile& ini, const std::string& suffix);
+Status IniLoadList(CheckList& list, const std::string& fileName, const std::string& suffix);
 
 // Erases the section editorName + suffix and, when there are lines, writes Count and
 // the Item entries.
-bool IniSaveSynEdit(const std::string& editorName, const StringList& lines, IniFile& ini,
+void IniSaveSynEdit(const std::string& editorName, const StringList& lines, IniFile& ini,
                     const std::string& suffix);
-bool IniSaveSynEdit(const std::string& editorName, const StringList& lines,
-                    const std::string& fileName, const std::string& suffix);
+Status IniSaveSynEdit(const std::string& editorName, const StringList& lines,
+                      const std::string& fileName, const std::string& suffix);
 
 // Clears the lines and reads Count lines from section editorName + suffix; a missing
 // Item gives an empty line.
-bool IniLoadSynEdit(const std::string& editorName, StringList& lines, const IniFile& ini,
+void IniLoadSynEdit(const std::string& editorName, StringList& lines, const IniFile& ini,
                     const std::string& suffix);
-bool IniLoadSynEdit(const std::string& editorName, StringList& lines,
-                    const std::string& fileName, const std::string& suffix);
+Status IniLoadSynEdit(const std::string& editorName, StringList& lines,
+                      const std::string& fileName, const std::string& suffix);
 
 }  // namespace kv

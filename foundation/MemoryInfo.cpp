@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <map>
 
-#include "foundation/LastError.h"
 #include "foundation/MemoryStatus.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/SystemHelpers.h"
@@ -88,12 +87,9 @@ std::string FormatMemoryStatus(const MemoryStatus& m, int items, int unitFlags, 
   return Trim(out);
 }
 
-std::int64_t GetMemoryMB() {
+Result<std::int64_t> GetMemoryMB() {
   MemoryStatus m;
-  if (Status s = ReadMemoryStatus(m); !s) {
-    SetLastError(s.code, s.text);
-    return 0;
-  }
+  if (Status s = ReadMemoryStatus(m); !s) return s;
   // Available, not total: "xfrei" asks whether a program can have that much now.
   return m.availPhys / 1024 / 1024;
 }
@@ -106,12 +102,9 @@ std::string FormatBytesUnit(int unitFlags, int decimals, std::int64_t count) {
   return FormatThousands(count) + " ";
 }
 
-std::string MemoryStatusText(int items, int unitFlags, int decimals) {
+Result<std::string> MemoryStatusText(int items, int unitFlags, int decimals) {
   MemoryStatus m;
-  if (Status s = ReadMemoryStatus(m); !s) {
-    SetLastError(s.code, s.text);
-    return {};
-  }
+  if (Status s = ReadMemoryStatus(m); !s) return s;
   return FormatMemoryStatus(m, items, unitFlags, decimals);
 }
 

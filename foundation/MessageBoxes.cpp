@@ -1,7 +1,6 @@
 #include "foundation/MessageBoxes.h"
 
 #include "foundation/FoundationLists.h"
-#include "foundation/LastError.h"
 #include "foundation/MessageLog.h"
 #include "foundation/SilentMode.h"
 #include "foundation/UiHost.h"
@@ -51,7 +50,6 @@ class TopMostGuard {
 bool SimpleBox(BoxKind kind, const std::string& text) {
   TopMostGuard guard;
   const bool isQuestion = kind == BoxKind::Continue || kind == BoxKind::YesNo;
-  if (kind == BoxKind::Warning || kind == BoxKind::Error || kind == BoxKind::Continue) LastErrorText = text;
   bool answer = true;
   if (!SilentMode) {
     if (UiHost* host = GetUiHost()) answer = ShowBox(*host, kind, text);

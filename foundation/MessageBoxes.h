@@ -16,12 +16,12 @@ namespace kv {
 // The question line AskContinue adds to its text.
 inline constexpr const char* kContinueQuestion = "Vorgang fortsetzen ?";
 
-// Warning box with OK; sets LastErrorText; message class 5, text + "-OK".
+// Warning box with OK; message class 5, text + "-OK".
 bool MsgWarning(const std::string& text);
-// Error box with OK; sets LastErrorText; class 5, text + "-OK".
+// Error box with OK; class 5, text + "-OK".
 bool MsgError(const std::string& text);
 // Error box with Yes and No under the text, CR LF CR LF, a tab and the question line;
-// sets LastErrorText; class 5, text + "-JA" or "-NEIN".
+// class 5, text + "-JA" or "-NEIN".
 bool AskContinue(const std::string& text);
 // Confirmation box with Yes and No; class 6, text + "-JA" or "-NEIN".
 bool AskYesNo(const std::string& text);

@@ -17,8 +17,6 @@
 
 namespace kv {
 
-std::string ShellExecErrorText = " ";
-
 namespace {
 
 const char* const kPrefix = "Linux-";
@@ -109,7 +107,7 @@ RunWait RunProcessWait(const ProcessLine& line, long long seconds, EndAfterWait 
   return RunWait::EndFailed;
 }
 
-bool ShellExec(const ProcessLine& line) {
+Status ShellExec(const ProcessLine& line) {
   SpawnRequest request = RequestOf(line);
   struct stat st {};
   const bool path = line.program.find('/') != std::string::npos;
@@ -119,14 +117,10 @@ bool ShellExec(const ProcessLine& line) {
     request.args = {line.program};
   }
   Result<ChildProcess> child = SpawnProcess(request);
-  if (!child.ok()) {
-    ShellExecErrorText = child.status().text;
-    return true;
-  }
+  if (!child.ok()) return child.status();
   child->Detach();
-  ShellExecErrorText.clear();
   ProcessMessages();
-  return false;
+  return Status::Ok();
 }
 
 }  // namespace kv

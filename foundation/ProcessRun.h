@@ -68,10 +68,8 @@ struct WaitReport {
 
 // Starts the program without waiting; it is reaped when it ends. A document or a
 // folder (a path that exists but is no program) is opened through the desktop
-// (xdg-open), as the shell opened it. False on success, true when it could not be
-// started (ShellExecErrorText says why), as the old call answered.
-bool ShellExec(const ProcessLine& line);
-extern std::string ShellExecErrorText;
+// (xdg-open), as the shell opened it. Ok once started; why it could not be started.
+[[nodiscard]] Status ShellExec(const ProcessLine& line);
 
 // "Status 3" / "Signal 15 (SIGTERM)": how a program ended, for the log lines.
 std::string ExitText(const ExitInfo& exit);

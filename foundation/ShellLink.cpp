@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"
 
@@ -52,12 +51,10 @@ std::string Unquoted(const std::string& s) {
 
 }  // namespace
 
-bool CreateShellLink(const std::string& target, const std::string& arguments,
-                     const std::string& linkFileName, const std::string& description) {
-  if (linkFileName.empty() || Trim(target).empty()) {
-    SetLastError(EINVAL, "Kein Ziel oder kein Name für die Verknüpfung");
-    return false;
-  }
+Status CreateShellLink(const std::string& target, const std::string& arguments,
+                       const std::string& linkFileName, const std::string& description) {
+  if (linkFileName.empty() || Trim(target).empty())
+    return Status::Error(EINVAL, "Kein Ziel oder kein Name für die Verknüpfung");
   std::string linkName = linkFileName;
   if (AnsiSameText(ExtractFileExt(linkName), ".lnk")) linkName = ChangeFileExt(linkName, ".desktop");
 
@@ -84,13 +81,10 @@ bool CreateShellLink(const std::string& target, const std::string& arguments,
   text += "Icon=karveno\n";
   text += "Categories=Utility;\n";
 
-  if (Status s = WriteFileAtomic(linkName, text); !s) {
-    SetLastError(s.code, s.text);
-    return false;
-  }
+  if (Status s = WriteFileAtomic(linkName, text); !s) return s;
   // Desktops start only launchers that are marked executable.
   ::chmod(linkName.c_str(), 0755);
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace kv

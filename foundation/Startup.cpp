@@ -12,7 +12,6 @@
 #include "foundation/FoundationLists.h"
 #include "foundation/Identity.h"
 #include "foundation/IniHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/ListSave.h"
 #include "foundation/LogFiles.h"
 #include "foundation/MaxRunTime.h"
@@ -125,7 +124,8 @@ void ReadProgramIni(const IniFile& ini) {
 
 void StartTimerStatistics() {
   const std::string debugIni = JoinPath(ExtractFileDir(GetIniFileName()), "kvndebug.ini");
-  const std::string value = IniReadString(debugIni, ProgramBaseName, "TIMER_MSEK", "x");
+  // An unreadable debug file leaves the statistics off, as a missing one does.
+  const std::string value = IniReadString(debugIni, ProgramBaseName, "TIMER_MSEK", "x").value_or("x");
   if (value == "x") {
     DebugTraceList("TimeDebug.Enabled=0");
     return;
@@ -134,9 +134,8 @@ void StartTimerStatistics() {
   // A value that is no whole number keeps the interval of 500 ms; the statistics are
   // switched on all the same.
   int interval = 0;
-  if (TryStrToIntTrim(IniReadString(debugIni, ProgramBaseName, "TIMER_MSEK",
-                                    std::to_string(TimerStatsInterval)),
-                      interval))
+  const std::string kept = std::to_string(TimerStatsInterval);
+  if (TryStrToIntTrim(IniReadString(debugIni, ProgramBaseName, "TIMER_MSEK", kept).value_or(kept), interval))
     TimerStatsInterval = interval;
   if (ListExists(&TimerInfo)) TimerInfo.Add(TimerLogFile);
   DebugTraceList("TimeDebug.Timer  =" + std::to_string(TimerStatsInterval) + " mSek");
@@ -399,7 +398,6 @@ void ResetFoundationForTesting() {
   Debug1 = Debug2 = Debug3 = MyDebugger = MyDebugLogSave = TempLogSave = false;
   SilentMode = false;
   LastDebugStep = 0;
-  ClearLastError();
   ResetListSaveState();
   TimerSecondsHistogram.fill(0);
   TimerStatsInterval = 500;

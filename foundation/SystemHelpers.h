@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
 #include "platform/StringList.h"
 
 namespace kv {
@@ -77,8 +78,8 @@ void SetIdleSecondsSource(std::function<int()> source);
 void SetProgramPathForTesting(const std::string& path);
 
 // ---- Memory and the system-information listing ---------------------------------------
-// Available physical memory (MemAvailable) in MB; 0 (and the last-error pair) when it cannot be read.
-std::int64_t GetMemoryMB();
+// Available physical memory (MemAvailable) in MB; the reason when it cannot be read.
+Result<std::int64_t> GetMemoryMB();
 
 // Unit flags of FormatBytesUnit; the first that is set decides.
 constexpr int fbuKB = 1;
@@ -100,9 +101,9 @@ constexpr int msAvailVirtual = 0x20;   // CommitLimit - Committed_AS (not below 
 constexpr int msUsedVirtual = 0x40;    // Committed_AS
 constexpr int msTotalPage = 0x80;      // SwapTotal
 constexpr int msAvailPage = 0x100;     // SwapFree
-// The chosen figures separated by blanks, trimmed; empty (and the last-error pair)
-// when /proc/meminfo cannot be read.
-std::string MemoryStatusText(int items, int unitFlags, int decimals);
+// The chosen figures separated by blanks, trimmed; the reason when /proc/meminfo cannot
+// be read.
+Result<std::string> MemoryStatusText(int items, int unitFlags, int decimals);
 
 // Appends the system-information listing to the list (tempInfo for the no-argument form).
 void ShowInfoAll(StringList& list);

@@ -28,6 +28,10 @@ class [[nodiscard]] Result {
   T& operator*() & { return *value_; }
   const T& operator*() const& { return *value_; }
 
+  // The value, or the fallback for a caller to whom a failure means the same as nothing
+  // there (a setting it may do without).
+  T value_or(T fallback) const& { return value_ ? *value_ : std::move(fallback); }
+
   // The failure; Status::Ok() when there is a value.
   const Status& status() const { return error_; }
 

@@ -241,9 +241,11 @@ def counter_hand_uses():
 # A copy outcome made without saying what it came to: one that is "Ok" by default.
 DEFAULT_OUTCOME = r"\bCopyOutcome\s*(?:\{\s*\}|\(\s*\))|\bCopyResult\s+result\s*=\s*CopyResult::Ok\b|" \
                   r"\bCopyOutcome\(\)\s*=\s*default"
-# The foundation's last-error channels read past the foundation: a failure travels as
-# the value of the call that failed.
-LAST_ERROR_READ = r"\b(?:LastErrorCode|LastErrorText|LastErrList)\b"
+# Global error channels, anywhere in the product or its tests: the last-error pair and its
+# setters, the error list, the text of the last program start, the count and message of
+# the last text edit. A failure travels as the value of the call that failed.
+GLOBAL_ERROR = (r"\b(?:LastErrorCode|LastErrorText|LastErrList|SetLastError|ClearLastError|LastSysErrorText|"
+                r"ShellExecErrorText|FileOpCount|FileOpMessage)\b|\bfoundation/LastError\.h\b")
 # An integer code at a seam between the run's parts: a parameter of one of the seams
 # declared as an int, a code of the program wait or a report event as a plain number.
 SEAM_INT = (r"\b(?:BuildProtocol|SendProtocolMail|StatusReport|StatusReportOpen|RunDataPart|JobDatenRun|"
@@ -361,8 +363,7 @@ def goals(scan, longs):
         ("counters and display public in RunContext",
          public_members(members, ("RunContext", "kv::RunContext"), ["FileCounters", "RunDisplay"]), "0"),
         ("copy outcomes Ok by default", count_in(product, DEFAULT_OUTCOME), "0"),
-        ("last-error pair and list read past the foundation",
-         count_in(sources(["engine", "jobs", "tasks", "app", "controls"]), LAST_ERROR_READ), "0"),
+        ("global last-error readers (product and tests)", count_in(sources(PRODUCT + ["tests"]), GLOBAL_ERROR), "0"),
         ("integer codes at the run's seams", count_in(product, SEAM_INT), "0"),
         ("RunContext& parameters named engine (tasks/)", count_in(sources(["tasks"]), engine_named), "0"),
         ("RunContext& parameters named engine (all product code)", count_in(product, engine_named), "-"),

@@ -37,7 +37,11 @@ PLANTS = [
      '\nnamespace kv {\nbool Stray(JobSession& session) { return session.Opt("OptTest").Checked(); }\n}  // namespace kv\n',
      "tasks/ option look-ups past the run", 1),
     ("engine/Compare.cpp", None, "\nnamespace kv {\nint Stray() { return LastErrorCode; }\n}  // namespace kv\n",
-     "last-error pair and list read past the foundation", 1),
+     "global last-error readers", 1),
+    ("foundation/IniHelpers.cpp", None, "\nnamespace kv {\nthread_local std::string LastErrorText;\n}  // namespace kv\n",
+     "global last-error readers", 1),
+    ("tasks/programs/ExternRunner.cpp", "started.text + MissingToolNote", "ShellExecErrorText + MissingToolNote",
+     "global last-error readers", 1),
     ("engine/services/MailStep.h", "virtual void SendProtocolMail(RunContext& run) {",
      "virtual void SendProtocolMail(RunContext& run, int mode) {", "integer codes at the run's seams", 1),
 ]

@@ -108,7 +108,9 @@ std::string CreateLinks(const LinkChoices& c, const std::string& jobFile,
   for (const auto& t : targets) {
     if (!t.chosen) continue;
     const std::string path = ExcludeTrailingPathDelimiter(t.folder) + linkName;
-    const bool ok = !t.folder.empty() && ForceDirsW(t.folder) && CreateShellLink(program, arguments, path, base);
+    // The block says which link failed; the user's message stays as it was, without the reason.
+    const bool ok =
+        !t.folder.empty() && ForceDirsW(t.folder) && CreateShellLink(program, arguments, path, base).ok();
     block(std::string(ok ? "Link wurde angelegt." : "Link konnte nicht angelegt werden!") + "\n" + base + "\n" +
           program + "\n" + arguments + "\n" + ChangeFileExt(path, ".desktop"));
   }
@@ -166,7 +168,7 @@ RestartOutcome WriteRestartLauncher(AppState& app, int tag) {
     }
     if (!ForceDirsW(folder)) throw std::runtime_error("Ordner " + folder + " konnte nicht angelegt werden");
     DebugTraceAlways("### save " + path);
-    if (!CreateShellLink(program, arguments, path, RestartDescription(jobFile)))
+    if (!CreateShellLink(program, arguments, path, RestartDescription(jobFile)).ok())
       throw std::runtime_error("Datei " + path + " konnte nicht gespeichert werden");
     // The launcher carries the command line (switch values included): the owner's only.
     ::chmod(path.c_str(), 0700);

@@ -8,7 +8,6 @@
 
 #include "foundation/DateUtils.h"
 #include "foundation/FoundationLists.h"
-#include "foundation/LastError.h"
 #include "foundation/ListStorage.h"
 #include "foundation/MessageLog.h"
 #include "foundation/Trace.h"
@@ -27,7 +26,6 @@ namespace {
 void ReportSaveFailure(JobSession& s, const Status& st) {
   DebugTrace(" SaveForm Fehler may be ReadOnly Job=" + std::to_string(s.JobIndex));
   const std::string text = SaveFailureText(s, st);
-  SetLastError(st.code, text);
   LogListAddTo(&MeldeInfo, text, 1, kMsgIo);
   if (s.OnSaveFailed) s.OnSaveFailed(st);
 }
@@ -195,7 +193,8 @@ void ProgrammStorageRestorePlacement(JobSession& s, const IniFile& ini) {
 
 void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
   s.JobIndex = s.JobList.ItemIndex;
-  if (s.JobListTag == 0) IniLoadList(s.JobList, ini, "");
+  // A broken state ends the list there; the jobs before it are loaded, as ever.
+  if (s.JobListTag == 0) (void)IniLoadList(s.JobList, ini, "");
   bool createdFirst = false;
   if (s.JobList.Count() == 0) {
     s.HasChanged = true;
@@ -212,7 +211,7 @@ void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
       NoteRenamedSection(s, ini, "DirExcludeList", "DirExcludeList0");
     s.JobSection = "job0";
     ReadStorageSection(s.Model(), Storage::Job, ini, "job0");
-    IniLoadList(s.DirExcludeList, ini, "0");
+    (void)IniLoadList(s.DirExcludeList, ini, "0");  // a broken state ends the list there
     IniLoadSynEdit("sqlStatement", s.SqlStatement, ini, "0");
     // Everything of the first job and the forced defaults goes into the file.
     ForgetLoaded(s);
@@ -238,7 +237,7 @@ void AuftragsStorageRestorePlacement(JobSession& s, IniFile& ini) {
     }
   };
   guarded("On Restore DirExclude Err.", [&] {
-    if (!createdFirst) IniLoadList(s.DirExcludeList, ini, n);
+    if (!createdFirst) (void)IniLoadList(s.DirExcludeList, ini, n);  // a broken state ends the list there
   });
   guarded("On Restore SqlStatement Err.", [&] {
     if (!createdFirst) {
@@ -374,7 +373,6 @@ Status RestoreForm(JobSession& s) {
   bool listRead = false;
   if (!st) {
     DebugTrace(" RestoreForm " + st.text);
-    SetLastError(st.code, st.text);
   } else {
     try {
       if (ReadStorageSection(s.Model(), Storage::Job, *ini, s.JobSection)) {

@@ -69,7 +69,7 @@ void OwnerOnlyMode(const std::string& path, mode_t extra = 0) {
 }
 
 bool CopyToBackup(const std::string& file, const std::string& target) {
-  if (!CopyFileForced(file, target)) return false;
+  if (!CopyFileForced(file, target).ok()) return false;  // the caller tries the next place, then tells
   OwnerOnlyMode(target);
   return true;
 }
@@ -81,7 +81,8 @@ bool CopyToBackup(const std::string& file, const std::string& target) {
 void LeaveTempJobFile(AppState& app, const std::string& previous, bool stillTemporary) {
   if (!app.TempJobFile) return;
   app.TempJobFile = stillTemporary;
-  if (previous != app.Session.JobFileName() && FileExists(previous)) DeleteFileForced(previous);
+  // A temporary file that cannot go is left to the folder's own cleaning: nothing to tell.
+  if (previous != app.Session.JobFileName() && FileExists(previous)) (void)DeleteFileForced(previous);
 }
 
 }  // namespace
@@ -227,7 +228,7 @@ Status A_UnterExecute(AppState& app) {
       try {
         // The copy carries the other jobs' sections, which the save does not rewrite.
         // A job file that was never written has none: the save alone makes the file.
-        const bool copied = !FileExists(s.JobFileName()) || CopyFileForced(s.JobFileName(), name);
+        const bool copied = !FileExists(s.JobFileName()) || CopyFileForced(s.JobFileName(), name).ok();
         if (copied) {
           // The copy has the old file's permissions; a read-only job file (the usual
           // reason why Save failed) would make the new one refuse the save as well, and

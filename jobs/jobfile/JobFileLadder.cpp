@@ -9,7 +9,6 @@
 
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/ProgramFiles.h"
 #include "foundation/SystemHelpers.h"
 #include "jobs/cmdline/CommandLineChecks.h"
@@ -131,9 +130,7 @@ Status CreateEmptyJobFile(const std::string& path) {
   if (!fd) {
     const int err = errno;
     if (err == EEXIST && FileExists(path)) return Status::Ok();
-    errno = err;
-    const std::string text = LastSysErrorText();
-    return Status::Error(err, text);
+    return Status::FromErrno(err);
   }
   return Status::Ok();
 }

@@ -25,7 +25,8 @@ void CloseJobFile(AppState& app) {
     // temporary job file goes right after, so it is not written for that.
     if (s.Opt("SaveKonfig").Checked() && !(mine && app.TempJobFile))
       if (Status st = SaveForm(s, "FormClose"); !st) MsgError(SaveFailureText(s, st));
-    if (mine && FileExists(file) && (app.TempJobFile || FileSizeOf(file) == 0)) DeleteFileForced(file);
+    // At the exit nobody is left to tell that a temporary or empty job file stayed.
+    if (mine && FileExists(file) && (app.TempJobFile || FileSizeOf(file) == 0)) (void)DeleteFileForced(file);
     // A close that came while a run was working returns into that run, which still saves
     // its job: the temporary file must not come back then.
     if (mine && app.TempJobFile) s.ClosedTempJobFile = file;

@@ -463,7 +463,7 @@ class Expansion {
       }
     }
     Put(t, "%xFrei%", [&] {
-      return env_.freeMemoryText ? env_.freeMemoryText() : MemoryStatusText(msAvailPhys, fbuMB, 0) + " MB";
+      return env_.freeMemoryText ? env_.freeMemoryText() : MemoryStatusText(msAvailPhys, fbuMB, 0).value_or("") + " MB";
     });
   }
 

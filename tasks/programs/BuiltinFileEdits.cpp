@@ -77,12 +77,14 @@ BuiltinResult ExternXRep(BuiltinCall& c) {
     }
     const int flags = (HasOption(options, 'a') ? rfReplaceAll : 0) | (HasOption(options, 'i') ? rfIgnoreCase : 0);
     for (const std::string& file : files) {
-      if (FileReplaceText(file, HasOption(options, 'b') ? file + ".bak" : "", search, flags, replacement)) {
+      const Result<int> replaced =
+          FileReplaceText(file, HasOption(options, 'b') ? file + ".bak" : "", search, flags, replacement);
+      if (replaced) {
         ExternLogInfo(e, prog, file,
-                      "verarbeitet : " + std::to_string(FileOpCount) + " x " + search + " durch " + replacement +
+                      "verarbeitet : " + std::to_string(*replaced) + " x " + search + " durch " + replacement +
                           " ersetzt.");
       } else {
-        ExternLogFehlerOK(e, prog, c.params, FileOpMessage);
+        ExternLogFehlerOK(e, prog, c.params, replaced.status().text);
         r.ok = false;
       }
     }
@@ -106,9 +108,10 @@ BuiltinResult ExternXDub(BuiltinCall& c) {
   }
   for (const std::string& file : files) {
     StringList removed;
-    if (!FileRemoveDuplicateLines(file, HasOption(options, 'b') ? file + ".bak" : "", HasOption(options, 'i'),
-                                  &removed)) {
-      ExternLogFehlerOK(e, prog, c.params, FileOpMessage);
+    const Result<int> dropped =
+        FileRemoveDuplicateLines(file, HasOption(options, 'b') ? file + ".bak" : "", HasOption(options, 'i'), &removed);
+    if (!dropped) {
+      ExternLogFehlerOK(e, prog, c.params, dropped.status().text);
       r.ok = false;
       continue;
     }

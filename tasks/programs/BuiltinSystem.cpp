@@ -24,7 +24,8 @@ BuiltinResult ExternXFrei(BuiltinCall& c) {
                      " falscher Parameter, Angabe Speicher in MB, z.B.  512  prüft auf 512MB freien Speicher");
     return {};
   }
-  const std::int64_t free = GetMemoryMB();
+  // Memory that cannot be read counts as none free: the check fails and says "Frei=0MB".
+  const std::int64_t free = GetMemoryMB().value_or(0);
   if (free >= wanted) {
     ExternLogInfo(e, prog, c.params,
                   "Freier Speicher ist OK, Soll=" + wantedText + "MB Frei=" + std::to_string(free) + "MB");

@@ -17,7 +17,8 @@ namespace kv {
 // Ok, or the failure: its code and why.
 Status xMapAdd(const std::string& drive, const std::string& share, const std::string& user, const std::string& password) {
   if (!IsNetworkPath(share)) {
-    if (SubstCreate(drive, share)) return Status::Ok();
+    // The line's own text says what failed, as it always has; the reason goes unsaid.
+    if (SubstCreate(drive, share).ok()) return Status::Ok();
     return Status::Error(-3, "Fehler beim Verbinden von Subst-Laufwerk " + drive + " " + share);
   }
   const Status first = MapNetworkDrive(drive, share, user, password, false);
@@ -33,9 +34,9 @@ Status xMapAdd(const std::string& drive, const std::string& share, const std::st
 
 Status xMapDel(const std::string& drive) {
   if (!SubstQuery(drive).empty())
-    return SubstDelete(drive) ? Status::Ok() : Status::Error(-3, "Fehler beim Trennen von Subst-Laufwerk " + drive);
+    return SubstDelete(drive).ok() ? Status::Ok() : Status::Error(-3, "Fehler beim Trennen von Subst-Laufwerk " + drive);
   if (IsDriveMapped(drive))
-    return UnmapNetworkDrive(drive) ? Status::Ok() : Status::Error(-2, "Fehler beim Trennen von Netz-Laufwerk " + drive);
+    return UnmapNetworkDrive(drive).ok() ? Status::Ok() : Status::Error(-2, "Fehler beim Trennen von Netz-Laufwerk " + drive);
   return Status::Error(-1, "Kein verbundenes Laufwerk " + drive + " gefunden");
 }
 

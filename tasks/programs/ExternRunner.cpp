@@ -367,10 +367,10 @@ bool ChainRun::Started(const BuiltinCommand* builtin, const std::string& member,
     return r.ok;
   }
   ExternSummary(e_, Head(p) + " wird gestartet");
-  const bool failed = !p.error.ok() || ShellExec(p.line);
-  if (failed) {
+  const Status started = p.error.ok() ? ShellExec(p.line) : p.error;
+  if (!started) {
     if (!p.script.empty()) RemoveScript(p.script);
-    const std::string why = (!p.error.ok() ? p.error.text : ShellExecErrorText) + MissingToolNote(l_.Program);
+    const std::string why = started.text + MissingToolNote(l_.Program);
     ExternSummary(e_, Head(p) + " Start-Fehler");
     // FehlerOK's answer lives on in the break flags.
     (void)e_.ReportError(kCRLF + "|    " + Head(p) + " nicht gefunden " + kCRLF + "|    " + Trim(why));

@@ -6,7 +6,6 @@
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/TextUtils.h"
 #include "platform/FileIo.h"
 #include "platform/Text.h"

@@ -11,7 +11,6 @@
 #include "engine/MemoText.h"
 #include "foundation/DateUtils.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/MessageBoxes.h"
 #include "foundation/SilentMode.h"
 #include "foundation/SystemHelpers.h"
@@ -182,7 +181,8 @@ void SelfUpdate::Upgrade(RunContext& run) {
     return;
   }
   const TDateTime serverDay = DateOnly(*server);
-  const TDateTime programDay = DateOnly(FileDateTime(ProgramFile()));
+  // A program file without a date counts as the oldest: any dated package is newer.
+  const TDateTime programDay = DateOnly(FileDateTime(ProgramFile()).value_or(0));
   // Only a later day is newer: a package of the program's own day is the one installed.
   if (serverDay <= programDay) {
     Tell(run, Told::Note, std::string("Meldung #002") + kNl + "Es ist keine neuere Version verfügbar.");

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "foundation/Identity.h"
-#include "foundation/LastError.h"
 #include "foundation/PathParts.h"
 #include "platform/MountTable.h"
 #include "platform/TempDir.h"
@@ -45,14 +44,16 @@ TEST(DrivePart, NetworkVolumeExistsOnlyWhenMounted) {
   EXPECT_TRUE(NetAddConnection("//srv/share", "user", "secret"));
   // A share that is not mounted is a login of its own (ShareLoginTest.cpp): without
   // mount.cifs on the way it fails, saying why.
+  Status other;
   {
     const test::EnvGuard path("PATH", t.Root());
     SetDriveLinkBaseForTesting(t.Root());
-    EXPECT_FALSE(NetAddConnection("//srv/other", "user", "secret"));
+    other = NetAddConnection("//srv/other", "user", "secret");
     SetDriveLinkBaseForTesting("");
   }
-  EXPECT_NE(LastErrorText.find("mount.cifs ist nicht installiert"), std::string::npos);
-  EXPECT_EQ(LastErrorText.find("secret"), std::string::npos);
+  EXPECT_FALSE(other.ok());
+  EXPECT_NE(other.text.find("mount.cifs ist nicht installiert"), std::string::npos) << other.text;
+  EXPECT_EQ(other.text.find("secret"), std::string::npos);
   EXPECT_GE(GetAvailableSize("//srv/share/sub"), 0);
   EXPECT_EQ(GetAvailableSize("//srv/other/sub"), -1);
   SetMountTableForTesting(nullptr);
@@ -65,12 +66,14 @@ TEST(DrivePart, ADriveLetterIsTheFolderItsLinkLeadsTo) {
   SetDriveLinkBaseForTesting(t.Path("data"));
   EXPECT_FALSE(DriveExists("X:"));
   EXPECT_EQ(GetAvailableSize("X:\\sub"), -1);
-  ASSERT_TRUE(SubstCreate("X", t.Path("ablage"))) << LastErrorText;
+  const Status made = SubstCreate("X", t.Path("ablage"));
+  ASSERT_TRUE(made.ok()) << made.text;
   EXPECT_EQ(DrivePart("X:\\sub"), "X:");
   EXPECT_TRUE(DriveExists("X:"));
   EXPECT_GE(GetAvailableSize("X:\\sub"), 0);
-  EXPECT_TRUE(SubstDelete("X"));
+  EXPECT_TRUE(SubstDelete("X").ok());
   EXPECT_FALSE(DriveExists("X:"));
+  EXPECT_EQ(SubstDelete("X").text, "Kein Subst-Laufwerk X");
   SetDriveLinkBaseForTesting("");
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
 #include "platform/DosAttributes.h"
 #include "platform/FileIo.h"
 #include "platform/FileBytes.h"
@@ -94,9 +93,9 @@ TEST_F(FileHelpers, ForceDirs) {
   EXPECT_TRUE(ForceFileDir(dir.Path("x/y/z.log")));
   EXPECT_TRUE(DirExistsW(dir.Path("x/y")));
   EXPECT_TRUE(ForceFileDir("plain.log"));
-  EXPECT_TRUE(CreateDirW(dir.Path("one")));
-  EXPECT_FALSE(CreateDirW(dir.Path("one")));
-  EXPECT_FALSE(CreateDirW(dir.Path("two/three")));
+  EXPECT_TRUE(CreateDirW(dir.Path("one")).ok());
+  EXPECT_EQ(CreateDirW(dir.Path("one")).code, EEXIST);
+  EXPECT_EQ(CreateDirW(dir.Path("two/three")).code, ENOENT);
 }
 
 TEST_F(FileHelpers, SizesAttributesAndTimes) {
@@ -104,20 +103,20 @@ TEST_F(FileHelpers, SizesAttributesAndTimes) {
   EXPECT_EQ(FileSizeOf(dir.Path("f")), 5);
   EXPECT_EQ(FileSizeOf(dir.Path("missing")), 0);
   EXPECT_EQ(FileSizeOf(dir.Root()), 0);
-  EXPECT_EQ(GetFileAttrW(dir.Path("missing")), -1);
-  EXPECT_EQ(SetFileAttrW(dir.Path("f"), faReadOnly), 0);
-  EXPECT_TRUE(GetFileAttrW(dir.Path("f")) & faReadOnly);
-  EXPECT_EQ(SetFileAttrW(dir.Path("f"), 0), 0);
-  EXPECT_FALSE(GetFileAttrW(dir.Path("f")) & faReadOnly);
-  EXPECT_NE(SetFileAttrW(dir.Path("f"), -1), 0);
-  EXPECT_NE(SetFileAttrW(dir.Path("missing"), 0), 0);
+  EXPECT_EQ(GetFileAttrW(dir.Path("missing")).status().code, ENOENT);
+  EXPECT_TRUE(SetFileAttrW(dir.Path("f"), faReadOnly).ok());
+  EXPECT_TRUE(GetFileAttrW(dir.Path("f")).value_or(0) & faReadOnly);
+  EXPECT_TRUE(SetFileAttrW(dir.Path("f"), 0).ok());
+  EXPECT_FALSE(GetFileAttrW(dir.Path("f")).value_or(faReadOnly) & faReadOnly);
+  EXPECT_EQ(SetFileAttrW(dir.Path("f"), -1).code, EINVAL);
+  EXPECT_EQ(SetFileAttrW(dir.Path("missing"), 0).code, ENOENT);
   const TDateTime when = EncodeDateTime(2024, 2, 29, 13, 45, 10, 0);
-  ASSERT_TRUE(SetFileDateTime(dir.Path("f"), when));
-  EXPECT_NEAR(FileDateTime(dir.Path("f")), when, 1e-6);
-  ClearLastError();
-  EXPECT_EQ(FileDateTime(dir.Path("missing")), 0);
-  EXPECT_NE(LastErrorCode, 0);
-  EXPECT_FALSE(SetFileDateTime(dir.Path("missing"), when));
+  ASSERT_TRUE(SetFileDateTime(dir.Path("f"), when).ok());
+  EXPECT_NEAR(FileDateTime(dir.Path("f")).value_or(0), when, 1e-6);
+  const Result<TDateTime> missing = FileDateTime(dir.Path("missing"));
+  EXPECT_EQ(missing.status().code, ENOENT);
+  EXPECT_NE(missing.status().text.find(dir.Path("missing")), std::string::npos) << missing.status().text;
+  EXPECT_EQ(SetFileDateTime(dir.Path("missing"), when).code, ENOENT);
 }
 
 TEST_F(FileHelpers, ListingByMask) {
@@ -143,7 +142,7 @@ TEST_F(FileHelpers, CopyForced) {
   Write(dir.Path("src"), "new content");
   ::chmod(dir.Path("src").c_str(), 0640);
   const TDateTime when = EncodeDateTime(2020, 5, 1, 8, 0, 0, 0);
-  ASSERT_TRUE(SetFileDateTime(dir.Path("src"), when));
+  ASSERT_TRUE(SetFileDateTime(dir.Path("src"), when).ok());
   Write(dir.Path("dst"), "old");
   ::chmod(dir.Path("dst").c_str(), 0444);  // read-only target
   ASSERT_TRUE(CopyFileForced(dir.Path("src"), dir.Path("dst")));
@@ -151,7 +150,7 @@ TEST_F(FileHelpers, CopyForced) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.Path("dst").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_NEAR(FileDateTime(dir.Path("dst")), when, 1e-6);
+  EXPECT_NEAR(FileDateTime(dir.Path("dst")).value_or(0), when, 1e-6);
   EXPECT_TRUE(CopyFileForced(dir.Path("src"), dir.Path("fresh")));
   EXPECT_EQ(Read(dir.Path("fresh")), "new content");
   // No temporary file stays behind.
@@ -161,14 +160,29 @@ TEST_F(FileHelpers, CopyForced) {
 TEST_F(FileHelpers, CopyForcedRefusals) {
   Write(dir.Path("src"), "data");
   ASSERT_TRUE(dir.MakeDir("folder"));
-  EXPECT_FALSE(CopyFileForced(dir.Path("missing"), dir.Path("x")));
-  EXPECT_FALSE(PathExists(dir.Path("x")));
-  EXPECT_FALSE(CopyFileForced(dir.Path("src"), dir.Path("src")));
   ASSERT_EQ(::link(dir.Path("src").c_str(), dir.Path("hard").c_str()), 0);
-  EXPECT_FALSE(CopyFileForced(dir.Path("src"), dir.Path("hard")));
-  EXPECT_FALSE(CopyFileForced(dir.Path("src"), dir.Path("folder")));
-  EXPECT_FALSE(CopyFileForced(dir.Path("folder"), dir.Path("y")));
-  EXPECT_FALSE(CopyFileForced(dir.Path("src"), dir.Path("nofolder/y")));
+  const struct {
+    const char* name;
+    const char* source;
+    const char* target;
+    int code;
+    const char* names;  // the path the reason names
+  } cases[] = {
+      {"missing source", "missing", "x", ENOENT, "missing"},
+      {"the file itself", "src", "src", EINVAL, "src"},
+      {"a hard link of it", "src", "hard", EINVAL, "hard"},
+      {"a folder as target", "src", "folder", EISDIR, "folder"},
+      {"a folder as source", "folder", "y", EISDIR, "folder"},
+      {"no target folder", "src", "nofolder/y", ENOENT, "nofolder/y"},
+  };
+  for (const auto& c : cases) {
+    const Status copied = CopyFileForced(dir.Path(c.source), dir.Path(c.target));
+    EXPECT_EQ(copied.code, c.code) << c.name << ": " << copied.text;
+    EXPECT_NE(copied.text.find(dir.Path(c.names)), std::string::npos) << c.name << ": " << copied.text;
+  }
+  EXPECT_EQ(CopyFileForced(dir.Path("src"), dir.Path("hard")).text,
+            "Quelle und Ziel sind dieselbe Datei : " + dir.Path("hard"));
+  EXPECT_FALSE(PathExists(dir.Path("x")));
   EXPECT_EQ(Read(dir.Path("src")), "data");
 }
 
@@ -216,7 +230,7 @@ TEST_F(FileHelpers, DeleteForced) {
   EXPECT_TRUE(DeleteFileForced(dir.Path("missing")));
   EXPECT_TRUE(DeleteFileForced(dir.Path("missing/below")));
   ASSERT_TRUE(dir.MakeDir("folder"));
-  EXPECT_FALSE(DeleteFileForced(dir.Path("folder")));
+  EXPECT_EQ(DeleteFileForced(dir.Path("folder")).code, EISDIR);
   EXPECT_TRUE(DirExistsW(dir.Path("folder")));
   // A link goes, what it points to stays.
   Write(dir.Path("target"), "keep");
@@ -237,7 +251,7 @@ TEST_F(FileHelpers, MoveFileOrDir) {
   Write(dir.Path("d/x"), "X");
   EXPECT_TRUE(MoveFileOrDir(dir.Path("missing"), dir.Path("z")));
   EXPECT_FALSE(PathExists(dir.Path("z")));
-  EXPECT_FALSE(MoveFileOrDir(dir.Path("a"), dir.Path("b")));  // never replaces
+  EXPECT_EQ(MoveFileOrDir(dir.Path("a"), dir.Path("b")).code, EEXIST);  // never replaces
   EXPECT_EQ(Read(dir.Path("a")), "A");
   EXPECT_EQ(Read(dir.Path("b")), "B");
   EXPECT_TRUE(MoveFileOrDir(dir.Path("a"), dir.Path("c")));
@@ -269,11 +283,11 @@ TEST_F(FileHelpers, MoveAcrossFileSystems) {
   EXPECT_EQ(Read(dir.Path("f")), "payload");
   EXPECT_FALSE(PathExists(shm + "/f"));
   Write(shm + "/g", "other");
-  EXPECT_FALSE(MoveFileOrDir(shm + "/g", dir.Path("f")));  // existing target stays
+  EXPECT_EQ(MoveFileOrDir(shm + "/g", dir.Path("f")).code, EEXIST);  // existing target stays
   EXPECT_EQ(Read(dir.Path("f")), "payload");
   EXPECT_TRUE(PathExists(shm + "/g"));
   ::mkdir((shm + "/sub").c_str(), 0700);
-  EXPECT_FALSE(MoveFileOrDir(shm + "/sub", dir.Path("sub")));
+  EXPECT_EQ(MoveFileOrDir(shm + "/sub", dir.Path("sub")).code, EXDEV);
 }
 
 TEST_F(FileHelpers, StripDrivePartAndSafeSubPath) {
@@ -331,8 +345,8 @@ TEST(FolderLimits, AnOverlongFolderIsRefusedWithinALittleMemory) {
       const rlimit lim{cap, cap};
       if (::setrlimit(RLIMIT_AS, &lim) != 0) ::_exit(3);
     }
-    const bool made = ForceDirsW(deep);
-    ::_exit(!made && LastErrorCode == ENAMETOOLONG && LastErrorText.find("Pfad zu lang") != std::string::npos ? 0 : 1);
+    const Status made = MakeFolders(deep);
+    ::_exit(made.code == ENAMETOOLONG && made.text.find("Pfad zu lang") != std::string::npos ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

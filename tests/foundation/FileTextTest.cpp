@@ -6,7 +6,7 @@
 #include <string>
 
 #include "foundation/FileHelpers.h"
-#include "foundation/LastError.h"
+#include <cerrno>
 #include "platform/FileIo.h"
 #include "platform/FileBytes.h"
 #include "platform/TempDir.h"
@@ -112,25 +112,38 @@ TEST_F(FileText, ReplaceText) {
   };
   for (const auto& c : cases) {
     Write(file, c.before);
-    ASSERT_TRUE(FileReplaceText(file, "", c.search, c.flags, c.replacement)) << c.before;
+    const Result<int> replaced = FileReplaceText(file, "", c.search, c.flags, c.replacement);
+    ASSERT_TRUE(replaced.ok()) << c.before << ": " << replaced.status().text;
     EXPECT_EQ(Read(file), c.after) << c.before;
-    EXPECT_EQ(FileOpCount, c.count) << c.before;
-    EXPECT_EQ(FileOpMessage, "");
+    EXPECT_EQ(*replaced, c.count) << c.before;
   }
 }
 
 TEST_F(FileText, ReplaceTextFailures) {
   Write(file, "abc");
-  EXPECT_FALSE(FileReplaceText(file, "", "", rfReplaceAll, "x"));
-  EXPECT_EQ(FileOpMessage, "Suchtext ist leer");
   Write(dir.Path("empty"), "");
-  EXPECT_FALSE(FileReplaceText(dir.Path("empty"), "", "a", rfReplaceAll, "x"));
-  EXPECT_EQ(FileOpMessage, "Textdatei ist leer");
-  EXPECT_FALSE(FileReplaceText(dir.Path("missing"), "", "a", rfReplaceAll, "x"));
-  EXPECT_FALSE(FileOpMessage.empty());
-  EXPECT_EQ(FileOpCount, 0);
-  // The backup may not be the file itself.
-  EXPECT_FALSE(FileReplaceText(file, file, "a", rfReplaceAll, "x"));
+  const struct {
+    const char* name;
+    std::string file, backup, search;
+    int code;
+    std::string text;
+  } cases[] = {
+      {"no search text", file, "", "", EINVAL, "Suchtext ist leer"},
+      {"empty file", dir.Path("empty"), "", "a", EINVAL, "Textdatei ist leer"},
+      {"missing file", dir.Path("missing"), "", "a", ENOENT, ""},
+      {"backup is the file", file, file, "a", EINVAL, "Sicherungsdatei und Textdatei sind dieselbe Datei : " + file},
+  };
+  for (const auto& c : cases) {
+    const Result<int> replaced = FileReplaceText(c.file, c.backup, c.search, rfReplaceAll, "x");
+    ASSERT_FALSE(replaced.ok()) << c.name;
+    EXPECT_EQ(replaced.status().code, c.code) << c.name;
+    const std::string& text = replaced.status().text;
+    if (!c.text.empty()) {
+      EXPECT_EQ(text, c.text) << c.name;
+    } else {
+      EXPECT_NE(text.find(c.file), std::string::npos) << c.name << ": " << text;
+    }
+  }
   EXPECT_EQ(Read(file), "abc");
 }
 
@@ -138,7 +151,7 @@ TEST_F(FileText, ReplaceTextFailures) {
 TEST_F(FileText, ReadOnlyFileIsNotRewritten) {
   const struct {
     const char* name;
-    bool (*run)(const std::string& file, const std::string& backup);
+    Result<int> (*run)(const std::string& file, const std::string& backup);
   } cases[] = {
       {"replace",
        [](const std::string& f, const std::string& b) {
@@ -153,13 +166,13 @@ TEST_F(FileText, ReadOnlyFileIsNotRewritten) {
     SCOPED_TRACE(c.name);
     Write(file, "a\na\n");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    EXPECT_FALSE(c.run(file, dir.Path("t.bak")));
-    EXPECT_EQ(FileOpCount, 0);
-    EXPECT_NE(FileOpMessage.find(file), std::string::npos);
+    const Result<int> refused = c.run(file, dir.Path("t.bak"));
+    EXPECT_EQ(refused.status().code, EACCES);
+    EXPECT_NE(refused.status().text.find(file), std::string::npos) << refused.status().text;
     EXPECT_EQ(Read(file), "a\na\n");
     EXPECT_FALSE(PathExists(dir.Path("t.bak")));
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-    EXPECT_TRUE(c.run(file, ""));
+    EXPECT_TRUE(c.run(file, "").ok());
     EXPECT_EQ(Read(file), c.name[0] == 'r' ? "x\r\nx\r\n" : "a\r\n");
   }
 }
@@ -184,34 +197,30 @@ TEST_F(FileText, RemoveDuplicateLines) {
   Write(file, "A\nb\na\nB\nA");
   StringList removed;
   removed.Add("stale");
-  ASSERT_TRUE(FileRemoveDuplicateLines(file, "", false, &removed));
+  EXPECT_EQ(FileRemoveDuplicateLines(file, "", false, &removed).value_or(-1), 3);
   EXPECT_EQ(Read(file), "A\r\nb\r\n");
-  EXPECT_EQ(FileOpCount, 3);
   EXPECT_EQ(removed, StringList({"A", "B", "a"}));
   Write(file, "A\nb\na\nB\nA");
-  ASSERT_TRUE(FileRemoveDuplicateLines(file, dir.Path("bak"), true, nullptr));
+  EXPECT_EQ(FileRemoveDuplicateLines(file, dir.Path("bak"), true, nullptr).value_or(-1), 1);
   EXPECT_EQ(Read(file), "A\r\nb\r\na\r\nB\r\n");
-  EXPECT_EQ(FileOpCount, 1);
   EXPECT_EQ(Read(dir.Path("bak")), "A\nb\na\nB\nA");
   Write(file, "x\n\n \ny\n\n \n");
-  ASSERT_TRUE(FileRemoveDuplicateLines(file, "", true, nullptr));
+  EXPECT_EQ(FileRemoveDuplicateLines(file, "", true, nullptr).value_or(-1), 2);
   EXPECT_EQ(Read(file), "x\r\n\r\n \r\ny\r\n");  // empty and blank lines count, untrimmed
   Write(file, "Ä\nä\n");
-  ASSERT_TRUE(FileRemoveDuplicateLines(file, "", false, nullptr));
-  EXPECT_EQ(FileOpCount, 1);
+  EXPECT_EQ(FileRemoveDuplicateLines(file, "", false, nullptr).value_or(-1), 1);
   Write(file, "no change");
-  ASSERT_TRUE(FileRemoveDuplicateLines(file, "", false, nullptr));
+  EXPECT_EQ(FileRemoveDuplicateLines(file, "", false, nullptr).value_or(-1), 0);
   EXPECT_EQ(Read(file), "no change\r\n");
-  EXPECT_EQ(FileOpCount, 0);
-  EXPECT_FALSE(FileRemoveDuplicateLines(dir.Path("missing"), "", false, &removed));
-  EXPECT_FALSE(FileOpMessage.empty());
-  EXPECT_EQ(FileOpCount, 0);
+  const Result<int> missing = FileRemoveDuplicateLines(dir.Path("missing"), "", false, &removed);
+  EXPECT_EQ(missing.status().code, ENOENT);
+  EXPECT_NE(missing.status().text.find(dir.Path("missing")), std::string::npos) << missing.status().text;
 }
 
 TEST_F(FileText, ShellLinkWritesDesktopEntry) {
   const std::string link = dir.Path("KARVENO.lnk");
   ASSERT_TRUE(CreateShellLink("\"/opt/kv app/karveno\"", "\"/data/my jobs.kvc\" /start /x=$HOME\\a 50%",
-                              link, "Sicherung starten"));
+                              link, "Sicherung starten").ok());
   EXPECT_FALSE(PathExists(link));
   const std::string desktop = dir.Path("KARVENO.desktop");
   EXPECT_EQ(Read(desktop),
@@ -227,14 +236,28 @@ TEST_F(FileText, ShellLinkWritesDesktopEntry) {
 }
 
 TEST_F(FileText, ShellLinkFailures) {
-  EXPECT_FALSE(CreateShellLink("/bin/true", "", dir.Path("missing/x.desktop"), ""));
-  EXPECT_FALSE(CreateShellLink("/bin/true", "", "", ""));
-  EXPECT_FALSE(CreateShellLink("", "", dir.Path("x.desktop"), ""));
-  EXPECT_FALSE(CreateShellLink("/bin/true", "", dir.Path(std::string(300, 'n') + ".desktop"), ""));
+  const std::string noName = "Kein Ziel oder kein Name für die Verknüpfung";
+  const struct {
+    const char* name;
+    std::string target, link;
+    int code;
+  } cases[] = {
+      {"no folder", "/bin/true", dir.Path("missing/x.desktop"), ENOENT},
+      {"no link name", "/bin/true", "", EINVAL},
+      {"no target", "", dir.Path("x.desktop"), EINVAL},
+      {"name too long", "/bin/true", dir.Path(std::string(300, 'n') + ".desktop"), ENAMETOOLONG},
+  };
+  for (const auto& c : cases) {
+    const Status made = CreateShellLink(c.target, "", c.link, "");
+    EXPECT_EQ(made.code, c.code) << c.name << ": " << made.text;
+    if (c.code == EINVAL) {
+      EXPECT_EQ(made.text, noName) << c.name;
+    }
+  }
   if (::geteuid() != 0) {
     ASSERT_TRUE(dir.MakeDir("ro"));
     dir.ChmodDir("ro", 0500);
-    EXPECT_FALSE(CreateShellLink("/bin/true", "", dir.Path("ro/x.desktop"), ""));
+    EXPECT_EQ(CreateShellLink("/bin/true", "", dir.Path("ro/x.desktop"), "").code, EACCES);
     dir.ChmodDir("ro", 0700);
   }
 }

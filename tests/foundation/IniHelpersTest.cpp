@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "foundation/IniHelpers.h"
-#include "foundation/LastError.h"
 #include "foundation/ListStorage.h"
 #include "platform/FileIo.h"
 #include "platform/FileBytes.h"
@@ -35,11 +34,11 @@ class IniHelpers : public ::testing::Test {
 
 TEST_F(IniHelpers, ReadStringGivesValuesAndDefaults) {
   Write(file, "[common]\r\nName = KARVENO \r\nEmpty=\r\nNoEquals\r\n");
-  EXPECT_EQ(IniReadString(file, "COMMON", "name", "d"), "KARVENO");
-  EXPECT_EQ(IniReadString(file, "common", "Empty", "d"), "");
-  EXPECT_EQ(IniReadString(file, "common", "missing", "d"), "d");
-  EXPECT_EQ(IniReadString(file, "other", "Name", "d"), "d");
-  EXPECT_EQ(IniReadString(dir.Path("missing.ini"), "common", "Name", "d"), "d");
+  EXPECT_EQ(IniReadString(file, "COMMON", "name", "d").value(), "KARVENO");
+  EXPECT_EQ(IniReadString(file, "common", "Empty", "d").value(), "");
+  EXPECT_EQ(IniReadString(file, "common", "missing", "d").value(), "d");
+  EXPECT_EQ(IniReadString(file, "other", "Name", "d").value(), "d");
+  EXPECT_EQ(IniReadString(dir.Path("missing.ini"), "common", "Name", "d").value(), "d");
 }
 
 TEST_F(IniHelpers, ReadIntegerForms) {
@@ -51,7 +50,7 @@ TEST_F(IniHelpers, ReadIntegerForms) {
     int expected;
   } cases[] = {{"hex", 31},   {"dollar", 31}, {"mixed", 5}, {"neg", -7},
                {"blank", 5},  {"missing", 5}, {"big", 5},   {"allbits", -1}};
-  for (const auto& c : cases) EXPECT_EQ(IniReadInteger(file, "KVN", c.key, 5), c.expected) << c.key;
+  for (const auto& c : cases) EXPECT_EQ(IniReadInteger(file, "KVN", c.key, 5).value(), c.expected) << c.key;
 }
 
 TEST_F(IniHelpers, ReadersSurviveDamagedFiles) {
@@ -65,31 +64,34 @@ TEST_F(IniHelpers, ReadersSurviveDamagedFiles) {
   };
   for (const std::string& bytes : damaged) {
     Write(file, bytes);
-    EXPECT_EQ(IniReadString(file, "x", "k", "d"), "d");
-    EXPECT_EQ(IniReadInteger(file, "unclosed", "k", 3), 3);
+    EXPECT_EQ(IniReadString(file, "x", "k", "d").value(), "d");
+    EXPECT_EQ(IniReadInteger(file, "unclosed", "k", 3).value(), 3);
   }
   // A duplicate section: the first one answers.
   Write(file, "[a]\r\nk=1\r\n[a]\r\nk=2\r\n");
-  EXPECT_EQ(IniReadInteger(file, "a", "k", 0), 1);
+  EXPECT_EQ(IniReadInteger(file, "a", "k", 0).value(), 1);
 }
 
 TEST_F(IniHelpers, ReadersDoNotWrite) {
   const std::string bytes = "; comment\nstray\n[s]\nk=v\n";
   Write(file, bytes);
-  EXPECT_EQ(IniReadString(file, "s", "k", ""), "v");
-  IniReadInteger(file, "s", "k", 0);
+  EXPECT_EQ(IniReadString(file, "s", "k", "").value(), "v");
+  EXPECT_TRUE(IniReadInteger(file, "s", "k", 0).ok());
   EXPECT_EQ(Read(file), bytes);
   EXPECT_FALSE(PathExists(dir.Path("absent.ini")));
-  IniReadString(dir.Path("absent.ini"), "s", "k", "");
+  EXPECT_TRUE(IniReadString(dir.Path("absent.ini"), "s", "k", "").ok());
   EXPECT_FALSE(PathExists(dir.Path("absent.ini")));
 }
 
-TEST_F(IniHelpers, UnreadableFileGivesDefaultAndLastError) {
+TEST_F(IniHelpers, UnreadableFileGivesItsReason) {
   ASSERT_TRUE(dir.MakeDir("folder.ini"));
-  ClearLastError();
-  EXPECT_EQ(IniReadString(dir.Path("folder.ini"), "s", "k", "d"), "d");
-  EXPECT_NE(LastErrorCode, 0);
-  EXPECT_FALSE(LastErrorText.empty());
+  const Result<std::string> text = IniReadString(dir.Path("folder.ini"), "s", "k", "d");
+  ASSERT_FALSE(text.ok());
+  EXPECT_NE(text.status().code, 0);
+  EXPECT_NE(text.status().text.find("folder.ini"), std::string::npos) << text.status().text;
+  EXPECT_EQ(text.value_or("d"), "d");
+  const Result<int> number = IniReadInteger(dir.Path("folder.ini"), "s", "k", 3);
+  EXPECT_EQ(number.status().code, text.status().code);
 }
 
 TEST_F(IniHelpers, SetValuesMatchesExactKeysInEverySection) {
@@ -119,7 +121,8 @@ TEST_F(IniHelpers, RenameMatchesWholeHeaderLine) {
   Write(file, bytes);
   ASSERT_TRUE(RenameIniSection(file, "job0", "job7"));
   EXPECT_EQ(Read(file), "[ job0 ]\r\na=1\r\n[job7]\r\nb=2\r\n");
-  EXPECT_FALSE(RenameIniSection(file, "job0", "job8"));  // "[ job0 ]" is not a match
+  EXPECT_EQ(RenameIniSection(file, "job0", "job8").text,  // "[ job0 ]" is not a match
+            "Abschnitt [job0] wurde nicht gefunden : " + file);
   EXPECT_EQ(Read(file), "[ job0 ]\r\na=1\r\n[job7]\r\nb=2\r\n");
 }
 
@@ -142,9 +145,9 @@ TEST_F(IniHelpers, SwapTradesHeadersOnly) {
 TEST_F(IniHelpers, SwapEdgeCases) {
   const std::string bytes = "[job0]\r\nName=A\r\n[ job1 ]\r\n";
   Write(file, bytes);
-  EXPECT_FALSE(SwapIniSection(file, "job0", "job0"));
+  EXPECT_EQ(SwapIniSection(file, "job0", "job0").code, EINVAL);
   EXPECT_EQ(Read(file), bytes);
-  EXPECT_FALSE(SwapIniSection(file, "job5", "job6"));
+  EXPECT_EQ(SwapIniSection(file, "job5", "job6").text, "Abschnitte [job5] und [job6] wurden nicht gefunden : " + file);
   EXPECT_EQ(Read(file), bytes);
   // Only one of them there (the padded header does not count): it takes the other name.
   ASSERT_TRUE(SwapIniSection(file, "job1", "job0"));
@@ -166,10 +169,8 @@ TEST_F(IniHelpers, EraseSectionRewritesOnlyWhenPresent) {
 TEST_F(IniHelpers, WriteBelowAFileFails) {
   Write(file, "x");
   const std::string f = file + "/job.kvc";  // a file is no folder
-  ClearLastError();
   EXPECT_TRUE(IniEraseSection(f, "a"));  // nothing to erase, nothing written
-  EXPECT_FALSE(RenameIniSection(f, "a", "b"));
-  EXPECT_NE(LastErrorCode, 0);
+  EXPECT_EQ(RenameIniSection(f, "a", "b").code, ENOTDIR);
   EXPECT_EQ(Read(file), "x");
 }
 
@@ -179,9 +180,8 @@ TEST_F(IniHelpers, FailedWriteIsReportedAndFileKept) {
   const std::string f = dir.Path("ro/job.kvc");
   Write(f, "[a]\r\nk=1\r\n");
   dir.ChmodDir("ro", 0500);
-  ClearLastError();
-  EXPECT_FALSE(IniEraseSection(f, "a"));
-  EXPECT_NE(LastErrorCode, 0);
+  const Status erased = IniEraseSection(f, "a");
+  EXPECT_EQ(erased.code, EACCES) << erased.text;
   EXPECT_FALSE(RenameIniSection(f, "a", "b"));
   EXPECT_FALSE(IniSetValues(f, {"k"}, {"2"}));
   dir.ChmodDir("ro", 0700);
@@ -195,7 +195,7 @@ TEST_F(IniHelpers, FullDiskIsReportedAndFileKept) {
   CheckList list;
   list.Name = "JobList";
   list.Add("Auftrag", CheckState::Checked);
-  const std::vector<std::pair<const char*, std::function<bool()>>> writers = {
+  const std::vector<std::pair<const char*, std::function<Status()>>> writers = {
       {"IniEraseSection", [&] { return IniEraseSection(file, "a"); }},
       {"RenameIniSection", [&] { return RenameIniSection(file, "a", "c"); }},
       {"SwapIniSection", [&] { return SwapIniSection(file, "a", "b"); }},
@@ -205,14 +205,12 @@ TEST_F(IniHelpers, FullDiskIsReportedAndFileKept) {
   };
   for (const auto& [name, write] : writers) {
     Write(file, bytes);
-    ClearLastError();
-    bool ok = true;
+    Status written;
     {
       test::FileSizeLimit full(64);
-      ok = write();
+      written = write();
     }
-    EXPECT_FALSE(ok) << name;
-    EXPECT_EQ(LastErrorCode, EFBIG) << name;
+    EXPECT_EQ(written.code, EFBIG) << name << ": " << written.text;
     EXPECT_EQ(Read(file), bytes) << name;
     // No half-written temporary file stays behind.
     StringList entries;

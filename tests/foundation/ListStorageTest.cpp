@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
-#include "foundation/LastError.h"
 #include "foundation/ListStorage.h"
 #include "platform/FileIo.h"
 #include "platform/FileBytes.h"
@@ -107,9 +107,9 @@ TEST_F(ListStorage, BadStateGivesHalfDecodedList) {
     Write(file, std::string("[L]\r\n0a<CHR>61</CHR>b=1\r\n1b=") + bad + "\r\n2c=2\r\n");
     CheckList back;
     back.Name = "L";
-    ClearLastError();
-    EXPECT_FALSE(IniLoadList(back, file, "")) << bad;
-    EXPECT_NE(LastErrorCode, 0);
+    const Status loaded = IniLoadList(back, file, "");
+    EXPECT_EQ(loaded.code, EINVAL) << bad;
+    EXPECT_EQ(loaded.text, "Ungültiger Eintrag 1b im Abschnitt [L] : " + file) << bad;
     ASSERT_EQ(back.Count(), 3);
     EXPECT_EQ(back.Items[0].text, "a=b");
     EXPECT_EQ(back.State(0), CheckState::Checked);
@@ -133,15 +133,15 @@ TEST_F(ListStorage, InMemoryFormsDoNoFileIo) {
   const CheckList l = MakeList("JobList", {{"a", CheckState::Checked}});
   StringList lines;
   lines.Add("select 1");
-  ASSERT_TRUE(IniSaveList(l, ini, ""));
-  ASSERT_TRUE(IniSaveSynEdit("sqlStatement", lines, ini, "0"));
+  IniSaveList(l, ini, "");
+  IniSaveSynEdit("sqlStatement", lines, ini, "0");
   EXPECT_FALSE(PathExists(file));
   CheckList back;
   back.Name = "JobList";
   ASSERT_TRUE(IniLoadList(back, ini, ""));
   EXPECT_EQ(back, l);
   StringList backLines;
-  ASSERT_TRUE(IniLoadSynEdit("sqlStatement", backLines, ini, "0"));
+  IniLoadSynEdit("sqlStatement", backLines, ini, "0");
   EXPECT_EQ(backLines, lines);
   ASSERT_TRUE(ini.UpdateFile().ok());
   EXPECT_EQ(Read(file), "[JobList]\r\n0a=1\r\n\r\n[sqlStatement0]\r\nCount=1\r\nItem0=[..]select 1\r\n\r\n");
@@ -208,9 +208,7 @@ TEST_F(ListStorage, SaveKeepsOtherSectionsAndReplacesOwn) {
 TEST_F(ListStorage, FailuresAreReportedAndNothingIsWritten) {
   ASSERT_TRUE(dir.MakeDir("folder.kvc"));
   const CheckList l = MakeList("JobList", {{"a", CheckState::Checked}});
-  ClearLastError();
-  EXPECT_FALSE(IniSaveList(l, dir.Path("folder.kvc"), ""));
-  EXPECT_NE(LastErrorCode, 0);
+  EXPECT_NE(IniSaveList(l, dir.Path("folder.kvc"), "").code, 0);
   CheckList back;
   back.Name = "JobList";
   EXPECT_FALSE(IniLoadList(back, dir.Path("folder.kvc"), ""));
@@ -218,9 +216,7 @@ TEST_F(ListStorage, FailuresAreReportedAndNothingIsWritten) {
   EXPECT_FALSE(IniLoadSynEdit("s", lines, dir.Path("folder.kvc"), ""));
   // The write itself fails: below a file.
   Write(file, "[a]\r\n");
-  ClearLastError();
-  EXPECT_FALSE(IniSaveList(l, file + "/x.kvc", ""));
-  EXPECT_FALSE(IniSaveSynEdit("s", StringList({"x"}), file + "/x.kvc", ""));
-  EXPECT_NE(LastErrorCode, 0);
+  EXPECT_EQ(IniSaveList(l, file + "/x.kvc", "").code, ENOTDIR);
+  EXPECT_EQ(IniSaveSynEdit("s", StringList({"x"}), file + "/x.kvc", "").code, ENOTDIR);
   EXPECT_EQ(Read(file), "[a]\r\n");
 }

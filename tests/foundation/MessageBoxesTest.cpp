@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "foundation/FoundationLists.h"
-#include "foundation/LastError.h"
 #include "foundation/SilentMode.h"
 #include "foundation/UiHost.h"
 
@@ -45,7 +44,6 @@ class MessageBoxesTest : public ::testing::Test {
     CreateList(MeldeInfo);
     SetUiHost(&host);
     SilentMode = false;
-    LastErrorText.clear();
   }
   void TearDown() override {
     SetUiHost(nullptr);
@@ -70,18 +68,17 @@ TEST_F(MessageBoxesTest, AnswersAndLogLinesOfTheFiveBoxes) {
     bool silent;
     bool expect;
     std::string suffix, classText;
-    bool setsLastError;
     std::string shownKind;
   };
   const std::vector<Case> cases = {
-      {MsgWarning, true, false, true, "-OK", " ! Warnung", true, "W"},
-      {MsgError, false, false, false, "-OK", " ! Warnung", true, "E"},
-      {AskContinue, false, false, false, "-NEIN", " ! Warnung", true, "C"},
-      {AskContinue, false, true, true, "-JA", " ! Warnung", true, ""},
-      {AskYesNo, false, false, false, "-NEIN", " + Meldung", false, "Y"},
-      {AskYesNo, false, true, true, "-JA", " + Meldung", false, ""},
-      {MsgInfo, true, false, true, "-OK", " + Meldung", false, "I"},
-      {MsgWarning, false, true, true, "-OK", " ! Warnung", true, ""},
+      {MsgWarning, true, false, true, "-OK", " ! Warnung", "W"},
+      {MsgError, false, false, false, "-OK", " ! Warnung", "E"},
+      {AskContinue, false, false, false, "-NEIN", " ! Warnung", "C"},
+      {AskContinue, false, true, true, "-JA", " ! Warnung", ""},
+      {AskYesNo, false, false, false, "-NEIN", " + Meldung", "Y"},
+      {AskYesNo, false, true, true, "-JA", " + Meldung", ""},
+      {MsgInfo, true, false, true, "-OK", " + Meldung", "I"},
+      {MsgWarning, false, true, true, "-OK", " ! Warnung", ""},
   };
   int i = 0;
   for (const Case& c : cases) {
@@ -89,11 +86,9 @@ TEST_F(MessageBoxesTest, AnswersAndLogLinesOfTheFiveBoxes) {
     host.shown.clear();
     host.answer = c.answer;
     SilentMode = c.silent;
-    LastErrorText = "vorher";
     const std::string text = "Text " + std::to_string(i++);
     EXPECT_EQ(c.box(text), c.expect);
     ExpectLogged(text + c.suffix, c.classText);
-    EXPECT_EQ(LastErrorText, c.setsLastError ? text : "vorher");
     if (c.shownKind.empty()) {
       EXPECT_TRUE(host.shown.empty());
     } else {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 
 #include <cerrno>
 #include <string>
@@ -10,7 +9,6 @@
 
 #include "TraceTestSupport.h"
 #include "foundation/FoundationLists.h"
-#include "foundation/LastError.h"
 #include "foundation/SilentMode.h"
 #include "platform/EventPump.h"
 
@@ -154,16 +152,6 @@ TEST_F(MessageLogTest, WithoutAWindowNothingPopsUp) {
   StringList list;
   LogListAddTo(&list, "m", 0, 0);
   EXPECT_EQ(list.Count(), 1);
-}
-
-TEST_F(MessageLogTest, LastSysErrorTextOfAMissingFile) {
-  ClearLastError();
-  ASSERT_EQ(::open("/nonexistent-karveno-test/x", O_RDONLY), -1);
-  const std::string text = LastSysErrorText();
-  EXPECT_EQ(LastErrorCode, 2);
-  EXPECT_EQ(text, "Systemfehler:2 " + LastErrorText);
-  EXPECT_FALSE(LastErrorText.empty());
-  ClearLastError();
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "foundation/DriveMapping.h"
-#include "foundation/LastError.h"
 #include "platform/FileIo.h"
 #include "platform/JobFolders.h"
 #include "platform/MountTable.h"
@@ -94,7 +93,6 @@ TEST_F(ShareLogin, MountsTheShareAndHandsThePasswordThroughAPipe) {
     std::filesystem::remove(tmp.Path("state/args"));
     const Status st = NetAddConnection(r.remote, r.user, "Geheim 1,2");
     ASSERT_TRUE(st.ok()) << st.text;
-    EXPECT_EQ(LastErrorCode, 0);
     EXPECT_EQ(ReadText(tmp.Path("state/args")), "//srv/daten " + mp + " -o " + r.options + "\n");
     EXPECT_EQ(ReadText(tmp.Path("state/env")), r.env + "\n");
     EXPECT_EQ(ReadText(tmp.Path("state/password")), "Geheim 1,2");
@@ -155,8 +153,6 @@ TEST_F(ShareLogin, ARefusalSaysWhatRefusedIt) {
     const Status st = NetAddConnection("//srv/daten", "anna", "Geheim99");
     const std::string leaked = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(st.code, r.code);
-    EXPECT_EQ(LastErrorCode, r.code);
-    EXPECT_EQ(LastErrorText, st.text);
     EXPECT_NE(st.text.find(r.says), std::string::npos) << st.text;
     EXPECT_EQ(st.text.find(r.never), std::string::npos) << st.text;
     EXPECT_EQ(st.text.find("Geheim99"), std::string::npos) << st.text;
@@ -184,7 +180,6 @@ TEST_F(ShareLogin, FailuresBeforeTheCallSayWhy) {
     const test::EnvGuard path("PATH", r.path);
     const Status st = NetAddConnection(r.remote, "anna", "Geheim99");
     EXPECT_FALSE(st.ok());
-    EXPECT_NE(LastErrorCode, 0);
     EXPECT_NE(st.text.find(r.says), std::string::npos) << st.text;
     EXPECT_EQ(st.text.find("Geheim99"), std::string::npos) << st.text;
     EXPECT_FALSE(std::filesystem::exists(tmp.Path("state/args")));
@@ -220,7 +215,8 @@ TEST_F(ShareLogin, TheJobsFoldersOnTheShareLieInItsMount) {
   EXPECT_EQ(LocalPathOf("\\\\srv\\daten\\dir\\"), tmp.Path("system") + "/dir/");
   // Not mounted yet: the login mounts it (the stand-in) and notes where.
   SetMountTableForTesting(nullptr);
-  ASSERT_TRUE(NetAddConnection("\\\\srv\\daten", "anna", "Geheim").ok()) << LastErrorText;
+  const Status login = NetAddConnection("\\\\srv\\daten", "anna", "Geheim");
+  ASSERT_TRUE(login.ok()) << login.text;
   SetMountTableForTesting([&] {
     return "36 25 0:44 / " + tmp.Path("system") + " rw,relatime shared:1 - cifs //srv/daten rw\n" +
            "37 25 0:45 / " + mp + " rw,relatime shared:1 - cifs //srv/daten rw\n";

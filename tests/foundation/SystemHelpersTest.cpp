@@ -125,8 +125,8 @@ TEST_F(SystemHelpers, MemoryFigures) {
   EXPECT_EQ(m.availPhys, 200 * 1024);
   EXPECT_FALSE(ParseMemInfo("garbage\n\0\x01", m).ok());
   EXPECT_FALSE(ParseMemInfo("", m).ok());
-  EXPECT_GT(GetMemoryMB(), 0);
-  EXPECT_FALSE(MemoryStatusText(msTotalPhys, fbuMB, 0).empty());
+  EXPECT_GT(GetMemoryMB().value_or(0), 0);
+  EXPECT_FALSE(MemoryStatusText(msTotalPhys, fbuMB, 0).value_or("").empty());
 }
 
 TEST_F(SystemHelpers, FormatBytesUnit) {

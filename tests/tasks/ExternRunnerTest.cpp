@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "ProgramTestUtil.h"
+#include "foundation/ProcessRun.h"
+#include "platform/Text.h"
 
 namespace kv::test {
 namespace {
@@ -106,6 +108,11 @@ TEST_F(ExternRunnerTest, FormWithoutWaiting) {
   EXPECT_TRUE(HasPart(app.Log.dxMemoErr, " nicht gefunden "));
   EXPECT_EQ(app.ErrorExtern, 1);
   EXPECT_EQ(app.ErrorCountAll, 1);
+  // The reason in the error line is the one the start itself answered.
+  const Status started = ShellExec(ProcessLine{"/no/such/program", {}});
+  ASSERT_FALSE(started.ok());
+  EXPECT_NE(started.text.find("/no/such/program"), std::string::npos) << started.text;
+  EXPECT_TRUE(HasPart(app.Log.dxMemoErr, Trim(started.text))) << started.text;
 }
 
 TEST_F(ExternRunnerTest, ShellLineWithCAndK) {
