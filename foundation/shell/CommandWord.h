@@ -31,10 +31,6 @@ class CommandWord {
   bool Computed() const { return !computedAt_.empty(); }
   // It begins with one.
   bool ComputedFirst() const { return !computedAt_.empty() && computedAt_.front() == 0; }
-  // It is one computed part and nothing else.
-  bool OnlyComputed() const { return text_.empty() && computedAt_.size() == 1; }
-  // It ends with its only computed part, the literal text before it.
-  bool EndsWithOnlyComputed() const { return computedAt_.size() == 1 && computedAt_.front() == text_.size(); }
 
   // The literal characters, the computed parts left out: to be read as the word itself
   // only where the word is known to have no computed part.

@@ -232,8 +232,15 @@ void Tracker::WordPart(std::string_view part) {
 void Tracker::OpenExpansion(char next, char next2, bool inDouble) {
   // The computed part is the word's, so it goes in before the expansion's own frame opens;
   // $'...' is literal text.
-  if (next != '\'') CommandFrame().word.AddComputed();
+  Frame& f = CommandFrame();
+  const bool first = f.word.Empty();
+  const bool assigned = AssignmentHead(f.word);
+  if (next != '\'') f.word.AddComputed();
   skipCount_ = Dollar(next, next2, inDouble);
+  if (next == '{') {
+    Top().beginsWord = first;
+    Top().beginsAssigned = assigned;
+  }
 }
 
 void Tracker::DropInner() {
@@ -632,11 +639,11 @@ void Tracker::EndBrace(std::string_view text) {
   const std::size_t below = stack_.size() - 2;
   if (stack_[below].kind == Kind::HereDoc) return DocumentName(name);
   if (InDocumentText() && !IsCommandFrame(stack_[below].kind)) return DocumentName(name);
+  const Frame& brace = stack_.back();
   Frame& f = CommandFrame();
   f.wordNames.insert(name);
-  if (f.word.OnlyComputed() && f.firstName.empty()) f.firstName = name;
-  if (f.word.EndsWithOnlyComputed() && f.assignedName.empty() && AssignmentHead(CommandWord(f.word.Text())))
-    f.assignedName = name;
+  if (brace.beginsWord && f.firstName.empty()) f.firstName = name;
+  if (brace.beginsAssigned && f.assignedName.empty()) f.assignedName = name;
 }
 
 void Tracker::StepWordCharacter(char c, char next, char next2) {

@@ -145,6 +145,8 @@ struct Frame {
   char close = ')';       // the closing sign of arithmetic: ')' for $(( )) and (( )), ']' for $[ ]
   bool arithCommand = false;  // arithmetic: the command "(( .. ))", no word of a command
   std::string text;       // ${..} and arithmetic: what it holds so far
+  bool beginsWord = false;      // ${..}: the word begins with it
+  bool beginsAssigned = false;  // ${..}: it follows "NAME=" (the assigned value begins with it)
   // Command frames: the words of the current simple command (quotes removed), the
   // values of the word being read, and what the command's first word says of them.
   std::vector<CommandWord> words;
