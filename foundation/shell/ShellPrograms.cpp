@@ -67,21 +67,13 @@ std::string InputOf(std::string_view program) {
 
 }  // namespace why
 
-CommandReader::CommandReader(const std::vector<std::string>& words, char computed)
-    : words_(words), computed_(computed) {
+CommandReader::CommandReader(const std::vector<CommandWord>& words) : words_(words) {
   out_.words.resize(words.size());
   out_.input = Input::Data;
 }
 
-bool CommandReader::Computed(std::size_t i) const { return words_[i].find(computed_) != std::string::npos; }
-
-std::string_view CommandReader::Prefix(std::size_t i) const {
-  const std::string_view w = words_[i];
-  return w.substr(0, std::min(w.find(computed_), w.size()));
-}
-
 bool CommandReader::OptionWord(std::size_t i) const {
-  return !Computed(i) && words_[i].size() > 1 && words_[i][0] == '-';
+  return !Computed(i) && words_[i].Text().size() > 1 && words_[i].Text()[0] == '-';
 }
 
 void CommandReader::Set(std::size_t i, Use use, std::string why) {
@@ -100,11 +92,12 @@ void CommandReader::SetInput(Input input, std::string why) {
 }
 
 void CommandReader::Assignment(std::size_t i) {
-  const std::string_view w = words_[i];
+  // The name is literal text: the "=" stands before the first computed part.
+  const std::string_view w = Prefix(i);
   const std::size_t eq = w.find('=');
   std::string_view name = w.substr(0, eq);
   if (!name.empty() && name.back() == '+') name.remove_suffix(1);
-  if (eq == std::string_view::npos || eq >= Prefix(i).size() || !VariableName(name)) {
+  if (eq == std::string_view::npos || !VariableName(name)) {
     Set(i, Use::Code, "in einer Zuweisung, deren Name berechnet wird oder kein Variablenname ist");
     return;
   }
@@ -125,7 +118,7 @@ void CommandReader::Command(std::size_t at, std::size_t end, Level level, bool e
     SetInput(Input::Code, "in der Eingabe eines Programms, dessen Name berechnet wird");
     return;
   }
-  const std::string name(BaseName(words_[at]));
+  const std::string name(BaseName(words_[at].Text()));
   if (level == Level::Shell && Builtin(at, end, name, environment)) return;
   if (FollowedShell(name)) return Shell(at, end, name, environment);
   if (Wrapper(at, end, name, environment)) return;
@@ -140,8 +133,8 @@ void CommandReader::Shell(std::size_t at, std::size_t end, std::string_view name
   bool script = false, fromInput = false;
   std::size_t i = at + 1;
   for (; i < end; ++i) {
-    const std::string& a = words_[i];
     if (Computed(i)) break;
+    const std::string& a = words_[i].Text();
     if (a == "--" || a == "-") {
       fromInput = fromInput || a == "-";
       ++i;
@@ -183,8 +176,8 @@ void CommandReader::Shell(std::size_t at, std::size_t end, std::string_view name
   for (std::size_t j = i + 1; j < end; ++j) Set(j, Use::Data);
 }
 
-CommandReading ReadCommand(const std::vector<std::string>& words, char computed) {
-  CommandReader reader(words, computed);
+CommandReading ReadCommand(const std::vector<CommandWord>& words) {
+  CommandReader reader(words);
   reader.Command(0, words.size(), CommandReader::Level::Shell, true);
   return reader.Take();
 }

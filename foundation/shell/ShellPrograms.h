@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/shell/CommandWord.h"
+
 namespace kv::shell {
 
 // What a word is to the command that gets it.
@@ -54,9 +56,9 @@ struct CommandReading {
   bool changesCommands = false;
 };
 
-// The words after quote removal, the parts the shell computes (values, expansions) marked
-// by `computed`; a computed part is never taken for a program or an option.
-CommandReading ReadCommand(const std::vector<std::string>& words, char computed);
+// The words after quote removal, with the parts the shell computes (values, expansions);
+// a computed part is never taken for a program or an option.
+CommandReading ReadCommand(const std::vector<CommandWord>& words);
 
 // The shells whose text the builder follows: POSIX shells and bash.
 bool FollowedShell(std::string_view name);

@@ -16,7 +16,7 @@ namespace kv::shell {
 
 class CommandReader {
  public:
-  CommandReader(const std::vector<std::string>& words, char computed);
+  explicit CommandReader(const std::vector<CommandWord>& words);
   CommandReading Take() { return std::move(out_); }
 
   // Where the program at `at` is named: at the shell's command word (where builtins and
@@ -40,12 +40,12 @@ class CommandReader {
   void Shell(std::size_t at, std::size_t end, std::string_view name, bool environment);
 
   // The words as the parts see them.
-  const std::string& Word(std::size_t i) const { return words_[i]; }
-  bool Computed(std::size_t i) const;
+  const CommandWord& Word(std::size_t i) const { return words_[i]; }
+  bool Computed(std::size_t i) const { return words_[i].Computed(); }
   // The word begins with a computed part.
-  bool ComputedFirst(std::size_t i) const { return !words_[i].empty() && words_[i][0] == computed_; }
+  bool ComputedFirst(std::size_t i) const { return words_[i].ComputedFirst(); }
   // The literal text before the word's first computed part.
-  std::string_view Prefix(std::size_t i) const;
+  std::string_view Prefix(std::size_t i) const { return words_[i].Prefix(); }
   // An option word: literal, "-" and at least one more character.
   bool OptionWord(std::size_t i) const;
 
@@ -65,8 +65,7 @@ class CommandReader {
   // The wrapper xargs: it reads back what the reader made of the program it starts.
   void Xargs(std::size_t at, std::size_t end, bool environment);
 
-  const std::vector<std::string>& words_;
-  char computed_;
+  const std::vector<CommandWord>& words_;
   CommandReading out_;
 };
 

@@ -22,7 +22,7 @@ void ReadBuiltin(CommandReader& r, std::size_t at, std::size_t end) {
       if (r.Computed(i)) r.Set(i, Use::Code, NamesOf("read"));
       continue;
     }
-    const std::string& a = r.Word(i);
+    const std::string& a = r.Word(i).Text();
     for (std::size_t k = 1; k < a.size(); ++k) {
       if (std::string_view("rse").find(a[k]) != std::string_view::npos) continue;
       if (std::string_view("adinNptu").find(a[k]) == std::string_view::npos) {
@@ -46,7 +46,7 @@ void DeclareBuiltin(CommandReader& r, std::size_t at, std::size_t end, std::stri
   const std::string_view safe = name == "export" ? "np" : name == "readonly" ? "p" : "rxgltuIpi";
   std::string badOption;
   for (std::size_t i = at + 1; i < end; ++i) {
-    const std::string& a = r.Word(i);
+    const std::string& a = r.Word(i).Text();
     if (!r.Computed(i) && a.size() > 1 && (a[0] == '-' || a[0] == '+')) {
       if (a != "--" && a.find_first_not_of(safe, 1) != std::string::npos) badOption = a;
       continue;
@@ -65,7 +65,7 @@ void DeclareBuiltin(CommandReader& r, std::size_t at, std::size_t end, std::stri
 void SetBuiltin(CommandReader& r, std::size_t at, std::size_t end) {
   bool arguments = false;
   for (std::size_t i = at + 1; i < end; ++i) {
-    const std::string& a = r.Word(i);
+    const std::string& a = r.Word(i).Text();
     if (!arguments && !r.Computed(i) && (a == "--" || a == "-")) {
       arguments = true;
       continue;
@@ -87,7 +87,7 @@ void CommandBuiltin(CommandReader& r, std::size_t at, std::size_t end, std::stri
   std::size_t i = at + 1;
   bool lookup = false;
   for (; i < end && r.OptionWord(i) && r.Word(i) != "--"; ++i) {
-    const std::string& a = r.Word(i);
+    const std::string& a = r.Word(i).Text();
     const std::string_view known = name == "command" ? "pvV" : name == "exec" ? "acl" : "p";
     if (a.find_first_not_of(known, 1) != std::string::npos) {
       r.CodeFrom(i, end, why::UnknownOption(name, a));
@@ -113,7 +113,7 @@ void CommandBuiltin(CommandReader& r, std::size_t at, std::size_t end, std::stri
 }  // namespace
 
 bool CommandReader::Builtin(std::size_t at, std::size_t end, std::string_view name, bool environment) {
-  if (words_[at].find('/') != std::string::npos) return false;
+  if (words_[at].Text().find('/') != std::string::npos) return false;
   // Words taken as text or numbers ("[[" and "let" compute: the builder sees to that).
   if (OneOf(name, {"echo", ":", "true", "false", "cd", "pwd", "exit", "return", "shift", "break", "continue", "type",
                    "times", "dirs", "pushd", "popd", "let", "[["})) {
@@ -126,7 +126,7 @@ bool CommandReader::Builtin(std::size_t at, std::size_t end, std::string_view na
     if (at + 1 < end) SetOption(at + 1);
     for (std::size_t i = at + 1; i + 1 < end; ++i)
       if (!Computed(i) && (words_[i] == "-v" || (name != "printf" && words_[i] == "-R")))
-        Set(i + 1, Use::Code, NamesOf(std::string(name) + " " + words_[i]));
+        Set(i + 1, Use::Code, NamesOf(std::string(name) + " " + words_[i].Text()));
     return true;
   }
   if (name == "read") {
@@ -157,7 +157,7 @@ bool CommandReader::Builtin(std::size_t at, std::size_t end, std::string_view na
     if (i < end && words_[i] == "--") ++i;
     AllData(*this, at, end);
     if (i < end && !(!Computed(i) && (words_[i] == "-l" || words_[i] == "-p" ||
-                                      words_[i].find_first_not_of("0123456789") == std::string::npos))) {
+                                      words_[i].Text().find_first_not_of("0123456789") == std::string::npos))) {
       Set(i, Use::SameShell);
       SetInput(Input::Script);
     }
@@ -182,8 +182,8 @@ bool CommandReader::Builtin(std::size_t at, std::size_t end, std::string_view na
     return true;
   }
   if (name == "builtin") {
-    if (at + 1 < end && !Computed(at + 1) && words_[at + 1].find('/') == std::string::npos &&
-        Builtin(at + 1, end, BaseName(words_[at + 1]), environment))
+    if (at + 1 < end && !Computed(at + 1) && words_[at + 1].Text().find('/') == std::string::npos &&
+        Builtin(at + 1, end, BaseName(words_[at + 1].Text()), environment))
       return true;
     CodeFrom(at + 1, end, why::CodeOf(name));
     SetInput(Input::Code, why::InputOf(name));

@@ -81,7 +81,7 @@ class GrammarReader {
   enum class Step { Next, End, Finished };
 
   Step Option() {
-    const std::string& a = r_.Word(i_);
+    const std::string& a = r_.Word(i_).Text();
     if (r_.Computed(i_) && r_.Prefix(i_).size() > 1 && r_.Prefix(i_)[0] == '-') return JoinedComputed();
     if (r_.Computed(i_) || a.size() < 2 || a[0] != '-') {
       fromInput_ = !r_.Computed(i_) && a == "-";
@@ -154,7 +154,7 @@ class GrammarReader {
       ++i_;
       if (isCode || loads) r_.Set(i_, Use::Code, isCode ? codeWhy_ : loadWhy_);
       // "while (<>)" in the code opens the arguments as perl's files do with -n.
-      if (isCode && bare_ == "perl" && r_.Word(i_).find("<>") != std::string::npos) readsFiles_ = true;
+      if (isCode && bare_ == "perl" && r_.Word(i_).Holds("<>")) readsFiles_ = true;
     }
     code_ = code_ || isCode || loads;
     if ((isCode || loads) && g_.codeEnds) {
@@ -192,6 +192,47 @@ class GrammarReader {
   bool code_ = false, fromInput_ = false, readsFiles_ = false;
 };
 
+// What a literal option word of sed or jq was.
+enum class OptionRead {
+  Taken,         // an option (with the words of its value)
+  GivesProgram,  // an option that gives the program from a file: the operands are files
+  RestIsCode,    // not known: the reader has made the rest code
+};
+
+// sed and jq: their options (one that holds a computed part is code), their program as
+// the first operand unless an option gives it, then their files. `option` reads a
+// literal option word at i and moves i past the words it takes. False where an option
+// made the rest code.
+template <typename ReadOption>
+bool ProgramAndFiles(CommandReader& r, std::size_t at, std::size_t end, std::string_view name, bool programGiven,
+                     ReadOption option) {
+  bool programTaken = programGiven, optionsDone = false;
+  for (std::size_t i = at + 1; i < end; ++i) {
+    const std::string_view p = r.Prefix(i);
+    if (!optionsDone && r.Word(i) == "--") {
+      optionsDone = true;
+      continue;
+    }
+    if (!optionsDone && p.size() > 1 && p[0] == '-') {
+      if (r.Computed(i)) {
+        r.Set(i, Use::Code, "in einer Option von " + std::string(name));
+        continue;
+      }
+      const OptionRead read = option(i);
+      if (read == OptionRead::RestIsCode) return false;
+      programTaken = programTaken || read == OptionRead::GivesProgram;
+      continue;
+    }
+    if (!programTaken) {
+      r.Set(i, Use::Code, why::CodeOf(name));
+      programTaken = true;
+      continue;
+    }
+    if (!optionsDone && r.ComputedFirst(i)) r.SetOption(i);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CommandReader::Interpreter(std::size_t at, std::size_t end, std::string_view name) {
@@ -219,7 +260,7 @@ void CommandReader::Awk(std::size_t at, std::size_t end, std::string_view name) 
     if (Computed(w) || Word(w) == "-" || Word(w) == "/dev/stdin") programFromInput = true;
   };
   for (; i < end && OptionWord(i); ++i) {
-    const std::string& a = Word(i);
+    const std::string& a = Word(i).Text();
     if (a == "--") {
       ++i;
       break;
@@ -283,125 +324,88 @@ void CommandReader::Awk(std::size_t at, std::size_t end, std::string_view name) 
 void CommandReader::Sed(std::size_t at, std::size_t end, std::string_view name) {
   const std::string codeWhy = why::CodeOf(name);
   // Options may stand after the files: first find whether -e or -f gives the script.
-  bool script = false, scriptFromInput = false, optionsDone = false;
+  bool script = false, scriptFromInput = false;
   for (std::size_t i = at + 1; i < end; ++i) {
     const std::string_view p = Prefix(i);
-    if (p == Word(i) && p == "--") break;
+    if (Word(i) == "--") break;
     if (p == "--expression" || Starts(p, "--expression=") || p == "--file" || Starts(p, "--file=") ||
         (p.size() > 1 && p[0] == '-' && p[1] != '-' && p.substr(1).find_first_of("ef") != std::string_view::npos))
       script = true;
   }
-  bool scriptTaken = false;
-  for (std::size_t i = at + 1; i < end; ++i) {
-    const std::string& a = Word(i);
-    const std::string_view p = Prefix(i);
-    if (!optionsDone && a == "--" && !Computed(i)) {
-      optionsDone = true;
-      continue;
-    }
-    if (!optionsDone && p.size() > 1 && p[0] == '-') {
-      if (Computed(i)) {
-        Set(i, Use::Code, "in einer Option von " + std::string(name));
-        continue;
+  const auto readOption = [&](std::size_t& i) {
+    const std::string& a = Word(i).Text();
+    if (Starts(a, "--")) {
+      const std::string_view option = std::string_view(a).substr(0, a.find('='));
+      const bool joined = a.find('=') != std::string::npos;
+      if (option == "--expression" || option == "--file" || option == "--line-length") {
+        const std::size_t value = joined ? i : i + 1;
+        if (value < end && option == "--expression") Set(value, Use::Code, codeWhy);
+        if (value < end && option == "--file" && (Computed(value) || Word(value) == "-" || Word(value) == "/dev/stdin"))
+          scriptFromInput = true;
+        if (!joined) ++i;
+        return OptionRead::Taken;
       }
-      if (Starts(a, "--")) {
-        const std::string_view option = std::string_view(a).substr(0, a.find('='));
-        const bool joined = a.find('=') != std::string::npos;
-        if (option == "--expression" || option == "--file" || option == "--line-length") {
-          const std::size_t value = joined ? i : i + 1;
-          if (value < end && option == "--expression") Set(value, Use::Code, codeWhy);
-          if (value < end && option == "--file" && (Computed(value) || Word(value) == "-" || Word(value) == "/dev/stdin"))
-            scriptFromInput = true;
-          if (!joined) ++i;
-          continue;
-        }
-        if (OneOf(option, {"--in-place", "--quiet", "--silent", "--regexp-extended", "--separate", "--unbuffered",
-                           "--null-data", "--zero-terminated", "--posix", "--debug", "--sandbox", "--binary",
-                           "--follow-symlinks", "--version", "--help"}))
-          continue;
+      if (OneOf(option, {"--in-place", "--quiet", "--silent", "--regexp-extended", "--separate", "--unbuffered",
+                         "--null-data", "--zero-terminated", "--posix", "--debug", "--sandbox", "--binary",
+                         "--follow-symlinks", "--version", "--help"}))
+        return OptionRead::Taken;
+      CodeFrom(i, end, why::UnknownOption(name, a));
+      SetInput(Input::Code, why::InputOf(name));
+      return OptionRead::RestIsCode;
+    }
+    for (std::size_t k = 1; k < a.size(); ++k) {
+      const char c = a[k];
+      if (HasLetter("nErsuzb", c)) continue;
+      if (c == 'i') break;  // the suffix of the copy
+      if (!HasLetter("efl", c)) {
         CodeFrom(i, end, why::UnknownOption(name, a));
         SetInput(Input::Code, why::InputOf(name));
-        return;
+        return OptionRead::RestIsCode;
       }
-      for (std::size_t k = 1; k < a.size(); ++k) {
-        const char c = a[k];
-        if (HasLetter("nErsuzb", c)) continue;
-        if (c == 'i') break;  // the suffix of the copy
-        if (!HasLetter("efl", c)) {
-          CodeFrom(i, end, why::UnknownOption(name, a));
-          SetInput(Input::Code, why::InputOf(name));
-          return;
-        }
-        const bool next = k + 1 == a.size();
-        const std::size_t value = next ? i + 1 : i;
-        if (value < end && c == 'e') Set(value, Use::Code, codeWhy);
-        if (value < end && c == 'f' && (Computed(value) || (next && (Word(value) == "-" || Word(value) == "/dev/stdin")) ||
-                                        (!next && (a.substr(k + 1) == "-" || a.substr(k + 1) == "/dev/stdin"))))
-          scriptFromInput = true;
-        if (next) ++i;
-        break;
-      }
-      continue;
+      const bool next = k + 1 == a.size();
+      const std::size_t value = next ? i + 1 : i;
+      if (value < end && c == 'e') Set(value, Use::Code, codeWhy);
+      if (value < end && c == 'f' && (Computed(value) || (next && (Word(value) == "-" || Word(value) == "/dev/stdin")) ||
+                                      (!next && (a.substr(k + 1) == "-" || a.substr(k + 1) == "/dev/stdin"))))
+        scriptFromInput = true;
+      if (next) ++i;
+      break;
     }
-    if (!script && !scriptTaken) {
-      Set(i, Use::Code, codeWhy);
-      scriptTaken = true;
-      continue;
-    }
-    if (!optionsDone && ComputedFirst(i)) SetOption(i);
-  }
-  SetInput(scriptFromInput ? Input::Code : Input::Data, why::InputOf(name));
+    return OptionRead::Taken;
+  };
+  if (ProgramAndFiles(*this, at, end, name, script, readOption))
+    SetInput(scriptFromInput ? Input::Code : Input::Data, why::InputOf(name));
 }
 
 void CommandReader::Jq(std::size_t at, std::size_t end) {
-  const std::string codeWhy = why::CodeOf("jq");
-  bool filterFromFile = false, filterTaken = false, optionsDone = false;
-  for (std::size_t i = at + 1; i < end; ++i) {
-    const std::string& a = Word(i);
-    const std::string_view p = Prefix(i);
-    if (!optionsDone && a == "--" && !Computed(i)) {
-      optionsDone = true;
-      continue;
+  const auto readOption = [&](std::size_t& i) {
+    const std::string& a = Word(i).Text();
+    if (OneOf(a, {"--arg", "--argjson", "--slurpfile", "--rawfile"})) {
+      i += 2;  // a name and its value, data
+      return OptionRead::Taken;
     }
-    if (!optionsDone && p.size() > 1 && p[0] == '-') {
-      if (Computed(i)) {
-        Set(i, Use::Code, "in einer Option von jq");
-        continue;
-      }
-      if (OneOf(a, {"--arg", "--argjson", "--slurpfile", "--rawfile"})) {
-        i += 2;  // a name and its value, data
-        continue;
-      }
-      if (a == "--indent") {
-        ++i;
-        continue;
-      }
-      if (a == "-f" || a == "--from-file") {
-        filterFromFile = true;
-        ++i;
-        continue;
-      }
-      if (a == "-L" || a == "--library-path") {
-        if (i + 1 < end) Set(++i, Use::Code, "als Ordner der Module, die jq lädt");
-        continue;
-      }
-      if (OneOf(a, {"--slurp", "--raw-input", "--null-input", "--compact-output", "--tab", "--color-output",
-                    "--monochrome-output", "--ascii-output", "--unbuffered", "--sort-keys", "--raw-output",
-                    "--raw-output0", "--join-output", "--exit-status", "--seq", "--stream", "--stream-errors",
-                    "--help", "--version", "--args", "--jsonargs"}) ||
-          (a[1] != '-' && a.find_first_not_of("rjacnesSCMRh", 1) == std::string::npos))
-        continue;
-      CodeFrom(i, end, why::UnknownOption("jq", a));
-      return;
+    if (a == "--indent") {
+      ++i;
+      return OptionRead::Taken;
     }
-    if (!filterFromFile && !filterTaken) {
-      Set(i, Use::Code, codeWhy);
-      filterTaken = true;
-      continue;
+    if (a == "-f" || a == "--from-file") {
+      ++i;
+      return OptionRead::GivesProgram;
     }
-    if (!optionsDone && ComputedFirst(i)) SetOption(i);
-  }
-  SetInput(Input::Data);
+    if (a == "-L" || a == "--library-path") {
+      if (i + 1 < end) Set(++i, Use::Code, "als Ordner der Module, die jq lädt");
+      return OptionRead::Taken;
+    }
+    if (OneOf(a, {"--slurp", "--raw-input", "--null-input", "--compact-output", "--tab", "--color-output",
+                  "--monochrome-output", "--ascii-output", "--unbuffered", "--sort-keys", "--raw-output",
+                  "--raw-output0", "--join-output", "--exit-status", "--seq", "--stream", "--stream-errors",
+                  "--help", "--version", "--args", "--jsonargs"}) ||
+        (a[1] != '-' && a.find_first_not_of("rjacnesSCMRh", 1) == std::string::npos))
+      return OptionRead::Taken;
+    CodeFrom(i, end, why::UnknownOption("jq", a));
+    return OptionRead::RestIsCode;
+  };
+  if (ProgramAndFiles(*this, at, end, "jq", false, readOption)) SetInput(Input::Data);
 }
 
 }  // namespace kv::shell

@@ -52,11 +52,10 @@ bool CodeLikeOption(std::string_view w) {
   return false;
 }
 
-// Shell syntax in the text of a word (its computed parts marked): a program may read
-// such a word as a script. Blanks and the signs of a file name pattern do not count.
-bool ShellSyntax(std::string_view word, char computed) {
+// Shell syntax in the literal text of a word: a program may read such a word as a
+// script. Blanks and the signs of a file name pattern do not count.
+bool ShellSyntax(std::string_view word) {
   for (char c : word) {
-    if (c == computed) continue;
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F || std::string_view(";&|<>()$`\\\"'{}").find(c) != std::string_view::npos)
       return true;
@@ -99,7 +98,7 @@ bool CommandReader::DataProgram(std::size_t at, std::size_t end, std::string_vie
       const std::size_t at_ = p.find(option[1], tarLetters ? 0 : 1);
       if (at_ == std::string_view::npos) continue;
       // The option's value: the rest of the word, or the next word when it ends the word.
-      if (at_ + 1 == Word(i).size() && i + 1 < end)
+      if (!Computed(i) && at_ + 1 == p.size() && i + 1 < end)
         Set(i + 1, Use::Code, why);
       else if (Computed(i))
         Set(i, Use::Code, why);
@@ -116,7 +115,7 @@ void CommandReader::Unknown(std::size_t at, std::size_t end, std::string_view na
       if (Computed(i)) Set(i, Use::Code, after);
       continue;
     }
-    const std::string& w = Word(i);
+    const std::string& w = Word(i).Text();
     if (!Computed(i)) {
       if (CodeLikeOption(w))
         after = "nach " + w + " für " + program + ", das KARVENO nicht kennt: das Wort kann Code sein";
@@ -127,7 +126,7 @@ void CommandReader::Unknown(std::size_t at, std::size_t end, std::string_view na
     }
     if (CodeLikeOption(Prefix(i)))
       Set(i, Use::Code, "in der Option " + std::string(Prefix(i)) + " für " + program + ", das KARVENO nicht kennt");
-    else if (ShellSyntax(w, computed_))
+    else if (ShellSyntax(w))
       Set(i, Use::Code, "in einem Wort mit Shell-Zeichen für " + program + ", das KARVENO nicht kennt");
   }
   SetInput(Input::Code,

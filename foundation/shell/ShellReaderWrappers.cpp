@@ -44,7 +44,7 @@ class OptionWalk {
   std::size_t Skip(std::size_t from, std::size_t end) {
     std::size_t i = from;
     while (i < end && r_.OptionWord(i)) {
-      const std::string& a = r_.Word(i);
+      const std::string& a = r_.Word(i).Text();
       if (a == "--") return i + 1;
       if (Starts(a, "--")) {
         const std::string_view name = std::string_view(a).substr(0, a.find('='));
@@ -78,7 +78,7 @@ class OptionWalk {
 
  private:
   std::size_t Unknown(std::size_t i, std::size_t end) {
-    r_.CodeFrom(i, end, why::UnknownOption(program_, r_.Word(i)));
+    r_.CodeFrom(i, end, why::UnknownOption(program_, r_.Word(i).Text()));
     r_.SetInput(Input::Code, why::InputOf(program_));
     return std::string::npos;
   }
@@ -107,7 +107,7 @@ void Through(CommandReader& r, std::size_t at, std::size_t end, std::string_view
 void Nice(CommandReader& r, std::size_t at, std::size_t end, bool environment) {
   std::size_t i = at + 1;
   // "-5": the old form of -n 5.
-  if (i < end && r.OptionWord(i) && r.Word(i).find_first_not_of("0123456789", 1) == std::string::npos) ++i;
+  if (i < end && r.OptionWord(i) && r.Word(i).Text().find_first_not_of("0123456789", 1) == std::string::npos) ++i;
   const Options o{"", "n", "", {}, {"--adjustment"}};
   OptionWalk walk(r, "nice", o);
   i = walk.Skip(i, end);
@@ -131,7 +131,7 @@ void Scheduler(CommandReader& r, std::size_t at, std::size_t end, std::string_vi
       walk.Saw("--pgid") || walk.Saw("--uid") || walk.Saw("--max"))
     return;
   if (name == "taskset" && i < end) ++i;  // the mask or list
-  if (name == "chrt" && i < end && !r.Computed(i) && r.Word(i).find_first_not_of("0123456789") == std::string::npos)
+  if (name == "chrt" && i < end && !r.Computed(i) && r.Word(i).Text().find_first_not_of("0123456789") == std::string::npos)
     ++i;  // the priority
   r.Command(i, end, CommandReader::Level::Program, environment);
 }
@@ -142,7 +142,7 @@ void Env(CommandReader& r, std::size_t at, std::size_t end, bool environment) {
   bool keeps = environment, optionsDone = false;
   std::size_t i = at + 1;
   for (; i < end; ++i) {
-    const std::string& a = r.Word(i);
+    const std::string& a = r.Word(i).Text();
     if (r.Prefix(i).find('=') != std::string_view::npos && (a[0] != '-' || optionsDone)) {
       r.Assignment(i);
       optionsDone = true;  // the options come before the first assignment
@@ -168,7 +168,7 @@ void Env(CommandReader& r, std::size_t at, std::size_t end, bool environment) {
     if (a == "--ignore-environment" || (cluster && a.find('i') != std::string::npos)) keeps = false;
     if (a == "-u" || a == "--unset" || a == "-C" || a == "--chdir") {
       // The variable taken away: without a KV_V variable a reference is empty.
-      if (a[1] == 'u' || a == "--unset") keeps = keeps && !(i + 1 < end && Starts(r.Word(i + 1), "KV_V"));
+      if (a[1] == 'u' || a == "--unset") keeps = keeps && !(i + 1 < end && Starts(r.Prefix(i + 1), "KV_V"));
       ++i;
       continue;
     }
@@ -197,7 +197,7 @@ void Sudo(CommandReader& r, std::size_t at, std::size_t end, std::string_view na
                       "--command-timeout", "--other-user", "--user"}};
   const Options doas{"nL", "Cu", "", {}, {}};
   for (std::size_t i = at + 1; i < end && r.OptionWord(i) && r.Word(i) != "--"; ++i) {
-    const std::string& a = r.Word(i);
+    const std::string& a = r.Word(i).Text();
     if (a == "--shell" || a == "--login" || (a[1] != '-' && a.find_first_of("si") != std::string::npos)) {
       r.CodeFrom(i, end, "in einem Befehl, den " + std::string(name) + " " + a + " einer Shell gibt");
       r.SetInput(Input::Code, why::InputOf(name));
@@ -251,15 +251,15 @@ void Flock(CommandReader& r, std::size_t at, std::size_t end, bool environment) 
 // and a computed word elsewhere may change the expression.
 void Find(CommandReader& r, std::size_t at, std::size_t end, bool environment) {
   std::size_t i = at + 1;
-  while (i < end && !r.Computed(i) && (OneOf(r.Word(i), {"-H", "-L", "-P"}) || Starts(r.Word(i), "-D") || Starts(r.Word(i), "-O")))
+  while (i < end && !r.Computed(i) && (OneOf(r.Word(i).Text(), {"-H", "-L", "-P"}) || Starts(r.Word(i).Text(), "-D") || Starts(r.Word(i).Text(), "-O")))
     i += (r.Word(i) == "-D" || r.Word(i) == "-O") ? 2 : 1;
   // The starting points: a value there that begins with "-" would be read as an expression.
-  for (; i < end && !(!r.Computed(i) && (r.Word(i)[0] == '-' || OneOf(r.Word(i), {"(", "!", ")", ","}))); ++i) {
+  for (; i < end && !(!r.Computed(i) && (r.Word(i).Text()[0] == '-' || OneOf(r.Word(i).Text(), {"(", "!", ")", ","}))); ++i) {
     r.Set(i, Use::Data);
     r.SetOption(i);
   }
   while (i < end) {
-    const std::string& a = r.Word(i);
+    const std::string& a = r.Word(i).Text();
     if (!r.Computed(i) && OneOf(a, {"-exec", "-execdir", "-ok", "-okdir"})) {
       std::size_t k = i + 1;
       while (k < end && !(!r.Computed(k) && (r.Word(k) == ";" || r.Word(k) == "+"))) ++k;
@@ -343,9 +343,9 @@ void CommandReader::Xargs(std::size_t at, std::size_t end, bool environment) {
   if (walk.Saw("-I") || walk.Saw("-i") || walk.Saw("--replace")) {
     for (std::size_t j = i; j < end; ++j) data = data && dataWord(out_.words[j]);
   } else if (i < end) {
-    std::vector<std::string> probe(words_.begin() + static_cast<long>(i), words_.begin() + static_cast<long>(end));
-    probe.push_back(std::string(1, computed_));
-    const CommandReading r = ReadCommand(probe, computed_);
+    std::vector<CommandWord> probe(words_.begin() + static_cast<long>(i), words_.begin() + static_cast<long>(end));
+    probe.push_back(CommandWord::ComputedOnly());
+    const CommandReading r = ReadCommand(probe);
     data = dataWord(r.words.back());
   }
   if (!data) SetInput(Input::Code, "in der Eingabe von xargs, die es als Wörter eines Programms gibt, das sie als Code oder Option liest");

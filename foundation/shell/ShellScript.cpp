@@ -11,8 +11,6 @@ namespace kv {
 
 namespace {
 
-using shell::kComputed;
-
 const char* const kOptionWhere = "am Anfang eines Worts, das sein Programm als Option liest";
 
 // Collects the refusals, each value once.
@@ -105,18 +103,18 @@ ShellScript BuildShellScript(const ExpandedText& text) {
 ProgramWords BuildProgramWords(const std::vector<ExpandedText>& words) {
   ProgramWords out;
   // The words as the reading sees them: a value is a computed part.
-  std::vector<std::string> shown;
+  std::vector<shell::CommandWord> shown;
   for (const ExpandedText& w : words) {
-    std::string s;
+    shell::CommandWord s;
     for (const ExpandedText::Piece& p : w.Pieces()) {
       if (p.value)
-        s += kComputed;
+        s.AddComputed();
       else
-        s += p.text;
+        s.Add(p.text);
     }
     shown.push_back(std::move(s));
   }
-  const shell::CommandReading reading = shell::ReadCommand(shown, kComputed);
+  const shell::CommandReading reading = shell::ReadCommand(shown);
   Refusals refused;
   // What the script before them does with its arguments.
   ValuePlace arguments = ValuePlace::Data;

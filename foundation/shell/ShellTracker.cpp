@@ -9,15 +9,6 @@
 
 namespace kv::shell {
 
-bool Computed(std::string_view word) { return word.find(kComputed) != std::string_view::npos; }
-
-bool AssignmentHead(std::string_view word) {
-  if (word.empty() || word.back() != '=') return false;
-  word.remove_suffix(1);
-  if (!word.empty() && word.back() == '+') word.remove_suffix(1);
-  return VariableName(word);
-}
-
 namespace {
 
 // "$name" and "$1", "$@" ...: the shell puts a variable's value there.
@@ -74,7 +65,7 @@ std::string EscapeDouble(std::string_view text) {
   return out;
 }
 
-const char* const kComputedScriptPart =
+const char* const kScriptPartExpandedHere =
     "in einem Teil eines Skripts für eine weitere Shell, den schon diese Shell einsetzt (dort wird er Teil des "
     "Skripts)";
 
@@ -157,7 +148,7 @@ ValuePlace Tracker::PlaceHere(std::string& why) const {
   if (lost_) lower(ValuePlace::Code, lostWhy_);
   // In the script word, but in what this shell expands there ("$(..)", "${..}"): the
   // value becomes part of the script.
-  if (inner_ && !InScriptText()) lower(ValuePlace::Code, kComputedScriptPart);
+  if (inner_ && !InScriptText()) lower(ValuePlace::Code, kScriptPartExpandedHere);
   for (const Frame& f : stack_) {
     switch (f.kind) {
       case Kind::Arith: lower(ValuePlace::Arithmetic, {}); break;
@@ -196,9 +187,9 @@ std::string Tracker::Reference(std::size_t slot, const std::string& name) {
   const bool inDocument = InDocumentText();
   // The value may begin a further shell's script ("sh -c %v%"): that shell reads it.
   if (!inDocument) {
-    BeginWord(std::string(1, kComputed));
+    BeginWord();
     Frame& f = CommandFrame();
-    if (f.word.empty()) f.firstSlot = slot;
+    if (f.word.Empty()) f.firstSlot = slot;
     if (AssignmentHead(f.word)) f.assignedSlot = slot;
   }
   if (InScriptText()) {
@@ -229,13 +220,27 @@ std::string Tracker::Reference(std::size_t slot, const std::string& name) {
     }
     if (IsCommandFrame(it->kind)) it->wordSlots.push_back(slot);
   }
-  if (!inDocument) CommandFrame().word += kComputed;
+  if (!inDocument) CommandFrame().word.AddComputed();
   return out;
 }
 
-void Tracker::WordPart(const std::string& part) {
+void Tracker::WordPart(std::string_view part) {
   BeginWord(part);
-  CommandFrame().word += part;
+  CommandFrame().word.Add(part);
+}
+
+void Tracker::OpenExpansion(char next, char next2, bool inDouble) {
+  // The computed part is the word's, so it goes in before the expansion's own frame opens;
+  // $'...' is literal text.
+  Frame& f = CommandFrame();
+  const bool first = f.word.Empty();
+  const bool assigned = AssignmentHead(f.word);
+  if (next != '\'') f.word.AddComputed();
+  skipCount_ = Dollar(next, next2, inDouble);
+  if (next == '{') {
+    Top().beginsWord = first;
+    Top().beginsAssigned = assigned;
+  }
 }
 
 void Tracker::DropInner() {
@@ -310,7 +315,7 @@ void Tracker::StepInSingleQuotes(char c) {
     return;
   }
   Pass(c);
-  CommandFrame().word += c;
+  CommandFrame().word.Add(c);
 }
 
 void Tracker::StepInAnsiC(char c) {
@@ -322,7 +327,7 @@ void Tracker::StepInAnsiC(char c) {
     Pop();
     return;
   }
-  CommandFrame().word += c;
+  CommandFrame().word.Add(c);
 }
 
 void Tracker::StepInHereDocument(char c, char next, char next2, Frame& top) {
@@ -374,9 +379,9 @@ void Tracker::StepEscaped(char c, const Frame& top) {
   }
   if (c != '\n') {
     Pass(c);
-    BeginWord(std::string(1, c));
+    BeginWord(std::string_view(&c, 1));
     MarkQuoted();
-    CommandFrame().word += c;
+    CommandFrame().word.Add(c);
   }
 }
 
@@ -397,21 +402,16 @@ void Tracker::StepInDoubleQuotes(char c, char next, char next2, Frame& top) {
   if (c == '{' && top.kind == Kind::Brace) ++top.depth;
   if (top.kind == Kind::Brace) top.text += c;
   if (c == '`') {
-    CommandFrame().word += kComputed;
+    CommandFrame().word.AddComputed();
     Push(Kind::Backquote);
     return;
   }
   if (c == '$') {
-    if (next == '(' || next == '[' || next == '{') {
-      // The mark is the word's, so it goes in before the expansion's own frame opens.
-      CommandFrame().word += kComputed;
-      skipCount_ = Dollar(next, next2, true);
-      return;
-    }
+    if (next == '(' || next == '[' || next == '{') return OpenExpansion(next, next2, true);
     if (ParameterDollar(next)) return StepParameter(next);
   }
   Pass(c);
-  CommandFrame().word += c;
+  CommandFrame().word.Add(c);
 }
 
 bool Tracker::StepNesting(char c, char next, Frame& top) {
@@ -543,19 +543,14 @@ bool Tracker::StepFunctionParens(Frame& top) {
   }
   std::string name;
   if (top.inWord && top.words.empty() && top.quotedFrom == std::string::npos && VariableName(top.word))
-    name = top.word;
+    name = top.word.Text();
   else if (!top.inWord && top.words.size() == 1 && top.lastWordPlain && VariableName(top.words.front()))
-    name = top.words.front();
+    name = top.words.front().Text();
   else
     return false;
   // "NAME()": the body that follows is followed like any other commands.
   flow_.functions.insert(name);
-  top.word.clear();
-  top.wordSlots.clear();
-  top.wordNames.clear();
-  top.nameAt.clear();
-  top.inWord = false;
-  top.quotedFrom = std::string::npos;
+  ClearWord(top);
   top.words.clear();
   top.info.clear();
   top.functionParens = true;
@@ -564,11 +559,11 @@ bool Tracker::StepFunctionParens(Frame& top) {
 
 void Tracker::StepRedirection(char c, char next, char next2, Frame& top) {
   // A descriptor number in front ("2>") belongs to the operator.
-  const bool descriptor = top.inWord && !top.word.empty() &&
-                          top.word.find_first_not_of("0123456789") == std::string::npos;
+  const bool descriptor = top.inWord && !top.word.Computed() && !top.word.Text().empty() &&
+                          top.word.Text().find_first_not_of("0123456789") == std::string::npos;
   const bool standardInput = c == '<' && (!descriptor || top.word == "0");
   if (descriptor) {
-    top.word.clear();
+    top.word.Clear();
     top.inWord = false;
   } else {
     EndWord();
@@ -600,18 +595,22 @@ void Tracker::StepRedirection(char c, char next, char next2, Frame& top) {
 
 void Tracker::StepParameter(char next) {
   Pass('$');
-  BeginWord(std::string(1, kComputed));
+  BeginWord();
   MarkQuoted();
   Frame& f = CommandFrame();
+  const bool first = f.word.Empty();
   const bool assigned = AssignmentHead(f.word);
-  f.word += kComputed;
+  f.word.AddComputed();
   // A name goes on as the word's letters; a special parameter is one sign.
   if (NameStart(next)) {
-    f.nameAt.push_back(f.word.size());
+    const std::size_t at = f.word.Text().size();
+    f.nameAt.push_back(at);
+    if (first) f.firstNameAt = at;
+    if (assigned) f.assignedNameAt = at;
   } else {
     if (Digit(next) || next == '@' || next == '*') {
       f.wordNames.insert("@");
-      if (f.word.size() == 1) f.firstName = "@";
+      if (first) f.firstName = "@";
       if (assigned && f.assignedName.empty()) f.assignedName = "@";
     }
     Pass(next);
@@ -640,12 +639,11 @@ void Tracker::EndBrace(std::string_view text) {
   const std::size_t below = stack_.size() - 2;
   if (stack_[below].kind == Kind::HereDoc) return DocumentName(name);
   if (InDocumentText() && !IsCommandFrame(stack_[below].kind)) return DocumentName(name);
+  const Frame& brace = stack_.back();
   Frame& f = CommandFrame();
   f.wordNames.insert(name);
-  if (f.word.size() == 1 && f.firstName.empty()) f.firstName = name;
-  if (!f.word.empty() && f.word.back() == kComputed && f.assignedName.empty() &&
-      AssignmentHead(std::string_view(f.word).substr(0, f.word.size() - 1)))
-    f.assignedName = name;
+  if (brace.beginsWord && f.firstName.empty()) f.firstName = name;
+  if (brace.beginsAssigned && f.assignedName.empty()) f.assignedName = name;
 }
 
 void Tracker::StepWordCharacter(char c, char next, char next2) {
@@ -661,19 +659,16 @@ void Tracker::StepWordCharacter(char c, char next, char next2) {
       Push(Kind::Double);
       return;
     case '`':
-      BeginWord(std::string(1, kComputed));
+      BeginWord();
       MarkQuoted();
-      CommandFrame().word += kComputed;
+      CommandFrame().word.AddComputed();
       Push(Kind::Backquote);
       return;
     case '$':
       if (next == '(' || next == '{' || next == '\'' || next == '[') {
-        const std::string part = next == '\'' ? std::string() : std::string(1, kComputed);
-        BeginWord(part);
+        BeginWord();
         MarkQuoted();
-        CommandFrame().word += part;
-        skipCount_ = Dollar(next, next2, false);
-        return;
+        return OpenExpansion(next, next2, false);
       }
       if (ParameterDollar(next)) return StepParameter(next);
       break;

@@ -26,19 +26,11 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/shell/CommandWord.h"
 #include "foundation/shell/ShellPlaces.h"
 #include "foundation/shell/ShellPrograms.h"
 
 namespace kv::shell {
-
-// Stands in a tracked word for a part the shell computes (a value, an expansion), so
-// such a word is never taken for a program or an option. The values themselves reach
-// the tracker as pieces of their own (foundation/ExpandedText.h), never as bytes; a job's
-// own text that holds this byte is only read more strictly.
-constexpr char kComputed = '\x1A';
-
-// The word holds a computed part.
-bool Computed(std::string_view word);
 
 inline bool NameStart(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9'); }
@@ -129,9 +121,6 @@ struct CommandInput {
   std::vector<std::string> into;
 };
 
-// The word so far is "NAME=" or "NAME+=": what comes next begins the assigned value.
-bool AssignmentHead(std::string_view word);
-
 // A word of the current simple command, as the command's reading needs it.
 struct WordInfo {
   Carried carried;
@@ -156,17 +145,21 @@ struct Frame {
   char close = ')';       // the closing sign of arithmetic: ')' for $(( )) and (( )), ']' for $[ ]
   bool arithCommand = false;  // arithmetic: the command "(( .. ))", no word of a command
   std::string text;       // ${..} and arithmetic: what it holds so far
+  bool beginsWord = false;      // ${..}: the word begins with it
+  bool beginsAssigned = false;  // ${..}: it follows "NAME=" (the assigned value begins with it)
   // Command frames: the words of the current simple command (quotes removed), the
   // values of the word being read, and what the command's first word says of them.
-  std::vector<std::string> words;
+  std::vector<CommandWord> words;
   std::vector<WordInfo> info;  // one per word
-  std::string word;
+  CommandWord word;
   bool inWord = false;
-  std::size_t quotedFrom = std::string::npos;  // where the word's first quote or expansion begins
+  std::size_t quotedFrom = std::string::npos;  // where in the word's text its first quote or expansion begins
   bool lastWordPlain = false;                  // the last word taken was unquoted literal text
   std::vector<std::size_t> wordSlots;
   std::set<std::string> wordNames;    // the variables the word expands ("$1", "$@" ... are "@")
-  std::vector<std::size_t> nameAt;    // where a "$name" begins in `word`
+  std::vector<std::size_t> nameAt;    // where a "$name"'s name begins in the word's text
+  std::size_t firstNameAt = std::string::npos;     // of these, the one the word begins with
+  std::size_t assignedNameAt = std::string::npos;  // the one right after "NAME=" (the assigned value begins with it)
   std::size_t firstSlot = static_cast<std::size_t>(-1);
   std::string firstName;
   std::size_t assignedSlot = static_cast<std::size_t>(-1);  // as in WordInfo
@@ -290,14 +283,18 @@ class Tracker {
   void StepWordCharacter(char c, char next, char next2);
   // "$" before a parameter's name or sign.
   void StepParameter(char next);
-  void WordPart(const std::string& part);
+  void WordPart(std::string_view part);
+  // "$(", "$((", "$[", "${" or "$'" at a "$": the word's computed part (but for $'..')
+  // and the expansion's frame.
+  void OpenExpansion(char next, char next2, bool inDouble);
   // The word being read holds a quote or an expansion from here on.
   void MarkQuoted() {
     Frame& f = CommandFrame();
-    if (f.quotedFrom == std::string::npos) f.quotedFrom = f.word.size();
+    if (f.quotedFrom == std::string::npos) f.quotedFrom = f.word.Text().size();
   }
-  // A word begins with this part (unless one is being read): is it a further shell's script?
-  void BeginWord(const std::string& part);
+  // A word begins with this literal text, or with nothing literal (a quote, a computed
+  // part), unless one is being read: is it a further shell's script?
+  void BeginWord(std::string_view literal = {});
   // The further shell's script has ended: what it does with its input stays with the command.
   void DropInner();
   void EndWord();
@@ -343,6 +340,8 @@ class Tracker {
   // The text of arithmetic, a [[ ]] word, a let word or a ${..}: the variables it
   // computes with.
   void NoteComputed(std::string_view text, bool arithmetic);
+  // The same of a word's literal text (between its computed parts).
+  void NoteComputed(const CommandWord& word);
   // A ${..} has ended: what it computes with and the variable it expands.
   void EndBrace(std::string_view text);
   // The variables the ended word expands.

@@ -24,6 +24,17 @@ void Append(std::vector<T>& to, const std::vector<T>& from) {
   to.insert(to.end(), from.begin(), from.end());
 }
 
+// The name of a "$name" whose letters begin at `at` in the word's text.
+std::string NameAt(const CommandWord& word, std::size_t at) {
+  const std::string_view run = word.RunFrom(at);
+  std::size_t end = 0;
+  while (end < run.size() && NameChar(run[end])) ++end;
+  return std::string(run.substr(0, end));
+}
+
+// The program a command's first word names; none (empty) when the word is computed.
+std::string ProgramOf(const CommandWord& word) { return word.Computed() ? std::string() : word.Text(); }
+
 }  // namespace
 
 void Lower(Slot& slot, ValuePlace to, const std::string& why) {
@@ -121,7 +132,7 @@ ValueFlow::Arguments ValueFlow::Settle(std::vector<Slot>& slots) {
   return arguments;
 }
 
-void Tracker::BeginWord(const std::string& part) {
+void Tracker::BeginWord(std::string_view literal) {
   Frame& f = CommandFrame();
   if (f.inWord) return;
   f.inWord = true;
@@ -133,35 +144,29 @@ void Tracker::BeginWord(const std::string& part) {
   }
   // Is this word a script for a further shell, or for this one (eval, trap)? A word that
   // begins with "-" or "+" is an option.
-  if (part == "-" || part == "+" || f.words.empty() || f.redirectTarget || f.mode != Mode::Command ||
+  if (literal == "-" || literal == "+" || f.words.empty() || f.redirectTarget || f.mode != Mode::Command ||
       (!f.cases.empty() && f.cases.back() != CasePart::Body) || &f == &scratch_)
     return;
-  std::vector<std::string> probe = f.words;
-  probe.push_back("x");
-  const Use use = ReadCommand(probe, kComputed).words.back().use;
+  std::vector<CommandWord> probe = f.words;
+  probe.emplace_back("x");
+  const Use use = ReadCommand(probe).words.back().use;
   if (use != Use::Script && use != Use::SameShell) return;
   inner_ = std::make_unique<Tracker>(slots_, flow_);
   inner_->parent_ = this;
   inner_->sameShell_ = use == Use::SameShell;
   innerBase_ = index;
-  probe.push_back("x");
-  innerIsEval_ = use == Use::SameShell && ReadCommand(probe, kComputed).words.back().use == Use::SameShell;
+  probe.emplace_back("x");
+  innerIsEval_ = use == Use::SameShell && ReadCommand(probe).words.back().use == Use::SameShell;
 }
 
 void Tracker::EndWord() {
   const std::size_t index = CommandIndex();
   Frame& f = CommandFrame();
   if (f.inWord) {
-    const auto nameAt = [&](std::size_t at) {
-      std::size_t end = at;
-      while (end < f.word.size() && NameChar(f.word[end])) ++end;
-      return f.word.substr(at, end - at);
-    };
-    if (f.firstName.empty() && !f.nameAt.empty() && f.nameAt.front() == 1) f.firstName = nameAt(1);
+    if (f.firstName.empty() && f.firstNameAt != std::string::npos) f.firstName = NameAt(f.word, f.firstNameAt);
     // "NAME=$X...": the value assigned begins with X.
-    if (f.assignedName.empty() && f.assignedSlot == static_cast<std::size_t>(-1))
-      for (std::size_t at : f.nameAt)
-        if (at >= 2 && AssignmentHead(std::string_view(f.word).substr(0, at - 1))) f.assignedName = nameAt(at);
+    if (f.assignedName.empty() && f.assignedSlot == static_cast<std::size_t>(-1) && f.assignedNameAt != std::string::npos)
+      f.assignedName = NameAt(f.word, f.assignedNameAt);
     // What a command substitution expands is part of the word around it.
     const std::set<std::string> names = WordNames(f);
     for (std::size_t k = index; k-- > 0;) {
@@ -186,10 +191,12 @@ void Tracker::EndWord() {
 }
 
 void Tracker::ClearWord(Frame& f) {
-  f.word.clear();
+  f.word.Clear();
   f.wordSlots.clear();
   f.wordNames.clear();
   f.nameAt.clear();
+  f.firstNameAt = std::string::npos;
+  f.assignedNameAt = std::string::npos;
   f.inWord = false;
   f.quotedFrom = std::string::npos;
   f.firstSlot = static_cast<std::size_t>(-1);
@@ -199,12 +206,12 @@ void Tracker::ClearWord(Frame& f) {
 }
 
 bool Tracker::TakeGrammarWord(Frame& f) {
-  const bool plain = f.quotedFrom == std::string::npos && !Computed(f.word);
-  const std::string lost = "nach " + f.word + ", das KARVENO an dieser Stelle nicht lesen kann";
+  const bool plain = f.quotedFrom == std::string::npos && !f.word.Computed();
+  const std::string lost = "nach " + f.word.Text() + ", das KARVENO an dieser Stelle nicht lesen kann";
   switch (f.mode) {
     case Mode::LoopName:
       if (plain && VariableName(f.word))
-        f.loopName = f.word;
+        f.loopName = f.word.Text();
       else
         Lose(lost);
       f.mode = Mode::LoopIn;
@@ -227,7 +234,7 @@ bool Tracker::TakeGrammarWord(Frame& f) {
       return true;
     case Mode::FunctionName:
       if (plain && VariableName(f.word))
-        flow_.functions.insert(f.word);
+        flow_.functions.insert(f.word.Text());
       else
         Lose(lost);
       f.mode = Mode::Command;
@@ -261,12 +268,12 @@ bool Tracker::TakeGrammarWord(Frame& f) {
   if (!f.words.empty()) return false;
   if (plain && !f.prefix) {
     // The reserved words around commands: the command they lead to begins after them.
-    if (OneOf(f.word, {"if", "while", "until", "{"})) {
+    if (OneOf(f.word.Text(), {"if", "while", "until", "{"})) {
       PushCompound(f);
       return true;
     }
-    if (OneOf(f.word, {"then", "else", "elif", "do", "!"})) return true;
-    if (OneOf(f.word, {"fi", "done", "}"}) || (f.word == "esac" && !f.cases.empty())) {
+    if (OneOf(f.word.Text(), {"then", "else", "elif", "do", "!"})) return true;
+    if (OneOf(f.word.Text(), {"fi", "done", "}"}) || (f.word == "esac" && !f.cases.empty())) {
       if (f.word == "esac") f.cases.pop_back();
       PopCompound(f);
       return true;
@@ -294,10 +301,12 @@ bool Tracker::TakeGrammarWord(Frame& f) {
 
 bool Tracker::TakeAssignment(Frame& f) {
   // NAME=... or NAME+=... before the program: the value is assigned, never read as code.
-  // NAME[..]=... computes its subscript: the rules of a command word hold.
-  const std::size_t eq = f.word.find('=');
+  // NAME[..]=... computes its subscript: the rules of a command word hold. The name is
+  // literal text before the first computed part.
+  const std::string_view head = f.word.Prefix();
+  const std::size_t eq = head.find('=');
   if (eq == std::string::npos || eq == 0 || eq >= f.quotedFrom) return false;
-  std::string_view name(f.word.data(), eq);
+  std::string_view name = head.substr(0, eq);
   if (name.back() == '+') name.remove_suffix(1);
   if (!VariableName(name)) return false;
   f.prefix = true;
@@ -318,24 +327,23 @@ WordInfo Tracker::CurrentWord(const Frame& f) const {
 std::set<std::string> Tracker::WordNames(const Frame& f) const {
   std::set<std::string> out = f.wordNames;
   for (std::size_t at : f.nameAt) {
-    std::size_t end = at;
-    while (end < f.word.size() && NameChar(f.word[end])) ++end;
-    if (end > at) out.insert(f.word.substr(at, end - at));
+    std::string name = NameAt(f.word, at);
+    if (!name.empty()) out.insert(std::move(name));
   }
   return out;
 }
 
 void Tracker::TakeCommandWord(Frame& f, bool script) {
-  const bool plain = f.quotedFrom == std::string::npos && !Computed(f.word);
+  const bool plain = f.quotedFrom == std::string::npos && !f.word.Computed();
   if (f.words.empty()) {
     // A reserved word where the tracker does not follow the grammar (case, for and
     // functions inside "$( )", coproc, select).
-    if (plain && OneOf(f.word, {"for", "case", "select", "function", "coproc", "in", "do", "done", "then", "else",
+    if (plain && OneOf(f.word.Text(), {"for", "case", "select", "function", "coproc", "in", "do", "done", "then", "else",
                                 "elif", "fi", "esac", "}"}))
-      Lose("nach " + f.word + " an einer Stelle, an der KARVENO der Shell nicht folgt");
+      Lose("nach " + f.word.Text() + " an einer Stelle, an der KARVENO der Shell nicht folgt");
     if (f.word == "[[") f.doubleBracket = true;
   } else if (f.doubleBracket || f.words.front() == "let") {
-    NoteComputed(f.word, false);
+    NoteComputed(f.word);
   }
   if (f.doubleBracket && f.word == "]]") f.doubleBracket = false;
   WordInfo info = CurrentWord(f);
@@ -350,13 +358,13 @@ void Tracker::TakeTarget(Frame& f) {
     case Target::File: break;  // a quoted reference names the file, nothing else
     case Target::HereString: f.input.Add(CurrentWord(f).carried.AllFirst()); break;
     case Target::HereDoc:
-      if (!f.wordSlots.empty() || Computed(f.word)) {
+      if (!f.wordSlots.empty() || f.word.Computed()) {
         const std::string why = "nach einem Here-Dokument, dessen Ende berechnet wird";
         for (std::size_t id : f.wordSlots) Lower(slots_[id], ValuePlace::Code, why);
         Lose(why);
         break;
       }
-      documents_.push_back({f.word, f.quotedFrom != std::string::npos, f.stripTabs, ValuePlace::Code, {}, {}, {}, {}});
+      documents_.push_back({f.word.Text(), f.quotedFrom != std::string::npos, f.stripTabs, ValuePlace::Code, {}, {}, {}, {}});
       f.documents.push_back(documents_.size() - 1);
       break;
   }
@@ -466,7 +474,8 @@ void Tracker::ApplyUse(Frame& f, std::size_t word, const WordUse& use) {
       UseNames(w.carried.names, ValuePlace::Code, kOuterScriptPart);
       break;
     case Use::Assignment: {
-      std::string_view name(f.words[word]);
+      // Its reading took NAME from the literal text before the first computed part.
+      std::string_view name = f.words[word].Prefix();
       name = name.substr(0, name.find('='));
       if (!name.empty() && name.back() == '+') name.remove_suffix(1);
       AssignInto(std::string(name), w.AsAssigned());
@@ -490,7 +499,7 @@ CommandInput InputOfReading(const Frame& f, const CommandReading& r, const std::
     case Input::Variables:
       // read and mapfile put their input into the variables they name.
       for (std::size_t i = 1; i < f.words.size(); ++i)
-        if (VariableName(f.words[i])) input.into.push_back(f.words[i]);
+        if (VariableName(f.words[i])) input.into.push_back(f.words[i].Text());
       if (input.into.empty()) input.into.push_back(program == "read" ? "REPLY" : "MAPFILE");
       break;
     case Input::Script:
@@ -544,7 +553,7 @@ void Tracker::EndCommand() {
   const bool command = !f.words.empty();
   std::string program;
   if (command) {
-    program = f.words.front();
+    program = ProgramOf(f.words.front());
     input = ReadSimpleCommand(f);
   } else if (f.closed) {
     input.place = f.closed->input;
@@ -558,8 +567,8 @@ void Tracker::EndCommand() {
 }
 
 CommandInput Tracker::ReadSimpleCommand(Frame& f) {
-  const std::string program = f.words.front();
-  const CommandReading r = ReadCommand(f.words, kComputed);
+  const std::string program = ProgramOf(f.words.front());
+  const CommandReading r = ReadCommand(f.words);
   const bool function = flow_.functions.count(program) > 0;
   ApplyCommandUses(f, r, program, function);
   CommandInput input = InputOfReading(f, r, program);
@@ -586,14 +595,15 @@ void Tracker::ApplyCommandUses(Frame& f, const CommandReading& r, const std::str
 void Tracker::NoteCommandEffects(Frame& f, const CommandReading& r, const std::string& program) {
   // printf -v NAME: NAME takes what printf writes.
   if (program == "printf" && f.words.size() > 2 && f.words[1] == "-v" && VariableName(f.words[2]))
-    for (std::size_t i = 3; i < f.words.size(); ++i) AssignInto(f.words[2], f.info[i].carried.AllFirst());
+    for (std::size_t i = 3; i < f.words.size(); ++i) AssignInto(f.words[2].Text(), f.info[i].carried.AllFirst());
   if (r.changesCommands) Lose("nach " + program + ", nach dem KARVENO nicht mehr weiß, welches Programm ein Befehl startet");
   // declare -i, typeset -i ...: a later assignment to the names computes.
   if (OneOf(program, {"declare", "typeset", "local", "export", "readonly"}) &&
-      std::any_of(f.words.begin() + 1, f.words.end(), [](const std::string& w) {
-        return w.size() > 1 && (w[0] == '-' || w[0] == '+') && w.find('i') != std::string::npos;
+      std::any_of(f.words.begin() + 1, f.words.end(), [](const CommandWord& w) {
+        const std::string_view head = w.Prefix();
+        return !head.empty() && (head[0] == '-' || head[0] == '+') && w.Text().find('i') != std::string::npos;
       }))
-    for (std::size_t i = 1; i < f.words.size(); ++i) NoteComputed(f.words[i], false);
+    for (std::size_t i = 1; i < f.words.size(); ++i) NoteComputed(f.words[i]);
 }
 
 void Tracker::PassInput(Frame& f, const CommandInput& input, Carried& written, bool command,
@@ -680,6 +690,11 @@ void Tracker::DocumentName(const std::string& name) {
     }
     return;
   }
+}
+
+void Tracker::NoteComputed(const CommandWord& word) {
+  // The computed parts end the names as a sign would.
+  for (std::string_view run : word.Runs()) NoteComputed(run, false);
 }
 
 void Tracker::NoteComputed(std::string_view text, bool arithmetic) {

@@ -180,6 +180,12 @@ const PlaceCase kPlaces[] = {
     {"LengthOfVariable", "X=@; echo \"${#X}\"", ValuePlace::Data},
     {"NamesWithPrefix", "X=@; echo \"${!X*}\"", ValuePlace::Data},
     {"EvalOfLiteralWithVariable", "X=@; eval 'rec \"$X\"'", ValuePlace::Data},
+    // A control byte in the line's own text is text like any other: it neither stands for
+    // a computed part nor hides an option's letter.
+    {"ControlByteInProgramName", "rec\x1A @", ValuePlace::Data},
+    {"ControlByteInWrappedProgram", "nice rec\x1A @", ValuePlace::Data},
+    {"ControlByteInDocumentEnd", "cat <<E\x1A\n@\nE\x1A\n", ValuePlace::Data},
+    {"ControlByteAfterCodeOption", "tool -c\x1A @", ValuePlace::Code},
 
     // Code: a program named by an expansion, a program that is not known to take data.
     {"WholeScript", "sh -c @", ValuePlace::Code},
@@ -277,6 +283,8 @@ const PlaceCase kPlaces[] = {
     {"FunctionDefinedAfterCall", "while :; do g @; g() { eval \"$1\"; }; done", ValuePlace::Code},
     {"ScriptArgumentEvaluated", "sh -c 'eval \"$1\"' sh @", ValuePlace::Code},
     {"CopiedThenEvaluated", "X=@; Y=\"$X\"; eval \"$Y\"", ValuePlace::Code},
+    {"EvaluatedBesideOtherVariable", "X=@; eval \"$X$Y\"", ValuePlace::Code},
+    {"CopiedBesideOtherVariableThenEvaluated", "X=@; Y=$Z$X; eval \"$Y\"", ValuePlace::Code},
     {"CommandOutputThenEvaluated", "c=$(echo @); eval \"$c\"", ValuePlace::Code},
     {"DocumentVariableForShell", "X=@; sh <<EOF\n$X\nEOF", ValuePlace::Code},
     {"PipedVariableIntoShell", "X=@; echo \"$X\" | sh", ValuePlace::Code},
@@ -369,6 +377,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"ThroughVariable", "X=@; tar -cf a.tar \"$X\"", true},
                       OptionCase{"ThroughArgument", "sh -c 'tar -cf a.tar \"$1\"' sh @", true},
                       OptionCase{"ThroughVariableNotAtStart", "X=/quelle/@; tar -cf a.tar \"$X\"", false},
+                      OptionCase{"ThroughVariableInBraces", "X=@; tar -cf a.tar \"${X}\" ${X}", true},
+                      OptionCase{"ThroughVariableInBracesNotAtStart", "X=@; tar -cf a.tar \"/quelle/${X}\"", false},
+                      OptionCase{"ThroughArgumentInBraces", "sh -c 'tar -cf a.tar \"${1}\"' sh @", true},
+                      OptionCase{"ThroughCopyInBraces", "X=@; Y=${X}; tar -cf a.tar \"$Y\"", true},
                       OptionCase{"ThroughCopy", "X=@; Y=\"$X\"; tar -cf a.tar \"$Y\"", true},
                       OptionCase{"ThroughCopyNotAtStart", "X=@; Y=/quelle/$X; tar -cf a.tar \"$Y\"", false},
                       OptionCase{"LoopWordAtStart", "for f in @; do tar -cf a.tar \"$f\"; done", true},
@@ -416,6 +428,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordsCase{"BlankInWord", "rec \"Kopie von @\"", ValuePlace::Data},
                       WordsCase{"InterpreterArgument", "python3 tool.py --titel \"Kopie von @\"", ValuePlace::Data},
                       WordsCase{"SedFile", "sed -n -e s/1/2/ @", ValuePlace::Data},
+                      WordsCase{"ControlByteInProgramName", "rec\x1A @", ValuePlace::Data},
                       WordsCase{"FindExecWholeValue", "find . -exec sh -c @ ;", ValuePlace::Code},
                       WordsCase{"Flock", "flock F -c 'rec @'", ValuePlace::Code},
                       WordsCase{"Script", "script -qec @ /dev/null", ValuePlace::Code},

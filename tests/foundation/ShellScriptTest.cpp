@@ -11,8 +11,6 @@ namespace {
 using shell::Input;
 using shell::Use;
 
-constexpr char kMark = '\x1A';  // a computed part, as the tracker marks it
-
 struct ReadingCase {
   const char* name;
   const char* line;  // "@" stands for a computed part
@@ -23,15 +21,28 @@ struct ReadingCase {
 
 class CommandReading : public ::testing::TestWithParam<ReadingCase> {};
 
+// The words of the line, each "@" in them a computed part.
+std::vector<shell::CommandWord> ReadingWords(const std::vector<std::string>& split) {
+  std::vector<shell::CommandWord> out;
+  for (const std::string& text : split) {
+    shell::CommandWord& w = out.emplace_back();
+    for (char c : text) {
+      if (c == '@')
+        w.AddComputed();
+      else
+        w.Add(c);
+    }
+  }
+  return out;
+}
+
 TEST_P(CommandReading, KnowsTheWordAndTheInput) {
-  std::string line = GetParam().line;
-  for (char& c : line)
-    if (c == '@') c = kMark;
-  Result<std::vector<std::string>> words = SplitShellWords(line);
-  ASSERT_TRUE(words.ok());
-  ASSERT_LT(GetParam().word, words->size());
-  const shell::CommandReading r = shell::ReadCommand(*words, kMark);
-  ASSERT_EQ(r.words.size(), words->size());
+  Result<std::vector<std::string>> split = SplitShellWords(GetParam().line);
+  ASSERT_TRUE(split.ok());
+  const std::vector<shell::CommandWord> words = ReadingWords(*split);
+  ASSERT_LT(GetParam().word, words.size());
+  const shell::CommandReading r = shell::ReadCommand(words);
+  ASSERT_EQ(r.words.size(), words.size());
   EXPECT_EQ(static_cast<int>(r.words[GetParam().word].use), static_cast<int>(GetParam().use))
       << r.words[GetParam().word].why;
   EXPECT_EQ(static_cast<int>(r.input), static_cast<int>(GetParam().input)) << r.inputWhy;
