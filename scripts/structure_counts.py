@@ -383,9 +383,9 @@ def goals(scan, longs):
         return
     programs = test_programs()
     passed, missing = shuffled_passes(programs)
+    where = "the database tests with servers of their own, in %s" % os.path.relpath(BUILD, ROOT)
     print("  %-58s %5d / all %d (%s)" % ("test programs that pass as one shuffled process", len(passed),
-                                         len(passed) + len(missing),
-                                         "the database tests with their servers, in %s" % os.path.relpath(BUILD, ROOT)))
+                                         len(passed) + len(missing), where))
     for name, why in missing:
         print("    not passing: %s: %s" % (name, why))
 
