@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Which units of each program a KV_UNITY build compiles on their own.
+"""The unity groups of a KV_UNITY build's test programs.
 
 A unity group pastes its units into one file, so the names a unit declares outside its
 functions and classes (in the global, a named or an unnamed namespace: types, aliases,
@@ -12,18 +12,23 @@ units meet when
     local type of that name in a function inside that namespace (-Wshadow), or
   - one defines a macro the other spells.
 The names are compared whatever namespace holds them: the unnamed namespaces of a group
-are one, and using-directives bring the named ones together. Of each pair that meets, one
-unit is compiled alone (the one in most pairs first), so that no group can hold a pair
-however CMake deals the units out.
+are one, and using-directives bring the named ones together.
 
-Reads a manifest of "program<TAB>source[<TAB>alone]" lines ("alone": CMake keeps the unit
-out of the groups already, for flags of its own); writes the CMake code that marks the
-units SKIP_UNITY_BUILD_INCLUSION, each with the names that put it there.
+The units are packed greedily in source order: a unit goes into the first group of its
+program that has room (--batch units) and no unit it meets, or opens a new group. The
+same sources give the same groups on every configure, which the compiler cache needs.
+A unit of several programs carries one group into each of them: those units are packed
+first, among themselves, and open the groups of every program they are in.
 
-Usage: scripts/unity_alone.py --manifest FILE --output FILE [--root DIR] [--ctags PROGRAM]
+Reads a manifest of "program<TAB>source[<TAB>alone]" lines in each program's source order
+("alone": CMake keeps the unit out of the groups, for flags of its own); writes the CMake
+code that gives every other unit its UNITY_GROUP, with the pairs that meet and their names.
+
+Usage: scripts/unity_groups.py --manifest FILE --output FILE [--batch N] [--root DIR] [--ctags PROGRAM]
 """
 import argparse
 import collections
+import itertools
 import json
 import os
 import re
@@ -176,61 +181,112 @@ def meeting_names(a, b):
     return names
 
 
-def alone(programs, units, apart):
-    """The units to compile alone, besides those apart already, each with the reasons:
-    [(path, [(name, how, other)])]."""
-    chosen = {}
-    for program in sorted(programs):
-        paths = sorted(set(programs[program]) - apart)
-        pairs = []
+class Packing:
+    """The groups of the units and the pairs that keep units apart."""
+
+    def __init__(self, units, batch):
+        self.units, self.batch = units, batch
+        self.group_of = {}   # path -> group name
+        self.pairs = {}      # (path, path), sorted -> {name: how}
+
+    def compare(self, paths):
+        """Finds the pairs of paths that meet; each pair is compared once."""
         for i, a in enumerate(paths):
             for b in paths[i + 1:]:
-                names = meeting_names(units[a], units[b])
-                if names:
-                    pairs.append((a, b, names))
-        while pairs:
-            count = collections.Counter(p for a, b, _ in pairs for p in (a, b))
-            pick = max(sorted(count), key=lambda p: count[p])
-            reasons = chosen.setdefault(pick, [])
-            for a, b, names in pairs:
-                if pick in (a, b):
-                    other = b if pick == a else a
-                    reasons += [(name, how, other) for name, how in names.items()]
-            pairs = [p for p in pairs if pick not in p[:2]]
-    return sorted(chosen.items())
+                key = tuple(sorted((a, b)))
+                if key not in self.pairs:
+                    self.pairs[key] = meeting_names(self.units[a], self.units[b])
+
+    def meets(self, a, b):
+        return bool(self.pairs[tuple(sorted((a, b)))])
+
+    def place(self, paths, groups):
+        """Puts each of paths, in order, into the first of groups (name -> [path], in the
+        order they were opened) with room and no unit it meets, or into a new group."""
+        for path in paths:
+            name = next((name for name, members in groups.items()
+                         if len(members) < self.batch and not any(self.meets(path, m) for m in members)), None)
+            if name is None:
+                name = next(str(n) for n in itertools.count(1) if str(n) not in groups)
+                groups[name] = []
+            groups[name].append(path)
+            self.group_of[path] = name
+
+
+def pack(programs, units, apart, batch):
+    """programs: {program: [path in source order]}. Returns the Packing of every unit not
+    apart, and each program's groups: {program: {name: [path]}}."""
+    packing = Packing(units, batch)
+    grouped = {program: [p for p in paths if p not in apart] for program, paths in programs.items()}
+    seen = collections.Counter(p for paths in grouped.values() for p in set(paths))
+    order = [p for program in sorted(grouped) for p in grouped[program]]
+    shared = [p for p in dict.fromkeys(order) if seen[p] > 1]
+    packing.compare(shared)
+    packing.place(shared, {})
+    program_groups = {}
+    for program in sorted(grouped):
+        packing.compare(grouped[program])
+        groups = {}
+        for path in shared:
+            if path in grouped[program]:
+                groups.setdefault(packing.group_of[path], []).append(path)
+        groups = dict(sorted(groups.items(), key=lambda item: int(item[0])))
+        packing.place([p for p in grouped[program] if p not in packing.group_of], groups)
+        program_groups[program] = {name: [p for p in grouped[program] if packing.group_of[p] == name]
+                                   for name in groups}
+    return packing, program_groups
+
+
+def cmake_string(text):
+    return '"%s"' % re.sub(r'([\\"$])', r"\\\1", text)
 
 
 def main():
     args = argparse.ArgumentParser(description=__doc__.split("\n", 1)[0])
-    args.add_argument("--manifest", required=True, help='lines of "program<TAB>source"')
+    args.add_argument("--manifest", required=True, help='lines of "program<TAB>source[<TAB>alone]"')
     args.add_argument("--output", required=True, help="the CMake file to write")
+    args.add_argument("--batch", type=int, default=8, help="most units in one group")
     args.add_argument("--root", default=os.getcwd(), help="folder the comments name the units relative to")
     args.add_argument("--ctags", default="ctags", help="the Universal Ctags program")
     opts = args.parse_args()
+    if opts.batch < 1:
+        args.error("--batch must be at least 1")
     programs, apart = collections.defaultdict(list), set()
     with open(opts.manifest, encoding="utf-8") as f:
         for line in f:
             if line.strip():
                 program, path, *place = line.rstrip("\n").split("\t")
-                programs[program].append(os.path.abspath(path))
+                path = os.path.abspath(path)
+                if path not in programs[program]:
+                    programs[program].append(path)
                 if place == ["alone"]:
-                    apart.add(os.path.abspath(path))
+                    apart.add(path)
     units = read_units(opts.ctags, {p for paths in programs.values() for p in paths} - apart)
-    found = alone(programs, units, apart)
+    packing, program_groups = pack(programs, units, apart, opts.batch)
     rel = lambda p: os.path.relpath(p, opts.root)
-    lines = ["# Written by scripts/unity_alone.py at configure time: the units compiled alone in a",
-             "# KV_UNITY build, since their names meet those of another unit of their program.", ""]
-    for path, reasons in found:
-        for name, how, other in reasons:
-            lines.append("# %s: %s (%s, with %s)" % (rel(path), name, how, rel(other)))
-    lines.append("set(kv_unity_alone")
-    lines += ['  "%s"' % path for path, _ in found]
-    lines += [")", "set_source_files_properties(${kv_unity_alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)", ""]
+    lines = ["# Written by scripts/unity_groups.py at configure time: the unity groups of the test",
+             "# programs, so that no group holds two units whose names meet.", ""]
+    for (a, b), names in sorted(packing.pairs.items()):
+        for name, how in names.items():
+            lines.append("# %s meets %s: %s (%s)" % (rel(a), rel(b), name, how))
+    written = set()
+    for program in sorted(program_groups):
+        lines.append("")
+        lines.append("# The groups of %s (%d)" % (program, len(program_groups[program])))
+        for name, members in program_groups[program].items():
+            new = [p for p in members if p not in written]
+            written.update(new)
+            if new:
+                lines.append("set_source_files_properties(")
+                lines += ["  %s" % cmake_string(p) for p in new]
+                lines.append("  PROPERTIES UNITY_GROUP %s)" % cmake_string(name))
+    lines.append("")
     with open(opts.output + ".tmp", "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
     os.replace(opts.output + ".tmp", opts.output)
-    print("%d of %d units compiled alone for their names, %d for flags of their own"
-          % (len(found), len(units) + len(apart), len(apart)))
+    count = sum(len(groups) for groups in program_groups.values())
+    print("%d units in %d groups, %d alone for flags of their own"
+          % (len(packing.group_of), count, len(apart)))
 
 
 if __name__ == "__main__":
