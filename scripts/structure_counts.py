@@ -6,7 +6,8 @@ name, and functions over 100 lines; then the
 figures the structure work aims at, each beside its goal.
 
 The figure of the test programs that pass as one shuffled process reads the results that
-scripts/shuffled-tests.sh left in the build folder (--run-shuffled runs it first).
+scripts/shuffled-tests.sh and scripts/shuffled-data-tests.sh (the database tests, with
+servers of their own) left in the build folder (--run-shuffled runs both first).
 
 Usage: scripts/structure_counts.py [--build-dir DIR] [--run-shuffled] [source dir]
 (needs Universal Ctags; DIR defaults to build/ in the source folder)
@@ -20,7 +21,8 @@ import sys
 
 ARGS = argparse.ArgumentParser(description="Structure figures of the code base")
 ARGS.add_argument("--build-dir", help="build folder whose shuffled test runs are read (default: build)")
-ARGS.add_argument("--run-shuffled", action="store_true", help="run scripts/shuffled-tests.sh there first")
+ARGS.add_argument("--run-shuffled", action="store_true",
+                  help="run scripts/shuffled-tests.sh and scripts/shuffled-data-tests.sh there first")
 ARGS.add_argument("root", nargs="?", default=os.path.join(os.path.dirname(__file__), ".."))
 OPTS = ARGS.parse_args()
 ROOT = os.path.abspath(OPTS.root)
@@ -285,10 +287,15 @@ def is_data_list(name):
     return name in DATA_LIST_FUNCTIONS or name.startswith("AddCatalog")
 
 
+# The label of a program's tests, and the folder its run as one shuffled process leaves
+# its result in: scripts/shuffled-tests.sh for the programs that need no server,
+# scripts/shuffled-data-tests.sh for the database tests with servers of their own.
+SHUFFLED_RUNS = {"shuffled": "shuffled", "shuffled-db": "shuffled-data"}
+
+
 def test_programs():
-    """The GoogleTest programs CTest knows in the build folder: for each, whether it needs
-    a server (a test of it requires a fixture) and whether all its tests are labelled
-    "shuffled" (CI runs it as one shuffled process)."""
+    """The GoogleTest programs CTest knows in the build folder: for each, the labels all its
+    tests carry."""
     out = subprocess.run(["ctest", "--test-dir", BUILD, "--show-only=json-v1"],
                          capture_output=True, text=True, check=True).stdout
     programs = {}
@@ -297,27 +304,26 @@ def test_programs():
         if not any(a.startswith("--gtest_filter=") for a in cmd[1:]):
             continue
         props = {p["name"]: p["value"] for p in t.get("properties", [])}
-        entry = programs.setdefault(cmd[0], {"server": False, "labelled": True})
-        entry["server"] = entry["server"] or bool(props.get("FIXTURES_REQUIRED"))
-        entry["labelled"] = entry["labelled"] and "shuffled" in (props.get("LABELS") or [])
+        labels = set(props.get("LABELS") or [])
+        programs[cmd[0]] = programs[cmd[0]] & labels if cmd[0] in programs else labels
     return programs
 
 
 def shuffled_passes(programs):
-    """Of the programs that need no server, those whose last shuffled run as one process
-    passed and is newer than the program; and the rest, each with the reason."""
+    """The programs whose last run as one shuffled process passed and is newer than the
+    program; and the rest, each with the reason."""
     passed, missing = [], []
-    for program, entry in sorted(programs.items()):
-        if entry["server"]:
-            continue
+    for program, labels in sorted(programs.items()):
         name = os.path.basename(program)
-        result = os.path.join(BUILD, "Testing", "shuffled", name + ".result")
-        if not entry["labelled"]:
-            missing.append((name, "not labelled shuffled"))
-        elif not os.path.exists(result) or os.path.getmtime(result) < os.path.getmtime(program):
+        runs = [SHUFFLED_RUNS[label] for label in sorted(labels) if label in SHUFFLED_RUNS]
+        if not runs:
+            missing.append((name, "not labelled for a shuffled run"))
+            continue
+        result = os.path.join(BUILD, "Testing", runs[0], name + ".result")
+        if not os.path.exists(result) or os.path.getmtime(result) < os.path.getmtime(program):
             missing.append((name, "no shuffled run since it was built"))
         elif open(result).read().split()[0] != "0":
-            missing.append((name, "failed (%s)" % os.path.join(BUILD, "Testing", "shuffled", name + ".log")))
+            missing.append((name, "failed (%s)" % os.path.join(BUILD, "Testing", runs[0], name + ".log")))
         else:
             passed.append(name)
     return passed, missing
@@ -378,16 +384,17 @@ def goals(scan, longs):
         return
     programs = test_programs()
     passed, missing = shuffled_passes(programs)
-    alone = len(passed) + len(missing)
-    print("  %-58s %5d / all %d (%s)" % ("test programs that pass as one shuffled process", len(passed), alone,
-                                         "of the %d that need no server, in %s" % (alone, os.path.relpath(BUILD, ROOT))))
+    where = "the database tests with servers of their own, in %s" % os.path.relpath(BUILD, ROOT)
+    print("  %-58s %5d / all %d (%s)" % ("test programs that pass as one shuffled process", len(passed),
+                                         len(passed) + len(missing), where))
     for name, why in missing:
         print("    not passing: %s: %s" % (name, why))
 
 
 def main():
     if OPTS.run_shuffled:
-        subprocess.run([os.path.join(ROOT, "scripts", "shuffled-tests.sh"), BUILD], check=False)
+        for script in ("shuffled-tests.sh", "shuffled-data-tests.sh"):
+            subprocess.run([os.path.join(ROOT, "scripts", script), BUILD], check=False)
     engine = class_members("Engine")
     scan = class_members("TFileScan")
     copier = class_members("Copier")
