@@ -13,6 +13,7 @@ Usage: scripts/structure_counts.py [--build-dir DIR] [--run-shuffled] [source di
 (needs Universal Ctags; DIR defaults to build/ in the source folder)
 """
 import argparse
+import glob
 import json
 import os
 import re
@@ -319,11 +320,19 @@ def shuffled_passes(programs):
         if not runs:
             missing.append((name, "not labelled for a shuffled run"))
             continue
-        result = os.path.join(BUILD, "Testing", runs[0], name + ".result")
-        if not os.path.exists(result) or os.path.getmtime(result) < os.path.getmtime(program):
+        folder = os.path.join(BUILD, "Testing", runs[0])
+        # One result of the program's own run, or one of each part where CI ran it as
+        # several processes of whole suites (KV_SHUFFLE_SPLIT); the program's own counts
+        # where both are there, as scripts/shuffled-tests.sh leaves only one of them.
+        results = [os.path.join(folder, name + ".result")]
+        if not os.path.exists(results[0]):
+            results = sorted(glob.glob(os.path.join(folder, glob.escape(name) + ".part-*.result"))) or results
+        stale = [r for r in results if not os.path.exists(r) or os.path.getmtime(r) < os.path.getmtime(program)]
+        failed = [r for r in results if r not in stale and open(r).read().split()[0] != "0"]
+        if stale:
             missing.append((name, "no shuffled run since it was built"))
-        elif open(result).read().split()[0] != "0":
-            missing.append((name, "failed (%s)" % os.path.join(BUILD, "Testing", runs[0], name + ".log")))
+        elif failed:
+            missing.append((name, "failed (%s)" % ", ".join(r[:-len(".result")] + ".log" for r in failed)))
         else:
             passed.append(name)
     return passed, missing
