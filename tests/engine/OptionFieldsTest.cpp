@@ -30,9 +30,9 @@ void ExpectRowsFit(const char* record, std::span<const OptionField<Record>> fiel
   for (const OptionField<Record>& f : fields) {
     SCOPED_TRACE(std::string(record) + " " + f.option);
     EXPECT_TRUE(seen.insert(f.option).second) << "named twice";
-    const OptionSpec* spec = OptionCatalog::Instance().Find(f.option);
-    ASSERT_NE(spec, nullptr) << "no such option";
-    std::visit([&](auto member) { EXPECT_TRUE(FitsType(spec->kind, probe.*member)) << OptionKindName(spec->kind); },
+    const OptionSpec* option = OptionCatalog::Instance().Find(f.option);
+    ASSERT_NE(option, nullptr) << "no such option";
+    std::visit([&](auto member) { EXPECT_TRUE(FitsType(option->kind, probe.*member)) << OptionKindName(option->kind); },
                f.member);
   }
 }
